@@ -1,0 +1,35 @@
+#pragma once
+// Text at the program's edges: Windows-1250 bytes outside, Unicode inside,
+// and the Slovenian collating order used by keys and lists.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+struct sqlite3;
+
+namespace platform {
+
+// Windows-1250 bytes to Unicode. The five undefined bytes (0x81 0x83 0x88 0x90 0x98)
+// map to U+FFFD.
+QString fromCp1250(const QByteArray& bytes);
+QString fromCp1250(const char* data, qsizetype size);
+// Unicode to Windows-1250; characters outside the code page become '?'.
+QByteArray toCp1250(QStringView text);
+// True when every character of the text exists in Windows-1250.
+bool fitsCp1250(QStringView text);
+
+// The order "aAbBcCčČdDđĐeEfFgGhHiIjJkKlLmMnNoOpPqQrRsSšŠtTuUvVwWxXyYzZžŽ":
+// letters in the Slovenian alphabet order, each small letter just before its
+// capital; other characters by code point, before the letters.
+// Returns <0, 0, >0. Trailing blanks are ignored (stored text is blank-padded).
+int compareSlovenian(QStringView a, QStringView b);
+// The same with small and capital letters equal (case-insensitive keys).
+int compareSlovenianNoCase(QStringView a, QStringView b);
+
+// Registers the collations "SLO" (compareSlovenian) and "SLO_NOCASE"
+// (compareSlovenianNoCase) on a connection; both read UTF-8 text.
+// Returns an SQLite result code.
+int registerSlovenianCollations(sqlite3* db);
+
+}  // namespace platform
