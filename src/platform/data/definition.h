@@ -106,7 +106,11 @@ struct FileDef {
     // (the aliases); empty otherwise.
     std::string_view aliasOf;
     std::string_view driverOptions;  // "/COMMA=59/ALWAYSQUOTE=ON"
-    int version = 0;                 // structure version; 0 = not registered
+    int version = 0;                 // structure version
+    bool registered = true;          // registered with its structure version at start-up
+    // A work file of reports and computations: private to the running program
+    // (kept in its private database, never shared with another workstation).
+    bool privateWork = false;
     int recordLength = 0;            // bytes, as the layout gives it (for the self-check)
     std::vector<FieldDef> memos;     // memos come first in field numbering
     std::vector<FieldDef> fields;
