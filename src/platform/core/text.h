@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+
 struct sqlite3;
 
 namespace platform {
@@ -14,18 +16,29 @@ namespace platform {
 // map to U+FFFD.
 QString fromCp1250(const QByteArray& bytes);
 QString fromCp1250(const char* data, qsizetype size);
-// Unicode to Windows-1250; characters outside the code page become '?'.
+// Unicode to Windows-1250; characters outside the code page become '?'
+// (a surrogate pair becomes one '?').
 QByteArray toCp1250(QStringView text);
 // True when every character of the text exists in Windows-1250.
 bool fitsCp1250(QStringView text);
 
-// The order "aAbBcCčČdDđĐeEfFgGhHiIjJkKlLmMnNoOpPqQrRsSšŠtTuUvVwWxXyYzZžŽ":
-// letters in the Slovenian alphabet order, each small letter just before its
-// capital; other characters by code point, before the letters.
-// Returns <0, 0, >0. Trailing blanks are ignored (stored text is blank-padded).
+// The order "aAbBcCčČdDđĐeEfFgGhHiIjJkKlLmMnNoOpPqQrRsSšŠtTuUvVwWxXyYzZžŽ",
+// character by character:
+// - letters in the Slovenian alphabet order, each small letter just before its capital;
+// - other accented Latin letters (ć, ü, á, ß ...) after the listed forms of their base
+//   letter (ć and Ć after č and Č), small before capital;
+// - digits, blanks and punctuation by code point, before every letter;
+// - letters of other scripts after the Latin letters, by code point.
+// Returns <0, 0, >0. Trailing blanks are ignored: the shorter text compares as if it
+// were padded with blanks (stored text is blank-padded).
 int compareSlovenian(QStringView a, QStringView b);
-// The same with small and capital letters equal (case-insensitive keys).
+// The same with small and capital letters equal (case-insensitive keys); accented
+// letters stay distinct from their base letter (č is not c).
 int compareSlovenianNoCase(QStringView a, QStringView b);
+// The same two orders over UTF-8 text (as SQLite hands it over). Malformed bytes
+// count as U+FFFD.
+int compareSlovenianUtf8(std::string_view a, std::string_view b);
+int compareSlovenianNoCaseUtf8(std::string_view a, std::string_view b);
 
 // Registers the collations "SLO" (compareSlovenian) and "SLO_NOCASE"
 // (compareSlovenianNoCase) on a connection; both read UTF-8 text.
