@@ -1,0 +1,174 @@
+#include "platform/config/inifile.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace platform;
+using testsupport::TempFolder;
+
+namespace {
+
+// Windows-1250 bytes: "SPLOŠNO" is "SPLO\x8ANO", "RAČUN" is "RA\xC8UN".
+// Mixed line ends, a duplicate key, a duplicate section, a key before any section,
+// and no line end after the last line.
+const QByteArray kOddFile =
+    "Stray=before any section\r\n"
+    "; settings of the program\r\n"
+    "[SPLO\x8ANO]\r\n"
+    "Key1 = value one  \n"
+    "key1=second\r\n"
+    "  Spaced Key  =  \"quoted value\"  \r\n"
+    "Empty=\r\n"
+    "a line without a sign\r\n"
+    "\r\n"
+    "[ Ra\xE8un ]\r\n"
+    "Crta v glavi racuna=1\r\n"
+    "; end of the invoice section\r\n"
+    "[splo\x9Ano]\r\n"
+    "Later=x\r\n"
+    "[Last]\r\n"
+    "Izpis skladi\x9A\xE8""a=no line end";
+
+}  // namespace
+
+TEST(IniFile, ReadsOddFiles)
+{
+    TempFolder dir;
+    dir.write("KAL.INI", kOddFile);
+    IniFile file(dir.file("KAL.INI"));
+
+    struct Case { QString section, key; std::optional<QString> value; };
+    const Case cases[] = {
+        {QStringLiteral("splošno"), QStringLiteral("KEY1"), QStringLiteral("value one")},  // first of two
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("spaced key"), QStringLiteral("quoted value")},
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("Empty"), QString()},
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("Missing"), std::nullopt},
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("a line without a sign"), std::nullopt},
+        {QStringLiteral("RAČUN"), QStringLiteral("crta v glavi racuna"), QStringLiteral("1")},
+        {QStringLiteral("Splošno"), QStringLiteral("LATER"), QStringLiteral("x")},  // second section of the name
+        {QStringLiteral("LAST"), QStringLiteral("IZPIS SKLADIŠČA"), QStringLiteral("no line end")},
+        {QString(), QStringLiteral("Stray"), std::nullopt},
+        {QStringLiteral("Nowhere"), QStringLiteral("Key1"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file.value(c.section, c.key), c.value) << c.section.toStdString() << "/" << c.key.toStdString();
+
+    IniFile missing(dir.file("NONE.INI"));
+    EXPECT_EQ(missing.value(u"SPLOŠNO", u"Key1"), std::nullopt);
+}
+
+TEST(IniFile, WritesKeepOrderCommentsAndCrlf)
+{
+    TempFolder dir;
+    dir.write("KAL.INI", kOddFile);
+    IniFile file(dir.file("KAL.INI"));
+
+    EXPECT_TRUE(file.setValue(u"splošno", u"KEY1", u"new"));             // existing key keeps its spelling
+    EXPECT_TRUE(file.setValue(u"RAČUN", u"Nova vrstica", u"Zaključnica"));  // after the section's last key
+    EXPECT_TRUE(file.setValue(u"PDF", u"Pot", u"C:\\PDF\\"));               // new section at the end
+    EXPECT_TRUE(file.setValue(u"SPLOŠNO", u"Empty", QString()));          // unchanged: nothing written
+
+    const QByteArray expected =
+        "Stray=before any section\r\n"
+        "; settings of the program\r\n"
+        "[SPLO\x8ANO]\r\n"
+        "Key1=new\r\n"
+        "key1=second\r\n"
+        "  Spaced Key  =  \"quoted value\"  \r\n"
+        "Empty=\r\n"
+        "a line without a sign\r\n"
+        "\r\n"
+        "[ Ra\xE8un ]\r\n"
+        "Crta v glavi racuna=1\r\n"
+        "Nova vrstica=Zaklju\xE8nica\r\n"
+        "; end of the invoice section\r\n"
+        "[splo\x9Ano]\r\n"
+        "Later=x\r\n"
+        "[Last]\r\n"
+        "Izpis skladi\x9A\xE8""a=no line end\r\n"
+        "\r\n"
+        "[PDF]\r\n"
+        "Pot=C:\\PDF\\\r\n";
+    EXPECT_EQ(dir.read("KAL.INI"), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("KAL.INI")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // it may hold a password
+
+    IniFile again(dir.file("KAL.INI"));
+    EXPECT_EQ(again.value(u"Račun", u"NOVA VRSTICA"), QStringLiteral("Zaključnica"));
+    EXPECT_EQ(again.value(u"pdf", u"pot"), QStringLiteral("C:\\PDF\\"));
+}
+
+TEST(IniFile, RefusesWhatWouldBreakTheFileAndReportsFailedWrites)
+{
+    TempFolder dir;
+    dir.write("KAL.INI", "[FILE]\r\nGlo:DOKUMENT=DOKUMENT.TPS\r\n");
+    IniFile file(dir.file("KAL.INI"));
+
+    struct Case { QString section, key, value; };
+    const Case refused[] = {
+        {QStringLiteral("PDF"), QStringLiteral("Pot"), QStringLiteral("x\r\n[FILE]\r\nGlo:DOKUMENT=/etc/passwd")},
+        {QStringLiteral("PDF"), QStringLiteral("a=b"), QStringLiteral("x")},
+        {QStringLiteral("PDF]"), QStringLiteral("Pot"), QStringLiteral("x")},
+        {QStringLiteral("PDF"), QStringLiteral(";Pot"), QStringLiteral("x")},
+        {QStringLiteral("PDF"), QStringLiteral("  "), QStringLiteral("x")},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(file.setValue(c.section, c.key, c.value)) << c.key.toStdString();
+    EXPECT_EQ(dir.read("KAL.INI"), QByteArray("[FILE]\r\nGlo:DOKUMENT=DOKUMENT.TPS\r\n"));
+
+    // A file in a folder that does not exist cannot be written, and reads stay empty.
+    IniFile nowhere(dir.file("missing/ZENK.INI"));
+    EXPECT_FALSE(nowhere.setValue(u"FURS", u"Naprava", u"BLAG1"));
+    EXPECT_EQ(nowhere.value(u"FURS", u"Naprava"), std::nullopt);
+
+    // A missing file is created by the first change.
+    IniFile created(dir.file("NEW.INI"));
+    EXPECT_TRUE(created.setValue(u"FURS", u"Naprava", u"BLAG1"));
+    EXPECT_EQ(dir.read("NEW.INI"), QByteArray("[FURS]\r\nNaprava=BLAG1\r\n"));
+}
+
+TEST(IniFile, SeesChangesMadeByAnotherProgram)
+{
+    TempFolder dir;
+    dir.write("KAL.INI", "[A]\r\nx=1\r\n");
+    IniFile file(dir.file("KAL.INI"));
+    EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("1"));
+
+    dir.write("KAL.INI", "[A]\r\nx=2\r\ny=3\r\n");  // same file replaced outside
+    EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("2"));
+    EXPECT_TRUE(file.setValue(u"A", u"z", u"4"));  // keeps the other program's keys
+    EXPECT_EQ(dir.read("KAL.INI"), QByteArray("[A]\r\nx=2\r\ny=3\r\nz=4\r\n"));
+}
+
+TEST(IniFile, OneSharedFilePerNameAndNoLostWritesAcrossThreads)
+{
+    TempFolder dir;
+    const auto upper = sharedIniFile(dir.file("KAL.INI"));
+    const auto lower = sharedIniFile(dir.path() + "/sub/../kal.ini");
+    EXPECT_EQ(upper.get(), lower.get());
+    EXPECT_NE(upper.get(), sharedIniFile(dir.file("ZENK.INI")).get());
+
+    constexpr int kThreads = 6, kKeys = 15;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto file = sharedIniFile(dir.file(t % 2 ? "KAL.INI" : "kal.ini"));
+            for (int k = 0; k < kKeys; ++k)
+                file->setValue(u"Okna", QStringLiteral("T%1K%2").arg(t).arg(k), QString::number(k));
+        });
+    for (auto& th : threads)
+        th.join();
+
+    IniFile fromDisk(upper->path());
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(fromDisk.value(u"Okna", QStringLiteral("T%1K%2").arg(t).arg(k)), QString::number(k));
+}
