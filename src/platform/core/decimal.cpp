@@ -42,12 +42,16 @@ u128 dividePow10(u128 v, int k, bool roundHalfUp) {
         return v;
     if (k > kCoefDigits)
         return 0;  // v < 10^39 / 2
-    const u128 p = kPow10[k];
-    u128 q = v / p;
-    const u128 r = v % p;
-    if (roundHalfUp && r >= p - r)
-        ++q;
-    return q;
+    const auto divide = [&](auto n, auto p) -> u128 {
+        auto q = n / p;
+        const auto r = n % p;
+        if (roundHalfUp && r >= p - r)
+            ++q;
+        return q;
+    };
+    if (v >> 64 == 0 && k <= 19)  // a hardware division instead of a library call
+        return divide(std::uint64_t(v), std::uint64_t(kPow10[k]));
+    return divide(v, kPow10[k]);
 }
 
 // Unsigned 256-bit integer for the intermediate results that do not fit 128 bits.
@@ -189,28 +193,38 @@ struct SignedWide {
 }  // namespace
 
 struct DecimalMath {
-    static Decimal saturated(bool neg) { return Decimal::make(neg ? -i128(kMaxCoef) : i128(kMaxCoef), 0); }
+    static_assert(kMaxCoef == u128(Decimal::kMaxCoefficient));
 
-    // The value neg * mag * 10^-scale (scale >= 0) as a Decimal: rounded half away from
-    // zero to kMaxScale places or to as many as fit, saturated beyond the range.
-    static Decimal fit(bool neg, u128 mag, int scale) {
-        if (scale > Decimal::kMaxScale) {
-            mag = dividePow10(mag, scale - Decimal::kMaxScale, true);
-            scale = Decimal::kMaxScale;
+    static Decimal saturated(bool neg) { return make(neg, kMaxCoef, 0); }
+
+    // The value neg * (mag + f) * 10^-scale as a Decimal, where scale >= 0 and the
+    // fraction f (0 <= f < 1) is known only as roundUp = (f >= 1/2): rounded half away
+    // from zero to at most maxPlaces places, fewer when the integer digits leave no room,
+    // saturated beyond the range. Every digit is dropped in one step, never rounded twice.
+    static Decimal fit(bool neg, u128 mag, int scale, int maxPlaces = Decimal::kMaxScale, bool roundUp = false) {
+        if (scale <= maxPlaces) {
+            if (mag <= kMaxCoef - roundUp)
+                return make(neg, mag + roundUp, scale);
+        } else {
+            // Dropping digits: the rounding of the truncated value is the rounding of
+            // the exact one (f only matters at the last digit kept).
+            const u128 m = dividePow10(mag, scale - maxPlaces, true);
+            if (m <= kMaxCoef)
+                return make(neg, m, maxPlaces);
         }
-        if (mag <= kMaxCoef)
-            return Decimal::make(neg ? -i128(mag) : i128(mag), scale);
-        return fit(neg, U256(mag), scale);
+        return fit(neg, U256(mag), scale, maxPlaces, roundUp);
     }
 
-    static Decimal fit(bool neg, U256 mag, int scale) {
-        if (mag.fits128() && scale <= Decimal::kMaxScale && mag.low128() <= kMaxCoef)
-            return Decimal::make(neg ? -i128(mag.low128()) : i128(mag.low128()), scale);
+    [[gnu::noinline]] static Decimal fit(bool neg, U256 mag, int scale, int maxPlaces = Decimal::kMaxScale,
+                                         bool roundUp = false) {
         const int integerDigits = mag.digitCount() - scale;
-        int places = std::min({scale, Decimal::kMaxScale, kCoefDigits - integerDigits});
+        int places = std::min({scale, maxPlaces, kCoefDigits - integerDigits});
         if (places < 0)
             return saturated(neg);
-        mag.dividePow10(scale - places, true);
+        if (places == scale)
+            mag += U256(roundUp);
+        else
+            mag.dividePow10(scale - places, true);
         u128 m = mag.low128();
         if (m > kMaxCoef) {  // rounding carried into a 39th digit: 10^38
             if (places == 0)
@@ -218,7 +232,15 @@ struct DecimalMath {
             m /= 10;
             --places;
         }
-        return Decimal::make(neg ? -i128(m) : i128(m), places);
+        return make(neg, m, places);
+    }
+
+    static Decimal make(bool neg, u128 mag, int scale) { return Decimal::make(neg ? -i128(mag) : i128(mag), scale); }
+
+    [[gnu::noinline]] static Decimal addWide(const Decimal& a, const Decimal& b, int scale) {
+        SignedWide w(a.coef_, scale - a.scale_);
+        w += SignedWide(b.coef_, scale - b.scale_);
+        return fit(w.neg, w.mag, scale);
     }
 
     static Decimal fit(i128 coef, int scale) { return fit(coef < 0, magnitude(coef), scale); }
@@ -281,7 +303,7 @@ struct DecimalMath {
             m /= 10;
             --places;
         }
-        return Decimal::make(neg ? -i128(m) : i128(m), places);
+        return make(neg, m, places);
     }
 
     // Text of neg * mag * 10^-scale shown with `places` >= scale places.
@@ -361,21 +383,26 @@ Decimal Decimal::cut(int places, bool roundHalfUp) const {
     DecimalMath::shift(magnitude(coef_), places - scale_, roundHalfUp, m);
     if (places < 0 && !DecimalMath::shift(m, -places, false, m))
         return DecimalMath::saturated(coef_ < 0);
-    return DecimalMath::fit(coef_ < 0 && m != 0, m, std::max(places, 0));
+    return DecimalMath::fit(coef_ < 0, m, std::max(places, 0));
 }
 
 Decimal Decimal::rounded(int places) const { return cut(places, true); }
 Decimal Decimal::truncated(int places) const { return cut(places, false); }
 
 Decimal Decimal::normalized() const {
-    Coefficient c = coef_;
-    int s = scale_;
-    if (c == 0)
+    if (coef_ == 0)
         return Decimal();
-    while (s > 0 && c % 10 == 0) {
-        c /= 10;
-        --s;
-    }
+    int s = scale_;
+    const auto strip = [&s](auto c) {
+        while (s > 0 && c % 10 == 0) {
+            c /= 10;
+            --s;
+        }
+        return Coefficient(c);
+    };
+    // 64-bit division by a constant is a multiplication; 128-bit division is a call.
+    const bool small = coef_ >= std::numeric_limits<std::int64_t>::min() && coef_ <= std::numeric_limits<std::int64_t>::max();
+    const Coefficient c = small ? strip(std::int64_t(coef_)) : strip(coef_);
     return make(c, s);
 }
 
@@ -386,7 +413,7 @@ Decimal Decimal::withScale(int places) const {
     for (; places > scale_; --places) {
         u128 m;
         if (DecimalMath::shift(magnitude(coef_), places - scale_, false, m) && m <= kMaxCoef)
-            return make(coef_ < 0 ? -i128(m) : i128(m), places);
+            return DecimalMath::make(coef_ < 0, m, places);
     }
     return *this;
 }
@@ -432,25 +459,30 @@ Decimal Decimal::fromDouble(double v, int places) {
     return value->rounded(places);
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) {
+Decimal Decimal::add(const Decimal& a, const Decimal& b) {
     const int scale = std::max(a.scale_, b.scale_);
-    i128 x, y, sum;
-    if (!__builtin_mul_overflow(a.coef_, i128(kPow10[scale - a.scale_]), &x) &&
-        !__builtin_mul_overflow(b.coef_, i128(kPow10[scale - b.scale_]), &y) &&
-        !__builtin_add_overflow(x, y, &sum))
-        return DecimalMath::fit(sum, scale);
-    SignedWide w(a.coef_, scale - a.scale_);
-    w += SignedWide(b.coef_, scale - b.scale_);
-    return DecimalMath::fit(w.neg && !w.mag.isZero(), w.mag, scale);
+    i128 sum;
+    if (a.scale_ == b.scale_) {
+        if (!__builtin_add_overflow(a.coef_, b.coef_, &sum))
+            return DecimalMath::fit(sum, scale);
+    } else {
+        const Decimal& low = a.scale_ < b.scale_ ? a : b;
+        const Decimal& high = a.scale_ < b.scale_ ? b : a;
+        i128 aligned;
+        if (!__builtin_mul_overflow(low.coef_, i128(kPow10[scale - low.scale_]), &aligned) &&
+            !__builtin_add_overflow(aligned, high.coef_, &sum))
+            return DecimalMath::fit(sum, scale);
+    }
+    return DecimalMath::addWide(a, b, scale);
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     const int scale = a.scale_ + b.scale_;
-    i128 p;
-    if (!__builtin_mul_overflow(a.coef_, b.coef_, &p))
-        return DecimalMath::fit(p, scale);
+    const u128 x = magnitude(a.coef_), y = magnitude(b.coef_);
     const bool neg = (a.coef_ < 0) != (b.coef_ < 0);
-    return DecimalMath::fit(neg, U256::product(magnitude(a.coef_), magnitude(b.coef_)), scale);
+    if ((x | y) >> 63 == 0)  // both below 2^63: the product fits 126 bits
+        return DecimalMath::fit(neg, x * y, scale);
+    return DecimalMath::fit(neg, U256::product(x, y), scale);
 }
 
 std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int places) {
@@ -460,42 +492,26 @@ std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int p
     const bool neg = (a.coef_ < 0) != (b.coef_ < 0);
     const u128 n = magnitude(a.coef_);
     const u128 d = magnitude(b.coef_);
-    // quotient = n * 10^raise / d
-    const int raise = places + b.scale_ - a.scale_;
-    if (raise < 0) {
-        // round(n / (d * 10^k)) == round(floor(n / d) / 10^k) for k >= 1
-        const u128 q = dividePow10(n / d, -raise, true);
-        return DecimalMath::fit(neg && q != 0, q, places);
-    }
+    // The truncated quotient at `scale` places is n * 10^raise / d; fit rounds it to
+    // `places` (or fewer when the integer digits need the room) in one step.
+    const int scale = std::max(places, a.scale_ - b.scale_);
+    const int raise = scale + b.scale_ - a.scale_;
     u128 scaled;
     if (DecimalMath::shift(n, raise, false, scaled)) {
-        u128 q = scaled / d;
         const u128 r = scaled % d;
-        if (r >= d - r)
-            ++q;
-        return DecimalMath::fit(neg && q != 0, q, places);
+        return DecimalMath::fit(neg, scaled / d, scale, places, r >= d - r);
     }
     U256 q(n);
     q.mulPow10(raise);
     const u128 r = q.divide(d);
-    if (r >= d - r)
-        q += U256(1);
-    return DecimalMath::fit(neg && !q.isZero(), q, places);
+    return DecimalMath::fit(neg, q, scale, places, r >= d - r);
 }
 
 Decimal operator/(const Decimal& a, const Decimal& b) {
     return Decimal::divide(a, b, Decimal::kDivisionScale).value_or(Decimal()).normalized();
 }
 
-bool operator==(const Decimal& a, const Decimal& b) {
-    if (a.scale_ == b.scale_)
-        return a.coef_ == b.coef_;
-    return (a <=> b) == 0;
-}
-
-std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-    if (a.scale_ == b.scale_)
-        return a.coef_ <=> b.coef_;
+std::strong_ordering Decimal::compare(const Decimal& a, const Decimal& b) {
     if (a.sign() != b.sign())
         return a.sign() <=> b.sign();
     const int scale = std::max(a.scale_, b.scale_);
@@ -531,8 +547,7 @@ std::optional<Decimal> Decimal::fromPacked(const unsigned char* bytes, int digit
     const unsigned signNibble = bytes[size - 1] & 0x0F;
     if (signNibble < 0xA)
         return std::nullopt;
-    const bool neg = (signNibble == 0xB || signNibble == 0xD) && m != 0;
-    return make(neg ? -i128(m) : i128(m), places);
+    return DecimalMath::make(signNibble == 0xB || signNibble == 0xD, m, places);
 }
 
 bool Decimal::toPacked(unsigned char* out, int digits, int places) const {

@@ -91,7 +91,13 @@ public:
     static Decimal fromDouble(double v, int places);
 
     Decimal operator-() const { return make(-coef_, scale_); }
-    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator+(const Decimal& a, const Decimal& b) {
+        Coefficient sum;  // inline for the common case of list totals: same scale, no overflow
+        if (a.scale_ == b.scale_ && !__builtin_add_overflow(a.coef_, b.coef_, &sum) && sum <= kMaxCoefficient &&
+            sum >= -kMaxCoefficient)
+            return make(sum, a.scale_);
+        return add(a, b);
+    }
     friend Decimal operator-(const Decimal& a, const Decimal& b) { return a + -b; }
     // Exact product; when the exact scale exceeds kMaxScale it is rounded half away from zero.
     friend Decimal operator*(const Decimal& a, const Decimal& b);
@@ -107,8 +113,12 @@ public:
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
     Decimal& operator/=(const Decimal& o) { return *this = *this / o; }
 
-    friend bool operator==(const Decimal& a, const Decimal& b);  // by value: 1.50 == 1.5
-    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) {  // by value: 1.50 == 1.5
+        return a.scale_ == b.scale_ ? a.coef_ == b.coef_ : compare(a, b) == 0;
+    }
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+        return a.scale_ == b.scale_ ? a.coef_ <=> b.coef_ : compare(a, b);
+    }
 
     // Packed decimal of `digits` digits (odd, 1..kMaxPackedDigits) with `places`
     // (0..min(digits, kMaxScale)) after the point: (digits+1)/2 bytes, most significant
@@ -129,7 +139,14 @@ public:
 private:
     __extension__ typedef __int128 Coefficient;
 
-    Coefficient coef_ = 0;  // |coef_| <= 10^38 - 1
+    static constexpr Coefficient kMaxCoefficient = [] {
+        Coefficient p = 1;
+        for (int i = 0; i < kMaxCoefficientDigits; ++i)
+            p *= 10;
+        return p - 1;
+    }();
+
+    Coefficient coef_ = 0;  // |coef_| <= kMaxCoefficient
     int scale_ = 0;         // 0..kMaxScale
 
     static Decimal make(Coefficient coef, int scale) {
@@ -139,6 +156,8 @@ private:
         return d;
     }
     Decimal cut(int places, bool roundHalfUp) const;
+    static Decimal add(const Decimal& a, const Decimal& b);
+    static std::strong_ordering compare(const Decimal& a, const Decimal& b);  // different scales
     friend struct DecimalMath;
 };
 
