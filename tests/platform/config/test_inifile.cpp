@@ -1,6 +1,6 @@
 #include "platform/config/inifile.h"
 
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,118 @@
+#include "platform/config/paths.h"
+
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+int driveIndex(QChar letter)
+{
+    const char16_t c = letter.toUpper().unicode();
+    return c >= u'A' && c <= u'Z' ? c - u'A' : -1;
+}
+
+// A folder of this system as the drive map gives it.
+QString localFolder(const QString& dataFolder, const QString& folder)
+{
+    return QDir::cleanPath(QDir(dataFolder).absoluteFilePath(folder));
+}
+
+// The existing file whose name equals the last part without regard to case, or the
+// path itself. An exact match wins; among several others, the first by name.
+QString matchLastPart(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QString wanted = info.fileName();
+    const QDir folder = info.dir();
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
+std::mutex currentMutex;
+std::shared_ptr<const PathMap> current;
+
+}  // namespace
+
+PathMap::PathMap(const QString& dataFolder)
+    : dataFolder_(QDir::cleanPath(QDir(dataFolder).absolutePath()))
+{
+    const auto config = sharedIniFile(configFile());
+    for (int i = 0; i < 26; ++i) {
+        const QString letter(QChar(u'A' + i));
+        const QString folder = config->value(u"Drives", letter).value_or(QString());
+        if (!folder.isEmpty())
+            drives_[static_cast<std::size_t>(i)] = localFolder(dataFolder_, folder);
+    }
+}
+
+QString PathMap::configFile() const
+{
+    return dataFolder_ + u'/' + kConfigFileName.toString();
+}
+
+QString PathMap::driveFolder(QChar letter) const
+{
+    const int index = driveIndex(letter);
+    if (index < 0)
+        return {};
+    const QString& mapped = drives_[static_cast<std::size_t>(index)];
+    return mapped.isEmpty() ? dataFolder_ + QStringLiteral("/drives/") + letter.toLower() : mapped;
+}
+
+QString PathMap::toLocal(QStringView name) const
+{
+    QString path = name.trimmed().toString();
+    if (path.isEmpty())
+        return {};
+    path.replace(u'\\', u'/');
+    if (path.size() >= 2 && path[1] == u':' && driveIndex(path[0]) >= 0) {
+        QString rest = path.mid(2);  // "C:/FURS" and "C:FURS" both count from the drive's root
+        if (!rest.startsWith(u'/'))
+            rest.prepend(u'/');
+        path = driveFolder(path[0]) + rest;
+    } else if (!path.startsWith(u'/')) {
+        path = dataFolder_ + u'/' + path;
+    }
+    return matchLastPart(QDir::cleanPath(path));
+}
+
+std::shared_ptr<const PathMap> currentPathMap()
+{
+    std::lock_guard lock(currentMutex);
+    if (!current)
+        current = std::make_shared<const PathMap>(QDir::currentPath());
+    return current;
+}
+
+void setCurrentPathMap(std::shared_ptr<const PathMap> map)
+{
+    std::lock_guard lock(currentMutex);
+    current = std::move(map);
+}
+
+QString resolveDataFileName(Settings& settings, const PathMap& paths, const QString& key,
+                            const QString& defaultName)
+{
+    static const QString kSection = QStringLiteral("FILE");
+    QString name = settings.readText(kSection, key, QString());
+    if (name.isEmpty()) {  // values are read without surrounding blanks
+        name = paths.dataFolder() + u'/' + QString(defaultName).replace(u'\\', u'/').toLower();
+        settings.write(kSection, key, name);
+    }
+    return paths.toLocal(name);
+}
+
+}  // namespace platform
