@@ -1,0 +1,20 @@
+#include "dictionary/builders.h"
+
+#include <cassert>
+
+namespace dictionary::build {
+
+FileDef copyLayout(const FileDef& base, std::initializer_list<std::string_view> keyNames)
+{
+    assert(keyNames.size() == base.keys.size());
+    FileDef def = base;
+    auto name = keyNames.begin();
+    for (auto& key : def.keys)
+        key.name = *name++;
+    def.relations.clear();
+    def.rules.clear();
+    def.initials.clear();
+    return def;
+}
+
+}  // namespace dictionary::build
