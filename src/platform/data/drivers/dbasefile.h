@@ -1,0 +1,71 @@
+#pragma once
+// dBase III tables (the accounting export), written and read with shapelib's
+// dBase functions. The table is marked as Windows-1250 (language driver 0xC8).
+//
+// Each field gives one column, named by the field's own name, in field order:
+// a text field a character column of its width, a date field a date column,
+// an f64 field a numeric column of 18 digits with 2 decimals. A field's
+// external name "NAME=T", "NAME=T(w)" or "NAME=T(w.d)" names the column and
+// sets its type and size instead (an external name without "=" is a display
+// picture and leaves the column as it is):
+//  - "N(w.d)" on an f64 field: numeric of w digits with d decimals;
+//  - "N(w.d)" on a text field: the text is the number ("   0" writes 0; a
+//    blank text leaves the column blank); read back as the column's text;
+//  - "L" on a text field: logical; "D", "T", "Y", "1" (either case) write T,
+//    "N", "F", "0" write F, anything else (blank included) writes "?" (not
+//    set); read back as "T", "F" or "";
+//  - "C(w)" on a text field: character column of w bytes.
+// Numbers are written exactly from their decimal value, rounded half away
+// from zero to the column's decimals; a number that does not fit the column
+// is refused (error 90) and nothing of its record is written. A date column
+// holds yyyymmdd, blank for no date (day number 0). Reading skips records
+// marked as deleted and refuses a table whose columns differ from the
+// definition (error 47).
+//
+// The new content is built in memory and written out at commit().
+
+#include <memory>
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include "platform/data/drivers/externalfile.h"
+
+namespace platform::data {
+
+class DBaseFile final : public ExternalFile {
+public:
+    explicit DBaseFile(const FileDef& def);
+    ~DBaseFile() override;
+
+private:
+    struct Column {
+        QByteArray name;
+        char type = 'C';        // 'C', 'N', 'D' or 'L'
+        int width = 0;
+        int decimals = 0;
+        bool fromText = false;  // a numeric column of a text field
+    };
+    struct Table;  // an open shapelib table
+
+    int startReading(QFile& file) override;
+    int readRecord(RecordValues& record) override;
+    void stopReading() override;
+    int startWriting(QSaveFile& target, QFile* existing) override;
+    int writeRecord(const RecordValues& record) override;
+    int finishWriting() override;
+    void dropWriting() override;
+
+    int checkColumns();
+    int openTable(QIODevice& device, const char* access);
+    int cellOf(std::size_t column, const Value& value, QByteArray& cell);
+    int valueOf(std::size_t column, QByteArrayView cell, Value& value);
+
+    std::vector<Column> columns_;
+    std::unique_ptr<Table> table_;
+    int nextRecord_ = 0;
+    QBuffer content_;
+    QSaveFile* target_ = nullptr;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,34 @@
+#include "platform/data/drivers/linetextfile.h"
+
+#include "platform/data/drivers/fieldtext.h"
+
+namespace platform::data {
+
+LineTextFile::LineTextFile(const FileDef& def) : TextLinesFile(def)
+{
+    for (const FieldDef& field : fields())
+        if (field.type != FieldType::Text)
+            refuseDefinition(QStringLiteral("field %1 is not text").arg(QLatin1StringView(field.name)));
+}
+
+QByteArray LineTextFile::encodeLine(const RecordValues& record) const
+{
+    QByteArray line;
+    for (std::size_t i = 0; i < record.size(); ++i)
+        line += fieldtext::encode(record[i], fields()[i].size).leftJustified(fields()[i].size, ' ');
+    line.truncate(fieldtext::clipped(line).size());
+    return line;
+}
+
+RecordValues LineTextFile::decodeLine(const QByteArray& line) const
+{
+    RecordValues record;
+    qsizetype offset = 0;
+    for (const FieldDef& field : fields()) {
+        record.emplace_back(fieldtext::decode(line.mid(offset, field.size), field.size));
+        offset += field.size;
+    }
+    return record;
+}
+
+}  // namespace platform::data

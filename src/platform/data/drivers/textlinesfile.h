@@ -1,0 +1,35 @@
+#pragma once
+// The common part of the text drivers: one record per line, lines ended by
+// CR LF (a lone LF is accepted when reading), Windows-1250.
+
+#include <QByteArray>
+
+#include "platform/data/drivers/externalfile.h"
+
+namespace platform::data {
+
+class TextLinesFile : public ExternalFile {
+protected:
+    using ExternalFile::ExternalFile;
+
+    // The record as one line without its line end.
+    virtual QByteArray encodeLine(const RecordValues& record) const = 0;
+    // A line without its line end as a record.
+    virtual RecordValues decodeLine(const QByteArray& line) const = 0;
+
+private:
+    int startReading(QFile& file) override;
+    int readRecord(RecordValues& record) override;
+    void stopReading() override;
+    int startWriting(QSaveFile& target, QFile* existing) override;
+    int writeRecord(const RecordValues& record) override;
+    int finishWriting() override;
+    void dropWriting() override;
+
+    int put(const QByteArray& bytes);
+
+    QFile* source_ = nullptr;
+    QSaveFile* target_ = nullptr;
+};
+
+}  // namespace platform::data
