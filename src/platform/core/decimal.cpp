@@ -41,7 +41,7 @@ u128 dividePow10(u128 v, int k, bool roundHalfUp) {
     if (k == 0)
         return v;
     if (k > kCoefDigits)
-        return 0;  // v < 10^39 / 2
+        return 0;  // every caller's v is below 5 * 10^38
     const auto divide = [&](auto n, auto p) -> u128 {
         auto q = n / p;
         const auto r = n % p;
@@ -347,23 +347,26 @@ Decimal Decimal::fromScaled(long long coefficient, int scale) {
     return DecimalMath::fit(w.neg, w.mag, 0);
 }
 
+namespace {
+
+std::size_t skipBlanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    return pos;
+}
+
+}  // namespace
+
 std::optional<Decimal> Decimal::parse(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t pos = 0;
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    auto value = DecimalMath::scan(text, pos, kMaxScale);
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    if (pos != text.size())
+    std::size_t pos = skipBlanks(text, 0);
+    const auto value = DecimalMath::scan(text, pos, kMaxScale);
+    if (skipBlanks(text, pos) != text.size())
         return std::nullopt;
     return value;
 }
 
 Decimal Decimal::numericValue(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-        ++pos;
+    std::size_t pos = skipBlanks(text, 0);
     return DecimalMath::scan(text, pos, kMaxScale).value_or(Decimal());
 }
 
@@ -379,8 +382,7 @@ std::string Decimal::toString(int places, char decimalPoint) const {
 Decimal Decimal::cut(int places, bool roundHalfUp) const {
     if (places >= scale_)
         return *this;
-    u128 m;
-    DecimalMath::shift(magnitude(coef_), places - scale_, roundHalfUp, m);
+    u128 m = dividePow10(magnitude(coef_), scale_ - places, roundHalfUp);
     if (places < 0 && !DecimalMath::shift(m, -places, false, m))
         return DecimalMath::saturated(coef_ < 0);
     return DecimalMath::fit(coef_ < 0, m, std::max(places, 0));
