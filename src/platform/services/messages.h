@@ -5,16 +5,24 @@
 //
 // Message text follows the old convention: "|" breaks a line, "||" leaves an
 // empty line.
+//
+// The services may be called from any thread. The Qt service shows its boxes
+// on the GUI thread: a caller on another thread (a procedure running on a
+// thread of its own) waits for the answer without running an event loop; a
+// caller on the GUI thread waits in a local event loop, as any modal box does.
+// A box with a parent blocks only the window it belongs to: its top-level
+// window, or the MDI child it lies in, so that the other MDI children stay
+// usable. A box without a parent blocks the whole program.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-#include <functional>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace platform {
 
@@ -25,8 +33,13 @@ struct Message {
     QString text;              // with "|" line breaks
     MessageIcon icon = MessageIcon::None;
     QStringList buttons;       // captions in order, e.g. {"Da", "Ne"}; empty = {"V redu"}
-    int defaultButton = 1;     // 1-based
-    QWidget* parent = nullptr; // the window the box belongs to (blocks only that window)
+    int defaultButton = 1;     // 1-based; out of range = the first
+    QPointer<QWidget> parent;  // the window the box belongs to (blocks only that window)
+
+    // The captions shown, in order (never empty).
+    QStringList captions() const;
+    // The 1-based number of the default button, within the captions.
+    int defaultChoice() const;
 };
 
 // A file dialog request (open or save).
@@ -35,15 +48,15 @@ struct FileRequest {
     QString folder;            // start folder
     QString fileName;          // proposed name
     QString filter;            // "PDF (*.pdf)"
-    bool save = false;
-    QWidget* parent = nullptr;
+    bool save = false;         // save: any name; open: an existing file
+    QPointer<QWidget> parent;
 };
 
 class MessageService {
 public:
     virtual ~MessageService() = default;
-    // Returns the 1-based number of the chosen button; 0 when the box was closed
-    // without a choice.
+    // Returns the 1-based number of the chosen button; 0 when the box went away
+    // without a choice (its window was closed, or no box could be shown).
     virtual int show(const Message& message) = 0;
     // The chosen file, or nothing when cancelled.
     virtual std::optional<QString> chooseFile(const FileRequest& request) = 0;
@@ -54,7 +67,8 @@ public:
     static MessageService* install(MessageService* service);
 };
 
-// Converts "|"-separated text into display lines ("a||b" -> "a\n\nb").
+// Converts "|"-separated text into display lines: every "|" is one line break,
+// so "a||b" -> "a\n\nb" and a leading or trailing "|" gives an empty first or last line.
 QString messageDisplayText(const QString& text);
 
 // Shortcuts over MessageService::current().
@@ -64,28 +78,38 @@ int showMessage(const QString& title, const QString& text, MessageIcon icon = Me
 bool askYesNo(const QString& title, const QString& text, const QStringList& buttons = {},
               int defaultButton = 1, QWidget* parent = nullptr);
 
-// The tests' service: answers from a queue (button numbers, files) and records every message.
+// The tests' service: answers from queues (button numbers, files) and records every
+// request. Thread-safe: procedures on other threads may ask while a test waits.
 class ScriptedMessageService : public MessageService {
 public:
     ScriptedMessageService();            // installs itself
     ~ScriptedMessageService() override;  // restores the previous service
+    ScriptedMessageService(const ScriptedMessageService&) = delete;
+    ScriptedMessageService& operator=(const ScriptedMessageService&) = delete;
 
     void answer(int button);                    // next show() returns this
     void answerFile(std::optional<QString> f);  // next chooseFile() returns this
-    // With no queued answer show() returns the default button and chooseFile() nothing.
+    // With no queued answer show() returns the default button (counted as
+    // unscripted) and chooseFile() nothing.
 
-    const std::vector<Message>& shown() const { return shown_; }
-    const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
-    void clear();
+    std::vector<Message> shown() const;          // every message, in order
+    std::vector<int> results() const;            // what show() returned for each
+    int unscriptedCount() const;                 // messages answered with their default
+    bool allAnswersUsed() const;                 // no queued answer is left
+    std::vector<FileRequest> fileRequests() const;
+    void clear();                                // forgets records and queued answers
 
     int show(const Message& message) override;
     std::optional<QString> chooseFile(const FileRequest& request) override;
 
 private:
+    mutable std::mutex mutex_;
     MessageService* previous_ = nullptr;
-    std::vector<int> answers_;
-    std::vector<std::optional<QString>> fileAnswers_;
+    std::deque<int> answers_;
+    std::deque<std::optional<QString>> fileAnswers_;
     std::vector<Message> shown_;
+    std::vector<int> results_;
+    int unscripted_ = 0;
     std::vector<FileRequest> fileRequests_;
 };
 

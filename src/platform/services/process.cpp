@@ -1,0 +1,102 @@
+#include "platform/services/process.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+
+namespace {
+
+void prepare(QProcess& process, const ProcessCommand& command)
+{
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    if (!command.workingFolder.isEmpty())
+        process.setWorkingDirectory(command.workingFolder);
+    if (!command.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+    }
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+ProcessResult failure(ProcessOutcome outcome, const QString& program, const QString& what)
+{
+    ProcessResult result;
+    result.outcome = outcome;
+    result.errorText = program + QStringLiteral(": ") + what;
+    return result;
+}
+
+int waitMilliseconds(std::optional<std::chrono::milliseconds> timeLimit)
+{
+    if (!timeLimit)
+        return -1;  // no limit
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeLimit->count(), 0, INT_MAX));
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit)
+{
+    QProcess process;
+    prepare(process, command);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return failure(ProcessOutcome::StartFailed, command.program, process.errorString());
+
+    process.waitForFinished(waitMilliseconds(timeLimit));
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        return failure(ProcessOutcome::TimedOut, command.program,
+                       QStringLiteral("still running after %1 ms; stopped").arg(waitMilliseconds(timeLimit)));
+    }
+    if (process.exitStatus() == QProcess::CrashExit)
+        return failure(ProcessOutcome::Crashed, command.program, process.errorString());
+
+    ProcessResult result;
+    result.outcome = ProcessOutcome::Finished;
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+ProcessResult handOverToProcess(const ProcessCommand& command)
+{
+    QProcess process;
+    prepare(process, command);
+    qint64 processId = 0;
+    if (!process.startDetached(&processId))
+        return failure(ProcessOutcome::StartFailed, command.program, process.errorString());
+
+    ProcessResult result;
+    result.outcome = ProcessOutcome::HandedOver;
+    result.processId = processId;
+    return result;
+}
+
+ProgramPathCheck checkProgramPath(const QString& path)
+{
+    if (path.isEmpty())
+        return ProgramPathCheck::Empty;
+    const QFileInfo info(path);
+    if (!info.isAbsolute())
+        return ProgramPathCheck::NotAbsolute;
+    if (!info.exists())
+        return ProgramPathCheck::Missing;
+    if (!info.isFile())
+        return ProgramPathCheck::NotAFile;
+    if (!info.isExecutable())
+        return ProgramPathCheck::NotExecutable;
+    return ProgramPathCheck::Ok;
+}
+
+}  // namespace platform

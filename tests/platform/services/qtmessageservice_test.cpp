@@ -1,0 +1,239 @@
+// The Qt message service, driven offscreen: a timer finds the box that the
+// service shows, checks it and clicks one of its buttons.
+
+#include "platform/services/messages.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "support/testsupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+// Calls `handle` once with the first visible dialog of type T that appears.
+// The handler must close the dialog, or the service waits for ever.
+template <class T>
+void whenShown(std::function<void(T*)> handle)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<T*>(window);
+            if (dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                handle(dialog);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// The box's push buttons from left to right.
+std::vector<QPushButton*> buttonsLeftToRight(QMessageBox* box)
+{
+    std::vector<QPushButton*> buttons;
+    for (QAbstractButton* b : box->buttons())
+        buttons.push_back(qobject_cast<QPushButton*>(b));
+    std::sort(buttons.begin(), buttons.end(),
+              [box](QWidget* a, QWidget* b) { return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x(); });
+    return buttons;
+}
+
+QStringList captionsOf(const std::vector<QPushButton*>& buttons)
+{
+    QStringList captions;
+    for (QPushButton* b : buttons)
+        captions << b->text();
+    return captions;
+}
+
+QPushButton* buttonNamed(QMessageBox* box, const QString& caption)
+{
+    for (QPushButton* b : buttonsLeftToRight(box))
+        if (b->text() == caption)
+            return b;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return buttonsLeftToRight(box).front();
+}
+
+// Forces one platform's arrangement of dialog buttons.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), layout_(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return layout_;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QDialogButtonBox::ButtonLayout layout_;
+};
+
+}  // namespace
+
+TEST(QtMessageService, BuildsTheBoxWithButtonsInOrderOnEveryButtonLayout)
+{
+    const QString styleBefore = QApplication::style()->name();
+    for (auto layout : {QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout, QDialogButtonBox::KdeLayout,
+                        QDialogButtonBox::GnomeLayout}) {
+        QApplication::setStyle(new ButtonLayoutStyle(layout));
+        whenShown<QMessageBox>([layout](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), " OPOZORILO");
+            EXPECT_EQ(box->text(), "Prva vrstica\nDruga\n\nPo prazni <b>vrstici</b>");
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            const auto buttons = buttonsLeftToRight(box);
+            EXPECT_EQ(captionsOf(buttons), (QStringList{"Da", "Ne", "Prekini"})) << "layout " << layout;
+            EXPECT_EQ(box->defaultButton(), buttonNamed(box, "Ne"));
+            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);  // no parent window
+            buttonNamed(box, "Prekini")->click();
+        });
+        EXPECT_EQ(showMessage(" OPOZORILO", "Prva vrstica|Druga||Po prazni <b>vrstici</b>", MessageIcon::Exclamation,
+                              {"Da", "Ne", "Prekini"}, 2),
+                  3);
+    }
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+TEST(QtMessageService, WithoutCaptionsShowsVReduWhichEscapeAlsoChooses)
+{
+    whenShown<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(captionsOf(buttonsLeftToRight(box)), QStringList{"V redu"});
+        EXPECT_EQ(box->icon(), QMessageBox::Information);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    EXPECT_EQ(showMessage(" OBVESTILO", "Shranjeno."), 1);
+}
+
+TEST(QtMessageService, BoxIsWindowModalToItsTopLevelWindow)
+{
+    QWidget window;
+    window.show();
+    whenShown<QMessageBox>([&window](QMessageBox* box) {
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->parentWidget(), &window);
+        buttonNamed(box, "Ne")->click();
+    });
+    EXPECT_FALSE(askYesNo(" VPRAŠANJE", "Nadaljujem?", {"Da", "Ne"}, 1, &window));
+}
+
+TEST(QtMessageService, BoxOfAnMdiChildBlocksOnlyThatChild)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* form = new QLineEdit;
+    QMdiSubWindow* asking = area->addSubWindow(form);
+    QMdiSubWindow* other = area->addSubWindow(new QLineEdit);
+    frame.show();
+
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);  // the frame and the other child stay usable
+        EXPECT_FALSE(asking->isEnabled());
+        EXPECT_TRUE(other->isEnabled());
+        EXPECT_TRUE(frame.isEnabled());
+        EXPECT_EQ(box->window(), box);
+        buttonNamed(box, "Da")->click();
+    });
+    EXPECT_TRUE(askYesNo(" VPRAŠANJE", "Nadaljujem?", {"Da", "Ne"}, 2, form));
+    EXPECT_TRUE(asking->isEnabled());
+
+    // A child that was disabled before stays disabled.
+    asking->setEnabled(false);
+    whenShown<QMessageBox>([](QMessageBox* box) { box->buttons().front()->click(); });
+    showMessage("t", "x", MessageIcon::None, {}, 1, form);
+    EXPECT_FALSE(asking->isEnabled());
+}
+
+TEST(QtMessageService, BoxGoesAwayWithItsWindowAndAnswersNothing)
+{
+    auto* window = new QWidget;
+    window->show();
+    whenShown<QMessageBox>([window](QMessageBox*) { delete window; });
+    EXPECT_EQ(showMessage("t", "x", MessageIcon::None, {"Da", "Ne"}, 1, window), 0);
+
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* form = new QLineEdit;
+    area->addSubWindow(form);
+    frame.show();
+    QPointer<QMessageBox> shownBox;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shownBox = box;
+        delete form;
+    });
+    EXPECT_EQ(showMessage("t", "x", MessageIcon::None, {"Da", "Ne"}, 1, form), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shownBox.isNull());
+}
+
+TEST(QtMessageService, CallerOnAnotherThreadWaitsForTheAnswer)
+{
+    QWidget window;
+    window.show();
+    int answer = -1;
+    std::atomic<bool> done = false;
+    std::thread procedure([&] {
+        answer = showMessage(" OPOZORILO", "Iz niti", MessageIcon::Warning, {"Da", "Ne"}, 1, &window);
+        done = true;
+    });
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->thread(), QApplication::instance()->thread());
+        EXPECT_EQ(box->parentWidget(), &window);
+        buttonNamed(box, "Ne")->click();
+    });
+    // The GUI thread keeps running its events while the procedure waits.
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    procedure.join();
+    EXPECT_EQ(answer, 2);
+}
+
+TEST(QtMessageService, FileDialogProposesTheNameAndReturnsTheChoice)
+{
+    testsupport::TempFolder folder;
+    const FileRequest request{"Shrani PDF", folder.path(), "racun 7.pdf", "PDF (*.pdf)", true, nullptr};
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Shrani PDF");
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's own save button does
+    });
+    EXPECT_EQ(MessageService::current().chooseFile(request), folder.file("racun 7.pdf"));
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(MessageService::current().chooseFile(request), std::nullopt);
+}
