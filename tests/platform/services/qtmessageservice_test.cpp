@@ -182,20 +182,25 @@ TEST(QtMessageService, BoxGoesAwayWithItsWindowAndAnswersNothing)
     whenShown<QMessageBox>([window](QMessageBox*) { delete window; });
     EXPECT_EQ(showMessage("t", "x", MessageIcon::None, {"Da", "Ne"}, 1, window), 0);
 
-    QMainWindow frame;
-    auto* area = new QMdiArea;
-    frame.setCentralWidget(area);
-    auto* form = new QLineEdit;
-    area->addSubWindow(form);
-    frame.show();
-    QPointer<QMessageBox> shownBox;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
-        shownBox = box;
-        delete form;
-    });
-    EXPECT_EQ(showMessage("t", "x", MessageIcon::None, {"Da", "Ne"}, 1, form), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(shownBox.isNull());
+    // An MDI child closed while its box is open, the box asked for by its form or by
+    // the child window itself.
+    for (bool askedByTheChild : {false, true}) {
+        QMainWindow frame;
+        auto* area = new QMdiArea;
+        frame.setCentralWidget(area);
+        auto* form = new QLineEdit;
+        QMdiSubWindow* child = area->addSubWindow(form);
+        frame.show();
+        QPointer<QMessageBox> shownBox;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            shownBox = box;
+            delete child;
+        });
+        QWidget* owner = askedByTheChild ? static_cast<QWidget*>(child) : form;
+        EXPECT_EQ(showMessage("t", "x", MessageIcon::None, {"Da", "Ne"}, 1, owner), 0) << askedByTheChild;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shownBox.isNull()) << askedByTheChild;
+    }
 }
 
 TEST(QtMessageService, CallerOnAnotherThreadWaitsForTheAnswer)
