@@ -551,7 +551,7 @@ std::optional<Decimal> Picture::deformatNumber(QStringView text) const
 
     QStringView t = stripText(stripText(text.trimmed(), prefix_, true), suffix_, false);
     if (t.isEmpty())
-        return Decimal();
+        return Decimal().withScale(places_);
     bool negative = false;
     if (t.startsWith(u'(') && t.endsWith(u')')) {
         negative = true;
@@ -571,6 +571,8 @@ std::optional<Decimal> Picture::deformatNumber(QStringView text) const
     qsizetype point = -1;
     if (lastDot >= 0 && lastComma >= 0) {
         point = std::max(lastDot, lastComma);
+        if (t.count(t[point]) != 1)
+            return std::nullopt;
     } else if (const qsizetype last = std::max(lastDot, lastComma); last >= 0 && t.count(t[last]) == 1) {
         const bool grouping = places_ == 0 && t[last] == QLatin1Char(grouping_) && t.size() - last - 1 == 3;
         if (!grouping)
@@ -584,7 +586,8 @@ std::optional<Decimal> Picture::deformatNumber(QStringView text) const
             number += static_cast<char>(c.unicode());
         else if (i == point)
             number += '.';
-        else if (c != u'.' && c != u',' && c != u' ' && !(grouping_ && c == QLatin1Char(grouping_)))
+        else if (c != u'.' && c != u',' && c != u' ' && c != QLatin1Char(fill_) &&
+                 !(grouping_ && c == QLatin1Char(grouping_)))
             return std::nullopt;
     }
     const auto parsed = Decimal::parse(number);
@@ -593,8 +596,6 @@ std::optional<Decimal> Picture::deformatNumber(QStringView text) const
     Decimal value = parsed->withScale(places_);
     if (negative)
         value = -value;
-    if (value.isNegative() && sign_ == Sign::Plain)
-        return std::nullopt;
 
     const std::string shown = value.toString(places_, '.');
     const Digits d = splitNumber(shown);

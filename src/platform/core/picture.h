@@ -66,6 +66,9 @@ public:
     int width() const { return width_; }
     bool blankWhenZero() const { return blank_; }
     int places() const { return places_; }
+    // Whether an entry with this picture takes a minus sign: numbers whose picture has
+    // a sign. Shown values always keep their sign, and reading back always accepts it.
+    bool allowsNegative() const { return kind_ == Kind::Number && sign_ != Sign::Plain; }
 
     // The value as the picture shows it: a number for numeric and pattern pictures,
     // a day number for date pictures, a clock value for time pictures; a text picture
@@ -80,8 +83,7 @@ public:
     // that the picture cannot hold or that is not a valid value.
     // Numbers: "1.234,56", "1,234.56", "1234,5", "-12", "12-", "(12)"; the last "." or
     // "," is the decimal separator when both occur. Rounded to the picture's places;
-    // a picture without a sign refuses negatives, and a value too wide for the size
-    // is refused. Pattern pictures read the digits.
+    // a value too wide for the size is refused. Pattern pictures read the digits.
     std::optional<Decimal> deformatNumber(QStringView text) const;
     // "31.12.24", "311224", "31.12.2024", "31122024", "1.1.2024", in the order of the
     // picture's layout; two-digit years fall within the hundred years that end twenty
