@@ -120,4 +120,57 @@ BENCHMARK(BM_DecimalCompareMixedScales);
 // Benchmarks of other values (display pictures ...) go below this line, each in its own
 // section like the one above; BENCHMARK_MAIN stays the last line of the file.
 
+// ---------------------------------------------------------------- display pictures
+// A list column or report field is formatted once per shown row and value.
+
+#include "platform/core/picture.h"
+
+namespace {
+
+void BM_PictureNumberGrouped(benchmark::State& state) {  // "@n-15.2" amounts with grouping
+    const auto values = amounts(1000);
+    const platform::Picture picture = platform::Picture::parse(u"@n-15.2");
+    for (auto _ : state) {
+        for (const auto& v : values)
+            benchmark::DoNotOptimize(picture.format(v));
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+BENCHMARK(BM_PictureNumberGrouped);
+
+void BM_PictureNumberDecimalComma(benchmark::State& state) {  // "@N-15.`2B", the reports' amounts
+    const auto values = amounts(1000);
+    const platform::Picture picture = platform::Picture::parse(u"@N-15.`2B");
+    for (auto _ : state) {
+        for (const auto& v : values)
+            benchmark::DoNotOptimize(picture.format(v));
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+BENCHMARK(BM_PictureNumberDecimalComma);
+
+void BM_PictureDate(benchmark::State& state) {  // "@d6." over three years of day numbers
+    const platform::Picture picture = platform::Picture::parse(u"@d6.");
+    const platform::DayNumber first = platform::dayFromCivil(2022, 1, 1);
+    for (auto _ : state) {
+        for (platform::DayNumber day = first; day < first + 1000; ++day)
+            benchmark::DoNotOptimize(picture.format(day));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PictureDate);
+
+void BM_PictureDeformatNumber(benchmark::State& state) {  // typed amounts read back
+    const platform::Picture picture = platform::Picture::parse(u"@n-15`2");
+    const QString typed[] = {QStringLiteral("1.234,56"), QStringLiteral("-12,5"), QStringLiteral("1234567,89")};
+    for (auto _ : state) {
+        for (const auto& t : typed)
+            benchmark::DoNotOptimize(picture.deformatNumber(t));
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_PictureDeformatNumber);
+
+}  // namespace
+
 BENCHMARK_MAIN();
