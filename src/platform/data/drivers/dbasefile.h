@@ -62,9 +62,9 @@ private:
     int valueOf(std::size_t column, QByteArrayView cell, Value& value);
 
     std::vector<Column> columns_;
-    std::unique_ptr<Table> table_;
+    QBuffer content_;                // the new content while it is written
+    std::unique_ptr<Table> table_;   // on `content_` or the file being read, so destroyed before it
     int nextRecord_ = 0;
-    QBuffer content_;
     QSaveFile* target_ = nullptr;
 };
 
