@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxSize = 100;  // widest number or text a picture may ask for
+constexpr int kMaxSize = 100;  // widest number a picture may ask for
 constexpr int kMaxPlaces = Decimal::kMaxScale;
 constexpr std::string_view kZeros = "000000000000000";
 static_assert(kZeros.size() == kMaxPlaces);
@@ -63,6 +64,17 @@ int layoutWidth(std::string_view layout)
     for (char c : layout)
         width += elementWidth(c);
     return width;
+}
+
+// 'd' day, 'm' month, 'y' year for an element of a date layout; 0 for the others.
+char dateElement(char element)
+{
+    switch (element) {
+    case 'D': case 'd': case 'e': return 'd';
+    case 'O': case 'o': case 'M': case 'F': case 'L': return 'm';
+    case 'y': case 'Y': return 'y';
+    default: return 0;
+    }
 }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -633,14 +645,9 @@ std::optional<DayNumber> Picture::deformatDate(QStringView text) const
     // The layout's elements in order: 'd' day, 'm' month, 'y' year.
     std::array<char, 3> order{};
     int count = 0;
-    for (char e : kDateLayouts[layout_]) {
-        const char what = std::string_view("DdeOoMFLyY").find(e) == std::string_view::npos ? 0
-                          : std::string_view("Dde").find(e) != std::string_view::npos ? 'd'
-                          : (e == 'y' || e == 'Y')                                  ? 'y'
-                                                                                      : 'm';
-        if (what)
+    for (char e : kDateLayouts[layout_])
+        if (const char what = dateElement(e))
             order[count++] = what;
-    }
     const auto tokens = tokenize(t, count);
     if (!tokens)
         return std::nullopt;

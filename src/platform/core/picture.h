@@ -33,8 +33,8 @@
 // Texts    @s / @S  width [B]: the first `width` characters, blank-padded.
 // Patterns @p ... p: "#" a digit, "<" a digit shown as a blank while only zeros
 //          precede it, any other character as it stands ("@P####-####-####-###P").
-//          The whole part of the number fills the digits from the right; zero shows
-//          as a blank field, a negative or too long number as "#".
+//          The number, rounded to a whole one, fills the digits from the right; zero
+//          shows as a blank field, a negative or too long number as "#".
 //
 // The leading "@" may be left out; letters are matched without regard to case. Every
 // result of a valid picture is exactly width() characters long, except the date
