@@ -4,12 +4,7 @@
 
 namespace platform::data {
 
-LineTextFile::LineTextFile(const FileDef& def) : TextLinesFile(def)
-{
-    for (const FieldDef& field : fields())
-        if (field.type != FieldType::Text)
-            refuseDefinition(QStringLiteral("field %1 is not text").arg(QLatin1StringView(field.name)));
-}
+LineTextFile::LineTextFile(const FileDef& def) : TextLinesFile(def) {}
 
 QByteArray LineTextFile::encodeLine(const RecordValues& record) const
 {

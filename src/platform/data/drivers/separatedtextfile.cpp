@@ -12,10 +12,6 @@ constexpr char kQuote = '"';
 
 SeparatedTextFile::SeparatedTextFile(const FileDef& def) : TextLinesFile(def)
 {
-    for (const FieldDef& field : fields())
-        if (field.type != FieldType::Text)
-            refuseDefinition(QStringLiteral("field %1 is not text").arg(QLatin1StringView(field.name)));
-
     const QString options = QString::fromUtf8(def.driverOptions.data(), qsizetype(def.driverOptions.size()));
     for (const QString& option : options.split(u'/', Qt::SkipEmptyParts)) {
         const QString name = option.section(u'=', 0, 0).trimmed().toUpper();

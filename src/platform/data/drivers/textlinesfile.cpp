@@ -11,6 +11,13 @@ namespace {
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 }
 
+TextLinesFile::TextLinesFile(const FileDef& def) : ExternalFile(def)
+{
+    for (const FieldDef& field : fields())
+        if (field.type != FieldType::Text)
+            refuseDefinition(QStringLiteral("field %1 is not text").arg(QLatin1StringView(field.name)));
+}
+
 int TextLinesFile::startReading(QFile& file)
 {
     source_ = &file;

@@ -1,6 +1,6 @@
 #pragma once
 // The common part of the text drivers: one record per line, lines ended by
-// CR LF (a lone LF is accepted when reading), Windows-1250.
+// CR LF (a lone LF is accepted when reading), Windows-1250, text fields only.
 
 #include <QByteArray>
 
@@ -10,7 +10,7 @@ namespace platform::data {
 
 class TextLinesFile : public ExternalFile {
 protected:
-    using ExternalFile::ExternalFile;
+    explicit TextLinesFile(const FileDef& def);
 
     // The record as one line without its line end.
     virtual QByteArray encodeLine(const RecordValues& record) const = 0;
