@@ -1,0 +1,150 @@
+#include "platform/data/context.h"
+
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/data/sqlitestore.h"
+
+namespace platform::data {
+
+DataEnvironment::DataEnvironment(const Dictionary& dictionary, NameResolver resolve, ConnectionFactory connect)
+    : dictionary_(dictionary), resolve_(std::move(resolve)), connect_(std::move(connect))
+{
+    if (!connect_)
+        connect_ = [](FileError* error) { return openSqliteConnection(error); };
+}
+
+QString DataEnvironment::resolvedName(const FileDef& def) const
+{
+    return resolve_ ? resolve_(dictionary_.storageOf(def)) : QString();
+}
+
+QString DataEnvironment::privateFolder()
+{
+    std::lock_guard lock(privateMutex_);
+    if (!private_)
+        private_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zadaver-work-XXXXXX"));
+    return private_->isValid() ? private_->path() : QString();
+}
+
+std::unique_ptr<StoreConnection> DataEnvironment::connect(FileError* error) const { return connect_(error); }
+
+std::unique_ptr<RecordDriver> DataEnvironment::makeDriver(const FileDef& def) const
+{
+    return drivers_ ? drivers_(def) : nullptr;
+}
+
+DataContext::DataContext(DataEnvironment& environment) : env_(environment) {}
+
+DataContext::~DataContext()
+{
+    relations_.clear();
+    files_.clear();
+    if (connection_ && connection_->inTransaction())
+        connection_->rollback();
+}
+
+FileAccess* DataContext::file(const FileDef& def)
+{
+    auto& slot = files_[&def];
+    if (!slot)
+        slot = std::make_unique<FileAccess>(*this, def);
+    return slot.get();
+}
+
+FileRelations* DataContext::relations(const FileDef& def)
+{
+    auto& slot = relations_[&def];
+    if (!slot)
+        slot = std::make_unique<FileRelations>(*this, *file(def));
+    return slot.get();
+}
+
+FileAccess* DataContext::file(QStringView label)
+{
+    const FileDef* def = dictionary().find(label);
+    return def ? file(*def) : nullptr;
+}
+
+FileRelations* DataContext::relations(QStringView label)
+{
+    const FileDef* def = dictionary().find(label);
+    return def ? relations(*def) : nullptr;
+}
+
+StoreConnection* DataContext::connection(FileError* error)
+{
+    if (!connection_) {
+        FileError e;
+        connection_ = env_.connect(&e);
+        if (error)
+            *error = e;
+    }
+    return connection_.get();
+}
+
+bool DataContext::beginTransaction(FileError& error)
+{
+    if (depth_ > 0) {
+        ++depth_;
+        return true;
+    }
+    StoreConnection* conn = connection(&error);
+    if (!conn)
+        return false;
+    if (!conn->begin()) {
+        error = conn->lastError();
+        return false;
+    }
+    depth_ = 1;
+    rollbackOnly_ = false;
+    return true;
+}
+
+bool DataContext::endTransaction(bool commit, FileError& error)
+{
+    if (!commit)
+        rollbackOnly_ = true;
+    if (--depth_ > 0)
+        return commit;
+    StoreConnection& conn = *connection_;
+    if (rollbackOnly_) {
+        conn.rollback();
+        noteWrite();
+        return false;
+    }
+    if (!conn.commit()) {
+        error = conn.lastError();
+        noteWrite();
+        return false;
+    }
+    return true;
+}
+
+DataContext::Transaction::Transaction(DataContext& context) : context_(context)
+{
+    ok_ = context_.beginTransaction(error_);
+}
+
+DataContext::Transaction::~Transaction()
+{
+    if (ok_ && !done_)
+        rollback();
+}
+
+bool DataContext::Transaction::commit()
+{
+    if (!ok_ || done_)
+        return false;
+    done_ = true;
+    return context_.endTransaction(true, error_);
+}
+
+void DataContext::Transaction::rollback()
+{
+    if (!ok_ || done_)
+        return;
+    done_ = true;
+    context_.endTransaction(false, error_);
+}
+
+}  // namespace platform::data

@@ -1,0 +1,120 @@
+#pragma once
+// Where data files are reached from.
+//
+// DataEnvironment: one per running program. It knows the dictionary, how a data
+// file's name is resolved (the settings decide), the program's private folder
+// for work files and how store connections are made.
+//
+// DataContext: one per MDI window or worker thread. It has its own store
+// connection, and its own FileAccess and FileRelations object per data file
+// (open counts, positions, record buffers, reservations), created on first use.
+// A context is used by one thread at a time.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/data/dictionary.h"
+#include "platform/data/recorddriver.h"
+#include "platform/data/store.h"
+
+namespace platform::data {
+
+class FileAccess;
+class FileRelations;
+
+// The data file's name as the program uses it: a Linux path ("/data/dokument.tps").
+// All data files of one folder are tables of one database in that folder; the
+// table is the file name without folder and extension.
+using NameResolver = std::function<QString(const FileDef&)>;
+using ConnectionFactory = std::function<std::unique_ptr<StoreConnection>(FileError*)>;
+
+class DataEnvironment {
+public:
+    // The default connection factory is the SQLite store.
+    DataEnvironment(const Dictionary& dictionary, NameResolver resolve, ConnectionFactory connect = {});
+
+    const Dictionary& dictionary() const { return dictionary_; }
+    QString resolvedName(const FileDef& def) const;
+    // The folder of the private database of work files; created on first use and
+    // removed with the environment. Empty when it cannot be created.
+    QString privateFolder();
+    std::unique_ptr<StoreConnection> connect(FileError* error) const;
+
+    void setDriverFactory(DriverFactory factory) { drivers_ = std::move(factory); }
+    std::unique_ptr<RecordDriver> makeDriver(const FileDef& def) const;
+
+private:
+    const Dictionary& dictionary_;
+    NameResolver resolve_;
+    ConnectionFactory connect_;
+    DriverFactory drivers_;
+    std::mutex privateMutex_;
+    std::unique_ptr<QTemporaryDir> private_;
+};
+
+class DataContext {
+public:
+    explicit DataContext(DataEnvironment& environment);
+    ~DataContext();
+    DataContext(const DataContext&) = delete;
+    DataContext& operator=(const DataContext&) = delete;
+
+    DataEnvironment& environment() { return env_; }
+    const Dictionary& dictionary() const { return env_.dictionary(); }
+
+    // The objects of a data file in this context; nullptr for an unknown label.
+    FileAccess* file(QStringView label);
+    FileRelations* relations(QStringView label);
+    FileAccess* file(const FileDef& def);
+    FileRelations* relations(const FileDef& def);
+
+    // The context's store connection, made on first use; nullptr when it cannot be made.
+    StoreConnection* connection(FileError* error = nullptr);
+
+    // A write transaction over every database of the context. Nested uses join the
+    // outermost one; a failure inside makes the outermost one roll back. Open the
+    // files first: a database cannot be attached inside a transaction.
+    class Transaction {
+    public:
+        explicit Transaction(DataContext& context);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        bool ok() const { return ok_; }        // begun
+        const FileError& error() const { return error_; }
+        bool commit();                          // false when it rolled back instead
+        void rollback();
+
+    private:
+        DataContext& context_;
+        bool ok_ = false;
+        bool done_ = false;
+        FileError error_;
+    };
+
+    // Bumped by every write through this context; prefetched rows older than it are dropped.
+    std::uint64_t writeGeneration() const { return generation_; }
+    void noteWrite() { ++generation_; }
+    int nextStamp() { return ++stamp_; }
+
+private:
+    friend class Transaction;
+    bool beginTransaction(FileError& error);
+    bool endTransaction(bool commit, FileError& error);
+
+    DataEnvironment& env_;
+    std::unique_ptr<StoreConnection> connection_;
+    std::map<const FileDef*, std::unique_ptr<FileAccess>> files_;
+    std::map<const FileDef*, std::unique_ptr<FileRelations>> relations_;
+    int depth_ = 0;
+    bool rollbackOnly_ = false;
+    std::uint64_t generation_ = 0;
+    int stamp_ = 0;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,108 @@
+#include "platform/data/dictionary.h"
+
+namespace platform::data {
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+}  // namespace
+
+Dictionary::Dictionary(const std::vector<FileDef>& files)
+{
+    for (const FileDef& f : files)
+        add(f);
+}
+
+void Dictionary::add(const FileDef& def)
+{
+    entries_.push_back({&def, std::make_shared<const FileLayout>(def)});
+    order_.push_back(&def);
+}
+
+const FileDef* Dictionary::find(QStringView label) const
+{
+    for (const Entry& e : entries_)
+        if (label == qs(e.def->label))
+            return e.def;
+    for (const Entry& e : entries_)
+        if (label.compare(qs(e.def->label), Qt::CaseInsensitive) == 0)
+            return e.def;
+    return nullptr;
+}
+
+const Dictionary::Entry* Dictionary::entry(const FileDef& def) const
+{
+    for (const Entry& e : entries_)
+        if (e.def == &def)
+            return &e;
+    return nullptr;
+}
+
+const FileDef& Dictionary::storageOf(const FileDef& def) const
+{
+    if (def.aliasOf.empty())
+        return def;
+    const FileDef* viewed = find(qs(def.aliasOf));
+    return viewed ? *viewed : def;
+}
+
+std::shared_ptr<const FileLayout> Dictionary::layoutOf(const FileDef& def) const
+{
+    if (const Entry* e = entry(storageOf(def)))
+        return e->layout;
+    return std::make_shared<const FileLayout>(def);
+}
+
+std::vector<const FileDef*> Dictionary::parentsOf(const FileDef& def) const
+{
+    std::vector<const FileDef*> out;
+    for (const Entry& e : entries_)
+        for (const RelationDef& r : e.def->relations)
+            if (find(qs(r.child)) == &def) {
+                out.push_back(e.def);
+                break;
+            }
+    return out;
+}
+
+QStringList Dictionary::problems() const
+{
+    QStringList out;
+    for (const Entry& e : entries_) {
+        const QString label = qs(e.def->label);
+        for (const QString& p : e.layout->problems())
+            out << label + QStringLiteral(": ") + p;
+        if (!e.def->aliasOf.empty()) {
+            const FileDef* viewed = find(qs(e.def->aliasOf));
+            if (!viewed)
+                out << label + QStringLiteral(": alias of unknown file ") + qs(e.def->aliasOf);
+            else if (viewed->fields.size() != e.def->fields.size() || viewed->keys.size() != e.def->keys.size())
+                out << label + QStringLiteral(": layout differs from ") + qs(e.def->aliasOf);
+        }
+        for (const RelationDef& r : e.def->relations) {
+            const FileDef* child = find(qs(r.child));
+            if (!child) {
+                out << label + QStringLiteral(": relation to unknown file ") + qs(r.child);
+                continue;
+            }
+            const FileLayout& cl = *layoutOf(*child);
+            const int key = cl.keyOf(qs(r.childKey));
+            if (key < 0) {
+                out << label + QStringLiteral(": unknown key ") + qs(r.childKey);
+                continue;
+            }
+            const std::vector<int>& parts = cl.keys()[key].members;
+            for (std::size_t i = 0; i < r.links.size(); ++i) {
+                if (e.layout->slotOf(qs(r.links[i].parentField)) < 0)
+                    out << label + QStringLiteral(": unknown link field ") + qs(r.links[i].parentField);
+                const int cs = cl.slotOf(qs(r.links[i].childField));
+                if (cs < 0 || i >= parts.size() || parts[i] != cs)
+                    out << label + QStringLiteral(": link field %1 is not component %2 of %3")
+                                       .arg(qs(r.links[i].childField))
+                                       .arg(i + 1)
+                                       .arg(qs(r.childKey));
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace platform::data

@@ -1,0 +1,657 @@
+#include "platform/data/fileaccess.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+
+namespace platform::data {
+namespace {
+
+// Rows read ahead per step query, so that most next()/previous() calls need none.
+constexpr int kBatch = 32;
+constexpr int kChunk = 256;
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+bool isTextField(const FieldDef& f)
+{
+    return f.type == FieldType::Text || f.type == FieldType::ZText || f.type == FieldType::Memo;
+}
+
+QString trimmedRight(QString s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1).isSpace())
+        --end;
+    s.truncate(end);
+    return s;
+}
+
+}  // namespace
+
+FileAccess::FileAccess(DataContext& context, const FileDef& def)
+    : context_(context),
+      def_(def),
+      storage_(context.dictionary().storageOf(def)),
+      layout_(context.dictionary().layoutOf(def)),
+      buffer_(layout_, qs(def.prefix))
+{
+}
+
+FileAccess::~FileAccess() = default;
+
+QString FileAccess::label() const { return qs(def_.label); }
+
+QString FileAccess::name() const
+{
+    return name_.isEmpty() ? context_.environment().resolvedName(storage_) : name_;
+}
+
+Status FileAccess::fail(const FileError& e, Report report, FileMessage m, Status result)
+{
+    error_ = e;
+    if (report == Report::Show)
+        showFileMessage(m, {name(), e.errorText(), {}, {}});
+    return result;
+}
+
+Status FileAccess::usable(Report report)
+{
+    if (openCount_ > 0 && (table_ >= 0 || driver_))
+        return Status::Ok;
+    return fail(makeFileError(FileNotOpen), report, FileMessage::FileUsageError, Status::Fatal);
+}
+
+// --- opening --------------------------------------------------------------------
+
+Status FileAccess::open(Report report)
+{
+    if (openCount_ > 0) {
+        ++openCount_;
+        return Status::Ok;
+    }
+    const Status s = openStorage(report);
+    if (s == Status::Ok)
+        openCount_ = 1;
+    return s;
+}
+
+Status FileAccess::openStorage(Report report)
+{
+    DataEnvironment& env = context_.environment();
+    name_ = env.resolvedName(storage_);
+    if (name_.isEmpty())
+        return fail(makeFileError(FileNotFound, QStringLiteral("no file name")), report, FileMessage::FileAccessError,
+                    Status::Fatal);
+
+    if (storage_.driver != Driver::Indexed) {
+        driver_ = env.makeDriver(storage_);
+        if (!driver_)
+            return fail(makeFileError(StoreFailure, QStringLiteral("no driver for this file")), report,
+                        FileMessage::FileAccessError, Status::Fatal);
+        const FileError e = driver_->open(name_, true);
+        if (e) {
+            driver_.reset();
+            return fail(e, report, FileMessage::FileAccessError, Status::Fatal);
+        }
+        return Status::Ok;
+    }
+
+    const QFileInfo info(name_);
+    const QString table = info.completeBaseName().toLower();
+    const QString folder = storage_.privateWork ? env.privateFolder() : info.absolutePath();
+    if (folder.isEmpty())
+        return fail(makeFileError(PathNotFound, QStringLiteral("no private folder")), report,
+                    FileMessage::CreationError, Status::Fatal);
+
+    FileError connectError;
+    StoreConnection* conn = context_.connection(&connectError);
+    if (!conn)
+        return fail(connectError, report, FileMessage::FileAccessError, Status::Fatal);
+    const TableSpec spec = layout_->tableSpec(table);
+    auto opened = conn->openTable(folder, spec);
+    if (!opened && conn->lastError().code == FileInUse)  // held elsewhere: once more
+        opened = conn->openTable(folder, spec);
+    if (!opened) {
+        const FileError e = conn->lastError();
+        const bool cannotCreate = e.code == PathNotFound || e.code == AccessDenied || e.code == FileNotFound;
+        return fail(e, report, cannotCreate ? FileMessage::CreationError : FileMessage::FileAccessError, Status::Fatal);
+    }
+    table_ = opened->handle;
+    readOnly_ = opened->readOnly;
+    if (readOnly_ && report == Report::Show)
+        showFileMessage(FileMessage::AccessDenied, {name_, {}, {}, {}});
+    return Status::Ok;
+}
+
+void FileAccess::close()
+{
+    if (openCount_ == 0 || --openCount_ > 0)
+        return;
+    if (driver_)
+        driver_->close();
+    driver_.reset();
+    table_ = -1;
+    batch_.clear();
+    rowId_ = 0;
+    reserved_ = false;
+}
+
+// --- keys and positions -------------------------------------------------------------
+
+int FileAccess::keyIndex(QStringView key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (std::size_t i = 0; i < def_.keys.size(); ++i)
+        if (key.compare(qs(def_.keys[i].name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    const int k = layout_->keyOf(key);
+    return k >= 0 ? k : -2;
+}
+
+std::vector<StoredValue> FileAccess::keyValues(int key, const Record& from) const
+{
+    std::vector<StoredValue> out;
+    if (key < 0)
+        return out;
+    for (int slot : layout_->keys()[key].members)
+        out.push_back(layout_->toStored(slot, from.at(slot)));
+    return out;
+}
+
+std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
+{
+    std::vector<StoredValue> out;
+    if (key < 0)
+        return out;
+    for (int slot : layout_->keys()[key].members)
+        out.push_back(from.values[slot]);
+    return out;
+}
+
+void FileAccess::take(const Row& row)
+{
+    buffer_.load(row);
+    rowId_ = row.id;
+    version_ = row.version;
+}
+
+Status FileAccess::storeError(Report report, FileMessage m)
+{
+    return fail(store().lastError(), report, m, Status::Refused);
+}
+
+Status FileAccess::fetch(QStringView key, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    const int k = keyIndex(key);
+    if (k < 0 || driver_)
+        return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), report,
+                    FileMessage::RetrievalError, Status::Refused);
+    SeekRequest r;
+    r.index = k;
+    r.values = keyValues(k, buffer_);
+    r.fixed = int(r.values.size());
+    std::vector<Row> rows;
+    if (!store().seek(table_, r, rows))
+        return storeError(report, FileMessage::RetrievalError);
+    if (rows.empty()) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    take(rows.front());
+    position_ = {k, 0, SeekFrom::AfterRow, keyValues(k, rows.front()), rows.front().id};
+    batch_.clear();
+    error_ = {};
+    return Status::Ok;
+}
+
+Status FileAccess::setPosition(QStringView key)
+{
+    if (const Status s = usable(Report::Show); s != Status::Ok)
+        return s;
+    const int k = keyIndex(key);
+    if (k < -1)
+        return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), Report::Show,
+                    FileMessage::RetrievalError, Status::Refused);
+    if (driver_)
+        return driver_->rewind() ? Status::Refused : Status::Ok;
+    position_ = {k, 0, SeekFrom::AtValues, keyValues(k, buffer_), 0};
+    batch_.clear();
+    return Status::Ok;
+}
+
+Status FileAccess::setToStart(QStringView key)
+{
+    const Status s = setPosition(key);
+    if (s == Status::Ok)
+        position_ = {position_.key, 0, SeekFrom::Start, {}, 0};
+    return s;
+}
+
+Status FileAccess::setRange(QStringView key, int fixed)
+{
+    const Status s = setPosition(key);
+    if (s == Status::Ok)
+        position_ = {position_.key, std::clamp(fixed, 0, int(position_.values.size())), SeekFrom::Start,
+                     position_.values, 0};
+    return s;
+}
+
+Status FileAccess::next(Report report) { return step(false, report); }
+Status FileAccess::previous(Report report) { return step(true, report); }
+
+Status FileAccess::step(bool backward, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (driver_) {
+        if (backward)
+            return fail(makeFileError(StoreFailure, QStringLiteral("this file is read forwards only")), report,
+                        FileMessage::RetrievalError, Status::Refused);
+        const FileError e = driver_->next(buffer_);
+        if (e.code == RecordNotFound) {
+            error_ = e;
+            return Status::NotFound;
+        }
+        return e ? fail(e, report, FileMessage::RetrievalError, Status::Refused) : Status::Ok;
+    }
+    if (batch_.empty() || batchBackward_ != backward || batchGeneration_ != context_.writeGeneration()) {
+        batch_.clear();
+        SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId, kBatch};
+        std::vector<Row> rows;
+        if (!store().seek(table_, r, rows))
+            return storeError(report, FileMessage::RetrievalError);
+        if (rows.empty()) {
+            error_ = makeFileError(RecordNotFound);
+            return Status::NotFound;
+        }
+        batch_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        batchBackward_ = backward;
+        batchGeneration_ = context_.writeGeneration();
+    }
+    take(batch_.front());
+    position_.from = SeekFrom::AfterRow;
+    position_.values = keyValues(position_.key, batch_.front());
+    position_.rowId = batch_.front().id;
+    batch_.pop_front();
+    error_ = {};
+    return Status::Ok;
+}
+
+Status FileAccess::reget(Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (rowId_ == 0 || driver_) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    const auto row = store().read(table_, rowId_);
+    if (!row) {
+        if (store().lastError().code == RecordNotFound) {
+            error_ = store().lastError();
+            return Status::NotFound;
+        }
+        return storeError(report, FileMessage::RetrievalError);
+    }
+    take(*row);
+    return Status::Ok;
+}
+
+std::optional<std::int64_t> FileAccess::records()
+{
+    if (usable(Report::Quiet) != Status::Ok || driver_)
+        return std::nullopt;
+    return store().count(table_);
+}
+
+void FileAccess::restoreBuffer(const SavedBuffer& saved)
+{
+    buffer_ = saved.record;
+    rowId_ = saved.rowId;
+    version_ = saved.version;
+}
+
+void FileAccess::restorePosition(const SavedPosition& saved)
+{
+    position_ = saved;
+    batch_.clear();
+}
+
+std::optional<std::vector<Row>> FileAccess::allWith(int key, const std::vector<StoredValue>& values)
+{
+    std::vector<Row> rows;
+    SeekRequest r{key, false, int(values.size()), SeekFrom::Start, values, 0, kChunk};
+    for (;;) {
+        const std::size_t before = rows.size();
+        if (!store().seek(table_, r, rows)) {
+            error_ = store().lastError();
+            return std::nullopt;
+        }
+        if (rows.size() - before < std::size_t(kChunk))
+            return rows;
+        r.from = SeekFrom::AfterRow;
+        r.values = keyValues(key, rows.back());
+        r.rowId = rows.back().id;
+    }
+}
+
+// --- writing ----------------------------------------------------------------------
+
+bool FileAccess::hasNumberedKeys() const
+{
+    return std::any_of(storage_.keys.begin(), storage_.keys.end(), [](const KeyDef& k) { return k.autoNumber > 0; });
+}
+
+Status FileAccess::prime(bool keepBuffer)
+{
+    if (const Status s = usable(Report::Show); s != Status::Ok)
+        return s;
+    if (!keepBuffer)
+        buffer_.clear();
+    for (const InitialValue& iv : storage_.initials) {
+        const int slot = layout_->slotOf(qs(iv.field));
+        if (slot >= 0)
+            buffer_.setAt(slot, layout_->initialValue(iv));
+    }
+    reserved_ = false;
+    if (!hasNumberedKeys() || driver_)
+        return Status::Ok;
+    return number(true, Report::Show);
+}
+
+// Each numbered key takes the highest number among the records with the same
+// leading components plus one, and the record is added in the same transaction,
+// so no other station can take the number in between.
+Status FileAccess::number(bool reserve, Report report)
+{
+    StoreConnection& s = store();
+    const std::vector<KeySlots>& keys = layout_->keys();
+    for (int tries = 1;; ++tries) {
+        DataContext::Transaction tx(context_);
+        std::optional<std::int64_t> id;
+        if (tx.ok()) {
+            bool numbered = true;
+            for (std::size_t k = 0; k < keys.size() && numbered; ++k) {
+                const int n = keys[k].autoNumber;
+                if (n <= 0)
+                    continue;
+                std::vector<StoredValue> prefix = keyValues(int(k), buffer_);
+                prefix.resize(std::size_t(n - 1), std::int64_t{0});
+                const auto highest = s.highest(table_, int(k), n - 1, prefix);
+                numbered = highest.has_value();
+                if (numbered)
+                    buffer_.setAt(keys[k].members[std::size_t(n - 1)], *highest + 1);
+            }
+            if (numbered)
+                id = s.insert(table_, buffer_.stored());
+            error_ = s.lastError();
+            // A failed statement left nothing behind, so the transaction ends the same
+            // way either way; an outer transaction goes on.
+            if (!tx.commit()) {
+                id.reset();
+                error_ = tx.error();
+            }
+        } else {
+            error_ = tx.error();
+        }
+        if (id) {
+            rowId_ = *id;
+            version_ = 1;
+            reserved_ = reserve;
+            context_.noteWrite();
+            error_ = {};
+            return Status::Ok;
+        }
+        if (tries < 3)
+            continue;
+        if (report == Report::Quiet ||
+            !showFileMessage(FileMessage::AutoIncrementError, {name(), error_.errorText(), {}, {}}))
+            return Status::Refused;
+        tries = 0;
+    }
+}
+
+Status FileAccess::duplicateKey(Report report, std::int64_t self)
+{
+    QString description;
+    for (std::size_t k = 0; k < storage_.keys.size() && description.isEmpty(); ++k) {
+        const KeyDef& kd = storage_.keys[k];
+        if (!kd.unique)
+            continue;
+        const std::vector<StoredValue> values = keyValues(int(k), buffer_);
+        if (kd.uniqueUnlessZero && std::all_of(values.begin(), values.end(), [](const StoredValue& v) {
+                return v == StoredValue{std::int64_t{0}} || v == StoredValue{QString()};
+            }))
+            continue;
+        SeekRequest r{int(k), false, int(values.size()), SeekFrom::Start, values, 0, 2};
+        std::vector<Row> rows;
+        if (!store().seek(table_, r, rows))
+            break;
+        if (std::any_of(rows.begin(), rows.end(), [self](const Row& row) { return row.id != self; }))
+            description = qs(kd.description);
+    }
+    error_ = makeFileError(DuplicateKey);
+    if (report == Report::Show)
+        showFileMessage(FileMessage::DuplicateKey, {name(), error_.errorText(), description, {}});
+    return Status::Refused;
+}
+
+Status FileAccess::insert(Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (const Status s = validateRecord(report); s != Status::Ok)
+        return s;
+    if (driver_) {
+        const FileError e = driver_->append(buffer_);
+        return e ? fail(e, report, FileMessage::InsertError, Status::Refused) : Status::Ok;
+    }
+    if (reserved_) {
+        std::int64_t version = 0;
+        switch (store().update(table_, rowId_, std::nullopt, buffer_.stored(), &version)) {
+        case WriteResult::Done:
+            version_ = version;
+            reserved_ = false;
+            context_.noteWrite();
+            error_ = {};
+            return Status::Ok;
+        case WriteResult::Duplicate: return duplicateKey(report, rowId_);
+        case WriteResult::Missing: reserved_ = false; break;  // someone removed it: add anew
+        default: return storeError(report, FileMessage::InsertError);
+        }
+    }
+    if (hasNumberedKeys())
+        return number(false, report);
+    const auto id = store().insert(table_, buffer_.stored());
+    if (!id)
+        return store().lastError().code == DuplicateKey ? duplicateKey(report, 0)
+                                                         : storeError(report, FileMessage::InsertError);
+    rowId_ = *id;
+    version_ = 1;
+    context_.noteWrite();
+    error_ = {};
+    return Status::Ok;
+}
+
+Status FileAccess::update(bool showChanges, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (rowId_ == 0)
+        return fail(makeFileError(RecordNotFound), report, FileMessage::UpdateError, Status::Refused);
+    if (const Status s = validateRecord(report); s != Status::Ok)
+        return s;
+    std::int64_t version = 0;
+    switch (store().update(table_, rowId_, version_, buffer_.stored(), &version)) {
+    case WriteResult::Done:
+        version_ = version;
+        reserved_ = false;
+        context_.noteWrite();
+        error_ = {};
+        return Status::Ok;
+    case WriteResult::Changed: {
+        error_ = makeFileError(RecordChanged);
+        // Watch the other station's version from now on.
+        if (const auto row = store().read(table_, rowId_)) {
+            version_ = row->version;
+            if (showChanges)
+                buffer_.load(*row);
+        }
+        error_ = makeFileError(RecordChanged);
+        if (report == Report::Show)
+            showFileMessage(showChanges ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
+        return Status::Changed;
+    }
+    case WriteResult::Duplicate: return duplicateKey(report, rowId_);
+    default: return storeError(report, FileMessage::UpdateError);
+    }
+}
+
+Status FileAccess::remove(Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    if (rowId_ == 0)
+        return fail(makeFileError(RecordNotFound), report, FileMessage::DeleteError, Status::Refused);
+    if (store().remove(table_, rowId_) != WriteResult::Done)
+        return storeError(report, FileMessage::DeleteError);
+    rowId_ = 0;
+    reserved_ = false;
+    context_.noteWrite();
+    error_ = {};
+    return Status::Ok;
+}
+
+Status FileAccess::cancelReserved()
+{
+    if (!reserved_)
+        return Status::Ok;
+    if (const Status s = usable(Report::Show); s != Status::Ok)
+        return s;
+    if (store().remove(table_, rowId_) == WriteResult::Failed)
+        return storeError(Report::Show, FileMessage::DeleteError);
+    reserved_ = false;
+    rowId_ = 0;
+    context_.noteWrite();
+    return Status::Ok;
+}
+
+Status FileAccess::add()
+{
+    if (const Status s = usable(Report::Quiet); s != Status::Ok)
+        return s;
+    if (driver_) {
+        error_ = driver_->append(buffer_);
+        return error_ ? Status::Refused : Status::Ok;
+    }
+    const auto id = store().insert(table_, buffer_.stored());
+    error_ = store().lastError();
+    if (!id)
+        return Status::Refused;
+    rowId_ = *id;
+    version_ = 1;
+    context_.noteWrite();
+    return Status::Ok;
+}
+
+Status FileAccess::put()
+{
+    if (const Status s = usable(Report::Quiet); s != Status::Ok)
+        return s;
+    if (rowId_ == 0) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::Refused;
+    }
+    std::int64_t version = 0;
+    const WriteResult r = store().update(table_, rowId_, std::nullopt, buffer_.stored(), &version);
+    error_ = store().lastError();
+    if (r != WriteResult::Done)
+        return Status::Refused;
+    version_ = version;
+    context_.noteWrite();
+    return Status::Ok;
+}
+
+Status FileAccess::erase()
+{
+    if (const Status s = usable(Report::Quiet); s != Status::Ok)
+        return s;
+    const WriteResult r = rowId_ ? store().remove(table_, rowId_) : WriteResult::Missing;
+    error_ = r == WriteResult::Missing ? makeFileError(RecordNotFound) : store().lastError();
+    if (r != WriteResult::Done)
+        return Status::Refused;
+    rowId_ = 0;
+    context_.noteWrite();
+    return Status::Ok;
+}
+
+Status FileAccess::emptyFile()
+{
+    if (const Status s = usable(Report::Quiet); s != Status::Ok)
+        return s;
+    if (driver_)
+        error_ = driver_->clear();
+    else
+        error_ = store().clear(table_) ? FileError{} : store().lastError();
+    rowId_ = 0;
+    reserved_ = false;
+    context_.noteWrite();
+    return error_ ? Status::Refused : Status::Ok;
+}
+
+// --- validation ---------------------------------------------------------------------
+
+Status FileAccess::validateField(QStringView field, Report report)
+{
+    const int slot = buffer_.slotOf(field);
+    return slot < 0 ? Status::Ok : checkSlot(slot, report);
+}
+
+Status FileAccess::checkSlot(int slot, Report report)
+{
+    for (const RuleDef& rule : storage_.rules) {
+        if (layout_->slotOf(qs(rule.field)) != slot)
+            continue;
+        const Value& v = buffer_.at(slot);
+        bool allowed = false;
+        if (isTextField(*layout_->slotList()[slot].field)) {
+            const QString text = trimmedRight(valueText(v));
+            for (std::string_view a : rule.values)
+                allowed = allowed || trimmedRight(qs(a)) == text;
+        } else {
+            // Numbers compare by value with the listed texts: 1 passes "1".
+            const auto number = Decimal::parse(valueText(v).toStdString());
+            for (std::string_view a : rule.values) {
+                const auto listed = Decimal::parse(a);
+                allowed = allowed || (number && listed && *number == *listed);
+            }
+        }
+        if (!allowed) {
+            error_ = FileError{NoError, qs(rule.description)};
+            if (report == Report::Show)
+                showFileMessage(FileMessage::ValueError, {name(), {}, qs(rule.listText), qs(rule.description)});
+            return Status::Refused;
+        }
+    }
+    return Status::Ok;
+}
+
+Status FileAccess::validateRecord(Report report)
+{
+    std::vector<int> checked;  // in field order
+    for (const RuleDef& rule : storage_.rules)
+        if (const int slot = layout_->slotOf(qs(rule.field)); slot >= 0)
+            checked.push_back(slot);
+    std::sort(checked.begin(), checked.end());
+    checked.erase(std::unique(checked.begin(), checked.end()), checked.end());
+    for (int slot : checked)
+        if (const Status s = checkSlot(slot, report); s != Status::Ok)
+            return s;
+    return Status::Ok;
+}
+
+}  // namespace platform::data

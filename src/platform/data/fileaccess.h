@@ -1,0 +1,163 @@
+#pragma once
+// FileAccess: one data file in one context: its record buffer (the file's
+// single current record), its open count, its position in a key, the watched
+// record and the reservation of a primed new record.
+//
+// Every operation returns Status::Ok or why not; errors are shown through the
+// error reporter unless the caller asks for Report::Quiet (the "try" forms),
+// and lastError() tells the error number and text either way.
+
+#include <deque>
+#include <optional>
+
+#include "platform/data/context.h"
+#include "platform/data/filemessages.h"
+#include "platform/data/record.h"
+
+namespace platform::data {
+
+enum class Status : int {
+    Ok = 0,
+    NotFound = 1,  // no such record; next/previous ran past the end (never a message)
+    Refused = 2,   // validation, duplicate key, related records, the user said no, a write error
+    Fatal = 3,     // the file cannot be used (not opened, cannot be opened)
+    Changed = 4,   // the watched record was changed by another station
+};
+
+enum class Report : std::uint8_t { Quiet, Show };
+
+class FileAccess {
+public:
+    FileAccess(DataContext& context, const FileDef& def);
+    ~FileAccess();
+    FileAccess(const FileAccess&) = delete;
+    FileAccess& operator=(const FileAccess&) = delete;
+
+    const FileDef& def() const { return def_; }            // this file (an alias keeps its own prefix)
+    const FileDef& storageDef() const { return storage_; }  // the file whose rows it reaches
+    QString label() const;
+    // The file's name for messages: the resolved name.
+    QString name() const;
+    DataContext& context() { return context_; }
+
+    Record& record() { return buffer_; }
+    const Record& record() const { return buffer_; }
+
+    // Counted per context: the file is opened on the first open and closed when the
+    // count returns to 0. A missing file (or database, or table) is created.
+    Status open(Report report = Report::Show);
+    void close();
+    bool isOpen() const { return openCount_ > 0; }
+    int openCount() const { return openCount_; }
+
+    // --- reading ------------------------------------------------------------
+    // The record whose key components equal the buffer's (the first of equal ones).
+    Status fetch(QStringView key, Report report = Report::Show);
+    // Positions in a key (empty name: the order of adding) so that next() reads the
+    // first record at or after the buffer's key values and previous() the last one
+    // at or before them.
+    Status setPosition(QStringView key = {});
+    // Start or end of a key: next() reads the first record, previous() the last.
+    Status setToStart(QStringView key = {});
+    // Limits next/previous to the records whose first `fixed` key components equal
+    // the buffer's; positions at the range's start.
+    Status setRange(QStringView key, int fixed);
+    Status next(Report report = Report::Show);
+    Status previous(Report report = Report::Show);
+    // Rereads the current record (watching it again).
+    Status reget(Report report = Report::Show);
+    std::optional<std::int64_t> records();
+
+    // --- writing ------------------------------------------------------------
+    // A new record: cleared (unless keepBuffer), the initial values, and for a file
+    // with numbered keys its numbers, the record being added at once to reserve them.
+    Status prime(bool keepBuffer = false);
+    // Validates and adds the buffer (writes over the reserved record, or numbers it).
+    Status insert(Report report = Report::Show);
+    // Validates and writes the buffer over the current record, if nobody changed it
+    // since it was read. showChanges: the buffer takes the other station's version
+    // (message 7 instead of 6).
+    Status update(bool showChanges = false, Report report = Report::Show);
+    // Deletes the current record (no related files; see FileRelations).
+    Status remove(Report report = Report::Show);
+    // Deletes the record added when priming; the buffer keeps its values.
+    Status cancelReserved();
+    bool isReserved() const { return reserved_; }
+
+    // Direct record statements: no validation, numbering, watching or messages.
+    Status add();      // adds the buffer as a new record
+    Status put();      // writes the buffer over the current record
+    Status erase();    // deletes the current record
+    Status emptyFile();  // removes every record (work files)
+
+    // --- validation -----------------------------------------------------------
+    Status validateField(QStringView field, Report report = Report::Show);
+    Status validateRecord(Report report = Report::Show);
+
+    // --- nesting --------------------------------------------------------------
+    struct SavedBuffer {
+        Record record;
+        std::int64_t rowId;
+        std::int64_t version;
+    };
+    SavedBuffer saveBuffer() const { return {buffer_, rowId_, version_}; }
+    void restoreBuffer(const SavedBuffer& saved);
+
+    struct SavedPosition {
+        int key = -1;
+        int fixed = 0;
+        SeekFrom from = SeekFrom::Start;
+        std::vector<StoredValue> values;
+        std::int64_t rowId = 0;
+    };
+    SavedPosition savePosition() const { return position_; }
+    void restorePosition(const SavedPosition& saved);
+
+    const FileError& lastError() const { return error_; }
+    std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none
+
+private:
+    friend class FileRelations;
+
+    Status usable(Report report);
+    Status openStorage(Report report);
+    StoreConnection& store() { return *context_.connection(); }
+    int keyIndex(QStringView key) const;
+    std::vector<StoredValue> keyValues(int key, const Record& from) const;
+    std::vector<StoredValue> keyValues(int key, const Row& from) const;
+    void take(const Row& row);  // into the buffer, current and watched
+    Status step(bool backward, Report report);
+    Status fail(const FileError& e, Report report, FileMessage m, Status result);
+    Status storeError(Report report, FileMessage m);
+    Status number(bool reserve, Report report);
+    // Names the first unique key that another record (not `self`) already holds.
+    Status duplicateKey(Report report, std::int64_t self);
+    Status checkSlot(int slot, Report report);
+    bool hasNumberedKeys() const;
+    // Every record whose first components of `key` equal `values`.
+    std::optional<std::vector<Row>> allWith(int key, const std::vector<StoredValue>& values);
+
+    DataContext& context_;
+    const FileDef& def_;
+    const FileDef& storage_;
+    std::shared_ptr<const FileLayout> layout_;
+    Record buffer_;
+    int openCount_ = 0;
+    int table_ = -1;
+    bool readOnly_ = false;
+    std::unique_ptr<RecordDriver> driver_;
+    QString name_;
+
+    std::int64_t rowId_ = 0;    // current record
+    std::int64_t version_ = 0;  // its version when read (watched)
+    bool reserved_ = false;
+
+    SavedPosition position_;
+    std::deque<Row> batch_;
+    bool batchBackward_ = false;
+    std::uint64_t batchGeneration_ = 0;
+
+    FileError error_;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,102 @@
+#include "platform/data/filemessages.h"
+
+#include "platform/services/errorreporter.h"
+
+namespace platform::data {
+namespace {
+
+struct Entry {
+    FileMessage message;
+    const char* title;
+    const char* text;
+};
+
+constexpr Entry kMessages[] = {
+    {FileMessage::RetrievalError, "Record Retrieval Error",
+     "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to previous window."},
+    {FileMessage::AccessDenied, "Access Denied", "Could not get write access to %File so trying read-only."},
+    {FileMessage::InsertError, "Record Insert Error",
+     "An error was experienced during the creation of a record. Error: %ErrorText."},
+    {FileMessage::RecordChanged, "Record Was Not Updated", "This record was changed by another station."},
+    {FileMessage::RecordChangedShown, "Record Was Not Updated",
+     "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
+     "Ctrl+' to recall your changes."},
+    {FileMessage::ConfirmDelete, "Confirm Delete", "Are you sure you want to delete the highlighted record?"},
+    {FileMessage::CreationError, "File Creation Error", "Error: (%ErrorText) creating %File."},
+    {FileMessage::DeleteError, "Record was not deleted",
+     "An error (%ErrorText) was experienced when deleting a record from the %File file."},
+    {FileMessage::DuplicateKey, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key: %Message"},
+    {FileMessage::ValueError, "Value Error", "The value of %Field must be in the list : %Message."},
+    {FileMessage::TransactionCancelled, "Transaction cancelled",
+     "Error: (%ErrorText) attempting to frame the transaction on %File."},
+    {FileMessage::FileAccessError, "File Access Error", "File (%File) could not be opened.  Error: %ErrorText."},
+    {FileMessage::UpdateError, "Record was not updated",
+     "An error (%ErrorText) was experienced when making changes to the %File file."},
+    {FileMessage::KeyNotBuilt, "Key was not built", "Error: (%ErrorText) repairing key for %File."},
+    {FileMessage::InvalidKey, "Invalid Key", "%File key file is invalid. Key must be rebuilt."},
+    {FileMessage::RecordHeld, "Record not read",
+     "A record held by another station was encountered reading from the %File file."},
+    {FileMessage::RestrictDelete, "Referential Integrity Delete Error",
+     "This record is referenced from the file %File. This record cannot be deleted while these references exist."},
+    {FileMessage::RestrictUpdate, "Referential Integrity Update Error",
+     "This record is referenced from the file %File. Linking field(s) have been restricted from change and have "
+     "been reset to original values."},
+    {FileMessage::AutoIncrementError, "Auto Increment Error",
+     "Attempts to automatically number this record have failed.  Error: %ErrorText. Try Again?"},
+    {FileMessage::DeleteRetry, "Record Delete Error",
+     "An error was experienced deleting this record. Do you want to try to delete it again?"},
+    {FileMessage::FileUsageError, "File Usage Error", "Attempt to use file (%File) before it was opened"},
+};
+
+const Entry& entryOf(FileMessage m)
+{
+    for (const Entry& e : kMessages)
+        if (e.message == m)
+            return e;
+    return kMessages[0];
+}
+
+bool isQuestion(FileMessage m)
+{
+    return m == FileMessage::ConfirmDelete || m == FileMessage::AutoIncrementError || m == FileMessage::DeleteRetry;
+}
+
+}  // namespace
+
+QString fileMessageTitle(FileMessage m) { return QString::fromUtf8(entryOf(m).title); }
+
+QString fileMessageText(FileMessage m, const FileMessageArgs& args)
+{
+    QString text = QString::fromUtf8(entryOf(m).text);
+    // One pass, so that a value holding a placeholder is not replaced again.
+    static const QString names[] = {QStringLiteral("%ErrorText"), QStringLiteral("%File"), QStringLiteral("%Message"),
+                                    QStringLiteral("%Field")};
+    const QString* values[] = {&args.errorText, &args.file, &args.message, &args.field};
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        for (int n = 0; n < 4 && !replaced; ++n) {
+            if (text.mid(i, names[n].size()) == names[n]) {
+                out += *values[n];
+                i += names[n].size();
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            out += text.at(i++);
+    }
+    return out;
+}
+
+bool showFileMessage(FileMessage m, const FileMessageArgs& args)
+{
+    auto& reporter = ErrorReporter::instance();
+    const QString title = fileMessageTitle(m);
+    const QString text = fileMessageText(m, args);
+    if (isQuestion(m))
+        return reporter.ask(title, text);
+    reporter.notify(title, text);
+    return true;
+}
+
+}  // namespace platform::data

@@ -1,0 +1,315 @@
+#include "platform/data/layout.h"
+
+#include <cmath>
+
+#include "platform/core/dates.h"
+
+namespace platform::data {
+namespace {
+
+bool isTextType(FieldType t) { return t == FieldType::Text || t == FieldType::ZText || t == FieldType::Memo; }
+
+bool decAsText(const FieldDef& f) { return f.type == FieldType::Dec && f.size > 18; }
+
+QString upper(QStringView s) { return s.toString().toUpper(); }
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+std::int64_t asInteger(const Value& v)
+{
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return *i;
+    if (auto d = std::get_if<Decimal>(&v))
+        return d->toInt64();
+    if (auto s = std::get_if<QString>(&v))
+        return Decimal::numericValue(s->trimmed().toStdString()).toInt64();
+    if (auto f = std::get_if<double>(&v))
+        return std::isfinite(*f) ? static_cast<std::int64_t>(*f) : 0;
+    return 0;
+}
+
+Decimal asDecimal(const Value& v, int places)
+{
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return Decimal(static_cast<long long>(*i));
+    if (auto d = std::get_if<Decimal>(&v))
+        return *d;
+    if (auto s = std::get_if<QString>(&v))
+        return Decimal::numericValue(s->trimmed().toStdString());
+    if (auto f = std::get_if<double>(&v))
+        return Decimal::fromDouble(*f, places);
+    return {};
+}
+
+// Whole numbers take the width of their type, as storing into the field does.
+std::int64_t fitted(FieldType type, std::int64_t x)
+{
+    switch (type) {
+    case FieldType::U8: return static_cast<std::uint8_t>(x);
+    case FieldType::I16: return static_cast<std::int16_t>(x);
+    case FieldType::U16: return static_cast<std::uint16_t>(x);
+    case FieldType::I32:
+    case FieldType::Date: return static_cast<std::int32_t>(x);
+    case FieldType::U32: return static_cast<std::uint32_t>(x);
+    default: return x;
+    }
+}
+
+}  // namespace
+
+QString valueText(const Value& v)
+{
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return QString::number(*i);
+    if (auto d = std::get_if<Decimal>(&v))
+        return QString::fromStdString(d->toString());
+    if (auto s = std::get_if<QString>(&v))
+        return *s;
+    if (auto f = std::get_if<double>(&v))
+        return QString::number(*f, 'g', 17);
+    return {};
+}
+
+FileLayout::FileLayout(const FileDef& def) : def_(def)
+{
+    for (const FieldDef& m : def.memos)
+        addField(m);
+    // Groups: the slots of the `members` entries that follow them.
+    std::vector<std::pair<int, int>> ranges;  // per field entry: [first slot, end)
+    for (const FieldDef& f : def.fields) {
+        const int first = int(slots_.size());
+        if (f.type != FieldType::Group)
+            addField(f);
+        ranges.emplace_back(first, int(slots_.size()));
+    }
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+        const FieldDef& g = def.fields[i];
+        if (g.type != FieldType::Group)
+            continue;
+        const std::size_t end = std::min(def.fields.size(), i + 1 + std::size_t(g.members));
+        std::vector<int> members;
+        for (std::size_t j = i + 1; j < end; ++j)
+            for (int s = ranges[j].first; s < ranges[j].second; ++s)
+                members.push_back(s);
+        groups_.insert(upper(qs(g.name)), members);
+    }
+
+    for (const KeyDef& k : def.keys) {
+        KeySlots ks;
+        ks.autoNumber = k.autoNumber;
+        for (const KeyPart& p : k.parts) {
+            const std::vector<int> s = slotsOf(qs(p.field));
+            if (s.empty())
+                problems_ << QStringLiteral("%1: unknown key component %2").arg(qs(k.name), qs(p.field));
+            for (int slot : s) {
+                ks.members.push_back(slot);
+                ks.descending.push_back(p.descending);
+            }
+        }
+        if (k.autoNumber > 0) {
+            const bool numeric = k.autoNumber <= int(ks.members.size()) &&
+                                 !isTextType(slots_[ks.members[k.autoNumber - 1]].field->type) &&
+                                 slots_[ks.members[k.autoNumber - 1]].field->type != FieldType::Dec;
+            if (!numeric)
+                problems_ << QStringLiteral("%1: numbered component is not a whole number").arg(qs(k.name));
+        }
+        keys_.push_back(std::move(ks));
+    }
+    for (const RuleDef& r : def.rules)
+        if (slotOf(qs(r.field)) < 0)
+            problems_ << QStringLiteral("rule on unknown field %1").arg(qs(r.field));
+    for (const InitialValue& iv : def.initials)
+        if (slotOf(qs(iv.field)) < 0)
+            problems_ << QStringLiteral("initial value of unknown field %1").arg(qs(iv.field));
+}
+
+void FileLayout::addField(const FieldDef& f)
+{
+    const QString name = upper(qs(f.name));
+    if (byName_.contains(name))
+        problems_ << QStringLiteral("field %1 defined twice").arg(name);
+    byName_.insert(name, int(slots_.size()));
+    if (f.count <= 1) {
+        slots_.push_back({&f, name, 0});
+        return;
+    }
+    for (int e = 1; e <= f.count; ++e) {
+        byName_.insert(QStringLiteral("%1[%2]").arg(name).arg(e), int(slots_.size()));
+        slots_.push_back({&f, QStringLiteral("%1_%2").arg(name).arg(e), e});
+    }
+}
+
+int FileLayout::slotOf(QStringView ownName, int element) const
+{
+    const int slot = byName_.value(upper(ownName), -1);
+    if (slot < 0 || element <= 0)
+        return slot;
+    const Slot& s = slots_[slot];
+    if (s.element == 0)
+        return element == 1 ? slot : -1;
+    if (s.element != 1)
+        return -1;  // already an element ("NAME[2]")
+    return element <= s.field->count ? slot + element - 1 : -1;
+}
+
+std::vector<int> FileLayout::slotsOf(QStringView ownName) const
+{
+    const QString name = upper(ownName);
+    if (auto g = groups_.find(name); g != groups_.end())
+        return g.value();
+    const int slot = byName_.value(name, -1);
+    if (slot < 0)
+        return {};
+    const Slot& s = slots_[slot];
+    if (s.element != 1 || name.endsWith(QLatin1Char(']')))
+        return {slot};
+    std::vector<int> all;
+    for (int e = 0; e < s.field->count; ++e)
+        all.push_back(slot + e);
+    return all;
+}
+
+int FileLayout::keyOf(QStringView keyName) const
+{
+    for (std::size_t i = 0; i < def_.keys.size(); ++i)
+        if (keyName.compare(qs(def_.keys[i].name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Value FileLayout::blank(int slot) const
+{
+    const FieldDef& f = *slots_[slot].field;
+    if (isTextType(f.type))
+        return QString();
+    if (f.type == FieldType::Dec)
+        return Decimal().withScale(f.places);
+    if (f.type == FieldType::F64)
+        return 0.0;
+    return std::int64_t{0};
+}
+
+Value FileLayout::normalized(int slot, const Value& v) const
+{
+    const FieldDef& f = *slots_[slot].field;
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::ZText: {
+        QString s = valueText(v);
+        const int room = f.type == FieldType::ZText ? f.size - 1 : f.size;
+        if (room >= 0 && s.size() > room)
+            s.truncate(room);
+        qsizetype end = s.size();
+        while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+            --end;
+        s.truncate(end);
+        return s;
+    }
+    case FieldType::Memo: {
+        QString s = valueText(v);
+        if (f.size > 0 && s.size() > f.size)
+            s.truncate(f.size);
+        return s;
+    }
+    case FieldType::Dec: return asDecimal(v, f.places).withScale(f.places);
+    case FieldType::F64: {
+        if (auto d = std::get_if<double>(&v))
+            return *d;
+        if (auto dec = std::get_if<Decimal>(&v))
+            return dec->toDouble();
+        return asDecimal(v, 15).toDouble();
+    }
+    case FieldType::Group: return {};
+    default: return fitted(f.type, asInteger(v));
+    }
+}
+
+StoredValue FileLayout::toStored(int slot, const Value& v) const
+{
+    const FieldDef& f = *slots_[slot].field;
+    if (isTextType(f.type))
+        return valueText(v);
+    if (f.type == FieldType::Dec) {
+        const Decimal d = asDecimal(v, f.places);
+        if (decAsText(f))
+            return QString::fromStdString(d.rounded(f.places).toStorageText());
+        return std::int64_t{d.toScaledInt64(f.places)};
+    }
+    if (f.type == FieldType::F64)
+        return std::get<double>(normalized(slot, v));
+    return asInteger(v);
+}
+
+Value FileLayout::fromStored(int slot, const StoredValue& v) const
+{
+    const FieldDef& f = *slots_[slot].field;
+    if (f.type == FieldType::Dec && !decAsText(f)) {
+        if (auto i = std::get_if<std::int64_t>(&v))
+            return Decimal::fromScaled(*i, f.places);
+    }
+    if (f.type == FieldType::Dec)
+        if (auto s = std::get_if<QString>(&v))
+            return Decimal::fromStorageText(s->toStdString()).withScale(f.places);
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return normalized(slot, *i);
+    if (auto s = std::get_if<QString>(&v))
+        return *s;
+    return normalized(slot, std::get<double>(v));
+}
+
+Value FileLayout::initialValue(const InitialValue& iv) const
+{
+    const int slot = slotOf(qs(iv.field));
+    if (slot < 0)
+        return {};
+    switch (iv.kind) {
+    case InitialValue::Kind::Today: return normalized(slot, std::int64_t{platform::today()});
+    case InitialValue::Kind::CurrentYear: return normalized(slot, std::int64_t{platform::yearOf(platform::today())});
+    case InitialValue::Kind::Constant: break;
+    }
+    return normalized(slot, qs(iv.value));
+}
+
+TableSpec FileLayout::tableSpec(const QString& tableName) const
+{
+    TableSpec spec;
+    spec.name = tableName;
+    spec.version = def_.version;
+    for (int i = 0; i < int(slots_.size()); ++i) {
+        const FieldDef& f = *slots_[i].field;
+        ColumnSpec c;
+        c.name = slots_[i].name;
+        c.kind = isTextType(f.type) || decAsText(f) ? ColumnKind::Text
+                 : f.type == FieldType::F64         ? ColumnKind::Real
+                                                    : ColumnKind::Integer;
+        c.initial = toStored(i, blank(i));
+        for (const InitialValue& iv : def_.initials)
+            if (slotOf(qs(iv.field)) == i)
+                c.initial = toStored(i, initialValue(iv));
+        spec.columns.push_back(c);
+    }
+    for (std::size_t k = 0; k < def_.keys.size(); ++k) {
+        const KeyDef& kd = def_.keys[k];
+        QString own = qs(kd.name);
+        own = own.mid(own.indexOf(QLatin1Char(':')) + 1).toLower();
+        for (QChar& ch : own)
+            if (!ch.isLetterOrNumber() || ch.unicode() > 127)
+                ch = QLatin1Char('_');
+        IndexSpec ix;
+        ix.name = tableName.toLower() + QStringLiteral("__") + own;
+        ix.unique = kd.unique;
+        ix.uniqueUnlessZero = kd.unique && kd.uniqueUnlessZero;
+        for (std::size_t p = 0; p < keys_[k].members.size(); ++p) {
+            const int slot = keys_[k].members[p];
+            const bool text = spec.columns[slot].kind == ColumnKind::Text && !decAsText(*slots_[slot].field);
+            ix.parts.push_back({slot, bool(keys_[k].descending[p]),
+                                !text ? Collation::Binary
+                                : kd.noCase ? Collation::SlovenianNoCase
+                                            : Collation::Slovenian});
+        }
+        spec.indexes.push_back(std::move(ix));
+    }
+    return spec;
+}
+
+}  // namespace platform::data

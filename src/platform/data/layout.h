@@ -1,0 +1,76 @@
+#pragma once
+// What the layer derives once from a data-file definition: one slot per stored
+// value (memos, then fields, arrays spread over numbered slots, groups none),
+// name lookup, the keys in slot terms and the table the store keeps.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "platform/data/definition.h"
+#include "platform/data/store.h"
+#include "platform/data/value.h"
+
+namespace platform::data {
+
+struct Slot {
+    const FieldDef* field = nullptr;
+    QString name;          // own name; NAME_3 for the third element of an array
+    int element = 0;       // 1-based element of an array, 0 for a single value
+};
+
+struct KeySlots {
+    std::vector<int> members;        // slots, per component
+    std::vector<bool> descending;
+    int autoNumber = 0;              // 1-based numbered component, 0 none
+};
+
+class FileLayout {
+public:
+    explicit FileLayout(const FileDef& def);
+
+    const FileDef& def() const { return def_; }
+    const std::vector<Slot>& slotList() const { return slots_; }
+    const std::vector<KeySlots>& keys() const { return keys_; }
+    // Problems of the definition (unknown fields in keys, rules, initial values ...).
+    const QStringList& problems() const { return problems_; }
+
+    // Slot of an own field name ("PARTNER"), of an array element ("NAME[3]" or
+    // NAME with element 3), case-insensitive; -1 when unknown. A whole array
+    // (element 0 of an array) gives its first slot.
+    int slotOf(QStringView ownName, int element = 0) const;
+    // The slots a field stands for: one, an array's elements, a group's members.
+    std::vector<int> slotsOf(QStringView ownName) const;
+    int keyOf(QStringView keyName) const;  // by full name; -1 when unknown
+
+    // The table of this file under the given name.
+    TableSpec tableSpec(const QString& tableName) const;
+
+    // A value as the slot holds it: text cut to its length without trailing blanks,
+    // numbers cut to their type, decimals rounded to their places.
+    Value normalized(int slot, const Value& v) const;
+    Value blank(int slot) const;
+    StoredValue toStored(int slot, const Value& v) const;
+    Value fromStored(int slot, const StoredValue& v) const;
+    // The value of an initial-value entry for its slot (today, the year, a constant).
+    Value initialValue(const InitialValue& iv) const;
+
+private:
+    void addField(const FieldDef& f);
+
+    const FileDef& def_;
+    std::vector<Slot> slots_;
+    QHash<QString, int> byName_;          // upper case own names and NAME_k
+    QHash<QString, std::vector<int>> groups_;
+    std::vector<KeySlots> keys_;
+    QStringList problems_;
+};
+
+// Text as a field shows it: a value of any kind as text (numbers in plain form).
+QString valueText(const Value& v);
+
+}  // namespace platform::data

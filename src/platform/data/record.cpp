@@ -1,0 +1,91 @@
+#include "platform/data/record.h"
+
+namespace platform::data {
+
+Record::Record(std::shared_ptr<const FileLayout> layout, QString prefix)
+    : layout_(std::move(layout)), prefix_(std::move(prefix))
+{
+    clear();
+}
+
+void Record::clear()
+{
+    values_.resize(layout_->slotList().size());
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i] = layout_->blank(int(i));
+}
+
+int Record::slotOf(QStringView name) const
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        if (name.left(colon).compare(prefix_, Qt::CaseInsensitive) != 0)
+            return -1;
+        name = name.mid(colon + 1);
+    }
+    return layout_->slotOf(name);
+}
+
+Value Record::value(QStringView name) const
+{
+    const int slot = slotOf(name);
+    return slot >= 0 ? values_[slot] : Value{};
+}
+
+QString Record::text(QStringView name) const { return valueText(value(name)); }
+
+std::int64_t Record::integer(QStringView name) const
+{
+    const int slot = slotOf(name);
+    if (slot < 0)
+        return 0;
+    const Value& v = values_[slot];
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return *i;
+    if (auto d = std::get_if<Decimal>(&v))
+        return d->toInt64();
+    if (auto f = std::get_if<double>(&v))
+        return static_cast<std::int64_t>(*f);
+    return Decimal::numericValue(std::get<QString>(v).toStdString()).toInt64();
+}
+
+Decimal Record::decimal(QStringView name) const
+{
+    const int slot = slotOf(name);
+    if (slot < 0)
+        return {};
+    const Value& v = values_[slot];
+    if (auto d = std::get_if<Decimal>(&v))
+        return *d;
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return Decimal(static_cast<long long>(*i));
+    if (auto f = std::get_if<double>(&v))
+        return Decimal::fromDouble(*f, Decimal::kMaxScale);
+    return Decimal::numericValue(std::get<QString>(v).toStdString());
+}
+
+bool Record::set(QStringView name, const Value& v)
+{
+    const int slot = slotOf(name);
+    if (slot < 0)
+        return false;
+    setAt(slot, v);
+    return true;
+}
+
+std::vector<StoredValue> Record::stored() const
+{
+    std::vector<StoredValue> out;
+    out.reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        out.push_back(layout_->toStored(int(i), values_[i]));
+    return out;
+}
+
+void Record::load(const Row& row)
+{
+    for (std::size_t i = 0; i < values_.size() && i < row.values.size(); ++i)
+        values_[i] = layout_->fromStored(int(i), row.values[i]);
+}
+
+}  // namespace platform::data

@@ -1,0 +1,54 @@
+#pragma once
+// A record buffer: the current record of a data file in one context, read and
+// filled field by field. Fields are named by their own name ("PARTNER"), their
+// full name ("DOK:PARTNER") or, for array elements, "NAME[3]".
+
+#include <memory>
+
+#include "platform/core/dates.h"
+#include "platform/data/layout.h"
+
+namespace platform::data {
+
+class Record {
+public:
+    Record(std::shared_ptr<const FileLayout> layout, QString prefix);
+
+    const FileLayout& layout() const { return *layout_; }
+    const QString& prefix() const { return prefix_; }
+
+    // Text blank, numbers zero.
+    void clear();
+
+    // -1 for a name this file does not have (a full name must carry this file's prefix).
+    int slotOf(QStringView name) const;
+    bool has(QStringView name) const { return slotOf(name) >= 0; }
+
+    // Unknown names read as no value and are not written (set returns false).
+    Value value(QStringView name) const;
+    QString text(QStringView name) const;
+    std::int64_t integer(QStringView name) const;
+    Decimal decimal(QStringView name) const;
+    DayNumber day(QStringView name) const { return DayNumber(integer(name)); }
+
+    bool set(QStringView name, const Value& v);
+    bool setText(QStringView name, const QString& v) { return set(name, v); }
+    bool setInteger(QStringView name, std::int64_t v) { return set(name, v); }
+    bool setDecimal(QStringView name, const Decimal& v) { return set(name, v); }
+    bool setDay(QStringView name, DayNumber v) { return set(name, std::int64_t{v}); }
+
+    const Value& at(int slot) const { return values_[slot]; }
+    void setAt(int slot, const Value& v) { values_[slot] = layout_->normalized(slot, v); }
+
+    std::vector<StoredValue> stored() const;
+    void load(const Row& row);
+
+    friend bool operator==(const Record& a, const Record& b) { return a.values_ == b.values_; }
+
+private:
+    std::shared_ptr<const FileLayout> layout_;
+    QString prefix_;
+    std::vector<Value> values_;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,766 @@
+#include "platform/data/sqlitestore.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include "platform/core/text.h"
+
+namespace platform::data {
+namespace {
+
+std::string quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return '"' + q.toStdString() + '"';
+}
+
+const char* collationName(Collation c)
+{
+    switch (c) {
+    case Collation::Slovenian: return "SLO";
+    case Collation::SlovenianNoCase: return "SLO_NOCASE";
+    case Collation::Binary: break;
+    }
+    return nullptr;
+}
+
+std::string blankLiteral(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer: return "0";
+    case ColumnKind::Text: return "''";
+    case ColumnKind::Real: return "0.0";
+    }
+    return "0";
+}
+
+const char* typeName(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer: return "INTEGER";
+    case ColumnKind::Text: return "TEXT";
+    case ColumnKind::Real: return "REAL";
+    }
+    return "INTEGER";
+}
+
+bool isBlank(const StoredValue& v)
+{
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return *i == 0;
+    if (auto s = std::get_if<QString>(&v))
+        return s->isEmpty();
+    return std::get<double>(v) == 0.0;
+}
+
+FileError sqliteError(sqlite3* db, int rc)
+{
+    const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return makeFileError(FileInUse, detail);
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return makeFileError(DuplicateKey, detail);
+        return makeFileError(StoreFailure, detail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return makeFileError(AccessDenied, detail);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return makeFileError(InvalidDataFile, detail);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+        const int err = db ? sqlite3_system_errno(db) : 0;
+        return err ? fileErrorFromErrno(err, detail) : makeFileError(StoreFailure, detail);
+    }
+    default: return makeFileError(StoreFailure, detail);
+    }
+}
+
+// The SQL of one index exactly as the database keeps it (without the schema),
+// so that a stored index can be compared with the one the definition asks for.
+std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QString& name, bool unique,
+                     bool partial)
+{
+    std::string sql = unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+    sql += quoted(name) + " ON " + quoted(spec.name) + " (";
+    for (std::size_t i = 0; i < index.parts.size(); ++i) {
+        const IndexPart& p = index.parts[i];
+        if (i)
+            sql += ", ";
+        sql += quoted(spec.columns[p.column].name);
+        if (const char* c = collationName(p.collation))
+            sql += std::string(" COLLATE ") + c;
+        if (p.descending)
+            sql += " DESC";
+    }
+    sql += ")";
+    if (partial) {
+        sql += " WHERE NOT (";
+        for (std::size_t i = 0; i < index.parts.size(); ++i) {
+            const ColumnSpec& c = spec.columns[index.parts[i].column];
+            if (i)
+                sql += " AND ";
+            sql += quoted(c.name) + " = " + blankLiteral(c.kind);
+        }
+        sql += ")";
+    }
+    return sql;
+}
+
+// Every index a table should have, by name. A key that is unique unless zero is an
+// ordinary index for ordering and a partial unique index beside it.
+std::map<QString, std::string> wantedIndexes(const TableSpec& spec)
+{
+    std::map<QString, std::string> out;
+    for (const IndexSpec& ix : spec.indexes) {
+        if (ix.uniqueUnlessZero) {
+            out[ix.name] = indexSql(spec, ix, ix.name, false, false);
+            out[ix.name + QStringLiteral("_u")] = indexSql(spec, ix, ix.name + QStringLiteral("_u"), true, true);
+        } else {
+            out[ix.name] = indexSql(spec, ix, ix.name, ix.unique, false);
+        }
+    }
+    return out;
+}
+
+class SqliteConnection final : public StoreConnection {
+public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    ~SqliteConnection() override
+    {
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+
+    std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values) override;
+    WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                       const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
+    WriteResult remove(int table, std::int64_t id) override;
+    std::optional<Row> read(int table, std::int64_t id) override;
+    bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
+    std::optional<std::int64_t> highest(int table, int index, int part,
+                                        const std::vector<StoredValue>& prefix) override;
+    std::optional<std::int64_t> count(int table) override;
+    bool clear(int table) override;
+    const FileError& lastError() const override { return error_; }
+
+private:
+    struct Database {
+        QString folder;  // canonical
+        std::string schema;
+        bool readOnly = false;
+    };
+    struct Table {
+        std::string schema;
+        TableSpec spec;
+        std::string qualified;  // "f1"."dokument"
+        std::string columns;    // "zv_row", "zv_version", "A", "B" ...
+        std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql;
+        std::map<std::tuple<int, bool, int, int, bool>, std::string> seekSqls;
+    };
+    // Resets a statement and its bindings when the use ends, so no read stays open.
+    struct Use {
+        sqlite3_stmt* stmt;
+        ~Use()
+        {
+            if (stmt) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+            }
+        }
+    };
+    struct Inspection {
+        bool exists = false;
+        int version = 0;
+        std::set<QString> columns;                 // upper case
+        std::map<QString, std::string> indexes;    // name -> SQL
+    };
+
+    bool fail(int rc)
+    {
+        error_ = sqliteError(db_, rc);
+        return false;
+    }
+    bool exec(const std::string& sql)
+    {
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK || fail(rc);
+    }
+    sqlite3_stmt* prepare(const std::string& sql);
+    void bind(sqlite3_stmt* stmt, int at, const StoredValue& v);
+    StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
+    Row rowFrom(sqlite3_stmt* stmt, const Table& t);
+
+    const Database* attach(const QString& folder);
+    std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
+    static bool upToDate(const Inspection& found, const TableSpec& spec);
+    bool bringUpToDate(const std::string& schema, const TableSpec& spec);
+    std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict);
+
+    sqlite3* db_;
+    std::vector<Database> databases_;
+    std::vector<Table> tables_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    FileError error_;
+};
+
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql)
+{
+    auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::bind(sqlite3_stmt* stmt, int at, const StoredValue& v)
+{
+    if (auto i = std::get_if<std::int64_t>(&v)) {
+        sqlite3_bind_int64(stmt, at, *i);
+    } else if (auto s = std::get_if<QString>(&v)) {
+        const QByteArray utf8 = s->toUtf8();
+        sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_double(stmt, at, std::get<double>(v));
+    }
+}
+
+StoredValue SqliteConnection::column(sqlite3_stmt* stmt, int at, ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer: return std::int64_t{sqlite3_column_int64(stmt, at)};
+    case ColumnKind::Real: return sqlite3_column_double(stmt, at);
+    case ColumnKind::Text: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, at));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, at)) : QString();
+    }
+    }
+    return std::int64_t{0};
+}
+
+Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t)
+{
+    Row row;
+    row.id = sqlite3_column_int64(stmt, 0);
+    row.version = sqlite3_column_int64(stmt, 1);
+    row.values.reserve(t.spec.columns.size());
+    for (std::size_t i = 0; i < t.spec.columns.size(); ++i)
+        row.values.push_back(column(stmt, int(i) + 2, t.spec.columns[i].kind));
+    return row;
+}
+
+const SqliteConnection::Database* SqliteConnection::attach(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        error_ = makeFileError(PathNotFound, folder);
+        return nullptr;
+    }
+    const QString canonical = info.canonicalFilePath();
+    for (const Database& d : databases_)
+        if (d.folder == canonical)
+            return &d;
+
+    Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
+    const QByteArray path = QDir(canonical).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, ("ATTACH DATABASE ? AS " + d.schema).c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return nullptr;
+    }
+    // Touch the file so that a folder without write access shows at once.
+    rc = sqlite3_exec(db_, ("SELECT count(*) FROM " + d.schema + ".sqlite_master").c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
+        return nullptr;
+    }
+    d.readOnly = sqlite3_db_readonly(db_, d.schema.c_str()) == 1;
+    if (!d.readOnly) {
+        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+        if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
+                  ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)")) {
+            sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
+            return nullptr;
+        }
+    }
+    databases_.push_back(d);
+    return &databases_.back();
+}
+
+std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std::string& schema, const TableSpec& spec)
+{
+    Inspection found;
+    const QByteArray name = spec.name.toUtf8();
+    auto run = [&](const std::string& sql, auto&& onRow) -> bool {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            onRow(stmt);
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE || fail(rc);
+    };
+    auto text = [](sqlite3_stmt* s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+    };
+    if (!run("SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+             [&](sqlite3_stmt* s) { found.exists = sqlite3_column_int(s, 0) > 0; }))
+        return std::nullopt;
+    if (!found.exists)
+        return found;
+    // A read-only database of an older program may lack the structure table: version 0.
+    if (!run("SELECT version FROM " + schema + ".zv_structure WHERE name = ?",
+             [&](sqlite3_stmt* s) { found.version = sqlite3_column_int(s, 0); }))
+        error_ = {};
+    if (!run("PRAGMA " + schema + ".table_info(" + quoted(spec.name) + ")",
+             [&](sqlite3_stmt* s) { found.columns.insert(text(s, 1).toUpper()); }))
+        return std::nullopt;
+    if (!run("SELECT name, sql FROM " + schema +
+                 ".sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL",
+             [&](sqlite3_stmt* s) { found.indexes[text(s, 0)] = text(s, 1).toStdString(); }))
+        return std::nullopt;
+    return found;
+}
+
+bool SqliteConnection::upToDate(const Inspection& found, const TableSpec& spec)
+{
+    if (!found.exists || found.version < spec.version)
+        return false;
+    for (const ColumnSpec& c : spec.columns)
+        if (!found.columns.count(c.name.toUpper()))
+            return false;
+    for (const auto& [name, sql] : wantedIndexes(spec)) {
+        auto f = found.indexes.find(name);
+        if (f == found.indexes.end() || f->second != sql)
+            return false;
+    }
+    return true;
+}
+
+// Inside a write transaction: creates the table or adds what an older structure
+// lacks, rebuilds the keys that differ and records the structure version.
+bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec& spec)
+{
+    const auto found = inspect(schema, spec);
+    if (!found)
+        return false;
+    const std::string table = schema + "." + quoted(spec.name);
+    if (!found->exists) {
+        std::string sql = "CREATE TABLE " + table + " (\"zv_row\" INTEGER PRIMARY KEY, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
+        for (const ColumnSpec& c : spec.columns)
+            sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+        if (!exec(sql + ")"))
+            return false;
+    } else {
+        for (const ColumnSpec& c : spec.columns) {
+            if (found->columns.count(c.name.toUpper()))
+                continue;
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
+                      " NOT NULL DEFAULT " + blankLiteral(c.kind)))
+                return false;
+            if (isBlank(c.initial))
+                continue;
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(db_, ("UPDATE " + table + " SET " + quoted(c.name) + " = ?").c_str(), -1, &stmt,
+                                        nullptr);
+            if (rc == SQLITE_OK) {
+                bind(stmt, 1, c.initial);
+                rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_OK)
+                return fail(rc);
+        }
+    }
+    // Keys that changed are rebuilt; keys the definition no longer has go with a
+    // new structure version (another file sharing the table keeps its own keys).
+    const auto wanted = wantedIndexes(spec);
+    const bool upgrade = found->exists && found->version < spec.version;
+    for (const auto& [name, sql] : found->indexes) {
+        auto w = wanted.find(name);
+        const bool stale = w == wanted.end() ? upgrade : w->second != sql;
+        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
+            return false;
+    }
+    for (const auto& [name, sql] : wanted) {
+        auto f = found->indexes.find(name);
+        if (f != found->indexes.end() && f->second == sql)
+            continue;
+        // "CREATE [UNIQUE ]INDEX " + name ...: put the schema before the name.
+        const std::size_t at = sql.find(" INDEX ") + 7;
+        if (!exec(sql.substr(0, at) + schema + "." + sql.substr(at)))
+            return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                ("INSERT INTO " + schema +
+                                 ".zv_structure (name, version) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET "
+                                 "version = max(version, excluded.version)")
+                                    .c_str(),
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        bind(stmt, 1, spec.name);
+        sqlite3_bind_int(stmt, 2, spec.version);
+        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK || fail(rc);
+}
+
+std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, const TableSpec& spec)
+{
+    error_ = {};
+    if (inTransaction()) {
+        error_ = makeFileError(FileInUse, QStringLiteral("a table cannot be opened inside a transaction"));
+        return std::nullopt;
+    }
+    const Database* db = attach(folder);
+    if (!db)
+        return std::nullopt;
+    for (std::size_t i = 0; i < tables_.size(); ++i)
+        if (tables_[i].schema == db->schema && tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
+            return OpenedTable{int(i), db->readOnly};
+
+    const auto found = inspect(db->schema, spec);
+    if (!found)
+        return std::nullopt;
+    if (!upToDate(*found, spec)) {
+        if (db->readOnly && !found->exists) {
+            error_ = makeFileError(AccessDenied, QStringLiteral("the data folder is read-only"));
+            return std::nullopt;
+        }
+        if (!db->readOnly) {
+            if (!begin())
+                return std::nullopt;
+            if (!bringUpToDate(db->schema, spec)) {
+                const FileError failed = error_;
+                rollback();
+                error_ = failed;
+                return std::nullopt;
+            }
+            if (!commit())
+                return std::nullopt;
+        }
+    }
+    Table t{db->schema, spec, db->schema + "." + quoted(spec.name), "\"zv_row\", \"zv_version\"", {}, {}, {}, {}, {}, {}};
+    std::string names, marks, sets;
+    for (const ColumnSpec& c : spec.columns) {
+        t.columns += ", " + quoted(c.name);
+        names += ", " + quoted(c.name);
+        marks += ", ?";
+        sets += ", " + quoted(c.name) + " = ?";
+    }
+    t.insertSql = "INSERT INTO " + t.qualified + " (\"zv_version\"" + names + ") VALUES (1" + marks + ")";
+    t.updateSql = "UPDATE " + t.qualified + " SET \"zv_version\" = \"zv_version\" + 1" + sets + " WHERE \"zv_row\" = ?";
+    t.updateWatchedSql = t.updateSql + " AND \"zv_version\" = ? RETURNING \"zv_version\"";
+    t.updateSql += " RETURNING \"zv_version\"";
+    t.readSql = "SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" = ?";
+    t.deleteSql = "DELETE FROM " + t.qualified + " WHERE \"zv_row\" = ?";
+    tables_.push_back(std::move(t));
+    return OpenedTable{int(tables_.size()) - 1, db->readOnly};
+}
+
+bool SqliteConnection::begin()
+{
+    error_ = {};
+    return exec("BEGIN IMMEDIATE");
+}
+
+bool SqliteConnection::commit()
+{
+    error_ = {};
+    if (exec("COMMIT"))
+        return true;
+    const FileError failed = error_;
+    rollback();
+    error_ = failed;
+    return false;
+}
+
+void SqliteConnection::rollback()
+{
+    if (inTransaction())
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vector<StoredValue>& values)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare(t.insertSql);
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(stmt, int(i) + 1, values[i]);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        fail(sqlite3_extended_errcode(db_));
+        return std::nullopt;
+    }
+    return sqlite3_last_insert_rowid(db_);
+}
+
+WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                                     const std::vector<StoredValue>& values, std::int64_t* newVersion)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare(expectedVersion ? t.updateWatchedSql : t.updateSql);
+    if (!stmt)
+        return WriteResult::Failed;
+    {
+        Use use{stmt};
+        int at = 1;
+        for (const StoredValue& v : values)
+            bind(stmt, at++, v);
+        sqlite3_bind_int64(stmt, at++, id);
+        if (expectedVersion)
+            sqlite3_bind_int64(stmt, at, *expectedVersion);
+        bool written = false;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            written = true;
+            if (newVersion)
+                *newVersion = sqlite3_column_int64(stmt, 0);
+        }
+        if (rc != SQLITE_DONE) {
+            fail(sqlite3_extended_errcode(db_));
+            return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
+        }
+        if (written)
+            return WriteResult::Done;
+    }
+    if (read(table, id)) {
+        error_ = makeFileError(RecordChanged);
+        return WriteResult::Changed;
+    }
+    return error_.code == RecordNotFound ? WriteResult::Missing : WriteResult::Failed;
+}
+
+WriteResult SqliteConnection::remove(int table, std::int64_t id)
+{
+    error_ = {};
+    sqlite3_stmt* stmt = prepare(tables_[table].deleteSql);
+    if (!stmt)
+        return WriteResult::Failed;
+    Use use{stmt};
+    sqlite3_bind_int64(stmt, 1, id);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        fail(sqlite3_extended_errcode(db_));
+        return WriteResult::Failed;
+    }
+    if (sqlite3_changes(db_) == 0) {
+        error_ = makeFileError(RecordNotFound);
+        return WriteResult::Missing;
+    }
+    return WriteResult::Done;
+}
+
+std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare(t.readSql);
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    sqlite3_bind_int64(stmt, 1, id);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return rowFrom(stmt, t);
+    if (rc == SQLITE_DONE)
+        error_ = makeFileError(RecordNotFound);
+    else
+        fail(sqlite3_extended_errcode(db_));
+    return std::nullopt;
+}
+
+// One keyset step: the first `equal` parts equal to the request's values; part
+// `range` (the row id when it equals the number of parts, none when -1) past the
+// request's value in the direction of travel; in index order.
+std::string SqliteConnection::seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict)
+{
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
+    auto expr = [&](const IndexPart& p) {
+        std::string e = quoted(t.spec.columns[p.column].name);
+        if (const char* c = collationName(p.collation))
+            e += std::string(" COLLATE ") + c;
+        return e;
+    };
+    std::string where;
+    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+    for (int i = 0; i < equal; ++i)
+        add(expr(parts[i]) + " = ?");
+    if (range >= 0) {
+        const bool rowId = range == int(parts.size());
+        const bool up = rowId ? !r.backward : parts[range].descending == r.backward;
+        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
+        add((rowId ? std::string("\"zv_row\"") : expr(parts[range])) + " " + op + " ?");
+    }
+    std::string order;
+    for (const IndexPart& p : parts)
+        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
+    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
+    return "SELECT " + t.columns + " FROM " + t.qualified + where + " ORDER BY " + order + " LIMIT ?";
+}
+
+bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
+{
+    error_ = {};
+    Table& t = tables_[table];
+    const int parts = r.index >= 0 ? int(t.spec.indexes[r.index].parts.size()) : 0;
+    int remaining = r.limit;
+    auto step = [&](int equal, int range, bool strict) -> bool {
+        if (remaining <= 0)
+            return true;
+        std::string& sql = t.seekSqls[{r.index, r.backward, equal, range, strict}];
+        if (sql.empty())
+            sql = seekSql(t, r, equal, range, strict);
+        sqlite3_stmt* stmt = prepare(sql);
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        int at = 1;
+        for (int i = 0; i < equal; ++i)
+            bind(stmt, at++, r.values[i]);
+        if (range == parts)
+            sqlite3_bind_int64(stmt, at++, r.rowId);
+        else if (range >= 0)
+            bind(stmt, at++, r.values[range]);
+        sqlite3_bind_int(stmt, at, remaining);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            out.push_back(rowFrom(stmt, t));
+            --remaining;
+        }
+        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+    };
+    // Past a position: first the rest of its own level, then each shorter prefix in
+    // turn; every step is one index seek, whatever the size of the table.
+    switch (r.from) {
+    case SeekFrom::Start:
+        return step(r.fixed, -1, true);
+    case SeekFrom::AtValues:
+        if (parts == r.fixed)
+            return step(r.fixed, -1, true);
+        if (!step(parts - 1, parts - 1, false))
+            return false;
+        for (int level = parts - 2; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    case SeekFrom::AfterRow:
+        for (int level = parts; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int part,
+                                                      const std::vector<StoredValue>& prefix)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    const IndexSpec& ix = t.spec.indexes[index];
+    std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified;
+    for (int i = 0; i < part; ++i) {
+        const IndexPart& p = ix.parts[i];
+        sql += (i ? " AND " : " WHERE ") + quoted(t.spec.columns[p.column].name);
+        if (const char* c = collationName(p.collation))
+            sql += std::string(" COLLATE ") + c;
+        sql += " = ?";
+    }
+    sql += " ORDER BY " + quoted(t.spec.columns[ix.parts[part].column].name) + " DESC LIMIT 1";
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    for (int i = 0; i < part; ++i)
+        bind(stmt, i + 1, prefix[i]);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(stmt, 0);
+    if (rc == SQLITE_DONE)
+        return std::int64_t{0};
+    fail(sqlite3_extended_errcode(db_));
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> SqliteConnection::count(int table)
+{
+    error_ = {};
+    sqlite3_stmt* stmt = prepare("SELECT count(*) FROM " + tables_[table].qualified);
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        return sqlite3_column_int64(stmt, 0);
+    fail(sqlite3_extended_errcode(db_));
+    return std::nullopt;
+}
+
+bool SqliteConnection::clear(int table)
+{
+    error_ = {};
+    return exec("DELETE FROM " + tables_[table].qualified);
+}
+
+}  // namespace
+
+std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(db, kBusyWaitMs);
+    if (rc == SQLITE_OK)
+        rc = platform::registerSlovenianCollations(db);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = sqliteError(db, rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::make_unique<SqliteConnection>(db);
+}
+
+}  // namespace platform::data

@@ -1,0 +1,19 @@
+#pragma once
+// The SQLite store: every data folder is one database ("zadaver.sqlite" in
+// that folder), attached to the context's connection on first use; a data
+// file is a table of it. Write-ahead log, 2-second busy wait, text keys with
+// the Slovenian collations.
+
+#include <memory>
+
+#include "platform/data/store.h"
+
+namespace platform::data {
+
+inline constexpr const char* kDatabaseFileName = "zadaver.sqlite";
+inline constexpr int kBusyWaitMs = 2000;
+
+// Nothing when SQLite cannot even open an in-memory connection (error set).
+std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error = nullptr);
+
+}  // namespace platform::data

@@ -1,0 +1,123 @@
+#pragma once
+// The store under the data-file layer: where the rows of the indexed data
+// files live. The layer speaks to it only through this interface; the SQLite
+// store (sqlitestore.h) is the one in use, a server store can take its place.
+//
+// A store connection belongs to one context (one window or thread) and is used
+// by one thread at a time. Tables are addressed by the handle openTable gives.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <QString>
+
+#include "platform/data/fileerrors.h"
+
+namespace platform::data {
+
+// A column value in storage form. Columns are never NULL.
+using StoredValue = std::variant<std::int64_t, QString, double>;
+
+enum class ColumnKind : std::uint8_t { Integer, Text, Real };
+enum class Collation : std::uint8_t { Binary, Slovenian, SlovenianNoCase };
+
+struct ColumnSpec {
+    QString name;
+    ColumnKind kind = ColumnKind::Integer;
+    StoredValue initial = std::int64_t{0};  // what existing rows get when the column is added
+};
+
+struct IndexPart {
+    int column = 0;                 // into TableSpec::columns
+    bool descending = false;
+    Collation collation = Collation::Binary;
+};
+
+struct IndexSpec {
+    QString name;                   // unique within the table's database
+    std::vector<IndexPart> parts;   // rows with equal parts follow in row-id order
+    bool unique = false;
+    // Unique only among rows whose parts are not all zero or blank.
+    bool uniqueUnlessZero = false;
+};
+
+struct TableSpec {
+    QString name;
+    int version = 0;
+    std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes;
+};
+
+struct Row {
+    std::int64_t id = 0;       // hidden row id, stable for the row's life
+    std::int64_t version = 0;  // moves on every change of the row
+    std::vector<StoredValue> values;
+};
+
+enum class SeekFrom : std::uint8_t {
+    Start,     // the first row of the range in the direction of travel
+    AtValues,  // the first row whose parts are at or past `values`
+    AfterRow,  // the first row past (`values`, `rowId`)
+};
+
+// A batch of rows in the order of an index (or of row ids, index -1).
+struct SeekRequest {
+    int index = -1;
+    bool backward = false;
+    int fixed = 0;                   // leading parts held equal to `values` (the range)
+    SeekFrom from = SeekFrom::Start;
+    std::vector<StoredValue> values; // one per index part
+    std::int64_t rowId = 0;
+    int limit = 1;
+};
+
+enum class WriteResult : std::uint8_t { Done, Changed, Missing, Duplicate, Failed };
+
+struct OpenedTable {
+    int handle = -1;
+    bool readOnly = false;
+};
+
+class StoreConnection {
+public:
+    virtual ~StoreConnection() = default;
+
+    // Makes a table of the database of `folder` usable: the database is attached
+    // (created when missing) and the table created or brought up to `spec`.
+    // Not inside a transaction.
+    virtual std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) = 0;
+
+    // One write transaction over every database of the connection, waiting at most
+    // the busy time for the others' locks. Not nested.
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Returns the new row's id, or nothing (lastError says why; DuplicateKey for a
+    // unique index).
+    virtual std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values) = 0;
+    // With `expectedVersion` the row is written only while it still has that version
+    // (Changed otherwise). `newVersion` receives the row's version after the write.
+    virtual WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                               const std::vector<StoredValue>& values, std::int64_t* newVersion) = 0;
+    virtual WriteResult remove(int table, std::int64_t id) = 0;
+    virtual std::optional<Row> read(int table, std::int64_t id) = 0;
+    // Appends up to request.limit rows to `out`; false on a store error.
+    virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;
+    // The highest value of part `part` of an index among the rows whose earlier
+    // parts equal `prefix`; 0 when there is none.
+    virtual std::optional<std::int64_t> highest(int table, int index, int part,
+                                                const std::vector<StoredValue>& prefix) = 0;
+    // Number of rows (for tests and maintenance).
+    virtual std::optional<std::int64_t> count(int table) = 0;
+    // Removes every row (work files).
+    virtual bool clear(int table) = 0;
+
+    virtual const FileError& lastError() const = 0;
+};
+
+}  // namespace platform::data

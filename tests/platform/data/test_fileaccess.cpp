@@ -1,0 +1,687 @@
+// The data-file layer: numbering, relations, watched records, validation,
+// paging through keys, aliases, record buffers and structure versions.
+
+#include <algorithm>
+#include <random>
+
+#include <QFile>
+
+#include "datafixture.h"
+#include "platform/data/filemessages.h"
+#include "platform/data/sqlitestore.h"
+
+using namespace datatest;
+using platform::Decimal;
+
+namespace {
+
+class FileAccessTest : public DataTest {};
+
+// --- numbering -------------------------------------------------------------------
+
+TEST_F(FileAccessTest, NumbersWithinLeadingComponentsAndOverTheWholeFile)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    addRaw(doc, {{"ID", std::int64_t{40}}, {"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}});
+    addRaw(doc, {{"ID", std::int64_t{41}}, {"KIND", QStringLiteral("A")}, {"NO", std::int64_t{2}}});
+    addRaw(doc, {{"ID", std::int64_t{42}}, {"KIND", QStringLiteral("A")}, {"NO", std::int64_t{7}}});
+    addRaw(doc, {{"ID", std::int64_t{43}}, {"KIND", QStringLiteral("B")}, {"NO", std::int64_t{50}}});
+
+    struct Case {
+        const char* kind;
+        std::int64_t number;
+        std::int64_t id;
+    } cases[] = {{"A", 8, 44}, {"A", 9, 45}, {"C", 1, 46}, {"B", 51, 47}};
+    for (const Case& c : cases) {
+        doc.record().clear();
+        doc.record().setText(u"DOC:KIND", QString::fromLatin1(c.kind));
+        ASSERT_EQ(doc.prime(true), Status::Ok);
+        EXPECT_EQ(doc.record().integer(u"NO"), c.number) << c.kind;
+        EXPECT_EQ(doc.record().integer(u"ID"), c.id) << c.kind;
+        EXPECT_EQ(doc.record().text(u"STATUS"), QStringLiteral("D"));  // initial value
+        ASSERT_EQ(doc.insert(), Status::Ok);
+    }
+    EXPECT_EQ(doc.records(), 8);
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(FileAccessTest, PrimingReservesTheNumberAndCancellingFreesItOnlyWhenHighest)
+{
+    FileAccess& line = file(u"LINE");
+    FileAccess& other = file(u"LINE", 1);  // another window numbering the same document
+    ASSERT_EQ(line.open(), Status::Ok);
+    ASSERT_EQ(other.open(), Status::Ok);
+    auto primeLine = [](FileAccess& f) {
+        f.record().clear();
+        f.record().setText(u"KIND", QStringLiteral("A"));
+        f.record().setInteger(u"NO", 5);
+        EXPECT_EQ(f.prime(true), Status::Ok);
+        return f.record().integer(u"LINENO");
+    };
+    EXPECT_EQ(primeLine(line), 1);
+    EXPECT_TRUE(line.isReserved());
+    EXPECT_EQ(primeLine(other), 2);  // the reservation is visible at once
+    EXPECT_EQ(line.records(), 2);
+
+    ASSERT_EQ(line.cancelReserved(), Status::Ok);  // 1 is not the highest: stays free as a gap
+    EXPECT_EQ(primeLine(line), 3);
+    ASSERT_EQ(line.cancelReserved(), Status::Ok);  // 3 was the highest: taken again
+    EXPECT_EQ(primeLine(line), 3);
+    line.record().setText(u"ITEM", QStringLiteral("3830000000001"));
+    ASSERT_EQ(line.insert(), Status::Ok);  // writes over the reserved record
+    EXPECT_FALSE(line.isReserved());
+    EXPECT_EQ(line.records(), 2);
+
+    line.record().clear();
+    line.record().setText(u"KIND", QStringLiteral("A"));
+    line.record().setInteger(u"NO", 6);
+    ASSERT_EQ(line.prime(true), Status::Ok);
+    EXPECT_EQ(line.record().integer(u"LINENO"), 1);  // every document starts at 1
+}
+
+TEST_F(FileAccessTest, InsertWithoutPrimingNumbersToo)
+{
+    FileAccess& partner = file(u"PARTNER");
+    ASSERT_EQ(partner.open(), Status::Ok);
+    for (int expected = 1; expected <= 3; ++expected) {
+        partner.record().clear();
+        partner.record().setText(u"NAME", QStringLiteral("P%1").arg(expected));
+        ASSERT_EQ(partner.insert(), Status::Ok);
+        EXPECT_EQ(partner.record().integer(u"PAR:CODE"), expected);
+    }
+}
+
+// --- relations ---------------------------------------------------------------------
+
+class RelationTest : public DataTest {
+protected:
+    // Document A/1 with five lines, each with two serial numbers S<line>a and S<line>b.
+    void SetUp() override
+    {
+        FileAccess& doc = file(u"DOC");
+        FileAccess& line = file(u"LINE");
+        FileAccess& serial = file(u"SERIAL");
+        ASSERT_EQ(relations(u"DOC").open(), Status::Ok);
+        addRaw(doc, {{"ID", std::int64_t{1}}, {"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}},
+                     {"STATUS", QStringLiteral("D")}, {"FLAG", std::int64_t{1}}});
+        for (int n = 1; n <= 5; ++n) {
+            addRaw(line, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{n}}});
+            for (const char* s : {"a", "b"})
+                addRaw(serial, {{"KIND", QStringLiteral("A")},
+                                {"NO", std::int64_t{1}},
+                                {"LINENO", std::int64_t{n}},
+                                {"SN", QStringLiteral("S%1%2").arg(n).arg(QLatin1String(s))}});
+        }
+    }
+
+    // Every row of a file as text, in the order of adding.
+    QStringList dump(const char16_t* label)
+    {
+        FileAccess& f = file(label, 2);
+        EXPECT_EQ(f.open(), Status::Ok);
+        QStringList rows;
+        f.setToStart();
+        while (f.next() == Status::Ok) {
+            QStringList values;
+            for (int i = 0; i < int(f.record().layout().slotList().size()); ++i)
+                values << platform::data::valueText(f.record().at(i));
+            rows << values.join(QLatin1Char('|'));
+        }
+        f.close();
+        return rows;
+    }
+
+    FileAccess& fetchDoc(const char* kind, int no)
+    {
+        FileAccess& doc = file(u"DOC");
+        doc.record().setText(u"KIND", QString::fromLatin1(kind));
+        doc.record().setInteger(u"NO", no);
+        EXPECT_EQ(doc.fetch(u"DOC:NOKEY"), Status::Ok);
+        return doc;
+    }
+};
+
+TEST_F(RelationTest, UpdateCascadesThroughEveryLevel)
+{
+    FileAccess& doc = fetchDoc("A", 1);
+    doc.record().setInteger(u"NO", 9);
+    ASSERT_EQ(relations(u"DOC").update(), Status::Ok);
+    for (const QString& row : dump(u"LINE"))
+        EXPECT_TRUE(row.startsWith(QStringLiteral("A|9|"))) << row.toStdString();
+    const QStringList serials = dump(u"SERIAL");
+    EXPECT_EQ(serials.size(), 10);
+    for (const QString& row : serials)
+        EXPECT_TRUE(row.startsWith(QStringLiteral("A|9|"))) << row.toStdString();
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(RelationTest, CascadeThatFailsHalfWayChangesNothing)
+{
+    // An orphan line A/2/3 stands in the way of the third line's new key.
+    addRaw(file(u"LINE"), {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{2}}, {"LINENO", std::int64_t{3}}});
+    const QStringList docs = dump(u"DOC"), lines = dump(u"LINE"), serials = dump(u"SERIAL");
+
+    FileAccess& doc = fetchDoc("A", 1);
+    doc.record().setInteger(u"NO", 2);
+    EXPECT_EQ(relations(u"DOC").update(), Status::Refused);
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Record was not updated")});
+    EXPECT_EQ(dump(u"DOC"), docs);
+    EXPECT_EQ(dump(u"LINE"), lines);
+    EXPECT_EQ(dump(u"SERIAL"), serials);
+
+    // The same record can still be changed: the watch was not moved by the rolled-back write.
+    doc.record().setInteger(u"NO", 3);
+    EXPECT_EQ(relations(u"DOC").update(), Status::Ok);
+}
+
+TEST_F(RelationTest, DeleteCascadesAndARestrictThreeLevelsDownUndoesIt)
+{
+    // The last line's serial is held: lines 1-4 and their serials are deleted before
+    // the restrict is met, and the whole deletion must be undone.
+    addRaw(file(u"HOLD"), {{"SN", QStringLiteral("S5b")}});
+    const QStringList docs = dump(u"DOC"), lines = dump(u"LINE"), serials = dump(u"SERIAL");
+    fetchDoc("A", 1);
+    EXPECT_EQ(relations(u"DOC").remove(), Status::Refused);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Referential Integrity Delete Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("This record is referenced from the file %1. This record cannot be deleted while these "
+                             "references exist.")
+                  .arg(folder_.file(QStringLiteral("hold.tps"))));
+    EXPECT_EQ(dump(u"DOC"), docs);
+    EXPECT_EQ(dump(u"LINE"), lines);
+    EXPECT_EQ(dump(u"SERIAL"), serials);
+
+    // Without the hold everything goes, in one step.
+    FileAccess& hold = file(u"HOLD");
+    hold.setToStart();
+    ASSERT_EQ(hold.next(), Status::Ok);
+    ASSERT_EQ(hold.remove(), Status::Ok);
+    fetchDoc("A", 1);
+    EXPECT_EQ(relations(u"DOC").remove(), Status::Ok);
+    EXPECT_TRUE(dump(u"DOC").isEmpty());
+    EXPECT_TRUE(dump(u"LINE").isEmpty());
+    EXPECT_TRUE(dump(u"SERIAL").isEmpty());
+}
+
+TEST_F(RelationTest, RestrictRefusesDeletingAPartnerWithDocuments)
+{
+    FileAccess& partner = file(u"PARTNER");
+    ASSERT_EQ(relations(u"PARTNER").open(), Status::Ok);
+    partner.record().setText(u"NAME", QStringLiteral("Kupec"));
+    ASSERT_EQ(partner.insert(), Status::Ok);
+    FileAccess& doc = fetchDoc("A", 1);
+    doc.record().setInteger(u"PARTNER", partner.record().integer(u"CODE"));
+    ASSERT_EQ(doc.update(), Status::Ok);
+
+    messages_.answer(2);  // "No" to the confirmation
+    EXPECT_EQ(relations(u"PARTNER").remove(true), Status::Refused);
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Confirm Delete")});
+    messages_.clear();
+    messages_.answer(1);
+    EXPECT_EQ(relations(u"PARTNER").remove(true), Status::Refused);
+    EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral("Confirm Delete"),
+                                              QStringLiteral("Referential Integrity Delete Error")}));
+    EXPECT_EQ(partner.records(), 1);
+    EXPECT_EQ(partner.reget(), Status::Ok);
+
+    // Changing the partner's code is carried into its documents.
+    partner.record().setInteger(u"CODE", 77);
+    ASSERT_EQ(relations(u"PARTNER").update(), Status::Ok);
+    EXPECT_EQ(doc.reget(), Status::Ok);
+    EXPECT_EQ(doc.record().integer(u"PARTNER"), 77);
+}
+
+TEST_F(RelationTest, RestrictOnUpdateResetsTheLinkingFields)
+{
+    addRaw(file(u"HOLD"), {{"SN", QStringLiteral("S2a")}});
+    FileAccess& serial = file(u"SERIAL");
+    serial.record().setText(u"KIND", QStringLiteral("A"));
+    serial.record().setInteger(u"NO", 1);
+    serial.record().setInteger(u"LINENO", 2);
+    serial.record().setText(u"SN", QStringLiteral("S2a"));
+    ASSERT_EQ(serial.fetch(u"SER:LINEKEY"), Status::Ok);
+    serial.record().setText(u"SN", QStringLiteral("X"));
+    EXPECT_EQ(relations(u"SERIAL").update(), Status::Refused);
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Referential Integrity Update Error")});
+    EXPECT_EQ(serial.record().text(u"SN"), QStringLiteral("S2a"));
+    ASSERT_EQ(serial.reget(), Status::Ok);
+    EXPECT_EQ(serial.record().text(u"SN"), QStringLiteral("S2a"));
+}
+
+TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
+{
+    FileAccess& doc = file(u"DOC");
+    doc.record().clear();
+    doc.record().setText(u"KIND", QStringLiteral("B"));
+    ASSERT_EQ(doc.prime(true), Status::Ok);
+    FileAccess& line = file(u"LINE");
+    line.record().clear();
+    line.record().setText(u"KIND", QStringLiteral("B"));
+    line.record().setInteger(u"NO", doc.record().integer(u"NO"));
+    ASSERT_EQ(line.prime(true), Status::Ok);
+    ASSERT_EQ(line.insert(), Status::Ok);
+    ASSERT_EQ(relations(u"DOC").cancelReserved(), Status::Ok);
+    EXPECT_EQ(doc.records(), 1);
+    EXPECT_EQ(line.records(), 5);
+}
+
+// --- watched records -----------------------------------------------------------------
+
+TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
+{
+    struct Case {
+        bool showChanges;
+        const char* text;
+        const char* bufferAfter;
+    } cases[] = {
+        {false, "This record was changed by another station.", "mine"},
+        {true,
+         "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
+         "Ctrl+' to recall your changes.",
+         "theirs"},
+    };
+    FileAccess& setup = file(u"HOLD", 2);
+    ASSERT_EQ(setup.open(), Status::Ok);
+    addRaw(setup, {{"SN", QStringLiteral("X")}, {"NOTE", QStringLiteral("original")}});
+    for (const Case& c : cases) {
+        messages_.clear();
+        FileAccess& first = file(u"HOLD", 0);
+        FileAccess& second = file(u"HOLD", 1);
+        for (FileAccess* f : {&first, &second}) {
+            ASSERT_EQ(f->open(), Status::Ok);
+            f->record().setText(u"SN", QStringLiteral("X"));
+            ASSERT_EQ(f->fetch(u"HOLD:SNKEY"), Status::Ok);
+        }
+        first.record().setText(u"NOTE", QStringLiteral("theirs"));
+        ASSERT_EQ(first.update(), Status::Ok);
+        second.record().setText(u"NOTE", QStringLiteral("mine"));
+        EXPECT_EQ(second.update(c.showChanges), Status::Changed);
+        EXPECT_EQ(second.lastError().code, RecordChanged);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Was Not Updated"));
+        EXPECT_EQ(messages_.shown()[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(second.record().text(u"NOTE"), QString::fromLatin1(c.bufferAfter));
+        // Watching the new version: a second save goes through.
+        second.record().setText(u"NOTE", QStringLiteral("again"));
+        EXPECT_EQ(second.update(), Status::Ok);
+        ASSERT_EQ(first.reget(), Status::Ok);
+        EXPECT_EQ(first.record().text(u"NOTE"), QStringLiteral("again"));
+        first.close();
+        second.close();
+    }
+}
+
+// --- validation --------------------------------------------------------------------
+
+TEST_F(FileAccessTest, ValidationRulesRefuseValuesOutsideTheList)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    struct Case {
+        const char* field;
+        Value value;
+        bool passes;
+    } cases[] = {
+        {"STATUS", QString(), false},          {"STATUS", QStringLiteral(" "), false},
+        {"STATUS", QStringLiteral("D"), true}, {"STATUS", QStringLiteral("P  "), true},
+        {"STATUS", QStringLiteral("d"), false}, {"FLAG", std::int64_t{1}, true},
+        {"FLAG", std::int64_t{0}, true},       {"FLAG", std::int64_t{2}, false},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        doc.record().clear();
+        doc.record().setText(u"STATUS", QStringLiteral("N"));
+        doc.record().setInteger(u"FLAG", 1);
+        doc.record().set(QString::fromLatin1(c.field), c.value);
+        EXPECT_EQ(doc.validateField(QString::fromLatin1(c.field)) == Status::Ok, c.passes) << c.field;
+        EXPECT_EQ(messages_.shown().size(), c.passes ? 0u : 1u) << c.field;
+    }
+
+    // A refused insert shows the rule's description and list and keeps the buffer.
+    messages_.clear();
+    doc.record().clear();
+    doc.record().setText(u"NAME", QStringLiteral("Prazen status"));
+    doc.record().setInteger(u"FLAG", 1);
+    EXPECT_EQ(doc.insert(), Status::Refused);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Value Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("The value of Zavezanec za plačilo DDV (DA/NE/PAVŠAL) must be in the list : "
+                             "'Da','Ne','Pavšal'."));
+    EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("Prazen status"));
+    EXPECT_EQ(doc.records(), 0);
+    EXPECT_EQ(doc.validateRecord(Report::Quiet), Status::Refused);
+    EXPECT_EQ(messages_.shown().size(), 1u);
+}
+
+TEST_F(FileAccessTest, DuplicateKeyNamesTheKey)
+{
+    FileAccess& line = file(u"LINE");
+    ASSERT_EQ(line.open(), Status::Ok);
+    addRaw(line, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{1}}});
+    FileAccess& partner = file(u"PARTNER");
+    ASSERT_EQ(partner.open(), Status::Ok);
+    addRaw(partner, {{"CODE", std::int64_t{5}}});
+    addRaw(partner, {{"CODE", std::int64_t{6}}});
+    // An update onto another record's key.
+    partner.record().setInteger(u"CODE", 5);
+    EXPECT_EQ(partner.update(), Status::Refused);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Duplicate Key Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("Adding this record creates a duplicate entry for the key:  PO ŠIFRI"));
+    EXPECT_EQ(partner.lastError().code, DuplicateKey);
+}
+
+// --- reading -------------------------------------------------------------------------
+
+class PagingTest : public DataTest {
+protected:
+    struct Event {
+        std::int64_t grp, day, id;
+    };
+    void SetUp() override
+    {
+        FileAccess& ev = file(u"EVENT");
+        ASSERT_EQ(ev.open(), Status::Ok);
+        std::mt19937 random(7);
+        for (int i = 0; i < 300; ++i) {
+            const std::int64_t grp = random() % 4, day = random() % 40;  // many equal keys
+            addRaw(ev, {{"GRP", grp}, {"DAY", day}});
+            events_.push_back({grp, day, ev.rowId()});
+        }
+        // Key order: group ascending, day descending, then order of adding.
+        std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+            return std::tie(a.grp, b.day, a.id) < std::tie(b.grp, a.day, b.id);
+        });
+    }
+    std::vector<Event> events_;
+};
+
+TEST_F(PagingTest, NextAndPreviousFollowADescendingKeyWithinARange)
+{
+    FileAccess& ev = file(u"EVENT");
+    for (std::int64_t grp = 0; grp < 4; ++grp) {
+        std::vector<Event> expected;
+        std::copy_if(events_.begin(), events_.end(), std::back_inserter(expected),
+                     [&](const Event& e) { return e.grp == grp; });
+        ev.record().setInteger(u"GRP", grp);
+        ASSERT_EQ(ev.setRange(u"EV:GRPDAYKEY", 1), Status::Ok);
+        std::vector<std::int64_t> forward;
+        while (ev.next() == Status::Ok)
+            forward.push_back(ev.rowId());
+        ASSERT_EQ(forward.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(forward[i], expected[i].id) << "group " << grp << " at " << i;
+
+        // From the end of the range backwards, turning round in the middle.
+        ev.record().setInteger(u"GRP", grp);
+        ASSERT_EQ(ev.setRange(u"EV:GRPDAYKEY", 1), Status::Ok);
+        std::vector<std::int64_t> backward;
+        while (ev.previous() == Status::Ok)
+            backward.push_back(ev.rowId());
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward);
+
+        ev.record().setInteger(u"GRP", grp);
+        ASSERT_EQ(ev.setRange(u"EV:GRPDAYKEY", 1), Status::Ok);
+        const std::size_t middle = expected.size() / 2;
+        for (std::size_t i = 0; i <= middle; ++i)
+            ASSERT_EQ(ev.next(), Status::Ok);
+        ASSERT_EQ(ev.previous(), Status::Ok);
+        EXPECT_EQ(ev.rowId(), expected[middle - 1].id);
+        ASSERT_EQ(ev.next(), Status::Ok);
+        EXPECT_EQ(ev.rowId(), expected[middle].id);
+    }
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(PagingTest, SetPositionStartsAtTheBuffersValues)
+{
+    FileAccess& ev = file(u"EVENT");
+    ev.record().setInteger(u"GRP", 2);
+    ev.record().setInteger(u"DAY", 20);
+    ASSERT_EQ(ev.setPosition(u"EV:GRPDAYKEY"), Status::Ok);
+    ASSERT_EQ(ev.next(), Status::Ok);
+    const auto first = std::find_if(events_.begin(), events_.end(),
+                                    [](const Event& e) { return e.grp > 2 || (e.grp == 2 && e.day <= 20); });
+    EXPECT_EQ(ev.rowId(), first->id);
+
+    ev.record().setInteger(u"GRP", 2);
+    ev.record().setInteger(u"DAY", 20);
+    ASSERT_EQ(ev.setPosition(u"EV:GRPDAYKEY"), Status::Ok);
+    ASSERT_EQ(ev.previous(), Status::Ok);
+    const auto last = std::find_if(events_.rbegin(), events_.rend(),
+                                   [](const Event& e) { return e.grp < 2 || (e.grp == 2 && e.day >= 20); });
+    EXPECT_EQ(ev.rowId(), last->id);
+
+    // Before the start and after the end: no record and no message.
+    ev.record().setInteger(u"GRP", 0);
+    ev.record().setInteger(u"DAY", 1000);
+    ASSERT_EQ(ev.setPosition(u"EV:GRPDAYKEY"), Status::Ok);
+    EXPECT_EQ(ev.previous(), Status::NotFound);
+    ASSERT_EQ(ev.setToStart(u"EV:GRPDAYKEY"), Status::Ok);
+    ASSERT_EQ(ev.previous(), Status::Ok);
+    EXPECT_EQ(ev.rowId(), events_.back().id);
+    EXPECT_EQ(ev.next(), Status::NotFound);
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(FileAccessTest, RowsReadAheadAreDroppedAfterAWriteInTheContext)
+{
+    FileAccess& doc = file(u"DOC");
+    FileAccess& alias = file(u"ADOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(alias.open(), Status::Ok);
+    for (int n = 1; n <= 5; ++n)
+        addRaw(doc, {{"ID", std::int64_t{n}}, {"NO", std::int64_t{n}}});
+    ASSERT_EQ(doc.setToStart(u"DOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(doc.next(), Status::Ok);  // reads the following ones ahead
+    alias.record().setInteger(u"NO", 2);
+    ASSERT_EQ(alias.fetch(u"ADOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(alias.erase(), Status::Ok);
+    ASSERT_EQ(doc.next(), Status::Ok);
+    EXPECT_EQ(doc.record().integer(u"NO"), 3);
+}
+
+TEST_F(FileAccessTest, TextKeysFollowTheSlovenianAlphabet)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    const QStringList names = {QStringLiteral("Žaba"), QStringLiteral("cvet"), QStringLiteral("Čas"),
+                               QStringLiteral("Cesta"), QStringLiteral("šola"), QStringLiteral("sonce")};
+    int id = 0;
+    for (const QString& n : names)
+        addRaw(doc, {{"ID", std::int64_t{++id}}, {"NO", std::int64_t{id}}, {"NAME", n}});
+    ASSERT_EQ(doc.setToStart(u"DOC:NAMEKEY"), Status::Ok);
+    QStringList order;
+    while (doc.next() == Status::Ok)
+        order << doc.record().text(u"NAME");
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Cesta"), QStringLiteral("cvet"), QStringLiteral("Čas"),
+                                  QStringLiteral("sonce"), QStringLiteral("šola"), QStringLiteral("Žaba")}));
+    // Without regard to case.
+    doc.record().setText(u"NAME", QStringLiteral("ČAS"));
+    ASSERT_EQ(doc.fetch(u"DOC:NAMEKEY"), Status::Ok);
+    EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("Čas"));
+}
+
+// --- aliases -------------------------------------------------------------------------
+
+TEST_F(FileAccessTest, AliasPrimesWithTheMainFilesValuesAndNumbers)
+{
+    FileAccess& doc = file(u"DOC");
+    FileAccess& alias = file(u"ADOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(alias.open(), Status::Ok);
+    addRaw(doc, {{"ID", std::int64_t{10}}, {"KIND", QStringLiteral("I")}, {"NO", std::int64_t{4}},
+                 {"NAME", QStringLiteral("glavni")}});
+
+    alias.record().clear();
+    alias.record().setText(u"ADOC:KIND", QStringLiteral("I"));
+    ASSERT_EQ(alias.prime(true), Status::Ok);
+    EXPECT_EQ(alias.record().integer(u"ADOC:NO"), 5);
+    EXPECT_EQ(alias.record().integer(u"ADOC:ID"), 11);
+    EXPECT_EQ(alias.record().text(u"ADOC:STATUS"), QStringLiteral("D"));
+    EXPECT_EQ(alias.record().integer(u"ADOC:FLAG"), 1);
+    EXPECT_FALSE(alias.record().has(u"DOC:NO"));  // its own prefix only
+    alias.record().setText(u"NAME", QStringLiteral("drugi"));
+    alias.record().setText(u"STATUS", QString());
+    EXPECT_EQ(alias.insert(), Status::Refused);  // the main file's rules
+    alias.record().setText(u"STATUS", QStringLiteral("N"));
+    ASSERT_EQ(alias.insert(), Status::Ok);
+
+    // A second buffer: the main file's buffer is untouched, and sees the record.
+    EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("glavni"));
+    doc.record().setText(u"KIND", QStringLiteral("I"));
+    doc.record().setInteger(u"NO", 5);
+    ASSERT_EQ(doc.fetch(u"DOC:NOKEY"), Status::Ok);
+    EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("drugi"));
+    EXPECT_EQ(alias.records(), 2);
+}
+
+// --- record buffers, files and structure ----------------------------------------------
+
+TEST_F(FileAccessTest, BufferValuesTakeTheirFieldsTypes)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    Record& r = doc.record();
+    r.setText(u"NAME", QStringLiteral("  ena dva tri štiri pet šest   "));
+    EXPECT_EQ(r.text(u"NAME"), QStringLiteral("  ena dva tri štiri"));  // cut to 20
+    r.setText(u"AMOUNT", QStringLiteral("12.345"));
+    EXPECT_EQ(r.decimal(u"DOC:AMOUNT"), Decimal::fromScaled(1235, 2));  // rounded half away from zero
+    r.setDecimal(u"AMOUNT", Decimal::fromScaled(-5, 3));
+    EXPECT_EQ(r.decimal(u"AMOUNT"), Decimal::fromScaled(-1, 2));
+    r.setInteger(u"FLAG", 65537);
+    EXPECT_EQ(r.integer(u"FLAG"), 1);  // u16
+    EXPECT_FALSE(r.set(u"NOSUCH", std::int64_t{1}));
+    EXPECT_FALSE(r.set(u"LINE:NAME", std::int64_t{1}));
+
+    FileAccess& ev = file(u"EVENT");
+    ASSERT_EQ(ev.open(), Status::Ok);
+    ev.record().setDecimal(u"MONTH[2]", Decimal::fromScaled(2500, 3));
+    ev.record().setDecimal(u"EV:MONTH[3]", Decimal(-7));
+    ASSERT_EQ(ev.add(), Status::Ok);
+    ev.record().clear();
+    ASSERT_EQ(ev.reget(), Status::Ok);
+    EXPECT_EQ(ev.record().decimal(u"MONTH[1]"), Decimal());
+    EXPECT_EQ(ev.record().decimal(u"MONTH[2]"), Decimal::fromScaled(25, 1));
+    EXPECT_EQ(ev.record().decimal(u"MONTH[3]"), Decimal(-7));
+    EXPECT_FALSE(ev.record().has(u"MONTH[4]"));
+
+    // Decimals of more than 18 digits are kept exactly too.
+    FileAccess& work = file(u"WORK");
+    ASSERT_EQ(work.open(), Status::Ok);
+    const Decimal big = *Decimal::parse("-1234567890123456789012345.123456");
+    work.record().setDecimal(u"BIG", big);
+    ASSERT_EQ(work.add(), Status::Ok);
+    work.record().clear();
+    ASSERT_EQ(work.reget(), Status::Ok);
+    EXPECT_EQ(work.record().decimal(u"BIG"), big);
+}
+
+TEST_F(FileAccessTest, FilesOfAFolderShareOneDatabaseAndWorkFilesStayPrivate)
+{
+    ASSERT_EQ(relations(u"PARTNER").open(), Status::Ok);  // opens the whole group
+    for (const char16_t* label : {u"PARTNER", u"DOC", u"LINE", u"SERIAL", u"HOLD"})
+        EXPECT_TRUE(file(label).isOpen()) << QString::fromUtf16(label).toStdString();
+    EXPECT_FALSE(file(u"EVENT").isOpen());
+    ASSERT_EQ(file(u"WORK").open(), Status::Ok);
+    EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral("*.sqlite")}),
+              QStringList{QString::fromLatin1(kDatabaseFileName)});
+    EXPECT_TRUE(QFile::exists(QDir(env_.privateFolder()).filePath(QString::fromLatin1(kDatabaseFileName))));
+    relations(u"PARTNER").close();
+    EXPECT_FALSE(file(u"DOC").isOpen());
+}
+
+TEST_F(FileAccessTest, UnusableFilesAreReported)
+{
+    FileAccess& doc = file(u"DOC");
+    EXPECT_EQ(doc.next(), Status::Fatal);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("File Usage Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("Attempt to use file (%1) before it was opened").arg(folder_.file(QStringLiteral("doc.tps"))));
+}
+
+class MissingFolderTest : public DataTest {
+protected:
+    QString resolve(const FileDef& d) const override
+    {
+        return folder_.file(QStringLiteral("nowhere/") + QString::fromLatin1(d.defaultName.data(), d.defaultName.size()));
+    }
+};
+
+TEST_F(MissingFolderTest, AFileThatCannotBeCreatedGivesTheCreationError)
+{
+    EXPECT_EQ(file(u"HOLD").open(), Status::Fatal);
+    EXPECT_EQ(file(u"HOLD").lastError().code, PathNotFound);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("File Creation Error"));
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(QStringLiteral("Error: (Path Not Found")));
+}
+
+// A newer structure of HOLD: one more field with an initial value and one more key.
+FileDef holdVersion2()
+{
+    FileDef hold = testFiles()[5];
+    hold.version = 2;
+    hold.fields.push_back(fld("STATE", FieldType::Text, 1));
+    hold.keys.push_back(key("HOLD:STATEKEY", " PO STANJU", {{"STATE"}, {"SN"}}, false));
+    hold.initials = {{"STATE", InitialValue::Kind::Constant, "A"}};
+    return hold;
+}
+
+TEST_F(FileAccessTest, OpeningAnOlderStructureBringsItUpToDate)
+{
+    FileAccess& hold = file(u"HOLD");
+    ASSERT_EQ(hold.open(), Status::Ok);
+    addRaw(hold, {{"SN", QStringLiteral("B")}});
+    addRaw(hold, {{"SN", QStringLiteral("A")}});
+    hold.close();
+
+    const FileDef newer = holdVersion2();
+    Dictionary dictionary;
+    dictionary.add(newer);
+    DataEnvironment env(dictionary, [this](const FileDef& d) { return resolve(d); });
+    DataContext context(env);
+    FileAccess& upgraded = *context.file(u"HOLD");
+    ASSERT_EQ(upgraded.open(), Status::Ok);
+    upgraded.record().setText(u"STATE", QStringLiteral("A"));
+    ASSERT_EQ(upgraded.setRange(u"HOLD:STATEKEY", 1), Status::Ok);
+    QStringList found;
+    while (upgraded.next() == Status::Ok)
+        found << upgraded.record().text(u"SN") + upgraded.record().text(u"STATE");
+    EXPECT_EQ(found, (QStringList{QStringLiteral("AA"), QStringLiteral("BA")}));
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // The older program still reads the file (it ignores the added field).
+    ASSERT_EQ(hold.open(), Status::Ok);
+    EXPECT_EQ(hold.records(), 2);
+}
+
+TEST_F(FileAccessTest, DictionaryNamesWhatDoesNotFit)
+{
+    EXPECT_EQ(dictionary_.problems(), QStringList());
+    FileDef broken = testFiles()[3];
+    broken.keys.push_back(key("LINE:BAD", "", {{"NOSUCH"}}, false));
+    broken.relations = {{"SERIAL", "SER:LINEKEY", RelationMode::Cascade, RelationMode::Cascade, {{"ITEM", "SN"}}}};
+    Dictionary dictionary;
+    dictionary.add(broken);
+    dictionary.add(testFiles()[4]);
+    EXPECT_EQ(dictionary.problems(),
+              (QStringList{QStringLiteral("LINE: LINE:BAD: unknown key component NOSUCH"),
+                           QStringLiteral("LINE: link field SN is not component 1 of SER:LINEKEY"),
+                           QStringLiteral("SERIAL: relation to unknown file HOLD")}));
+}
+
+TEST(FileMessages, PlaceholdersAreFilledOnce)
+{
+    EXPECT_EQ(fileMessageText(FileMessage::TransactionCancelled, {QStringLiteral("a%ErrorText"), QStringLiteral("File In Use (52)"), {}, {}}),
+              QStringLiteral("Error: (File In Use (52)) attempting to frame the transaction on a%ErrorText."));
+    EXPECT_EQ(fileMessageTitle(FileMessage::AutoIncrementError), QStringLiteral("Auto Increment Error"));
+}
+
+}  // namespace
