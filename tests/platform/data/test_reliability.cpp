@@ -1,0 +1,160 @@
+// Several processes on one database, and a process killed inside a transaction.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include "datafixture.h"
+#include "platform/core/text.h"
+#include "platform/data/sqlitestore.h"
+#include "worker.h"
+
+using namespace datatest;
+
+namespace {
+
+class ReliabilityTest : public DataTest {
+protected:
+    std::unique_ptr<QProcess> startWorker(const QString& work, const QStringList& arguments)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWorkerVariable), work);
+        p->setProcessEnvironment(environment);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments(QStringList{folder_.path()} + arguments);
+        p->start();
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+
+    // SQLite's own check of the database file (tables against their indexes).
+    QString integrity()
+    {
+        sqlite3* db = nullptr;
+        const QByteArray path = folder_.file(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+        QString result;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            platform::registerSlovenianCollations(db) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return result;
+    }
+};
+
+TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)
+{
+    constexpr int kProcesses = 4, kDocuments = 1000;
+    ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before they start
+    relations(u"DOC").close();
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < kProcesses; ++i)
+        workers.push_back(startWorker(QStringLiteral("documents"), {QString::number(kDocuments)}));
+    for (auto& w : workers) {
+        ASSERT_TRUE(w->waitForFinished(600000));
+        EXPECT_EQ(w->exitCode(), 0) << w->readAllStandardError().toStdString();
+    }
+
+    FileAccess& doc = file(u"DOC");
+    FileAccess& line = file(u"LINE");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(line.open(), Status::Ok);
+    EXPECT_EQ(doc.records(), kProcesses * kDocuments);
+    EXPECT_EQ(line.records(), kProcesses * kDocuments * 5);
+    // Numbers 1..4000 each once, identifiers too, and lines 1..5 under every document.
+    for (const char16_t* key : {u"DOC:NOKEY", u"DOC:IDKEY"}) {
+        ASSERT_EQ(doc.setToStart(key), Status::Ok);
+        std::int64_t expected = 0;
+        while (doc.next() == Status::Ok)
+            ASSERT_EQ(doc.record().integer(key == std::u16string_view(u"DOC:NOKEY") ? u"NO" : u"ID"), ++expected);
+        EXPECT_EQ(expected, kProcesses * kDocuments);
+    }
+    ASSERT_EQ(line.setToStart(u"LINE:DOCKEY"), Status::Ok);
+    for (std::int64_t n = 1; n <= kProcesses * kDocuments; ++n)
+        for (std::int64_t l = 1; l <= 5; ++l) {
+            ASSERT_EQ(line.next(), Status::Ok);
+            ASSERT_EQ(line.record().integer(u"NO"), n);
+            ASSERT_EQ(line.record().integer(u"LINENO"), l);
+        }
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
+}
+
+TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
+{
+    constexpr int kLines = 1000;
+    {
+        FileAccess& doc = file(u"DOC");
+        FileAccess& line = file(u"LINE");
+        ASSERT_EQ(relations(u"DOC").open(), Status::Ok);
+        addRaw(doc, {{"ID", std::int64_t{1}}, {"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}},
+                     {"STATUS", QStringLiteral("D")}, {"FLAG", std::int64_t{1}}});
+        DataContext::Transaction tx(context());
+        for (int n = 1; n <= kLines; ++n)
+            addRaw(line, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{n}}});
+        ASSERT_TRUE(tx.commit());
+        relations(u"DOC").close();
+    }
+
+    // Each renumbering flips the document (and its lines) between 1 and 2. The worker
+    // is killed a third of the way into its fourth renumbering.
+    bool killedInside = false;
+    for (int attempt = 0; attempt < 5 && !killedInside; ++attempt) {
+        auto worker = startWorker(QStringLiteral("cascade"), {});
+        QElapsedTimer clock;
+        qint64 begun = 0, took = 0;
+        int completed = 0;
+        while (worker->state() == QProcess::Running) {
+            if (!worker->canReadLine() && !worker->waitForReadyRead(10000))
+                break;
+            const QString said = QString::fromUtf8(worker->readLine()).trimmed();
+            if (said.startsWith(QLatin1String("begin"))) {
+                begun = clock.isValid() ? clock.elapsed() : (clock.start(), 0);
+                if (said == QLatin1String("begin 4")) {
+                    QThread::usleep(std::uint64_t(std::max<qint64>(took, 3)) * 1000 / 3);
+                    worker->kill();
+                    break;
+                }
+            } else if (said.startsWith(QLatin1String("done"))) {
+                completed = said.mid(5).toInt();
+                took = clock.elapsed() - begun;
+            }
+        }
+        ASSERT_TRUE(worker->waitForFinished(10000));
+        ASSERT_EQ(worker->exitStatus(), QProcess::CrashExit) << worker->readAllStandardError().toStdString();
+        const QByteArray rest = worker->readAllStandardOutput();
+        if (rest.contains("done 4"))  // killed after the commit: try again
+            continue;
+        ASSERT_EQ(completed, 3);
+        killedInside = true;
+
+        DataContext fresh(env_);
+        FileAccess& doc = *fresh.file(u"DOC");
+        FileAccess& line = *fresh.file(u"LINE");
+        ASSERT_EQ(doc.open(), Status::Ok);
+        ASSERT_EQ(line.open(), Status::Ok);
+        const std::int64_t before = completed % 2 ? 2 : 1;
+        doc.setToStart();
+        ASSERT_EQ(doc.next(), Status::Ok);
+        EXPECT_EQ(doc.record().integer(u"NO"), before);
+        EXPECT_EQ(line.records(), kLines);
+        line.record().setText(u"KIND", QStringLiteral("A"));
+        line.record().setInteger(u"NO", before);
+        ASSERT_EQ(line.setRange(u"LINE:DOCKEY", 2), Status::Ok);
+        int found = 0;
+        while (line.next() == Status::Ok)
+            ++found;
+        EXPECT_EQ(found, kLines);
+        EXPECT_EQ(integrity(), QStringLiteral("ok"));
+    }
+    EXPECT_TRUE(killedInside);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "worker.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "datafixture.h"
+
+namespace datatest {
+namespace {
+
+QString nameIn(const QString& folder, const FileDef& d)
+{
+    return QDir(folder).filePath(QString::fromLatin1(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
+}
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+int fail(const FileAccess& f, const char* what)
+{
+    std::fprintf(stderr, "%s failed: %s\n", what, f.lastError().errorText().toUtf8().constData());
+    return 1;
+}
+
+int addDocuments(DataContext& context, int count)
+{
+    FileAccess& doc = *context.file(u"DOC");
+    FileAccess& line = *context.file(u"LINE");
+    if (context.relations(u"DOC")->open() != Status::Ok)
+        return fail(doc, "open");
+    for (int i = 0; i < count; ++i) {
+        doc.record().clear();
+        doc.record().setText(u"KIND", QStringLiteral("A"));
+        if (doc.prime(true) != Status::Ok)
+            return fail(doc, "prime document");
+        doc.record().setText(u"NAME", QStringLiteral("pid %1").arg(QCoreApplication::applicationPid()));
+        if (doc.insert() != Status::Ok)
+            return fail(doc, "insert document");
+        for (int n = 0; n < 5; ++n) {
+            line.record().clear();
+            line.record().setText(u"KIND", QStringLiteral("A"));
+            line.record().setInteger(u"NO", doc.record().integer(u"NO"));
+            if (line.prime(true) != Status::Ok)
+                return fail(line, "prime line");
+            line.record().setText(u"ITEM", QStringLiteral("383%1").arg(n));
+            if (line.insert() != Status::Ok)
+                return fail(line, "insert line");
+        }
+    }
+    return 0;
+}
+
+int renumberForever(DataContext& context)
+{
+    FileAccess& doc = *context.file(u"DOC");
+    FileRelations& relations = *context.relations(u"DOC");
+    if (relations.open() != Status::Ok)
+        return fail(doc, "open");
+    for (int n = 1;; ++n) {
+        doc.record().setInteger(u"ID", 1);
+        if (doc.fetch(u"DOC:IDKEY") != Status::Ok)
+            return fail(doc, "fetch");
+        doc.record().setInteger(u"NO", doc.record().integer(u"NO") == 1 ? 2 : 1);
+        say(QStringLiteral("begin %1").arg(n));
+        if (relations.update() != Status::Ok)
+            return fail(doc, "renumber");
+        say(QStringLiteral("done %1").arg(n));
+    }
+}
+
+}  // namespace
+
+int runWorker(const QString& work, const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return 2;
+    const QString folder = arguments.at(0);
+    platform::ScriptedMessageService messages;  // questions answered yes, notices recorded
+    Dictionary dictionary(testFiles());
+    DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(folder, d); });
+    DataContext context(env);
+    int result = 2;
+    if (work == QLatin1String("documents") && arguments.size() > 1)
+        result = addDocuments(context, arguments.at(1).toInt());
+    else if (work == QLatin1String("cascade"))
+        result = renumberForever(context);
+    for (const auto& m : messages.shown())
+        std::fprintf(stderr, "message: %s - %s\n", m.title.toUtf8().constData(), m.text.toUtf8().constData());
+    return result;
+}
+
+}  // namespace datatest
