@@ -249,6 +249,12 @@ public:
 
 }  // namespace
 
+void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make,
+                      std::function<void(QDialog*)> done)
+{
+    openDialog(owner != nullptr, owner, make, std::move(done));
+}
+
 MessageService& qtMessageService()
 {
     static QtMessageService service;

@@ -4,8 +4,20 @@
 
 #include "platform/services/messages.h"
 
+#include <functional>
+
+class QDialog;
+
 namespace platform {
 
 MessageService& qtMessageService();
+
+// Opens a dialog that belongs to `owner` the way the service's boxes do (it blocks
+// only that window; without an owner, the whole program) and returns at once.
+// `make` builds the dialog with the parent it is given; `done` is called once, with
+// the finished dialog, or with nullptr when the dialog went away unanswered (its
+// window was closed). GUI thread only.
+void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make,
+                      std::function<void(QDialog*)> done);
 
 }  // namespace platform
