@@ -15,17 +15,17 @@ void Dictionary::add(const FileDef& def)
 {
     entries_.push_back({&def, std::make_shared<const FileLayout>(def)});
     order_.push_back(&def);
+    const QString label = qs(def.label);
+    byLabel_.insert(label, &def);
+    byUpper_.insert(label.toUpper(), &def);
 }
 
 const FileDef* Dictionary::find(QStringView label) const
 {
-    for (const Entry& e : entries_)
-        if (label == qs(e.def->label))
-            return e.def;
-    for (const Entry& e : entries_)
-        if (label.compare(qs(e.def->label), Qt::CaseInsensitive) == 0)
-            return e.def;
-    return nullptr;
+    const QString key = label.toString();
+    if (const FileDef* exact = byLabel_.value(key))
+        return exact;
+    return byUpper_.value(key.toUpper());
 }
 
 const Dictionary::Entry* Dictionary::entry(const FileDef& def) const

@@ -5,6 +5,8 @@
 // threads share it.
 
 #include <memory>
+
+#include <QHash>
 #include <vector>
 
 #include "platform/data/layout.h"
@@ -41,6 +43,8 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<const FileDef*> order_;
+    QHash<QString, const FileDef*> byLabel_;  // as spelt
+    QHash<QString, const FileDef*> byUpper_;  // upper case
 };
 
 }  // namespace platform::data

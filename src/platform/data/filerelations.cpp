@@ -9,14 +9,16 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 
 FileRelations::FileRelations(DataContext& context, FileAccess& file) : context_(context), file_(file) {}
 
-std::vector<FileRelations*> FileRelations::related()
+const std::vector<FileRelations*>& FileRelations::related()
 {
-    std::vector<FileRelations*> out;
-    for (const ChildLink& c : children())
-        out.push_back(c.child);
-    for (const FileDef* parent : context_.dictionary().parentsOf(file_.def()))
-        out.push_back(context_.relations(*parent));
-    return out;
+    if (!relatedKnown_) {
+        relatedKnown_ = true;
+        for (const ChildLink& c : children())
+            related_.push_back(c.child);
+        for (const FileDef* parent : context_.dictionary().parentsOf(file_.def()))
+            related_.push_back(context_.relations(*parent));
+    }
+    return related_;
 }
 
 const std::vector<FileRelations::ChildLink>& FileRelations::children()

@@ -40,7 +40,7 @@ private:
 
     Status openWith(int stamp, Report report);
     void closeWith(int stamp);
-    std::vector<FileRelations*> related();
+    const std::vector<FileRelations*>& related();
     const std::vector<ChildLink>& children();
     std::vector<StoredValue> linkValues(const ChildLink& link, const Record& parent) const;
     Outcome carryUpdate(const Record& before, const Record& after);
@@ -53,6 +53,8 @@ private:
     int stamp_ = 0;
     bool childrenKnown_ = false;
     std::vector<ChildLink> children_;
+    bool relatedKnown_ = false;
+    std::vector<FileRelations*> related_;  // children, then parents
 };
 
 }  // namespace platform::data
