@@ -12,11 +12,13 @@
 
 #include "platform/core/dates.h"
 #include "platform/data/drivers/externalfile.h"
+#include "platform/data/drivers/externalrecorddriver.h"
+#include "platform/data/layout.h"
+#include "platform/data/record.h"
 #include "support/testsupport.h"
 
 using namespace platform;
 using namespace platform::data;
-namespace err = platform::data::driver_error;
 
 namespace {
 
@@ -116,12 +118,12 @@ int writeRecords(const FileDef& def, const QString& path, const std::vector<Reco
                  ExternalFile::Start start = ExternalFile::Start::Empty)
 {
     const auto file = makeExternalFile(def);
-    if (const int rc = file->create(path, start))
-        return rc;
+    if (const FileError e = file->create(path, start))
+        return e.code;
     for (const RecordValues& r : records)
-        if (const int rc = file->append(r))
-            return rc;
-    return file->commit();
+        if (const FileError e = file->append(r))
+            return e.code;
+    return file->commit().code;
 }
 
 // Every record up to the end of the file; `error` gets what stopped the reading.
@@ -129,9 +131,9 @@ std::vector<RecordValues> readRecords(const FileDef& def, const QString& path, i
 {
     const auto file = makeExternalFile(def);
     std::vector<RecordValues> records;
-    int rc = file->open(path);
+    int rc = file->open(path).code;
     RecordValues r;
-    while (rc == 0 && (rc = file->next(r)) == 0)
+    while (rc == 0 && (rc = file->next(r).code) == 0)
         records.push_back(r);
     if (error)
         *error = rc;
@@ -174,7 +176,7 @@ TEST(LineTextDriver, WritesEachRecordAsOneWindows1250LineWithoutTrailingBlanks)
     EXPECT_EQ(folder.read(QStringLiteral("IzhodFursRacun.txt")), bytes);
     int error = 0;
     EXPECT_EQ(showAll(readRecords(def, path, &error)), showAll(readBack));
-    EXPECT_EQ(error, err::kEndOfFile);
+    EXPECT_EQ(error, RecordNotFound);
 }
 
 TEST(LineTextDriver, ReadsLinesAsAnOutsideProgramWritesThem)
@@ -195,7 +197,7 @@ TEST(LineTextDriver, ReadsLinesAsAnOutsideProgramWritesThem)
                                    {t("")},
                                    {QString(80, u'x')},  // beyond the record's length is dropped
                                    {t("Napaka št. 5")}}));
-    EXPECT_EQ(error, err::kEndOfFile);
+    EXPECT_EQ(error, RecordNotFound);
 }
 
 TEST(LineTextDriver, AppendsAfterTheLinesAlreadyThere)
@@ -213,10 +215,10 @@ TEST(LineTextDriver, RefusesAValueWithALineBreak)
     testsupport::TempFolder folder;
     const FileDef def = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
     const auto file = makeExternalFile(def);
-    ASSERT_EQ(file->create(folder.file(QStringLiteral("r.txt"))), 0);
-    EXPECT_EQ(file->append({t("one\r\ntwo")}), err::kFileSystemError);
-    EXPECT_EQ(file->append({t("one")}), 0);
-    ASSERT_EQ(file->commit(), 0);
+    ASSERT_EQ(file->create(folder.file(QStringLiteral("r.txt"))).code, 0);
+    EXPECT_EQ(file->append({t("one\r\ntwo")}).code, StoreFailure);
+    EXPECT_EQ(file->append({t("one")}).code, 0);
+    ASSERT_EQ(file->commit().code, 0);
     EXPECT_EQ(folder.read(QStringLiteral("r.txt")), QByteArray("one\r\n"));
 }
 
@@ -286,8 +288,8 @@ TEST(SeparatedTextDriver, FollowsItsDriverOptions)
 
     for (const char* options : {"/COMMA=59/QUOTE=39", "/COMMA=x", "/ALWAYSQUOTE=MAYBE"}) {
         const auto file = makeExternalFile(fileDef(Driver::SeparatedText, {textField("A", 10)}, options));
-        EXPECT_EQ(file->create(path), err::kInvalidRecord) << options;
-        EXPECT_EQ(file->open(path), err::kInvalidRecord) << options;
+        EXPECT_EQ(file->create(path).code, InvalidDataFile) << options;
+        EXPECT_EQ(file->open(path).code, InvalidDataFile) << options;
     }
 }
 
@@ -425,7 +427,7 @@ TEST(DBaseDriver, ReadsBackWhatItWrote)
                   {t("770000"), day(2024, 2, 29), t("Realizacija"), Value{0.0}, t("  12"), t("F"),
                    Value{99999999999999.99}},
               }));
-    EXPECT_EQ(error, err::kEndOfFile);
+    EXPECT_EQ(error, RecordNotFound);
 }
 
 TEST(DBaseDriver, RefusesValuesTheColumnsCannotHoldWithoutWritingHalfARecord)
@@ -433,16 +435,16 @@ TEST(DBaseDriver, RefusesValuesTheColumnsCannotHoldWithoutWritingHalfARecord)
     testsupport::TempFolder folder;
     const QString path = folder.file(QStringLiteral("ZUNANJA.DBF"));
     const auto file = makeExternalFile(exportDef());
-    ASSERT_EQ(file->create(path), 0);
+    ASSERT_EQ(file->create(path).code, 0);
     RecordValues tooWide = kExportRecords[0];
     tooWide[3] = dec("10000000000000000");  // 20 characters with the decimals
-    EXPECT_EQ(file->append(tooWide), err::kFileSystemError);
+    EXPECT_EQ(file->append(tooWide).code, StoreFailure);
     RecordValues dateAsText = kExportRecords[0];
     dateAsText[1] = t("20140315");
-    EXPECT_EQ(file->append(dateAsText), err::kInvalidRecord);
-    EXPECT_EQ(file->append({t("too few values")}), err::kInvalidRecord);
-    EXPECT_EQ(file->append(kExportRecords[1]), 0);
-    ASSERT_EQ(file->commit(), 0);
+    EXPECT_EQ(file->append(dateAsText).code, InvalidDataFile);
+    EXPECT_EQ(file->append({t("too few values")}).code, InvalidDataFile);
+    EXPECT_EQ(file->append(kExportRecords[1]).code, 0);
+    ASSERT_EQ(file->commit().code, 0);
     EXPECT_EQ(readRecords(exportDef(), path).size(), 1u);
 }
 
@@ -460,8 +462,8 @@ TEST(DBaseDriver, RefusesDefinitionsAndTablesThatDoNotMatch)
     };
     for (const auto& fields : unsuitable) {
         const auto file = makeExternalFile(fileDef(Driver::DBase, fields));
-        EXPECT_EQ(file->create(path), err::kInvalidRecord) << fields[0].name;
-        EXPECT_EQ(file->open(path), err::kInvalidRecord) << fields[0].name;
+        EXPECT_EQ(file->create(path).code, InvalidDataFile) << fields[0].name;
+        EXPECT_EQ(file->open(path).code, InvalidDataFile) << fields[0].name;
     }
 
     ASSERT_EQ(writeRecords(exportDef(), path, kExportRecords), 0);
@@ -470,8 +472,8 @@ TEST(DBaseDriver, RefusesDefinitionsAndTablesThatDoNotMatch)
     other.fields[4].external = "DEBIT=N(16.2)";
     int error = 0;
     readRecords(other, path, &error);
-    EXPECT_EQ(error, err::kInvalidRecord);
-    EXPECT_EQ(writeRecords(other, path, {}, ExternalFile::Start::Existing), err::kInvalidRecord);
+    EXPECT_EQ(error, InvalidDataFile);
+    EXPECT_EQ(writeRecords(other, path, {}, ExternalFile::Start::Existing), InvalidDataFile);
     EXPECT_EQ(folder.read(QStringLiteral("ZUNFKNJK.DBF")), before);
 }
 
@@ -507,16 +509,16 @@ TEST(ExternalFileWriting, AnAbandonedOrFailedWriteLeavesTheOldFileAsItWas)
 
         {
             const auto file = makeExternalFile(c.def);
-            ASSERT_EQ(file->create(path), 0);
-            ASSERT_EQ(file->append(c.second), 0);
+            ASSERT_EQ(file->create(path).code, 0);
+            ASSERT_EQ(file->append(c.second).code, 0);
             file->abandon();
-            EXPECT_EQ(file->commit(), err::kNotOpen);
+            EXPECT_EQ(file->commit().code, FileNotOpen);
         }
         {
             const auto file = makeExternalFile(c.def);
-            ASSERT_EQ(file->create(path), 0);
-            ASSERT_EQ(file->append(c.second), 0);
-            EXPECT_EQ(file->append({}), err::kInvalidRecord);
+            ASSERT_EQ(file->create(path).code, 0);
+            ASSERT_EQ(file->append(c.second).code, 0);
+            EXPECT_EQ(file->append({}).code, InvalidDataFile);
         }  // destroyed before commit
         EXPECT_EQ(folder.read(QStringLiteral("f.dat")), old);
         EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("f.dat")});
@@ -532,22 +534,22 @@ TEST(ExternalFileWriting, ReadersSeeTheOldFileUntilTheNewOneIsComplete)
         ASSERT_EQ(writeRecords(c.def, path, {c.first, c.first}), 0);
 
         const auto reader = makeExternalFile(c.def);
-        ASSERT_EQ(reader->open(path), 0);
+        ASSERT_EQ(reader->open(path).code, 0);
         RecordValues r;
-        ASSERT_EQ(reader->next(r), 0);
+        ASSERT_EQ(reader->next(r).code, 0);
 
         const auto writer = makeExternalFile(c.def);
-        ASSERT_EQ(writer->create(path), 0);
-        ASSERT_EQ(writer->append(c.second), 0);
+        ASSERT_EQ(writer->create(path).code, 0);
+        ASSERT_EQ(writer->append(c.second).code, 0);
         EXPECT_EQ(showAll(readRecords(c.def, path)), showAll({c.first, c.first}));
-        ASSERT_EQ(writer->commit(), 0);
+        ASSERT_EQ(writer->commit().code, 0);
 
         EXPECT_EQ(showAll(readRecords(c.def, path)), showAll({c.second}));
         EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("f.dat")});
         // The reader that opened the old file reads it to its end.
-        ASSERT_EQ(reader->next(r), 0);
+        ASSERT_EQ(reader->next(r).code, 0);
         EXPECT_EQ(show(r), show(c.first));
-        EXPECT_EQ(reader->next(r), err::kEndOfFile);
+        EXPECT_EQ(reader->next(r).code, RecordNotFound);
     }
 }
 
@@ -575,26 +577,76 @@ TEST(ExternalFileWriting, MissingFilesFoldersAndMisuseAreReported)
         const QString lost = folder.file(QStringLiteral("no/such/f.dat"));
         const auto file = makeExternalFile(c.def);
         RecordValues r;
-        EXPECT_EQ(file->next(r), err::kNotOpen);
-        EXPECT_EQ(file->append(c.first), err::kNotOpen);
-        EXPECT_EQ(file->open(path), err::kFileNotFound);
-        EXPECT_FALSE(file->errorText().isEmpty());
-        EXPECT_EQ(file->open(lost), err::kPathNotFound);
-        EXPECT_EQ(file->create(lost), err::kPathNotFound);
-        EXPECT_EQ(file->error(), err::kPathNotFound);
+        EXPECT_EQ(file->next(r).code, FileNotOpen);
+        EXPECT_EQ(file->append(c.first).code, FileNotOpen);
+        const FileError missing = file->open(path);
+        EXPECT_EQ(missing.code, FileNotFound);
+        EXPECT_TRUE(missing.text.contains(path)) << missing.text.toStdString();
+        EXPECT_EQ(file->open(lost).code, PathNotFound);
+        EXPECT_EQ(file->create(lost).code, PathNotFound);
 
         // What the data-file layer does for a missing file: create it empty.
-        ASSERT_EQ(file->create(path), 0);
-        ASSERT_EQ(file->commit(), 0);
-        ASSERT_EQ(file->open(path), 0);
-        EXPECT_EQ(file->next(r), err::kEndOfFile);
-        EXPECT_EQ(file->error(), err::kEndOfFile);
+        ASSERT_EQ(file->create(path).code, 0);
+        ASSERT_EQ(file->commit().code, 0);
+        ASSERT_EQ(file->open(path).code, 0);
+        EXPECT_EQ(file->next(r).code, RecordNotFound);
     }
 }
 
 TEST(ExternalFileWriting, IndexedFilesHaveNoDriverHere)
 {
     EXPECT_EQ(makeExternalFile(fileDef(Driver::Indexed, {textField("A", 1)})), nullptr);
+    EXPECT_EQ(makeRecordDriver(fileDef(Driver::Indexed, {textField("A", 1)})), nullptr);
+}
+
+// ------------------------------------------------------- the record driver
+
+TEST(OutsideFileRecordDriver, CreatesReadsAppendsAndEmptiesThroughTheRecordBuffer)
+{
+    testsupport::TempFolder folder;
+    const QString name = QStringLiteral("INVASCII.txt");
+    const QString path = folder.file(name);
+    const FileDef def = invasciDef();
+    Record record(std::make_shared<const FileLayout>(def), QStringLiteral("INVASCI"));
+    auto driver = makeRecordDriver(def);
+    ASSERT_TRUE(driver);
+    const auto appendReading = [&](const char* barcode) {
+        record.setText(u"EANKODA", QString::fromLatin1(barcode));
+        record.setText(u"KOLICINA", QStringLiteral("2"));
+        return driver->append(record).code;
+    };
+
+    EXPECT_EQ(driver->open(path, false).code, FileNotFound);
+    ASSERT_EQ(driver->open(path, true).code, 0);  // made as an empty file
+    EXPECT_EQ(filesIn(folder.path()), QStringList{name});
+    EXPECT_EQ(driver->next(record).code, RecordNotFound);
+
+    ASSERT_EQ(appendReading("3830001234567"), 0);
+    ASSERT_EQ(appendReading("3830007654321"), 0);
+    EXPECT_EQ(folder.read(name), QByteArray());  // nothing shows before the appending ends
+    ASSERT_EQ(driver->rewind().code, 0);
+    EXPECT_EQ(folder.read(name), QByteArray("\"3830001234567\";\"2\"\r\n\"3830007654321\";\"2\"\r\n"));
+    for (const char* barcode : {"3830001234567", "3830007654321"}) {
+        record.clear();
+        ASSERT_EQ(driver->next(record).code, 0);
+        EXPECT_EQ(record.text(u"EANKODA"), QString::fromLatin1(barcode));
+        EXPECT_EQ(record.text(u"KOLICINA"), QStringLiteral("2"));
+    }
+    EXPECT_EQ(driver->next(record).code, RecordNotFound);
+
+    ASSERT_EQ(driver->clear().code, 0);
+    EXPECT_EQ(folder.read(name), QByteArray());
+    EXPECT_EQ(driver->next(record).code, RecordNotFound);
+
+    ASSERT_EQ(appendReading("1"), 0);
+    driver->close();
+    EXPECT_EQ(folder.read(name), QByteArray("\"1\";\"2\"\r\n"));
+
+    ASSERT_EQ(driver->open(path, true).code, 0);
+    ASSERT_EQ(appendReading("2"), 0);
+    driver.reset();  // a driver dropped without closing still completes the file
+    EXPECT_EQ(folder.read(name), QByteArray("\"1\";\"2\"\r\n\"2\";\"2\"\r\n"));
+    EXPECT_EQ(filesIn(folder.path()), QStringList{name});
 }
 
 }  // namespace

@@ -13,10 +13,9 @@
 
 #include "platform/core/dates.h"
 #include "platform/data/drivers/fieldtext.h"
+#include "platform/data/layout.h"
 
 namespace platform::data {
-
-using namespace driver_error;
 
 namespace {
 
@@ -74,17 +73,17 @@ SAOffset hookTell(SAFile file)
 
 int hookFlush(SAFile)
 {
-    return 0;
+    return {};
 }
 
 int hookClose(SAFile)
 {
-    return 0;  // the device belongs to the driver
+    return {};  // the device belongs to the driver
 }
 
 int hookRemove(const char*)
 {
-    return 0;
+    return {};
 }
 
 void hookError(const char* message)
@@ -110,7 +109,7 @@ SAHooks deviceHooks()
 
 QString notATable()
 {
-    return tMessage.isEmpty() ? QStringLiteral("Not a dBase table") : tMessage;
+    return tMessage.isEmpty() ? QStringLiteral("not a dBase table") : tMessage;
 }
 
 // "NAME=T", "NAME=T(w)" or "NAME=T(w.d)".
@@ -125,7 +124,7 @@ Decimal decimalOf(const Value& value, int places)
         return *d;
     if (const auto* n = std::get_if<std::int64_t>(&value))
         return Decimal(static_cast<long long>(*n));
-    return Decimal::numericValue(fieldtext::plain(value).trimmed().toStdString());
+    return Decimal::numericValue(valueText(value).trimmed().toStdString());
 }
 
 }  // namespace
@@ -139,7 +138,7 @@ struct DBaseFile::Table {
 };
 
 // Opens (access "rb" or "rb+") or, with a null access, creates the table on `device`.
-int DBaseFile::openTable(QIODevice& device, const char* access)
+FileError DBaseFile::openTable(QIODevice& device, const char* access)
 {
     tDevice = &device;
     tMessage.clear();
@@ -149,9 +148,9 @@ int DBaseFile::openTable(QIODevice& device, const char* access)
                                     : DBFCreateLL("table.dbf", codePage.constData(), &hooks);
     tDevice = nullptr;
     if (!handle)
-        return fail(kFileSystemError, notATable());
+        return fail(StoreFailure, notATable());
     table_ = std::make_unique<Table>(handle);
-    return 0;
+    return {};
 }
 
 DBaseFile::DBaseFile(const FileDef& def) : ExternalFile(def)
@@ -224,11 +223,11 @@ DBaseFile::DBaseFile(const FileDef& def) : ExternalFile(def)
 
 DBaseFile::~DBaseFile() = default;
 
-int DBaseFile::checkColumns()
+FileError DBaseFile::checkColumns()
 {
     const DBFHandle table = table_->handle;
     if (DBFGetFieldCount(table) != int(columns_.size()))
-        return fail(kInvalidRecord, QStringLiteral("The table has %1 columns, the file's definition %2")
+        return fail(InvalidDataFile, QStringLiteral("the table has %1 columns, the file's definition %2")
                                         .arg(DBFGetFieldCount(table))
                                         .arg(columns_.size()));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -240,7 +239,7 @@ int DBaseFile::checkColumns()
         const char type = DBFGetNativeFieldType(table, int(i));
         if (c.name.compare(name, Qt::CaseInsensitive) != 0 || type != c.type || width != c.width ||
             decimals != c.decimals)
-            return fail(kInvalidRecord, QStringLiteral("Column %1 is %2 %3(%4.%5) in the table, %6 %7(%8.%9) in the definition")
+            return fail(InvalidDataFile, QStringLiteral("column %1 is %2 %3(%4.%5) in the table, %6 %7(%8.%9) in the definition")
                                             .arg(i + 1)
                                             .arg(QString::fromLatin1(name), QChar::fromLatin1(type))
                                             .arg(width)
@@ -249,41 +248,41 @@ int DBaseFile::checkColumns()
                                             .arg(c.width)
                                             .arg(c.decimals));
     }
-    return 0;
+    return {};
 }
 
-int DBaseFile::startReading(QFile& file)
+FileError DBaseFile::startReading(QFile& file)
 {
     nextRecord_ = 0;
-    if (const int rc = openTable(file, "rb"))
-        return rc;
+    if (FileError e = openTable(file, "rb"))
+        return e;
     return checkColumns();
 }
 
-int DBaseFile::readRecord(RecordValues& record)
+FileError DBaseFile::readRecord(RecordValues& record)
 {
     const DBFHandle table = table_->handle;
     const int count = DBFGetRecordCount(table);
     while (nextRecord_ < count && DBFIsRecordDeleted(table, nextRecord_))
         ++nextRecord_;
     if (nextRecord_ >= count)
-        return fail(kEndOfFile, QStringLiteral("End of file"));
+        return fail(RecordNotFound);
     tMessage.clear();
     const char* raw = DBFReadTuple(table, nextRecord_++);
     if (!raw)
-        return fail(kFileSystemError, notATable());
+        return fail(StoreFailure, notATable());
     RecordValues values(columns_.size());
     qsizetype offset = 1;  // after the deletion mark
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (const int rc = valueOf(i, QByteArrayView(raw + offset, columns_[i].width), values[i]))
-            return rc;
+        if (FileError e = valueOf(i, QByteArrayView(raw + offset, columns_[i].width), values[i]))
+            return e;
         offset += columns_[i].width;
     }
     record = std::move(values);
-    return 0;
+    return {};
 }
 
-int DBaseFile::valueOf(std::size_t column, QByteArrayView cell, Value& value)
+FileError DBaseFile::valueOf(std::size_t column, QByteArrayView cell, Value& value)
 {
     const Column& c = columns_[column];
     const FieldDef& field = fields()[column];
@@ -293,36 +292,36 @@ int DBaseFile::valueOf(std::size_t column, QByteArrayView cell, Value& value)
         value = QString(QStringLiteral("TtYy").contains(QChar::fromLatin1(cell[0]))   ? QStringLiteral("T")
                         : QStringLiteral("FfNn").contains(QChar::fromLatin1(cell[0])) ? QStringLiteral("F")
                                                                                       : QString());
-        return 0;
+        return {};
     case 'D': {
         if (trimmed.isEmpty() || trimmed == "00000000") {
             value = std::int64_t{0};
-            return 0;
+            return {};
         }
         const QDate date = QDate::fromString(QString::fromLatin1(cell.data(), cell.size()), QStringLiteral("yyyyMMdd"));
         const DayNumber day = date.isValid() ? dayFromCivil(date.year(), date.month(), date.day()) : kNoDate;
         if (day == kNoDate)
-            return fail(kFileSystemError, QStringLiteral("Column %1 holds no date: %2")
+            return fail(StoreFailure, QStringLiteral("column %1 holds no date: %2")
                                               .arg(QString::fromLatin1(c.name), QString::fromLatin1(cell.data(), cell.size())));
         value = std::int64_t{day};
-        return 0;
+        return {};
     }
     case 'N':
         if (!c.fromText) {
             bool ok = trimmed.isEmpty();
             const double number = ok ? 0.0 : trimmed.toByteArray().toDouble(&ok);
             if (!ok)
-                return fail(kFileSystemError, QStringLiteral("Column %1 holds no number: %2")
+                return fail(StoreFailure, QStringLiteral("column %1 holds no number: %2")
                                                   .arg(QString::fromLatin1(c.name), QString::fromLatin1(cell.data(), cell.size())));
             value = number;
-            return 0;
+            return {};
         }
         break;
     default:
         break;
     }
     value = fieldtext::decode(cell, field.size);
-    return 0;
+    return {};
 }
 
 void DBaseFile::stopReading()
@@ -330,85 +329,85 @@ void DBaseFile::stopReading()
     table_.reset();
 }
 
-int DBaseFile::startWriting(QSaveFile& target, QFile* existing)
+FileError DBaseFile::startWriting(QSaveFile& target, QFile* existing)
 {
     target_ = &target;
     if (existing) {
         content_.setData(existing->readAll());
         if (existing->error() != QFileDevice::NoError)
-            return fail(kFileSystemError, existing->errorString());
+            return fail(StoreFailure, existing->errorString());
     } else {
         content_.setData(QByteArray());
     }
     content_.open(QIODevice::ReadWrite);
-    if (const int rc = openTable(content_, existing ? "rb+" : nullptr))
-        return rc;
+    if (FileError e = openTable(content_, existing ? "rb+" : nullptr))
+        return e;
     if (existing) {
-        if (const int rc = checkColumns())
-            return rc;
+        if (FileError e = checkColumns())
+            return e;
     } else {
         for (const Column& c : columns_)
             if (DBFAddNativeFieldType(table_->handle, c.name.constData(), c.type, c.width, c.decimals) < 0)
-                return fail(kFileSystemError, notATable());
+                return fail(StoreFailure, notATable());
     }
     const QDate today = QDate::currentDate();
     DBFSetLastModifiedDate(table_->handle, today.year() - 1900, today.month(), today.day());
-    return 0;
+    return {};
 }
 
-int DBaseFile::cellOf(std::size_t column, const Value& value, QByteArray& cell)
+FileError DBaseFile::cellOf(std::size_t column, const Value& value, QByteArray& cell)
 {
     const Column& c = columns_[column];
     switch (c.type) {
     case 'C':
         cell = fieldtext::encode(value, c.width);
-        return 0;
+        return {};
     case 'L': {
-        const QString text = fieldtext::plain(value).trimmed().toUpper();
+        const QString text = valueText(value).trimmed().toUpper();
         const QChar first = text.isEmpty() ? QChar(u' ') : text.front();
         cell = QStringLiteral("DTY1").contains(first) ? "T" : QStringLiteral("NF0").contains(first) ? "F" : "?";
-        return 0;
+        return {};
     }
     case 'D': {
         const std::int64_t* day = std::get_if<std::int64_t>(&value);
         if (!day && !std::holds_alternative<std::monostate>(value))
-            return fail(kInvalidRecord, QStringLiteral("Column %1 takes a day number").arg(QString::fromLatin1(c.name)));
+            return fail(InvalidDataFile, QStringLiteral("column %1 takes a day number").arg(QString::fromLatin1(c.name)));
         if (!day || *day == kNoDate) {
             cell.clear();
-            return 0;
+            return {};
         }
         const std::optional<CivilDate> date =
             *day > 0 && *day <= INT32_MAX ? civilFromDay(DayNumber(*day)) : std::nullopt;
         if (!date)
-            return fail(kFileSystemError, QStringLiteral("Day number %1 is no date").arg(*day));
+            return fail(StoreFailure, QStringLiteral("day number %1 is no date").arg(*day));
         char text[16];
         std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month, date->day);
         cell = text;
-        return 0;
+        return {};
     }
     default:  // 'N'
-        if (c.fromText && fieldtext::plain(value).trimmed().isEmpty()) {
+        if (c.fromText && valueText(value).trimmed().isEmpty()) {
             cell.clear();
-            return 0;
+            return {};
         }
         const QByteArray number = QByteArray::fromStdString(decimalOf(value, c.decimals).toString(c.decimals));
         if (number.size() > c.width)
-            return fail(kFileSystemError, QStringLiteral("%1 does not fit column %2 N(%3.%4)")
+            return fail(StoreFailure, QStringLiteral("%1 does not fit column %2 N(%3.%4)")
                                               .arg(QString::fromLatin1(number), QString::fromLatin1(c.name))
                                               .arg(c.width)
                                               .arg(c.decimals));
         cell = number.rightJustified(c.width, ' ');
-        return 0;
+        return {};
     }
 }
 
-int DBaseFile::writeRecord(const RecordValues& record)
+FileError DBaseFile::writeRecord(const RecordValues& record)
 {
     // Every cell is made first, so that a refused value leaves no half record.
     std::vector<QByteArray> cells(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (const int rc = cellOf(i, record[i], cells[i]))
-            return rc;
+        if (FileError e = cellOf(i, record[i], cells[i]))
+            return e;
 
     const DBFHandle table = table_->handle;
     const int row = DBFGetRecordCount(table);
@@ -430,12 +429,12 @@ int DBaseFile::writeRecord(const RecordValues& record)
             break;
         }
         if (!written)
-            return fail(kFileSystemError, notATable());
+            return fail(StoreFailure, notATable());
     }
-    return 0;
+    return {};
 }
 
-int DBaseFile::finishWriting()
+FileError DBaseFile::finishWriting()
 {
     table_.reset();  // writes the header and the end-of-file mark into the content
     const QByteArray bytes = content_.data();
@@ -443,8 +442,8 @@ int DBaseFile::finishWriting()
     content_.setData(QByteArray());
     QSaveFile* target = std::exchange(target_, nullptr);
     if (target->write(bytes) != bytes.size())
-        return fail(kFileSystemError, target->errorString());
-    return 0;
+        return fail(StoreFailure, target->errorString());
+    return {};
 }
 
 void DBaseFile::dropWriting()

@@ -17,10 +17,10 @@
 //  - "C(w)" on a text field: character column of w bytes.
 // Numbers are written exactly from their decimal value, rounded half away
 // from zero to the column's decimals; a number that does not fit the column
-// is refused (error 90) and nothing of its record is written. A date column
+// is refused (StoreFailure) and nothing of its record is written. A date column
 // holds yyyymmdd, blank for no date (day number 0). Reading skips records
 // marked as deleted and refuses a table whose columns differ from the
-// definition (error 47).
+// definition (InvalidDataFile).
 //
 // The new content is built in memory and written out at commit().
 
@@ -48,18 +48,18 @@ private:
     };
     struct Table;  // an open shapelib table
 
-    int startReading(QFile& file) override;
-    int readRecord(RecordValues& record) override;
+    FileError startReading(QFile& file) override;
+    FileError readRecord(RecordValues& record) override;
     void stopReading() override;
-    int startWriting(QSaveFile& target, QFile* existing) override;
-    int writeRecord(const RecordValues& record) override;
-    int finishWriting() override;
+    FileError startWriting(QSaveFile& target, QFile* existing) override;
+    FileError writeRecord(const RecordValues& record) override;
+    FileError finishWriting() override;
     void dropWriting() override;
 
-    int checkColumns();
-    int openTable(QIODevice& device, const char* access);
-    int cellOf(std::size_t column, const Value& value, QByteArray& cell);
-    int valueOf(std::size_t column, QByteArrayView cell, Value& value);
+    FileError checkColumns();
+    FileError openTable(QIODevice& device, const char* access);
+    FileError cellOf(std::size_t column, const Value& value, QByteArray& cell);
+    FileError valueOf(std::size_t column, QByteArrayView cell, Value& value);
 
     std::vector<Column> columns_;
     QBuffer content_;                // the new content while it is written

@@ -11,8 +11,6 @@
 
 namespace platform::data {
 
-using namespace driver_error;
-
 ExternalFile::ExternalFile(const FileDef& def)
 {
     if (!def.memos.empty())
@@ -36,54 +34,39 @@ void ExternalFile::refuseDefinition(const QString& reason)
         definitionError_ = reason;
 }
 
-int ExternalFile::fail(int code, const QString& text)
-{
-    error_ = code;
-    errorText_ = text;
-    return code;
-}
-
-int ExternalFile::succeed()
-{
-    error_ = 0;
-    errorText_.clear();
-    return 0;
-}
-
-int ExternalFile::openFailure(const QString& path, const QFile& file)
+FileError ExternalFile::openFailure(const QString& path, const QFile& file)
 {
     const QFileInfo info(path);
     if (!info.dir().exists())
-        return fail(kPathNotFound, QStringLiteral("Path not found: %1").arg(info.path()));
+        return fail(PathNotFound, info.path());
     if (!info.exists())
-        return fail(kFileNotFound, QStringLiteral("File not found: %1").arg(path));
+        return fail(FileNotFound, path);
     if (!info.isReadable())
-        return fail(kAccessDenied, QStringLiteral("Access denied: %1").arg(path));
-    return fail(kFileSystemError, file.errorString());
+        return fail(AccessDenied, path);
+    return fail(StoreFailure, file.errorString());
 }
 
-int ExternalFile::open(const QString& path)
+FileError ExternalFile::open(const QString& path)
 {
     close();
     if (!definitionError_.isEmpty())
-        return fail(kInvalidRecord, definitionError_);
+        return fail(InvalidDataFile, definitionError_);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return openFailure(path, *file);
-    if (const int rc = startReading(*file)) {
+    if (FileError e = startReading(*file)) {
         stopReading();
-        return rc;
+        return e;
     }
     reading_ = std::move(file);
-    return succeed();
+    return {};
 }
 
-int ExternalFile::next(RecordValues& record)
+FileError ExternalFile::next(RecordValues& record)
 {
     if (!reading_)
-        return fail(kNotOpen, QStringLiteral("File not open"));
-    const int rc = readRecord(record);
-    return rc ? rc : succeed();
+        return fail(FileNotOpen);
+    return readRecord(record);
 }
 
 void ExternalFile::close()
@@ -94,55 +77,51 @@ void ExternalFile::close()
     }
 }
 
-int ExternalFile::create(const QString& path, Start start)
+FileError ExternalFile::create(const QString& path, Start start)
 {
     abandon();
     if (!definitionError_.isEmpty())
-        return fail(kInvalidRecord, definitionError_);
+        return fail(InvalidDataFile, definitionError_);
     const QFileInfo info(path);
     if (!info.dir().exists())
-        return fail(kPathNotFound, QStringLiteral("Path not found: %1").arg(info.path()));
+        return fail(PathNotFound, info.path());
     auto target = std::make_unique<QSaveFile>(path);
-    if (!target->open(QIODevice::WriteOnly)) {
-        const bool denied = !QFileInfo(info.path()).isWritable();
-        return fail(denied ? kAccessDenied : kFileSystemError, target->errorString());
-    }
+    if (!target->open(QIODevice::WriteOnly))
+        return fail(QFileInfo(info.path()).isWritable() ? StoreFailure : AccessDenied, target->errorString());
     std::unique_ptr<QFile> existing;
     if (start == Start::Existing && info.exists()) {
         existing = std::make_unique<QFile>(path);
         if (!existing->open(QIODevice::ReadOnly))
             return openFailure(path, *existing);
     }
-    if (const int rc = startWriting(*target, existing.get())) {
+    if (FileError e = startWriting(*target, existing.get())) {
         dropWriting();
-        return rc;
+        return e;
     }
     writing_ = std::move(target);
-    return succeed();
+    return {};
 }
 
-int ExternalFile::append(const RecordValues& record)
+FileError ExternalFile::append(const RecordValues& record)
 {
     if (!writing_)
-        return fail(kNotOpen, QStringLiteral("File not open for writing"));
+        return fail(FileNotOpen, QStringLiteral("not open for writing"));
     if (record.size() != fields_.size())
-        return fail(kInvalidRecord, QStringLiteral("The record has %1 values, the file %2 fields")
-                                        .arg(record.size())
-                                        .arg(fields_.size()));
-    const int rc = writeRecord(record);
-    return rc ? rc : succeed();
+        return fail(InvalidDataFile,
+                    QStringLiteral("the record has %1 values, the file %2 fields").arg(record.size()).arg(fields_.size()));
+    return writeRecord(record);
 }
 
-int ExternalFile::commit()
+FileError ExternalFile::commit()
 {
     if (!writing_)
-        return fail(kNotOpen, QStringLiteral("File not open for writing"));
+        return fail(FileNotOpen, QStringLiteral("not open for writing"));
     const std::unique_ptr<QSaveFile> target = std::move(writing_);
-    if (const int rc = finishWriting())
-        return rc;
+    if (FileError e = finishWriting())
+        return e;
     if (!target->commit())
-        return fail(kFileSystemError, target->errorString());
-    return succeed();
+        return fail(StoreFailure, target->errorString());
+    return {};
 }
 
 void ExternalFile::abandon()

@@ -9,8 +9,6 @@
 
 namespace platform::data::fieldtext {
 
-// A value as text: text as it is, numbers in plain digits, no value as "".
-QString plain(const Value& value);
 // The value's text in Windows-1250, cut to `width` bytes (not padded).
 QByteArray encode(const Value& value, int width);
 // The first `width` bytes as text, without trailing blanks.

@@ -5,8 +5,6 @@
 
 namespace platform::data {
 
-using namespace driver_error;
-
 namespace {
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 }
@@ -18,25 +16,25 @@ TextLinesFile::TextLinesFile(const FileDef& def) : ExternalFile(def)
             refuseDefinition(QStringLiteral("field %1 is not text").arg(QLatin1StringView(field.name)));
 }
 
-int TextLinesFile::startReading(QFile& file)
+FileError TextLinesFile::startReading(QFile& file)
 {
     source_ = &file;
-    return 0;
+    return {};
 }
 
-int TextLinesFile::readRecord(RecordValues& record)
+FileError TextLinesFile::readRecord(RecordValues& record)
 {
     if (source_->atEnd())
-        return fail(kEndOfFile, QStringLiteral("End of file"));
+        return fail(RecordNotFound);
     QByteArray line = source_->readLine();
     if (line.isEmpty())
-        return fail(kFileSystemError, source_->errorString());
+        return fail(StoreFailure, source_->errorString());
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
     record = decodeLine(line);
-    return 0;
+    return {};
 }
 
 void TextLinesFile::stopReading()
@@ -44,41 +42,41 @@ void TextLinesFile::stopReading()
     source_ = nullptr;
 }
 
-int TextLinesFile::put(const QByteArray& bytes)
+FileError TextLinesFile::put(const QByteArray& bytes)
 {
     if (target_->write(bytes) != bytes.size())
-        return fail(kFileSystemError, target_->errorString());
-    return 0;
+        return fail(StoreFailure, target_->errorString());
+    return {};
 }
 
-int TextLinesFile::startWriting(QSaveFile& target, QFile* existing)
+FileError TextLinesFile::startWriting(QSaveFile& target, QFile* existing)
 {
     target_ = &target;
     if (!existing)
-        return 0;
+        return {};
     // The present lines are kept byte for byte; a last line without its
     // line end gets one, so that the first new record starts a line.
     const QByteArray present = existing->readAll();
     if (existing->error() != QFileDevice::NoError)
-        return fail(kFileSystemError, existing->errorString());
-    if (const int rc = put(present))
-        return rc;
-    return present.isEmpty() || present.endsWith('\n') ? 0 : put(kLineEnd);
+        return fail(StoreFailure, existing->errorString());
+    if (FileError e = put(present))
+        return e;
+    return present.isEmpty() || present.endsWith('\n') ? FileError{} : put(kLineEnd);
 }
 
-int TextLinesFile::writeRecord(const RecordValues& record)
+FileError TextLinesFile::writeRecord(const RecordValues& record)
 {
     const QByteArray line = encodeLine(record);
     // A line break inside a value would split the record into two.
     if (line.contains('\r') || line.contains('\n'))
-        return fail(kFileSystemError, QStringLiteral("A value holds a line break"));
+        return fail(StoreFailure, QStringLiteral("a value holds a line break"));
     return put(line + kLineEnd);
 }
 
-int TextLinesFile::finishWriting()
+FileError TextLinesFile::finishWriting()
 {
     target_ = nullptr;
-    return 0;
+    return {};
 }
 
 void TextLinesFile::dropWriting()

@@ -18,15 +18,15 @@ protected:
     virtual RecordValues decodeLine(const QByteArray& line) const = 0;
 
 private:
-    int startReading(QFile& file) override;
-    int readRecord(RecordValues& record) override;
+    FileError startReading(QFile& file) override;
+    FileError readRecord(RecordValues& record) override;
     void stopReading() override;
-    int startWriting(QSaveFile& target, QFile* existing) override;
-    int writeRecord(const RecordValues& record) override;
-    int finishWriting() override;
+    FileError startWriting(QSaveFile& target, QFile* existing) override;
+    FileError writeRecord(const RecordValues& record) override;
+    FileError finishWriting() override;
     void dropWriting() override;
 
-    int put(const QByteArray& bytes);
+    FileError put(const QByteArray& bytes);
 
     QFile* source_ = nullptr;
     QSaveFile* target_ = nullptr;
