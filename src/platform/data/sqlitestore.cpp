@@ -308,6 +308,8 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
     if (!d.readOnly) {
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
+                     nullptr, nullptr);
         if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
                   ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)")) {
             sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);

@@ -12,6 +12,8 @@ namespace platform::data {
 
 inline constexpr const char* kDatabaseFileName = "zadaver.sqlite";
 inline constexpr int kBusyWaitMs = 2000;
+// Page cache per attached database of a connection.
+inline constexpr int kPageCacheKiB = 16384;
 
 // Nothing when SQLite cannot even open an in-memory connection (error set).
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error = nullptr);
