@@ -1,0 +1,549 @@
+#include "platform/ui/form.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/data/fileerrors.h"
+#include "platform/services/errorreporter.h"
+#include "platform/services/messages.h"
+
+namespace platform::ui {
+
+namespace {
+
+const QString kYes = QStringLiteral("Yes");
+const QString kNo = QStringLiteral("No");
+const QString kCancel = QStringLiteral("Cancel");
+
+enum Answer { Yes = 1, No = 2 };  // anything else: Cancel, or the box went away
+
+// The forms open in any context, the one opened last at the back; and the headless
+// forms that nothing else keeps.
+struct Registry {
+    std::mutex mutex;
+    std::vector<FormController*> open;
+    std::vector<std::shared_ptr<FormController>> headless;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+void unregister(FormController* form)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase(r.open, form);
+}
+
+// One recall copy per form procedure, for the whole program and every context: the
+// record that OK of that form last tried to write.
+struct RecallCopies {
+    std::mutex mutex;
+    std::map<QString, data::Record> records;
+};
+
+RecallCopies& recallCopies()
+{
+    static RecallCopies r;
+    return r;
+}
+
+std::optional<data::Record> recallCopy(const QString& procedure)
+{
+    RecallCopies& r = recallCopies();
+    std::lock_guard lock(r.mutex);
+    const auto at = r.records.find(procedure);
+    return at == r.records.end() ? std::nullopt : std::optional<data::Record>(at->second);
+}
+
+int askYesNoCancel(const QString& title, const QString& text, QWidget* parent)
+{
+    return showMessage(title, text, MessageIcon::Question, {kYes, kNo, kCancel}, 3, parent);
+}
+
+QString trimmedRight(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+Decimal asDecimal(const data::Value& v)
+{
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return Decimal(static_cast<long long>(*i));
+    return Decimal::numericValue(data::valueText(v).toStdString());
+}
+
+}  // namespace
+
+// --- calling a form ----------------------------------------------------------------
+
+void openForm(const FormDeclaration& declaration, WindowContext& context, Request request, Continuation done)
+{
+    context.zahtevaOkna = request;
+    auto form = std::make_shared<FormController>(declaration, context);
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.headless.push_back(form);
+    }
+    form->open(std::move(done));
+}
+
+WindowProcedure formProcedure(const FormDeclaration& declaration)
+{
+    return [&declaration](WindowContext& context, Request request, Continuation done) {
+        openForm(declaration, context, request, std::move(done));
+    };
+}
+
+// --- the controller ----------------------------------------------------------------
+
+FormController::FormController(const FormDeclaration& declaration, WindowContext& context)
+    : decl_(declaration), context_(context), required_(*this)
+{
+    file_ = context_.data().file(decl_.file);
+    relations_ = context_.data().relations(decl_.file);
+    for (const FormField& f : decl_.fields) {
+        const FieldRef ref = FieldRef::resolve(context_.data(), f.use);
+        fields_.push_back({ref.file, ref.name, Picture::parse(f.picture)});
+    }
+    focus_ = std::clamp(decl_.firstField, 0, std::max(0, fieldCount() - 1));
+}
+
+FormController::~FormController()
+{
+    unregister(this);
+    if (filesOpen_)
+        closeFiles();
+}
+
+FormController* FormController::topmost(const WindowContext& context)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (auto it = r.open.rbegin(); it != r.open.rend(); ++it)
+        if (&(*it)->context_ == &context)
+            return *it;
+    return nullptr;
+}
+
+data::FileAccess* FormController::file(QStringView label) { return context_.data().file(label); }
+
+QString FormController::modeText() const
+{
+    switch (request_) {
+    case Request::Insert: return decl_.modes.insert;
+    case Request::Change: return decl_.modes.change;
+    case Request::Delete: return decl_.modes.remove;
+    default: return decl_.modes.view;
+    }
+}
+
+QString FormController::windowTitle() const
+{
+    return decl_.modePlace == ModePlace::Title ? modeText() : decl_.title;
+}
+
+bool FormController::openFiles()
+{
+    if (!file_ || !relations_)
+        return false;
+    if (relations_->open() != data::Status::Ok)
+        return false;
+    filesOpen_ = true;
+    for (const QString& label : decl_.otherFiles) {
+        data::FileRelations* other = context_.data().relations(label);
+        if (!other || other->open() != data::Status::Ok)
+            return false;
+        others_.push_back(other);
+    }
+    return true;
+}
+
+void FormController::closeFiles()
+{
+    for (data::FileRelations* other : others_)
+        other->close();
+    others_.clear();
+    if (filesOpen_)
+        relations_->close();
+    filesOpen_ = false;
+}
+
+void FormController::open(Continuation done)
+{
+    const auto keep = weak_from_this().lock();  // the continuation may release this form
+    done_ = std::move(done);
+    request_ = context_.zahtevaOkna;
+    context_.zahtevaOkna = Request::None;
+    context_.odzivOkna = Response::None;
+    ProcedureScope scope(decl_.procedure, context_.window);
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.open.push_back(this);
+    }
+    open_ = true;
+    if (!openFiles()) {
+        finish(Response::Cancelled);
+        return;
+    }
+    if (decl_.opening)
+        decl_.opening(*this);
+    if (request_ == Request::Delete && !decl_.opensForDelete) {
+        deleteWithoutWindow();
+        return;
+    }
+    if (request_ == Request::Insert && decl_.prime)
+        decl_.prime(*this);
+    copy_ = file_->record();
+    registerRequired();
+    refreshView();
+}
+
+void FormController::registerRequired()
+{
+    required_.Init(decl_.requiredTitle, decl_.requiredText);
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FormField& f = field(i);
+        if (f.required)
+            required_.AddItem(i + 1, f.requiredPrompt.isEmpty() ? f.prompt : f.requiredPrompt, f.msg, f.tip,
+                              f.requiredName);
+    }
+}
+
+// --- fields ------------------------------------------------------------------------
+
+int FormController::fieldIndex(QStringView use) const
+{
+    for (int i = 0; i < fieldCount(); ++i)
+        if (field(i).use.compare(use, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+data::Value FormController::value(int index) const
+{
+    const Bound& b = fields_[std::size_t(index)];
+    return b.file ? b.file->record().value(b.name) : data::Value{};
+}
+
+QString FormController::text(int index) const
+{
+    const Bound& b = fields_[std::size_t(index)];
+    const data::Value v = value(index);
+    switch (b.picture.kind()) {
+    case Picture::Kind::Number:
+    case Picture::Kind::Pattern:
+        if (std::holds_alternative<QString>(v))
+            return b.picture.format(QStringView(std::get<QString>(v))).trimmed();
+        return b.picture.format(asDecimal(v)).trimmed();
+    case Picture::Kind::Date:
+    case Picture::Kind::Time: return b.picture.format(static_cast<long long>(asDecimal(v).toInt64())).trimmed();
+    case Picture::Kind::Text: return trimmedRight(b.picture.format(QStringView(data::valueText(v))));
+    case Picture::Kind::Invalid: break;
+    }
+    return data::valueText(v);
+}
+
+void FormController::setValue(int index, const data::Value& value)
+{
+    const Bound& b = fields_[std::size_t(index)];
+    if (b.file)
+        b.file->record().set(b.name, value);
+}
+
+bool FormController::setText(int index, const QString& text)
+{
+    const Picture& picture = fields_[std::size_t(index)].picture;
+    switch (picture.kind()) {
+    case Picture::Kind::Number:
+    case Picture::Kind::Pattern:
+        if (const auto d = picture.deformatNumber(text)) {
+            setValue(index, *d);
+            return true;
+        }
+        return false;
+    case Picture::Kind::Date:
+        if (const auto d = picture.deformatDate(text)) {
+            setValue(index, std::int64_t{*d});
+            return true;
+        }
+        return false;
+    case Picture::Kind::Time:
+        if (const auto t = picture.deformatTime(text)) {
+            setValue(index, std::int64_t{*t});
+            return true;
+        }
+        return false;
+    case Picture::Kind::Text:
+    case Picture::Kind::Invalid: break;
+    }
+    setValue(index, text);
+    return true;
+}
+
+bool FormController::accept(int index)
+{
+    const FormField& f = field(index);
+    if (f.check) {
+        ProcedureScope scope(decl_.procedure, context_.window);
+        if (!f.check(*this)) {
+            setFocus(index);
+            return false;
+        }
+    }
+    refreshView();
+    return true;
+}
+
+bool FormController::hasRecallCopy() const { return recallCopy(decl_.procedure).has_value(); }
+
+bool FormController::recall(int index)
+{
+    const Bound& b = fields_[std::size_t(index)];
+    if (!field(index).recall || b.file != file_)
+        return false;
+    const auto copy = recallCopy(decl_.procedure);
+    if (!copy)
+        return false;
+    setValue(index, copy->value(b.name));
+    refreshView();
+    return true;
+}
+
+void FormController::setFocus(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        return;
+    focus_ = index;
+    if (listener_.focus)
+        listener_.focus(index);
+}
+
+bool FormController::changed() const { return copy_ && !(file_->record() == *copy_); }
+
+void FormController::refreshView()
+{
+    if (listener_.refresh)
+        listener_.refresh();
+}
+
+// --- OK ----------------------------------------------------------------------------
+
+void FormController::ok()
+{
+    const auto keep = weak_from_this().lock();
+    if (!open_)
+        return;
+    ProcedureScope scope(decl_.procedure, context_.window);
+    if (request_ != Request::Insert && request_ != Request::Change && request_ != Request::Delete) {
+        finish(Response::Cancelled);  // a view saves nothing
+        return;
+    }
+    if (required_.Check() != 0)
+        return;
+    if (request_ == Request::Delete) {
+        deleteOnOk();
+        return;
+    }
+    if (!acceptAll())
+        return;
+    if (decl_.beforeWrite && !decl_.beforeWrite(*this))
+        return;
+    saveRecallCopy();
+    const bool written = request_ == Request::Insert ? writeInsert() : writeChange();
+    if (!written)
+        return;
+    if (decl_.afterWrite)
+        decl_.afterWrite(*this);
+    finish(Response::Completed);
+}
+
+bool FormController::acceptAll()
+{
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!accept(i))
+            return false;
+    return true;
+}
+
+void FormController::saveRecallCopy()
+{
+    RecallCopies& r = recallCopies();
+    std::lock_guard lock(r.mutex);
+    r.records.insert_or_assign(decl_.procedure, file_->record());
+}
+
+bool FormController::writeInsert()
+{
+    if (file_->insert() == data::Status::Ok)
+        return true;
+    setFocus(0);  // the layer told why
+    return false;
+}
+
+bool FormController::writeChange()
+{
+    if (!changed())
+        return true;
+    for (;;) {
+        const data::Status s = relations_->update(true);
+        if (s == data::Status::Ok)
+            return true;
+        if (s == data::Status::Changed) {
+            // The buffer shows the other station's record; it is what the form now changes.
+            copy_ = file_->record();
+            refreshView();
+            setFocus(0);
+            return false;
+        }
+        const int code = file_->lastError().code;
+        if (code == data::NoError || code == data::DuplicateKey) {
+            // Refused by a rule, a key or a relation: the layer said why.
+            refreshView();
+            setFocus(0);
+            return false;
+        }
+        switch (askYesNoCancel(QStringLiteral("Record Update Error"),
+                               QStringLiteral("An error was experienced changing this record. Do you want to try "
+                                              "to save again?"),
+                               context_.window)) {
+        case Yes: continue;
+        case No: finish(Response::Cancelled); return false;
+        default: setFocus(0); return false;
+        }
+    }
+}
+
+void FormController::deleteWithoutWindow()
+{
+    const bool deleted = relations_->remove(true) == data::Status::Ok;
+    if (deleted && decl_.afterWrite)
+        decl_.afterWrite(*this);
+    finish(deleted ? Response::Completed : Response::Cancelled);
+}
+
+void FormController::deleteOnOk()
+{
+    saveRecallCopy();
+    // The layer asks again on a failure that another try may get past.
+    const bool deleted = relations_->remove(false) == data::Status::Ok;
+    if (deleted && decl_.afterWrite)
+        decl_.afterWrite(*this);
+    finish(deleted ? Response::Completed : Response::Cancelled);
+}
+
+// --- cancel ------------------------------------------------------------------------
+
+void FormController::cancel()
+{
+    const auto keep = weak_from_this().lock();
+    if (!open_)
+        return;
+    ProcedureScope scope(decl_.procedure, context_.window);
+    const bool editing = request_ == Request::Insert || request_ == Request::Change;
+    if (editing && changed()) {
+        switch (askYesNoCancel(QStringLiteral("Save Record"),
+                               QStringLiteral("Do you want to save the changes to this record?"), context_.window)) {
+        case Yes: ok(); return;
+        case No: break;
+        default: setFocus(decl_.firstField); return;
+        }
+    }
+    if (request_ == Request::Insert && relations_->cancelReserved() != data::Status::Ok)
+        return;  // the reserved record is still there: the form stays open
+    finish(Response::Cancelled);
+}
+
+void FormController::finish(Response response)
+{
+    response_ = response;
+    context_.odzivOkna = response;
+    required_.Kill();
+    closeFiles();
+    open_ = false;
+    unregister(this);
+    std::shared_ptr<FormController> headless;  // released when this call ends
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        const auto at = std::find_if(r.headless.begin(), r.headless.end(),
+                                     [this](const auto& form) { return form.get() == this; });
+        if (at != r.headless.end()) {
+            headless = std::move(*at);
+            r.headless.erase(at);
+        }
+    }
+    Continuation done = std::move(done_);
+    if (listener_.closed)
+        listener_.closed(response);
+    if (done)
+        done(response);
+}
+
+// --- the required-field checker's view of the form -------------------------------
+
+std::vector<ReqFldControl> FormController::controls() const
+{
+    std::vector<ReqFldControl> out;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FormField& f = field(i);
+        ReqFldControl c;
+        c.feq = i + 1;
+        switch (f.kind) {
+        case FieldKind::Entry: c.kind = ReqFldControlKind::Entry; break;
+        case FieldKind::Check: c.kind = ReqFldControlKind::Other; break;
+        case FieldKind::Radio: c.kind = ReqFldControlKind::OptionGroup; break;
+        case FieldKind::DropList: c.kind = ReqFldControlKind::DropCombo; break;
+        case FieldKind::Text: c.kind = ReqFldControlKind::MultiLineText; break;
+        }
+        const Picture::Kind pk = fields_[std::size_t(i)].picture.kind();
+        c.numeric = pk == Picture::Kind::Number || pk == Picture::Kind::Date || pk == Picture::Kind::Time ||
+                    pk == Picture::Kind::Pattern;
+        c.msg = f.msg;
+        c.tip = f.tip;
+        c.use = f.use;
+        out.push_back(c);
+    }
+    return out;
+}
+
+ReqFldControlState FormController::state(int feq) const
+{
+    ReqFldControlState s;
+    if (feq >= 1 && feq <= fieldCount()) {
+        s.required = field(feq - 1).required;
+        s.enabled = !field(feq - 1).readOnly;
+    }
+    return s;
+}
+
+QString FormController::contents(int feq) const
+{
+    return feq >= 1 && feq <= fieldCount() ? data::valueText(value(feq - 1)) : QString();
+}
+
+void FormController::clear(int feq)
+{
+    if (feq >= 1 && feq <= fieldCount())
+        setValue(feq - 1, QString());
+}
+
+void FormController::select(int feq) { setFocus(feq - 1); }
+
+}  // namespace platform::ui

@@ -1,0 +1,225 @@
+#pragma once
+// Forms: the window of one record, called by a list (or any window) with a
+// request to insert, change, delete or view it. A form is a declaration
+// (FormDeclaration: file, title, fields, checks, hooks) run by one engine:
+// FormController holds the form's state and runs its opening, OK and cancel
+// without any widget, so tests drive it directly; FormView (formview.h) shows
+// it. Windows call a form through a WindowProcedure:
+//
+//     const FormDeclaration& decl = updateSFDRZAVE();      // built once
+//     WindowProcedure form = formProcedure(decl);
+//     form(context, Request::Change, [](Response r) { ... });
+//
+// The call returns at once; the continuation gets the form's response when it
+// closes, so forms waiting in several MDI children can be closed in any order.
+//
+// The record lives where it always lives: in the record buffer of the form's
+// data file in the caller's context. Fields name the record's fields ("SFDRZ:
+// NAZIVDRZAVE"); a field may also show a field of another file of the context
+// (a related name).
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/picture.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/reqfld.h"
+#include "platform/ui/windowcontext.h"
+
+namespace platform::ui {
+
+class FormController;
+
+enum class FieldKind : std::uint8_t {
+    Entry,      // one line of text through the field's picture
+    Check,      // check box: values[0] when ticked, values[1] when clear ("1"/"0" when empty)
+    Radio,      // option group: one radio button per choice
+    DropList,   // drop list of the choices
+    Text,       // multi-line text
+};
+
+// A radio button or a drop-list item: its caption and the value it stores.
+struct FieldChoice {
+    QString caption;
+    QString value;
+};
+
+// A field's own check, run when the field is accepted (and for every field on OK).
+// It shows its own message and returns false to keep the form open on the field.
+using FieldCheck = std::function<bool(FormController&)>;
+
+struct FormField {
+    QString use;                       // the field shown, full name: "SFDRZ:OZNAKADRZAVE"
+    QString prompt;                    // caption before it ("Oznaka:"), or the check box's / option group's caption
+    QString picture;                   // "@s5", "@n3B", "@d6."; empty: the value's plain text
+    FieldKind kind = FieldKind::Entry;
+    std::vector<FieldChoice> choices;  // Radio, DropList; Check: {ticked, clear}
+    QString tip;
+    QString msg;                       // status-bar message
+    bool readOnly = false;
+    bool required = false;             // registered with the required-field checker
+    QString requiredPrompt;            // the checker's prompt ("Oznaka države"); empty: `prompt`
+    QString requiredName;              // the checker's field name ("SFDrz:OznakaDrzave")
+    bool recall = false;               // Ctrl+' puts back the value of the last saved record
+    FieldCheck check;
+    // A code field paired with a name and a picker (lookup.h); the field itself is the
+    // name entry, the declaration names the code list and the target.
+    std::optional<LookupDeclaration> lookup;
+};
+
+enum class ModePlace : std::uint8_t { StatusBar, Title };
+
+struct FormModeTexts {
+    QString view = QStringLiteral("Vpogled podatkov");
+    QString insert = QStringLiteral("Dodajanje zapisa");
+    QString change = QStringLiteral("Spreminjanje zapisa");
+    QString remove = QStringLiteral("Brisanje zapisa");
+};
+
+struct FormDeclaration {
+    QString procedure;                 // "UpdateSFDRZAVE": error reporter, recall copy, window position
+    QString file;                      // label of the form's data file: "SFDRZAVE"
+    QStringList otherFiles;            // further files the form reads (related names), opened with it
+    QString title;                     // " AŽURIRANJE DRŽAV"
+    QString tab;                       // caption of the form's tab (" PODATKI"); empty: no tab
+    ModePlace modePlace = ModePlace::StatusBar;
+    FormModeTexts modes;
+    QString okCaption = QStringLiteral("V redu");
+    QString cancelCaption = QStringLiteral("Prekliči");
+    std::vector<FormField> fields;     // in tab order
+    int firstField = 0;                // where the focus starts
+    QString requiredTitle = QStringLiteral(" INFORMACIJA");
+    QString requiredText = QStringLiteral("@PROMPT podatek mora biti vnešen !");
+    bool opensForDelete = false;       // a delete request shows the window; OK deletes
+    bool storesPosition = true;        // the view keeps its place under `procedure`
+
+    // Hooks; each gets the controller, whose record buffers hold the record.
+    std::function<void(FormController&)> opening;       // every request, before the mode's own handling
+    std::function<void(FormController&)> prime;         // insert: after the list's priming
+    std::function<bool(FormController&)> beforeWrite;   // the record is about to be written; false keeps the form open
+    std::function<void(FormController&)> afterWrite;    // written (or deleted), before the form answers 1
+};
+
+// Builds the form from its declaration and opens it in `context` with `request`: a
+// FormView in the context's window, or, headless, a controller that FormController::
+// topmost() finds. The declaration must outlive the form.
+WindowProcedure formProcedure(const FormDeclaration& declaration);
+void openForm(const FormDeclaration& declaration, WindowContext& context, Request request, Continuation done);
+
+class FormController : public ReqFldWindow, public std::enable_shared_from_this<FormController> {
+public:
+    FormController(const FormDeclaration& declaration, WindowContext& context);
+    ~FormController() override;
+    FormController(const FormController&) = delete;
+    FormController& operator=(const FormController&) = delete;
+
+    // The form opened last and still open in a context (nullptr when none).
+    static FormController* topmost(const WindowContext& context);
+
+    // Takes the context's request (ZahtevaOkna), clears ZahtevaOkna and OdzivOkna and
+    // opens. A delete request of a form without a delete window, a view of nothing and
+    // a failure to open the files end at once: `done` is then called before open returns.
+    void open(Continuation done);
+    bool isOpen() const { return open_; }
+
+    const FormDeclaration& declaration() const { return decl_; }
+    WindowContext& context() { return context_; }
+    Request request() const { return request_; }
+    Response response() const { return response_; }
+    // "Dodajanje zapisa", ...; the window title when the declaration puts the mode there.
+    QString modeText() const;
+    QString windowTitle() const;
+
+    data::FileAccess& file() { return *file_; }
+    data::FileRelations& relations() { return *relations_; }
+    // The buffer of any file of the context (related names), nullptr for an unknown label.
+    data::FileAccess* file(QStringView label);
+
+    // --- fields (numbered from 0 in the declaration's order) ----------------------
+    int fieldCount() const { return int(fields_.size()); }
+    const FormField& field(int index) const { return decl_.fields[std::size_t(index)]; }
+    int fieldIndex(QStringView use) const;  // -1 when the form has no such field
+    data::Value value(int index) const;
+    // The value as the field shows it (through its picture).
+    QString text(int index) const;
+    void setValue(int index, const data::Value& value);
+    // Typed text read back through the picture; false (nothing stored) when the picture
+    // cannot hold it.
+    bool setText(int index, const QString& text);
+    // Runs the field's own check; false when it vetoed (the focus is then on the field).
+    bool accept(int index);
+    // Ctrl+': the value the field had in the record this form saved last.
+    bool recall(int index);
+    bool hasRecallCopy() const;
+
+    int focus() const { return focus_; }
+    void setFocus(int index);
+    bool changed() const;  // the record differs from the copy made at opening
+
+    // --- the buttons -----------------------------------------------------------
+    void ok();
+    void cancel();
+
+    // The view follows the controller through these (one listener).
+    struct Listener {
+        std::function<void()> refresh;       // values or mode changed
+        std::function<void(int)> focus;      // the focus moved to a field
+        std::function<void(Response)> closed;
+    };
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
+    // ReqFldWindow
+    std::vector<ReqFldControl> controls() const override;
+    ReqFldControlState state(int feq) const override;
+    void updateValues() override {}
+    QString contents(int feq) const override;
+    void clear(int feq) override;
+    void select(int feq) override;
+    QWidget* messageParent() const override { return context_.window; }
+
+private:
+    struct Bound {
+        data::FileAccess* file = nullptr;  // nullptr: the field names no file of the context
+        QString name;
+        Picture picture;
+    };
+
+    bool openFiles();
+    void closeFiles();
+    void registerRequired();
+    bool acceptAll();
+    void saveRecallCopy();
+    bool writeInsert();
+    bool writeChange();
+    void deleteWithoutWindow();
+    void deleteOnOk();
+    // Response stored, files closed, the view told, the continuation called: the
+    // last thing any operation does.
+    void finish(Response response);
+    void refreshView();
+
+    const FormDeclaration& decl_;
+    WindowContext& context_;
+    data::FileAccess* file_ = nullptr;
+    data::FileRelations* relations_ = nullptr;
+    std::vector<data::FileRelations*> others_;
+    std::vector<Bound> fields_;
+    Request request_ = Request::None;
+    Response response_ = Response::None;
+    std::optional<data::Record> copy_;
+    ReqFldClass required_;
+    Continuation done_;
+    Listener listener_;
+    bool open_ = false;
+    bool filesOpen_ = false;
+    int focus_ = 0;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,125 @@
+#include "platform/ui/lookup.h"
+
+#include "platform/core/decimal.h"
+
+namespace platform::ui {
+
+FieldRef FieldRef::resolve(data::DataContext& context, const QString& fullName)
+{
+    const qsizetype colon = fullName.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return {};
+    const QStringView prefix = QStringView(fullName).left(colon);
+    for (const data::FileDef* def : context.dictionary().files()) {
+        const QString own = QString::fromUtf8(def->prefix.data(), qsizetype(def->prefix.size()));
+        if (prefix.compare(own, Qt::CaseInsensitive) == 0)
+            return {context.file(*def), fullName};
+    }
+    return {};
+}
+
+LookupField::LookupField(const LookupDeclaration& declaration, WindowContext& context)
+    : decl_(declaration),
+      context_(context),
+      code_(FieldRef::resolve(context.data(), declaration.codeField)),
+      name_(FieldRef::resolve(context.data(), declaration.nameField)),
+      target_(FieldRef::resolve(context.data(), declaration.target))
+{
+    opened_ = code_.file && code_.file->open() == data::Status::Ok;
+}
+
+LookupField::~LookupField()
+{
+    *alive_ = false;
+    if (opened_)
+        code_.file->close();
+}
+
+bool LookupField::targetIsZero() const
+{
+    const QString text = data::valueText(target_.value()).trimmed();
+    return text.isEmpty() || Decimal::numericValue(text.toStdString()).isZero();
+}
+
+void LookupField::targetAccepted()
+{
+    if (!opened_ || !target_ || targetIsZero())
+        return;
+    code_.set(target_.value());
+    if (code_.file->fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok)
+        code_.file->record().clear();
+}
+
+bool LookupField::typeName(const QString& text)
+{
+    if (!opened_ || !name_)
+        return false;
+    data::FileAccess& list = *code_.file;
+    const auto saved = list.saveBuffer();
+    list.record().clear();
+    name_.set(text);
+    const QString typed = text.trimmed();
+    if (list.setPosition(decl_.nameKey) == data::Status::Ok && list.next(data::Report::Quiet) == data::Status::Ok &&
+        data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive)) {
+        take();
+        return true;
+    }
+    list.restoreBuffer(saved);
+    return false;
+}
+
+bool LookupField::stepPrevious() { return step(true); }
+bool LookupField::stepNext() { return step(false); }
+
+// From the record in the buffer to its neighbour by the name key. Records with the
+// same name follow one another in the key, so the walk passes the current record
+// first; from an empty buffer it starts at either end.
+bool LookupField::step(bool backward)
+{
+    if (!opened_ || !name_)
+        return false;
+    data::FileAccess& list = *code_.file;
+    const auto saved = list.saveBuffer();
+    const std::int64_t current = list.rowId();
+    const bool fromEnd = current == 0;
+    if ((fromEnd ? list.setToStart(decl_.nameKey) : list.setPosition(decl_.nameKey)) != data::Status::Ok)
+        return false;
+    bool passed = fromEnd;
+    for (;;) {
+        const data::Status s = backward ? list.previous(data::Report::Quiet) : list.next(data::Report::Quiet);
+        if (s != data::Status::Ok) {
+            list.restoreBuffer(saved);
+            return false;
+        }
+        if (passed) {
+            take();
+            return true;
+        }
+        passed = list.rowId() == current;
+    }
+}
+
+void LookupField::pick(Continuation done)
+{
+    if (!decl_.picker) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    decl_.picker(context_, Request::Select, [this, alive = alive_, done = std::move(done)](Response response) {
+        if (*alive && response == Response::Completed)
+            take();
+        if (done)
+            done(response);
+    });
+}
+
+void LookupField::take()
+{
+    target_.set(code_.value());
+    targetAccepted();
+}
+
+QString LookupField::name() const { return data::valueText(name_.value()); }
+
+}  // namespace platform::ui

@@ -1,0 +1,103 @@
+#pragma once
+// The lookup field: a code field of a window paired with the name of a code-list
+// record and the code list's picker. The user types the name (it is looked up by
+// the code list's name key and its code goes into the target), steps through the
+// code list with Up and Down, or opens the picker with Alt+Down or the button
+// beside the field; a picked record's code goes into the target. After each of
+// these, and whenever the target itself is accepted, the code list's record is
+// read again by the target's code, so that its name shows:
+//
+//     LookupDeclaration country{.codeField = "SFDRZ:OZNAKADRZAVE", .nameField = "SFDRZ:NAZIVDRZAVE",
+//                               .target = "SFPTT:OZNAKADRZAVE", .codeKey = "SFDRZ:STEVILKAKLJUC",
+//                               .nameKey = "SFDRZ:NAZIVKLJUC", .picker = browseSFDRZAVE};
+//     LookupField lookup(country, context);
+//     lookup.typeName("Slo");      // the target holds the mark of the first country "Slo..."
+//
+// The code list's record stays in its record buffer, from which the window shows
+// the name. Fields are full names ("SFPTT:OZNAKADRZAVE") of files of the window's
+// context.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "platform/data/fileaccess.h"
+#include "platform/ui/windowcontext.h"
+
+namespace platform::ui {
+
+// How one window calls another (a list, picker or form): the callee sets the context's
+// ZahtevaOkna to `request` and opens; `done` gets its response when it closes.
+using WindowProcedure = std::function<void(WindowContext&, Request, Continuation)>;
+
+struct LookupDeclaration {
+    QString codeField;     // the code list's code: "SFDRZ:OZNAKADRZAVE"
+    QString nameField;     // the name shown beside it: "SFDRZ:NAZIVDRZAVE"
+    QString target;        // the window's own code field: "SFPTT:OZNAKADRZAVE"
+    QString codeKey;       // the code list's key by code: "SFDRZ:STEVILKAKLJUC"
+    QString nameKey;       // the code list's key by name: "SFDRZ:NAZIVKLJUC"
+    WindowProcedure picker;  // the code list's picker, called with Request::Select
+};
+
+// A field named in full ("SFPTT:OZNAKADRZAVE") and the buffer that holds it in a context.
+struct FieldRef {
+    data::FileAccess* file = nullptr;  // nullptr: no file of the context has the field
+    QString name;
+
+    // The file whose prefix the name carries (without regard to case).
+    static FieldRef resolve(data::DataContext& context, const QString& fullName);
+    explicit operator bool() const { return file && file->record().has(name); }
+    data::Value value() const { return file ? file->record().value(name) : data::Value{}; }
+    void set(const data::Value& v) const
+    {
+        if (file)
+            file->record().set(name, v);
+    }
+};
+
+class LookupField {
+public:
+    static inline const QString kNameTip = QStringLiteral("Up/Down/AltDown Look Up");
+    static inline const QString kButtonTip = QStringLiteral("Mouse Look Up Button");
+
+    LookupField(const LookupDeclaration& declaration, WindowContext& context);
+    ~LookupField();
+    LookupField(const LookupField&) = delete;
+    LookupField& operator=(const LookupField&) = delete;
+
+    const LookupDeclaration& declaration() const { return decl_; }
+    data::FileAccess* codeList() const { return code_.file; }
+
+    // The target was accepted: the code list's record of the target's code is read by
+    // the code key (the key's other components as the buffer holds them); when there is
+    // none the code list's buffer is cleared. A target of 0 (or blank) reads nothing.
+    void targetAccepted();
+    // A name was typed: the first record by the name key whose name starts with the
+    // text (without regard to case) gives its code to the target; false when none does
+    // (the target keeps its code).
+    bool typeName(const QString& text);
+    // Up / Down: the neighbouring record by the name key gives its code to the target;
+    // false at either end (nothing changes).
+    bool stepPrevious();
+    bool stepNext();
+    // Alt+Down or the button: the picker in select mode; a completed pick puts the
+    // picked record's code into the target. `done` gets the picker's response.
+    void pick(Continuation done = {});
+
+    // The name shown beside the code: the code list buffer's name.
+    QString name() const;
+
+private:
+    bool targetIsZero() const;
+    bool step(bool backward);
+    void take();  // the code list buffer's code into the target, then read again
+
+    const LookupDeclaration& decl_;
+    WindowContext& context_;
+    FieldRef code_, name_, target_;
+    bool opened_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a pick's continuation checks it
+};
+
+}  // namespace platform::ui

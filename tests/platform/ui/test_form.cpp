@@ -1,0 +1,423 @@
+// The form controller, driven headless: opening by request, OK with the required
+// fields, field checks and the writing messages, cancel with "Save Record", the
+// recall copy and forms open in several contexts.
+
+#include "test_formfixture.h"
+
+#include "platform/ui/form.h"
+
+namespace formtest {
+namespace {
+
+using platform::ui::FieldKind;
+using platform::ui::FormController;
+using platform::ui::FormDeclaration;
+using platform::ui::Request;
+using platform::ui::Response;
+
+const QString kChanged = QStringLiteral(
+    "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
+    "Ctrl+' to recall your changes.");
+
+class FormControllerTest : public FormTest {
+protected:
+    FormControllerTest()
+    {
+        // The recall copy lives as long as the program: each test has a form of its own.
+        decl_.procedure = QStringLiteral("UpdateUNIT.") +
+                          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        decl_.file = QStringLiteral("UNIT");
+        decl_.title = QStringLiteral(" AŽURIRANJE ENOT");
+        decl_.fields = {
+            {.use = "UNIT:NO", .prompt = "Skladišče:", .picture = "@n3B", .required = true,
+             .requiredPrompt = "Skladišče", .requiredName = "UNIT:No", .recall = true},
+            {.use = "UNIT:NAME", .prompt = "Naziv:", .picture = "@s30", .required = true,
+             .requiredPrompt = "Naziv", .requiredName = "UNIT:Name", .recall = true},
+            {.use = "UNIT:TYPE", .prompt = " Tip ", .kind = FieldKind::Radio,
+             .choices = {{"Maloprodajno", "M"}, {"Veleprodajno", "V"}}, .recall = true},
+        };
+        add(u"UNIT", {{u"NO", std::int64_t{1}}, {u"NAME", QStringLiteral("Centrala")}, {u"TYPE", QStringLiteral("V")}});
+        add(u"STOCK", {{u"UNIT", std::int64_t{1}}, {u"ITEM", QStringLiteral("A")}});
+    }
+
+    // Opens the form in a context as a list calls it; the response lands in `answers_`.
+    std::shared_ptr<FormController> openWith(Request request, int ctx = 0)
+    {
+        auto form = std::make_shared<FormController>(decl_, context(ctx));
+        context(ctx).zahtevaOkna = request;
+        form->open([this, ctx](Response r) { answers_.emplace_back(ctx, r); });
+        return form;
+    }
+
+    // A primed new unit in the buffer (the list's part of an insert).
+    void primeUnit(int ctx = 0)
+    {
+        FileAccess& f = file(u"UNIT", ctx);
+        if (!f.isOpen()) {
+            ASSERT_EQ(f.open(), Status::Ok);
+        }
+        ASSERT_EQ(f.prime(), Status::Ok);
+    }
+
+    FormDeclaration decl_;
+    std::vector<std::pair<int, Response>> answers_;
+};
+
+TEST_F(FormControllerTest, OpeningTakesTheRequestAndShowsItsMode)
+{
+    const struct {
+        Request request;
+        const char* mode;
+    } cases[] = {{Request::Insert, "Dodajanje zapisa"}, {Request::Change, "Spreminjanje zapisa"},
+                 {Request::View, "Vpogled podatkov"}};
+    for (const auto& c : cases) {
+        if (c.request == Request::Insert)
+            primeUnit();
+        else
+            readUnit(1);
+        context().odzivOkna = Response::Completed;
+        auto form = openWith(c.request);
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(form->request(), c.request);
+        EXPECT_EQ(context().zahtevaOkna, Request::None);
+        EXPECT_EQ(context().odzivOkna, Response::None);
+        EXPECT_EQ(form->modeText(), QString::fromUtf8(c.mode));
+        EXPECT_EQ(form->windowTitle(), decl_.title);
+        form->cancel();
+        EXPECT_FALSE(form->isOpen());
+    }
+    decl_.modePlace = platform::ui::ModePlace::Title;
+    decl_.modes.view = QStringLiteral("Pregled zapisa");
+    readUnit(1);
+    auto form = openWith(Request::View);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pregled zapisa"));
+}
+
+TEST_F(FormControllerTest, CancelledInsertLeavesNoRecordAndTheNumberIsTakenAgain)
+{
+    primeUnit();
+    auto form = openWith(Request::Insert);
+    EXPECT_EQ(form->text(0), QStringLiteral("2"));
+    EXPECT_EQ(form->text(2), QStringLiteral("M"));  // the file's initial value
+    ASSERT_TRUE(form->setText(1, QStringLiteral("Skladišče 2")));
+    messages_.answer(2);  // "Save Record": No
+    form->cancel();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Save Record")});
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+    ASSERT_EQ(answers_.size(), 1u);
+    EXPECT_EQ(answers_[0].second, Response::Cancelled);
+    EXPECT_EQ(context().odzivOkna, Response::Cancelled);
+
+    primeUnit();
+    EXPECT_EQ(file(u"UNIT").record().integer(u"NO"), 2);
+}
+
+TEST_F(FormControllerTest, SaveRecordOnCancel)
+{
+    const struct {
+        int answer;  // Yes, No, Cancel
+        bool open;
+        const char* stored;
+    } cases[] = {{1, false, "Novo ime"}, {2, false, "Centrala"}, {3, true, "Centrala"}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        readUnit(1);
+        auto form = openWith(Request::Change);
+        form->setText(1, QStringLiteral("Novo ime"));
+        form->setFocus(2);
+        messages_.answer(c.answer);
+        form->cancel();
+        ASSERT_EQ(messages_.shown().size(), 1u) << c.answer;
+        const platform::Message m = messages_.shown()[0];
+        EXPECT_EQ(m.title, QStringLiteral("Save Record"));
+        EXPECT_EQ(m.text, QStringLiteral("Do you want to save the changes to this record?"));
+        EXPECT_EQ(m.buttons, (QStringList{"Yes", "No", "Cancel"}));
+        EXPECT_EQ(m.defaultButton, 3);
+        EXPECT_EQ(form->isOpen(), c.open);
+        EXPECT_EQ(storedNames()[0], QString::fromUtf8(c.stored));
+        if (c.open) {
+            EXPECT_EQ(form->focus(), 0);  // back on the first field
+            form->setValue(1, QStringLiteral("Centrala"));
+            form->cancel();  // nothing changed any more: no question
+            EXPECT_EQ(messages_.shown().size(), 1u);
+            EXPECT_FALSE(form->isOpen());
+        } else {
+            EXPECT_EQ(answers_.back().second, c.answer == 1 ? Response::Completed : Response::Cancelled);
+        }
+        if (c.answer == 1) {  // put the name back for the next case
+            readUnit(1);
+            file(u"UNIT").record().setText(u"NAME", QStringLiteral("Centrala"));
+            ASSERT_EQ(file(u"UNIT").update(), Status::Ok);
+        }
+    }
+}
+
+TEST_F(FormControllerTest, EmptyRequiredFieldStopsOkWithItsMessageAndFocus)
+{
+    const struct {
+        int field;
+        const char* text;
+    } cases[] = {{0, "\"Skladišče\" podatek mora biti vnešen !"}, {1, "\"Naziv\" podatek mora biti vnešen !"}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        readUnit(1);
+        auto form = openWith(Request::Change);
+        form->setText(c.field, QString());  // a code of 0 counts as empty
+        form->setFocus(2);
+        form->ok();
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(form->focus(), c.field);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" INFORMACIJA"));
+        EXPECT_EQ(messages_.shown()[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+        EXPECT_FALSE(form->hasRecallCopy());  // OK never reached the writing step
+        messages_.answer(2);
+        form->cancel();
+    }
+}
+
+TEST_F(FormControllerTest, FieldCheckVetoesOk)
+{
+    int checked = 0;
+    decl_.fields[1].check = [&](FormController& form) {
+        ++checked;
+        return !form.text(1).startsWith(QLatin1Char('X'));
+    };
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    form->setText(1, QStringLiteral("Xyz"));
+    form->setFocus(0);
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(form->focus(), 1);
+    EXPECT_EQ(storedNames()[0], QStringLiteral("Centrala"));
+    form->setText(1, QStringLiteral("Zahod"));
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(storedNames()[0], QStringLiteral("Zahod"));
+}
+
+TEST_F(FormControllerTest, InsertWritesTheReservedRecordOrStaysOpenOnAnError)
+{
+    primeUnit();
+    auto form = openWith(Request::Insert);
+    form->setText(1, QStringLiteral("Centrala"));  // the name key is unique
+    form->setFocus(2);
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(form->focus(), 0);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Duplicate Key Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("Adding this record creates a duplicate entry for the key:  PO NAZIVU"));
+
+    form->setValue(2, QStringLiteral("X"));  // refused by the file's rule
+    form->setText(1, QStringLiteral("Zahod"));
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(titles().back(), QStringLiteral("Value Error"));
+
+    form->setValue(2, QStringLiteral("V"));
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(answers_.back().second, Response::Completed);
+    EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Centrala"), QStringLiteral("Zahod")}));
+}
+
+TEST_F(FormControllerTest, ViewModeSavesNothing)
+{
+    readUnit(1);
+    auto form = openWith(Request::View);
+    form->setText(1, QStringLiteral("Drugo"));
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(answers_.back().second, Response::Cancelled);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_FALSE(form->hasRecallCopy());
+    EXPECT_EQ(storedNames()[0], QStringLiteral("Centrala"));
+}
+
+TEST_F(FormControllerTest, DeleteAsksAndDeletesThroughTheRelations)
+{
+    add(u"UNIT", {{u"NO", std::int64_t{2}}, {u"NAME", QStringLiteral("Prazna")}, {u"TYPE", QStringLiteral("M")}});
+    const struct {
+        int no;
+        int answer;
+        Response response;
+        std::vector<const char*> titles;
+        int left;
+    } cases[] = {
+        {2, 2, Response::Cancelled, {"Confirm Delete"}, 2},
+        {1, 1, Response::Cancelled, {"Confirm Delete", "Referential Integrity Delete Error"}, 2},  // stock refers to it
+        {2, 1, Response::Completed, {"Confirm Delete"}, 1},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        readUnit(c.no);
+        messages_.answer(c.answer);
+        auto form = openWith(Request::Delete);
+        EXPECT_FALSE(form->isOpen());  // no window
+        EXPECT_EQ(answers_.back().second, c.response);
+        std::vector<QString> expected;
+        for (const char* t : c.titles)
+            expected.push_back(QString::fromUtf8(t));
+        EXPECT_EQ(titles(), expected);
+        const platform::Message ask = messages_.shown()[0];
+        EXPECT_EQ(ask.text, QStringLiteral("Are you sure you want to delete the highlighted record?"));
+        EXPECT_EQ(ask.buttons, (QStringList{"Yes", "No"}));
+        EXPECT_EQ(ask.defaultButton, 1);
+        EXPECT_EQ(int(storedNames().size()), c.left);
+    }
+}
+
+TEST_F(FormControllerTest, FormOpenedForDeletionDeletesOnOk)
+{
+    decl_.opensForDelete = true;
+    add(u"UNIT", {{u"NO", std::int64_t{2}}, {u"NAME", QStringLiteral("Prazna")}, {u"TYPE", QStringLiteral("M")}});
+    readUnit(2);
+    auto form = openWith(Request::Delete);
+    ASSERT_TRUE(form->isOpen());
+    EXPECT_EQ(form->modeText(), QStringLiteral("Brisanje zapisa"));
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(answers_.back().second, Response::Completed);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+}
+
+TEST_F(FormControllerTest, ChangeOfLinkingFieldIsCarriedToRelatedRecords)
+{
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    form->setText(0, QStringLiteral("7"));
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    DataContext reader(env_);
+    FileAccess& stock = *reader.file(u"STOCK");
+    ASSERT_EQ(stock.open(), Status::Ok);
+    stock.setToStart(u"STOCK:UNITKEY");
+    ASSERT_EQ(stock.next(), Status::Ok);
+    EXPECT_EQ(stock.record().integer(u"UNIT"), 7);
+}
+
+TEST_F(FormControllerTest, TwoStationsChangeOneRecordAndRecallBringsBackTheUsersValues)
+{
+    readUnit(1, 0);
+    readUnit(1, 1);
+    auto mine = openWith(Request::Change, 0);
+    auto theirs = openWith(Request::Change, 1);
+
+    theirs->setText(1, QStringLiteral("Njihovo"));
+    theirs->ok();
+    ASSERT_FALSE(theirs->isOpen());
+
+    mine->setText(1, QStringLiteral("Moje"));
+    mine->setValue(2, QStringLiteral("M"));
+    mine->ok();
+    EXPECT_TRUE(mine->isOpen());
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Was Not Updated"));
+    EXPECT_EQ(messages_.shown()[0].text, kChanged);
+    EXPECT_EQ(mine->text(1), QStringLiteral("Njihovo"));  // the other station's values
+    EXPECT_EQ(mine->text(2), QStringLiteral("V"));
+    EXPECT_FALSE(mine->changed());
+
+    EXPECT_TRUE(mine->recall(1));
+    EXPECT_EQ(mine->text(1), QStringLiteral("Moje"));
+    EXPECT_EQ(mine->text(2), QStringLiteral("V"));  // only the recalled field
+    EXPECT_TRUE(mine->recall(2));
+    EXPECT_EQ(mine->text(2), QStringLiteral("M"));
+    mine->ok();
+    EXPECT_FALSE(mine->isOpen());
+    EXPECT_EQ(storedNames()[0], QStringLiteral("Moje"));
+}
+
+TEST_F(FormControllerTest, RecallCopyIsOnePerProcedureForAllContexts)
+{
+    readUnit(1, 0);
+    auto first = openWith(Request::Change, 0);
+    first->setText(1, QStringLiteral("Prvo"));
+    first->ok();
+
+    primeUnit(1);
+    auto second = openWith(Request::Insert, 1);
+    EXPECT_TRUE(second->hasRecallCopy());
+    EXPECT_TRUE(second->recall(1));
+    EXPECT_EQ(second->text(1), QStringLiteral("Prvo"));
+
+    decl_.fields[1].recall = false;
+    EXPECT_FALSE(second->recall(1));  // not registered for recall
+}
+
+TEST_F(FormControllerTest, UpdateErrorAsksToTryAgain)
+{
+    const struct {
+        int answer;  // Yes tries again (and fails again), No closes, Cancel stays
+        bool open;
+    } cases[] = {{2, false}, {3, true}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        add(u"UNIT", {{u"NO", std::int64_t{5}}, {u"NAME", QStringLiteral("Izginja")}, {u"TYPE", QStringLiteral("M")}});
+        readUnit(5, 0);
+        auto form = openWith(Request::Change, 0);
+        readUnit(5, 1);
+        ASSERT_EQ(file(u"UNIT", 1).remove(), Status::Ok);  // gone before the form writes
+
+        form->setText(1, QStringLiteral("Spremenjeno"));
+        messages_.answer(1);  // after the layer's notice: Yes, try again
+        messages_.answer(1);
+        messages_.answer(1);
+        messages_.answer(c.answer);
+        form->ok();
+        const std::vector<platform::Message> shown = messages_.shown();
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_EQ(shown[1].title, QStringLiteral("Record Update Error"));
+        EXPECT_EQ(shown[1].text,
+                  QStringLiteral("An error was experienced changing this record. Do you want to try to save again?"));
+        EXPECT_EQ(shown[1].buttons, (QStringList{"Yes", "No", "Cancel"}));
+        EXPECT_EQ(shown[1].defaultButton, 3);
+        EXPECT_EQ(shown[3].title, QStringLiteral("Record Update Error"));
+        EXPECT_EQ(form->isOpen(), c.open);
+        if (c.open) {
+            messages_.answer(2);
+            form->cancel();
+        }
+        EXPECT_EQ(answers_.back().second, Response::Cancelled);
+    }
+}
+
+TEST_F(FormControllerTest, FormsInTwoContextsCloseInAnyOrder)
+{
+    add(u"UNIT", {{u"NO", std::int64_t{2}}, {u"NAME", QStringLiteral("Druga")}, {u"TYPE", QStringLiteral("M")}});
+    readUnit(1, 0);
+    readUnit(2, 1);
+    std::vector<int> completed;
+    platform::ui::openForm(decl_, context(0), Request::Change, [&](Response r) {
+        EXPECT_EQ(r, Response::Completed);
+        completed.push_back(0);
+    });
+    platform::ui::openForm(decl_, context(1), Request::Change, [&](Response r) {
+        EXPECT_EQ(r, Response::Completed);
+        completed.push_back(1);
+    });
+    FormController* first = FormController::topmost(context(0));
+    FormController* second = FormController::topmost(context(1));
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first, second);
+    first->setText(1, QStringLiteral("Prva spremenjena"));
+    second->setText(1, QStringLiteral("Druga spremenjena"));
+
+    second->ok();  // the form opened last closes first
+    EXPECT_EQ(FormController::topmost(context(1)), nullptr);
+    EXPECT_EQ(FormController::topmost(context(0)), first);
+    first->ok();
+    EXPECT_EQ(FormController::topmost(context(0)), nullptr);
+    EXPECT_EQ(completed, (std::vector<int>{1, 0}));
+    EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Prva spremenjena"), QStringLiteral("Druga spremenjena")}));
+}
+
+}  // namespace
+}  // namespace formtest
