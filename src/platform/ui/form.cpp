@@ -89,6 +89,48 @@ Decimal asDecimal(const data::Value& v)
 
 }  // namespace
 
+// --- declaring fields --------------------------------------------------------------
+
+namespace {
+FormField makeField(FieldKind kind, QString use, QString prompt, QString picture = {},
+                    std::vector<FieldChoice> choices = {})
+{
+    FormField f;
+    f.kind = kind;
+    f.use = std::move(use);
+    f.prompt = std::move(prompt);
+    f.picture = std::move(picture);
+    f.choices = std::move(choices);
+    return f;
+}
+}  // namespace
+
+FormField entryField(QString use, QString prompt, QString picture)
+{
+    return makeField(FieldKind::Entry, std::move(use), std::move(prompt), std::move(picture));
+}
+
+FormField textField(QString use, QString prompt)
+{
+    return makeField(FieldKind::Text, std::move(use), std::move(prompt));
+}
+
+FormField checkField(QString use, QString caption, QString ticked, QString clear)
+{
+    return makeField(FieldKind::Check, std::move(use), std::move(caption), {},
+                     {{{}, std::move(ticked)}, {{}, std::move(clear)}});
+}
+
+FormField radioField(QString use, QString caption, std::vector<FieldChoice> choices)
+{
+    return makeField(FieldKind::Radio, std::move(use), std::move(caption), {}, std::move(choices));
+}
+
+FormField dropListField(QString use, QString prompt, std::vector<FieldChoice> choices)
+{
+    return makeField(FieldKind::DropList, std::move(use), std::move(prompt), {}, std::move(choices));
+}
+
 // --- calling a form ----------------------------------------------------------------
 
 void openForm(const FormDeclaration& declaration, WindowContext& context, Request request, Continuation done)

@@ -72,7 +72,31 @@ struct FormField {
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
+
+    // Chained on the makers below, so that a declaration reads as a table:
+    //     entryField("SFENOTE:ENOTA", "Skladišče:", "@n3B").withTip("Šifra skladišča")
+    //         .asRequired("Skladišče", "SFENOTE:Enota").withRecall()
+    FormField&& withTip(QString text) && { tip = std::move(text); return std::move(*this); }
+    FormField&& withMsg(QString text) && { msg = std::move(text); return std::move(*this); }
+    FormField&& asReadOnly() && { readOnly = true; return std::move(*this); }
+    FormField&& asRequired(QString checkerPrompt = {}, QString checkerName = {}) &&
+    {
+        required = true;
+        requiredPrompt = std::move(checkerPrompt);
+        requiredName = std::move(checkerName);
+        return std::move(*this);
+    }
+    FormField&& withRecall() && { recall = true; return std::move(*this); }
+    FormField&& checkedBy(FieldCheck fieldCheck) && { check = std::move(fieldCheck); return std::move(*this); }
+    FormField&& withLookup(LookupDeclaration declaration) && { lookup = std::move(declaration); return std::move(*this); }
 };
+
+FormField entryField(QString use, QString prompt, QString picture = {});
+FormField textField(QString use, QString prompt);
+FormField checkField(QString use, QString caption, QString ticked = QStringLiteral("1"),
+                     QString clear = QStringLiteral("0"));
+FormField radioField(QString use, QString caption, std::vector<FieldChoice> choices);
+FormField dropListField(QString use, QString prompt, std::vector<FieldChoice> choices);
 
 enum class ModePlace : std::uint8_t { StatusBar, Title };
 

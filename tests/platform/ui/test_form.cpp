@@ -9,7 +9,8 @@
 namespace formtest {
 namespace {
 
-using platform::ui::FieldKind;
+using platform::ui::entryField;
+using platform::ui::radioField;
 using platform::ui::FormController;
 using platform::ui::FormDeclaration;
 using platform::ui::Request;
@@ -29,12 +30,9 @@ protected:
         decl_.file = QStringLiteral("UNIT");
         decl_.title = QStringLiteral(" AŽURIRANJE ENOT");
         decl_.fields = {
-            {.use = "UNIT:NO", .prompt = "Skladišče:", .picture = "@n3B", .required = true,
-             .requiredPrompt = "Skladišče", .requiredName = "UNIT:No", .recall = true},
-            {.use = "UNIT:NAME", .prompt = "Naziv:", .picture = "@s30", .required = true,
-             .requiredPrompt = "Naziv", .requiredName = "UNIT:Name", .recall = true},
-            {.use = "UNIT:TYPE", .prompt = " Tip ", .kind = FieldKind::Radio,
-             .choices = {{"Maloprodajno", "M"}, {"Veleprodajno", "V"}}, .recall = true},
+            entryField("UNIT:NO", "Skladišče:", "@n3B").asRequired("Skladišče", "UNIT:No").withRecall(),
+            entryField("UNIT:NAME", "Naziv:", "@s30").asRequired("Naziv", "UNIT:Name").withRecall(),
+            radioField("UNIT:TYPE", " Tip ", {{"Maloprodajno", "M"}, {"Veleprodajno", "V"}}).withRecall(),
         };
         add(u"UNIT", {{u"NO", std::int64_t{1}}, {u"NAME", QStringLiteral("Centrala")}, {u"TYPE", QStringLiteral("V")}});
         add(u"STOCK", {{u"UNIT", std::int64_t{1}}, {u"ITEM", QStringLiteral("A")}});
