@@ -1,0 +1,103 @@
+#pragma once
+// The declaration of a list window: what one list of one data file shows and
+// does. A list is a plain ListDeclaration run by ListController (headless) and
+// shown by ListView; each list of the program is such a declaration plus the few
+// hooks its window needs.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QString>
+
+#include "platform/data/record.h"
+#include "platform/ui/windowcontext.h"
+
+namespace platform::ui {
+
+class ListController;
+
+// Where typed characters take the list (per sort order).
+enum class LocatorKind : std::uint8_t {
+    None,
+    Step,         // one character: the first record at or after it; the same one again: one row down
+    Incremental,  // up to 40 typed characters: the first record at or after the text
+};
+
+// A value the list reads whenever it refreshes (a global, a field of a parent's
+// highlighted record, a constant).
+using ValueSource = std::function<data::Value()>;
+// A predicate over the record in the list's buffer.
+using RecordTest = std::function<bool(const data::Record&)>;
+// Opens a form in the list's context with a request; `done` runs when it closes,
+// with the form's response. The record to change, delete or view is in the file's
+// buffer; a form leaves the record it wrote there.
+using FormCall = std::function<void(WindowContext&, Request, Continuation done)>;
+
+struct ListSortOrder {
+    QString caption;  // tab caption; ignored for a list with one sort order
+    QString key;      // full key name ("SFENOTE:NAZIVKLJUC"); empty: the order of adding
+    LocatorKind locator = LocatorKind::None;
+    // Values of the key's leading components, in order: the list shows only records
+    // that hold them. Read again on every refresh; a change re-reads the list.
+    std::vector<ValueSource> range;
+};
+
+struct CellColours {
+    QColor foreground;  // invalid: the list's default
+    QColor background;
+};
+
+struct ListColumn {
+    QString heading;
+    QString field;                                       // field of the list's file ("SFENOTE:NAZIV")
+    std::function<data::Value(const data::Record&)> computed;  // instead of a field
+    QString picture;                                     // display picture ("@n3", "@s60"); empty: plain text
+    int width = 10;                                      // characters
+    Qt::Alignment alignment = Qt::AlignLeft;
+    Qt::Alignment headingAlignment = Qt::AlignLeft;
+    QString sortKey;                                     // key a click on the heading sorts by; empty: none
+    std::function<CellColours(const data::Record&)> colours;
+};
+
+struct ListButtons {
+    QString select = QStringLiteral("&Izberi");
+    QString insert = QStringLiteral("&Dodaj");
+    QString change = QStringLiteral("&Spremeni");
+    QString remove = QStringLiteral("&Briši");
+    QString close = QStringLiteral("Zapri");
+    // Further conditions on the highlighted record (a locked record refuses both).
+    RecordTest changeAllowed;
+    RecordTest deleteAllowed;
+};
+
+struct ListExtraButton {
+    QString caption;
+    std::function<bool(const ListController&)> enabled;  // empty: always
+    std::function<void(ListController&)> action;
+};
+
+struct ListDeclaration {
+    QString procedure;  // names the settings section of the list's layout and position
+    QString title;
+    QString file;       // data-file label
+    std::vector<ListSortOrder> sortOrders;  // one per tab; none means one without a key
+    RecordTest filter;                      // records shown; empty: all
+    std::vector<ListColumn> columns;
+    // 0: the sort order's own order until a heading is clicked; n: sorted by column n's
+    // key (ascending) unless the stored layout says otherwise.
+    int defaultSortColumn = 0;
+    ListButtons buttons;
+    std::vector<ListExtraButton> extraButtons;
+    FormCall form;
+    // Insert: the list primes the new record (range fields, initial values, reserved
+    // number) before it calls the form; a form that primes itself turns this off.
+    bool primesInsert = true;
+    int listControl = 1;        // number of the list control in the layout keys
+    bool keepsPosition = true;  // window position kept in the settings section
+    // Lists limited by this list's highlighted row (their ranges read this file's buffer).
+    std::vector<ListDeclaration> children;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,805 @@
+#include "platform/ui/listcontroller.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QCryptographicHash>
+
+#include "platform/core/text.h"
+
+namespace platform::ui {
+namespace {
+
+using data::FileAccess;
+using data::StoredValue;
+using data::Value;
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A key by its full name; an alias's keys carry the alias's prefix. -1 when unknown.
+int keyIndex(const data::FileAccess& file, const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    const auto& keys = file.def().keys;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (name.compare(qs(keys[i].name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return file.record().layout().keyOf(name);
+}
+
+QString formatted(const Picture& picture, const Value& v)
+{
+    if (std::holds_alternative<std::monostate>(v))
+        return {};
+    if (!picture.isValid())
+        return data::valueText(v);
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return picture.format(static_cast<long long>(*i));
+    if (auto d = std::get_if<Decimal>(&v))
+        return picture.format(*d);
+    return picture.format(data::valueText(v));
+}
+
+}  // namespace
+
+ListController::ListController(WindowContext& context, const ListDeclaration& declaration,
+                               std::optional<Settings> settings)
+    : ctx_(context), decl_(declaration), settings_(std::move(settings)), file_(context.data().file(declaration.file))
+{
+    for (const ListColumn& c : decl_.columns) {
+        pictures_.push_back(Picture::parse(c.picture));
+        layout_.order.push_back(int(layout_.widths.size()));
+        layout_.widths.push_back(c.width);
+    }
+}
+
+ListController::~ListController()
+{
+    if (opened_ && !closed_)
+        close();
+}
+
+// --- opening and closing ------------------------------------------------------------
+
+bool ListController::open()
+{
+    if (!file_ || opened_)
+        return false;
+    if (parent_) {
+        request_ = parent_->request_ == Request::View ? Request::View : Request::None;
+    } else {
+        request_ = ctx_.zahtevaOkna;
+        ctx_.zahtevaOkna = Request::None;
+        ctx_.odzivOkna = Response::None;
+    }
+    if (file_->open() != data::Status::Ok) {
+        response_ = Response::Cancelled;
+        closed_ = true;
+        if (!parent_)
+            ctx_.odzivOkna = response_;
+        return false;
+    }
+    opened_ = true;
+    if (selectMode()) {
+        callerBuffer_ = file_->saveBuffer();
+        callerPosition_ = file_->savePosition();
+    }
+    const auto stored = settings_ ? readListLayout(*settings_, decl_.procedure, decl_.listControl, designHash(),
+                                                   int(decl_.columns.size()))
+                                  : std::nullopt;
+    const int sortColumn = stored ? stored->sortColumn : decl_.defaultSortColumn;
+    if (stored)
+        layout_ = *stored;
+    if (sortColumn >= 1 && sortColumn <= int(decl_.columns.size()) && !decl_.columns[sortColumn - 1].sortKey.isEmpty()) {
+        sortColumn_ = sortColumn - 1;
+        ascending_ = stored ? stored->ascending : true;
+    }
+    for (const ListDeclaration& child : decl_.children) {
+        auto c = std::make_unique<ListController>(ctx_, child, settings_);
+        c->parent_ = this;
+        children_.push_back(std::move(c));
+    }
+    lastRange_ = rangeValues();
+    home();
+    for (auto& c : children_)
+        c->open();
+    return true;
+}
+
+void ListController::close()
+{
+    if (!opened_ || closed_)
+        return;
+    for (auto& c : children_)
+        c->close();
+    if (settings_ && !decl_.procedure.isEmpty()) {
+        layout_.sortColumn = sortColumn_ + 1;
+        layout_.ascending = ascending_;
+        writeListLayout(*settings_, decl_.procedure, decl_.listControl, designHash(), layout_);
+    }
+    if (response_ != Response::Completed)
+        response_ = Response::Cancelled;
+    if (callerBuffer_) {
+        if (response_ != Response::Completed)
+            file_->restoreBuffer(*callerBuffer_);
+        file_->restorePosition(callerPosition_);
+    }
+    file_->close();
+    closed_ = true;
+    if (!parent_)
+        ctx_.odzivOkna = response_;
+    notify();
+}
+
+bool ListController::select()
+{
+    if (!isEnabled(ListAction::Select))
+        return false;
+    file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
+    if (file_->reget() != data::Status::Ok) {
+        refresh();
+        return false;
+    }
+    response_ = Response::Completed;
+    close();
+    return true;
+}
+
+// --- keys and positions ----------------------------------------------------------------
+
+QString ListController::activeKeyName() const
+{
+    if (sortColumn_ >= 0)
+        return decl_.columns[std::size_t(sortColumn_)].sortKey;
+    return decl_.sortOrders.empty() ? QString() : decl_.sortOrders[std::size_t(tab_)].key;
+}
+
+ListController::ActiveKey ListController::activeKey() const
+{
+    ActiveKey k;
+    const data::FileLayout& layout = file_->record().layout();
+    const QString name = activeKeyName();
+    k.index = keyIndex(*file_, name);
+    if (k.index < 0)
+        return k;
+    k.noCase = file_->storageDef().keys[std::size_t(k.index)].noCase;
+    // The range belongs to the sort order's key; another key holds as much of it as
+    // its own leading components match, the rest is tested row by row.
+    if (decl_.sortOrders.empty())
+        return k;
+    const ListSortOrder& order = decl_.sortOrders[std::size_t(tab_)];
+    const int tabKey = keyIndex(*file_, order.key);
+    if (tabKey < 0)
+        return k;
+    const auto& rangeSlots = layout.keys()[std::size_t(tabKey)].members;
+    const auto& members = layout.keys()[std::size_t(k.index)].members;
+    const std::size_t n = std::min(order.range.size(), rangeSlots.size());
+    while (std::size_t(k.fixed) < n && std::size_t(k.fixed) < members.size() && members[std::size_t(k.fixed)] == rangeSlots[std::size_t(k.fixed)])
+        ++k.fixed;
+    return k;
+}
+
+std::vector<Value> ListController::rangeValues() const
+{
+    std::vector<Value> values;
+    if (!decl_.sortOrders.empty())
+        for (const ValueSource& source : decl_.sortOrders[std::size_t(tab_)].range)
+            values.push_back(source ? source() : Value{});
+    return values;
+}
+
+// The range's components of the sort order's key, by slot.
+std::vector<std::pair<int, Value>> ListController::rangeFields() const
+{
+    std::vector<std::pair<int, Value>> fields;
+    if (decl_.sortOrders.empty())
+        return fields;
+    const data::FileLayout& layout = file_->record().layout();
+    const ListSortOrder& order = decl_.sortOrders[std::size_t(tab_)];
+    const int key = keyIndex(*file_, order.key);
+    if (key < 0)
+        return fields;
+    const auto& members = layout.keys()[std::size_t(key)].members;
+    const std::vector<Value> values = rangeValues();
+    for (std::size_t i = 0; i < values.size() && i < members.size(); ++i)
+        fields.emplace_back(members[i], layout.normalized(members[i], values[i]));
+    return fields;
+}
+
+std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record) const
+{
+    std::vector<StoredValue> values;
+    const ActiveKey k = activeKey();
+    if (k.index < 0)
+        return values;
+    const data::FileLayout& layout = record.layout();
+    const auto& members = layout.keys()[std::size_t(k.index)].members;
+    const auto range = rangeFields();
+    for (std::size_t i = 0; i < members.size(); ++i)
+        values.push_back(layout.toStored(members[i], int(i) < k.fixed ? range[i].second : record.at(members[i])));
+    return values;
+}
+
+// The first or last possible value of a component in the direction the list reads
+// the key (so that the other components do not hide rows of a located block).
+static StoredValue extreme(const data::FileLayout& layout, int slot, bool highest)
+{
+    const StoredValue blank = layout.toStored(slot, layout.blank(slot));
+    if (std::holds_alternative<std::int64_t>(blank))
+        return highest ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    if (std::holds_alternative<double>(blank))
+        return highest ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    return highest ? QString(8, QChar(0xFFFF)) : QString();
+}
+
+FileAccess::SavedPosition ListController::positionAt(const QString& located) const
+{
+    const ActiveKey k = activeKey();
+    FileAccess::SavedPosition p;
+    p.key = k.index;
+    p.fixed = k.fixed;
+    p.from = data::SeekFrom::AtValues;
+    if (k.index < 0) {
+        p.from = data::SeekFrom::Start;
+        return p;
+    }
+    const data::FileLayout& layout = file_->record().layout();
+    const data::KeySlots& key = layout.keys()[std::size_t(k.index)];
+    const auto range = rangeFields();
+    for (std::size_t i = 0; i < key.members.size(); ++i) {
+        const int slot = key.members[i];
+        if (int(i) < k.fixed)
+            p.values.push_back(layout.toStored(slot, range[i].second));
+        else if (int(i) == k.fixed)
+            p.values.push_back(layout.toStored(slot, Value(located)));
+        else
+            p.values.push_back(extreme(layout, slot, key.descending[i] == ascending_));
+    }
+    return p;
+}
+
+FileAccess::SavedPosition ListController::startPosition() const
+{
+    FileAccess::SavedPosition p = positionAt(QString());
+    p.from = data::SeekFrom::Start;
+    return p;
+}
+
+FileAccess::SavedPosition ListController::inclusive(const FileAccess::SavedPosition& past, bool forward) const
+{
+    // Rows with equal key values follow in the order of their ids: reading on from
+    // the id just before (or after, against the key) starts with the row itself.
+    FileAccess::SavedPosition p = past;
+    p.rowId += forward == ascending_ ? -1 : 1;
+    return p;
+}
+
+int ListController::locatorSlot() const
+{
+    const ActiveKey k = activeKey();
+    if (k.index < 0)
+        return -1;
+    const auto& members = file_->record().layout().keys()[std::size_t(k.index)].members;
+    return k.fixed < int(members.size()) ? members[std::size_t(k.fixed)] : -1;
+}
+
+LocatorKind ListController::locatorKind() const
+{
+    if (locatorSlot() < 0)
+        return LocatorKind::None;
+    if (sortColumn_ >= 0)
+        return LocatorKind::Incremental;
+    return decl_.sortOrders.empty() ? LocatorKind::None : decl_.sortOrders[std::size_t(tab_)].locator;
+}
+
+// --- reading ---------------------------------------------------------------------------
+
+int ListController::queryColumn() const { return sortColumn_ >= 0 ? sortColumn_ : 0; }
+
+bool ListController::accepts(const data::Record& record) const
+{
+    const ActiveKey k = activeKey();
+    const auto range = rangeFields();
+    for (std::size_t i = std::size_t(k.fixed); i < range.size(); ++i)
+        if (!(record.at(range[i].first) == range[i].second))
+            return false;
+    if (decl_.filter && !decl_.filter(record))
+        return false;
+    if (query_.isEmpty() || decl_.columns.empty())
+        return true;
+    const QString text = cellTextOf(record, queryColumn()).trimmed();
+    return queryMode_ == QueryMode::Contains ? text.contains(query_, Qt::CaseInsensitive)
+                                             : text.startsWith(query_, Qt::CaseInsensitive);
+}
+
+int ListController::querySlot() const
+{
+    if (query_.isEmpty() || queryMode_ != QueryMode::StartsWith || decl_.columns.empty())
+        return -1;
+    const ListColumn& column = decl_.columns[std::size_t(queryColumn())];
+    const int slot = locatorSlot();
+    if (slot < 0 || column.computed || file_->record().slotOf(column.field) != slot)
+        return -1;
+    const data::FieldType type = file_->record().layout().slotList()[std::size_t(slot)].field->type;
+    return type == data::FieldType::Text || type == data::FieldType::ZText ? slot : -1;
+}
+
+bool ListController::pastQuery(const data::Record& record, bool forward) const
+{
+    const int slot = querySlot();
+    if (slot < 0)
+        return false;
+    const ActiveKey k = activeKey();
+    const QString head = data::valueText(record.at(slot)).left(query_.size());
+    const int cmp = k.noCase ? compareSlovenianNoCase(head, query_) : compareSlovenian(head, query_);
+    const auto& key = record.layout().keys()[std::size_t(k.index)];
+    const bool descending = key.descending[std::size_t(k.fixed)] == ascending_;
+    const int order = descending ? -cmp : cmp;
+    return forward ? order > 0 : order < 0;
+}
+
+std::vector<ListController::PageRow> ListController::read(const FileAccess::SavedPosition& from, bool forward,
+                                                          int count)
+{
+    std::vector<PageRow> out;
+    if (count <= 0)
+        return out;
+    const bool storeForward = forward == ascending_;
+    file_->restorePosition(from);
+    while (int(out.size()) < count) {
+        const data::Status s = storeForward ? file_->next() : file_->previous();
+        if (s != data::Status::Ok)
+            break;
+        const data::Record& record = file_->record();
+        if (pastQuery(record, forward))
+            break;
+        if (accepts(record))
+            out.push_back({file_->saveBuffer(), file_->savePosition()});
+    }
+    return out;
+}
+
+void ListController::fillAround(const FileAccess::SavedPosition& anchor, int index)
+{
+    index = std::clamp(index, 0, pageSize_ - 1);
+    std::vector<PageRow> after = read(anchor, true, pageSize_);
+    std::vector<PageRow> before =
+        after.empty() ? read(anchor, false, pageSize_)
+                      : read(after.front().position, false, std::max(index, pageSize_ - int(after.size())));
+    const int first = int(before.size());
+    rows_.assign(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
+    rows_.insert(rows_.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    // Keep the anchor row's place: trim before it only as far as the page needs.
+    if (int(rows_.size()) > pageSize_) {
+        const int dropFront = std::max(0, first - index);
+        const int fromFront = std::min(dropFront, int(rows_.size()) - pageSize_);
+        rows_.erase(rows_.begin(), rows_.begin() + fromFront);
+        rows_.erase(rows_.begin() + pageSize_, rows_.end());
+        highlighted_ = after.empty() ? int(rows_.size()) - 1 : first - fromFront;
+    } else {
+        highlighted_ = after.empty() ? int(rows_.size()) - 1 : first;
+    }
+    showHighlighted();
+}
+
+void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index)
+{
+    FileAccess::SavedPosition p;
+    p.key = activeKey().index;
+    p.fixed = activeKey().fixed;
+    p.from = data::SeekFrom::AfterRow;
+    p.values = keyValuesOf(buffer.record);
+    p.rowId = buffer.rowId;
+    fillAround(inclusive(p, true), index);
+}
+
+// --- the page ----------------------------------------------------------------------------
+
+void ListController::setPageSize(int rows)
+{
+    pageSize_ = std::max(1, rows);
+    if (opened_ && !closed_)
+        refresh();
+}
+
+QString ListController::cellTextOf(const data::Record& record, int column) const
+{
+    const ListColumn& c = decl_.columns[std::size_t(column)];
+    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(record) : record.value(c.field));
+}
+
+QString ListController::cellText(int row, int column) const { return cellTextOf(rowRecord(row), column); }
+
+CellColours ListController::cellColours(int row, int column) const
+{
+    const ListColumn& c = decl_.columns[std::size_t(column)];
+    return c.colours ? c.colours(rowRecord(row)) : CellColours{};
+}
+
+void ListController::showHighlighted()
+{
+    if (highlighted_ >= 0)
+        file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
+    for (auto& c : children_)
+        c->followRange();
+    notify();
+}
+
+void ListController::notify()
+{
+    if (changed)
+        changed();
+}
+
+// --- moving ----------------------------------------------------------------------------------
+
+void ListController::highlight(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    highlighted_ = row;
+    showHighlighted();
+}
+
+void ListController::down()
+{
+    if (rows_.empty())
+        return;
+    if (highlighted_ < rowCount() - 1)
+        return highlight(highlighted_ + 1);
+    std::vector<PageRow> more = read(rows_.back().position, true, 1);
+    if (more.empty())
+        return;
+    if (rowCount() >= pageSize_)
+        rows_.erase(rows_.begin());
+    rows_.push_back(std::move(more.front()));
+    highlight(rowCount() - 1);
+}
+
+void ListController::up()
+{
+    if (rows_.empty())
+        return;
+    if (highlighted_ > 0)
+        return highlight(highlighted_ - 1);
+    std::vector<PageRow> more = read(rows_.front().position, false, 1);
+    if (more.empty())
+        return;
+    if (rowCount() >= pageSize_)
+        rows_.pop_back();
+    rows_.insert(rows_.begin(), std::move(more.front()));
+    highlight(0);
+}
+
+void ListController::pageDown()
+{
+    if (rows_.empty())
+        return;
+    std::vector<PageRow> more = read(rows_.back().position, true, pageSize_);
+    const bool atEnd = int(more.size()) < pageSize_;
+    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    if (rowCount() > pageSize_)
+        rows_.erase(rows_.begin(), rows_.begin() + (rowCount() - pageSize_));
+    highlight(atEnd ? rowCount() - 1 : highlighted_);
+}
+
+void ListController::pageUp()
+{
+    if (rows_.empty())
+        return;
+    std::vector<PageRow> more = read(rows_.front().position, false, pageSize_);
+    const bool atStart = int(more.size()) < pageSize_;
+    rows_.insert(rows_.begin(), std::make_move_iterator(more.rbegin()), std::make_move_iterator(more.rend()));
+    if (rowCount() > pageSize_)
+        rows_.erase(rows_.begin() + pageSize_, rows_.end());
+    highlight(atStart ? 0 : highlighted_);
+}
+
+void ListController::home()
+{
+    locator_.clear();
+    fillAround(startPosition(), 0);
+}
+
+void ListController::end()
+{
+    locator_.clear();
+    FileAccess::SavedPosition from = startPosition();
+    if (querySlot() >= 0) {  // from the end of the block of rows that start with the query
+        const ActiveKey k = activeKey();
+        const bool descending = file_->record().layout().keys()[std::size_t(k.index)].descending[std::size_t(k.fixed)];
+        from = positionAt(descending != ascending_ ? query_ + QString(8, QChar(0xFFFF)) : query_);
+    }
+    std::vector<PageRow> last = read(from, false, pageSize_);
+    rows_.assign(std::make_move_iterator(last.rbegin()), std::make_move_iterator(last.rend()));
+    highlighted_ = rowCount() - 1;
+    showHighlighted();
+}
+
+void ListController::move(Navigation navigation)
+{
+    switch (navigation) {
+    case Navigation::Forward: down(); break;
+    case Navigation::Backward: up(); break;
+    case Navigation::PageForward: pageDown(); break;
+    case Navigation::PageBackward: pageUp(); break;
+    case Navigation::First: home(); break;
+    case Navigation::Last: end(); break;
+    case Navigation::None:
+    case Navigation::Insert: break;
+    }
+}
+
+void ListController::refresh()
+{
+    if (rows_.empty())
+        return home();
+    const int keep = highlighted_;
+    fillAround(inclusive(rows_.front().position, true), 0);
+    highlight(std::min(keep, rowCount() - 1));
+}
+
+bool ListController::followRange()
+{
+    if (!opened_ || closed_)
+        return false;
+    std::vector<Value> values = rangeValues();
+    if (values == lastRange_)
+        return false;
+    lastRange_ = std::move(values);
+    home();
+    return true;
+}
+
+// --- sort orders, headings, locator and query ------------------------------------------------------
+
+int ListController::sortOrderCount() const { return std::max<int>(1, int(decl_.sortOrders.size())); }
+
+void ListController::setSortOrder(int tab)
+{
+    if (tab < 0 || tab >= sortOrderCount())
+        return;
+    tab_ = tab;
+    sortColumn_ = -1;
+    ascending_ = true;
+    lastRange_ = rangeValues();
+    home();
+}
+
+bool ListController::sortByColumn(int column)
+{
+    if (column < 0 || column >= int(decl_.columns.size()) || decl_.columns[std::size_t(column)].sortKey.isEmpty() ||
+        keyIndex(*file_, decl_.columns[std::size_t(column)].sortKey) < 0)
+        return false;
+    ascending_ = column == sortColumn_ ? !ascending_ : true;
+    sortColumn_ = column;
+    locator_.clear();
+    if (rows_.empty())
+        home();
+    else
+        positionOn(rows_[std::size_t(highlighted_)].buffer, 0);
+    return true;
+}
+
+void ListController::locate(const QString& text) { fillAround(positionAt(text), 0); }
+
+bool ListController::locatorKey(QChar key)
+{
+    const LocatorKind kind = locatorKind();
+    if (kind == LocatorKind::None)
+        return false;
+    if (kind == LocatorKind::Step) {
+        const Qt::CaseSensitivity cs = activeKey().noCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (!locator_.isEmpty() && locator_.compare(QString(key), cs) == 0) {
+            down();
+            return true;
+        }
+        locator_ = QString(key);
+    } else {
+        if (locator_.size() >= kLocatorLength)
+            return true;
+        locator_.append(key);
+    }
+    locate(locator_);
+    return true;
+}
+
+bool ListController::locatorBackspace()
+{
+    const LocatorKind kind = locatorKind();
+    if (kind == LocatorKind::None)
+        return false;
+    if (kind == LocatorKind::Step || locator_.isEmpty()) {
+        locator_.clear();
+        return true;
+    }
+    locator_.chop(1);
+    locate(locator_);
+    return true;
+}
+
+void ListController::setQuery(const QString& text, QueryMode mode)
+{
+    query_ = text.trimmed();
+    queryMode_ = mode;
+    locator_.clear();
+    if (querySlot() >= 0)
+        locate(query_);
+    else
+        fillAround(startPosition(), 0);
+}
+
+// --- buttons and forms ---------------------------------------------------------------------
+
+bool ListController::isAvailable(ListAction action) const
+{
+    switch (action) {
+    case ListAction::Select: return selectMode();
+    case ListAction::Insert:
+    case ListAction::Change:
+    case ListAction::Delete: return request_ != Request::View && bool(decl_.form);
+    case ListAction::Close: return true;
+    }
+    return false;
+}
+
+bool ListController::isEnabled(ListAction action) const
+{
+    if (!isAvailable(action) || closed_ || formOpen_)
+        return false;
+    const bool any = highlighted_ >= 0;
+    switch (action) {
+    case ListAction::Select: return any;
+    case ListAction::Insert: return true;
+    case ListAction::Change:
+        return any && (!decl_.buttons.changeAllowed || decl_.buttons.changeAllowed(rowRecord(highlighted_)));
+    case ListAction::Delete:
+        return any && (!decl_.buttons.deleteAllowed || decl_.buttons.deleteAllowed(rowRecord(highlighted_)));
+    case ListAction::Close: return true;
+    }
+    return false;
+}
+
+bool ListController::isEnabled(const ListExtraButton& button) const
+{
+    return !closed_ && !formOpen_ && (!button.enabled || button.enabled(*this));
+}
+
+void ListController::trigger(ListAction action, Continuation done)
+{
+    if (!isEnabled(action)) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    switch (action) {
+    case ListAction::Select: select(); break;
+    case ListAction::Close: close(); break;
+    case ListAction::Insert: return callForm(Request::Insert, std::move(done));
+    case ListAction::Change: return callForm(Request::Change, std::move(done));
+    case ListAction::Delete: return callForm(Request::Delete, std::move(done));
+    }
+    if (done)
+        done(response_);
+}
+
+bool ListController::primeInsert()
+{
+    file_->record().clear();
+    for (const auto& [slot, value] : rangeFields())
+        file_->record().setAt(slot, value);
+    return file_->prime(true) == data::Status::Ok;
+}
+
+void ListController::callForm(Request request, Continuation done, FormCall form)
+{
+    const FormCall call = form ? std::move(form) : decl_.form;
+    auto answer = [&done](Response r) {
+        if (done)
+            done(r);
+    };
+    if (request_ == Request::View || !call || closed_ || formOpen_)
+        return answer(Response::Cancelled);
+    if (request != Request::Insert) {
+        if (rows_.empty())
+            return answer(Response::Cancelled);
+        file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
+        if (file_->reget() != data::Status::Ok) {  // gone meanwhile
+            refresh();
+            return answer(Response::Cancelled);
+        }
+    } else if (decl_.primesInsert && !primeInsert()) {
+        refresh();
+        return answer(Response::Cancelled);
+    }
+    ctx_.zahtevaPomika = 0;
+    ctx_.zahtevaOkna = request;
+    formOpen_ = true;
+    notify();
+    std::weak_ptr<int> alive = life_;
+    call(ctx_, request, [this, alive, request, done = std::move(done), call](Response response) mutable {
+        if (!alive.expired())
+            afterForm(request, response, std::move(done), std::move(call));
+    });
+}
+
+void ListController::afterForm(Request request, Response response, Continuation done, FormCall form)
+{
+    formOpen_ = false;
+    ctx_.zahtevaOkna = Request::None;
+    if (response != Response::Completed)
+        response = Response::Cancelled;
+    if (closed_) {
+        if (done)
+            done(response);
+        return;
+    }
+    const int keep = std::max(0, highlighted_);
+    if (response == Response::Completed && request != Request::Delete && file_->rowId() != 0)
+        positionOn(file_->saveBuffer(), keep);
+    else if (rows_.empty())
+        home();
+    else
+        refresh();
+
+    const auto navigation = static_cast<Navigation>(ctx_.zahtevaPomika);
+    if (navigation != Navigation::None) {
+        ctx_.zahtevaPomika = 0;
+        const std::int64_t before = highlighted_ >= 0 ? rows_[std::size_t(highlighted_)].buffer.rowId : 0;
+        move(navigation);
+        const bool moved = highlighted_ >= 0 && rows_[std::size_t(highlighted_)].buffer.rowId != before;
+        if (navigation == Navigation::Insert || moved)
+            return callForm(navigation == Navigation::Insert ? Request::Insert : request, std::move(done),
+                            std::move(form));
+    }
+    if (done)
+        done(response);
+}
+
+// --- marking -------------------------------------------------------------------------------
+
+void ListController::toggleMark(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const std::int64_t id = rowId(row);
+    if (!marked_.erase(id))
+        marked_.insert(id);
+    notify();
+}
+
+bool ListController::isMarked(int row) const { return marked_.count(rowId(row)) > 0; }
+
+// --- layout ---------------------------------------------------------------------------------
+
+void ListController::setColumnOrder(std::vector<int> order)
+{
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != int(i))
+            return;
+    if (sorted.size() == decl_.columns.size())
+        layout_.order = std::move(order);
+}
+
+void ListController::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && column < int(layout_.widths.size()) && width > 0)
+        layout_.widths[std::size_t(column)] = width;
+}
+
+QString ListController::designHash() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const ListColumn& c : decl_.columns)
+        hash.addData(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                         .arg(c.heading, c.field, c.picture, c.sortKey)
+                         .arg(c.width)
+                         .toUtf8());
+    bool ok = false;
+    return QString::number(hash.result().left(4).toHex().toUInt(&ok, 16));
+}
+
+}  // namespace platform::ui

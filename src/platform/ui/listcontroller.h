@@ -1,0 +1,230 @@
+#pragma once
+// ListController: one list window without its widgets. It reads a page of rows
+// through the active key from a position (never the whole file, so opening at
+// the end or paging costs the same in any size of file), keeps the highlighted
+// record in the file's buffer, and calls the declaration's form in its context.
+//
+// The page holds each row's buffer and its position in the key, so every move
+// starts a keyset read from a row it knows: down, up, page down and up, home, end,
+// a locator or the query, the tab or the clicked heading.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/config/settings.h"
+#include "platform/core/picture.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/list.h"
+#include "platform/ui/listsettings.h"
+
+namespace platform::ui {
+
+enum class ListAction : std::uint8_t { Select, Insert, Change, Delete, Close };
+
+// What a form may leave in ZahtevaPomika: move in the list and open the form again.
+enum class Navigation : std::int32_t {
+    None = 0,
+    Forward = 1,
+    Backward = 2,
+    PageForward = 3,
+    PageBackward = 4,
+    First = 5,
+    Last = 6,
+    Insert = 7,  // a new record: the form opens again with the insert request
+};
+
+enum class QueryMode : std::uint8_t { StartsWith, Contains };
+
+class ListController {
+public:
+    static constexpr int kLocatorLength = 40;
+
+    // The declaration must outlive the controller. Without settings nothing of the
+    // layout is kept.
+    ListController(WindowContext& context, const ListDeclaration& declaration, std::optional<Settings> settings = {});
+    ~ListController();
+    ListController(const ListController&) = delete;
+    ListController& operator=(const ListController&) = delete;
+
+    // Takes the context's request (and clears ZahtevaOkna and OdzivOkna), opens the
+    // file, saves the caller's buffer in select mode, applies the stored layout and
+    // reads the first page. False when the file cannot be opened (shown).
+    bool open();
+    // Ends the window: stores the layout, answers Cancelled unless a choice was made
+    // (restoring the caller's buffer), sets OdzivOkna and closes the file.
+    void close();
+    // Chooses the highlighted record (select mode): read again into the buffer,
+    // Completed, closed. False when nothing can be chosen.
+    bool select();
+
+    const ListDeclaration& declaration() const { return decl_; }
+    WindowContext& context() { return ctx_; }
+    data::FileAccess& file() { return *file_; }
+    Request request() const { return request_; }
+    bool selectMode() const { return request_ == Request::Select; }
+    bool isClosed() const { return closed_; }
+    Response response() const { return response_; }
+
+    // --- the page ---------------------------------------------------------------
+    void setPageSize(int rows);
+    int pageSize() const { return pageSize_; }
+    int rowCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int highlighted() const { return highlighted_; }  // -1 while empty
+    const data::Record& rowRecord(int row) const { return rows_[std::size_t(row)].buffer.record; }
+    std::int64_t rowId(int row) const { return rows_[std::size_t(row)].buffer.rowId; }
+    QString cellText(int row, int column) const;
+    CellColours cellColours(int row, int column) const;
+
+    // --- moving -----------------------------------------------------------------
+    void highlight(int row);
+    void down();
+    void up();
+    void pageDown();
+    void pageUp();
+    void home();
+    void end();
+    void move(Navigation navigation);
+    // Reads the page again from its first row, keeping the highlighted row's place
+    // (after ranges or outside changes).
+    void refresh();
+    // Re-reads when a bound range value changed; true when it did.
+    bool followRange();
+
+    // --- sort orders, headings, locator and query --------------------------------
+    int sortOrderCount() const;
+    int sortOrder() const { return tab_; }
+    void setSortOrder(int tab);
+    // Sorts by a column's key (0-based column of the declaration); the same column
+    // again reverses the direction. Columns without a key do not sort.
+    bool sortByColumn(int column);
+    int sortColumn() const { return sortColumn_; }  // -1: the sort order's own order
+    bool ascending() const { return ascending_; }
+
+    // A printable character, Space or Backspace for the locator; false when the list
+    // has no locator in its current order.
+    bool locatorKey(QChar key);
+    bool locatorBackspace();
+    const QString& locatorText() const { return locator_; }
+
+    // Limits the rows to those whose sort column (the clicked one, else the first
+    // column) starts with or contains the text; empty text shows all again.
+    void setQuery(const QString& text, QueryMode mode = QueryMode::StartsWith);
+    const QString& queryText() const { return query_; }
+
+    // --- buttons and forms -------------------------------------------------------
+    bool isAvailable(ListAction action) const;  // shown and connected
+    bool isEnabled(ListAction action) const;
+    bool isEnabled(const ListExtraButton& button) const;
+    // Presses a button: Insert, Change, Delete call the form; Select chooses; Close
+    // closes. `done` runs when the call ended (at once when nothing was called).
+    void trigger(ListAction action, Continuation done = {});
+    // Calls a form (the declaration's when empty) with a request, then re-reads the
+    // page as after any form call, following navigation requests. In view mode
+    // nothing is called and the answer is Cancelled.
+    void callForm(Request request, Continuation done = {}, FormCall form = {});
+    bool formOpen() const { return formOpen_; }
+
+    // --- marking -----------------------------------------------------------------
+    void toggleMark(int row);
+    bool isMarked(int row) const;
+    const std::set<std::int64_t>& markedIds() const { return marked_; }
+    void clearMarks() { marked_.clear(); }
+
+    // --- layout --------------------------------------------------------------------
+    // Display order of the columns (declaration numbers, 0-based) and widths.
+    const std::vector<int>& columnOrder() const { return layout_.order; }
+    void setColumnOrder(std::vector<int> order);
+    int columnWidth(int column) const { return layout_.widths[std::size_t(column)]; }
+    void setColumnWidth(int column, int width);
+    QString designHash() const;
+    std::optional<Settings>& settings() { return settings_; }
+
+    // Called after every change of the page or the highlight (the view repaints).
+    std::function<void()> changed;
+
+    std::vector<std::unique_ptr<ListController>>& children() { return children_; }
+
+private:
+    struct PageRow {
+        data::FileAccess::SavedBuffer buffer;
+        data::FileAccess::SavedPosition position;  // just past this row
+    };
+    struct ActiveKey {
+        int index = -1;  // in the file's layout; -1: the order of adding
+        int fixed = 0;   // leading components held by the range
+        bool noCase = true;
+    };
+
+    ActiveKey activeKey() const;
+    QString activeKeyName() const;
+    std::vector<data::Value> rangeValues() const;
+    // The range's components of the sort order's key: slot and value.
+    std::vector<std::pair<int, data::Value>> rangeFields() const;
+    // The active key's values of a record (the range's own values in its components).
+    std::vector<data::StoredValue> keyValuesOf(const data::Record& record) const;
+    // At the first row whose first free key component is at or after `located`.
+    data::FileAccess::SavedPosition positionAt(const QString& located) const;
+    data::FileAccess::SavedPosition startPosition() const;
+    // A position just past a row, turned into one that reads the row itself first.
+    data::FileAccess::SavedPosition inclusive(const data::FileAccess::SavedPosition& past, bool forward) const;
+    // The first free component of the active key: where the locator and a query that
+    // starts with work. -1 when there is none.
+    int locatorSlot() const;
+    LocatorKind locatorKind() const;
+
+    int queryColumn() const;
+    // The slot a query that starts with can follow in key order; -1 when it is tested
+    // row by row.
+    int querySlot() const;
+    bool accepts(const data::Record& record) const;
+    // Past the block of rows that start with the query (rows are in key order).
+    bool pastQuery(const data::Record& record, bool forward) const;
+    // Up to `count` accepted rows from a position, in display order forwards or back.
+    std::vector<PageRow> read(const data::FileAccess::SavedPosition& from, bool forward, int count);
+    // The page around the first row at or after `anchor`, that row at `index`.
+    void fillAround(const data::FileAccess::SavedPosition& anchor, int index);
+    void positionOn(const data::FileAccess::SavedBuffer& buffer, int index);
+    void locate(const QString& text);
+    QString cellTextOf(const data::Record& record, int column) const;
+    void showHighlighted();
+    void notify();
+    void afterForm(Request request, Response response, Continuation done, FormCall form);
+    bool primeInsert();
+
+    WindowContext& ctx_;
+    ListController* parent_ = nullptr;  // a child list follows its parent's highlighted row
+    std::shared_ptr<int> life_ = std::make_shared<int>();  // form calls that outlive the list find it gone
+    const ListDeclaration& decl_;
+    std::optional<Settings> settings_;
+    data::FileAccess* file_ = nullptr;
+    std::vector<Picture> pictures_;
+
+    Request request_ = Request::None;
+    Response response_ = Response::None;
+    bool opened_ = false;
+    bool closed_ = false;
+    bool formOpen_ = false;
+    std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
+    data::FileAccess::SavedPosition callerPosition_;
+
+    int pageSize_ = 20;
+    std::vector<PageRow> rows_;
+    int highlighted_ = -1;
+
+    int tab_ = 0;
+    int sortColumn_ = -1;
+    bool ascending_ = true;
+    QString locator_;
+    QString query_;
+    QueryMode queryMode_ = QueryMode::StartsWith;
+    std::vector<data::Value> lastRange_;
+
+    std::set<std::int64_t> marked_;
+    ListLayout layout_;
+    std::vector<std::unique_ptr<ListController>> children_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,105 @@
+#include "platform/ui/listsettings.h"
+
+#include <algorithm>
+
+#include <QStringList>
+
+namespace platform::ui {
+namespace {
+
+QString layoutKey(const char* name, int control) { return QString::fromLatin1(name) + QString::number(control); }
+QString widthKey(int control, int column)
+{
+    return QStringLiteral("COLUMNWIDTH#%1_%2").arg(control).arg(column);
+}
+
+std::optional<int> wholeValue(const Settings& settings, const QString& section, const QString& key)
+{
+    const auto text = settings.value(section, key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int v = text->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ListLayout> readListLayout(const Settings& settings, const QString& section, int control,
+                                         const QString& designHash, int columns)
+{
+    if (settings.value(section, layoutKey("DESIGNHASH#", control)).value_or(QString()).trimmed() != designHash)
+        return std::nullopt;
+    ListLayout layout;
+    const QStringList parts =
+        settings.value(section, layoutKey("COLUMNORDER#", control)).value_or(QString()).split(QLatin1Char(','));
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int n = p.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > columns)
+            return std::nullopt;
+        layout.order.push_back(n - 1);
+    }
+    std::vector<int> sorted = layout.order;
+    std::sort(sorted.begin(), sorted.end());
+    if (int(sorted.size()) != columns || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return std::nullopt;
+    for (int c = 1; c <= columns; ++c) {
+        const auto w = wholeValue(settings, section, widthKey(control, c));
+        if (!w || *w <= 0)
+            return std::nullopt;
+        layout.widths.push_back(*w);
+    }
+    layout.sortColumn = wholeValue(settings, section, layoutKey("SORTCOLUMN#", control)).value_or(1);
+    layout.ascending = wholeValue(settings, section, layoutKey("SORTDIRECTION#", control)).value_or(1) != 2;
+    return layout;
+}
+
+bool writeListLayout(Settings& settings, const QString& section, int control, const QString& designHash,
+                     const ListLayout& layout)
+{
+    QStringList order;
+    for (int c : layout.order)
+        order << QString::number(c + 1);
+    bool ok = settings.write(section, layoutKey("DESIGNHASH#", control), designHash);
+    ok = settings.write(section, layoutKey("COLUMNORDER#", control), order.join(QLatin1Char(','))) && ok;
+    for (std::size_t c = 0; c < layout.widths.size(); ++c)
+        ok = settings.write(section, widthKey(control, int(c) + 1), layout.widths[c]) && ok;
+    ok = settings.write(section, layoutKey("SORTCOLUMN#", control), layout.sortColumn) && ok;
+    ok = settings.write(section, layoutKey("SORTDIRECTION#", control), layout.ascending ? 1 : 2) && ok;
+    return ok;
+}
+
+std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section)
+{
+    const QString maximize = settings.value(section, QStringLiteral("Maximize")).value_or(QString()).trimmed();
+    const bool yes = maximize.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    const bool no = maximize.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
+    const auto x = wholeValue(settings, section, QStringLiteral("XPos"));
+    if ((!yes && !no) || !x)
+        return std::nullopt;
+    WindowPlacement placement;
+    placement.maximized = yes;
+    placement.geometry = QRect(*x, wholeValue(settings, section, QStringLiteral("YPos")).value_or(0),
+                               wholeValue(settings, section, QStringLiteral("Width")).value_or(0),
+                               wholeValue(settings, section, QStringLiteral("Height")).value_or(0));
+    return placement;
+}
+
+void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
+                          const QRect& geometry, bool resizable)
+{
+    if (minimized)
+        return;
+    settings.write(section, QStringLiteral("Maximize"), maximized ? QStringLiteral("Yes") : QStringLiteral("No"));
+    if (maximized)
+        return;
+    settings.write(section, QStringLiteral("XPos"), geometry.x());
+    settings.write(section, QStringLiteral("YPos"), geometry.y());
+    if (resizable) {
+        settings.write(section, QStringLiteral("Height"), geometry.height());
+        settings.write(section, QStringLiteral("Width"), geometry.width());
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,528 @@
+// The headless list controller: buttons, picker buffer, paging, locators,
+// ranges, queries, click-sort, calls of the form and the kept layout.
+
+#include "test_listfixture.h"
+
+using namespace listtest;
+
+namespace {
+
+using Names = std::vector<QString>;
+
+class ListControllerTest : public ListTest {};
+
+// --- buttons --------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, EmptyListDisablesChangeDeleteAndSelectButInsertStillCallsTheForm)
+{
+    auto list = openList(Request::Select);
+    EXPECT_TRUE(list->isEmpty());
+    EXPECT_EQ(list->highlighted(), -1);
+    EXPECT_FALSE(list->isEnabled(ListAction::Select));
+    EXPECT_FALSE(list->isEnabled(ListAction::Change));
+    EXPECT_FALSE(list->isEnabled(ListAction::Delete));
+    EXPECT_TRUE(list->isEnabled(ListAction::Insert));
+
+    Response answer = Response::None;
+    list->trigger(ListAction::Change, [&](Response r) { answer = r; });
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(form_.calls.empty());
+
+    form_.act = [](WindowContext&, data::FileAccess& f, Request) {
+        f.record().setText(u"NAME", QStringLiteral("Prvi"));
+        return f.insert() == Status::Ok ? Response::Completed : Response::Cancelled;
+    };
+    list->trigger(ListAction::Insert, [&](Response r) { answer = r; });
+    ASSERT_EQ(form_.calls.size(), 1u);
+    EXPECT_EQ(form_.calls[0].request, Request::Insert);
+    EXPECT_EQ(answer, Response::Completed);
+    EXPECT_EQ(page(*list), Names{QStringLiteral("Prvi")});
+    EXPECT_TRUE(list->isEnabled(ListAction::Select));
+}
+
+TEST_F(ListControllerTest, ViewModeCallsNoForm)
+{
+    addNumbered(3);
+    auto list = openList(Request::View);
+    for (ListAction action : {ListAction::Insert, ListAction::Change, ListAction::Delete}) {
+        EXPECT_FALSE(list->isAvailable(action));
+        EXPECT_FALSE(list->isEnabled(action));
+        Response answer = Response::None;
+        list->trigger(action, [&](Response r) { answer = r; });
+        EXPECT_EQ(answer, Response::Cancelled);
+    }
+    Response answer = Response::None;
+    list->callForm(Request::Change, [&](Response r) { answer = r; });
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(form_.calls.empty());
+    EXPECT_FALSE(list->isAvailable(ListAction::Select));
+}
+
+TEST_F(ListControllerTest, RecordConditionsDisableChangeAndDeleteOfTheHighlightedRow)
+{
+    add({{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1}});
+    {
+        data::DataContext other(env_);
+        data::FileAccess& f = *other.file(u"NAMES");
+        ASSERT_EQ(f.open(), Status::Ok);
+        f.record().setInteger(u"CODE", 2);
+        ASSERT_EQ(f.fetch(u"NAM:CODEKEY"), Status::Ok);
+        f.record().setInteger(u"LOCK", 1);
+        ASSERT_EQ(f.update(), Status::Ok);
+    }
+    decl_.buttons.changeAllowed = decl_.buttons.deleteAllowed = [](const data::Record& r) {
+        return r.integer(u"LOCK") != 1;
+    };
+    auto list = openList();
+    EXPECT_TRUE(list->isEnabled(ListAction::Change));
+    list->down();
+    EXPECT_EQ(current(*list), QStringLiteral("B"));
+    EXPECT_EQ(names().record().integer(u"LOCK"), 1);  // the buffer holds the highlighted row
+    EXPECT_FALSE(list->isEnabled(ListAction::Change));
+    EXPECT_FALSE(list->isEnabled(ListAction::Delete));
+    EXPECT_TRUE(list->isEnabled(ListAction::Insert));
+}
+
+// --- picker ----------------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, PickerClosedWithoutChoosingLeavesTheCallersBufferAsItWas)
+{
+    addNumbered(40);
+    ASSERT_EQ(names().open(), Status::Ok);
+    names().record().setInteger(u"CODE", 17);
+    ASSERT_EQ(names().fetch(u"NAM:CODEKEY"), Status::Ok);
+    names().record().setText(u"NAME", QStringLiteral("typed, not saved"));
+    const auto before = names().saveBuffer();
+
+    auto list = openList(Request::Select);
+    EXPECT_TRUE(list->isAvailable(ListAction::Select));
+    list->pageDown();
+    list->down();
+    list->end();
+    list->locatorKey(QLatin1Char('N'));
+    EXPECT_NE(names().record().text(u"NAME"), QStringLiteral("typed, not saved"));
+    list->trigger(ListAction::Close);
+
+    EXPECT_EQ(ctx_.odzivOkna, Response::Cancelled);
+    EXPECT_EQ(list->response(), Response::Cancelled);
+    EXPECT_TRUE(names().record() == before.record);
+    EXPECT_EQ(names().rowId(), before.rowId);
+    names().close();
+}
+
+TEST_F(ListControllerTest, ChoosingAnswersCompletedWithTheRecordReadAgain)
+{
+    addNumbered(12);
+    ASSERT_EQ(names().open(), Status::Ok);  // the caller's own use of the file
+    ctx_.zahtevaOkna = Request::Change;  // left over from an earlier call: the picker starts clean
+    ctx_.odzivOkna = Response::Completed;
+    auto list = openList(Request::Select);
+    EXPECT_EQ(ctx_.zahtevaOkna, Request::None);
+    EXPECT_EQ(ctx_.odzivOkna, Response::None);
+    list->pageDown();
+    list->down();
+    const QString chosen = current(*list);
+    const std::int64_t id = list->rowId(list->highlighted());
+    {  // another window renames it after the page was read
+        data::DataContext other(env_);
+        data::FileAccess& f = *other.file(u"NAMES");
+        ASSERT_EQ(f.open(), Status::Ok);
+        f.record().setText(u"NAME", chosen);
+        ASSERT_EQ(f.fetch(u"NAM:NAMEKEY"), Status::Ok);
+        f.record().setText(u"NAME", chosen + QStringLiteral("x"));
+        ASSERT_EQ(f.update(), Status::Ok);
+    }
+    list->trigger(ListAction::Select);
+    EXPECT_TRUE(list->isClosed());
+    EXPECT_EQ(ctx_.odzivOkna, Response::Completed);
+    EXPECT_EQ(names().rowId(), id);
+    EXPECT_EQ(names().record().text(u"NAME"), chosen + QStringLiteral("x"));
+    names().close();
+}
+
+// --- paging -------------------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, PagesThroughTheKeyInBothDirections)
+{
+    addNumbered(23);
+    auto n = [](int i) { return QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')); };
+    auto names = [&](int from, int to) {
+        Names out;
+        for (int i = from; i <= to; ++i)
+            out.push_back(n(i));
+        return out;
+    };
+    auto list = openList();
+    EXPECT_EQ(page(*list), names(1, 5));
+    EXPECT_EQ(current(*list), n(1));
+
+    struct Step {
+        const char* what;
+        std::function<void(ListController&)> act;
+        int first, last, highlighted;
+    } steps[] = {
+        {"up at the top stays", [](ListController& l) { l.up(); }, 1, 5, 1},
+        {"down inside the page", [](ListController& l) { l.down(); l.down(); }, 1, 5, 3},
+        {"page down keeps the row's place", [](ListController& l) { l.pageDown(); }, 6, 10, 8},
+        {"down past the page scrolls one", [](ListController& l) { l.down(); l.down(); l.down(); }, 7, 11, 11},
+        {"end", [](ListController& l) { l.end(); }, 19, 23, 23},
+        {"page down at the end highlights the last", [](ListController& l) { l.up(); l.pageDown(); }, 19, 23, 23},
+        {"page up", [](ListController& l) { l.pageUp(); }, 14, 18, 18},
+        {"up past the page scrolls one", [](ListController& l) { l.highlight(0); l.up(); }, 13, 17, 13},
+        {"page up near the top stops at the first row", [](ListController& l) { l.pageUp(); l.pageUp(); l.pageUp(); }, 1, 5, 1},
+        {"home", [](ListController& l) { l.end(); l.home(); }, 1, 5, 1},
+    };
+    for (const Step& s : steps) {
+        s.act(*list);
+        EXPECT_EQ(page(*list), names(s.first, s.last)) << s.what;
+        EXPECT_EQ(current(*list), n(s.highlighted)) << s.what;
+        EXPECT_EQ(this->names().record().text(u"NAME"), n(s.highlighted)) << s.what;
+    }
+}
+
+TEST_F(ListControllerTest, FilterAndQueryLeaveOutRowsWhilePaging)
+{
+    addNumbered(30);
+    decl_.filter = [](const data::Record& r) { return r.integer(u"CODE") % 2 == 0; };
+    auto list = openList();
+    EXPECT_EQ(page(*list), (Names{"N0002", "N0004", "N0006", "N0008", "N0010"}));
+    list->end();
+    EXPECT_EQ(page(*list), (Names{"N0022", "N0024", "N0026", "N0028", "N0030"}));
+
+    list->sortByColumn(1);  // the query works on the sort column
+    list->setQuery(QStringLiteral("n001"));
+    EXPECT_EQ(page(*list), (Names{"N0010", "N0012", "N0014", "N0016", "N0018"}));
+    list->pageDown();
+    EXPECT_EQ(page(*list), (Names{"N0010", "N0012", "N0014", "N0016", "N0018"}));
+    list->end();
+    EXPECT_EQ(current(*list), QStringLiteral("N0018"));
+
+    list->setQuery(QStringLiteral("2"), QueryMode::Contains);
+    EXPECT_EQ(page(*list), (Names{"N0002", "N0012", "N0020", "N0022", "N0024"}));
+    list->pageDown();
+    EXPECT_EQ(page(*list), (Names{"N0020", "N0022", "N0024", "N0026", "N0028"}));
+
+    list->setQuery({});
+    EXPECT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(current(*list), QStringLiteral("N0002"));
+}
+
+TEST_F(ListControllerTest, ClickSortUsesTheColumnsKeyAndReversesOnASecondClick)
+{
+    add({{3, QStringLiteral("Ana"), 1}, {1, QStringLiteral("Cene"), 1}, {2, QStringLiteral("Bor"), 1}});
+    auto list = openList();
+    EXPECT_EQ(page(*list), (Names{"Ana", "Bor", "Cene"}));
+    EXPECT_TRUE(list->sortByColumn(0));
+    EXPECT_EQ(page(*list), (Names{"Cene", "Bor", "Ana"}));
+    EXPECT_TRUE(list->sortByColumn(0));
+    EXPECT_FALSE(list->ascending());
+    EXPECT_EQ(page(*list), (Names{"Ana", "Bor", "Cene"}));
+    EXPECT_FALSE(list->sortByColumn(2));  // no key
+    EXPECT_EQ(list->sortColumn(), 0);
+    list->locatorKey(QLatin1Char('2'));  // typing locates on the sorted column, in its direction
+    EXPECT_EQ(current(*list), QStringLiteral("Bor"));
+}
+
+// --- locators ----------------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, LocatorsFollowTheSlovenianOrderOfTheKey)
+{
+    add({{1, QStringLiteral("Dom"), 1}, {2, QStringLiteral("Čebela"), 1}, {3, QStringLiteral("Cesta"), 1},
+         {4, QStringLiteral("cokla"), 1}, {5, QStringLiteral("Čas"), 1}, {6, QStringLiteral("Dan"), 1},
+         {7, QStringLiteral("Žaba"), 1}, {8, QStringLiteral("Zebra"), 1}});
+    ListSortOrder step{QStringLiteral("KORAK"), QStringLiteral("NAM:NAMEKEY"), LocatorKind::Step, {}};
+    decl_.sortOrders.push_back(step);
+    auto list = openList();
+    list->setPageSize(8);
+    EXPECT_EQ(page(*list), (Names{"Cesta", "cokla", "Čas", "Čebela", "Dan", "Dom", "Zebra", "Žaba"}));
+
+    struct Key {
+        const char* typed;  // "\b" is Backspace
+        const char* located;
+        const char* text;
+    };
+    const Key incremental[] = {{"č", "Čas", "č"},        {"E", "Čebela", "čE"}, {"\b", "Čas", "č"},
+                               {"\b", "Cesta", ""},     {"c", "Cesta", "c"},   {"o", "cokla", "co"},
+                               {"\b\bd ", "Dan", "d "}, {"\bo", "Dom", "do"},  {"\b\bz", "Zebra", "z"}};
+    for (const Key& k : incremental) {
+        for (QChar c : QString::fromUtf8(k.typed))
+            c == QLatin1Char('\b') ? list->locatorBackspace() : list->locatorKey(c);
+        EXPECT_EQ(current(*list), QString::fromUtf8(k.located)) << k.typed;
+        EXPECT_EQ(list->locatorText(), QString::fromUtf8(k.text)) << k.typed;
+    }
+    // At most 40 characters.
+    for (int i = 0; i < 50; ++i)
+        list->locatorKey(QLatin1Char('x'));
+    EXPECT_EQ(list->locatorText().size(), ListController::kLocatorLength);
+
+    list->setSortOrder(1);
+    EXPECT_EQ(list->locatorText(), QString());
+    const Key steps[] = {{"d", "Dan", "d"}, {"D", "Dom", "d"}, {"č", "Čas", "č"}, {"č", "Čebela", "č"},
+                         {"ž", "Žaba", "ž"}, {"c", "Cesta", "c"}};
+    for (const Key& k : steps) {
+        list->locatorKey(QString::fromUtf8(k.typed).at(0));
+        EXPECT_EQ(current(*list), QString::fromUtf8(k.located)) << k.typed;
+    }
+}
+
+TEST_F(ListControllerTest, LocatorPastTheLastRecordShowsTheLastPage)
+{
+    addNumbered(12);
+    auto list = openList();
+    list->locatorKey(QLatin1Char('Z'));
+    EXPECT_EQ(current(*list), QStringLiteral("N0012"));
+    EXPECT_EQ(list->rowCount(), 5);
+}
+
+// --- ranges and child lists --------------------------------------------------------------------
+
+TEST_F(ListControllerTest, RangeFollowsTheValueItIsBoundTo)
+{
+    addNumbered(12);
+    int group = 2;
+    decl_.sortOrders = {{QStringLiteral("SKUPINA"), QStringLiteral("NAM:GRPKEY"), LocatorKind::Incremental,
+                         {[&group] { return data::Value(std::int64_t{group}); }}}};
+    auto list = openList();
+    EXPECT_EQ(page(*list), (Names{"N0002", "N0005", "N0008", "N0011"}));
+    list->end();
+    EXPECT_EQ(current(*list), QStringLiteral("N0011"));
+    EXPECT_FALSE(list->followRange());
+
+    group = 3;
+    EXPECT_TRUE(list->followRange());
+    EXPECT_EQ(page(*list), (Names{"N0003", "N0006", "N0009", "N0012"}));
+    list->locatorKey(QLatin1Char('n'));
+    list->locatorKey(QLatin1Char('0'));
+    list->locatorKey(QLatin1Char('0'));
+    list->locatorKey(QLatin1Char('1'));
+    EXPECT_EQ(current(*list), QStringLiteral("N0012"));
+
+    // A new record starts in the range; clicking another key keeps the range.
+    form_.act = [](WindowContext&, data::FileAccess& f, Request) {
+        EXPECT_EQ(f.record().integer(u"GRP"), 3);
+        f.record().setText(u"NAME", QStringLiteral("A nov"));
+        return f.insert() == Status::Ok ? Response::Completed : Response::Cancelled;
+    };
+    list->trigger(ListAction::Insert);
+    EXPECT_EQ(current(*list), QStringLiteral("A nov"));
+    list->sortByColumn(0);
+    EXPECT_EQ(page(*list), (Names{"N0003", "N0006", "N0009", "N0012", "A nov"}));
+}
+
+TEST_F(ListControllerTest, ChildListShowsTheRowsOfTheParentsHighlightedRecord)
+{
+    addNumbered(9);
+    data::FileAccess& groups = *ctx_.data().file(u"GROUPS");
+    ASSERT_EQ(groups.open(), Status::Ok);
+    for (int g = 1; g <= 3; ++g) {
+        groups.record().setInteger(u"GRP", g);
+        ASSERT_EQ(groups.add(), Status::Ok);
+    }
+    ListDeclaration parent;
+    parent.file = QStringLiteral("GROUPS");
+    parent.sortOrders = {{{}, QStringLiteral("GRP:GRPKEY"), LocatorKind::None, {}}};
+    ListColumn column;
+    column.heading = QStringLiteral("SKUPINA");
+    column.field = QStringLiteral("GRP:GRP");
+    parent.columns = {column};
+    ListDeclaration child = decl_;
+    child.sortOrders = {{{}, QStringLiteral("NAM:GRPKEY"), LocatorKind::None,
+                         {[&groups] { return groups.record().value(u"GRP"); }}}};
+    parent.children = {child};
+
+    ListController list(ctx_, parent);
+    ASSERT_TRUE(list.open());
+    ListController& sub = *list.children().front();
+    EXPECT_EQ(page(sub), (Names{"N0001", "N0004", "N0007"}));
+    list.down();
+    EXPECT_EQ(page(sub), (Names{"N0002", "N0005", "N0008"}));
+    list.end();
+    EXPECT_EQ(page(sub), (Names{"N0003", "N0006", "N0009"}));
+    EXPECT_EQ(groups.record().integer(u"GRP"), 3);
+    groups.close();
+}
+
+// --- calling the form ------------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, AfterTheFormTheListStandsOnTheRecordTheFormLeft)
+{
+    addNumbered(40);
+    auto list = openList();
+    list->pageDown();
+    list->down();
+    ASSERT_EQ(current(*list), QStringLiteral("N0007"));
+
+    // Change: renamed far away in the key order; the page moves with it, same row.
+    list->trigger(ListAction::Change);
+    ASSERT_EQ(form_.calls.back().request, Request::Change);
+    EXPECT_EQ(form_.calls.back().name, QStringLiteral("N0007"));
+    EXPECT_EQ(ctx_.zahtevaOkna, Request::Change);
+    EXPECT_TRUE(list->formOpen());
+    EXPECT_FALSE(list->isEnabled(ListAction::Insert));
+    names().record().setText(u"NAME", QStringLiteral("N0033x"));
+    ASSERT_EQ(names().update(), Status::Ok);
+    form_.close(Response::Completed);
+    EXPECT_EQ(current(*list), QStringLiteral("N0033x"));
+    EXPECT_EQ(list->highlighted(), 1);
+    EXPECT_EQ(page(*list), (Names{"N0033", "N0033x", "N0034", "N0035", "N0036"}));
+
+    // Insert: primed with the next code, positioned on the new record.
+    list->trigger(ListAction::Insert);
+    EXPECT_EQ(names().record().integer(u"CODE"), 41);
+    names().record().setText(u"NAME", QStringLiteral("N0001a"));
+    ASSERT_EQ(names().insert(), Status::Ok);
+    form_.close(Response::Completed);
+    EXPECT_EQ(current(*list), QStringLiteral("N0001a"));
+    EXPECT_EQ(page(*list), (Names{"N0001", "N0001a", "N0002", "N0003", "N0004"}));
+
+    // Cancelled: the page is read again where it stood.
+    list->down();
+    list->trigger(ListAction::Change);
+    form_.close(Response::Cancelled);
+    EXPECT_EQ(current(*list), QStringLiteral("N0002"));
+    EXPECT_EQ(page(*list), (Names{"N0001", "N0001a", "N0002", "N0003", "N0004"}));
+
+    // Delete: read again from where it stood; the next record takes the row.
+    list->trigger(ListAction::Delete);
+    ASSERT_EQ(names().remove(), Status::Ok);
+    form_.close(Response::Completed);
+    EXPECT_EQ(page(*list), (Names{"N0001", "N0001a", "N0003", "N0004", "N0005"}));
+    EXPECT_EQ(current(*list), QStringLiteral("N0003"));
+}
+
+TEST_F(ListControllerTest, NavigationRequestsOfTheFormMoveAndCallItAgain)
+{
+    addNumbered(10);
+    auto list = openList();
+    int forwardLeft = 2;
+    form_.act = [&](WindowContext& ctx, data::FileAccess&, Request) {
+        if (forwardLeft-- > 0)
+            ctx.zahtevaPomika = std::int32_t(Navigation::Forward);
+        return Response::Cancelled;
+    };
+    Response answer = Response::None;
+    list->trigger(ListAction::Change, [&](Response r) { answer = r; });
+    ASSERT_EQ(form_.calls.size(), 3u);
+    EXPECT_EQ(form_.calls[0].name, QStringLiteral("N0001"));
+    EXPECT_EQ(form_.calls[1].name, QStringLiteral("N0002"));
+    EXPECT_EQ(form_.calls[2].name, QStringLiteral("N0003"));
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_EQ(current(*list), QStringLiteral("N0003"));
+    EXPECT_EQ(ctx_.zahtevaPomika, 0);
+
+    // At the last record a move forward has nowhere to go: the calls end.
+    list->end();
+    form_.calls.clear();
+    form_.act = [](WindowContext& ctx, data::FileAccess&, Request) {
+        ctx.zahtevaPomika = std::int32_t(Navigation::Forward);
+        return Response::Cancelled;
+    };
+    list->trigger(ListAction::Change);
+    EXPECT_EQ(form_.calls.size(), 1u);
+}
+
+TEST_F(ListControllerTest, FormThatOutlivesItsListFindsItGone)
+{
+    addNumbered(3);
+    auto list = openList();
+    list->trigger(ListAction::Change);
+    ASSERT_TRUE(form_.pending);
+    list.reset();
+    form_.close(Response::Completed);  // nothing to reposition, no crash
+    EXPECT_EQ(ctx_.odzivOkna, Response::Cancelled);
+}
+
+// --- marking, colours ----------------------------------------------------------------------
+
+TEST_F(ListControllerTest, MarksFollowTheRecordAndColoursComeFromTheColumn)
+{
+    addNumbered(12);
+    decl_.columns[1].colours = [](const data::Record& r) {
+        return r.integer(u"GRP") == 2 ? CellColours{Qt::red, Qt::yellow} : CellColours{};
+    };
+    auto list = openList();
+    list->toggleMark(1);
+    list->pageDown();
+    EXPECT_FALSE(list->isMarked(1));
+    list->home();
+    EXPECT_TRUE(list->isMarked(1));
+    EXPECT_EQ(list->markedIds().size(), 1u);
+    list->toggleMark(1);
+    EXPECT_TRUE(list->markedIds().empty());
+    EXPECT_EQ(list->cellColours(1, 1).background, QColor(Qt::yellow));
+    EXPECT_FALSE(list->cellColours(0, 1).background.isValid());
+    EXPECT_EQ(list->cellText(1, 0), QStringLiteral("   2"));
+}
+
+// --- kept layout --------------------------------------------------------------------------------
+
+TEST_F(ListControllerTest, LayoutIsKeptUnderTheProceduresSectionAndUsedOnlyWithTheSameDesign)
+{
+    addNumbered(3);
+    {
+        auto list = openList(Request::None, true);
+        list->setColumnOrder({2, 0, 1});
+        list->setColumnWidth(1, 44);
+        list->sortByColumn(0);
+        list->sortByColumn(0);
+        list->close();
+    }
+    const QString s = QStringLiteral("BrowseNAMES");
+    EXPECT_EQ(settings_.value(s, QStringLiteral("COLUMNORDER#1")), QStringLiteral("3,1,2"));
+    EXPECT_EQ(settings_.value(s, QStringLiteral("COLUMNWIDTH#1_2")), QStringLiteral("44"));
+    EXPECT_EQ(settings_.value(s, QStringLiteral("COLUMNWIDTH#1_1")), QStringLiteral("4"));
+    EXPECT_EQ(settings_.value(s, QStringLiteral("SORTCOLUMN#1")), QStringLiteral("1"));
+    EXPECT_EQ(settings_.value(s, QStringLiteral("SORTDIRECTION#1")), QStringLiteral("2"));
+    EXPECT_TRUE(settings_.value(s, QStringLiteral("DESIGNHASH#1")).has_value());
+
+    {
+        auto list = openList(Request::None, true);
+        EXPECT_EQ(list->columnOrder(), (std::vector<int>{2, 0, 1}));
+        EXPECT_EQ(list->columnWidth(1), 44);
+        EXPECT_EQ(list->sortColumn(), 0);
+        EXPECT_FALSE(list->ascending());
+        EXPECT_EQ(current(*list), QStringLiteral("N0003"));
+    }
+    decl_.columns[2].heading = QStringLiteral("GRUPA");  // another design: the stored layout does not fit
+    {
+        auto list = openList(Request::None, true);
+        EXPECT_EQ(list->columnOrder(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(list->columnWidth(1), 30);
+        EXPECT_EQ(list->sortColumn(), -1);
+        EXPECT_EQ(current(*list), QStringLiteral("N0001"));
+    }
+}
+
+TEST_F(ListControllerTest, DefaultSortColumnAppliesWithoutAStoredLayout)
+{
+    add({{2, QStringLiteral("Ana"), 1}, {1, QStringLiteral("Bor"), 1}});
+    decl_.sortOrders = {{}};  // one order without a key: the order of adding
+    auto plain = openList();
+    EXPECT_EQ(page(*plain), (Names{"Ana", "Bor"}));
+    plain->close();
+    decl_.defaultSortColumn = 1;
+    auto sorted = openList();
+    EXPECT_EQ(page(*sorted), (Names{"Bor", "Ana"}));
+}
+
+TEST_F(ListControllerTest, WindowPlacementKeys)
+{
+    const QString s = QStringLiteral("UpdateNAMES");
+    EXPECT_FALSE(readWindowPlacement(settings_, s));
+    writeWindowPlacement(settings_, s, true, false, QRect(1, 2, 3, 4), true);  // minimised: nothing
+    EXPECT_FALSE(settings_.value(s, QStringLiteral("Maximize")));
+    writeWindowPlacement(settings_, s, false, false, QRect(10, 20, 300, 200), true);
+    auto p = readWindowPlacement(settings_, s);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->maximized);
+    EXPECT_EQ(p->geometry, QRect(10, 20, 300, 200));
+    writeWindowPlacement(settings_, s, false, true, QRect(99, 99, 9, 9), true);  // maximised: place kept
+    p = readWindowPlacement(settings_, s);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->maximized);
+    EXPECT_EQ(p->geometry.topLeft(), QPoint(10, 20));
+    settings_.write(s, QStringLiteral("Maximize"), QStringLiteral("Mogoče"));
+    EXPECT_FALSE(readWindowPlacement(settings_, s));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+// A small data file of names and a fixture for the list tests: a temporary data
+// folder, one window context, a settings file and a form stand-in whose window
+// closes when the test says so.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listcontroller.h"
+#include "support/testsupport.h"
+
+namespace listtest {
+
+using namespace platform;
+using namespace platform::ui;
+using data::FieldType;
+using data::Status;
+
+inline data::FieldDef field(std::string_view name, FieldType type, int size = 0)
+{
+    data::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+// NAMES: code (numbered), name, group; keys by code, by name, by group and name.
+// GROUPS: the groups, for child lists.
+inline const std::vector<data::FileDef>& namesFiles()
+{
+    static const std::vector<data::FileDef> files = [] {
+        data::FileDef d;
+        d.label = "NAMES";
+        d.prefix = "NAM";
+        d.defaultName = "NAMES.TPS";
+        d.version = 1;
+        d.fields = {field("CODE", FieldType::U32), field("NAME", FieldType::Text, 30), field("GRP", FieldType::U16),
+                    field("LOCK", FieldType::I16)};
+        data::KeyDef code{"NAM:CODEKEY", " PO ŠIFRI", true, true, true, {{"CODE"}}, 1};
+        data::KeyDef name{"NAM:NAMEKEY", " PO NAZIVU", false, false, true, {{"NAME"}}};
+        data::KeyDef group{"NAM:GRPKEY", " PO SKUPINI", false, false, true, {{"GRP"}, {"NAME"}}};
+        d.keys = {code, name, group};
+        d.initials = {{"LOCK", data::InitialValue::Kind::Constant, "0"}};
+        data::FileDef g;
+        g.label = "GROUPS";
+        g.prefix = "GRP";
+        g.defaultName = "GROUPS.TPS";
+        g.version = 1;
+        g.fields = {field("GRP", FieldType::U16), field("TITLE", FieldType::Text, 20)};
+        g.keys = {data::KeyDef{"GRP:GRPKEY", " PO ŠIFRI", true, true, true, {{"GRP"}}}};
+        return std::vector<data::FileDef>{d, g};
+    }();
+    return files;
+}
+
+// A form stand-in: records its calls and keeps the continuation until the test
+// closes the window.
+struct FakeForm {
+    struct Call {
+        Request request;
+        QString name;  // NAM:NAME in the buffer when the form opened
+        std::int64_t rowId;
+    };
+    std::vector<Call> calls;
+    Continuation pending;
+    // What the "user" does in the window before it closes (runs at once when set).
+    std::function<Response(WindowContext&, data::FileAccess&, Request)> act;
+
+    FormCall call()
+    {
+        return [this](WindowContext& ctx, Request request, Continuation done) {
+            data::FileAccess& f = *ctx.data().file(u"NAMES");
+            calls.push_back({request, f.record().text(u"NAME"), f.rowId()});
+            if (act) {
+                const Response r = act(ctx, f, request);
+                ctx.odzivOkna = r;
+                done(r);
+            } else {
+                pending = std::move(done);
+            }
+        };
+    }
+    void close(Response r)
+    {
+        auto done = std::move(pending);
+        pending = {};
+        done(r);
+    }
+};
+
+class ListTest : public ::testing::Test {
+protected:
+    ListTest()
+        : dictionary_(namesFiles()),
+          env_(dictionary_,
+               [this](const data::FileDef& d) {
+                   return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
+               }),
+          ctx_(env_, QStringLiteral("BrowseNAMES")),
+          settings_(std::make_shared<IniFile>(folder_.file(QStringLiteral("kal.ini"))))
+    {
+        ListSortOrder byName{QStringLiteral(" PO NAZIVU "), QStringLiteral("NAM:NAMEKEY"), LocatorKind::Incremental, {}};
+        decl_.procedure = QStringLiteral("BrowseNAMES");
+        decl_.file = QStringLiteral("NAMES");
+        decl_.sortOrders = {byName};
+        decl_.columns = {{QStringLiteral("ŠIFRA"), QStringLiteral("NAM:CODE"), {}, QStringLiteral("@n4"), 4,
+                          Qt::AlignRight, Qt::AlignCenter, QStringLiteral("NAM:CODEKEY"), {}},
+                         {QStringLiteral("NAZIV"), QStringLiteral("NAM:NAME"), {}, QStringLiteral("@s30"), 30,
+                          Qt::AlignLeft, Qt::AlignLeft, QStringLiteral("NAM:NAMEKEY"), {}},
+                         {QStringLiteral("SKUPINA"), QStringLiteral("NAM:GRP"), {}, QStringLiteral("@n2"), 2,
+                          Qt::AlignRight, Qt::AlignLeft, {}, {}}};
+        decl_.form = form_.call();
+    }
+
+    data::FileAccess& names() { return *ctx_.data().file(u"NAMES"); }
+
+    // Adds records through a context of their own (as another window would).
+    void add(const std::vector<std::tuple<int, QString, int>>& records)
+    {
+        data::DataContext other(env_);
+        data::FileAccess& f = *other.file(u"NAMES");
+        ASSERT_EQ(f.open(), Status::Ok);
+        for (const auto& [code, name, group] : records) {
+            f.record().clear();
+            f.record().setInteger(u"CODE", code);
+            f.record().setText(u"NAME", name);
+            f.record().setInteger(u"GRP", group);
+            ASSERT_EQ(f.add(), Status::Ok);
+        }
+        f.close();
+    }
+    // Codes 1..n named "N0001".., groups cycling 1..3.
+    void addNumbered(int n)
+    {
+        std::vector<std::tuple<int, QString, int>> records;
+        for (int i = 1; i <= n; ++i)
+            records.emplace_back(i, QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), 1 + (i - 1) % 3);
+        add(records);
+    }
+
+    std::unique_ptr<ListController> openList(Request request = Request::None, bool withSettings = false)
+    {
+        ctx_.zahtevaOkna = request;
+        auto list = std::make_unique<ListController>(ctx_, decl_, withSettings ? std::optional(settings_) : std::nullopt);
+        list->setPageSize(5);
+        EXPECT_TRUE(list->open());
+        return list;
+    }
+
+    // The names on the page, top to bottom.
+    static std::vector<QString> page(const ListController& list)
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(list.rowRecord(r).text(u"NAME"));
+        return out;
+    }
+    static QString current(const ListController& list)
+    {
+        return list.highlighted() < 0 ? QString() : list.rowRecord(list.highlighted()).text(u"NAME");
+    }
+
+    testsupport::TempFolder folder_;
+    data::Dictionary dictionary_;
+    data::DataEnvironment env_;
+    ScriptedMessageService messages_;
+    WindowContext ctx_;
+    Settings settings_;
+    FakeForm form_;
+    ListDeclaration decl_;
+};
+
+}  // namespace listtest
