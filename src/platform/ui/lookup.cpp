@@ -37,8 +37,10 @@ LookupField::~LookupField()
 
 bool LookupField::targetIsZero() const
 {
-    const QString text = data::valueText(target_.value()).trimmed();
-    return text.isEmpty() || Decimal::numericValue(text.toStdString()).isZero();
+    const data::Value v = target_.value();
+    if (const auto* text = std::get_if<QString>(&v))
+        return text->trimmed().isEmpty();
+    return Decimal::numericValue(data::valueText(v).toStdString()).isZero();
 }
 
 void LookupField::targetAccepted()

@@ -1,0 +1,134 @@
+// The lookup field: a unit's country mark paired with the country's name and the
+// country picker.
+
+#include "test_formfixture.h"
+
+#include "platform/ui/lookup.h"
+
+namespace formtest {
+namespace {
+
+using platform::ui::LookupDeclaration;
+using platform::ui::LookupField;
+using platform::ui::Request;
+using platform::ui::Response;
+
+class LookupTest : public FormTest {
+protected:
+    LookupTest()
+    {
+        for (const auto& [code, name] : {std::pair{"AT", "Avstrija"}, {"HR", "Hrvaška"}, {"SI", "Slovenija"},
+                                         {"SK", "Slovaška"}})
+            add(u"CTRY", {{u"CODE", QString::fromUtf8(code)}, {u"NAME", QString::fromUtf8(name)}});
+        decl_.codeField = QStringLiteral("CTRY:CODE");
+        decl_.nameField = QStringLiteral("CTRY:NAME");
+        decl_.target = QStringLiteral("UNIT:COUNTRY");
+        decl_.codeKey = QStringLiteral("CTRY:CODEKEY");
+        decl_.nameKey = QStringLiteral("CTRY:NAMEKEY");
+        // A picker that the test drives: it remembers how it was called and answers later.
+        decl_.picker = [this](platform::ui::WindowContext& ctx, Request request, platform::ui::Continuation done) {
+            pickerRequest_ = request;
+            pickerDone_ = std::move(done);
+            pickerContext_ = &ctx;
+        };
+        EXPECT_EQ(file(u"UNIT").open(), Status::Ok);
+    }
+
+    QString target() { return file(u"UNIT").record().text(u"COUNTRY"); }
+    void setTarget(const char* code) { file(u"UNIT").record().setText(u"COUNTRY", QString::fromUtf8(code)); }
+
+    LookupDeclaration decl_;
+    Request pickerRequest_ = Request::None;
+    platform::ui::Continuation pickerDone_;
+    platform::ui::WindowContext* pickerContext_ = nullptr;
+};
+
+TEST_F(LookupTest, AcceptedCodeShowsItsNameAndAnUnknownCodeClearsTheCodeList)
+{
+    LookupField lookup(decl_, context());
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {{"SI", "Slovenija"}, {"hr", "Hrvaška"}, {"XX", ""}, {"AT", "Avstrija"}};
+    for (const auto& c : cases) {
+        setTarget(c.code);
+        lookup.targetAccepted();
+        EXPECT_EQ(lookup.name(), QString::fromUtf8(c.name)) << c.code;
+        EXPECT_EQ(target(), QString::fromUtf8(c.code));  // the target keeps what was typed
+    }
+    // A blank target reads nothing: the code list's record stays.
+    setTarget("");
+    lookup.targetAccepted();
+    EXPECT_EQ(lookup.name(), QStringLiteral("Avstrija"));
+    EXPECT_EQ(target(), QString());
+}
+
+TEST_F(LookupTest, NumericTargetOfZeroReadsNothing)
+{
+    add(u"UNIT", {{u"NO", std::int64_t{3}}, {u"NAME", QStringLiteral("Trgovina")}, {u"TYPE", QStringLiteral("M")}});
+    const LookupDeclaration units{QStringLiteral("UNIT:NO"), QStringLiteral("UNIT:NAME"), QStringLiteral("STOCK:UNIT"),
+                                  QStringLiteral("UNIT:NOKEY"), QStringLiteral("UNIT:NAMEKEY"), {}};
+    LookupField lookup(units, context());
+    FileAccess& stock = file(u"STOCK");
+    ASSERT_EQ(stock.open(), Status::Ok);
+    const struct {
+        std::int64_t code;
+        const char* name;
+    } cases[] = {{3, "Trgovina"}, {0, "Trgovina"}, {9, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        stock.record().setInteger(u"UNIT", c.code);
+        lookup.targetAccepted();
+        EXPECT_EQ(stock.record().integer(u"UNIT"), c.code);
+        EXPECT_EQ(lookup.name(), QString::fromUtf8(c.name)) << c.code;
+    }
+}
+
+TEST_F(LookupTest, TypedNameGivesItsCode)
+{
+    LookupField lookup(decl_, context());
+    EXPECT_TRUE(lookup.typeName(QStringLiteral("slovenija")));
+    EXPECT_EQ(target(), QStringLiteral("SI"));
+    EXPECT_TRUE(lookup.typeName(QStringLiteral("Slovašk")));
+    EXPECT_EQ(target(), QStringLiteral("SK"));
+    EXPECT_EQ(lookup.name(), QStringLiteral("Slovaška"));
+    EXPECT_FALSE(lookup.typeName(QStringLiteral("Zambija")));
+    EXPECT_EQ(target(), QStringLiteral("SK"));
+    EXPECT_EQ(lookup.name(), QStringLiteral("Slovaška"));
+}
+
+TEST_F(LookupTest, UpAndDownStepThroughTheCodeListByName)
+{
+    LookupField lookup(decl_, context());
+    std::vector<QString> down;
+    while (lookup.stepNext())
+        down.push_back(target());
+    EXPECT_EQ(down, (std::vector<QString>{"AT", "HR", "SK", "SI"}));  // Slovaška before Slovenija
+    EXPECT_EQ(target(), QStringLiteral("SI"));  // the end: nothing moves
+    EXPECT_TRUE(lookup.stepPrevious());
+    EXPECT_EQ(target(), QStringLiteral("SK"));
+    EXPECT_TRUE(lookup.stepPrevious());
+    EXPECT_EQ(lookup.name(), QStringLiteral("Hrvaška"));
+}
+
+TEST_F(LookupTest, PickerChoiceGoesIntoTheTarget)
+{
+    setTarget("AT");
+    LookupField lookup(decl_, context());
+    for (const Response response : {Response::Cancelled, Response::Completed}) {
+        std::optional<Response> answered;
+        lookup.pick([&](Response r) { answered = r; });
+        EXPECT_EQ(pickerRequest_, Request::Select);
+        EXPECT_EQ(pickerContext_, &context());
+        ASSERT_FALSE(answered);  // the picker is still open
+        FileAccess& countries = file(u"CTRY");
+        countries.record().setText(u"CODE", QStringLiteral("HR"));
+        ASSERT_EQ(countries.fetch(u"CTRY:CODEKEY"), Status::Ok);
+        pickerDone_(response);
+        EXPECT_EQ(answered, response);
+        EXPECT_EQ(target(), response == Response::Completed ? QStringLiteral("HR") : QStringLiteral("AT"));
+    }
+    EXPECT_EQ(lookup.name(), QStringLiteral("Hrvaška"));
+}
+
+}  // namespace
+}  // namespace formtest
