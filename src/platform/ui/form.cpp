@@ -11,6 +11,7 @@
 #include "platform/data/fileerrors.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formview.h"
 
 namespace platform::ui {
 
@@ -137,6 +138,10 @@ void openForm(const FormDeclaration& declaration, WindowContext& context, Reques
 {
     context.zahtevaOkna = request;
     auto form = std::make_shared<FormController>(declaration, context);
+    if (context.window) {
+        showFormView(form, std::move(done));
+        return;
+    }
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);

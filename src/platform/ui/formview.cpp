@@ -1,0 +1,354 @@
+#include "platform/ui/formview.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+
+namespace platform::ui {
+
+namespace {
+
+QString plainValue(const FormController& form, int index) { return data::valueText(form.value(index)); }
+
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDialog(parent), form_(std::move(form))
+{
+    const FormDeclaration& decl = form_->declaration();
+    auto* page = new QWidget;
+    auto* rows = new QFormLayout(page);
+    fields_.resize(std::size_t(form_->fieldCount()));
+    for (int i = 0; i < form_->fieldCount(); ++i) {
+        const FormField& f = form_->field(i);
+        QWidget* control = buildField(i, fields_[std::size_t(i)]);
+        if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
+            rows->addRow(control);
+        else
+            rows->addRow(f.prompt, control);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    if (decl.tab.isEmpty()) {
+        layout->addWidget(page);
+    } else {
+        auto* tabs = new QTabWidget;
+        tabs->addTab(page, decl.tab);
+        layout->addWidget(tabs);
+    }
+    auto* buttons = new QHBoxLayout;
+    ok_ = new QPushButton(decl.okCaption);
+    cancel_ = new QPushButton(decl.cancelCaption);
+    for (QPushButton* b : {ok_, cancel_}) {
+        b->setAutoDefault(false);  // Enter is the form's own (see eventFilter)
+        b->installEventFilter(this);
+    }
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+    status_ = new QStatusBar;
+    status_->setSizeGripEnabled(false);
+    layout->addWidget(status_);
+
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        commitAll();
+        form_->ok();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { form_->cancel(); });
+
+    form_->setListener({[this] { refresh(); }, [this](int index) { showFocus(index); },
+                        [this](Response response) { done(response == Response::Completed ? Accepted : Rejected); }});
+    refresh();
+    showFocus(form_->focus());
+}
+
+FormView::~FormView() { form_->setListener({}); }
+
+QString FormView::statusText() const { return status_->currentMessage(); }
+
+QWidget* FormView::buildField(int index, FieldWidgets& out)
+{
+    const FormField& f = form_->field(index);
+    QWidget* control = nullptr;
+    switch (f.kind) {
+    case FieldKind::Entry: {
+        auto* edit = new QLineEdit;
+        edit->setReadOnly(f.readOnly);
+        connect(edit, &QLineEdit::editingFinished, this, [this, index] { commit(index); });
+        out.widget = control = edit;
+        if (f.lookup) {
+            out.lookup = std::make_unique<LookupField>(*f.lookup, form_->context());
+            edit->setToolTip(LookupField::kNameTip);
+            connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+                if (fields_[std::size_t(index)].lookup->typeName(text))
+                    for (int i = 0; i < form_->fieldCount(); ++i)  // the code beside it, not the typing
+                        if (i != index && !fields_[std::size_t(i)].lookup)
+                            if (auto* other = qobject_cast<QLineEdit*>(fields_[std::size_t(i)].widget))
+                                other->setText(form_->text(i));
+            });
+            auto* button = new QToolButton;
+            button->setArrowType(Qt::DownArrow);
+            button->setToolTip(LookupField::kButtonTip);
+            button->setFocusPolicy(Qt::NoFocus);
+            connect(button, &QToolButton::clicked, this, [this, index] { pickFor(index); });
+            out.parts.push_back(button);
+            auto* pair = new QWidget;
+            auto* row = new QHBoxLayout(pair);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(edit);
+            row->addWidget(button);
+            control = pair;
+        }
+        break;
+    }
+    case FieldKind::Check: {
+        auto* box = new QCheckBox(f.prompt);
+        connect(box, &QCheckBox::toggled, this, [this, index](bool ticked) {
+            const auto& choices = form_->field(index).choices;
+            if (refreshing_ || choices.size() < 2)
+                return;
+            form_->setValue(index, choices[ticked ? 0 : 1].value);
+            form_->accept(index);
+        });
+        out.widget = control = box;
+        break;
+    }
+    case FieldKind::Radio: {
+        auto* group = new QGroupBox(f.prompt);
+        auto* column = new QVBoxLayout(group);
+        for (const FieldChoice& choice : f.choices) {
+            auto* radio = new QRadioButton(choice.caption);
+            column->addWidget(radio);
+            connect(radio, &QRadioButton::clicked, this, [this, index, value = choice.value] {
+                form_->setValue(index, value);
+                form_->accept(index);
+            });
+            out.parts.push_back(radio);
+        }
+        out.widget = out.parts.empty() ? static_cast<QWidget*>(group) : out.parts.front();
+        control = group;
+        break;
+    }
+    case FieldKind::DropList: {
+        auto* combo = new QComboBox;
+        for (const FieldChoice& choice : f.choices)
+            combo->addItem(choice.caption, choice.value);
+        connect(combo, &QComboBox::activated, this, [this, index, combo](int item) {
+            form_->setValue(index, combo->itemData(item).toString());
+            form_->accept(index);
+        });
+        out.widget = control = combo;
+        break;
+    }
+    case FieldKind::Text: {
+        auto* text = new QPlainTextEdit;
+        text->setReadOnly(f.readOnly);
+        out.widget = control = text;
+        break;
+    }
+    }
+    out.widget->setToolTip(out.widget->toolTip().isEmpty() ? f.tip : out.widget->toolTip());
+    out.widget->installEventFilter(this);
+    for (QWidget* part : out.parts)
+        part->installEventFilter(this);
+    return control;
+}
+
+void FormView::refresh()
+{
+    refreshing_ = true;
+    for (int i = 0; i < form_->fieldCount(); ++i) {
+        const FormField& f = form_->field(i);
+        FieldWidgets& w = fields_[std::size_t(i)];
+        const QString value = plainValue(*form_, i);
+        switch (f.kind) {
+        case FieldKind::Entry: static_cast<QLineEdit*>(w.widget)->setText(form_->text(i)); break;
+        case FieldKind::Check:
+            static_cast<QCheckBox*>(w.widget)->setChecked(!f.choices.empty() && value == f.choices[0].value);
+            break;
+        case FieldKind::Radio:
+            for (std::size_t c = 0; c < f.choices.size() && c < w.parts.size(); ++c)
+                static_cast<QRadioButton*>(w.parts[c])->setChecked(f.choices[c].value == value);
+            break;
+        case FieldKind::DropList: {
+            auto* combo = static_cast<QComboBox*>(w.widget);
+            combo->setCurrentIndex(combo->findData(value));
+            break;
+        }
+        case FieldKind::Text: {
+            auto* text = static_cast<QPlainTextEdit*>(w.widget);
+            if (text->toPlainText() != value)
+                text->setPlainText(value);
+            break;
+        }
+        }
+    }
+    setWindowTitle(form_->windowTitle());
+    if (form_->declaration().modePlace == ModePlace::StatusBar)
+        status_->showMessage(form_->modeText());
+    refreshing_ = false;
+}
+
+void FormView::showFocus(int index)
+{
+    if (index >= 0 && index < int(fields_.size()))
+        fields_[std::size_t(index)].widget->setFocus(Qt::OtherFocusReason);
+}
+
+int FormView::fieldOf(const QObject* widget) const
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const FieldWidgets& w = fields_[i];
+        if (w.widget == widget || std::find(w.parts.begin(), w.parts.end(), widget) != w.parts.end())
+            return int(i);
+    }
+    return -1;
+}
+
+void FormView::commit(int index)
+{
+    if (refreshing_ || !form_->isOpen())
+        return;
+    FieldWidgets& w = fields_[std::size_t(index)];
+    if (w.lookup) {
+        lookupDone(index);
+        return;
+    }
+    QString typed;
+    if (auto* edit = qobject_cast<QLineEdit*>(w.widget))
+        typed = edit->text();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(w.widget))
+        typed = text->toPlainText();
+    else
+        return;
+    const QString shown = form_->field(index).kind == FieldKind::Text ? plainValue(*form_, index) : form_->text(index);
+    if (typed == shown)
+        return;
+    if (!form_->setText(index, typed)) {
+        refresh();  // the picture cannot hold it: the field shows its value again
+        return;
+    }
+    form_->accept(index);
+}
+
+void FormView::commitAll()
+{
+    for (int i = 0; i < form_->fieldCount() && form_->isOpen(); ++i)
+        if (!fields_[std::size_t(i)].lookup)
+            commit(i);
+}
+
+void FormView::lookupDone(int index)
+{
+    fields_[std::size_t(index)].lookup->targetAccepted();
+    refresh();
+}
+
+void FormView::pickFor(int index)
+{
+    fields_[std::size_t(index)].lookup->pick([view = QPointer<FormView>(this), index](Response) {
+        if (view)
+            view->lookupDone(index);
+    });
+}
+
+void FormView::openCalendar(int index)
+{
+    auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(index)].widget);
+    const QString start = edit ? edit->text() : form_->text(index);
+    const Picture picture = Picture::parse(form_->field(index).picture);
+    openCalendarPopup(this, start, picture, [view = QPointer<FormView>(this), index](const QString& chosen) {
+        if (!view || chosen.isEmpty() || !view->form_->isOpen())
+            return;
+        if (view->form_->setText(index, chosen))
+            view->form_->accept(index);
+        view->refresh();
+    });
+}
+
+bool FormView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (const int index = fieldOf(watched); index >= 0 && qobject_cast<QPlainTextEdit*>(watched))
+            commit(index);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isEnter(key)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !qobject_cast<QRadioButton*>(watched) &&
+                                                                    !qobject_cast<QCheckBox*>(watched)) {
+            button->click();
+            return true;
+        }
+        if (qobject_cast<QPlainTextEdit*>(watched))
+            return false;  // a new line
+        focusNextChild();
+        return true;
+    }
+    const int index = fieldOf(watched);
+    if (index < 0)
+        return false;
+    if (key->key() == Qt::Key_F6) {
+        openCalendar(index);
+        return true;
+    }
+    if (key->key() == Qt::Key_Apostrophe && key->modifiers().testFlag(Qt::ControlModifier)) {
+        form_->recall(index);
+        return true;
+    }
+    if (LookupField* lookup = fields_[std::size_t(index)].lookup.get()) {
+        if (key->key() == Qt::Key_Down && key->modifiers().testFlag(Qt::AltModifier)) {
+            pickFor(index);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            if (key->key() == Qt::Key_Up ? lookup->stepPrevious() : lookup->stepNext())
+                refresh();
+            return true;
+        }
+    }
+    return false;
+}
+
+void FormView::reject() { form_->cancel(); }
+
+void FormView::closeEvent(QCloseEvent* event)
+{
+    if (form_->isOpen()) {
+        event->ignore();
+        form_->cancel();
+    }
+}
+
+void showFormView(std::shared_ptr<FormController> form, Continuation done)
+{
+    form->open(std::move(done));
+    if (!form->isOpen())
+        return;
+    openWindowDialog(
+        form->context().window, [form](QWidget* parent) -> QDialog* { return new FormView(form, parent); },
+        [](QDialog*) {});
+}
+
+}  // namespace platform::ui

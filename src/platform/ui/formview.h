@@ -1,0 +1,73 @@
+#pragma once
+// The Qt view of a form: the declaration's fields laid out under the form's tab,
+// OK and cancel, the mode in the status bar (or the title). It holds no state of
+// its own: every edit goes to the FormController, which decides. Keys:
+//   Enter   a button is pressed; a multi-line text makes a new line; elsewhere the
+//           focus moves on as with Tab
+//   F6      the calendar pop-up on the focused field; a chosen date replaces its contents
+//   Ctrl+'  the focused field takes its value from the record this form saved last
+//   Up, Down, Alt+Down  in a lookup field: step through the code list, open the picker
+// It opens without waiting: a form in one MDI child blocks only that child.
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+class QLabel;
+class QStatusBar;
+class QPushButton;
+
+namespace platform::ui {
+
+class FormView : public QDialog {
+    Q_OBJECT
+public:
+    FormView(std::shared_ptr<FormController> form, QWidget* parent = nullptr);
+    ~FormView() override;
+
+    FormController& form() { return *form_; }
+    QWidget* fieldWidget(int index) const { return fields_[std::size_t(index)].widget; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QString statusText() const;
+
+    void reject() override;  // Esc and the window's close: the form's cancel
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct FieldWidgets {
+        QWidget* widget = nullptr;           // the control that takes the focus
+        std::vector<QWidget*> parts;         // radio buttons, the lookup button
+        std::unique_ptr<LookupField> lookup;
+    };
+
+    QWidget* buildField(int index, FieldWidgets& out);
+    void refresh();
+    void showFocus(int index);
+    int fieldOf(const QObject* widget) const;
+    // The typed contents of a field into the controller, then its accepted-field handling.
+    void commit(int index);
+    void commitAll();
+    void lookupDone(int index);
+    void pickFor(int index);  // the code list's picker
+    void openCalendar(int index);
+
+    std::shared_ptr<FormController> form_;
+    std::vector<FieldWidgets> fields_;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QStatusBar* status_ = nullptr;
+    bool refreshing_ = false;
+};
+
+// Opens `form` (FormController::open) and, when it stays open, its view for the form's
+// context's window. `done` gets the form's response.
+void showFormView(std::shared_ptr<FormController> form, Continuation done);
+
+}  // namespace platform::ui
