@@ -122,7 +122,6 @@ struct FormDeclaration {
     QString requiredTitle = QStringLiteral(" INFORMACIJA");
     QString requiredText = QStringLiteral("@PROMPT podatek mora biti vnešen !");
     bool opensForDelete = false;       // a delete request shows the window; OK deletes
-    bool storesPosition = true;        // the view keeps its place under `procedure`
 
     // Hooks; each gets the controller, whose record buffers hold the record.
     std::function<void(FormController&)> opening;       // every request, before the mode's own handling
