@@ -1,0 +1,423 @@
+#include "platform/ui/listview.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "platform/services/qtmessageservice.h"
+
+namespace platform::ui {
+
+// The controller's page as a table; columns in the declaration's order (the header
+// shows them in the kept order).
+class ListModel : public QAbstractTableModel {
+public:
+    explicit ListModel(ListController& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {}
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : list_.rowCount(); }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(list_.declaration().columns.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= list_.rowCount())
+            return {};
+        const ListColumn& column = list_.declaration().columns[std::size_t(index.column())];
+        switch (role) {
+        case Qt::DisplayRole: return list_.cellText(index.row(), index.column()).trimmed();
+        case Qt::TextAlignmentRole: return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+        case Qt::ForegroundRole: {
+            const QColor c = list_.cellColours(index.row(), index.column()).foreground;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
+        case Qt::BackgroundRole: {
+            const QColor c = list_.cellColours(index.row(), index.column()).background;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
+        case Qt::FontRole:
+            if (list_.isMarked(index.row())) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount({}))
+            return {};
+        const ListColumn& column = list_.declaration().columns[std::size_t(section)];
+        if (role == Qt::DisplayRole)
+            return column.heading;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(column.headingAlignment | Qt::AlignVCenter);
+        return {};
+    }
+
+private:
+    ListController& list_;
+};
+
+namespace {
+
+// Widths are kept in characters.
+int charWidth(const QWidget* w) { return std::max(1, QFontMetrics(w->font()).averageCharWidth()); }
+
+}  // namespace
+
+ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent), list_(controller)
+{
+    const ListDeclaration& decl = list_.declaration();
+    setWindowTitle(decl.title);
+    auto* layout = new QVBoxLayout(this);
+
+    if (decl.sortOrders.size() > 1) {
+        tabs_ = new QTabBar(this);
+        for (const ListSortOrder& order : decl.sortOrders)
+            tabs_->addTab(order.caption);
+        tabs_->setCurrentIndex(list_.sortOrder());
+        connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
+            if (!syncing_)
+                list_.setSortOrder(tab);
+        });
+        layout->addWidget(tabs_);
+    }
+
+    auto* search = new QHBoxLayout;
+    locator_ = new QLabel(this);
+    query_ = new QLineEdit(this);
+    queryMode_ = new QComboBox(this);
+    queryMode_->addItem(QStringLiteral("^"), int(QueryMode::StartsWith));
+    queryMode_->addItem(QStringLiteral("*"), int(QueryMode::Contains));
+    search->addWidget(locator_, 1);
+    search->addWidget(queryMode_);
+    search->addWidget(query_, 1);
+    layout->addLayout(search);
+    auto runQuery = [this] {
+        list_.setQuery(query_->text(), QueryMode(queryMode_->currentData().toInt()));
+        table_->setFocus();
+    };
+    connect(query_, &QLineEdit::returnPressed, this, runQuery);
+    connect(queryMode_, &QComboBox::currentIndexChanged, this, [this, runQuery] {
+        if (!query_->text().isEmpty())
+            runQuery();
+    });
+
+    model_ = new ListModel(list_, this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->verticalHeader()->hide();
+    table_->setContextMenuPolicy(Qt::DefaultContextMenu);
+    table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    const std::vector<int>& order = list_.columnOrder();
+    for (int visual = 0; visual < int(order.size()); ++visual) {
+        header->moveSection(header->visualIndex(order[std::size_t(visual)]), visual);
+    }
+    for (int c = 0; c < model_->columnCount({}); ++c)
+        header->resizeSection(c, list_.columnWidth(c) * charWidth(table_) + 8);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { list_.sortByColumn(column); });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header] {
+        std::vector<int> order;
+        for (int visual = 0; visual < header->count(); ++visual)
+            order.push_back(header->logicalIndex(visual));
+        list_.setColumnOrder(std::move(order));
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!syncing_)
+            list_.setColumnWidth(column, std::max(1, (size - 8) / charWidth(table_)));
+    });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            list_.highlight(index.row());
+    });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            list_.highlight(index.row());
+            enter();
+        }
+    });
+    layout->addWidget(table_, 1);
+
+    auto* row = new QHBoxLayout;
+    auto addButton = [&](ListAction action, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, action] { press(action); });
+        buttons_.emplace_back(action, b);
+        row->addWidget(b);
+    };
+    addButton(ListAction::Select, decl.buttons.select);
+    addButton(ListAction::Insert, decl.buttons.insert);
+    addButton(ListAction::Change, decl.buttons.change);
+    addButton(ListAction::Delete, decl.buttons.remove);
+    for (const ListExtraButton& extra : decl.extraButtons) {
+        auto* b = new QPushButton(extra.caption, this);
+        connect(b, &QPushButton::clicked, this, [this, &extra] {
+            if (list_.isEnabled(extra) && extra.action)
+                extra.action(list_);
+        });
+        extra_.push_back(b);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    addButton(ListAction::Close, decl.buttons.close);
+    layout->addLayout(row);
+
+    list_.changed = [this] { refresh(); };
+    refresh();
+    table_->setFocus();
+}
+
+ListView::~ListView() { list_.changed = nullptr; }
+
+QPushButton* ListView::button(ListAction action) const
+{
+    for (const auto& [a, b] : buttons_)
+        if (a == action)
+            return b;
+    return nullptr;
+}
+
+void ListView::refresh()
+{
+    syncing_ = true;
+    model_->reload();
+    if (list_.highlighted() >= 0)
+        table_->selectRow(list_.highlighted());
+    if (tabs_)
+        tabs_->setCurrentIndex(list_.sortOrder());
+    locator_->setText(list_.locatorText());
+    for (const auto& [action, b] : buttons_) {
+        b->setVisible(action != ListAction::Select || list_.selectMode());
+        b->setEnabled(list_.isEnabled(action));
+    }
+    const auto& extras = list_.declaration().extraButtons;
+    for (std::size_t i = 0; i < extra_.size(); ++i)
+        extra_[i]->setEnabled(list_.isEnabled(extras[i]));
+    syncing_ = false;
+    if (list_.isClosed() && !reported_) {
+        reported_ = true;
+        if (finished)
+            finished(list_.response());
+    }
+}
+
+void ListView::fitPage()
+{
+    const int rowHeight = std::max(1, table_->verticalHeader()->defaultSectionSize());
+    const int rows = std::max(1, table_->viewport()->height() / rowHeight);
+    if (rows != list_.pageSize() && !list_.isClosed())
+        list_.setPageSize(rows);
+}
+
+void ListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPage();
+}
+
+void ListView::press(ListAction action)
+{
+    list_.trigger(action, [this](Response) {
+        if (!list_.isClosed())
+            table_->setFocus();  // the list gets the focus back after a form
+    });
+}
+
+void ListView::enter() { press(list_.selectMode() ? ListAction::Select : ListAction::Change); }
+
+QMenu* ListView::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<ListAction, const char*> items[] = {{ListAction::Insert, "&Insert"},
+                                                        {ListAction::Change, "&Change"},
+                                                        {ListAction::Delete, "&Delete"},
+                                                        {ListAction::Select, "&Select"}};
+    for (const auto& [action, caption] : items) {
+        if (!list_.isAvailable(action))
+            continue;
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setEnabled(list_.isEnabled(action));
+        connect(a, &QAction::triggered, this, [this, action = action] { press(action); });
+    }
+    return menu;
+}
+
+bool ListView::key(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ctrl ? press(ListAction::Change) : enter();
+        return true;
+    case Qt::Key_Insert: press(ListAction::Insert); return true;
+    case Qt::Key_Delete: press(ListAction::Delete); return true;
+    case Qt::Key_Up: list_.up(); return true;
+    case Qt::Key_Down: list_.down(); return true;
+    case Qt::Key_PageUp: list_.pageUp(); return true;
+    case Qt::Key_PageDown: list_.pageDown(); return true;
+    case Qt::Key_Home: list_.home(); return true;
+    case Qt::Key_End: list_.end(); return true;
+    case Qt::Key_Backspace: list_.locatorBackspace(); refresh(); return true;
+    case Qt::Key_Space:
+        if (ctrl) {
+            list_.toggleMark(list_.highlighted());
+            return true;
+        }
+        break;
+    default: break;
+    }
+    const QString text = event->text();
+    if (!ctrl && text.size() == 1 && text.at(0).isPrint()) {
+        list_.locatorKey(text.at(0));
+        refresh();
+        return true;
+    }
+    return false;
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_ && event->type() == QEvent::KeyPress)
+        return key(static_cast<QKeyEvent*>(event));
+    if (watched == table_->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            delta > 0 ? list_.up() : list_.down();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            auto* e = static_cast<QContextMenuEvent*>(event);
+            const QModelIndex index = table_->indexAt(e->pos());
+            if (index.isValid())
+                list_.highlight(index.row());
+            buildMenu()->popup(e->globalPos());
+            return true;
+        }
+        if (event->type() == QEvent::Resize)
+            fitPage();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- a list as a window of its own --------------------------------------------------------------
+
+namespace {
+
+class ListWindow : public QDialog {
+public:
+    ListWindow(WindowContext& context, const ListDeclaration& declaration, std::optional<Settings> settings,
+               QWidget* parent)
+        : QDialog(parent), list_(context, declaration, std::move(settings))
+    {
+        setWindowTitle(declaration.title);
+        setSizeGripEnabled(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        opened_ = list_.open();
+        view_ = new ListView(list_, this);
+        view_->finished = [this](Response r) { done(r == Response::Completed ? Accepted : Rejected); };
+        layout->addWidget(view_);
+        if (auto& s = list_.settings(); s && declaration.keepsPosition)
+            if (auto placement = readWindowPlacement(*s, declaration.procedure)) {
+                move(placement->geometry.topLeft());
+                if (placement->geometry.width() > 0 && placement->geometry.height() > 0)
+                    resize(placement->geometry.size());
+                if (placement->maximized)
+                    setWindowState(windowState() | Qt::WindowMaximized);
+            }
+    }
+    ~ListWindow() override
+    {
+        storePlacement();
+        finishing_ = true;
+        delete view_;  // before the list it shows
+    }
+
+    bool opened() const { return opened_; }
+    Response response() const { return list_.response(); }
+
+    void done(int result) override
+    {
+        if (finishing_)
+            return;
+        finishing_ = true;
+        storePlacement();
+        list_.close();  // Esc or the title bar's close button: as the close button
+        QDialog::done(result);
+    }
+
+private:
+    void storePlacement()
+    {
+        auto& s = list_.settings();
+        if (placed_ || !s || !list_.declaration().keepsPosition)
+            return;
+        placed_ = true;
+        writeWindowPlacement(*s, list_.declaration().procedure, isMinimized(), isMaximized(), geometry(), true);
+    }
+
+    ListController list_;
+    ListView* view_ = nullptr;
+    bool opened_ = false;
+    bool placed_ = false;
+    bool finishing_ = false;
+};
+
+}  // namespace
+
+void openListWindow(WindowContext& context, const ListDeclaration& declaration, QWidget* owner,
+                    std::optional<Settings> settings, Continuation done)
+{
+    openWindowDialog(
+        owner,
+        [&context, &declaration, settings](QWidget* parent) -> QDialog* {
+            auto* window = new ListWindow(context, declaration, settings, parent);
+            if (!window->opened())
+                QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
+            return window;
+        },
+        [&context, done = std::move(done)](QDialog* dialog) {
+            const auto* window = static_cast<ListWindow*>(dialog);
+            const Response response = window ? window->response() : Response::Cancelled;
+            context.odzivOkna = response;
+            if (done)
+                done(response);
+        });
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,80 @@
+#pragma once
+// ListView: the thin widget over a ListController. Tabs for the sort orders, a
+// table that shows the controller's page (as many rows as fit), the locator and
+// query line, and the buttons. Keys: Enter and double-click select in select mode
+// and change otherwise, Ctrl+Enter changes, Ins inserts, Del deletes, printable
+// keys, Space and Backspace go to the locator, Up/Down/PgUp/PgDn/Home/End move,
+// Ctrl+Space marks; right-click opens "&Insert", "&Change", "&Delete", "&Select"
+// for the connected buttons.
+//
+// openListWindow shows a list as a window of its own that blocks only the window
+// that called it and reports its response when it closes.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "platform/ui/listcontroller.h"
+
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QMenu;
+
+namespace platform::ui {
+
+class ListModel;
+
+class ListView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The controller must be opened by the caller (or by openListWindow).
+    explicit ListView(ListController& controller, QWidget* parent = nullptr);
+    ~ListView() override;
+
+    ListController& controller() { return list_; }
+    QTableView* table() const { return table_; }
+    QPushButton* button(ListAction action) const;
+    QLineEdit* queryBox() const { return query_; }
+    QTabBar* tabs() const { return tabs_; }
+    // The pop-up menu of the list (built on each right-click); for tests.
+    QMenu* buildMenu();
+
+    // Called once the list closed (select or close), with its response.
+    std::function<void(Response)> finished;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void fitPage();
+    void press(ListAction action);
+    void enter();
+    bool key(QKeyEvent* event);
+
+    ListController& list_;
+    ListModel* model_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLabel* locator_ = nullptr;
+    QLineEdit* query_ = nullptr;
+    QComboBox* queryMode_ = nullptr;
+    std::vector<std::pair<ListAction, QPushButton*>> buttons_;
+    std::vector<QPushButton*> extra_;
+    bool syncing_ = false;
+    bool reported_ = false;
+};
+
+// Opens the list of `declaration` in `context` as a window that belongs to `owner`
+// (blocking only it) with the context's request (ZahtevaOkna); `done` runs when it
+// closes, with the response (also left in OdzivOkna). Returns at once.
+void openListWindow(WindowContext& context, const ListDeclaration& declaration, QWidget* owner,
+                    std::optional<Settings> settings, Continuation done);
+
+}  // namespace platform::ui

@@ -1,0 +1,145 @@
+// The list's Qt view, offscreen: keys, the pop-up menu, and a picker window that
+// blocks only the window that called it.
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include "platform/ui/listview.h"
+#include "test_listfixture.h"
+
+using namespace listtest;
+
+namespace {
+
+class ListViewTest : public ListTest {
+protected:
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(w, &press);
+    }
+    static QStringList menuItems(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        return out;
+    }
+};
+
+TEST_F(ListViewTest, KeysAndPopupMenuActAsTheButtons)
+{
+    form_.act = [](WindowContext&, data::FileAccess& f, Request request) {
+        if (request == Request::Insert)
+            f.cancelReserved();  // a cancelled insert gives its number back
+        return Response::Cancelled;
+    };
+    auto list = openList(Request::Select);
+    ListView view(*list);
+    view.resize(500, 300);
+    view.show();
+
+    // Empty: Ins still inserts; the menu offers insert only as enabled.
+    EXPECT_EQ(menuItems(view.buildMenu()),
+              (QStringList{"&Insert", "&Change (off)", "&Delete (off)", "&Select (off)"}));
+    EXPECT_FALSE(view.button(ListAction::Select)->isEnabled());
+    key(view.table(), Qt::Key_Insert);
+    ASSERT_EQ(form_.calls.size(), 1u);
+    EXPECT_EQ(form_.calls[0].request, Request::Insert);
+
+    addNumbered(30);
+    list->refresh();
+    EXPECT_TRUE(view.button(ListAction::Select)->isEnabled());
+    EXPECT_GT(list->pageSize(), 1);  // as many rows as fit
+    EXPECT_EQ(view.table()->model()->rowCount(), list->rowCount());
+
+    for (QChar c : QStringLiteral("n0012"))
+        key(view.table(), 0, Qt::NoModifier, QString(c));
+    EXPECT_EQ(current(*list), QStringLiteral("N0012"));
+    key(view.table(), Qt::Key_Down);
+    EXPECT_EQ(current(*list), QStringLiteral("N0013"));
+    EXPECT_EQ(view.table()->currentIndex().row(), list->highlighted());
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        Request request;
+    } cases[] = {{Qt::Key_Return, Qt::ControlModifier, Request::Change}, {Qt::Key_Delete, {}, Request::Delete}};
+    for (const auto& c : cases) {
+        form_.calls.clear();
+        key(view.table(), c.key, c.modifiers);
+        ASSERT_EQ(form_.calls.size(), 1u);
+        EXPECT_EQ(form_.calls[0].request, c.request);
+        EXPECT_EQ(form_.calls[0].name, QStringLiteral("N0013"));
+    }
+    QMenu* menu = view.buildMenu();
+    EXPECT_EQ(menuItems(menu), (QStringList{"&Insert", "&Change", "&Delete", "&Select"}));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(form_.calls.back().request, Request::Change);
+
+    // Enter in a picker chooses.
+    Response finished = Response::None;
+    view.finished = [&](Response r) { finished = r; };
+    key(view.table(), Qt::Key_Return);
+    EXPECT_EQ(finished, Response::Completed);
+    EXPECT_EQ(names().record().text(u"NAME"), QStringLiteral("N0013"));
+}
+
+TEST_F(ListViewTest, HeaderClickSortsAndViewModeShowsNoFormItems)
+{
+    add({{2, QStringLiteral("Ana"), 1}, {1, QStringLiteral("Bor"), 1}});
+    auto list = openList(Request::View);
+    ListView view(*list);
+    view.show();
+    EXPECT_TRUE(menuItems(view.buildMenu()).isEmpty());
+    EXPECT_FALSE(view.button(ListAction::Select)->isVisible());
+    key(view.table(), Qt::Key_Insert);
+    EXPECT_TRUE(form_.calls.empty());
+
+    emit view.table()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(view.table()->model()->index(0, 1).data().toString(), QStringLiteral("Bor"));
+}
+
+TEST_F(ListViewTest, PickerWindowBlocksOnlyItsCallersMdiChild)
+{
+    addNumbered(8);
+    QMdiArea area;
+    auto* callerWidget = new QWidget;
+    auto* otherWidget = new QWidget;
+    QMdiSubWindow* caller = area.addSubWindow(callerWidget);
+    QMdiSubWindow* other = area.addSubWindow(otherWidget);
+    area.resize(800, 600);
+    area.show();
+    caller->show();
+    other->show();
+
+    ASSERT_EQ(names().open(), Status::Ok);
+    names().record().setText(u"NAME", QStringLiteral("kept"));
+    ctx_.zahtevaOkna = Request::Select;
+    std::vector<Response> answers;
+    openListWindow(ctx_, decl_, callerWidget, std::nullopt, [&](Response r) { answers.push_back(r); });
+    QApplication::processEvents();
+    EXPECT_FALSE(callerWidget->isEnabled());
+    EXPECT_TRUE(otherWidget->isEnabled());
+
+    // The picker's close button: cancelled, the caller's buffer as it was.
+    const auto views = area.findChildren<ListView*>();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->controller().request(), Request::Select);
+    views[0]->button(ListAction::Close)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], Response::Cancelled);
+    EXPECT_EQ(ctx_.odzivOkna, Response::Cancelled);
+    EXPECT_EQ(names().record().text(u"NAME"), QStringLiteral("kept"));
+    EXPECT_TRUE(callerWidget->isEnabled());
+    names().close();
+}
+
+}  // namespace
