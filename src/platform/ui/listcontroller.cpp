@@ -41,6 +41,18 @@ QString formatted(const Picture& picture, const Value& v)
     return picture.format(data::valueText(v));
 }
 
+// The first or last possible value of a component in the direction the list reads
+// the key (so that the other components do not hide rows of a located block).
+StoredValue extreme(const data::FileLayout& layout, int slot, bool highest)
+{
+    const StoredValue blank = layout.toStored(slot, layout.blank(slot));
+    if (std::holds_alternative<std::int64_t>(blank))
+        return highest ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    if (std::holds_alternative<double>(blank))
+        return highest ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    return highest ? QString(8, QChar(0xFFFF)) : QString();
+}
+
 }  // namespace
 
 ListController::ListController(WindowContext& context, const ListDeclaration& declaration,
@@ -219,18 +231,6 @@ std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record)
     for (std::size_t i = 0; i < members.size(); ++i)
         values.push_back(layout.toStored(members[i], int(i) < k.fixed ? range[i].second : record.at(members[i])));
     return values;
-}
-
-// The first or last possible value of a component in the direction the list reads
-// the key (so that the other components do not hide rows of a located block).
-static StoredValue extreme(const data::FileLayout& layout, int slot, bool highest)
-{
-    const StoredValue blank = layout.toStored(slot, layout.blank(slot));
-    if (std::holds_alternative<std::int64_t>(blank))
-        return highest ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    if (std::holds_alternative<double>(blank))
-        return highest ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
-    return highest ? QString(8, QChar(0xFFFF)) : QString();
 }
 
 FileAccess::SavedPosition ListController::positionAt(const QString& located) const
@@ -798,8 +798,7 @@ QString ListController::designHash() const
                          .arg(c.heading, c.field, c.picture, c.sortKey)
                          .arg(c.width)
                          .toUtf8());
-    bool ok = false;
-    return QString::number(hash.result().left(4).toHex().toUInt(&ok, 16));
+    return QString::number(hash.result().left(4).toHex().toUInt(nullptr, 16));
 }
 
 }  // namespace platform::ui
