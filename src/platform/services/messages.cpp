@@ -70,6 +70,12 @@ void ScriptedMessageService::answerFile(std::optional<QString> f)
     fileAnswers_.push_back(std::move(f));
 }
 
+void ScriptedMessageService::answerPrinter(std::optional<PrinterChoice> p)
+{
+    std::lock_guard lock(mutex_);
+    printerAnswers_.push_back(std::move(p));
+}
+
 std::vector<Message> ScriptedMessageService::shown() const
 {
     std::lock_guard lock(mutex_);
@@ -91,7 +97,7 @@ int ScriptedMessageService::unscriptedCount() const
 bool ScriptedMessageService::allAnswersUsed() const
 {
     std::lock_guard lock(mutex_);
-    return answers_.empty() && fileAnswers_.empty();
+    return answers_.empty() && fileAnswers_.empty() && printerAnswers_.empty();
 }
 
 std::vector<FileRequest> ScriptedMessageService::fileRequests() const
@@ -100,11 +106,19 @@ std::vector<FileRequest> ScriptedMessageService::fileRequests() const
     return fileRequests_;
 }
 
+std::vector<PrinterRequest> ScriptedMessageService::printerRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return printerRequests_;
+}
+
 void ScriptedMessageService::clear()
 {
     std::lock_guard lock(mutex_);
     answers_.clear();
     fileAnswers_.clear();
+    printerAnswers_.clear();
+    printerRequests_.clear();
     shown_.clear();
     results_.clear();
     unscripted_ = 0;
@@ -136,6 +150,18 @@ std::optional<QString> ScriptedMessageService::chooseFile(const FileRequest& req
         fileAnswers_.pop_front();
     }
     return file;
+}
+
+std::optional<PrinterChoice> ScriptedMessageService::choosePrinter(const PrinterRequest& request)
+{
+    std::lock_guard lock(mutex_);
+    printerRequests_.push_back(request);
+    std::optional<PrinterChoice> choice;
+    if (!printerAnswers_.empty()) {
+        choice.swap(printerAnswers_.front());
+        printerAnswers_.pop_front();
+    }
+    return choice;
 }
 
 }  // namespace platform

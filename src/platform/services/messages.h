@@ -52,6 +52,24 @@ struct FileRequest {
     QPointer<QWidget> parent;
 };
 
+// A printer dialog request: the printer of one print job. The choice belongs to
+// that job only; no dialog changes the system's default printer.
+struct PrinterRequest {
+    QString title;             // "Select Printer"
+    QString printerName;       // proposed printer; empty: the system's default
+    int copies = 1;
+    int pageCount = 0;         // pages of the job, for the page range
+    QPointer<QWidget> parent;
+};
+
+struct PrinterChoice {
+    QString printerName;       // empty: the system's default printer
+    int copies = 1;
+    int fromPage = 0;          // 1-based page range; 0 and 0: every page
+    int toPage = 0;
+    QString outputFile;        // printed into this PDF file instead of a printer ("print to file")
+};
+
 class MessageService {
 public:
     virtual ~MessageService() = default;
@@ -60,6 +78,8 @@ public:
     virtual int show(const Message& message) = 0;
     // The chosen file, or nothing when cancelled.
     virtual std::optional<QString> chooseFile(const FileRequest& request) = 0;
+    // The chosen printer and its settings, or nothing when cancelled.
+    virtual std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) = 0;
 
     // The service in use (a Qt one by default).
     static MessageService& current();
@@ -89,28 +109,33 @@ public:
 
     void answer(int button);                    // next show() returns this
     void answerFile(std::optional<QString> f);  // next chooseFile() returns this
+    void answerPrinter(std::optional<PrinterChoice> p);  // next choosePrinter() returns this
     // With no queued answer show() returns the default button (counted as
-    // unscripted) and chooseFile() nothing.
+    // unscripted), chooseFile() and choosePrinter() nothing.
 
     std::vector<Message> shown() const;          // every message, in order
     std::vector<int> results() const;            // what show() returned for each
     int unscriptedCount() const;                 // messages answered with their default
     bool allAnswersUsed() const;                 // no queued answer is left
     std::vector<FileRequest> fileRequests() const;
+    std::vector<PrinterRequest> printerRequests() const;
     void clear();                                // forgets records and queued answers
 
     int show(const Message& message) override;
     std::optional<QString> chooseFile(const FileRequest& request) override;
+    std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
 
 private:
     mutable std::mutex mutex_;
     MessageService* previous_ = nullptr;
     std::deque<int> answers_;
     std::deque<std::optional<QString>> fileAnswers_;
+    std::deque<std::optional<PrinterChoice>> printerAnswers_;
     std::vector<Message> shown_;
     std::vector<int> results_;
     int unscripted_ = 0;
     std::vector<FileRequest> fileRequests_;
+    std::vector<PrinterRequest> printerRequests_;
 };
 
 }  // namespace platform
