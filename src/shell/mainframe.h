@@ -1,0 +1,201 @@
+#pragma once
+// The main frame "Main": the program's one main window, with its menu bar, its
+// toolbar and the MDI area in which every started procedure opens its window.
+//
+// runMainFrame() is what the program's main calls once the start-up has filled the
+// globals: it shows the frame and returns when the frame has closed. MainFrame is the
+// window itself; tests build it directly and press its actions.
+//
+// A menu item or toolbar button starts its procedure (see procedures.h) as a new
+// MDI child with a fresh WindowContext. The document buttons first work out the
+// document context (sales type, mark, kind, stock sign, main warehouse) and copy it
+// into the new window's values; they change no shared global, so the settings
+// globals keep the values of the settings file whatever button was pressed last.
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/services/process.h"
+#include "shell/procedures.h"
+
+class QAction;
+class QMdiArea;
+
+namespace platform {
+class PathMap;
+}
+namespace platform::data {
+class DataContext;
+class DataEnvironment;
+}  // namespace platform::data
+namespace platform::ui {
+class WindowContext;
+}
+
+namespace shell {
+
+struct Globals;
+class MainFrame;
+
+// The e-invoice working data (eRACUNI, eRACUNIP, eRACPRIL) that this workstation
+// wrote. The working files are shared: several workstations may be writing a series
+// of e-invoices into them at the same time, and the records carry nothing that names
+// their workstation. What ties them together is the e-invoice identity: an e-invoice
+// is its eRACUNI record (ERACUNI:IDENTRACUN) with the lines (ERACUNIP:IDENTRACUN) and
+// attachments (ERACPRIL:IDENTRACUN) of the same identity. So this workstation keeps
+// the identities it wrote, per place of the working files, in a file of its own (not
+// in the shared data folder), and removes only those.
+class OwnEInvoiceWork {
+public:
+    // The workstation's own register file (created on the first note).
+    explicit OwnEInvoiceWork(QString registerFile);
+    // The default register file: in the user's local application data on this machine.
+    static QString defaultRegisterFile();
+
+    // The e-invoice writer notes an identity once its eRACUNI record was added.
+    // `workingFile` is the resolved name of eRACUNI in the environment it wrote to.
+    bool noteWritten(const QString& workingFile, std::uint32_t identity);
+    std::vector<std::uint32_t> identities(const QString& workingFile) const;
+
+    // Removes this workstation's e-invoices from the three working files, file by file
+    // (eRACUNI, eRACUNIP, eRACPRIL), each in one transaction. A file that cannot be
+    // reached for a reason other than "not found" is reported, titled " BRISANJE " and
+    // the file's label, and the next file follows; an identity is forgotten once all
+    // three files are rid of it. Records of other identities are never touched.
+    void removeOwn(platform::data::DataContext& context, QWidget* parent = nullptr);
+
+private:
+    bool store(const QString& workingFile, const std::vector<std::uint32_t>& identities);
+
+    QString file_;
+};
+
+// A started procedure's MDI child. It owns the procedure's WindowContext, which lives
+// exactly as long as the window.
+class ProcedureWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    ProcedureWindow(QString procedure, std::unique_ptr<platform::ui::WindowContext> context);
+    ~ProcedureWindow() override;
+
+    const QString& procedure() const { return procedure_; }
+    platform::ui::WindowContext& context() { return *context_; }
+
+private:
+    QString procedure_;
+    std::unique_ptr<platform::ui::WindowContext> context_;
+};
+
+struct MainFrameSetup {
+    platform::data::DataEnvironment& data;
+    Globals& globals;
+    // The data folder and its drive map: ".\KAL.INI", the wallpapers and the program's
+    // own configuration (the backup and installer programs) are found through it.
+    std::shared_ptr<const platform::PathMap> paths;
+    ProcedureRegistry procedures = ProcedureRegistry::entryProcedures();
+    // Called once when the frame's window has opened (the start-up checks: the
+    // past-year wallpaper, the one-time fixes).
+    std::function<void(MainFrame&)> opened;
+    // Called at each press of the invoices button before the e-invoice working data is
+    // removed: reads the working-file names again from the settings, as at start-up.
+    std::function<void()> refreshEInvoiceNames;
+    // The register of this workstation's own e-invoice work; empty: the default one.
+    QString ownEInvoiceRegister;
+};
+
+// Shows the main frame and runs the program's event loop until the frame closes.
+// Returns the program's exit code (0).
+int runMainFrame(MainFrameSetup setup);
+
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Items of the menu and buttons of the toolbar by their old field numbers.
+    enum Equate : int {
+        MenuNastavitevPrograma = -3,
+        MenuNastavitevTiskalnika = -4,
+        MenuIzhod = -6,
+        MenuPlacaniNeplacani = -27,
+        MenuOProgramu = -54,
+        MenuNovaVerzija = -55,
+        ButtonIzhod = -57,
+        ButtonNarocilo = -58,
+        ButtonNabava = -60,
+        ButtonVracilo = -62,
+        ButtonIzdaja = -64,
+        ButtonRacuni = -66,
+        ButtonPredracuni = -68,
+        ButtonStoritve = -70,
+        ButtonAvansni = -71,
+        ButtonKalkulacija = -72,
+        ButtonFtp = -77,
+        ButtonSkupine = -78,
+        ButtonKopije = -79,
+        ButtonKontrolaCen = -90,
+    };
+
+    static QString captionBeforeFirm();      // " ZADAVER ED EVUZIV"
+    static QString caption(const Globals& firm);
+
+    explicit MainFrame(MainFrameSetup setup, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    // The caption with the firm's name and town, once the firm globals are read.
+    void showFirm();
+    // The wallpaper: "PretekloLeto.JPG" when the firm's last document is from an
+    // earlier year, "bgposv.jpg" otherwise; drawn tiled. No image file, no wallpaper.
+    void setPastYear(bool pastYear);
+    // The wallpaper file in use; empty when the background is plain.
+    const QString& wallpaperFile() const { return wallpaper_; }
+
+    // The menu item or toolbar button of an equate; nullptr for an unknown one. The
+    // small "..." buttons have their own equates (-59, -61 ... -69).
+    QAction* action(int equate) const;
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    // Starts a procedure with the values handed over; nullptr when it is not built or
+    // made no window.
+    ProcedureWindow* start(QStringView procedure, const QVariantMap& values = {});
+    QList<ProcedureWindow*> procedureWindows() const;
+
+    // The backup program of the "KOPIJE" button runs on a worker; the frame's menu and
+    // toolbar are disabled meanwhile.
+    bool backupRunning() const { return backupRunning_; }
+
+signals:
+    void backupFinished(const platform::ProcessResult& result);
+
+private:
+    struct DocumentButton;
+    struct Item;
+
+    void buildMenus();
+    void buildToolBar();
+    QAction* makeAction(const Item& item, QObject* owner);
+    void trigger(const Item& item);
+    bool pressDocument(const DocumentButton& button);
+    void startWithDocument(const DocumentButton& button);
+    void pressFtp();
+    void pressBackup();
+    void newVersion();
+    void setCommandsEnabled(bool enabled);
+    std::optional<QString> configuredProgram(const QString& key, const QString& what);
+
+    MainFrameSetup setup_;
+    std::unique_ptr<platform::data::DataContext> data_;  // the frame's own files
+    QMdiArea* mdi_ = nullptr;
+    std::map<int, QPointer<QAction>> actions_;
+    QString wallpaper_;
+    bool backupRunning_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,106 @@
+#pragma once
+// The entry procedures that the main frame starts, and what a started window is
+// handed.
+//
+// Every menu item and toolbar button of the frame starts a procedure by name. The
+// registry lists each such name once; a procedure that exists has a factory that
+// builds its window, one that a later part of the program will build has none yet,
+// and the frame then shows its menu item and button disabled.
+//
+// Each start is a new MDI child of the frame with a fresh WindowContext of its own
+// (its own record buffers, file-access objects and connection). What the frame
+// hands over is copied into WindowContext::values when the window starts, under the
+// names of the old globals ("GLO:VrstaProdaje" ...): a later start, or a later
+// change of a shared global, never reaches a window that is already open.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace platform::ui {
+class WindowContext;
+}
+
+namespace shell {
+
+// Keys of WindowContext::values for the document context of a document list.
+namespace contextkey {
+inline const QString VrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
+inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
+inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
+inline const QString PrometNaZalogo = QStringLiteral("GLO:PrometNaZalogo");
+inline const QString IzbraniPrometNaZalogo = QStringLiteral("GLO:IzbraniPrometNaZalogo");
+inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
+inline const QString Enota = QStringLiteral("GLO:Enota");
+// The sales type read from the settings file when the button was pressed.
+inline const QString VRSTAPRODAJEVP = QStringLiteral("GLO:VRSTAPRODAJEVP");
+// The mark and kind that a document button chose, under the name of the settings
+// global that the old program overwrote with them. The started window reads them
+// here; the shared settings globals keep the values of the settings file.
+inline const QString OZNAKADOKNABAVAVP = QStringLiteral("GLO:OZNAKADOKNABAVAVP");
+inline const QString VRSTAPROMENABAVAVP = QStringLiteral("GLO:VRSTAPROMENABAVAVP");
+inline const QString OZNAKADOKIZDAJAVP = QStringLiteral("GLO:OZNAKADOKIZDAJAVP");
+inline const QString VRSTAPROMEIZDAJAVP = QStringLiteral("GLO:VRSTAPROMEIZDAJAVP");
+inline const QString OZNAKADOKRACUNVP = QStringLiteral("GLO:OZNAKADOKRACUNVP");
+inline const QString VRSTAPROMERACUNVP = QStringLiteral("GLO:VRSTAPROMERACUNVP");
+inline const QString VrstaPromeAracunVP = QStringLiteral("VrstaPromeAracunVP");
+}  // namespace contextkey
+
+// The document context of a document list: the documents of one sales type, mark
+// and transaction kind in one warehouse.
+struct DocumentContext {
+    QString vrstaProdaje;             // sales type: V wholesale, M retail
+    QString oznakaDokumenta;          // document mark: N, L, I, F, P
+    std::uint16_t vrstaPrometa = 0;   // transaction kind (SFVRPROM)
+    QString prometNaZalogo;           // its stock sign: "+", "-", "0"; empty when not read
+    std::uint16_t enota = 0;          // the warehouse; 0 when not read
+
+    // Into a window's values: GLO:VrstaProdaje, GLO:OznakaDokumenta, GLO:VrstaPrometa,
+    // GLO:PrometNaZalogo and GLO:IzbraniPrometNaZalogo, GLO:EnotaVnos and GLO:Enota.
+    void copyInto(QVariantMap& values) const;
+    // Back from a window's values (what the started list reads).
+    static DocumentContext from(const QVariantMap& values);
+
+    friend bool operator==(const DocumentContext&, const DocumentContext&) = default;
+};
+
+// Builds the content of a started procedure's window. `context` is the window's own,
+// fresh for this start, with the values handed over already in it; it lives as long
+// as the window. Returns the widget that the frame puts into its MDI child (the child
+// takes it over), or nullptr when the procedure ended without a window.
+using ProcedureFactory = std::function<QWidget*(platform::ui::WindowContext& context)>;
+
+class ProcedureRegistry {
+public:
+    // Every procedure the main frame starts. Of them, the About window is built here;
+    // the others get their factories from the parts that build them (provide()).
+    static ProcedureRegistry entryProcedures();
+
+    // Gives a listed procedure its factory; false for a name that is not listed.
+    bool provide(QStringView name, ProcedureFactory factory);
+
+    bool isListed(QStringView name) const { return find(name) != nullptr; }
+    bool isBuilt(QStringView name) const;
+    // Nullptr when the procedure is not listed or not built.
+    const ProcedureFactory* factory(QStringView name) const;
+    QStringList names() const;
+
+private:
+    struct Entry {
+        QString name;
+        ProcedureFactory factory;
+    };
+    const Entry* find(QStringView name) const;
+    Entry* find(QStringView name);
+
+    std::vector<Entry> entries_;
+};
+
+}  // namespace shell
