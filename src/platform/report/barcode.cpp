@@ -1,0 +1,67 @@
+#include "platform/report/barcode.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <zint.h>
+
+namespace platform::report {
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+
+Qt::Alignment textAlignment(int halign)
+{
+    switch (halign) {
+    case 1: return Qt::AlignLeft;
+    case 2: return Qt::AlignRight;
+    default: return Qt::AlignHCenter;
+    }
+}
+
+}  // namespace
+
+PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& place)
+{
+    PageBarcode code;
+    code.place = place;
+    code.type = type;
+    code.data = data;
+
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!symbol) {
+        code.error = QStringLiteral("out of memory");
+        return code;
+    }
+    symbol->symbology = type == BarcodeType::Ean13 ? BARCODE_EANX : BARCODE_CODE39;
+    symbol->input_mode = UNICODE_MODE;
+    symbol->show_hrt = 1;
+    const QByteArray bytes = data.toUtf8();
+    const int result = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
+    const zint_vector* vector = symbol->vector;
+    if (result >= ZINT_ERROR || !vector || vector->width <= 0 || vector->height <= 0) {
+        code.error = QString::fromUtf8(symbol->errtxt);
+        return code;
+    }
+
+    // The symbol is stretched into the place; the digits keep their proportions.
+    const double sx = place.width() / vector->width;
+    const double sy = place.height() / vector->height;
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next) {
+        if (r->colour > 0 && r->colour != 7)  // only the foreground (and black) are bars
+            continue;
+        code.bars.emplace_back(place.left() + r->x * sx, place.top() + r->y * sy, r->width * sx, r->height * sy);
+    }
+    for (const zint_vector_string* s = vector->strings; s; s = s->next) {
+        code.texts.push_back({QPointF(place.left() + s->x * sx, place.top() + s->y * sy), textAlignment(s->halign),
+                              s->fsize * std::min(sx, sy),
+                              QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
+    }
+    return code;
+}
+
+}  // namespace platform::report
