@@ -144,6 +144,7 @@ public:
     }
 
     std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
+    std::optional<QStringList> tablesIn(const QString& folder) override;
     bool begin() override;
     bool commit() override;
     void rollback() override;
@@ -494,6 +495,37 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     t.deleteSql = "DELETE FROM " + t.qualified + " WHERE \"zv_row\" = ?";
     tables_.push_back(std::move(t));
     return OpenedTable{int(tables_.size()) - 1, db->readOnly};
+}
+
+std::optional<QStringList> SqliteConnection::tablesIn(const QString& folder)
+{
+    error_ = {};
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
+    if (!QFileInfo::exists(path))
+        return QStringList();
+    // A connection of its own, read-only: nothing is attached or created.
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(db, kBusyWaitMs);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                                -1, &stmt, nullptr);
+    QStringList names;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        error_ = sqliteError(db, rc);
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        return std::nullopt;
+    return names;
 }
 
 bool SqliteConnection::begin()

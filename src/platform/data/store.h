@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/data/fileerrors.h"
 
@@ -89,6 +90,10 @@ public:
     // (created when missing) and the table created or brought up to `spec`.
     // Not inside a transaction.
     virtual std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) = 0;
+    // The names of the tables that the database of `folder` holds; an empty list when
+    // the folder has no database. Creates and attaches nothing (a look before the first
+    // open). Nothing when the database cannot be read (lastError says why).
+    virtual std::optional<QStringList> tablesIn(const QString& folder) = 0;
 
     // One write transaction over every database of the connection, waiting at most
     // the busy time for the others' locks. Not nested.
