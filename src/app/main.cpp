@@ -1,36 +1,13 @@
 // The program: starts on a data folder and shows the main frame.
 //
-//   zadaver [--data FOLDER]
+//   zadaver [--data FOLDER] [--demo]
 //
-// Without --data the current folder is the data folder.
+// Without --data the current folder is the data folder; --demo sets up a demo firm
+// on a folder that holds no data yet.
 
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-#include <QMainWindow>
-#include <QMdiArea>
+#include "shell/startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zadaver"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption dataOption(QStringList{QStringLiteral("data")},
-                                  QStringLiteral("Data folder (created when missing)."),
-                                  QStringLiteral("folder"));
-    parser.addOption(dataOption);
-    parser.process(app);
-
-    QString dataFolder = parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath();
-    QDir().mkpath(dataFolder);
-    QDir::setCurrent(dataFolder);
-
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral(" ZADAVER ED EVUZIV - "));
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(1024, 700);
-    frame.show();
-    return app.exec();
+    return shell::ProgramEntry(argc, argv);
 }

@@ -1,0 +1,308 @@
+#include "shell/firstrun.h"
+
+#include "dictionary/dictionary.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+using namespace Qt::Literals::StringLiterals;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileDef;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kCoreFiles{"DOKUMENT", "DOKPROME", "RACUNI", "RACPROME", "ARTIKLI",
+                                                     "ZALOGA",   "SFPARTN",  "SFENOTE", "SFVRPROM"};
+
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// Where the rows of an indexed data file live: the folder of its database and its
+// table (the file name without folder and extension).
+struct TablePlace {
+    QString folder;
+    QString table;
+    friend bool operator==(const TablePlace&, const TablePlace&) = default;
+};
+
+TablePlace placeOf(const platform::data::DataEnvironment& environment, const FileDef& def)
+{
+    const QFileInfo info(environment.resolvedName(def));
+    return {info.absolutePath(), info.completeBaseName().toLower()};
+}
+
+// A file that must not be created because it would land on another file's table.
+bool sharesAnotherFilesTable(const platform::data::DataEnvironment& environment, const FileDef& def)
+{
+    const std::string_view other = dictionary::mustNotShareTableWith(def.label);
+    const FileDef* otherDef = other.empty() ? nullptr : dictionary::findFile(other);
+    return otherDef && placeOf(environment, def) == placeOf(environment, *otherDef);
+}
+
+// The VAT share of a gross amount in percent, r*100/(100+r), to 4 places.
+Decimal vatShare(const Decimal& rate)
+{
+    return Decimal::divide(rate * Decimal(100), Decimal(100) + rate, 4).value_or(Decimal());
+}
+
+struct Kind {
+    const char* mark;
+    int number;
+    const char* description;
+    const char* document;
+    const char* stockSign;
+};
+
+// The transaction kinds the toolbar and the settings name, wholesale.
+constexpr std::array<Kind, 9> kDemoKinds{{
+    {"N", 11, "PREVZEM BLAGA", "PREVZEM", "+"},
+    {"N", 13, "VRAČILO DOBAVITELJU", "VRAČILO DOBAVITELJU", "-"},
+    {"N", 16, "MEDSKLADIŠČNI PRENOS", "MEDSKLADIŠČNICA", "+"},  // a transfer out is a negative receipt
+    {"N", 19, "OTVORITEV ZALOGE", "OTVORITEV", "+"},
+    {"I", 31, "IZDAJA BLAGA - DOBAVNICA", "DOBAVNICA", "-"},
+    {"L", 41, "NAROČILO DOBAVITELJU", "NAROČILO", "0"},
+    {"F", 51, "RAČUN", "RAČUN", "0"},  // invoices are made from delivery notes, which move the stock
+    {"P", 71, "PREDRAČUN", "PREDRAČUN", "0"},
+    {"P", 72, "AVANSNI RAČUN", "Avansni račun", "0"},
+}};
+
+struct Partner {
+    const char* name;
+    const char* street;
+    const char* postCode;
+    const char* town;
+    const char* taxNumber;
+    const char* phone;
+};
+
+constexpr std::array<Partner, 4> kDemoPartners{{
+    {"KOVINAR d.o.o.", "Tržaška cesta 12", "2000", "Maribor", "51234564", "02 234 56 78"},
+    {"ŽELEZNINA ŠKOFIC d.o.o.", "Kidričeva ulica 5", "4220", "Škofja Loka", "62345675", "04 512 34 56"},
+    {"GRADNJE ČEBULJ s.p.", "Ptujska cesta 44", "2250", "Ptuj", "73456786", "02 778 90 12"},
+    {"ELEKTRO ŽUŽEK d.o.o.", "Celovška cesta 150", "1000", "Ljubljana", "84567897", "01 500 60 70"},
+}};
+
+struct Product {
+    const char* ean;
+    const char* name;     // short name, 20 characters
+    const char* name2;    // second part of the name
+    const char* kind;     // B goods, S service
+    int unit;             // SFEM code
+    int vat;              // SFDDV code
+    const char* price;    // without VAT
+};
+
+constexpr std::array<Product, 6> kDemoProducts{{
+    {"3830001000011", "Vijak M8 x 40", "pocinkan, DIN 933", "B", 1, 1, "0.18"},
+    {"3830001000028", "Matica M8", "pocinkana, DIN 934", "B", 1, 1, "0.06"},
+    {"3830001000035", "Žeblji 3 x 60", "paket 1 kg", "B", 2, 1, "3.90"},
+    {"3830001000042", "Čistilo za kovino", "0,5 l", "B", 1, 1, "7.45"},
+    {"3830001000059", "Kruh polbeli", "500 g", "B", 1, 2, "1.65"},
+    {"3830001000066", "Montaža", "ura dela", "S", 3, 1, "28.00"},
+}};
+
+constexpr std::array<const char*, 3> kDemoUnits{"KOS", "KG", "URA"};
+
+}  // namespace
+
+DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment)
+{
+    DataFolderCheck check;
+    auto connection = environment.connect(nullptr);
+    std::map<QString, std::optional<QStringList>> tablesByFolder;
+    int present = 0;
+    for (std::string_view label : kCoreFiles) {
+        const FileDef* def = dictionary::findFile(label);
+        const TablePlace place = placeOf(environment, *def);
+        auto [it, added] = tablesByFolder.try_emplace(place.folder);
+        if (added && connection)
+            it->second = connection->tablesIn(place.folder);
+        const bool exists = !it->second || it->second->contains(place.table, Qt::CaseInsensitive);
+        if (exists)
+            ++present;
+        else
+            check.missing.append(qs(label) + u" ("_s + environment.resolvedName(*def) + u')');
+    }
+    if (present == 0)
+        check.state = DataFolderCheck::State::New;
+    else if (check.missing.isEmpty())
+        check.state = DataFolderCheck::State::Complete;
+    else
+        check.state = DataFolderCheck::State::Incomplete;
+    return check;
+}
+
+bool confirmIncompleteFolder(const DataFolderCheck& check)
+{
+    const QString text = u" V podatkovni mapi manjkajo datoteke:||"_s + check.missing.join(u'|') +
+                         u"||Druge datoteke v mapi že vsebujejo podatke. Morda nastavitve v razdelku FILE"_s
+                         u" kažejo drugam ali pa so bile datoteke izgubljene.||Nadaljujem in ustvarim manjkajoče"_s
+                         u" datoteke prazne?"_s;
+    return platform::askYesNo(u" OPOZORILO"_s, text, {u"Da"_s, u"Ne"_s}, 2);
+}
+
+bool createDataFiles(DataContext& context)
+{
+    platform::data::DataEnvironment& environment = context.environment();
+    std::vector<platform::data::FileRelations*> opened;
+    bool ok = true;
+    for (const FileDef& def : dictionary::files()) {
+        if (def.driver != platform::data::Driver::Indexed || !def.aliasOf.empty() || def.privateWork ||
+            sharesAnotherFilesTable(environment, def))
+            continue;
+        platform::data::FileRelations* relations = context.relations(def);
+        if (relations->open(Report::Show) != Status::Ok) {
+            ok = false;
+            break;
+        }
+        opened.push_back(relations);
+    }
+    for (auto* relations : opened)
+        relations->close();
+    return ok;
+}
+
+bool setUpDemoData(DataContext& context, const Globals& globals)
+{
+    const std::array<const char*, 8> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM",
+                                            "SFEM",   "SFDDV",   "SFPARTN", "ARTIKLI"};
+    std::map<std::string_view, FileAccess*> files;
+    for (const char* label : labels) {
+        FileAccess* file = context.file(QString::fromLatin1(label));
+        if (!file || file->open(Report::Show) != Status::Ok)
+            return false;
+        files[label] = file;
+    }
+    const auto closeAll = [&files] {
+        for (auto& [label, file] : files)
+            file->close();
+    };
+
+    // A new record of a file, filled in and added; numbered keys take the numbers set.
+    const auto add = [&files](std::string_view label, const std::function<void(Record&)>& fill) {
+        FileAccess* file = files.at(label);
+        if (file->prime() != Status::Ok)
+            return false;
+        fill(file->record());
+        return file->insert() == Status::Ok;
+    };
+
+    DataContext::Transaction transaction(context);
+    bool ok = transaction.ok();
+
+    FileAccess* appins = files.at("APPINS");
+    appins->record().clear();
+    appins->record().setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
+    if (ok && appins->fetch(u"APPINS:FIRMAKLJUC", Report::Quiet) == Status::NotFound) {
+        ok = add("APPINS", [&](Record& r) {
+            r.setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
+            r.setText(u"NAZIVPODJETJA", u"DEMO TRGOVINA d.o.o."_s);
+            r.setText(u"NAZIVIIDEL", u"Veleprodaja tehničnega blaga"_s);
+            r.setText(u"NASLOV", u"Dunajska cesta 100"_s);
+            r.setText(u"POSTAKRAJ", u"1000 Ljubljana"_s);
+            r.setText(u"TELEFON_1", u"01 234 56 78"_s);
+            r.setText(u"E_MAIL", u"info@demo-trgovina.si"_s);
+            r.setText(u"SPLETNINASLOV", u"www.demo-trgovina.si"_s);
+            r.setText(u"PODPISNIK", u"Janez Novak"_s);
+            r.setText(u"TITULAPODPISNIKA", u"direktor"_s);
+            r.setInteger(u"DAVCNASTEVILKA", 12345679);
+            r.setText(u"ZAVEZANEC", u"D"_s);
+            r.setText(u"PRAVNAOBLIKA", u"D.O.O."_s);
+            r.setText(u"VRSTAPOSLOVNEGARACUNA", u"P"_s);
+            r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
+            r.setInteger(u"DNIVALUTE", 30);
+        });
+        ok = ok && add("APPINRA", [&](Record& r) {
+            r.setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
+            r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
+            r.setText(u"TIPRACUNA", u"P"_s);
+            r.setText(u"STEVILKARACUNA", u"SI56 0201 0001 2345 678"_s);
+        });
+    }
+
+    ok = ok && add("SFENOTE", [](Record& r) {
+        r.setInteger(u"ENOTA", 1);
+        r.setText(u"NAZIV", u"GLAVNO SKLADIŠČE"_s);
+        r.setText(u"TIP", u"V"_s);
+        r.setText(u"NASLOVENOTE", u"Dunajska cesta 100"_s);
+        r.setText(u"KRAJENOTE", u"Ljubljana"_s);
+        r.setText(u"POSTNASTEVILKA", u"1000"_s);
+    });
+    for (const Kind& kind : kDemoKinds)
+        ok = ok && add("SFVRPROM", [&kind](Record& r) {
+            r.setText(u"VRSTAPRODAJE", u"V"_s);
+            r.setText(u"OZNAKADOKUMENTA", QString::fromUtf8(kind.mark));
+            r.setInteger(u"VRSTAPROMETA", kind.number);
+            r.setText(u"OPISPROMETA", QString::fromUtf8(kind.description));
+            r.setText(u"NAZIVDOKUMENTA", QString::fromUtf8(kind.document));
+            r.setText(u"PROMETNAZALOGO", QString::fromUtf8(kind.stockSign));
+        });
+    for (std::size_t i = 0; i < kDemoUnits.size(); ++i)
+        ok = ok && add("SFEM", [&](Record& r) {
+            r.setInteger(u"SIFRAEM", std::int64_t(i + 1));
+            r.setText(u"NAZIVEM", QString::fromUtf8(kDemoUnits[i]));
+        });
+    const std::array<Decimal, 2> rates{Decimal(22), *Decimal::parse("9.5")};
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        ok = ok && add("SFDDV", [&](Record& r) {
+            r.setInteger(u"SIFRADDV", std::int64_t(i + 1));
+            r.setDecimal(u"STOPNJADDV", rates[i]);
+            r.setDecimal(u"PRERACUNANASTOPNJA", vatShare(rates[i]));
+        });
+    for (std::size_t i = 0; i < kDemoPartners.size(); ++i)
+        ok = ok && add("SFPARTN", [&](Record& r) {
+            const Partner& p = kDemoPartners[i];
+            r.setInteger(u"SIFRA", std::int64_t(i + 1));
+            r.setText(u"NAZIV", QString::fromUtf8(p.name));
+            r.setText(u"NASLOV", QString::fromUtf8(p.street));
+            r.setText(u"POSTNASTEVILKA", QString::fromUtf8(p.postCode));
+            r.setText(u"KRAJ", QString::fromUtf8(p.town));
+            r.setText(u"DRZAVA", u"SI"_s);
+            r.setText(u"DRZAVAOZNAKA", u"SI"_s);
+            r.setText(u"DAVCNASTEVILKA", QString::fromUtf8(p.taxNumber));
+            r.setText(u"TELEFON", QString::fromUtf8(p.phone));
+            r.setInteger(u"DNIVALUTE", 30);
+        });
+    for (const Product& p : kDemoProducts)
+        ok = ok && add("ARTIKLI", [&](Record& r) {
+            const Decimal price = *Decimal::parse(p.price);
+            const Decimal rate = rates[std::size_t(p.vat - 1)];
+            r.setText(u"EAN", QString::fromUtf8(p.ean));
+            r.setText(u"KRATEKNAZIV", QString::fromUtf8(p.name));
+            r.setText(u"DRUGIDELNAZIVA", QString::fromUtf8(p.name2));
+            r.setText(u"VRSTAIZDELKA", QString::fromUtf8(p.kind));
+            r.setInteger(u"SKUPINA", 1);
+            r.setInteger(u"MERSKAENOTA", p.unit);
+            r.setInteger(u"DAVEK", p.vat);
+            r.setDecimal(u"CENABREZDDV", price);
+            r.setDecimal(u"CENAZDDV", (price * (Decimal(100) + rate) / Decimal(100)).rounded(2));
+            r.setText(u"VODENJEZALOGE", QString::fromUtf8(p.kind[0] == 'S' ? "N" : "D"));
+        });
+
+    ok = ok && transaction.commit();
+    if (!ok)
+        transaction.rollback();
+    closeAll();
+    return ok;
+}
+
+}  // namespace shell

@@ -1,0 +1,116 @@
+#include "shell/startup.h"
+
+#include "dictionary/dictionary.h"
+#include "platform/data/drivers/externalrecorddriver.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+#include "shell/mainframe.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
+    : options_(options),
+      globals_(globals),
+      paths_(std::make_shared<const platform::PathMap>(options.dataFolder)),
+      dictionary_(dictionary::files()),
+      settings_(SettingsFiles::open(*paths_)),
+      names_(paths_)
+{
+    // Settings that name no file of their own, and every ".\" name, count from here.
+    platform::setCurrentPathMap(paths_);
+    names_.readFromSettings(settings_.settingsObject);
+    environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver());
+    environment_->setDriverFactory(platform::data::makeRecordDriver);
+}
+
+ProgramRun::~ProgramRun()
+{
+    environment_.reset();  // before the names it resolves through
+}
+
+bool ProgramRun::open()
+{
+    platform::data::DataContext context(*environment_);
+
+    // The partner mirror's name depends on a setting, and the data files must not be
+    // created before it is known.
+    readFirstSettings(settings_, globals_, names_);
+
+    folderCheck_ = checkDataFolder(*environment_);
+    switch (folderCheck_.state) {
+    case DataFolderCheck::State::New:
+        if (!createDataFiles(context))
+            return false;
+        if (options_.demo)
+            setUpDemoData(context, globals_);
+        break;
+    case DataFolderCheck::State::Incomplete:
+        if (!confirmIncompleteFolder(folderCheck_))
+            return false;
+        break;
+    case DataFolderCheck::State::Complete: break;
+    }
+
+    readFirm(context, globals_);
+    if (!createFiscalFolder(*paths_))
+        return false;
+    readFiscalFolder(settings_, globals_);
+    readFiscalSettings(settings_, globals_, names_);
+    readLaterSettings(settings_, globals_);
+    return true;
+}
+
+MainFrameSetup ProgramRun::frameSetup()
+{
+    return MainFrameSetup{
+        .data = *environment_,
+        .globals = globals_,
+        .paths = paths_,
+        .procedures = ProcedureRegistry::entryProcedures(),
+        .opened = {},
+        .refreshEInvoiceNames = [this] { readEInvoiceNames(settings_, globals_, names_); },
+        .ownEInvoiceRegister = {},
+    };
+}
+
+int MainProgramBody(const StartupOptions& options)
+{
+    ProgramRun run(options, globals());
+    if (!run.open())
+        return 0;
+    return runMainFrame(run.frameSetup());
+}
+
+int ProgramEntry(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"zadaver"_s);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(u"data"_s, u"Data folder (created when missing)."_s, u"folder"_s);
+    const QCommandLineOption demoOption(u"demo"_s, u"On a new data folder, set up a demo firm to try the program on."_s);
+    parser.addOption(dataOption);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    StartupOptions options;
+    options.dataFolder = QDir(parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath()).absolutePath();
+    options.demo = parser.isSet(demoOption);
+    if (!QDir().mkpath(options.dataFolder)) {
+        platform::showMessage(u" OPOZORILO"_s, u" Podatkovne mape ni mogoče ustvariti:|"_s + options.dataFolder,
+                              platform::MessageIcon::Warning);
+        return 0;
+    }
+    // The program runs in its own folder, as the old one was started.
+    QDir::setCurrent(options.dataFolder);
+    return MainProgramBody(options);
+}
+
+}  // namespace shell

@@ -1,0 +1,85 @@
+#pragma once
+// Start-up and shut-down of the program.
+//
+// ProgramEntry (the process) reads the arguments and runs MainProgramBody, which
+// builds the program-wide objects in this order and takes them down in reverse:
+//   the error reporter (one per process, platform::ErrorReporter::instance());
+//   the data dictionary over every data-file definition;
+//   the settings object on "KAL.INI" of the data folder;
+//   every data file's name from section "FILE" (missing keys are written);
+//   the data environment (structure versions are the data layer's own: a table is
+//   brought up to its definition when it is opened);
+// then the main frame's opening: the data folder checked (a first start creates the
+// data files, and with demo set a demo firm), the settings and the firm's record read
+// into the globals, the fiscal folder and settings, and the main frame run until it
+// closes. Nothing of the desktop is changed, and no calendar or lookup library needs
+// setting up: those are the program's own.
+//
+// ProgramRun holds the objects so that tests can go through the start-up without
+// the frame.
+
+#include "platform/config/paths.h"
+#include "platform/data/context.h"
+#include "platform/data/dictionary.h"
+#include "shell/filenames.h"
+#include "shell/firstrun.h"
+#include "shell/startupsettings.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace shell {
+
+struct Globals;
+struct MainFrameSetup;
+
+struct StartupOptions {
+    QString dataFolder;  // the program's folder: settings files and data files
+    bool demo = false;   // a first start on a new folder also sets up the demo firm
+};
+
+class ProgramRun {
+public:
+    // The objects up to the data environment (the main body's steps before the frame).
+    ProgramRun(const StartupOptions& options, Globals& globals);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The main frame's opening up to its window. False: the program ends without the
+    // frame (the user would not go on with an incomplete data folder, the data files
+    // could not be created, or the fiscal folder cannot be made).
+    bool open();
+
+    // What the data folder looked like before open() created anything.
+    const DataFolderCheck& folderCheck() const { return folderCheck_; }
+
+    const std::shared_ptr<const platform::PathMap>& paths() const { return paths_; }
+    SettingsFiles& settings() { return settings_; }
+    FileNames& fileNames() { return names_; }
+    platform::data::DataEnvironment& data() { return *environment_; }
+    Globals& globals() { return globals_; }
+
+    // Setting up the main frame over this run.
+    MainFrameSetup frameSetup();
+
+private:
+    StartupOptions options_;
+    Globals& globals_;
+    std::shared_ptr<const platform::PathMap> paths_;
+    platform::data::Dictionary dictionary_;
+    SettingsFiles settings_;
+    FileNames names_;
+    std::unique_ptr<platform::data::DataEnvironment> environment_;
+    DataFolderCheck folderCheck_;
+};
+
+// The main body: start-up, the main frame, shut-down. Returns the exit code (0).
+int MainProgramBody(const StartupOptions& options);
+
+// The process: "zadaver [--data FOLDER] [--demo]"; without --data the current folder
+// is the data folder (created when missing). Returns the exit code.
+int ProgramEntry(int argc, char** argv);
+
+}  // namespace shell
