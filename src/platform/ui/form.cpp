@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/data/fileerrors.h"
 #include "platform/services/errorreporter.h"
@@ -168,11 +169,14 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
         const FieldRef ref = FieldRef::resolve(context_.data(), f.use);
         fields_.push_back({ref.file, ref.name, Picture::parse(f.picture)});
     }
+    hidden_.assign(fields_.size(), false);
     focus_ = std::clamp(decl_.firstField, 0, std::max(0, fieldCount() - 1));
 }
 
 FormController::~FormController()
 {
+    if (open_)
+        abandon();  // its window went without closing it
     unregister(this);
     if (filesOpen_)
         closeFiles();
@@ -245,7 +249,9 @@ void FormController::open(Continuation done)
         r.open.push_back(this);
     }
     open_ = true;
+    ticket_ = context_.windowOpened([this] { abandon(); });
     if (!openFiles()) {
+        removeReserved();
         finish(Response::Cancelled);
         return;
     }
@@ -373,13 +379,30 @@ bool FormController::recall(int index)
     return true;
 }
 
+void FormController::setHidden(int index, bool hidden)
+{
+    hidden_[std::size_t(index)] = hidden;
+    refreshView();
+}
+
 void FormController::setFocus(int index)
 {
     if (index < 0 || index >= fieldCount())
         return;
     focus_ = index;
     if (listener_.focus)
-        listener_.focus(index);
+        listener_.focus(index);  // the view reports back when its control takes the focus
+    else
+        fieldSelected(index);
+}
+
+void FormController::fieldSelected(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        return;
+    focus_ = index;
+    if (decl_.fieldSelected)
+        decl_.fieldSelected(*this, index);
 }
 
 bool FormController::changed() const { return copy_ && !(file_->record() == *copy_); }
@@ -512,15 +535,32 @@ void FormController::cancel()
         default: setFocus(decl_.firstField); return;
         }
     }
-    if (request_ == Request::Insert && relations_->cancelReserved() != data::Status::Ok)
+    if (!removeReserved())
         return;  // the reserved record is still there: the form stays open
     finish(Response::Cancelled);
+}
+
+void FormController::abandon()
+{
+    const auto keep = weak_from_this().lock();
+    if (!open_)
+        return;
+    ProcedureScope scope(decl_.procedure, context_.window);
+    removeReserved();  // a failure is reported; the window is gone either way
+    finish(Response::Cancelled);
+}
+
+bool FormController::removeReserved()
+{
+    return request_ != Request::Insert || !relations_ || relations_->cancelReserved() == data::Status::Ok;
 }
 
 void FormController::finish(Response response)
 {
     response_ = response;
     context_.odzivOkna = response;
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
     required_.Kill();
     closeFiles();
     open_ = false;
@@ -576,6 +616,8 @@ ReqFldControlState FormController::state(int feq) const
     if (feq >= 1 && feq <= fieldCount()) {
         s.required = field(feq - 1).required;
         s.enabled = !field(feq - 1).readOnly;
+        s.hidden = hidden_[std::size_t(feq - 1)];
+        s.visible = !s.hidden;
     }
     return s;
 }

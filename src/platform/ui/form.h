@@ -122,12 +122,14 @@ struct FormDeclaration {
     QString requiredTitle = QStringLiteral(" INFORMACIJA");
     QString requiredText = QStringLiteral("@PROMPT podatek mora biti vnešen !");
     bool opensForDelete = false;       // a delete request shows the window; OK deletes
+    bool keepsPosition = true;         // the window's place kept in the procedure's settings section
 
     // Hooks; each gets the controller, whose record buffers hold the record.
     std::function<void(FormController&)> opening;       // every request, before the mode's own handling
     std::function<void(FormController&)> prime;         // insert: after the list's priming
     std::function<bool(FormController&)> beforeWrite;   // the record is about to be written; false keeps the form open
     std::function<void(FormController&)> afterWrite;    // written (or deleted), before the form answers 1
+    std::function<void(FormController&, int)> fieldSelected;  // a field (its index) received the focus
 };
 
 // Builds the form from its declaration and opens it in `context` with `request`: a
@@ -178,17 +180,27 @@ public:
     bool setText(int index, const QString& text);
     // Runs the field's own check; false when it vetoed (the focus is then on the field).
     bool accept(int index);
+    // A hidden field is not shown and not checked as required; its value stays.
+    void setHidden(int index, bool hidden);
+    bool isHidden(int index) const { return hidden_[std::size_t(index)]; }
     // Ctrl+': the value the field had in the record this form saved last.
     bool recall(int index);
     bool hasRecallCopy() const;
 
     int focus() const { return focus_; }
+    // Moves the focus to a field (the view follows).
     void setFocus(int index);
+    // The focus reached a field, moved by the user or by setFocus: the declaration's
+    // fieldSelected hook runs.
+    void fieldSelected(int index);
     bool changed() const;  // the record differs from the copy made at opening
 
     // --- the buttons -----------------------------------------------------------
     void ok();
     void cancel();
+    // The form's window went away (its MDI child closed): no question, an insert's
+    // reserved record removed, the answer Cancelled.
+    void abandon();
 
     // The view follows the controller through these (one listener).
     struct Listener {
@@ -226,6 +238,7 @@ private:
     // Response stored, files closed, the view told, the continuation called: the
     // last thing any operation does.
     void finish(Response response);
+    bool removeReserved();
     void refreshView();
 
     const FormDeclaration& decl_;
@@ -234,6 +247,7 @@ private:
     data::FileRelations* relations_ = nullptr;
     std::vector<data::FileRelations*> others_;
     std::vector<Bound> fields_;
+    std::vector<bool> hidden_;
     Request request_ = Request::None;
     Response response_ = Response::None;
     std::optional<data::Record> copy_;
@@ -243,6 +257,7 @@ private:
     bool open_ = false;
     bool filesOpen_ = false;
     int focus_ = 0;
+    int ticket_ = 0;  // among the context's open windows
 };
 
 }  // namespace platform::ui

@@ -20,6 +20,7 @@
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/listsettings.h"
 
 namespace platform::ui {
 
@@ -35,15 +36,15 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
 {
     const FormDeclaration& decl = form_->declaration();
     auto* page = new QWidget;
-    auto* rows = new QFormLayout(page);
+    rows_ = new QFormLayout(page);
     fields_.resize(std::size_t(form_->fieldCount()));
     for (int i = 0; i < form_->fieldCount(); ++i) {
         const FormField& f = form_->field(i);
-        QWidget* control = buildField(i, fields_[std::size_t(i)]);
+        QWidget* control = fields_[std::size_t(i)].row = buildField(i, fields_[std::size_t(i)]);
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
-            rows->addRow(control);
+            rows_->addRow(control);
         else
-            rows->addRow(f.prompt, control);
+            rows_->addRow(f.prompt, control);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -75,15 +76,25 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { form_->cancel(); });
 
-    form_->setListener({[this] { refresh(); }, [this](int index) { showFocus(index); },
-                        [this](Response response) { done(response == Response::Completed ? Accepted : Rejected); }});
+    form_->setListener(
+        {[this] { refresh(); }, [this](int index) { showFocus(index); }, [this](Response response) { closed(response); }});
     refresh();
     showFocus(form_->focus());
+    if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
+        restoreWindowPlacement(*this, *settings, decl.procedure, true);
 }
 
 FormView::~FormView() { form_->setListener({}); }
 
 QString FormView::statusText() const { return status_->currentMessage(); }
+
+void FormView::closed(Response response)
+{
+    const FormDeclaration& decl = form_->declaration();
+    if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
+        storeWindowPlacement(*this, *settings, decl.procedure, true);
+    done(response == Response::Completed ? Accepted : Rejected);
+}
 
 QWidget* FormView::buildField(int index, FieldWidgets& out)
 {
@@ -202,6 +213,8 @@ void FormView::refresh()
         }
         }
     }
+    for (int i = 0; i < form_->fieldCount(); ++i)
+        rows_->setRowVisible(fields_[std::size_t(i)].row, !form_->isHidden(i));
     setWindowTitle(form_->windowTitle());
     if (form_->declaration().modePlace == ModePlace::StatusBar)
         status_->showMessage(form_->modeText());
@@ -287,6 +300,11 @@ void FormView::openCalendar(int index)
 
 bool FormView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (const int index = fieldOf(watched); index >= 0)
+            form_->fieldSelected(index);
+        return false;
+    }
     if (event->type() == QEvent::FocusOut) {
         if (const int index = fieldOf(watched); index >= 0 && qobject_cast<QPlainTextEdit*>(watched))
             commit(index);

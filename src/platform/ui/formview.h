@@ -7,7 +7,8 @@
 //   F6      the calendar pop-up on the focused field; a chosen date replaces its contents
 //   Ctrl+'  the focused field takes its value from the record this form saved last
 //   Up, Down, Alt+Down  in a lookup field: step through the code list, open the picker
-// It opens without waiting: a form in one MDI child blocks only that child.
+// It opens without waiting: a form in one MDI child blocks only that child. The
+// window keeps its place in the procedure's section of the context's settings.
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@
 
 #include "platform/ui/form.h"
 
+class QFormLayout;
 class QLabel;
 class QStatusBar;
 class QPushButton;
@@ -43,6 +45,7 @@ protected:
 private:
     struct FieldWidgets {
         QWidget* widget = nullptr;           // the control that takes the focus
+        QWidget* row = nullptr;              // what the form's layout holds (hidden with the field)
         std::vector<QWidget*> parts;         // radio buttons, the lookup button
         std::unique_ptr<LookupField> lookup;
     };
@@ -57,12 +60,14 @@ private:
     void lookupDone(int index);
     void pickFor(int index);  // the code list's picker
     void openCalendar(int index);
+    void closed(Response response);
 
     std::shared_ptr<FormController> form_;
     std::vector<FieldWidgets> fields_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QStatusBar* status_ = nullptr;
+    QFormLayout* rows_ = nullptr;
     bool refreshing_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -30,10 +31,11 @@ enum class LocatorKind : std::uint8_t {
 using ValueSource = std::function<data::Value()>;
 // A predicate over the record in the list's buffer.
 using RecordTest = std::function<bool(const data::Record&)>;
-// Opens a form in the list's context with a request; `done` runs when it closes,
-// with the form's response. The record to change, delete or view is in the file's
-// buffer; a form leaves the record it wrote there.
-using FormCall = std::function<void(WindowContext&, Request, Continuation done)>;
+// The list's form: a window procedure that opens the form in the list's context with
+// a request; `done` runs when it closes, with the form's response. The record to
+// change, delete or view is in the file's buffer; a form leaves the record it wrote
+// there.
+using FormCall = WindowProcedure;
 
 struct ListSortOrder {
     QString caption;  // tab caption; ignored for a list with one sort order
@@ -59,6 +61,13 @@ struct ListColumn {
     Qt::Alignment headingAlignment = Qt::AlignLeft;
     QString sortKey;                                     // key a click on the heading sorts by; empty: none
     std::function<CellColours(const data::Record&)> colours;
+};
+
+// Rows in bands: the first, third, fifth ... row of the page on `band`, the
+// highlighted row on `selected`, the text in black.
+struct RowBands {
+    QColor band;
+    QColor selected;
 };
 
 struct ListButtons {
@@ -91,6 +100,10 @@ struct ListDeclaration {
     ListButtons buttons;
     std::vector<ListExtraButton> extraButtons;
     FormCall form;
+    // A text beside the buttons that follows the highlighted record (a lock field);
+    // empty: none.
+    std::function<QString(const data::Record&)> recordNote;
+    std::optional<RowBands> rowBands;
     // Insert: the list primes the new record (range fields, initial values, reserved
     // number) before it calls the form; a form that primes itself turns this off.
     bool primesInsert = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <QCryptographicHash>
 
@@ -93,6 +94,8 @@ bool ListController::open()
         return false;
     }
     opened_ = true;
+    if (!parent_)
+        ticket_ = ctx_.windowOpened([this] { close(); });
     if (selectMode()) {
         callerBuffer_ = file_->saveBuffer();
         callerPosition_ = file_->savePosition();
@@ -123,6 +126,8 @@ void ListController::close()
 {
     if (!opened_ || closed_)
         return;
+    if (ticket_)
+        ctx_.windowClosed(std::exchange(ticket_, 0));
     for (auto& c : children_)
         c->close();
     if (settings_ && !decl_.procedure.isEmpty()) {
@@ -415,6 +420,11 @@ CellColours ListController::cellColours(int row, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
     return c.colours ? c.colours(rowRecord(row)) : CellColours{};
+}
+
+QString ListController::noteText() const
+{
+    return decl_.recordNote && highlighted_ >= 0 ? decl_.recordNote(rowRecord(highlighted_)) : QString();
 }
 
 void ListController::showHighlighted()

@@ -77,6 +77,8 @@ public:
     std::int64_t rowId(int row) const { return rows_[std::size_t(row)].buffer.rowId; }
     QString cellText(int row, int column) const;
     CellColours cellColours(int row, int column) const;
+    // The declaration's note on the highlighted record; empty while the list is empty.
+    QString noteText() const;
 
     // --- moving -----------------------------------------------------------------
     void highlight(int row);
@@ -206,6 +208,7 @@ private:
     Response response_ = Response::None;
     bool opened_ = false;
     bool closed_ = false;
+    int ticket_ = 0;  // among the context's open windows
     bool formOpen_ = false;
     std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
     data::FileAccess::SavedPosition callerPosition_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QStringList>
+#include <QWidget>
 
 namespace platform::ui {
 namespace {
@@ -100,6 +101,25 @@ void writeWindowPlacement(Settings& settings, const QString& section, bool minim
         settings.write(section, QStringLiteral("Height"), geometry.height());
         settings.write(section, QStringLiteral("Width"), geometry.width());
     }
+}
+
+void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable)
+{
+    const auto placement = readWindowPlacement(settings, section);
+    if (!placement)
+        return;
+    window.move(placement->geometry.topLeft());
+    if (resizable && !placement->geometry.size().isEmpty())
+        window.resize(placement->geometry.size());
+    if (placement->maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
+void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable)
+{
+    // The frame's place, which move() takes back.
+    writeWindowPlacement(settings, section, window.isMinimized(), window.isMaximized(),
+                         QRect(window.pos(), window.size()), resizable);
 }
 
 }  // namespace platform::ui

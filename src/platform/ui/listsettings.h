@@ -16,6 +16,8 @@
 
 #include "platform/config/settings.h"
 
+class QWidget;
+
 namespace platform::ui {
 
 struct ListLayout {
@@ -43,5 +45,10 @@ std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, con
 // Nothing for a minimised window; "Maximize" always, position (and size) unless maximised.
 void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
                           const QRect& geometry, bool resizable);
+
+// The same for a window: it takes its stored place (and size, when resizable) and is
+// maximised when the section says so; nothing changes when the section holds no place.
+void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable);
+void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable);
 
 }  // namespace platform::ui

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -18,6 +20,7 @@
 #include <QWheelEvent>
 
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
 
 namespace platform::ui {
 
@@ -49,11 +52,15 @@ public:
         case Qt::TextAlignmentRole: return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
         case Qt::ForegroundRole: {
             const QColor c = list_.cellColours(index.row(), index.column()).foreground;
-            return c.isValid() ? QVariant(c) : QVariant();
+            if (c.isValid())
+                return c;
+            return bands() ? QVariant(QColor(Qt::black)) : QVariant();
         }
         case Qt::BackgroundRole: {
             const QColor c = list_.cellColours(index.row(), index.column()).background;
-            return c.isValid() ? QVariant(c) : QVariant();
+            if (c.isValid())
+                return c;
+            return bands() && index.row() % 2 == 0 ? QVariant(bands()->band) : QVariant();
         }
         case Qt::FontRole:
             if (list_.isMarked(index.row())) {
@@ -79,6 +86,8 @@ public:
     }
 
 private:
+    const std::optional<RowBands>& bands() const { return list_.declaration().rowBands; }
+
     ListController& list_;
 };
 
@@ -126,6 +135,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         if (!query_->text().isEmpty())
             runQuery();
     });
+    query_->installEventFilter(this);
 
     model_ = new ListModel(list_, this);
     table_ = new QTableView(this);
@@ -135,6 +145,14 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->verticalHeader()->hide();
+    if (const auto& bands = decl.rowBands) {
+        QPalette palette = table_->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, bands->selected);
+            palette.setColor(group, QPalette::HighlightedText, Qt::black);
+        }
+        table_->setPalette(palette);
+    }
     table_->setContextMenuPolicy(Qt::DefaultContextMenu);
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
@@ -191,6 +209,13 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         extra_.push_back(b);
         row->addWidget(b);
     }
+    if (decl.recordNote) {
+        note_ = new QLineEdit(this);
+        note_->setReadOnly(true);
+        note_->setFocusPolicy(Qt::NoFocus);
+        note_->setMaximumWidth(20 * charWidth(note_) + 12);
+        row->addWidget(note_);
+    }
     row->addStretch(1);
     addButton(ListAction::Close, decl.buttons.close);
     layout->addLayout(row);
@@ -219,6 +244,8 @@ void ListView::refresh()
     if (tabs_)
         tabs_->setCurrentIndex(list_.sortOrder());
     locator_->setText(list_.locatorText());
+    if (note_)
+        note_->setText(list_.noteText());
     for (const auto& [action, b] : buttons_) {
         b->setVisible(action != ListAction::Select || list_.selectMode());
         b->setEnabled(list_.isEnabled(action));
@@ -293,6 +320,7 @@ bool ListView::key(QKeyEvent* event)
     case Qt::Key_Home: list_.home(); return true;
     case Qt::Key_End: list_.end(); return true;
     case Qt::Key_Backspace: list_.locatorBackspace(); refresh(); return true;
+    case Qt::Key_F6: openCalendar(table_); return true;
     case Qt::Key_Space:
         if (ctrl) {
             list_.toggleMark(list_.highlighted());
@@ -310,10 +338,34 @@ bool ListView::key(QKeyEvent* event)
     return false;
 }
 
+// The calendar starts from the focused control's contents: the query line's text, or
+// the highlighted row's text in the sort column. A chosen date goes into the query
+// line and runs it, as if typed; the list box takes no text.
+void ListView::openCalendar(QWidget* control)
+{
+    QString start;
+    if (control == query_) {
+        start = query_->text();
+    } else if (list_.highlighted() >= 0 && !list_.declaration().columns.empty()) {
+        start = list_.cellText(list_.highlighted(), std::max(0, list_.sortColumn())).trimmed();
+    }
+    openCalendarPopup(this, start, Picture(), [view = QPointer<ListView>(this), control](const QString& chosen) {
+        if (!view || chosen.isEmpty() || control != view->query_ || view->list_.isClosed())
+            return;
+        view->query_->setText(chosen);
+        emit view->query_->returnPressed();
+    });
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_ && event->type() == QEvent::KeyPress)
         return key(static_cast<QKeyEvent*>(event));
+    if (watched == query_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6) {
+        openCalendar(query_);
+        return true;
+    }
     if (watched == table_->viewport()) {
         if (event->type() == QEvent::Wheel) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
@@ -353,13 +405,7 @@ public:
         view_->finished = [this](Response r) { done(r == Response::Completed ? Accepted : Rejected); };
         layout->addWidget(view_);
         if (auto& s = list_.settings(); s && declaration.keepsPosition)
-            if (auto placement = readWindowPlacement(*s, declaration.procedure)) {
-                move(placement->geometry.topLeft());
-                if (placement->geometry.width() > 0 && placement->geometry.height() > 0)
-                    resize(placement->geometry.size());
-                if (placement->maximized)
-                    setWindowState(windowState() | Qt::WindowMaximized);
-            }
+            restoreWindowPlacement(*this, *s, declaration.procedure, true);
     }
     ~ListWindow() override
     {
@@ -388,7 +434,7 @@ private:
         if (placed_ || !s || !list_.declaration().keepsPosition)
             return;
         placed_ = true;
-        writeWindowPlacement(*s, list_.declaration().procedure, isMinimized(), isMaximized(), geometry(), true);
+        storeWindowPlacement(*this, *s, list_.declaration().procedure, true);
     }
 
     ListController list_;
@@ -418,6 +464,84 @@ void openListWindow(WindowContext& context, const ListDeclaration& declaration, 
             if (done)
                 done(response);
         });
+}
+
+void openList(const ListDeclaration& declaration, WindowContext& context, Request request, Continuation done)
+{
+    context.zahtevaOkna = request;
+    openListWindow(context, declaration, context.window, context.settings, std::move(done));
+}
+
+namespace {
+
+// The content of a list's MDI child; it keeps the child's place in the list's section.
+class ListChild : public QWidget {
+public:
+    ListChild(WindowContext& context, const ListDeclaration& declaration)
+        : context_(context), list_(context, declaration, context.settings)
+    {
+        if (!context_.window)
+            context_.window = this;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        opened_ = list_.open();
+        view_ = new ListView(list_, this);
+        view_->finished = [this](Response) {
+            if (!ending_)
+                mdiChild() ? mdiChild()->close() : close();
+        };
+        layout->addWidget(view_);
+        setWindowTitle(declaration.title);
+    }
+    ~ListChild() override
+    {
+        if (context_.window == this)
+            context_.window = nullptr;
+        delete view_;  // before the list it shows
+    }
+
+    bool opened() const { return opened_; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (placed_)
+            return;
+        placed_ = true;
+        if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
+            restoreWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, true);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!ending_) {
+            ending_ = true;
+            if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
+                storeWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, true);
+            context_.closeWindows();  // the forms and pickers it called, then the list
+        }
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QMdiSubWindow* mdiChild() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+    bool keepsPosition() { return list_.settings() && list_.declaration().keepsPosition; }
+
+    WindowContext& context_;
+    ListController list_;
+    ListView* view_ = nullptr;
+    bool opened_ = false;
+    bool placed_ = false;
+    bool ending_ = false;
+};
+
+}  // namespace
+
+QWidget* openListChild(const ListDeclaration& declaration, WindowContext& context)
+{
+    auto child = std::make_unique<ListChild>(context, declaration);
+    return child->opened() ? child.release() : nullptr;
 }
 
 }  // namespace platform::ui

@@ -4,11 +4,16 @@
 // query line, and the buttons. Keys: Enter and double-click select in select mode
 // and change otherwise, Ctrl+Enter changes, Ins inserts, Del deletes, printable
 // keys, Space and Backspace go to the locator, Up/Down/PgUp/PgDn/Home/End move,
-// Ctrl+Space marks; right-click opens "&Insert", "&Change", "&Delete", "&Select"
-// for the connected buttons.
+// Ctrl+Space marks; F6 opens the calendar pop-up on the focused control (a chosen
+// date goes into the query line and runs it); right-click opens "&Insert",
+// "&Change", "&Delete", "&Select" for the connected buttons.
 //
-// openListWindow shows a list as a window of its own that blocks only the window
-// that called it and reports its response when it closes.
+// A list is called in two ways:
+// - openList (a window procedure): as a window of its own over the caller's window,
+//   blocking only that window, reporting its response when it closes (pickers);
+// - openListChild: as the content of an MDI child started with a fresh context;
+//   closing the list closes the child, and closing the child ends every window still
+//   open in the context (WindowContext::closeWindows).
 
 #include <memory>
 
@@ -40,6 +45,7 @@ public:
     QTableView* table() const { return table_; }
     QPushButton* button(ListAction action) const;
     QLineEdit* queryBox() const { return query_; }
+    QLineEdit* noteField() const { return note_; }
     QTabBar* tabs() const { return tabs_; }
     // The pop-up menu of the list (built on each right-click); for tests.
     QMenu* buildMenu();
@@ -57,6 +63,7 @@ private:
     void press(ListAction action);
     void enter();
     bool key(QKeyEvent* event);
+    void openCalendar(QWidget* control);
 
     ListController& list_;
     ListModel* model_ = nullptr;
@@ -65,6 +72,7 @@ private:
     QLabel* locator_ = nullptr;
     QLineEdit* query_ = nullptr;
     QComboBox* queryMode_ = nullptr;
+    QLineEdit* note_ = nullptr;
     std::vector<std::pair<ListAction, QPushButton*>> buttons_;
     std::vector<QPushButton*> extra_;
     bool syncing_ = false;
@@ -76,5 +84,14 @@ private:
 // closes, with the response (also left in OdzivOkna). Returns at once.
 void openListWindow(WindowContext& context, const ListDeclaration& declaration, QWidget* owner,
                     std::optional<Settings> settings, Continuation done);
+
+// The window procedure of a list: openListWindow over the context's window, with the
+// context's settings. The declaration must outlive the window.
+void openList(const ListDeclaration& declaration, WindowContext& context, Request request, Continuation done);
+
+// The list started on its own in a fresh context: the widget for its MDI child (it
+// becomes the context's window unless the context has one), or nullptr when the list
+// could not open.
+QWidget* openListChild(const ListDeclaration& declaration, WindowContext& context);
 
 }  // namespace platform::ui

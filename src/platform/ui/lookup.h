@@ -27,10 +27,6 @@
 
 namespace platform::ui {
 
-// How one window calls another (a list, picker or form): the callee sets the context's
-// ZahtevaOkna to `request` and opens; `done` gets its response when it closes.
-using WindowProcedure = std::function<void(WindowContext&, Request, Continuation)>;
-
 struct LookupDeclaration {
     QString codeField;     // the code list's code: "SFDRZ:OZNAKADRZAVE"
     QString nameField;     // the name shown beside it: "SFDRZ:NAZIVDRZAVE"

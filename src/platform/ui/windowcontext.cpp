@@ -7,6 +7,26 @@ WindowContext::WindowContext(data::DataEnvironment& environment, QString procedu
 {
 }
 
-WindowContext::~WindowContext() = default;
+WindowContext::~WindowContext() { closeWindows(); }
+
+int WindowContext::windowOpened(std::function<void()> end)
+{
+    open_.emplace_back(++lastTicket_, std::move(end));
+    return lastTicket_;
+}
+
+void WindowContext::windowClosed(int ticket)
+{
+    std::erase_if(open_, [ticket](const auto& window) { return window.first == ticket; });
+}
+
+void WindowContext::closeWindows()
+{
+    while (!open_.empty()) {
+        const std::function<void()> end = std::move(open_.back().second);
+        open_.pop_back();
+        end();
+    }
+}
 
 }  // namespace platform::ui

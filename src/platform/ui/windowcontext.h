@@ -8,14 +8,22 @@
 // A call never blocks in a nested event loop: the caller hands a continuation
 // that runs when the called window closes, so windows waiting in several MDI
 // children can be closed in any order.
+//
+// Every window open in a context (the started list, the forms and pickers it
+// called) registers how it ends. When the context's window goes away, or the
+// context itself, closeWindows() ends them, the one opened last first: a form
+// cancels without asking (its reserved new record removed) and every caller's
+// continuation gets Cancelled, while the context's files are still there.
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/config/settings.h"
 #include "platform/data/context.h"
 
 class QWidget;
@@ -28,6 +36,12 @@ enum class Request : std::uint8_t { None = 0, Insert = 1, Change = 2, Delete = 3
 enum class Response : std::uint8_t { None = 0, Completed = 1, Cancelled = 2 };
 
 using Continuation = std::function<void(Response)>;
+
+class WindowContext;
+
+// How one window calls another (a list, picker or form): the callee sets the context's
+// ZahtevaOkna to `request` and opens; `done` gets its response when it closes.
+using WindowProcedure = std::function<void(WindowContext&, Request, Continuation)>;
 
 class WindowContext {
 public:
@@ -53,9 +67,22 @@ public:
     // belong to it. Null for headless use.
     QWidget* window = nullptr;
 
+    // The settings file in which the context's windows keep their layout and place
+    // (the program's settings file). None: nothing is kept.
+    std::optional<Settings> settings;
+
+    // A window opened in this context: `end` closes it as its window's close would
+    // (answering Cancelled). Returns the ticket with which it reports that it closed.
+    int windowOpened(std::function<void()> end);
+    void windowClosed(int ticket);
+    // Ends every window still open, the one opened last first.
+    void closeWindows();
+
 private:
     data::DataContext data_;
     QString procedure_;
+    std::vector<std::pair<int, std::function<void()>>> open_;
+    int lastTicket_ = 0;
 };
 
 }  // namespace platform::ui
