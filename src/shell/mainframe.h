@@ -12,6 +12,7 @@
 // into the new window's values; they change no shared global, so the settings
 // globals keep the values of the settings file whatever button was pressed last.
 
+#include <QBrush>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -22,12 +23,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/services/process.h"
 #include "shell/procedures.h"
 
 class QAction;
+class QCloseEvent;
 class QMdiArea;
 
 namespace platform {
@@ -36,6 +39,7 @@ class PathMap;
 namespace platform::data {
 class DataContext;
 class DataEnvironment;
+class FileAccess;
 }  // namespace platform::data
 namespace platform::ui {
 class WindowContext;
@@ -45,6 +49,11 @@ namespace shell {
 
 struct Globals;
 class MainFrame;
+
+namespace frame {
+struct Item;            // a menu item or toolbar button
+struct DocumentButton;  // how a document button works out its context
+}  // namespace frame
 
 // The e-invoice working data (eRACUNI, eRACUNIP, eRACPRIL) that this workstation
 // wrote. The working files are shared: several workstations may be writing a series
@@ -90,7 +99,15 @@ public:
     const QString& procedure() const { return procedure_; }
     platform::ui::WindowContext& context() { return *context_; }
 
+    // Shows the procedure's window content; when the content closes, so does the child.
+    void setContent(QWidget* content);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    bool closing_ = false;
     QString procedure_;
     std::unique_ptr<platform::ui::WindowContext> context_;
 };
@@ -143,7 +160,7 @@ public:
         ButtonKontrolaCen = -90,
     };
 
-    static QString captionBeforeFirm();      // " ZADAVER ED EVUZIV"
+    static QString captionBeforeFirm();  // " ZADAVER ED EVUZIV"
     static QString caption(const Globals& firm);
 
     explicit MainFrame(MainFrameSetup setup, QWidget* parent = nullptr);
@@ -152,13 +169,14 @@ public:
     // The caption with the firm's name and town, once the firm globals are read.
     void showFirm();
     // The wallpaper: "PretekloLeto.JPG" when the firm's last document is from an
-    // earlier year, "bgposv.jpg" otherwise; drawn tiled. No image file, no wallpaper.
+    // earlier year, "bgposv.jpg" otherwise, found in the data folder and drawn tiled.
+    // Without the image file the background is plain.
     void setPastYear(bool pastYear);
     // The wallpaper file in use; empty when the background is plain.
     const QString& wallpaperFile() const { return wallpaper_; }
 
-    // The menu item or toolbar button of an equate; nullptr for an unknown one. The
-    // small "..." buttons have their own equates (-59, -61 ... -69).
+    // The menu item, submenu or toolbar button of an equate; nullptr for an unknown
+    // one. The small "..." buttons have their own equates (-59, -61 ... -69).
     QAction* action(int equate) const;
     QMdiArea* mdiArea() const { return mdi_; }
 
@@ -167,35 +185,42 @@ public:
     ProcedureWindow* start(QStringView procedure, const QVariantMap& values = {});
     QList<ProcedureWindow*> procedureWindows() const;
 
-    // The backup program of the "KOPIJE" button runs on a worker; the frame's menu and
-    // toolbar are disabled meanwhile.
+    // The backup program of the "KOPIJE" button runs on a worker; meanwhile the
+    // frame's menu and toolbar are disabled and the frame does not close.
     bool backupRunning() const { return backupRunning_; }
 
 signals:
     void backupFinished(const platform::ProcessResult& result);
 
-private:
-    struct DocumentButton;
-    struct Item;
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
+private:
+    QAction* makeAction(const frame::Item& item, QObject* owner);
     void buildMenus();
     void buildToolBar();
-    QAction* makeAction(const Item& item, QObject* owner);
-    void trigger(const Item& item);
-    bool pressDocument(const DocumentButton& button);
-    void startWithDocument(const DocumentButton& button);
-    void pressFtp();
+    void trigger(const frame::Item& item);
+    void startDocumentList(const frame::DocumentButton& button, const QString& procedure);
+    bool readDocumentContext(const frame::DocumentButton& button, const QString& salesType,
+                             DocumentContext& context);
+    bool addAdvanceKind(platform::data::FileAccess& kinds, const QString& salesType, std::uint16_t kind);
+    void pressFtp(const QString& procedure);
     void pressBackup();
+    void backupEnded(const platform::ProcessResult& result);
     void newVersion();
     void setCommandsEnabled(bool enabled);
-    std::optional<QString> configuredProgram(const QString& key, const QString& what);
+    std::optional<QString> configuredProgram(const QString& key);
+    void reportProgramPath(const QString& what, const QString& key, const QString& path,
+                           platform::ProgramPathCheck check);
 
     MainFrameSetup setup_;
     std::unique_ptr<platform::data::DataContext> data_;  // the frame's own files
     QMdiArea* mdi_ = nullptr;
+    QBrush plainBackground_;
     std::map<int, QPointer<QAction>> actions_;
     QString wallpaper_;
     bool backupRunning_ = false;
+    std::thread backup_;
 };
 
 }  // namespace shell

@@ -1,0 +1,112 @@
+#include "shell/procedures.h"
+
+#include "shell/about.h"
+
+#include <algorithm>
+
+namespace shell {
+
+void DocumentContext::copyInto(QVariantMap& values) const
+{
+    values.insert(contextkey::VrstaProdaje, vrstaProdaje);
+    values.insert(contextkey::OznakaDokumenta, oznakaDokumenta);
+    values.insert(contextkey::VrstaPrometa, vrstaPrometa);
+    values.insert(contextkey::PrometNaZalogo, prometNaZalogo);
+    values.insert(contextkey::IzbraniPrometNaZalogo, prometNaZalogo);
+    values.insert(contextkey::EnotaVnos, enota);
+    values.insert(contextkey::Enota, enota);
+}
+
+DocumentContext DocumentContext::from(const QVariantMap& values)
+{
+    DocumentContext c;
+    c.vrstaProdaje = values.value(contextkey::VrstaProdaje).toString();
+    c.oznakaDokumenta = values.value(contextkey::OznakaDokumenta).toString();
+    c.vrstaPrometa = static_cast<std::uint16_t>(values.value(contextkey::VrstaPrometa).toUInt());
+    c.prometNaZalogo = values.value(contextkey::PrometNaZalogo).toString();
+    c.enota = static_cast<std::uint16_t>(values.value(contextkey::Enota).toUInt());
+    return c;
+}
+
+ProcedureRegistry ProcedureRegistry::entryProcedures()
+{
+    // Grouped by the part of the program that builds them.
+    static const char* const names[] = {
+        // shell
+        "NastavitvePrograma", "NastavitveFTP", "UpravljanjeDatotek", "VerzijaPrograma", "PrenosNV",
+        "KontrolaCen",
+        // partners and banks
+        "BrowseSFPARTN", "BrowseSFBANKE",
+        // code lists
+        "BrowseSFENPAR", "BrowseSFDDV", "IzbiraSFgrupeDobav",
+        // product catalogue
+        "BuyBackPregled", "BrowseARTIKLI", "IzborKarticaArtikla", "KalkulacijaSplosna",
+        "BrowseARTIKLI_Izbira",
+        // delivery notes
+        "IzborDokumSkladiscaDobavnica", "IzborPrenosDobavnicvRacune", "BrowseDOBAVNICEBrezHANDY",
+        // invoices
+        "IzborDokumSkladiscaRacun", "EvidencaKopijFURSRacunov", "IzborDokumSkladiscaRacunSAMOStoritve",
+        "OknoFaktureIzbraniPartner", "NastavitveRacuna", "PregledPlacilRacunov", "BrowseRACUNIBrezHANDY",
+        // stock
+        "IzborEnotePreglZalog", "OknoZalogaIzbraniDobavitelj", "BrowseSNSTEV", "OknoZbirArtiklovPoSkupinah",
+        "IzborEnoteFIFO",
+        // purchasing and supplier returns
+        "IzborDokumSkladiscaNabave", "IzborDokumSkladiscaVraciloDob", "BrowseDOKUMENTNabaveBrezHANDY",
+        "BrowseDOKUMENTVracilaBrezHANDY",
+        // supplier orders
+        "BrowseNarocanje", "IzborDokumSkladiscaNarocila", "BrowseDOKUMENTNarociloBrezHANDY",
+        // pro-forma and advance invoices
+        "IzborDokumSkladiscaPredracun", "BrowseDOKUMENTpredracunBrezHANDY", "BrowseAvansniRACUNIbrezHandy",
+        // sales and turnover reports
+        "OknoPrometArtikli", "OknoPrometIzbraniPartner", "OknoPrometIzbraniSTRM", "OknoPrometVsiPartnerji",
+        "OknoPrometPoKomercialistih",
+        // data exchange
+        "BrowseVmesna", "IzborVrsPromSklCitalec", "OknoPrenosBorvekDkDvv", "PrenosPodatkovNaFTPInfo",
+    };
+    ProcedureRegistry registry;
+    for (const char* name : names)
+        registry.entries_.push_back({QString::fromLatin1(name), {}});
+    registry.provide(u"VerzijaPrograma", &openVerzijaPrograma);
+    return registry;
+}
+
+bool ProcedureRegistry::provide(QStringView name, ProcedureFactory factory)
+{
+    Entry* entry = find(name);
+    if (!entry)
+        return false;
+    entry->factory = std::move(factory);
+    return true;
+}
+
+bool ProcedureRegistry::isBuilt(QStringView name) const
+{
+    return factory(name) != nullptr;
+}
+
+const ProcedureFactory* ProcedureRegistry::factory(QStringView name) const
+{
+    const Entry* entry = find(name);
+    return entry && entry->factory ? &entry->factory : nullptr;
+}
+
+QStringList ProcedureRegistry::names() const
+{
+    QStringList out;
+    for (const Entry& e : entries_)
+        out.push_back(e.name);
+    return out;
+}
+
+const ProcedureRegistry::Entry* ProcedureRegistry::find(QStringView name) const
+{
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [name](const Entry& e) { return e.name == name; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+ProcedureRegistry::Entry* ProcedureRegistry::find(QStringView name)
+{
+    return const_cast<Entry*>(std::as_const(*this).find(name));
+}
+
+}  // namespace shell

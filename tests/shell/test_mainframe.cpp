@@ -1,0 +1,667 @@
+// The main frame, driven offscreen: its caption, menu and toolbar, the document
+// buttons with the context each hands to the window it starts, their messages, the
+// advance-invoice kind, the wallpaper, and the backup and installer programs.
+
+#include "shell/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "dictionary/dictionary.h"
+#include "platform/config/inifile.h"
+#include "platform/config/paths.h"
+#include "platform/config/settings.h"
+#include "platform/data/context.h"
+#include "platform/data/dictionary.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/windowcontext.h"
+#include "shell/globals.h"
+#include "support/testsupport.h"
+
+using platform::data::DataContext;
+using platform::data::DataEnvironment;
+using platform::data::FileAccess;
+using platform::data::FileDef;
+using platform::data::Status;
+using shell::DocumentContext;
+using shell::MainFrame;
+using shell::ProcedureWindow;
+
+namespace {
+
+QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Every data file in the test's folder, under the last part of its default name.
+QString fileIn(const QString& folder, const FileDef& def)
+{
+    const QString name = QString::fromLatin1(def.defaultName.data(), qsizetype(def.defaultName.size()));
+    return folder + QLatin1Char('/') + name.section(QLatin1Char('\\'), -1).toLower();
+}
+
+// The procedures that the document buttons and their "..." buttons start, built as
+// plain labels for the test.
+const char* const kTestProcedures[] = {
+    "BrowseDOKUMENTNarociloBrezHANDY", "BrowseDOKUMENTNabaveBrezHANDY", "BrowseDOKUMENTVracilaBrezHANDY",
+    "BrowseDOBAVNICEBrezHANDY",        "BrowseRACUNIBrezHANDY",         "BrowseDOKUMENTpredracunBrezHANDY",
+    "BrowseAvansniRACUNIbrezHandy",    "PregledPlacilRacunov",          "IzborDokumSkladiscaNabave",
+    "PrenosNV",
+};
+
+void processEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    MainFrameTest()
+        : data_(dictionary_, [this](const FileDef& d) { return fileIn(folder_.path(), d); }),
+          paths_(std::make_shared<platform::PathMap>(folder_.path())), writer_(data_)
+    {
+        globals_.OSNOVNAENOTA = 1;
+        // The settings globals as the settings file gave them.
+        globals_.VRSTAPRODAJEVP = "V";
+        globals_.OZNAKADOKNABAVAVP = "N";
+        globals_.VRSTAPROMENABAVAVP = 11;
+        globals_.OZNAKADOKRACUNVP = "F";
+        globals_.VRSTAPROMERACUNVP = 51;
+        globals_.VrstaPromeAracunVP = 72;
+
+        addKind("V", "L", 41, "0", "NAROČILO DOBAVITELJU");
+        addKind("V", "N", 11, "+", "NABAVA");
+        addKind("V", "N", 12, "+", "NABAVA UVOZ");
+        addKind("V", "N", 13, "-", "VRAČILO DOBAVITELJU");
+        addKind("V", "I", 31, "-", "IZDAJA");
+        addKind("V", "F", 51, "0", "RAČUN");
+        addKind("V", "P", 71, "0", "PREDRAČUN");
+        addUnit(1, "GLAVNO SKLADIŠČE");
+        addUnit(2, "TRGOVINA");
+    }
+
+    std::unique_ptr<MainFrame> makeFrame(shell::ProcedureRegistry procedures)
+    {
+        return std::make_unique<MainFrame>(shell::MainFrameSetup{
+            .data = data_,
+            .globals = globals_,
+            .paths = paths_,
+            .procedures = std::move(procedures),
+            .ownEInvoiceRegister = folder_.file(QStringLiteral("workstation/lastni-eracuni.ini")),
+        });
+    }
+
+    // The frame with the document lists and a few windows built as labels.
+    std::unique_ptr<MainFrame> makeFrame()
+    {
+        auto procedures = shell::ProcedureRegistry::entryProcedures();
+        for (const char* name : kTestProcedures) {
+            const QString procedure = QString::fromLatin1(name);
+            EXPECT_TRUE(procedures.provide(procedure, [procedure](platform::ui::WindowContext&) {
+                return new QLabel(procedure);
+            }));
+        }
+        return makeFrame(std::move(procedures));
+    }
+
+    FileAccess& open(const char16_t* label)
+    {
+        FileAccess& f = *writer_.file(label);
+        if (!f.isOpen()) {
+            EXPECT_EQ(f.open(), Status::Ok);
+        }
+        return f;
+    }
+
+    void addKind(const char* salesType, const char* mark, int kind, const char* sign, const char* description)
+    {
+        FileAccess& f = open(u"SFVRPROM");
+        f.record().clear();
+        f.record().setText(u"VRSTAPRODAJE", u8(salesType));
+        f.record().setText(u"OZNAKADOKUMENTA", u8(mark));
+        f.record().setInteger(u"VRSTAPROMETA", kind);
+        f.record().setText(u"PROMETNAZALOGO", u8(sign));
+        f.record().setText(u"OPISPROMETA", u8(description));
+        ASSERT_EQ(f.add(), Status::Ok);
+    }
+
+    // The kind's record, when there is one.
+    std::optional<QString> kindDescription(const char* salesType, const char* mark, int kind)
+    {
+        FileAccess& f = open(u"SFVRPROM");
+        f.record().clear();
+        f.record().setText(u"VRSTAPRODAJE", u8(salesType));
+        f.record().setText(u"OZNAKADOKUMENTA", u8(mark));
+        f.record().setInteger(u"VRSTAPROMETA", kind);
+        if (f.fetch(u"SFVRPROM:PRIMARYKEY", platform::data::Report::Quiet) != Status::Ok)
+            return std::nullopt;
+        return f.record().text(u"OPISPROMETA").trimmed();
+    }
+
+    void removeKind(const char* salesType, const char* mark, int kind)
+    {
+        ASSERT_TRUE(kindDescription(salesType, mark, kind));
+        ASSERT_EQ(writer_.file(u"SFVRPROM")->erase(), Status::Ok);
+    }
+
+    void addUnit(int unit, const char* name)
+    {
+        FileAccess& f = open(u"SFENOTE");
+        f.record().clear();
+        f.record().setInteger(u"ENOTA", unit);
+        f.record().setText(u"NAZIV", u8(name));
+        ASSERT_EQ(f.add(), Status::Ok);
+    }
+
+    void writeSetting(const QString& key, const QString& value)
+    {
+        ASSERT_TRUE(platform::Settings::open(*paths_, u".\\KAL.INI").write(QStringLiteral("PRODAJAVP"), key, value));
+    }
+
+    // Presses a menu item or button; the window it opened, or nullptr.
+    ProcedureWindow* press(MainFrame& frame, int equate)
+    {
+        QAction* action = frame.action(equate);
+        EXPECT_NE(action, nullptr) << equate;
+        if (!action)
+            return nullptr;
+        const auto before = frame.procedureWindows();
+        action->trigger();
+        const auto after = frame.procedureWindows();
+        return after.size() > before.size() ? after.back() : nullptr;
+    }
+
+    testsupport::TempFolder folder_;
+    platform::data::Dictionary dictionary_{dictionary::files()};
+    DataEnvironment data_;
+    std::shared_ptr<const platform::PathMap> paths_;
+    DataContext writer_;
+    shell::Globals globals_;
+    platform::ScriptedMessageService messages_;
+};
+
+// --- caption, menu, toolbar ----------------------------------------------------------
+
+TEST_F(MainFrameTest, CaptionShowsTheFirmOnceItIsKnown)
+{
+    auto frame = makeFrame();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" ZADAVER ED EVUZIV"));
+
+    globals_.NAZIVFIRME = u8("TRGOVINA NA DEBELO d.o.o.      ");
+    globals_.POSTAKRAJ = u8("1000 LJUBLJANA");
+    frame->showFirm();
+    EXPECT_EQ(frame->windowTitle(), u8(" ZADAVER ED EVUZIV - TRGOVINA NA DEBELO d.o.o., 1000 LJUBLJANA"));
+
+    // A missing firm record leaves the fixed text and the separators.
+    globals_.NAZIVFIRME = QString();
+    globals_.POSTAKRAJ = QString();
+    frame->showFirm();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" ZADAVER ED EVUZIV - , "));
+}
+
+TEST_F(MainFrameTest, MenuBarInItsOrderWithSubmenusAndMessages)
+{
+    auto frame = makeFrame();
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles.push_back(a->text());
+    const QStringList expected = {u8("&Datoteka"), u8("Nabava"),         u8("Naročilo"),           u8("Izdaja"),
+                                  u8("Računi - Predračuni"), u8("Ročni terminali"), u8("Prenos v ZRT"),
+                                  u8("&Pregledi / izpisi"), u8("Servis"), u8("P&omoč"), u8("O&kna")};
+    EXPECT_EQ(titles, expected);
+
+    // Each item in the menu it belongs to: -13 inside "Izpisi", -27 inside "Evidenca plačil računov".
+    const struct {
+        int item;
+        int menu;
+    } placement[] = {{-3, -2}, {-6, -2}, {-12, -7}, {-13, -12}, {-15, -14}, {-26, -19}, {-27, -26},
+                     {-29, -28}, {-33, -32}, {-50, -35}, {-52, -51}, {-54, -53}, {-55, -53}};
+    for (const auto& p : placement) {
+        QAction* item = frame->action(p.item);
+        QAction* menu = frame->action(p.menu);
+        ASSERT_TRUE(item && menu && menu->menu()) << p.item;
+        EXPECT_TRUE(menu->menu()->actions().contains(item)) << p.item << " not in " << p.menu;
+    }
+
+    EXPECT_EQ(frame->action(-6)->text(), u8("I&zhod"));
+    EXPECT_EQ(frame->action(-6)->statusTip(), u8("Exit this application"));
+    EXPECT_EQ(frame->action(-4)->statusTip(), u8("Setup printer"));
+    EXPECT_EQ(frame->action(-53)->statusTip(), u8("Windows Help"));
+    EXPECT_EQ(frame->action(-54)->text(), u8("&O programu"));
+    EXPECT_EQ(frame->action(-54)->statusTip(), u8("View the contents of the help file"));
+    EXPECT_EQ(frame->action(-45)->text(), u8("Pregled, izpis in EXCEL izvoz prometa (izdaje) za izbranega partnerja"));
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
+{
+    auto frame = makeFrame();
+    const auto bars = frame->findChildren<QToolBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    QStringList texts;
+    for (QAction* a : bars.front()->actions())
+        texts.push_back(a->text());
+    const QStringList expected = {
+        u8("IZHOD"), u8("NAROČILO"), u8("..."), u8("NABAVA"), u8("..."), u8("VRAČILO"), u8("..."), u8("IZDAJA"),
+        u8("..."), u8("RAČUNI"), u8("..."), u8("PREDRAČ.\nin KONČNI IZDELKI"), u8("..."), u8("RAČUNI STORITVE"),
+        u8("AVANSNI R."), u8("KALKULAC."), u8("IZDELKI"), u8("KARTICA"), u8("NALEPKE"), u8("PARTNERJI"),
+        u8("IZDELKI KARTICE"), u8("SKUPINE"), u8("KOPIJE"), u8("KONTROLA CEN")};
+    EXPECT_EQ(texts, expected);
+
+    EXPECT_EQ(frame->action(-57)->toolTip(), u8("IZHOD IZ PROGRAMA"));
+    EXPECT_EQ(frame->action(-62)->toolTip(), u8("Vnos dokumentov vračila blaga dobavitelju"));
+    EXPECT_EQ(frame->action(-74)->toolTip(), u8("Kartica nabae in izdaje izdelkov"));
+    EXPECT_EQ(frame->action(-79)->toolTip(), u8("Izdelava varnostnih kopij podatkov"));
+}
+
+TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
+{
+    auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
+    // Document list, its "..." button, a menu item, the printer set-up: not built yet.
+    for (int equate : {-58, -59, -8, -37, -73, -4, -90}) {
+        SCOPED_TRACE(equate);
+        EXPECT_FALSE(frame->action(equate)->isEnabled());
+        EXPECT_EQ(press(*frame, equate), nullptr);
+    }
+    EXPECT_TRUE(messages_.shown().empty());
+    // What the frame does itself, and the About window.
+    for (int equate : {-6, -57, -54, -29, -33, -79})
+        EXPECT_TRUE(frame->action(equate)->isEnabled()) << equate;
+
+    // Items without an action do nothing.
+    EXPECT_EQ(press(*frame, -29), nullptr);
+    EXPECT_EQ(press(*frame, -33), nullptr);
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(MainFrameTest, GroupsButtonOnlyWithSubgroupsAsSuppliers)
+{
+    globals_.PodgrupaDobavitelj = 0;
+    EXPECT_FALSE(makeFrame()->action(-78)->isVisible());
+    globals_.PodgrupaDobavitelj = 1;
+    EXPECT_TRUE(makeFrame()->action(-78)->isVisible());
+}
+
+TEST_F(MainFrameTest, AboutOpensAsAWindowOfItsOwnEachTime)
+{
+    auto frame = makeFrame();
+    ProcedureWindow* first = press(*frame, -54);
+    ProcedureWindow* second = press(*frame, -54);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_NE(&first->context(), &second->context());
+    EXPECT_EQ(first->procedure(), QStringLiteral("VerzijaPrograma"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral(" O PROGRAMU ..."));
+    EXPECT_EQ(first->context().window, first);
+}
+
+// --- document buttons ------------------------------------------------------------------
+
+TEST_F(MainFrameTest, EachDocumentButtonHandsItsContextToTheWindow)
+{
+    struct Case {
+        int equate;
+        const char* procedure;
+        DocumentContext context;
+        QString markKey;
+        QString kindKey;
+    };
+    namespace k = shell::contextkey;
+    const Case cases[] = {
+        {-58, "BrowseDOKUMENTNarociloBrezHANDY", {"V", "L", 41, "0", 1}, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP},
+        {-60, "BrowseDOKUMENTNabaveBrezHANDY", {"V", "N", 11, "+", 1}, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP},
+        {-62, "BrowseDOKUMENTVracilaBrezHANDY", {"V", "N", 13, "-", 1}, k::OZNAKADOKNABAVAVP, k::VRSTAPROMENABAVAVP},
+        {-64, "BrowseDOBAVNICEBrezHANDY", {"V", "I", 31, "-", 1}, k::OZNAKADOKIZDAJAVP, k::VRSTAPROMEIZDAJAVP},
+        {-66, "BrowseRACUNIBrezHANDY", {"V", "F", 51, "0", 1}, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP},
+        {-68, "BrowseDOKUMENTpredracunBrezHANDY", {"V", "P", 71, "0", 1}, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP},
+        {-27, "PregledPlacilRacunov", {"V", "F", 51, "0", 1}, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP},
+    };
+    auto frame = makeFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equate);
+        ProcedureWindow* window = press(*frame, c.equate);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->procedure(), QString::fromLatin1(c.procedure));
+        const QVariantMap& values = window->context().values;
+        EXPECT_EQ(DocumentContext::from(values), c.context);
+        EXPECT_EQ(values.value(k::IzbraniPrometNaZalogo), c.context.prometNaZalogo);
+        EXPECT_EQ(values.value(k::EnotaVnos).toUInt(), c.context.enota);
+        EXPECT_EQ(values.value(k::VRSTAPRODAJEVP), QStringLiteral("V"));
+        EXPECT_EQ(values.value(c.markKey), c.context.oznakaDokumenta);
+        EXPECT_EQ(values.value(c.kindKey).toInt(), c.context.vrstaPrometa);
+    }
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(frame->procedureWindows().size(), std::size(cases));
+}
+
+TEST_F(MainFrameTest, ButtonsReadTheirKeysAtEachPressAndLeaveTheSharedGlobals)
+{
+    writeSetting(QStringLiteral("VrstaProdajeVP"), QStringLiteral("M"));
+    addKind("M", "I", 32, "-", "IZDAJA MALOPRODAJA");
+    writeSetting(QStringLiteral("OznakaDokIzdajaVP"), QStringLiteral("I"));
+    writeSetting(QStringLiteral("VrstaPromeIzdajaVP"), QStringLiteral("32"));
+    globals_.OSNOVNAENOTA = 2;
+
+    auto frame = makeFrame();
+    ProcedureWindow* issue = press(*frame, -64);
+    ASSERT_NE(issue, nullptr);
+    EXPECT_EQ(DocumentContext::from(issue->context().values), (DocumentContext{"M", "I", 32, "-", 2}));
+
+    // The order button: "L" and 41 reach its window only, not the settings globals
+    // that the settings window saves, nor the shared context globals.
+    writeSetting(QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"));
+    ProcedureWindow* order = press(*frame, -58);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->context().values.value(shell::contextkey::OZNAKADOKNABAVAVP), QStringLiteral("L"));
+    EXPECT_EQ(globals_.OZNAKADOKNABAVAVP, QStringLiteral("N"));
+    EXPECT_EQ(globals_.VRSTAPROMENABAVAVP, 11);
+    EXPECT_EQ(globals_.VRSTAPRODAJEVP, QStringLiteral("V"));
+    EXPECT_TRUE(globals_.VrstaProdaje.text().isEmpty());
+    EXPECT_EQ(globals_.VrstaPrometa, 0);
+    EXPECT_EQ(globals_.Enota, 0);
+}
+
+TEST_F(MainFrameTest, ASecondPressDoesNotChangeAnOpenWindowsContext)
+{
+    auto frame = makeFrame();
+    ProcedureWindow* first = press(*frame, -60);
+    ASSERT_NE(first, nullptr);
+    const QVariantMap firstValues = first->context().values;
+
+    // The settings change and the same button is pressed again, then another one.
+    writeSetting(QStringLiteral("VrstaPromeNabavaVP"), QStringLiteral("12"));
+    ProcedureWindow* second = press(*frame, -60);
+    ProcedureWindow* order = press(*frame, -58);
+    ASSERT_TRUE(second && order);
+
+    EXPECT_EQ(first->context().values, firstValues);
+    EXPECT_EQ(DocumentContext::from(first->context().values), (DocumentContext{"V", "N", 11, "+", 1}));
+    EXPECT_EQ(DocumentContext::from(second->context().values), (DocumentContext{"V", "N", 12, "+", 1}));
+    EXPECT_EQ(DocumentContext::from(order->context().values), (DocumentContext{"V", "L", 41, "0", 1}));
+    EXPECT_NE(&first->context(), &second->context());
+    EXPECT_NE(&first->context().data(), &second->context().data());
+}
+
+TEST_F(MainFrameTest, AMissingKindOrUnitIsReportedAndNothingStarts)
+{
+    struct Case {
+        int equate;
+        std::uint16_t mainUnit;
+        const char* text;
+    };
+    auto frame = makeFrame();
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.equate);
+        globals_.OSNOVNAENOTA = c.mainUnit;
+        messages_.clear();
+        EXPECT_EQ(press(*frame, c.equate), nullptr);
+        const auto shown = messages_.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, QStringLiteral(" OPOZORILO"));
+        EXPECT_EQ(shown[0].text, u8(c.text));
+        EXPECT_EQ(shown[0].icon, platform::MessageIcon::Information);
+        EXPECT_EQ(shown[0].buttons, QStringList{QStringLiteral("Zapri")});
+    };
+
+    // No main warehouse 9.
+    for (const Case& c : {Case{-64, 9, " Težave z branjem SFENOTE :( ... ||35 - Record Not Found"},
+                          Case{-68, 9, " Težave z branjem šifranta enot SFENOTE :( ... ||35 - Record Not Found"}})
+        check(c);
+
+    // The kinds of the order and the pro-forma invoice are missing.
+    removeKind("V", "L", 41);
+    removeKind("V", "P", 71);
+    for (const Case& c :
+         {Case{-58, 1, " Težave z branjem SFVRPROM :( ... ||35 - Record Not Found"},
+          Case{-68, 1, " Težave z branjem šifranta vrst prometa SFVRPROM :( ... ||35 - Record Not Found"}})
+        check(c);
+
+    EXPECT_TRUE(frame->procedureWindows().empty());
+}
+
+TEST_F(MainFrameTest, PaidUnpaidListStartsEvenWhenTheKindIsMissing)
+{
+    removeKind("V", "F", 51);
+    auto frame = makeFrame();
+    ProcedureWindow* window = press(*frame, -27);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, u8(" Težave z branjem SFVRPROM :( ... ||35 - Record Not Found"));
+    // What was worked out before the failed read.
+    EXPECT_EQ(DocumentContext::from(window->context().values), (DocumentContext{"V", "F", 51, "", 0}));
+}
+
+TEST_F(MainFrameTest, AdvanceButtonAddsItsKindOnceAndReadsItAtTheSecondPress)
+{
+    auto frame = makeFrame();
+    ASSERT_FALSE(kindDescription("V", "P", 72));
+
+    ProcedureWindow* first = press(*frame, -71);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" Obvestilo"));
+    EXPECT_EQ(messages_.shown()[0].text, u8(" Vrsta prometa 72 za avansni račun uspešno dodana v šifrant."));
+    EXPECT_EQ(messages_.shown()[0].buttons, QStringList{QStringLiteral("Zapri")});
+    EXPECT_EQ(kindDescription("V", "P", 72), u8("AVANSNI RAČUN"));
+    EXPECT_EQ(DocumentContext::from(first->context().values), (DocumentContext{"V", "P", 72, "0", 1}));
+    EXPECT_EQ(first->context().values.value(shell::contextkey::VrstaPromeAracunVP).toInt(), 72);
+
+    messages_.clear();
+    ProcedureWindow* second = press(*frame, -71);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(DocumentContext::from(second->context().values), (DocumentContext{"V", "P", 72, "0", 1}));
+}
+
+TEST_F(MainFrameTest, AdvanceKindThatCannotBeAddedStopsTheButton)
+{
+    // Another kind of the sales type already has the description, whose key is unique.
+    addKind("V", "O", 99, "0", "AVANSNI RAČUN");
+    auto frame = makeFrame();
+    EXPECT_EQ(press(*frame, -71), nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("OPOZORILO"));
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(u8(" Napaka pri dodajanju zapisa za Avansni račun !|| Oznaka: ")))
+        << messages_.shown()[0].text.toStdString();
+    EXPECT_FALSE(kindDescription("V", "P", 72));
+}
+
+TEST_F(MainFrameTest, FtpButtonWantsCompleteSettings)
+{
+    auto procedures = shell::ProcedureRegistry::entryProcedures();
+    procedures.provide(u"PrenosPodatkovNaFTPInfo", [](platform::ui::WindowContext&) { return new QLabel; });
+    auto frame = makeFrame(std::move(procedures));
+    globals_.STREZNIKFTP = "ftp.example";
+    globals_.RACUNFTP = "trgovina";
+    EXPECT_EQ(press(*frame, -77), nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, u8(" Nastavitev za prenos podatkov izdelkov (in zalog) nimate določenih."));
+    EXPECT_EQ(messages_.shown()[0].buttons, QStringList{QStringLiteral("ZAPRI")});
+
+    globals_.GESLOFTP = "skrivno";
+    EXPECT_NE(press(*frame, -77), nullptr);
+}
+
+// --- wallpaper ---------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, WallpaperFromTheDataFolderOrPlain)
+{
+    auto frame = makeFrame();
+    EXPECT_TRUE(frame->wallpaperFile().isEmpty());
+    const QBrush plain = frame->mdiArea()->background();
+
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::darkBlue);
+    ASSERT_TRUE(tile.save(folder_.file(QStringLiteral("BGPOSV.JPG")), "PNG"));
+    frame->setPastYear(false);
+    EXPECT_EQ(frame->wallpaperFile(), folder_.file(QStringLiteral("BGPOSV.JPG")));
+    EXPECT_FALSE(frame->mdiArea()->background().textureImage().isNull());
+
+    // The past-year image is not there: a plain background.
+    frame->setPastYear(true);
+    EXPECT_TRUE(frame->wallpaperFile().isEmpty());
+    EXPECT_EQ(frame->mdiArea()->background(), plain);
+
+    ASSERT_TRUE(tile.save(folder_.file(QStringLiteral("PretekloLeto.JPG")), "PNG"));
+    frame->setPastYear(true);
+    EXPECT_EQ(frame->wallpaperFile(), folder_.file(QStringLiteral("PretekloLeto.JPG")));
+}
+
+// --- backup and installer ----------------------------------------------------------------
+
+class OutsideProgramTest : public MainFrameTest {
+protected:
+    // A stand-in program that writes its working folder and arguments, one a line.
+    QString writeProgram(const QString& name, bool executable = true)
+    {
+        const QString out = folder_.file(name + QStringLiteral(".out"));
+        folder_.write(name, QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
+                                           "mv '%1.part' '%1'\n")
+                                .arg(out)
+                                .toUtf8());
+        QFile file(folder_.file(name));
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            permissions |= QFile::ExeOwner;
+        file.setPermissions(permissions);
+        return folder_.file(name);
+    }
+
+    void configure(const QString& key, const QString& path)
+    {
+        ASSERT_TRUE(platform::sharedIniFile(paths_->configFile())->setValue(u"Programs", key, path));
+    }
+
+    QStringList outputOf(const QString& name, int waitMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const QString out = folder_.file(name + QStringLiteral(".out"));
+        while (!QFile::exists(out) && timer.elapsed() < waitMs)
+            QThread::msleep(20);
+        return QString::fromUtf8(folder_.read(name + QStringLiteral(".out"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(OutsideProgramTest, ProgramsRunOnlyFromConfiguredAbsolutePaths)
+{
+    writeProgram(QStringLiteral("backup.sh"));
+    writeProgram(QStringLiteral("notexec.sh"), false);
+    const struct {
+        const char* label;
+        QString path;
+    } refused[] = {
+        {"not configured", QString()},
+        {"relative", QStringLiteral("backup.sh")},
+        {"missing", folder_.file(QStringLiteral("missing.sh"))},
+        {"not executable", folder_.file(QStringLiteral("notexec.sh"))},
+        {"a folder", folder_.path()},
+    };
+    auto frame = makeFrame();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.label);
+        configure(QStringLiteral("Backup"), r.path);
+        messages_.clear();
+        press(*frame, -79);
+        EXPECT_FALSE(frame->backupRunning());
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+        EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("backup.sh.out"))));
+    }
+}
+
+TEST_F(OutsideProgramTest, BackupRunsWhileTheFrameWaits)
+{
+    configure(QStringLiteral("Backup"), writeProgram(QStringLiteral("backup.sh")));
+    auto frame = makeFrame();
+    std::optional<platform::ProcessResult> result;
+    QEventLoop loop;
+    QObject::connect(frame.get(), &MainFrame::backupFinished, &loop, [&](const platform::ProcessResult& r) {
+        result = r;
+        loop.quit();
+    });
+    press(*frame, -79);
+    EXPECT_TRUE(frame->backupRunning());
+    EXPECT_FALSE(frame->menuBar()->isEnabled());
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->succeeded()) << result->errorText.toStdString();
+    EXPECT_FALSE(frame->backupRunning());
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
+    EXPECT_EQ(outputOf(QStringLiteral("backup.sh")), QStringList{folder_.path()});
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(OutsideProgramTest, InstallerTakesOverWithItsArguments)
+{
+    configure(QStringLiteral("Installer"), writeProgram(QStringLiteral("nv1.sh")));
+    auto frame = makeFrame();
+    frame->show();
+    press(*frame, -55);
+    EXPECT_FALSE(frame->isVisible());  // the program ends
+    EXPECT_EQ(outputOf(QStringLiteral("nv1.sh")),
+              (QStringList{folder_.path(), QStringLiteral("ImePrograma=") + QCoreApplication::applicationFilePath(),
+                           QStringLiteral("OpisPrograma=ZADAVER-ED-EVUZIV")}));
+    EXPECT_TRUE(QFileInfo(paths_->toLocal(u"C:\\TMP\\NV\\")).isDir());
+}
+
+TEST_F(OutsideProgramTest, WithoutTheInstallerItsDownloadStarts)
+{
+    configure(QStringLiteral("Installer"), folder_.file(QStringLiteral("NV1.exe")));
+    auto frame = makeFrame();
+    frame->show();
+    ProcedureWindow* download = press(*frame, -55);
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->procedure(), QStringLiteral("PrenosNV"));
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OBVESTILO"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              u8(" Program za prenos in namestitev zadnjih verzij še ni aktiviran.|| Najprej se bo izvedel postopek "
+                 "namestitve tega modula ... "));
+    EXPECT_TRUE(frame->isVisible());
+
+    // A relative path is refused, and nothing starts.
+    writeProgram(QStringLiteral("nv1.sh"));
+    configure(QStringLiteral("Installer"), QStringLiteral("nv1.sh"));
+    messages_.clear();
+    EXPECT_EQ(press(*frame, -55), nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("nv1.sh.out"))));
+}
+
+// --- windows -----------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, AWindowThatClosesItselfTakesItsChildAlong)
+{
+    auto frame = makeFrame();
+    ProcedureWindow* window = press(*frame, -60);
+    ASSERT_NE(window, nullptr);
+    QPointer<ProcedureWindow> watch(window);
+    window->widget()->close();
+    processEvents();
+    processEvents();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(frame->procedureWindows().empty());
+}
+
+}  // namespace
