@@ -97,19 +97,24 @@ protected:
         addUnit(2, "TRGOVINA");
     }
 
-    std::unique_ptr<MainFrame> makeFrame(shell::ProcedureRegistry procedures)
+    QString ownEInvoiceRegister() const { return folder_.file(QStringLiteral("workstation/lastni-eracuni.ini")); }
+
+    std::unique_ptr<MainFrame> makeFrame(shell::ProcedureRegistry procedures,
+                                         std::function<void()> refreshEInvoiceNames = {})
     {
         return std::make_unique<MainFrame>(shell::MainFrameSetup{
             .data = data_,
             .globals = globals_,
             .paths = paths_,
             .procedures = std::move(procedures),
-            .ownEInvoiceRegister = folder_.file(QStringLiteral("workstation/lastni-eracuni.ini")),
+            .opened = {},
+            .refreshEInvoiceNames = std::move(refreshEInvoiceNames),
+            .ownEInvoiceRegister = ownEInvoiceRegister(),
         });
     }
 
     // The frame with the document lists and a few windows built as labels.
-    std::unique_ptr<MainFrame> makeFrame()
+    static shell::ProcedureRegistry testProcedures()
     {
         auto procedures = shell::ProcedureRegistry::entryProcedures();
         for (const char* name : kTestProcedures) {
@@ -118,8 +123,9 @@ protected:
                 return new QLabel(procedure);
             }));
         }
-        return makeFrame(std::move(procedures));
+        return procedures;
     }
+    std::unique_ptr<MainFrame> makeFrame() { return makeFrame(testProcedures()); }
 
     FileAccess& open(const char16_t* label)
     {
@@ -480,6 +486,37 @@ TEST_F(MainFrameTest, AdvanceKindThatCannotBeAddedStopsTheButton)
     EXPECT_TRUE(messages_.shown()[0].text.startsWith(u8(" Napaka pri dodajanju zapisa za Avansni račun !|| Oznaka: ")))
         << messages_.shown()[0].text.toStdString();
     EXPECT_FALSE(kindDescription("V", "P", 72));
+}
+
+TEST_F(MainFrameTest, InvoicesButtonFirstRemovesThisWorkstationsEInvoiceWork)
+{
+    FileAccess& header = open(u"eRACUNI");
+    for (int identity : {5, 6}) {
+        header.record().clear();
+        header.record().setInteger(u"IDENTRACUN", identity);
+        ASSERT_EQ(header.add(), Status::Ok);
+    }
+    header.close();
+    const QString place = data_.resolvedName(*dictionary_.find(u"eRACUNI"));
+    shell::OwnEInvoiceWork(ownEInvoiceRegister()).noteWritten(place, 5);
+
+    int refreshed = 0;
+    auto frame = makeFrame(testProcedures(), [&] {
+        // The names are read again before anything is removed.
+        EXPECT_EQ(shell::OwnEInvoiceWork(ownEInvoiceRegister()).identities(place), std::vector<std::uint32_t>{5});
+        ++refreshed;
+    });
+    ProcedureWindow* list = press(*frame, -66);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(refreshed, 1);
+
+    std::vector<std::int64_t> left;
+    ASSERT_EQ(header.open(), Status::Ok);
+    header.setToStart();
+    while (header.next() == Status::Ok)
+        left.push_back(header.record().integer(u"IDENTRACUN"));
+    EXPECT_EQ(left, std::vector<std::int64_t>{6});
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 TEST_F(MainFrameTest, FtpButtonWantsCompleteSettings)
