@@ -1,0 +1,129 @@
+#pragma once
+// A long pass over data (a preparation process filling a work file, a report
+// reading it) runs on a worker thread with a data context of its own, reports its
+// progress to a progress window and stops when the user cancels.
+//
+// PassController is the headless half: it starts the worker, holds the progress
+// and the outcome and signals changes; ProgressDialog (progressdialog.h) shows it.
+// The work sees its run through a PassControl.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "platform/data/context.h"
+
+namespace platform::report {
+
+enum class PassOutcome : std::uint8_t {
+    Completed,  // read to the end
+    Cancelled,  // the user stopped it
+    Failed,     // a data error, already shown to the user, ended it
+};
+
+// The texts of a progress window.
+struct ProgressTexts {
+    QString title;
+    QString userText;
+    QString cancelCaption = QStringLiteral("Prekliči");
+    QString percentFormat = QStringLiteral("%1% Completed");
+
+    // A report's window: "Napredovanje...".
+    static ProgressTexts report();
+    // A preparation's window: "Processing Records" with the text naming the pass.
+    static ProgressTexts process(QString userText);
+};
+
+class PassController;
+
+// What the work sees of its run, on the worker thread.
+class PassControl {
+public:
+    PassControl(PassController& controller, data::DataContext& context) : controller_(controller), context_(context) {}
+
+    // The worker's own data context: its own connection, buffers and positions.
+    data::DataContext& data() { return context_; }
+    // The options of the window that started the pass, copied when it started.
+    const QVariantMap& values() const;
+    // The user asked to stop: the work returns PassOutcome::Cancelled soon.
+    bool cancelled() const;
+    // Moves the thermometer to done / total.
+    void progress(qint64 done, qint64 total);
+    void setUserText(const QString& text);
+
+private:
+    PassController& controller_;
+    data::DataContext& context_;
+};
+
+using PassWork = std::function<PassOutcome(PassControl&)>;
+
+class PassController : public QObject {
+    Q_OBJECT
+
+public:
+    // `procedure` is given to the error reporter on the worker, with `window` as the
+    // window its messages belong to.
+    PassController(data::DataEnvironment& environment, QString procedure, ProgressTexts texts, PassWork work,
+                   QVariantMap values = {}, QWidget* window = nullptr, QObject* parent = nullptr);
+    // Cancels a running pass and waits for it.
+    ~PassController() override;
+    PassController(const PassController&) = delete;
+    PassController& operator=(const PassController&) = delete;
+
+    const QString& procedure() const { return procedure_; }
+    const ProgressTexts& texts() const { return texts_; }
+    const QVariantMap& values() const { return values_; }
+
+    // Starts the work on its worker (once).
+    void start();
+    // Asks the work to stop; it ends as cancelled when it next looks.
+    void cancel();
+    bool isCancelling() const { return cancelled_.load(); }
+    // Blocks until the work has ended (tests, benchmarks); nothing when never started.
+    std::optional<PassOutcome> wait();
+
+    bool isRunning() const { return started_ && !ended_.load(); }
+    // Nothing while it runs.
+    std::optional<PassOutcome> outcome() const;
+
+    int percent() const { return percent_.load(); }
+    QString percentText() const { return texts_.percentFormat.arg(percent()); }
+    QString userText() const;
+
+signals:
+    // Emitted from the worker: connect with a receiver so that it arrives on that
+    // receiver's thread.
+    void progressChanged();
+    void finished();
+
+private:
+    friend class PassControl;
+    void run();
+
+    data::DataEnvironment& environment_;
+    QString procedure_;
+    ProgressTexts texts_;
+    PassWork work_;
+    QVariantMap values_;
+    QPointer<QWidget> window_;
+
+    std::thread worker_;
+    bool started_ = false;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<int> percent_{0};
+    mutable std::mutex mutex_;
+    QString userText_;
+    std::optional<PassOutcome> outcome_;
+};
+
+}  // namespace platform::report

@@ -1,0 +1,86 @@
+#include "platform/report/progressdialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/listsettings.h"
+
+namespace platform::report {
+
+ProgressDialog::ProgressDialog(PassController& pass, QWidget* parent)
+    : QDialog(parent),
+      pass_(&pass),
+      userText_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      percentText_(new QLabel(this)),
+      cancel_(new QPushButton(pass.texts().cancelCaption, this))
+{
+    setWindowTitle(pass.texts().title);
+    bar_->setRange(0, 100);
+    bar_->setTextVisible(false);
+    percentText_->setAlignment(Qt::AlignHCenter);
+    userText_->setAlignment(Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(userText_);
+    layout->addWidget(bar_);
+    layout->addWidget(percentText_);
+    layout->addLayout(buttons);
+    setMinimumWidth(300);
+
+    connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
+    connect(&pass, &PassController::progressChanged, this, &ProgressDialog::refresh);
+    connect(&pass, &PassController::finished, this, &ProgressDialog::accept);
+    // A pass that ended before its window opened leaves nothing to wait for.
+    if (pass.outcome())
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+    refresh();
+}
+
+void ProgressDialog::refresh()
+{
+    if (!pass_)
+        return;
+    userText_->setText(pass_->userText());
+    userText_->setVisible(!userText_->text().isEmpty());
+    bar_->setValue(pass_->percent());
+    percentText_->setText(pass_->percentText());
+}
+
+void ProgressDialog::reject()
+{
+    if (!pass_ || pass_->outcome()) {
+        QDialog::reject();
+        return;
+    }
+    // The window stays until the work has noticed and ended.
+    pass_->cancel();
+    cancel_->setEnabled(false);
+}
+
+void ProgressDialog::open(PassController& pass, QWidget* owner, std::optional<Settings> settings)
+{
+    const QString section = pass.procedure();
+    openWindowDialog(
+        owner,
+        [&pass, &settings, &section](QWidget* parent) {
+            auto* dialog = new ProgressDialog(pass, parent);
+            if (settings)
+                ui::restoreWindowPlacement(*dialog, *settings, section, false);
+            return dialog;
+        },
+        [settings, section](QDialog* dialog) mutable {
+            if (dialog && settings)
+                ui::storeWindowPlacement(*dialog, *settings, section, false);
+        });
+}
+
+}  // namespace platform::report

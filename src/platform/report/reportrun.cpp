@@ -1,0 +1,181 @@
+#include "platform/report/reportrun.h"
+
+#include <QPointer>
+
+#include "platform/report/progressdialog.h"
+#include "platform/report/render.h"
+#include "platform/report/wordoutput.h"
+#include "platform/services/qtmessageservice.h"
+
+namespace platform::report {
+
+namespace {
+
+void showNotice(QStringView text, MessageIcon icon, QWidget* window)
+{
+    showMessage(kNoticeTitle.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
+}
+
+}  // namespace
+
+ReportWriter& ReportControl::begin(ReportLayout layout)
+{
+    if (!writer_)
+        writer_ = std::make_unique<ReportWriter>(std::move(layout));
+    return *writer_;
+}
+
+ReportRun::ReportRun(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
+                     QObject* parent)
+    : QObject(parent),
+      context_(context),
+      preparations_(std::move(preparations)),
+      report_(std::move(report)),
+      presenter_(defaultPresenter())
+{
+}
+
+ReportRun::~ReportRun()
+{
+    // A pass still running is cancelled and waited for before what it writes goes.
+    passes_.clear();
+}
+
+void ReportRun::start(ui::Continuation done)
+{
+    if (!passes_.empty() || finished_)
+        return;
+    done_ = std::move(done);
+    context_.zahtevaOkna = ui::Request::None;
+    context_.odzivOkna = ui::Response::None;
+    values_ = context_.values;
+    runNext();
+}
+
+void ReportRun::cancel()
+{
+    if (PassController* pass = currentPass())
+        pass->cancel();
+}
+
+void ReportRun::runNext()
+{
+    if (next_ < preparations_.size()) {
+        const ProcessProcedure& preparation = preparations_[next_++];
+        startPass(preparation.procedure, preparation.progress, preparation.run, &ReportRun::preparationEnded);
+        return;
+    }
+    // On the worker: the report's own work, then the end of its pages and their
+    // renumbering once the number of pages is known.
+    PassWork work = [this](PassControl& pass) {
+        ReportControl control(pass, writer_);
+        const PassOutcome outcome = report_.print ? report_.print(control) : PassOutcome::Failed;
+        if (outcome == PassOutcome::Completed && writer_) {
+            writer_->finish();
+            pages_ = writer_->takePages();
+            pages_.renumber(kPageMarker.toString(), kPageWord.toString());
+        }
+        return outcome;
+    };
+    startPass(report_.procedure, report_.progress, std::move(work), &ReportRun::reportEnded);
+}
+
+void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, PassWork work,
+                          void (ReportRun::*then)())
+{
+    auto pass = std::make_unique<PassController>(context_.data().environment(), procedure, texts, std::move(work),
+                                                 values_, context_.window);
+    PassController* started = pass.get();
+    passes_.push_back(std::move(pass));
+    connect(started, &PassController::finished, this, then);
+    emit passStarted(started);
+    started->start();
+}
+
+void ReportRun::notice(QStringView text) const { showNotice(text, report_.noticeIcon, context_.window); }
+
+void ReportRun::preparationEnded()
+{
+    const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
+    if (outcome == PassOutcome::Completed) {
+        runNext();
+        return;
+    }
+    // A data error was shown where it happened.
+    if (outcome == PassOutcome::Cancelled)
+        notice(kCancelledReportText);
+    end(Outcome::Cancelled, ui::Response::Cancelled);
+}
+
+void ReportRun::reportEnded()
+{
+    const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
+    if (outcome == PassOutcome::Completed && !pages_.isEmpty()) {
+        presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
+        return;
+    }
+    const bool hadPages = outcome != PassOutcome::Completed && writer_ && writer_->finishedPages() > 0;
+    writer_.reset();
+    pages_.clear();
+    if (outcome != PassOutcome::Failed)
+        notice(hadPages ? kCancelledReportText : kEmptyReportText);
+    end(hadPages ? Outcome::Cancelled : Outcome::Empty, ui::Response::Cancelled);
+}
+
+void ReportRun::end(Outcome outcome, ui::Response response)
+{
+    outcome_ = outcome;
+    response_ = response;
+    context_.odzivOkna = response;
+    finished_ = true;
+    emit finished();
+    if (done_)
+        done_(response);
+}
+
+Presenter defaultPresenter()
+{
+    return [](const PageModel& pages, const ReportProcedure& report, QWidget* window, ui::Continuation done) {
+        QString error;
+        bool ok = false;
+        switch (report.destination) {
+        case ReportDestination::Preview:
+            openWindowDialog(
+                window,
+                [&](QWidget* parent) {
+                    return new PreviewWindow(pages, {report.procedure, report.printerTitle, report.copies}, parent);
+                },
+                [done](QDialog* dialog) {
+                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : ui::Response::Cancelled);
+                });
+            return;
+        case ReportDestination::Printer:
+            ok = printPages(pages, {report.procedure, QString(), report.copies, 0, 0, QString()}, &error);
+            break;
+        case ReportDestination::PdfFile:
+            ok = writePdf(pages, report.pdfFile, report.procedure, &error);
+            break;
+        case ReportDestination::WordProcessor:
+            ok = WordReportOutput(pages, pages.landscape(), false, QString(), QString(), QString(), window);
+            break;
+        }
+        if (!error.isEmpty())
+            showNotice(QLatin1Char('|') + error + QLatin1Char('|'), MessageIcon::Warning, window);
+        done(ok ? ui::Response::Completed : ui::Response::Cancelled);
+    };
+}
+
+ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
+                     ui::Continuation done, std::optional<Settings> settings)
+{
+    auto* run = new ReportRun(context, std::move(preparations), std::move(report), context.window);
+    QObject::connect(run, &ReportRun::passStarted, run,
+                     [window = QPointer<QWidget>(context.window), settings](PassController* pass) {
+                         ProgressDialog::open(*pass, window, settings);
+                     });
+    QObject::connect(run, &ReportRun::finished, run, &QObject::deleteLater);
+    run->start(std::move(done));
+    return run;
+}
+
+}  // namespace platform::report

@@ -1,0 +1,385 @@
+// The report chain: a preparation fills a private work file on a worker, the
+// report reads it on another, and the run ends with pages, or with the empty or
+// cancelled notice and the response it leaves.
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/data/fileaccess.h"
+#include "platform/report/progressdialog.h"
+#include "platform/report/reportrun.h"
+#include "reportfixture.h"
+#include "support/testsupport.h"
+
+using namespace platform;
+using namespace platform::report;
+using platform::data::FieldDef;
+using platform::data::FieldType;
+using platform::data::FileAccess;
+using platform::data::FileDef;
+using platform::data::KeyDef;
+using platform::data::Status;
+
+namespace {
+
+FieldDef fld(std::string_view name, FieldType type, int size = 0, int places = 0)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.places = places;
+    return f;
+}
+
+FileDef memberFile(std::string_view label, std::string_view prefix, bool work)
+{
+    FileDef d;
+    d.label = label;
+    d.prefix = prefix;
+    d.defaultName = work ? "WCLANI.TPS" : "CLANI.TPS";
+    d.version = 1;
+    d.privateWork = work;
+    d.fields = {fld("SIFRA", FieldType::U16), fld("IME", FieldType::Text, 30), fld("SKUPINA", FieldType::Text, 1),
+                fld("ZNESEK", FieldType::Dec, 11, 2)};
+    KeyDef key;
+    key.name = work ? "WCL:SKUPINAKLJUC" : "CLA:SIFRAKLJUC";
+    key.description = " PO ŠIFRI";
+    key.parts = work ? std::vector<data::KeyPart>{{"SKUPINA"}, {"IME"}} : std::vector<data::KeyPart>{{"SIFRA"}};
+    key.unique = !work;
+    d.keys = {key};
+    return d;
+}
+
+const std::vector<FileDef>& files()
+{
+    static const std::vector<FileDef> defs = {memberFile("CLANI", "CLA", false), memberFile("WCLANI", "WCL", true)};
+    return defs;
+}
+
+struct Member {
+    int code;
+    const char* name;
+    const char* group;
+    const char* amount;
+};
+
+// Group A: 7 members, group B: 5.
+const std::vector<Member> kMembers = {
+    {1, "Ana", "A", "10.00"},    {2, "Bojan", "A", "20.50"}, {3, "Cvetka", "A", "0.25"}, {4, "Čedo", "A", "1.00"},
+    {5, "Darja", "A", "2.00"},   {6, "Eva", "A", "3.00"},    {7, "Franc", "A", "4.00"},  {8, "Šime", "B", "100.00"},
+    {9, "Žana", "B", "0.01"},    {10, "Urh", "B", "0.02"},   {11, "Vid", "B", "0.03"},   {12, "Zala", "B", "0.04"},
+};
+
+class ReportRunTest : public ::testing::Test {
+protected:
+    ReportRunTest()
+        : dictionary_(files()),
+          env_(dictionary_,
+               [this](const FileDef& d) {
+                   return folder_.file(QString::fromLatin1(d.defaultName.data(), qsizetype(d.defaultName.size())));
+               }),
+          context_(env_, "OknoIzpisaClanov")
+    {
+        context_.values.insert("NAZIVIZPISA", "Seznam članov");
+    }
+
+    void addMembers(const std::vector<Member>& members)
+    {
+        FileAccess& f = *context_.data().file(u"CLANI");
+        ASSERT_EQ(f.open(), Status::Ok);
+        for (const Member& m : members) {
+            f.record().clear();
+            f.record().setInteger(u"SIFRA", m.code);
+            f.record().setText(u"IME", QString::fromUtf8(m.name));
+            f.record().setText(u"SKUPINA", QString::fromUtf8(m.group));
+            f.record().setDecimal(u"ZNESEK", *Decimal::parse(m.amount));
+            ASSERT_EQ(f.add(), Status::Ok);
+        }
+        f.close();
+    }
+
+    // The preparation: copies the members into the work file; with `holdAt`, it
+    // waits there for the cancel.
+    ProcessProcedure preparation(int holdAt = 0)
+    {
+        return {"ProcesPripravaClanov", ProgressTexts::process("Priprava seznama članov"),
+                [this, holdAt](PassControl& c) {
+                    workers_.push_back(std::this_thread::get_id());
+                    FileAccess& from = *c.data().file(u"CLANI");
+                    FileAccess& to = *c.data().file(u"WCLANI");
+                    if (from.open() != Status::Ok || to.open() != Status::Ok || to.emptyFile() != Status::Ok)
+                        return PassOutcome::Failed;
+                    const qint64 total = from.records().value_or(0);
+                    qint64 done = 0;
+                    from.setToStart(u"CLA:SIFRAKLJUC");
+                    while (from.next(data::Report::Quiet) == Status::Ok) {
+                        if (++done == holdAt)
+                            holdUntilCancelled(c);
+                        if (c.cancelled())
+                            return PassOutcome::Cancelled;
+                        to.record().clear();
+                        for (const char16_t* name : {u"SIFRA", u"IME", u"SKUPINA", u"ZNESEK"})
+                            to.record().set(name, from.record().value(name));
+                        if (to.add() != Status::Ok)
+                            return PassOutcome::Failed;
+                        c.progress(done, total);
+                    }
+                    return PassOutcome::Completed;
+                }};
+    }
+
+    // The report: the work file by group and name, a sum per group, the title from
+    // the window's options. With `holdAt`, it waits after that row for the cancel.
+    ReportProcedure report(int holdAt = 0)
+    {
+        ReportProcedure r;
+        r.procedure = "IzpisClanov";
+        r.print = [this, holdAt](ReportControl& c) {
+            workers_.push_back(std::this_thread::get_id());
+            FileAccess& work = *c.data().file(u"WCLANI");
+            if (work.open() != Status::Ok)
+                return PassOutcome::Failed;
+            const data::Record& row = work.record();
+            const QString title = c.values().value("NAZIVIZPISA").toString();
+            ReportLayout l;
+            l.page.paper = QSizeF(100, 80);
+            l.pageHeader = band("Glava", 10, {text(0, 0, 50, 5, title), pageNumber(60, 0, 20, 5)});
+            l.groups = {group("Skupina", [&row] { return row.value(u"SKUPINA"); })
+                            .withFooter(band("Vsota", 5, {lastValue(0, 0, 20, 5, [&row] { return row.value(u"SKUPINA"); }),
+                                                          total(50, 0, 30, 5, [&row] { return row.value(u"ZNESEK"); },
+                                                                "@n12`2")
+                                                              .right()}))};
+            l.details = {band("Vrstica", 5, {field(0, 0, 40, 5, [&row] { return row.value(u"IME"); }),
+                                             field(50, 0, 30, 5, [&row] { return row.value(u"ZNESEK"); }, "@n12`2")
+                                                 .right()})};
+            ReportWriter& writer = c.begin(l);
+            const qint64 total = work.records().value_or(0);
+            qint64 done = 0;
+            work.setToStart(u"WCL:SKUPINAKLJUC");
+            while (work.next(data::Report::Quiet) == Status::Ok) {
+                if (c.cancelled())
+                    return PassOutcome::Cancelled;
+                writer.print(u"Vrstica");
+                c.progress(++done, total);
+                if (done == holdAt)
+                    holdUntilCancelled(c);
+            }
+            writer.finish();
+            return PassOutcome::Completed;
+        };
+        return r;
+    }
+
+    void holdUntilCancelled(PassControl& c)
+    {
+        holding_ = true;
+        while (!c.cancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // A presenter that keeps the pages it was given and answers `answer`.
+    Presenter recording(ui::Response answer)
+    {
+        return [this, answer](const PageModel& pages, const ReportProcedure&, QWidget*, ui::Continuation done) {
+            presented_ = pages;
+            ++presentations_;
+            done(answer);
+        };
+    }
+
+    bool runToEnd(ReportRun& run, bool cancelWhenHolding = false)
+    {
+        std::optional<ui::Response> response;
+        run.start([&response](ui::Response r) { response = r; });
+        if (cancelWhenHolding) {
+            if (!reporttest::waitFor([this] { return holding_.load(); }))
+                return false;
+            run.cancel();
+        }
+        return reporttest::waitFor([&] { return run.isFinished(); }) && response == run.response();
+    }
+
+    testsupport::TempFolder folder_;
+    data::Dictionary dictionary_;
+    data::DataEnvironment env_;
+    ui::WindowContext context_;
+    ScriptedMessageService messages_;
+    std::vector<std::thread::id> workers_;
+    std::atomic<bool> holding_{false};
+    PageModel presented_;
+    int presentations_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ReportRunTest, PreparationFillsTheWorkFileAndTheReportPrintsItOnWorkers)
+{
+    addMembers(kMembers);
+    context_.zahtevaOkna = ui::Request::Select;
+    ReportRun run(context_, {preparation()}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    std::vector<QString> passes;
+    QObject::connect(&run, &ReportRun::passStarted, &run,
+                     [&passes](PassController* pass) { passes.push_back(pass->texts().title); });
+    ASSERT_TRUE(runToEnd(run));
+
+    EXPECT_EQ(passes, (std::vector<QString>{"Processing Records", "Napredovanje..."}));
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Shown);
+    EXPECT_EQ(run.response(), ui::Response::Completed);
+    EXPECT_EQ(context_.odzivOkna, ui::Response::Completed);
+    EXPECT_EQ(context_.zahtevaOkna, ui::Request::None);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(run.currentPass()->percent(), 100);
+
+    // Both passes ran on workers of their own, away from this thread and its
+    // context, which never opened the work file.
+    ASSERT_EQ(workers_.size(), 2u);
+    EXPECT_NE(workers_[0], std::this_thread::get_id());
+    EXPECT_NE(workers_[1], std::this_thread::get_id());
+    EXPECT_FALSE(context_.data().file(u"WCLANI")->isOpen());
+
+    // Page 1: A's seven rows and its sum, B's first two rows; page 2: the rest of B.
+    ASSERT_EQ(presentations_, 1);
+    const PageModel& pages = run.pages();
+    ASSERT_EQ(pages.pageCount(), 2);
+    EXPECT_EQ(presented_.pageCount(), 2);
+    EXPECT_EQ(pages.textsOf(1).mid(0, 2), (QStringList{"Seznam članov", "1 od 2"}));
+    EXPECT_EQ(pages.textsOf(2).mid(0, 2), (QStringList{"Seznam članov", "2 od 2"}));
+    const auto line = [&pages](int page, double top) {
+        QStringList texts;
+        for (const PageText& t : pages.page(page).texts) {
+            if (qFuzzyCompare(t.place.top(), top))
+                texts << t.text.trimmed();
+        }
+        return texts;
+    };
+    EXPECT_EQ(line(1, 20), (QStringList{"Ana", "10,00"}));
+    EXPECT_EQ(line(1, 50), (QStringList{"Franc", "4,00"}));
+    EXPECT_EQ(line(1, 55), (QStringList{"A", "40,75"}));
+    EXPECT_EQ(line(1, 60), (QStringList{"Šime", "100,00"}));
+    EXPECT_EQ(line(1, 65), (QStringList{"Urh", "0,02"}));
+    EXPECT_EQ(line(2, 20), (QStringList{"Vid", "0,03"}));
+    EXPECT_EQ(line(2, 30), (QStringList{"Žana", "0,01"}));  // Ž sorts last
+    EXPECT_EQ(line(2, 35), (QStringList{"B", "100,10"}));
+}
+
+TEST_F(ReportRunTest, ThePreviewsAnswerIsTheResponse)
+{
+    addMembers(kMembers);
+    ReportRun run(context_, {preparation()}, report());
+    run.setPresenter(recording(ui::Response::Cancelled));
+    ASSERT_TRUE(runToEnd(run));
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Shown);
+    EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+}
+
+TEST_F(ReportRunTest, EmptyWorkFileGivesTheEmptyReportNotice)
+{
+    addMembers({});
+    ReportRun run(context_, {preparation()}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    ASSERT_TRUE(runToEnd(run));
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Empty);
+    EXPECT_EQ(presentations_, 0);
+    EXPECT_TRUE(run.pages().isEmpty());
+    EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+    const std::vector<Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Please note...");
+    EXPECT_EQ(shown[0].text, "|Report is empty!||Nothing to print or preview.|");
+    EXPECT_EQ(shown[0].captions(), QStringList{"OK"});
+    EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+}
+
+TEST_F(ReportRunTest, CancellingTheReportDropsItsPages)
+{
+    // Cancelled once the first page was finished: the cancelled notice; before that,
+    // the empty-report notice. Either way no pages and the response cancelled.
+    struct Case {
+        int holdAt;
+        ReportRun::Outcome outcome;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {10, ReportRun::Outcome::Cancelled, "|Report was canceled!|"},
+        {3, ReportRun::Outcome::Empty, "|Report is empty!||Nothing to print or preview.|"},
+    };
+    addMembers(kMembers);
+    for (const Case& c : cases) {
+        messages_.clear();
+        holding_ = false;
+        ReportRun run(context_, {preparation()}, report(c.holdAt));
+        run.setPresenter(recording(ui::Response::Completed));
+        ASSERT_TRUE(runToEnd(run, true)) << c.holdAt;
+        EXPECT_EQ(run.outcome(), c.outcome) << c.holdAt;
+        EXPECT_EQ(presentations_, 0);
+        EXPECT_TRUE(run.pages().isEmpty());
+        EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+        const std::vector<Message> shown = messages_.shown();
+        ASSERT_EQ(shown.size(), 1u) << c.holdAt;
+        EXPECT_EQ(shown[0].title, "Please note...");
+        EXPECT_EQ(shown[0].text, c.text);
+    }
+}
+
+TEST_F(ReportRunTest, CancelledPreparationRunsNoReport)
+{
+    addMembers(kMembers);
+    ReportRun run(context_, {preparation(5)}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    int passes = 0;
+    QObject::connect(&run, &ReportRun::passStarted, &run, [&passes] { ++passes; });
+    ASSERT_TRUE(runToEnd(run, true));
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(workers_.size(), 1u);
+    EXPECT_EQ(presentations_, 0);
+    EXPECT_TRUE(run.pages().isEmpty());
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Cancelled);
+    EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+    const std::vector<Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "|Report was canceled!|");
+    EXPECT_EQ(shown[0].title, "Please note...");
+}
+
+TEST_F(ReportRunTest, FailedPassEndsWithoutAFurtherNotice)
+{
+    ReportProcedure failing = report();
+    failing.print = [](ReportControl&) { return PassOutcome::Failed; };
+    addMembers(kMembers);
+    ReportRun run(context_, {preparation()}, failing);
+    run.setPresenter(recording(ui::Response::Completed));
+    ASSERT_TRUE(runToEnd(run));
+    EXPECT_EQ(presentations_, 0);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+}
+
+TEST_F(ReportRunTest, RunWithProgressWindowsWritesThePdf)
+{
+    addMembers(kMembers);
+    ReportProcedure pdf = report();
+    pdf.destination = ReportDestination::PdfFile;
+    pdf.pdfFile = folder_.file("clani.pdf");
+    std::optional<ui::Response> response;
+    QPointer<ReportRun> run = runReport(context_, {preparation()}, pdf, [&response](ui::Response r) { response = r; });
+    ASSERT_TRUE(reporttest::waitFor([&] { return response.has_value() && run.isNull(); }));
+    EXPECT_EQ(*response, ui::Response::Completed);
+    // The progress windows closed with their passes.
+    EXPECT_TRUE(reporttest::waitFor([] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && qobject_cast<ProgressDialog*>(w))
+                return false;
+        }
+        return true;
+    }));
+    const QStringList text = reporttest::pdfPages(pdf.pdfFile);
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_TRUE(text[1].contains("Žana"));
+    EXPECT_TRUE(text[1].contains("2 od 2"));
+}
