@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on a data folder
-# (default: ./demo-data, set up with demo data on its first start).
+# (default: ./demo-data). A folder that holds no data yet gets a demo firm on its
+# first start (--demo); a folder with data is opened as it is.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
-exec ./build/src/app/zadaver --data "${1:-demo-data}"
+exec ./build/src/app/zadaver --data "${1:-demo-data}" --demo

@@ -54,11 +54,11 @@ QByteArray AccessPassword::derive(QStringView password, const QByteArray& salt, 
                                               kDigestBytes);
 }
 
-AccessPassword AccessPassword::fromPassword(QStringView password)
+AccessPassword AccessPassword::fromPassword(QStringView password, int iterations)
 {
     QByteArray salt = randomSalt();
-    QByteArray digest = derive(password, salt, kIterations);
-    return AccessPassword(kIterations, std::move(salt), std::move(digest));
+    QByteArray digest = derive(password, salt, iterations);
+    return AccessPassword(iterations, std::move(salt), std::move(digest));
 }
 
 std::optional<AccessPassword> AccessPassword::fromStored(QStringView stored)

@@ -26,7 +26,7 @@ public:
     AccessPassword() = default;
 
     // A new digest of a password with a fresh random salt.
-    static AccessPassword fromPassword(QStringView password);
+    static AccessPassword fromPassword(QStringView password, int iterations = kIterations);
     // The stored form read back; nothing when it is not one this class wrote.
     static std::optional<AccessPassword> fromStored(QStringView stored);
 

@@ -51,7 +51,7 @@ bool ProgramRun::open()
             setUpDemoData(context, globals_);
         break;
     case DataFolderCheck::State::Incomplete:
-        if (!confirmIncompleteFolder(folderCheck_))
+        if (!confirmIncompleteFolder(folderCheck_) || !createDataFiles(context))
             return false;
         break;
     case DataFolderCheck::State::Complete: break;

@@ -1,0 +1,338 @@
+// The start-up on a data folder: section "FILE", the settings read into the globals
+// with their defaults and write-backs, the first start with its data files and demo
+// firm, and a folder whose core files are only partly there.
+
+#include "shell/startup.h"
+
+#include "dictionary/dictionary.h"
+#include "platform/config/settings.h"
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::ScriptedMessageService;
+using platform::data::DataContext;
+using platform::data::Report;
+using platform::data::Status;
+using shell::DataFolderCheck;
+using shell::Globals;
+using shell::ProgramRun;
+
+namespace {
+
+// A firm's folder: the data folder "firm/data" of a temporary root, so that the
+// files one folder up land in "firm".
+struct FirmFolder {
+    testsupport::TempFolder root;
+    QString data = root.file(u"firm/data"_s);
+    QString parent = root.file(u"firm"_s);
+
+    FirmFolder() { QDir().mkpath(data); }
+    QString file(const QString& name) const { return data + u'/' + name; }
+    // Settings files are Windows-1250.
+    void write(const QString& name, const QString& text) const
+    {
+        root.write(u"firm/data/"_s + name, platform::toCp1250(text));
+    }
+};
+
+std::optional<QString> iniValue(const QString& path, const QString& section, const QString& key)
+{
+    return platform::Settings(platform::sharedIniFile(path)).value(section, key);
+}
+
+QStringList tablesIn(ProgramRun& run, const QString& folder)
+{
+    auto connection = run.data().connect(nullptr);
+    return connection ? connection->tablesIn(folder).value_or(QStringList()) : QStringList();
+}
+
+std::int64_t records(ProgramRun& run, const char* label)
+{
+    DataContext context(run.data());
+    auto* file = context.file(QString::fromLatin1(label));
+    if (file->open(Report::Quiet) != Status::Ok)
+        return -1;
+    const auto count = file->records();
+    file->close();
+    return count.value_or(-1);
+}
+
+// A digest of the default password that is quick to check, so that a start does not
+// spend its time on the key derivation.
+QString quickPasswordLine()
+{
+    return u"OdstopHash="_s + shell::AccessPassword::fromPassword(u"OMEJENO", 1000).stored() + u"\r\n"_s;
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, false}, g);
+    ASSERT_TRUE(run.open());
+    EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::New);
+    EXPECT_TRUE(messages.shown().empty());
+
+    const QString kal = firm.file(u"KAL.INI"_s);
+    const QString fiscal = firm.file(u"drives/c/FURS/ZENK.INI"_s);
+    const QString localFiscal = firm.file(u"ZENK.INI"_s);
+    struct Key {
+        QString file;
+        const char* section;
+        const char* key;
+        const char* value;  // nullptr: not written
+    };
+    const Key keys[] = {
+        {kal, "SPLOŠNO", "Popravki", "0"},
+        {kal, "PRODAJAVP", "VrstaPromeAracunVP", "72"},
+        {kal, "Eracuni", "Privzeta koda namena", "COST"},
+        {kal, "Eracuni", "Rocno dodajanje prilog", "1"},
+        {kal, "Eracuni", "SklicSistem", "RK"},
+        {kal, "Eracuni", "eTRR", "eTRR.TPS"},
+        {kal, "Eracuni", "eRACNAM", "eRACNAM.TPS"},
+        {kal, "IZPISI", "SifraKalo", "37"},
+        {fiscal, "FURS", "RacunZaFurs", "C:\\FURS\\RacunZaFurs.TXT"},
+        {fiscal, "FURS", "Naprava", "BLAG1"},
+        {fiscal, "FURS", "Prostor", ""},
+        {localFiscal, "FURS", "Konzola", "0"},
+        {localFiscal, "FURS", "Stevilcenje", "C"},
+        // read only
+        {kal, "SPLOŠNO", "OsnovnoSkladisce", nullptr},
+        {kal, "SPLOŠNO", "Odstop", nullptr},
+        {kal, "Eracuni", "eRACUNI", nullptr},
+        {fiscal, "FURS", "Imenik", nullptr},
+    };
+    for (const Key& k : keys) {
+        const auto expected = k.value ? std::optional(QString::fromUtf8(k.value)) : std::nullopt;
+        EXPECT_EQ(iniValue(k.file, QString::fromUtf8(k.section), QString::fromUtf8(k.key)), expected) << k.key;
+    }
+    EXPECT_FALSE(QFile::exists(firm.file(u"BACKUP.INI"_s)));  // read, never written
+    EXPECT_EQ(g.Prostor, "TRG1");  // no premises: in use, not written
+    EXPECT_EQ(g.RacunZaFurs, "C:\\FURS\\RacunZaFurs.TXT");
+    EXPECT_EQ(run.fileNames().path("DavRpr"), firm.file(u"drives/c/FURS/RacunZaFurs.TXT"_s));
+
+    // Section "FILE": one key per name variable, the data folder and the default name
+    // in lower case; the firm's files one folder up.
+    for (std::string_view key : dictionary::nameVariables()) {
+        const auto* def = dictionary::findByNameVariable(key);
+        ASSERT_NE(def, nullptr);
+        const QString defaultName =
+            QString::fromUtf8(def->defaultName.data(), qsizetype(def->defaultName.size())).replace(u'\\', u'/');
+        EXPECT_EQ(iniValue(kal, u"FILE"_s, QString::fromUtf8(key.data(), qsizetype(key.size()))),
+                  firm.data + u'/' + defaultName.toLower())
+            << key;
+    }
+    EXPECT_EQ(iniValue(kal, u"FILE"_s, u"Glo:appins"_s), firm.data + u"/../appins.tps"_s);
+
+    // Every shared indexed file exists, empty; APPINS and APPINRA one folder up.
+    const QStringList data = tablesIn(run, firm.data);
+    const QStringList parent = tablesIn(run, firm.parent);
+    for (const char* table : {"dokument", "dokprome", "racuni", "artikli", "zaloga", "sfpartn", "sfenote", "sfvrprom",
+                              "sfddv", "eracuni", "davpros", "sfparfin"})
+        EXPECT_TRUE(data.contains(QString::fromLatin1(table))) << table;
+    EXPECT_TRUE(parent.contains(u"appins"_s));
+    EXPECT_TRUE(parent.contains(u"appinra"_s));
+    EXPECT_FALSE(data.contains(u"appins"_s));
+    EXPECT_FALSE(data.contains(u"fifotmp"_s));  // work files are private to the running program
+    EXPECT_EQ(records(run, "SFPARTN"), 0);       // no demo data unless asked
+    EXPECT_EQ(records(run, "APPINS"), 0);
+
+    EXPECT_EQ(g.OSNOVNAENOTA, 1);
+    EXPECT_EQ(g.DDVNizja.toString(), "9.50");
+    EXPECT_EQ(g.VrstaProdaje, "V");
+    EXPECT_TRUE(g.NAZIVFIRME.isBlank());
+    EXPECT_TRUE(g.GesloDostopa.matches(u"omejeno"));
+}
+
+TEST(Startup, OddSettingValuesReadByTheRules)
+{
+    FirmFolder firm;
+    firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
+                                 "PopustZaGotovino=9.5\r\n"
+                                 "StarostRacuna=9.5\r\n"
+                                 "VrstaPrometaPrenos=300\r\n"
+                                 "Vrsta izpisa racuna=XYZ\r\n"
+                                 "IzpisovPrevzema=abc\r\n"
+                                 "DDVNizja=abc\r\n"
+                                 "DatumZakljuceneMesecneObdelave=80000\r\n"
+                                 "PartnerjiFIN=D\r\n"
+                                 "Popravki=abc\r\n"
+                                 "[PRODAJAVP]\r\n"
+                                 "VrstaPromeNabavaVP=\r\n"
+                                 "[Eracuni]\r\n"
+                                 "Uporaba=1\r\n");
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, false}, g);
+    ASSERT_TRUE(run.open());
+
+    EXPECT_EQ(g.POPUSTZAGOTOVINO.toString(), "9.50");  // a decimal with its places
+    EXPECT_EQ(g.STAROSTRACUNA, 9);                     // a whole number
+    EXPECT_EQ(g.VrstaPrometaPrenos, 44);               // 300 does not fit 8 bits
+    EXPECT_EQ(g.VRSTAIZPISARACUNA, "X");               // text 1
+    EXPECT_EQ(g.IZPISOVPREVZEMA, 0);                   // not a number
+    EXPECT_EQ(g.DDVNizja.toString(), "0.00");
+    EXPECT_EQ(g.DDVVisja.toString(), "22.00");          // missing: the default
+    EXPECT_EQ(g.OSNOVNAENOTA, 1);
+    EXPECT_EQ(g.DatumZakljuceneMesecneObdelave, 80000);
+    EXPECT_EQ(g.VRSTAPROMENABAVAVP, 0);                 // present but empty: 0, not the default
+    EXPECT_EQ(g.VRSTAPROMEIZDAJAVP, 31);
+    EXPECT_EQ(g.VALUTAKAPITALA, " EUR");
+    EXPECT_EQ(g.DOVOLJENOSPREMINJANJE, 0);
+    EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), u"SPLOŠNO"_s, u"Popravki"_s), u"abc"_s);  // written back as read
+
+    // "PartnerjiFIN"=D: the partner mirror keeps its name from section "FILE", which is
+    // the partner file's; it is then not created over the partner table.
+    EXPECT_EQ(run.fileNames().path("SFPARTFIN"), run.fileNames().path("SFPARTN"));
+    EXPECT_FALSE(tablesIn(run, firm.data).contains(u"sfparfin"_s));
+
+    // E-invoicing on without a folder: the notice, and the names stay.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "OBVESTILO");
+    EXPECT_EQ(messages.shown()[0].text, " Določite poti do podatkov za eRAČUNE v nastavitvah programa.");
+    EXPECT_EQ(run.fileNames().path("eRACUNI"), firm.file(u"eracuni.tps"_s));
+}
+
+TEST(Startup, EInvoiceFolderNamesTheWorkingFiles)
+{
+    FirmFolder firm;
+    firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
+                                 u"[Eracuni]\r\nUporaba=1\r\nPotDoEracunov=E:\\eRac\\\r\neRACPRIL=E:\\Drugo\\PRILOGE.TPS\r\n"_s);
+    ScriptedMessageService messages;
+    Globals g;
+    shell::SettingsFiles files = shell::SettingsFiles::open(platform::PathMap(firm.data));
+    shell::FileNames names(std::make_shared<platform::PathMap>(firm.data));
+    shell::readFirstSettings(files, g, names);
+
+    EXPECT_TRUE(messages.shown().empty());
+    const QString kal = firm.file(u"KAL.INI"_s);
+    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACUNI"_s), u"E:\\eRac\\eRACUNI.TPS"_s);
+    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACUNIP"_s), u"E:\\eRac\\eRACUNIP.TPS"_s);
+    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACPRIL"_s), u"E:\\Drugo\\PRILOGE.TPS"_s);  // kept
+    EXPECT_EQ(names.path("eRACUNI"), firm.file(u"drives/e/eRac/eRACUNI.TPS"_s));
+    EXPECT_EQ(names.path("eRACPRIL"), firm.file(u"drives/e/Drugo/PRILOGE.TPS"_s));
+    EXPECT_EQ(names.path("eTRR"), firm.file(u"eTRR.TPS"_s));
+}
+
+TEST(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
+{
+    FirmFolder firm;
+    firm.write(u"KAL.INI"_s, u"[FILE]\r\nGlo:ARTIKLI=D:\\Podatki\\ARTIKLI.TPS\r\n"_s);
+    const QString elsewhere = firm.file(u"drives/d/Podatki"_s);
+    QDir().mkpath(elsewhere);
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, false}, g);
+    ASSERT_TRUE(run.open());
+
+    EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), u"FILE"_s, u"Glo:ARTIKLI"_s), u"D:\\Podatki\\ARTIKLI.TPS"_s);
+    EXPECT_EQ(run.fileNames().path("ARTIKLI"), elsewhere + u"/ARTIKLI.TPS"_s);
+    EXPECT_TRUE(tablesIn(run, elsewhere).contains(u"artikli"_s));
+    EXPECT_FALSE(tablesIn(run, firm.data).contains(u"artikli"_s));
+}
+
+TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
+{
+    FirmFolder firm;
+    {
+        ScriptedMessageService messages;
+        Globals g;
+        ProgramRun first({firm.data, false}, g);
+        ASSERT_TRUE(first.open());
+    }
+    // The settings now send two core files to a folder that does not hold them.
+    const QString elsewhere = firm.file(u"drives/d/Podatki"_s);
+    QDir().mkpath(elsewhere);
+    platform::Settings kal(platform::sharedIniFile(firm.file(u"KAL.INI"_s)));
+    kal.write(u"FILE"_s, u"Glo:DOKUMENT"_s, u"D:\\Podatki\\DOKUMENT.TPS"_s);
+    kal.write(u"FILE"_s, u"Glo:ARTIKLI"_s, u"D:\\Podatki\\ARTIKLI.TPS"_s);
+
+    struct Case {
+        int answer;  // 1 go on, 2 stop
+        bool opens;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        ScriptedMessageService messages;
+        messages.answer(c.answer);
+        Globals g;
+        ProgramRun run({firm.data, false}, g);
+        EXPECT_EQ(run.open(), c.opens);
+        EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::Incomplete);
+        const std::vector<platform::Message> all = messages.shown();
+        ASSERT_EQ(all.size(), 1u);
+        const platform::Message& shown = all[0];
+        EXPECT_EQ(shown.title, " OPOZORILO");
+        EXPECT_EQ(shown.buttons, (QStringList{u"Da"_s, u"Ne"_s}));
+        EXPECT_EQ(shown.defaultChoice(), 2);
+        EXPECT_TRUE(shown.text.contains(u"DOKUMENT ("_s + elsewhere + u"/DOKUMENT.TPS)"_s));
+        EXPECT_TRUE(shown.text.contains(u"ARTIKLI ("_s));
+        EXPECT_FALSE(shown.text.contains(u"SFPARTN"_s));
+        EXPECT_EQ(tablesIn(run, elsewhere).contains(u"dokument"_s), c.opens);
+    }
+
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun again({firm.data, false}, g);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.folderCheck().state, DataFolderCheck::State::Complete);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST(Startup, DemoFirmOnANewFolderOnly)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    const std::pair<const char*, std::int64_t> counts[] = {{"APPINS", 1}, {"APPINRA", 1}, {"SFENOTE", 1},
+                                                           {"SFVRPROM", 9}, {"SFEM", 3},   {"SFDDV", 2},
+                                                           {"SFPARTN", 4},  {"ARTIKLI", 6}};
+    for (int start = 1; start <= 2; ++start) {
+        Globals g;
+        ProgramRun run({firm.data, true}, g);
+        ASSERT_TRUE(run.open());
+        EXPECT_EQ(run.folderCheck().state,
+                  start == 1 ? DataFolderCheck::State::New : DataFolderCheck::State::Complete);
+        for (const auto& [label, count] : counts)
+            EXPECT_EQ(records(run, label), count) << label << " start " << start;
+        EXPECT_EQ(g.NAZIVFIRME, "DEMO TRGOVINA d.o.o.");
+        EXPECT_EQ(g.POSTAKRAJ, "1000 Ljubljana");
+    }
+    EXPECT_TRUE(messages.shown().empty());
+
+    Globals g;
+    ProgramRun run({firm.data, true}, g);
+    DataContext context(run.data());
+    auto* kinds = context.file(u"SFVRPROM");
+    ASSERT_EQ(kinds->open(), Status::Ok);
+    struct Kind {
+        const char* mark;
+        int number;
+        const char* sign;
+    };
+    for (const Kind k : {Kind{"N", 11, "+"}, Kind{"N", 13, "-"}, Kind{"I", 31, "-"}, Kind{"L", 41, "0"},
+                         Kind{"F", 51, "0"}, Kind{"P", 72, "0"}}) {
+        kinds->record().clear();
+        kinds->record().setText(u"VRSTAPRODAJE", u"V"_s);
+        kinds->record().setText(u"OZNAKADOKUMENTA", QString::fromLatin1(k.mark));
+        kinds->record().setInteger(u"VRSTAPROMETA", k.number);
+        ASSERT_EQ(kinds->fetch(u"SFVRPROM:PRIMARYKEY"), Status::Ok) << k.number;
+        EXPECT_EQ(kinds->record().text(u"PROMETNAZALOGO"), QString::fromLatin1(k.sign)) << k.number;
+    }
+    auto* rates = context.file(u"SFDDV");
+    ASSERT_EQ(rates->open(), Status::Ok);
+    rates->record().setInteger(u"SIFRADDV", 2);
+    ASSERT_EQ(rates->fetch(u"SFDDV:SIFRADDVKLJUC"), Status::Ok);
+    EXPECT_EQ(rates->record().decimal(u"STOPNJADDV").toString(), "9.50");
+    EXPECT_EQ(rates->record().decimal(u"PRERACUNANASTOPNJA").toString(), "8.6758");
+}

@@ -1,0 +1,107 @@
+// The access password: its digest, and the old clear-text key "Odstop" turned into
+// one once.
+
+#include "shell/accesspassword.h"
+#include "shell/startupsettings.h"
+
+#include "platform/config/settings.h"
+#include "platform/core/text.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using shell::AccessPassword;
+
+namespace {
+
+constexpr int kQuick = 1000;  // iterations for the tests of matching alone
+
+}  // namespace
+
+TEST(AccessPassword, MatchesWithoutRegardToCaseOrTrailingBlanks)
+{
+    const AccessPassword password = AccessPassword::fromPassword(u"Tajno1 ", kQuick);
+    struct Case {
+        const char16_t* typed;
+        bool matches;
+    };
+    const Case cases[] = {{u"TAJNO1", true}, {u"tajno1", true}, {u"tajno1   ", true}, {u" tajno1", false},
+                          {u"tajno", false}, {u"tajno12", false}, {u"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(password.matches(c.typed), c.matches) << QString::fromUtf16(c.typed).toStdString();
+
+    const AccessPassword empty = AccessPassword::fromPassword(u"", kQuick);
+    EXPECT_TRUE(empty.matches(u""));
+    EXPECT_TRUE(empty.matches(u"  "));
+    EXPECT_FALSE(empty.matches(u"x"));
+    EXPECT_FALSE(AccessPassword().matches(u""));  // none set: nothing matches
+}
+
+TEST(AccessPassword, StoredFormReadsBackAndRefusesOthers)
+{
+    const AccessPassword password = AccessPassword::fromPassword(u"geslo", kQuick);
+    const QString stored = password.stored();
+    EXPECT_TRUE(stored.startsWith(u"pbkdf2-sha256$1000$"));
+    EXPECT_FALSE(stored.contains(u"geslo", Qt::CaseInsensitive));
+    EXPECT_NE(AccessPassword::fromPassword(u"geslo", kQuick).stored(), stored);  // a fresh salt each time
+
+    const auto back = AccessPassword::fromStored(stored);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->matches(u"GESLO"));
+    EXPECT_FALSE(back->matches(u"gesla"));
+
+    for (const QString& bad : {u""_s, u"geslo"_s, u"md5$1000$c2FsdA==$AAAA"_s, u"pbkdf2-sha256$x$c2FsdA==$AAAA"_s,
+                               u"pbkdf2-sha256$1000$c2FsdA==$AAAA"_s /* digest too short */,
+                               u"pbkdf2-sha256$1000$$"_s, stored + u"$"_s})
+        EXPECT_FALSE(AccessPassword::fromStored(bad).has_value()) << bad.toStdString();
+}
+
+// "Odstop" holds the password backwards. Whatever it held goes into "OdstopHash"
+// once; the clear text is emptied and never read again.
+TEST(AccessPassword, OdstopIsMigratedOnceAndBlanked)
+{
+    struct Case {
+        const char* kal;          // section SPLOŠNO of the settings file before the start
+        const char16_t* password; // the key's text backwards
+        const char* odstopAfter;  // nullptr: the key stays missing
+    };
+    const Case cases[] = {
+        {"Odstop=OLEGAZ\r\n", u"zagelo", ""},
+        {"", u"omejeno", nullptr},  // missing: the built-in word read backwards
+        {"Odstop=\r\n", u"", ""},  // present and empty: the empty password
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kal);
+        testsupport::TempFolder folder;
+        folder.write("KAL.INI", platform::toCp1250(u"[SPLOŠNO]\r\n"_s + QString::fromUtf8(c.kal)));
+        platform::Settings kal(platform::sharedIniFile(folder.file("KAL.INI")));
+
+        const AccessPassword first = shell::readAccessPassword(kal);
+        EXPECT_TRUE(first.matches(c.password));
+        const auto hash = kal.value(u"SPLOŠNO"_s, u"OdstopHash"_s);
+        ASSERT_TRUE(hash.has_value());
+        EXPECT_EQ(*hash, first.stored());
+        const auto odstopAfter = c.odstopAfter ? std::optional(QString::fromUtf8(c.odstopAfter)) : std::nullopt;
+        EXPECT_EQ(kal.value(u"SPLOŠNO"_s, u"Odstop"_s), odstopAfter);
+        EXPECT_FALSE(folder.read("KAL.INI").toUpper().contains("ZAGELO"));
+        EXPECT_FALSE(folder.read("KAL.INI").toUpper().contains("OLEGAZ"));
+
+        // The next start reads the digest as it is.
+        const AccessPassword second = shell::readAccessPassword(kal);
+        EXPECT_EQ(second.stored(), first.stored());
+    }
+}
+
+TEST(AccessPassword, NewClearTextReplacesTheDigestAndBrokenDigestFallsBackToTheDefault)
+{
+    testsupport::TempFolder folder;
+    folder.write("KAL.INI", platform::toCp1250(u"[SPLOŠNO]\r\nOdstopHash=pbkdf2-sha256$1000$broken\r\n"_s));
+    platform::Settings kal(platform::sharedIniFile(folder.file("KAL.INI")));
+    EXPECT_TRUE(shell::readAccessPassword(kal).matches(u"OMEJENO"));
+
+    // A password put into "Odstop" again (by hand, by an old program) is taken over.
+    kal.write(u"SPLOŠNO"_s, u"Odstop"_s, u"ONTOLZ"_s);
+    EXPECT_TRUE(shell::readAccessPassword(kal).matches(u"ZLOTNO"));
+    EXPECT_EQ(*kal.value(u"SPLOŠNO"_s, u"Odstop"_s), QString());
+}
