@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -61,7 +62,33 @@ struct ListColumn {
     Qt::Alignment headingAlignment = Qt::AlignLeft;
     QString sortKey;                                     // key a click on the heading sorts by; empty: none
     std::function<CellColours(const data::Record&)> colours;
+
+    // Chained on column(), so that a declaration reads as a table:
+    //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
+    //         .sortedBy("SFENOTE:ENOTAKLJUC")
+    ListColumn&& aligned(Qt::Alignment cell, Qt::Alignment head = Qt::AlignLeft) &&
+    {
+        alignment = cell;
+        headingAlignment = head;
+        return std::move(*this);
+    }
+    ListColumn&& sortedBy(QString key) && { sortKey = std::move(key); return std::move(*this); }
+    ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&
+    {
+        computed = std::move(value);
+        return std::move(*this);
+    }
 };
+
+inline ListColumn column(QString heading, QString field, QString picture, int width)
+{
+    ListColumn c;
+    c.heading = std::move(heading);
+    c.field = std::move(field);
+    c.picture = std::move(picture);
+    c.width = width;
+    return c;
+}
 
 // Rows in bands: the first, third, fifth ... row of the page on `band`, the
 // highlighted row on `selected`, the text in black.

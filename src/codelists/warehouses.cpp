@@ -1,0 +1,72 @@
+#include "codelists/warehouses.h"
+
+#include "platform/ui/listview.h"
+
+namespace codelists {
+
+using namespace platform::ui;
+
+const ListDeclaration& browseSFENOTEList()
+{
+    static const ListDeclaration list = [] {
+        ListDeclaration d;
+        d.procedure = QStringLiteral("BrowseSFENOTE");
+        d.title = QStringLiteral(" SKLADIŠČA BLAGA - ENOTE");
+        d.file = QStringLiteral("SFENOTE");
+        d.columns = {
+            column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 5).aligned(Qt::AlignCenter, Qt::AlignCenter)
+                .sortedBy("SFENOTE:ENOTAKLJUC"),
+            column("NAZIV", "SFENOTE:NAZIV", "@s60", 40).sortedBy("SFENOTE:NAZIVKLJUC"),
+            column("TIP", "SFENOTE:TIP", "@s1", 3),
+        };
+        d.defaultSortColumn = 1;
+        d.buttons.select = QStringLiteral("&IZBERI");
+        d.buttons.close = QStringLiteral("ZAPRI");
+        d.form = UpdateSFENOTE;
+        d.keepsPosition = false;
+        return d;
+    }();
+    return list;
+}
+
+const FormDeclaration& updateSFENOTEForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = QStringLiteral("UpdateSFENOTE");
+        d.file = QStringLiteral("SFENOTE");
+        d.title = QStringLiteral(" AŽURIRANJE SKLADIŠČ / ENOT");
+        d.tab = QStringLiteral(" &PODATKI ");
+        d.fields = {
+            entryField("SFENOTE:ENOTA", "Skladišče:", "@n3B")
+                .withTip("Šifra skladišča, v katerem so izdelki")
+                .asRequired("Skladišče", "SFENOTE:Enota")
+                .withRecall(),
+            entryField("SFENOTE:NAZIV", "Naziv:", "@s60")
+                .withTip("Naziv (ime) skladišca")
+                .asRequired("Naziv", "SFENOTE:Naziv")
+                .withRecall(),
+            radioField("SFENOTE:TIP", " Tip skladišča / enote ",
+                       {{"Maloprodajno", "M"}, {"Veleprodajno", "V"}, {"Repro material", "R"},
+                        {"Konsignacija", "K"}})
+                .withTip("Vrsta skladišca (Veleprodajno, Maloprodajno, Repro material, Konsignacija)")
+                .withRecall(),
+        };
+        return d;
+    }();
+    return form;
+}
+
+void BrowseSFENOTE(WindowContext& context, Request request, Continuation done)
+{
+    openList(browseSFENOTEList(), context, request, std::move(done));
+}
+
+void UpdateSFENOTE(WindowContext& context, Request request, Continuation done)
+{
+    openForm(updateSFENOTEForm(), context, request, std::move(done));
+}
+
+QWidget* startBrowseSFENOTE(WindowContext& context) { return openListChild(browseSFENOTEList(), context); }
+
+}  // namespace codelists

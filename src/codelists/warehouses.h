@@ -1,0 +1,29 @@
+#pragma once
+// Warehouses and business units (SFENOTE): the list BrowseSFENOTE, which is the
+// warehouse picker of the whole program, and the form UpdateSFENOTE.
+//
+// A caller picks a unit in its own context: it sets nothing but the request,
+//     BrowseSFENOTE(context, Request::Select, [&](Response r) { ... });
+// and after Completed the chosen unit is in the context's SFENOTE record buffer
+// (ENOTA, NAZIV, TIP, PROMETZAKLJUCENDODATUMA ...). Units are added, changed and
+// deleted from the picker too.
+
+#include "platform/ui/form.h"
+#include "platform/ui/list.h"
+
+class QWidget;
+
+namespace codelists {
+
+const platform::ui::ListDeclaration& browseSFENOTEList();
+const platform::ui::FormDeclaration& updateSFENOTEForm();
+
+// Window procedures: the list and the form called in the caller's context.
+void BrowseSFENOTE(platform::ui::WindowContext& context, platform::ui::Request request,
+                   platform::ui::Continuation done);
+void UpdateSFENOTE(platform::ui::WindowContext& context, platform::ui::Request request,
+                   platform::ui::Continuation done);
+// The list started on its own: the content of its MDI child (nullptr when it cannot open).
+QWidget* startBrowseSFENOTE(platform::ui::WindowContext& context);
+
+}  // namespace codelists

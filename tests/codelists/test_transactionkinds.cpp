@@ -1,0 +1,213 @@
+// Transaction kinds: the lock of the two lists, what each list leaves out, and the
+// form (priming by the list, the own-use box of issue kinds, checks and messages).
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "codelists/transactionkinds.h"
+#include "platform/ui/listview.h"
+#include "support/windowtest.h"
+
+namespace {
+
+using namespace platform::ui;
+using namespace codelists;
+using platform::data::Status;
+using Texts = std::vector<QString>;
+
+class TransactionKindsTest : public testsupport::WindowTest {
+protected:
+    struct Kind {
+        const char* sales;
+        const char* mark;
+        int number;
+        const char* description;
+        int locked = 0;
+        int hidden = 0;
+    };
+
+    void addKinds(std::initializer_list<Kind> kinds)
+    {
+        for (const Kind& k : kinds)
+            add(u"SFVRPROM", {{u"VRSTAPRODAJE", QString::fromUtf8(k.sales)},
+                              {u"OZNAKADOKUMENTA", QString::fromUtf8(k.mark)},
+                              {u"VRSTAPROMETA", std::int64_t{k.number}},
+                              {u"OPISPROMETA", QString::fromUtf8(k.description)},
+                              {u"NAZIVDOKUMENTA", QStringLiteral("DOKUMENT")},
+                              {u"PROMETNAZALOGO", QStringLiteral("+")},
+                              {u"ZAPECENO", std::int64_t{k.locked}},
+                              {u"NEPOKAZI", std::int64_t{k.hidden}}});
+    }
+
+    // "V I 31" for each row of the page.
+    static Texts kinds(const ListController& list)
+    {
+        Texts out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(list.cellText(r, 0).trimmed() + QLatin1Char(' ') + list.cellText(r, 1).trimmed() +
+                          QLatin1Char(' ') + list.cellText(r, 2).trimmed());
+        return out;
+    }
+};
+
+TEST_F(TransactionKindsTest, EachListLeavesOutHiddenKindsAndTheWholesaleListKeepsOnlyWholesaleNonInvoiceKinds)
+{
+    addKinds({{"V", "I", 31, "Izdaja"},
+              {"M", "N", 11, "Prevzem"},
+              {"V", "F", 51, "Račun"},
+              {"V", "N", 11, "Prevzem VP"},
+              {"V", "N", 12, "Skrit", 0, 1},
+              {"M", "I", 31, "Skrita izdaja", 0, 2}});
+    const struct {
+        const ListDeclaration& list;
+        Texts shown;
+    } cases[] = {{browseSFVRPROMList(), {"M N 11", "V F 51", "V I 31", "V N 11"}},
+                 {browseSFVRPROMVELEList(), {"V I 31", "V N 11"}}};
+    for (const auto& c : cases) {
+        auto list = openList(c.list, Request::Select);
+        EXPECT_EQ(kinds(*list), c.shown) << c.list.procedure.toStdString();
+        list->end();
+        EXPECT_EQ(kinds(*list), c.shown);
+        list->trigger(ListAction::Close);
+    }
+}
+
+TEST_F(TransactionKindsTest, LockedKindCanBePickedButNotChangedOrDeleted)
+{
+    addKinds({{"V", "I", 31, "Izdaja"}, {"V", "I", 32, "Zaklenjena izdaja", 1}, {"V", "N", 11, "Prevzem"}});
+    for (const ListDeclaration* declaration : {&browseSFVRPROMList(), &browseSFVRPROMVELEList()}) {
+        auto list = openList(*declaration, Request::Select);
+        const struct {
+            const char* note;
+            bool open;
+        } rows[] = {{"", true}, {"Zaklenjeno", false}, {"", true}};
+        for (int row = 0; row < 3; ++row) {
+            list->highlight(row);
+            EXPECT_EQ(list->noteText(), QString::fromUtf8(rows[row].note)) << row;
+            EXPECT_EQ(list->isEnabled(ListAction::Change), rows[row].open) << row;
+            EXPECT_EQ(list->isEnabled(ListAction::Delete), rows[row].open) << row;
+            EXPECT_TRUE(list->isEnabled(ListAction::Select));
+        }
+
+        // Del and Ctrl+Enter on the locked kind reach no form.
+        list->highlight(1);
+        for (const ListAction action : {ListAction::Delete, ListAction::Change}) {
+            Response answer = Response::None;
+            list->trigger(action, [&](Response r) { answer = r; });
+            EXPECT_EQ(answer, Response::Cancelled);
+            EXPECT_EQ(FormController::topmost(context_), nullptr);
+        }
+        EXPECT_TRUE(messages_.shown().empty());
+
+        ASSERT_TRUE(list->select());
+        EXPECT_EQ(context_.odzivOkna, Response::Completed);
+        EXPECT_EQ(file(u"SFVRPROM").record().integer(u"VRSTAPROMETA"), 32);
+    }
+}
+
+TEST_F(TransactionKindsTest, LockFieldOfTheListWindowFollowsTheHighlight)
+{
+    addKinds({{"V", "I", 31, "Izdaja"}, {"V", "I", 32, "Zaklenjena izdaja", 1}});
+    auto list = openList(browseSFVRPROMList());
+    ListView view(*list);
+    ASSERT_TRUE(view.noteField());
+    EXPECT_EQ(view.noteField()->text(), QString());
+    list->down();
+    EXPECT_EQ(view.noteField()->text(), QStringLiteral("Zaklenjeno"));
+    EXPECT_FALSE(view.button(ListAction::Change)->isEnabled());
+    list->up();
+    EXPECT_EQ(view.noteField()->text(), QString());
+    EXPECT_TRUE(view.button(ListAction::Delete)->isEnabled());
+}
+
+TEST_F(TransactionKindsTest, NewKindIsPrimedAsRetailAndOwnUseBelongsToIssueKindsOnly)
+{
+    addKinds({{"V", "I", 31, "Izdaja"}, {"M", "N", 11, "Prevzem"}});
+    auto list = openList(browseSFVRPROMVELEList());
+    list->trigger(ListAction::Insert);
+    FormController& kind = form();
+    const int ownUse = kind.fieldIndex(u"SFVRPROM:LASTNAPORABA");
+    const int number = kind.fieldIndex(u"SFVRPROM:VRSTAPROMETA");
+    EXPECT_EQ(kind.text(0), QStringLiteral("M"));  // sales type
+    EXPECT_EQ(kind.text(1), QString());           // no mark
+    EXPECT_EQ(kind.text(number), QStringLiteral("1"));
+    EXPECT_EQ(kind.focus(), 0);
+    EXPECT_TRUE(kind.isHidden(ownUse));
+
+    // The box follows the mark when the number field gets the focus.
+    const struct {
+        const char* mark;
+        bool hidden;
+    } marks[] = {{"I", false}, {"N", true}, {"I", false}};
+    for (const auto& m : marks) {
+        kind.setValue(1, QString::fromUtf8(m.mark));
+        kind.setFocus(number);
+        EXPECT_EQ(kind.isHidden(ownUse), m.hidden) << m.mark;
+    }
+    kind.setValue(ownUse, QStringLiteral("1"));
+    kind.setValue(1, QStringLiteral("N"));
+    kind.setFocus(number);
+    EXPECT_TRUE(kind.isHidden(ownUse));
+    kind.setText(number, QStringLiteral("15"));
+    kind.setText(kind.fieldIndex(u"SFVRPROM:OPISPROMETA"), QStringLiteral("Prevzem lastni"));
+    kind.setText(kind.fieldIndex(u"SFVRPROM:NAZIVDOKUMENTA"), QStringLiteral("PREVZEM"));
+    kind.setValue(kind.fieldIndex(u"SFVRPROM:PROMETNAZALOGO"), QStringLiteral("+"));
+    kind.ok();
+    EXPECT_EQ(context_.odzivOkna, Response::Completed);
+
+    // Saved with its own-use value, but a retail kind stays out of the wholesale list.
+    EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"VRSTAPROMETA"), (Texts{"11", "15", "31"}));
+    EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"LASTNAPORABA"), (Texts{"0", "1", "0"}));
+    EXPECT_EQ(kinds(*list), Texts{"V I 31"});
+}
+
+TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
+{
+    addKinds({{"V", "I", 31, "Izdaja"}});
+    auto list = openList(browseSFVRPROMList());
+    list->trigger(ListAction::Insert);
+    FormController& kind = form();
+    const int number = kind.fieldIndex(u"SFVRPROM:VRSTAPROMETA");
+    const int description = kind.fieldIndex(u"SFVRPROM:OPISPROMETA");
+    const int title = kind.fieldIndex(u"SFVRPROM:NAZIVDOKUMENTA");
+    kind.setValue(0, QStringLiteral("V"));
+    kind.setValue(1, QStringLiteral("I"));
+    kind.setValue(kind.fieldIndex(u"SFVRPROM:PROMETNAZALOGO"), QStringLiteral("-"));
+
+    const struct {
+        const char* number;
+        const char* description;
+        const char* title;
+        const char* messageTitle;
+        const char* text;
+        int focus;
+    } refused[] = {
+        {"0", "Nova", "IZDAJA", " INFORMACIJA", "\"Vrsta prometa\" podatek mora biti vnešen !", number},
+        {"32", "", "IZDAJA", " INFORMACIJA", "\"Opis prometa\" podatek mora biti vnešen !", description},
+        {"32", "Nova", "", " INFORMACIJA", "\"Naziv dokumenta\" podatek mora biti vnešen !", title},
+        {"31", "Nova", "IZDAJA", "Duplicate Key Error",
+         "Adding this record creates a duplicate entry for the key: SFVRPROM:PrimaryKey", 0},
+        {"32", "Izdaja", "IZDAJA", "Duplicate Key Error",
+         "Adding this record creates a duplicate entry for the key:  PO OPISU VRSTE PROMETA", 0},
+    };
+    for (const auto& r : refused) {
+        messages_.clear();
+        kind.setText(number, QString::fromUtf8(r.number));
+        kind.setText(description, QString::fromUtf8(r.description));
+        kind.setText(title, QString::fromUtf8(r.title));
+        kind.setFocus(0);
+        kind.ok();
+        ASSERT_TRUE(kind.isOpen()) << r.text;
+        EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
+                               {QString::fromUtf8(r.messageTitle), QString::fromUtf8(r.text)}}));
+        EXPECT_EQ(kind.focus(), r.focus) << r.text;
+    }
+
+    // The same description in the other sales type is another kind.
+    kind.setValue(0, QStringLiteral("M"));
+    kind.ok();
+    EXPECT_FALSE(kind.isOpen());
+    EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"OPISPROMETA"), (Texts{"Izdaja", "Izdaja"}));
+}
+
+}  // namespace

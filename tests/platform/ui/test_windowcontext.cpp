@@ -1,0 +1,169 @@
+// Windows open in a context end with its window: a form waiting on a reserved new
+// record cancels and removes it, and every caller hears Cancelled. Forms keep their
+// place; F6 in a list opens the calendar.
+
+#include "test_formfixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+
+#include "platform/config/inifile.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/formview.h"
+#include "platform/ui/listview.h"
+
+namespace formtest {
+namespace {
+
+using namespace platform::ui;
+
+class WindowContextTest : public FormTest {
+protected:
+    WindowContextTest()
+    {
+        form_.procedure = QStringLiteral("UpdateUNITContext.") +
+                          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        form_.file = QStringLiteral("UNIT");
+        form_.title = QStringLiteral(" ENOTE");
+        form_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"), entryField("UNIT:NAME", "Naziv:", "@s30")};
+        list_.procedure = QStringLiteral("BrowseUNIT");
+        list_.file = QStringLiteral("UNIT");
+        list_.columns = {{QStringLiteral("NAZIV"), QStringLiteral("UNIT:NAME"), {}, QStringLiteral("@s30"), 30,
+                          Qt::AlignLeft, Qt::AlignLeft, QStringLiteral("UNIT:NAMEKEY"), {}}};
+        list_.defaultSortColumn = 1;
+        list_.form = formProcedure(form_);
+        add(u"UNIT", {{u"NO", std::int64_t{1}}, {u"NAME", QStringLiteral("Centrala")}, {u"TYPE", QStringLiteral("V")}});
+    }
+
+    static void press(QWidget* widget, int key, const QString& text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    FormDeclaration form_;
+    ListDeclaration list_;
+};
+
+TEST_F(WindowContextTest, ContextThatEndsCancelsItsFormAndRemovesTheReservedRecord)
+{
+    auto own = std::make_unique<WindowContext>(env_, QStringLiteral("BrowseUNIT"));
+    FileAccess& units = *own->data().file(u"UNIT");
+    ASSERT_EQ(units.open(), Status::Ok);
+    ASSERT_EQ(units.prime(), Status::Ok);
+    std::vector<Response> answers;
+    openForm(form_, *own, Request::Insert, [&](Response r) { answers.push_back(r); });
+    ASSERT_NE(FormController::topmost(*own), nullptr);
+    EXPECT_EQ(storedNames().size(), 2u);  // the reserved record
+
+    own.reset();
+    EXPECT_EQ(answers, std::vector<Response>{Response::Cancelled});
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+    EXPECT_TRUE(messages_.shown().empty());  // nobody is asked to save
+}
+
+TEST_F(WindowContextTest, ClosingTheMdiChildCancelsTheInsertFormItsListCalled)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    QWidget* content = openListChild(list_, context());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(context().window, content);
+    QMdiSubWindow* child = area.addSubWindow(content);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+
+    auto* view = content->findChild<ListView*>();
+    ASSERT_TRUE(view);
+    view->button(ListAction::Insert)->click();
+    const auto forms = area.window()->findChildren<FormView*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_FALSE(child->isEnabled());  // the form blocks its MDI child only
+    EXPECT_EQ(storedNames().size(), 2u);
+    forms[0]->form().setText(1, QStringLiteral("Nedokončano"));
+
+    QPointer<QMdiSubWindow> watched(child);
+    EXPECT_TRUE(child->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(area.window()->findChildren<FormView*>().isEmpty());
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(FormController::topmost(context()), nullptr);
+    EXPECT_EQ(context().odzivOkna, Response::Cancelled);
+}
+
+TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
+{
+    auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
+    QWidget window;
+    window.show();
+    context().window = &window;
+    context().settings = platform::Settings(ini);
+    const QString section = form_.procedure;
+
+    auto openView = [&] {
+        readUnit(1);
+        openForm(form_, context(), Request::Change, {});
+        const auto views = window.findChildren<FormView*>();
+        return views.isEmpty() ? nullptr : views.back();
+    };
+    FormView* view = openView();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(context().settings->value(section, QStringLiteral("Maximize")));
+    view->move(123, 77);
+    view->resize(420, 260);
+    view->cancelButton()->click();
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("Maximize")), QStringLiteral("No"));
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QStringLiteral("123"));
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QStringLiteral("77"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    view = openView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->pos(), QPoint(123, 77));
+    EXPECT_EQ(view->size(), QSize(420, 260));
+    view->cancelButton()->click();
+
+    form_.keepsPosition = false;  // a form that keeps no place writes nothing
+    context().settings->write(section, QStringLiteral("XPos"), QStringLiteral("5"));
+    view = openView();
+    ASSERT_TRUE(view);
+    EXPECT_NE(view->pos(), QPoint(5, 77));
+    view->cancelButton()->click();
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QStringLiteral("5"));
+}
+
+TEST_F(WindowContextTest, F6InAListOpensTheCalendarAndAChosenDateGoesIntoTheQuery)
+{
+    add(u"UNIT", {{u"NO", std::int64_t{2}}, {u"NAME", QStringLiteral("01.02.2024 zaloga")}, {u"TYPE", QStringLiteral("M")}});
+    ListController list(context(), list_);
+    ASSERT_TRUE(list.open());
+    ListView view(list);
+    view.show();
+
+    auto calendars = [&] { return view.findChildren<platform::CalendarPopupDialog*>(); };
+    press(view.table(), Qt::Key_F6);
+    ASSERT_EQ(calendars().size(), 1);
+    press(calendars()[0], Qt::Key_Escape);  // cancelled: nothing changes
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.queryBox()->text().isEmpty());
+
+    view.queryBox()->setText(QStringLiteral("1.2.2024"));
+    press(view.queryBox(), Qt::Key_F6);
+    ASSERT_EQ(calendars().size(), 1);
+    EXPECT_EQ(calendars()[0]->windowTitle(), QStringLiteral("Koledar"));
+    press(calendars()[0], Qt::Key_Return);  // the day it started on
+    EXPECT_EQ(view.queryBox()->text(), QStringLiteral("01.02.2024"));
+    EXPECT_EQ(list.rowCount(), 1);  // the query ran
+    EXPECT_EQ(list.rowRecord(0).text(u"NAME"), QStringLiteral("01.02.2024 zaloga"));
+}
+
+}  // namespace
+}  // namespace formtest

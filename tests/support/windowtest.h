@@ -1,0 +1,105 @@
+#pragma once
+// A fixture for the tests of the program's windows: its data files in a temporary
+// data folder, one window context, scripted message boxes, and helpers that store
+// and read records as another window would. Header only: the test programs that use
+// it link the dictionary and the window engine.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dictionary/dictionary.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/form.h"
+#include "platform/ui/listcontroller.h"
+#include "support/testsupport.h"
+
+namespace testsupport {
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest()
+        : dictionary_(dictionary::files()),
+          env_(dictionary_,
+               [this](const platform::data::FileDef& d) {
+                   return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
+               }),
+          context_(env_, QStringLiteral("test"))
+    {
+    }
+
+    // Adds a record as it stands, through a context of its own.
+    void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
+    {
+        platform::data::DataContext other(env_);
+        platform::data::FileAccess& f = *other.file(QStringView(label));
+        ASSERT_EQ(f.open(), platform::data::Status::Ok);
+        f.record().clear();
+        for (const auto& [name, v] : values)
+            ASSERT_TRUE(f.record().set(QStringView(name), v)) << QString::fromUtf16(name).toStdString();
+        ASSERT_EQ(f.add(), platform::data::Status::Ok);
+        f.close();
+    }
+
+    // One field of every record of a file in the order of a key, read by a context of
+    // its own.
+    std::vector<QString> stored(const char16_t* label, const char16_t* key, const char16_t* field)
+    {
+        platform::data::DataContext reader(env_);
+        platform::data::FileAccess& f = *reader.file(QStringView(label));
+        EXPECT_EQ(f.open(), platform::data::Status::Ok);
+        std::vector<QString> out;
+        f.setToStart(QStringView(key));
+        while (f.next() == platform::data::Status::Ok)
+            out.push_back(f.record().text(QStringView(field)).trimmed());
+        return out;
+    }
+
+    platform::data::FileAccess& file(const char16_t* label) { return *context_.data().file(QStringView(label)); }
+
+    std::unique_ptr<platform::ui::ListController> openList(const platform::ui::ListDeclaration& declaration,
+                                                          platform::ui::Request request = platform::ui::Request::None)
+    {
+        context_.zahtevaOkna = request;
+        auto list = std::make_unique<platform::ui::ListController>(context_, declaration);
+        list->setPageSize(10);
+        EXPECT_TRUE(list->open());
+        return list;
+    }
+
+    // The form the list (or a test) opened last, headless.
+    platform::ui::FormController& form()
+    {
+        platform::ui::FormController* open = platform::ui::FormController::topmost(context_);
+        EXPECT_TRUE(open);
+        return *open;
+    }
+
+    // A column's text on every row of the page.
+    static std::vector<QString> columnText(const platform::ui::ListController& list, int column)
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(list.cellText(r, column).trimmed());
+        return out;
+    }
+
+    // The title and text of every message shown, in order.
+    std::vector<std::pair<QString, QString>> shown() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& m : messages_.shown())
+            out.emplace_back(m.title, m.text);
+        return out;
+    }
+
+    testsupport::TempFolder folder_;
+    platform::data::Dictionary dictionary_;
+    platform::data::DataEnvironment env_;
+    platform::ScriptedMessageService messages_;
+    platform::ui::WindowContext context_;
+};
+
+}  // namespace testsupport
