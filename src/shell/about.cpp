@@ -63,7 +63,7 @@ AboutWindow::AboutWindow(const AboutMaker& maker, QWidget* parent)
     panel->setFrameShadow(QFrame::Raised);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor(0, 51, 102));
+    palette.setColor(QPalette::Window, QColor(12, 18, 32));
     palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
     panel->setPalette(palette);
 

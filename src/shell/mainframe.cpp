@@ -21,6 +21,7 @@
 #include "platform/config/settings.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
@@ -458,9 +459,6 @@ MainFrame::~MainFrame()
 {
     if (backup_.joinable())
         backup_.join();
-    // The procedures' windows go before the frame's own data context.
-    for (ProcedureWindow* window : procedureWindows())
-        delete window;
 }
 
 void MainFrame::showFirm()
@@ -471,9 +469,9 @@ void MainFrame::showFirm()
 void MainFrame::setPastYear(bool pastYear)
 {
     const QString name = pastYear ? QStringLiteral("PretekloLeto.JPG") : QStringLiteral("bgposv.jpg");
-    const QString file = setup_.paths ? setup_.paths->toLocal(name) : QString();
+    const QString file = setup_.paths->toLocal(name);
     const QPixmap image(file);
-    if (file.isEmpty() || image.isNull()) {
+    if (image.isNull()) {
         wallpaper_.clear();
         mdi_->setBackground(plainBackground_);
         return;
@@ -530,14 +528,17 @@ void MainFrame::closeEvent(QCloseEvent* event)
 QAction* MainFrame::makeAction(const Item& item, QObject* owner)
 {
     auto* action = new QAction(u8(item.caption), owner);
-    if (item.tip)
-        (item.kind == Kind::Button ? action->setToolTip(u8(item.tip)) : action->setStatusTip(u8(item.tip)));
-    const bool available = item.act == Act::Unbuilt ? false
-                           : item.procedure     ? setup_.procedures.isBuilt(QString::fromUtf8(item.procedure))
-                                                : true;
-    // The installer hand-over does not need its download procedure when the installer
-    // is there already.
-    action->setEnabled(available || item.act == Act::NewVersion);
+    action->setIconText(action->text());  // the toolbar would drop a trailing "..."
+    if (item.tip && item.kind == Kind::Button)
+        action->setToolTip(u8(item.tip));
+    else if (item.tip)
+        action->setStatusTip(u8(item.tip));
+    // The installer hand-over needs its download procedure only when there is no
+    // installer yet.
+    bool available = item.act != Act::Unbuilt;
+    if (item.procedure && item.act != Act::NewVersion)
+        available = setup_.procedures.isBuilt(QString::fromUtf8(item.procedure));
+    action->setEnabled(available);
     connect(action, &QAction::triggered, this, [this, &item] { trigger(item); });
     actions_[item.equate] = action;
     return action;
@@ -845,6 +846,7 @@ int runMainFrame(MainFrameSetup setup)
 {
     const auto opened = setup.opened;
     MainFrame frame(std::move(setup));
+    const platform::ProcedureScope scope(QStringLiteral("Main"), &frame);
     frame.showFirm();
     frame.show();
     if (opened)

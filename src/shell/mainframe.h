@@ -115,8 +115,10 @@ private:
 struct MainFrameSetup {
     platform::data::DataEnvironment& data;
     Globals& globals;
-    // The data folder and its drive map: ".\KAL.INI", the wallpapers and the program's
-    // own configuration (the backup and installer programs) are found through it.
+    // The data folder and its drive map (required): ".\KAL.INI", the wallpapers and the
+    // program's own configuration "zadaver.conf" are found through it. Section
+    // "Programs" of the configuration names the backup program (key "Backup") and the
+    // installer of new versions (key "Installer") by absolute paths.
     std::shared_ptr<const platform::PathMap> paths;
     ProcedureRegistry procedures = ProcedureRegistry::entryProcedures();
     // Called once when the frame's window has opened (the start-up checks: the

@@ -260,9 +260,9 @@ TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
     auto frame = makeFrame();
     const auto bars = frame->findChildren<QToolBar*>();
     ASSERT_EQ(bars.size(), 1);
-    QStringList texts;
+    QStringList texts;  // as the buttons show them
     for (QAction* a : bars.front()->actions())
-        texts.push_back(a->text());
+        texts.push_back(a->iconText());
     const QStringList expected = {
         u8("IZHOD"), u8("NAROČILO"), u8("..."), u8("NABAVA"), u8("..."), u8("VRAČILO"), u8("..."), u8("IZDAJA"),
         u8("..."), u8("RAČUNI"), u8("..."), u8("PREDRAČ.\nin KONČNI IZDELKI"), u8("..."), u8("RAČUNI STORITVE"),
