@@ -124,25 +124,31 @@ constexpr std::array<const char*, 3> kDemoUnits{"KOS", "KG", "URA"};
 
 }  // namespace
 
-DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment)
+DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder)
 {
     DataFolderCheck check;
     auto connection = environment.connect(nullptr);
     std::map<QString, std::optional<QStringList>> tablesByFolder;
+    // A database that cannot be read counts as holding every table.
+    const auto holds = [&](const QString& folder, const QString& table) {
+        auto [it, added] = tablesByFolder.try_emplace(QFileInfo(folder).absoluteFilePath());
+        if (added && connection)
+            it->second = connection->tablesIn(folder);
+        return !it->second || it->second->contains(table, Qt::CaseInsensitive);
+    };
     int present = 0;
+    bool dataFolderHoldsCore = false;
     for (std::string_view label : kCoreFiles) {
         const FileDef* def = dictionary::findFile(label);
         const TablePlace place = placeOf(environment, *def);
-        auto [it, added] = tablesByFolder.try_emplace(place.folder);
-        if (added && connection)
-            it->second = connection->tablesIn(place.folder);
-        const bool exists = !it->second || it->second->contains(place.table, Qt::CaseInsensitive);
-        if (exists)
+        if (holds(place.folder, place.table))
             ++present;
         else
             check.missing.append(qs(label) + u" ("_s + environment.resolvedName(*def) + u')');
+        const QString defaultTable = QFileInfo(qs(def->defaultName)).completeBaseName().toLower();
+        dataFolderHoldsCore = dataFolderHoldsCore || holds(dataFolder, defaultTable);
     }
-    if (present == 0)
+    if (present == 0 && !dataFolderHoldsCore)
         check.state = DataFolderCheck::State::New;
     else if (check.missing.isEmpty())
         check.state = DataFolderCheck::State::Complete;

@@ -6,10 +6,12 @@
 // The core files are the ones a working firm always has: documents and their lines,
 // invoices and their lines, products and stock, partners, warehouses and transaction
 // kinds. A folder is
-// - new when none of them exists (wherever their names lead),
-// - incomplete when some exist and others do not: the settings may point some files
-//   elsewhere, or files were lost; creating empty ones would hide that,
-// - complete when all exist.
+// - new when none of them exists, neither where their names lead nor in the data
+//   folder's own database,
+// - complete when all exist where their names lead,
+// - incomplete otherwise: some exist and others do not, or the data folder holds
+//   them while the names lead elsewhere (section "FILE" points to another place, or
+//   files were lost). Creating empty files there would hide that.
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ struct DataFolderCheck {
 
 // Looks without creating anything. A database that cannot be read counts as holding
 // its files (the first open will report the fault).
-DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment);
+DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder);
 
 // For an incomplete folder: a warning that names the missing files and asks whether
 // to go on and have them created empty. True: go on.

@@ -42,7 +42,7 @@ bool ProgramRun::open()
     // created before it is known.
     readFirstSettings(settings_, globals_, names_);
 
-    folderCheck_ = checkDataFolder(*environment_);
+    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder());
     switch (folderCheck_.state) {
     case DataFolderCheck::State::New:
         if (!createDataFiles(context))

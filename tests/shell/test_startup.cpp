@@ -282,12 +282,30 @@ TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         EXPECT_EQ(tablesIn(run, elsewhere).contains(u"dokument"_s), c.opens);
     }
 
+    {
+        ScriptedMessageService messages;
+        Globals g;
+        ProgramRun again({firm.data, false}, g);
+        ASSERT_TRUE(again.open());
+        EXPECT_EQ(again.folderCheck().state, DataFolderCheck::State::Complete);
+        EXPECT_TRUE(messages.shown().empty());
+    }
+
+    // Every core file sent to an empty folder while the data folder holds them: not a
+    // new folder either.
+    const QString empty = firm.file(u"drives/e/Drugam"_s);
+    QDir().mkpath(empty);
+    for (const char* key : {"Glo:DOKUMENT", "Glo:DOKPROME", "Glo:RACUNI", "Glo:RACPROME", "Glo:ARTIKLI", "Glo:ZALOGA",
+                            "glo:SFPARTN", "Glo:SFENOTE", "Glo:SFVRPROM"})
+        kal.write(u"FILE"_s, QString::fromLatin1(key), u"E:\\Drugam\\"_s + QString::fromLatin1(key).mid(4) + u".TPS"_s);
     ScriptedMessageService messages;
+    messages.answer(2);
     Globals g;
-    ProgramRun again({firm.data, false}, g);
-    ASSERT_TRUE(again.open());
-    EXPECT_EQ(again.folderCheck().state, DataFolderCheck::State::Complete);
-    EXPECT_TRUE(messages.shown().empty());
+    ProgramRun moved({firm.data, true}, g);
+    EXPECT_FALSE(moved.open());
+    EXPECT_EQ(moved.folderCheck().state, DataFolderCheck::State::Incomplete);
+    EXPECT_EQ(moved.folderCheck().missing.size(), 9);
+    EXPECT_FALSE(QFile::exists(empty + u"/zadaver.sqlite"_s));
 }
 
 TEST(Startup, DemoFirmOnANewFolderOnly)
