@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace platform::report {
 
@@ -159,14 +160,19 @@ bool printPages(const PageModel& model, const PrintJob& job, QString* error)
     if (!job.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(job.outputFile);
-    } else if (!job.printerName.isEmpty()) {
-        printer.setPrinterName(job.printerName);
-    }
-    if (!printer.isValid()) {
-        if (error)
-            *error = job.printerName.isEmpty() ? QStringLiteral("No printer is installed")
-                                               : QStringLiteral("Printer %1 is not available").arg(job.printerName);
-        return false;
+    } else {
+        // Without a printer of the system a job would go nowhere, or silently into a file.
+        QPrinterInfo info =
+            job.printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(job.printerName);
+        if (info.isNull() && job.printerName.isEmpty() && !QPrinterInfo::availablePrinters().isEmpty())
+            info = QPrinterInfo::availablePrinters().first();
+        if (info.isNull()) {
+            if (error)
+                *error = job.printerName.isEmpty() ? QStringLiteral("No printer is installed")
+                                                   : QStringLiteral("Printer %1 is not available").arg(job.printerName);
+            return false;
+        }
+        printer.setPrinterName(info.printerName());
     }
     printer.setDocName(job.title);
     printer.setFullPage(true);

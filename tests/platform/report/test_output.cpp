@@ -106,7 +106,7 @@ TEST(ReportOutput, PrintJobsMakeTheirCopiesAndPageRanges)
         ASSERT_TRUE(printPages(pages, job, &error)) << error.toStdString();
         QStringList printed;
         for (const QString& page : reporttest::pdfPages(job.outputFile)) {
-            for (const QString& number : {"1 od 3", "2 od 3", "3 od 3"}) {
+            for (const char* number : {"1 od 3", "2 od 3", "3 od 3"}) {
                 if (page.contains(number))
                     printed << number;
             }

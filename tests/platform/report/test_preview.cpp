@@ -1,0 +1,223 @@
+// The preview: paging, zoom, printing through the message service's printer
+// choice (a job of its own), saving as PDF, and the window the report opens.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrinterInfo>
+
+#include "platform/report/preview.h"
+#include "platform/report/reportrun.h"
+#include "platform/report/writer.h"
+#include "reportfixture.h"
+#include "support/testsupport.h"
+
+using namespace platform;
+using namespace platform::report;
+
+namespace {
+
+// Three A4 pages, "Stran n od 3" on each.
+PageModel threeA4Pages()
+{
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.pageHeader = band("Glava", 10, {text(0, 0, 20, 5, "Stran"), pageNumber(20, 0, 30, 5)});
+    l.details = {band("V", 10, {text(0, 0, 40, 5, "vrstica čšž")}).newPageAfter()};
+    ReportWriter writer(l);
+    for (int i = 0; i < 3; ++i)
+        writer.print(u"V");
+    writer.finish();
+    PageModel pages = writer.takePages();
+    pages.renumber();
+    return pages;
+}
+
+QStringList printedPageNumbers(const QString& pdf)
+{
+    QStringList numbers;
+    for (const QString& page : reporttest::pdfPages(pdf)) {
+        for (const char* n : {"1 od 3", "2 od 3", "3 od 3"}) {
+            if (page.contains(n))
+                numbers << n;
+        }
+    }
+    return numbers;
+}
+
+PreviewWindow* openPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* preview = qobject_cast<PreviewWindow*>(w); preview && preview->isVisible())
+            return preview;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Preview, PagesThroughWithinItsPages)
+{
+    const PageModel pages = threeA4Pages();
+    PreviewController preview(pages, {"IzpisTest"});
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.page(), 1);
+    EXPECT_FALSE(preview.previous());
+    EXPECT_TRUE(preview.next());
+    EXPECT_TRUE(preview.last());
+    EXPECT_EQ(preview.page(), 3);
+    EXPECT_FALSE(preview.next());
+    EXPECT_FALSE(preview.goTo(4));
+    EXPECT_FALSE(preview.goTo(0));
+    EXPECT_TRUE(preview.goTo(2));
+    EXPECT_TRUE(preview.first());
+    EXPECT_EQ(preview.page(), 1);
+}
+
+TEST(Preview, ZoomStepsLimitsAndFits)
+{
+    const PageModel pages = threeA4Pages();  // 210 x 297 mm: 8.27 x 11.69 inches
+    PreviewController preview(pages, {"IzpisTest"});
+    EXPECT_EQ(preview.fit(), PreviewController::Fit::Page);
+    EXPECT_NEAR(preview.dpiFor(QSizeF(827, 2000), 96), 100, 0.1);   // the width limits
+    EXPECT_NEAR(preview.dpiFor(QSizeF(2000, 1169), 96), 100, 0.1);  // the height limits
+    preview.setFit(PreviewController::Fit::Width);
+    EXPECT_NEAR(preview.dpiFor(QSizeF(1654, 100), 96), 200, 0.1);
+
+    preview.zoomIn();  // leaves fitting, from 100 %
+    EXPECT_EQ(preview.fit(), PreviewController::Fit::None);
+    EXPECT_EQ(preview.zoom(), 125);
+    EXPECT_NEAR(preview.dpiFor(QSizeF(100, 100), 96), 120, 1e-9);
+    preview.setZoom(110);
+    preview.zoomOut();
+    EXPECT_EQ(preview.zoom(), 100);
+    preview.setZoom(1000);
+    EXPECT_EQ(preview.zoom(), PreviewController::kMaxZoom);
+    preview.zoomIn();
+    EXPECT_EQ(preview.zoom(), PreviewController::kMaxZoom);
+    preview.setZoom(1);
+    preview.zoomOut();
+    EXPECT_EQ(preview.zoom(), PreviewController::kMinZoom);
+}
+
+TEST(Preview, PrintsWithThePrinterChosenForTheJob)
+{
+    ScriptedMessageService messages;
+    testsupport::TempFolder folder;
+    const PageModel pages = threeA4Pages();
+    PreviewController preview(pages, {"IzpisTest", "Izberi tiskalnik", 2});
+
+    messages.answerPrinter(std::nullopt);  // the dialog cancelled
+    EXPECT_FALSE(preview.print());
+    EXPECT_EQ(preview.result(), ui::Response::Cancelled);
+
+    PrinterChoice choice;
+    choice.copies = 2;
+    choice.fromPage = 2;
+    choice.toPage = 3;
+    choice.outputFile = folder.file("tisk.pdf");
+    messages.answerPrinter(choice);
+    EXPECT_TRUE(preview.print());
+    EXPECT_EQ(preview.result(), ui::Response::Completed);
+    EXPECT_EQ(printedPageNumbers(choice.outputFile), (QStringList{"2 od 3", "3 od 3", "2 od 3", "3 od 3"}));
+
+    // Every request starts from the report's settings, not from the last choice.
+    const std::vector<PrinterRequest> requests = messages.printerRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const PrinterRequest& r : requests) {
+        EXPECT_EQ(r.title, "Izberi tiskalnik");
+        EXPECT_EQ(r.copies, 2);
+        EXPECT_EQ(r.pageCount, 3);
+        EXPECT_TRUE(r.printerName.isEmpty());
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST(Preview, PrinterThatIsNotThereIsReported)
+{
+    ScriptedMessageService messages;
+    const PageModel pages = threeA4Pages();
+    PreviewController preview(pages, {"IzpisTest"});
+    PrinterChoice choice;
+    choice.printerName = "Ni-takega-tiskalnika";
+    messages.answerPrinter(choice);
+    EXPECT_FALSE(preview.print());
+    EXPECT_EQ(preview.result(), ui::Response::Cancelled);
+    const std::vector<Message> shown = messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Please note...");
+    EXPECT_TRUE(shown[0].text.contains("Ni-takega-tiskalnika"));
+}
+
+TEST(Preview, SavesThePagesAsPdf)
+{
+    ScriptedMessageService messages;
+    testsupport::TempFolder folder;
+    const PageModel pages = threeA4Pages();
+    PreviewController preview(pages, {"IzpisTest"});
+    messages.answerFile(std::nullopt);
+    EXPECT_FALSE(preview.saveAsPdf());
+    messages.answerFile(folder.file("shranjeno.pdf"));
+    EXPECT_TRUE(preview.saveAsPdf());
+    EXPECT_EQ(preview.result(), ui::Response::Completed);
+    EXPECT_EQ(printedPageNumbers(folder.file("shranjeno.pdf")), (QStringList{"1 od 3", "2 od 3", "3 od 3"}));
+    ASSERT_EQ(messages.fileRequests().size(), 2u);
+    EXPECT_EQ(messages.fileRequests()[0].fileName, "IzpisTest.pdf");
+    EXPECT_TRUE(messages.fileRequests()[0].save);
+}
+
+TEST(Preview, WindowOfTheReportShowsPagesAndAnswersOnClosing)
+{
+    ScriptedMessageService messages;
+    testsupport::TempFolder folder;
+    const PageModel pages = threeA4Pages();
+    ReportProcedure report;
+    report.procedure = "IzpisTest";
+
+    struct Case {
+        bool print;
+        ui::Response expected;
+    };
+    for (const Case c : {Case{false, ui::Response::Cancelled}, Case{true, ui::Response::Completed}}) {
+        std::optional<ui::Response> response;
+        defaultPresenter()(pages, report, nullptr, [&response](ui::Response r) { response = r; });
+        ASSERT_TRUE(reporttest::waitFor([] { return openPreview() != nullptr; }));
+        PreviewWindow* window = openPreview();
+        EXPECT_EQ(window->windowTitle(), "IzpisTest");
+        const auto* page = window->findChild<QLabel*>();
+        ASSERT_NE(page, nullptr);
+
+        QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(window, &pageDown);
+        EXPECT_EQ(window->controller().page(), 2);
+        if (c.print) {
+            PrinterChoice choice;
+            choice.outputFile = folder.file("iz-okna.pdf");
+            messages.answerPrinter(choice);
+            EXPECT_TRUE(window->controller().print(window));
+        }
+        EXPECT_FALSE(response.has_value());
+        window->accept();
+        ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+        EXPECT_EQ(*response, c.expected);
+    }
+}
+
+TEST(Preview, DirectPrintWithoutAPrinterSaysSo)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this system has printers";
+    ScriptedMessageService messages;
+    const PageModel pages = threeA4Pages();
+    ReportProcedure report;
+    report.procedure = "IzpisNaslovaKupcaA4";
+    report.destination = ReportDestination::Printer;
+    std::optional<ui::Response> response;
+    defaultPresenter()(pages, report, nullptr, [&response](ui::Response r) { response = r; });
+    EXPECT_EQ(response, ui::Response::Cancelled);
+    const std::vector<Message> shown = messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "|No printer is installed|");
+}
