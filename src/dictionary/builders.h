@@ -25,6 +25,12 @@ constexpr FieldDef text(std::string_view name, int size, std::string_view extern
 {
     return {.name = name, .type = FieldType::Text, .size = size, .external = external};
 }
+// A text field shown through a display picture ("N4").
+constexpr FieldDef pictured(FieldDef field, std::string_view picture)
+{
+    field.picture = picture;
+    return field;
+}
 constexpr FieldDef ztext(std::string_view name, int size)
 {
     return {.name = name, .type = FieldType::ZText, .size = size};
@@ -78,10 +84,10 @@ inline KeyDef caseSensitive(KeyDef def)
     def.noCase = false;
     return def;
 }
-// A unique key that any number of records with zeros in it may share.
-inline KeyDef uniqueUnlessZero(KeyDef def)
+// A unique key that binds only the records whose component `field` is not zero.
+inline KeyDef uniqueUnlessZero(KeyDef def, std::string_view field)
 {
-    def.uniqueUnlessZero = true;
+    def.uniqueUnlessZero = field;
     return def;
 }
 
@@ -89,6 +95,12 @@ inline RelationDef relation(std::string_view child, std::string_view childKey, M
                             Mode onDelete, std::initializer_list<LinkPair> links)
 {
     return {.child = child, .childKey = childKey, .onUpdate = onUpdate, .onDelete = onDelete, .links = links};
+}
+// A relation whose children belong to every parent record with the same link values.
+inline RelationDef sharedChildren(RelationDef def)
+{
+    def.childrenShared = true;
+    return def;
 }
 
 inline RuleDef rule(std::string_view field, std::initializer_list<std::string_view> values,

@@ -3,9 +3,7 @@
 #include "dictionary/filegroups.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
-#include <utility>
 
 namespace dictionary {
 
@@ -28,40 +26,6 @@ bool equalNoCase(std::string_view a, std::string_view b)
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size()
         && std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-struct KeyZeroField {
-    std::string_view key;
-    std::string_view field;
-};
-constexpr std::array keyZeroFields{
-    KeyZeroField{"RACPROME:VHODNIDOKUMENTKLJUC", "VHODSTEVILKADOKUMENTA"},
-};
-
-struct SharedChildren {
-    std::string_view parent;
-    std::string_view childKey;
-};
-constexpr std::array sharedChildren{
-    SharedChildren{"DOKPROME", "SNSTEV:DOKUMENTKLJUC"},
-    SharedChildren{"RACPROME", "SNSTEV:DOKUMENTKLJUC"},
-};
-
-using LabelPair = std::pair<std::string_view, std::string_view>;
-constexpr std::array separateTables{LabelPair{"SFPARTFIN", "SFPARTN"}};
-constexpr std::array namesFromVariables{LabelPair{"DavRpr", "RacunZaFurs"}};
-
-struct TextPicture {
-    std::string_view label;
-    std::string_view field;
-    std::string_view picture;
-};
-constexpr std::array textPictures{TextPicture{"Zunanja", "ST_DNEV", "N4"}};
-
-std::string_view lookup(const auto& table, std::string_view label)
-{
-    auto it = std::ranges::find(table, label, &LabelPair::first);
-    return it == table.end() ? std::string_view{} : it->second;
 }
 
 }  // namespace
@@ -98,35 +62,10 @@ std::vector<std::string_view> nameVariables()
     return keys;
 }
 
-std::string_view uniqueUnlessZeroField(std::string_view keyName)
-{
-    auto it = std::ranges::find(keyZeroFields, keyName, &KeyZeroField::key);
-    return it == keyZeroFields.end() ? std::string_view{} : it->field;
-}
-
-bool childrenShared(const FileDef& parent, const RelationDef& relation)
-{
-    return std::ranges::any_of(sharedChildren, [&](const SharedChildren& entry) {
-        return entry.parent == parent.label && entry.childKey == relation.childKey;
-    });
-}
-
 std::string_view mustNotShareTableWith(std::string_view label)
 {
-    return lookup(separateTables, label);
-}
-
-std::string_view nameFromVariable(std::string_view label)
-{
-    return lookup(namesFromVariables, label);
-}
-
-std::string_view textPicture(std::string_view label, std::string_view field)
-{
-    auto it = std::ranges::find_if(textPictures, [&](const TextPicture& entry) {
-        return entry.label == label && entry.field == field;
-    });
-    return it == textPictures.end() ? std::string_view{} : it->picture;
+    const FileDef* def = findFile(label);
+    return def ? def->mustNotShareTableWith : std::string_view{};
 }
 
 }  // namespace dictionary

@@ -192,11 +192,11 @@ FileDef dokpromeFile()
         },
         .relations = {
             // The serial numbers belong to the document and product, shared by every line of
-            // that product (see childrenShared).
-            relation("SNSTEV", "SNSTEV:DOKUMENTKLJUC", Mode::Cascade, Mode::Cascade,
-                     {{"VRSTAPRODAJE", "VRSTAPRODAJE"}, {"OZNAKADOKUMENTA", "OZNAKADOKUMENTA"},
-                      {"VRSTAPROMETA", "VRSTAPROMETA"}, {"STEVILKADOKUMENTA", "STEVILKADOKUMENTA"},
-                      {"ENOTA", "ENOTA"}, {"EAN", "EAN"}}),
+            // that product.
+            sharedChildren(relation("SNSTEV", "SNSTEV:DOKUMENTKLJUC", Mode::Cascade, Mode::Cascade,
+                                    {{"VRSTAPRODAJE", "VRSTAPRODAJE"}, {"OZNAKADOKUMENTA", "OZNAKADOKUMENTA"},
+                                     {"VRSTAPROMETA", "VRSTAPROMETA"}, {"STEVILKADOKUMENTA", "STEVILKADOKUMENTA"},
+                                     {"ENOTA", "ENOTA"}, {"EAN", "EAN"}})),
         },
         .rules = {
             rule("BLAGOALISTORITEV", {"B", "S"}, "Blago ali storitev ( S-storitev / prazno ali B - blago )",

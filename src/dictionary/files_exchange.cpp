@@ -78,7 +78,7 @@ FileDef zunanjaFile()
             f64("KREDITDEM", "KREDITDEM=N(18.2)"),
             text("PROTIKONTO", 8),
             date("DATKNJIZBE"),
-            text("ST_DNEV", 4, "ST_DNEV=N(4.0)"),  // picture "N4" (see textPicture)
+            pictured(text("ST_DNEV", 4, "ST_DNEV=N(4.0)"), "N4"),
             text("PROG_PAKET", 3),
             text("KNJIZIL", 10),
             text("GRUPA", 3),

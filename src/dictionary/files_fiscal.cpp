@@ -72,13 +72,14 @@ FileDef davparmFile()
     };
 }
 
-// Named by the program variable RacunZaFurs (see nameFromVariable), not by a "FILE" key.
+// Named by the fiscal setting RacunZaFurs, not by a "FILE" key.
 FileDef davrprFile()
 {
     return {
         .label = "DavRpr",
         .prefix = "DAVRPR",
         .driver = Driver::LineText,
+        .nameFromSetting = "RacunZaFurs",
         .registered = false,
         .recordLength = 80,
         .fields = {

@@ -164,22 +164,23 @@ FileDef racpromeFile()
             key("RACPROME:DAVEKIZDELEKKLJUC", " PO DAVČNI STOPNJI IN IZDELKU", Kind::Duplicates,
                 {{"VRSTAPRODAJE"}, {"OZNAKADOKUMENTA"}, {"VRSTAPROMETA"}, {"STEVILKADOKUMENTA"}, {"ENOTA"},
                  {"SIFRADDV"}, {"EAN"}}),
-            // One invoice line per delivery-note line; lines typed by hand hold zeros here
-            // (see uniqueUnlessZeroField).
+            // One invoice line per delivery-note line; lines typed by hand hold a zero
+            // source number.
             uniqueUnlessZero(key("RACPROME:VHODNIDOKUMENTKLJUC", " PO VHODNEM DOKUMENTU", Kind::Unique,
                                  {{"VHODENOTA"}, {"VRSTAPRODAJE"}, {"VHODOZNAKADOKUMENTA"},
                                   {"VHODVRSTAPROMETA"}, {"VHODSTEVILKADOKUMENTA"},
-                                  {"VHODPOSTAVKADOKUMENTA"}})),
+                                  {"VHODPOSTAVKADOKUMENTA"}}),
+                             "VHODSTEVILKADOKUMENTA"),
             key("RACPROME:ARTIKELDATUM", " PO IZDELKU IN DATUMU", Kind::Duplicates,
                 {{"VRSTAPRODAJE"}, {"EAN"}, {"DATUMDOKUMENTA"}}),
         },
         .relations = {
             // The serial numbers belong to the document and product, shared by every line of
-            // that product (see childrenShared).
-            relation("SNSTEV", "SNSTEV:DOKUMENTKLJUC", Mode::Cascade, Mode::Cascade,
-                     {{"VRSTAPRODAJE", "VRSTAPRODAJE"}, {"OZNAKADOKUMENTA", "OZNAKADOKUMENTA"},
-                      {"VRSTAPROMETA", "VRSTAPROMETA"}, {"STEVILKADOKUMENTA", "STEVILKADOKUMENTA"},
-                      {"ENOTA", "ENOTA"}, {"EAN", "EAN"}}),
+            // that product.
+            sharedChildren(relation("SNSTEV", "SNSTEV:DOKUMENTKLJUC", Mode::Cascade, Mode::Cascade,
+                                    {{"VRSTAPRODAJE", "VRSTAPRODAJE"}, {"OZNAKADOKUMENTA", "OZNAKADOKUMENTA"},
+                                     {"VRSTAPROMETA", "VRSTAPROMETA"}, {"STEVILKADOKUMENTA", "STEVILKADOKUMENTA"},
+                                     {"ENOTA", "ENOTA"}, {"EAN", "EAN"}})),
         },
         .rules = {
             rule("BLAGOALISTORITEV", {"B", "S"}, "Blago ali storitev ( S-storitev / prazno ali B - blago )",

@@ -93,7 +93,7 @@ FileDef sfpartnFile()
 }
 
 // The partner file in the outside accounting program's layout. Its default name is the
-// partner file's; it must never be opened on that table (see mustNotShareTableWith).
+// partner file's; it must never be opened on that table.
 FileDef sfpartfinFile()
 {
     return {
@@ -101,6 +101,7 @@ FileDef sfpartfinFile()
         .prefix = "SFPARTFIN",
         .defaultName = "SFPARTN.TPS",
         .nameVariable = "glo:SFPARTFIN",
+        .mustNotShareTableWith = "SFPARTN",
         .version = 18,
         .recordLength = 718,
         .memos = {

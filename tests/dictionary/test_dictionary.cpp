@@ -271,8 +271,9 @@ TEST(Dictionary, NamesAreSpeltAsTheTablesGiveThem)
         EXPECT_EQ(def.driver, c.driver) << c.label;
     }
     EXPECT_EQ(file("INVASCI").driverOptions, "/COMMA=59/ALWAYSQUOTE=ON");
-    EXPECT_EQ(dictionary::nameFromVariable("DavRpr"), "RacunZaFurs");
-    EXPECT_EQ(dictionary::nameFromVariable("DavParm"), "");
+    EXPECT_EQ(file("DavRpr").nameFromSetting, "RacunZaFurs");
+    EXPECT_EQ(labelsWhere([](const FileDef& d) { return !d.nameFromSetting.empty(); }),
+              std::set<std::string_view>{"DavRpr"});
 }
 
 TEST(Dictionary, RegisteredAndPrivateWorkFiles)
@@ -363,11 +364,13 @@ TEST(Dictionary, ArraysMemosAndExternalColumns)
     }
     EXPECT_EQ(field(file("DavPros"), "OPOMBE")->type, FieldType::Text);  // 1000 bytes in the record
 
-    std::map<std::pair<std::string_view, std::string_view>, std::string_view> externals;
+    std::map<std::pair<std::string_view, std::string_view>, std::string_view> externals, pictures;
     for (const auto& def : files()) {
         for (const auto& f : def.fields) {
             if (!f.external.empty())
                 externals[{def.label, f.name}] = f.external;
+            if (!f.picture.empty())
+                pictures[{def.label, f.name}] = f.picture;
         }
     }
     const std::map<std::pair<std::string_view, std::string_view>, std::string_view> expected = {
@@ -377,7 +380,8 @@ TEST(Dictionary, ArraysMemosAndExternalColumns)
         {{"Zunanja", "IZB"}, "IZB=L"},                   {{"eRACNAM", "SIFRA"}, "N1=N(6.0)"},
     };
     EXPECT_EQ(externals, expected);
-    EXPECT_EQ(dictionary::textPicture("Zunanja", "ST_DNEV"), "N4");
+    EXPECT_EQ(pictures, (std::map<std::pair<std::string_view, std::string_view>, std::string_view>{
+                            {{"Zunanja", "ST_DNEV"}, "N4"}}));
     EXPECT_EQ(field(file("Zunanja"), "VB")->type, FieldType::Text);
     EXPECT_EQ(field(file("Zunanja"), "DEBIT")->type, FieldType::F64);
 }
@@ -718,22 +722,17 @@ TEST(DictionaryFaults, SourceLineKeyIsUniqueOnlyForNonZeroSourceNumbers)
     const KeyDef* source = key(racprome, "RACPROME:VHODNIDOKUMENTKLJUC");
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->unique);
-    EXPECT_TRUE(source->uniqueUnlessZero);
     EXPECT_EQ(source->description, " PO VHODNEM DOKUMENTU");
 
-    const auto zeroField = dictionary::uniqueUnlessZeroField(source->name);
+    const auto zeroField = source->uniqueUnlessZero;
     EXPECT_EQ(zeroField, "VHODSTEVILKADOKUMENTA");
     EXPECT_TRUE(std::ranges::any_of(source->parts, [&](const KeyPart& p) { return p.field == zeroField; }));
     ASSERT_NE(field(racprome, zeroField), nullptr);
     EXPECT_TRUE(isNumeric(*field(racprome, zeroField)));
 
     for (const auto& def : files()) {
-        for (const auto& k : def.keys) {
-            if (k.name != source->name) {
-                EXPECT_FALSE(k.uniqueUnlessZero) << k.name;
-                EXPECT_EQ(dictionary::uniqueUnlessZeroField(k.name), "") << k.name;
-            }
-        }
+        for (const auto& k : def.keys)
+            EXPECT_EQ(k.uniqueUnlessZero, k.name == source->name ? zeroField : "") << k.name;
     }
 }
 
@@ -752,8 +751,8 @@ TEST(DictionaryFaults, InvoiceWithPaymentsIsNotDeleted)
 // the others. Such children are exactly those whose parent links are no unique key.
 TEST(DictionaryFaults, SerialNumbersAreSharedByTheLinesOfAProduct)
 {
-    EXPECT_TRUE(dictionary::childrenShared(file("DOKPROME"), relation("DOKPROME", "SNSTEV")));
-    EXPECT_TRUE(dictionary::childrenShared(file("RACPROME"), relation("RACPROME", "SNSTEV")));
+    EXPECT_TRUE(relation("DOKPROME", "SNSTEV").childrenShared);
+    EXPECT_TRUE(relation("RACPROME", "SNSTEV").childrenShared);
 
     for (const auto& parent : files()) {
         for (const auto& rel : parent.relations) {
@@ -765,7 +764,7 @@ TEST(DictionaryFaults, SerialNumbersAreSharedByTheLinesOfAProduct)
                     return linked.contains(p.field);
                 });
             });
-            EXPECT_EQ(dictionary::childrenShared(parent, rel), !identifiesParent)
+            EXPECT_EQ(rel.childrenShared, !identifiesParent)
                 << parent.label << " -> " << rel.child;
         }
     }
@@ -775,8 +774,10 @@ TEST(DictionaryFaults, SerialNumbersAreSharedByTheLinesOfAProduct)
 // one must never be opened on the other's table.
 TEST(DictionaryFaults, PartnerMirrorNeverSharesThePartnerTable)
 {
+    EXPECT_EQ(labelsWhere([](const FileDef& d) { return !d.mustNotShareTableWith.empty(); }),
+              std::set<std::string_view>{"SFPARTFIN"});
+    EXPECT_EQ(file("SFPARTFIN").mustNotShareTableWith, "SFPARTN");
     EXPECT_EQ(dictionary::mustNotShareTableWith("SFPARTFIN"), "SFPARTN");
-    EXPECT_EQ(dictionary::mustNotShareTableWith("SFPARTN"), "");
     EXPECT_NE(file("SFPARTFIN").recordLength, file("SFPARTN").recordLength);
 
     // No other two files (aliases apart) meet under one default name.

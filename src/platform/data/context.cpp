@@ -1,13 +1,26 @@
 #include "platform/data/context.h"
 
+#include <QFileInfo>
+
+#include "platform/data/drivers/externalrecorddriver.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/data/sqlitestore.h"
 
 namespace platform::data {
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+}  // namespace
+
+TablePlace tablePlace(const QString& resolvedName)
+{
+    const QFileInfo info(resolvedName);
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return {canonical.isEmpty() ? info.absolutePath() : canonical, info.completeBaseName().toLower()};
+}
 
 DataEnvironment::DataEnvironment(const Dictionary& dictionary, NameResolver resolve, ConnectionFactory connect)
-    : dictionary_(dictionary), resolve_(std::move(resolve)), connect_(std::move(connect))
+    : dictionary_(dictionary), resolve_(std::move(resolve)), connect_(std::move(connect)), drivers_(makeRecordDriver)
 {
     if (!connect_)
         connect_ = [](FileError* error) { return openSqliteConnection(error); };
@@ -16,6 +29,29 @@ DataEnvironment::DataEnvironment(const Dictionary& dictionary, NameResolver reso
 QString DataEnvironment::resolvedName(const FileDef& def) const
 {
     return resolve_ ? resolve_(dictionary_.storageOf(def)) : QString();
+}
+
+QString DataEnvironment::tableConflict(const FileDef& def, const QString& name)
+{
+    {
+        std::lock_guard lock(checkedMutex_);
+        if (auto it = checkedNames_.find(&def); it != checkedNames_.end() && it->second == name)
+            return {};
+    }
+    const TablePlace place = tablePlace(name);
+    const FileLayout& layout = *dictionary_.layoutOf(def);
+    for (const FileDef* other : dictionary_.files()) {
+        const bool mayMeet = other != &def && other->aliasOf.empty() && other->driver == Driver::Indexed &&
+                             !other->privateWork && other->mustNotShareTableWith != def.label;
+        if (!mayMeet || layout.sameColumns(*dictionary_.layoutOf(*other)) || tablePlace(resolvedName(*other)) != place)
+            continue;
+        return QStringLiteral("%1 and %2 both lead to the table %3 in %4, but their records differ: %1 needs a file "
+                              "of its own")
+            .arg(qs(def.label), qs(other->label), place.table, place.folder);
+    }
+    std::lock_guard lock(checkedMutex_);
+    checkedNames_[&def] = name;
+    return {};
 }
 
 QString DataEnvironment::privateFolder()

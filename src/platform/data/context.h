@@ -31,20 +31,36 @@ class FileRelations;
 // All data files of one folder are tables of one database in that folder; the
 // table is the file name without folder and extension.
 using NameResolver = std::function<QString(const FileDef&)>;
+
+// Where the rows of an indexed data file with this resolved name live.
+struct TablePlace {
+    QString folder;  // canonical when it exists
+    QString table;   // lower case
+    friend bool operator==(const TablePlace&, const TablePlace&) = default;
+};
+TablePlace tablePlace(const QString& resolvedName);
 using ConnectionFactory = std::function<std::unique_ptr<StoreConnection>(FileError*)>;
 
 class DataEnvironment {
 public:
-    // The default connection factory is the SQLite store.
+    // The default connection factory is the SQLite store; the outside files are read
+    // and written by the drivers of makeRecordDriver.
     DataEnvironment(const Dictionary& dictionary, NameResolver resolve, ConnectionFactory connect = {});
 
     const Dictionary& dictionary() const { return dictionary_; }
     QString resolvedName(const FileDef& def) const;
+    // Why the indexed file `def` (not an alias) must not be opened on the table that
+    // its resolved name `name` leads to: another file whose record differs leads
+    // there too (unless that file is the one declared as never sharing `def`'s
+    // table, which is then refused in turn). Empty when it may; a name that passed
+    // is not checked again.
+    QString tableConflict(const FileDef& def, const QString& name);
     // The folder of the private database of work files; created on first use and
     // removed with the environment. Empty when it cannot be created.
     QString privateFolder();
     std::unique_ptr<StoreConnection> connect(FileError* error) const;
 
+    // Replaces the drivers of the outside files (tests).
     void setDriverFactory(DriverFactory factory) { drivers_ = std::move(factory); }
     std::unique_ptr<RecordDriver> makeDriver(const FileDef& def) const;
 
@@ -55,6 +71,8 @@ private:
     DriverFactory drivers_;
     std::mutex privateMutex_;
     std::unique_ptr<QTemporaryDir> private_;
+    std::mutex checkedMutex_;
+    std::map<const FileDef*, QString> checkedNames_;  // names that passed tableConflict
 };
 
 class DataContext {

@@ -36,7 +36,8 @@ struct FieldDef {
     int places = 0;             // dec: p
     int count = 1;              // array length (× k), 1 for a single value
     int members = 0;            // group: how many fields follow as its members
-    std::string_view external;  // dBase column, as "DEBIT=N(18.2)" or "VB=L"; or a text picture ("N4")
+    std::string_view external;  // dBase column, as "DEBIT=N(18.2)" or "VB=L"
+    std::string_view picture;   // display picture of a text field that holds a number ("N4")
 };
 
 struct KeyPart {
@@ -52,9 +53,10 @@ struct KeyDef {
     bool noCase = true;            // text components compared without regard to case
     std::vector<KeyPart> parts;
     int autoNumber = 0;            // 1-based number of the numbered component, 0 none
-    // Unique only among records whose components are not all zero or blank;
-    // any number of records may hold zeros there.
-    bool uniqueUnlessZero = false;
+    // A unique key that binds only the records whose component of this own name is
+    // not zero (or blank): any number of records holding zero there may share the
+    // other components. Empty: the key binds every record.
+    std::string_view uniqueUnlessZero;
 };
 
 enum class Driver : std::uint8_t {
@@ -78,6 +80,12 @@ struct RelationDef {
     RelationMode onUpdate = RelationMode::None;
     RelationMode onDelete = RelationMode::None;
     std::vector<LinkPair> links;
+    // Several parent records may carry the same link values, and the child records
+    // belong to all of them (serial numbers belong to a document and product, not to
+    // one line). An update or delete of one parent then touches the children only
+    // when no other record, of this parent file or of another parent of the child
+    // through the same key, carries the old link values any more.
+    bool childrenShared = false;
 };
 
 struct RuleDef {
@@ -105,6 +113,13 @@ struct FileDef {
     // Label of the file whose name variable, priming and numbering this one shares
     // (the aliases); empty otherwise.
     std::string_view aliasOf;
+    // The program setting that holds the name of a file without a "FILE" key and
+    // without a default name ("RacunZaFurs", zero-terminated, for DavRpr); empty otherwise.
+    std::string_view nameFromSetting;
+    // Label of a file whose table this one must never be opened on, although their
+    // names may resolve alike (the same default name, different layouts): this file
+    // is then refused and the other one keeps the table.
+    std::string_view mustNotShareTableWith;
     std::string_view driverOptions;  // "/COMMA=59/ALWAYSQUOTE=ON"
     int version = 0;                 // structure version
     bool registered = true;          // registered with its structure version at start-up

@@ -1,5 +1,7 @@
 #include "platform/data/dictionary.h"
 
+#include <QSet>
+
 namespace platform::data {
 namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -66,6 +68,13 @@ std::vector<const FileDef*> Dictionary::parentsOf(const FileDef& def) const
 QStringList Dictionary::problems() const
 {
     QStringList out;
+    // Children shared by their parents: every parent through that key finds the
+    // other holders of a link by a key of its own.
+    QSet<QString> sharedKeys;
+    for (const Entry& e : entries_)
+        for (const RelationDef& r : e.def->relations)
+            if (r.childrenShared)
+                sharedKeys.insert(qs(r.childKey).toUpper());
     for (const Entry& e : entries_) {
         const QString label = qs(e.def->label);
         for (const QString& p : e.layout->problems())
@@ -90,8 +99,10 @@ QStringList Dictionary::problems() const
                 continue;
             }
             const std::vector<int>& parts = cl.keys()[key].members;
+            std::vector<int> linked;
             for (std::size_t i = 0; i < r.links.size(); ++i) {
-                if (e.layout->slotOf(qs(r.links[i].parentField)) < 0)
+                linked.push_back(e.layout->slotOf(qs(r.links[i].parentField)));
+                if (linked.back() < 0)
                     out << label + QStringLiteral(": unknown link field ") + qs(r.links[i].parentField);
                 const int cs = cl.slotOf(qs(r.links[i].childField));
                 if (cs < 0 || i >= parts.size() || parts[i] != cs)
@@ -100,6 +111,9 @@ QStringList Dictionary::problems() const
                                        .arg(i + 1)
                                        .arg(qs(r.childKey));
             }
+            if (sharedKeys.contains(qs(r.childKey).toUpper()) && e.layout->keyLedBy(linked) < 0)
+                out << label + QStringLiteral(": no key leads with the link fields of the shared children in ") +
+                           qs(r.childKey);
         }
     }
     return out;

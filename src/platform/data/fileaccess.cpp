@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFileInfo>
 
 namespace platform::data {
 namespace {
@@ -97,18 +96,22 @@ Status FileAccess::openStorage(Report report)
         return Status::Ok;
     }
 
-    const QFileInfo info(name_);
-    const QString table = info.completeBaseName().toLower();
-    const QString folder = storage_.privateWork ? env.privateFolder() : info.absolutePath();
+    const TablePlace place = tablePlace(name_);
+    const QString folder = storage_.privateWork ? env.privateFolder() : place.folder;
     if (folder.isEmpty())
         return fail(makeFileError(PathNotFound, QStringLiteral("no private folder")), report,
                     FileMessage::CreationError, Status::Fatal);
+    // Checked before the table is touched: it is never created or upgraded in another layout.
+    if (!storage_.privateWork)
+        if (const QString conflict = env.tableConflict(storage_, name_); !conflict.isEmpty())
+            return fail(makeFileError(InvalidRecordDeclaration, conflict), report, FileMessage::FileAccessError,
+                        Status::Fatal);
 
     FileError connectError;
     StoreConnection* conn = context_.connection(&connectError);
     if (!conn)
         return fail(connectError, report, FileMessage::FileAccessError, Status::Fatal);
-    const TableSpec spec = layout_->tableSpec(table);
+    const TableSpec spec = layout_->tableSpec(place.table);
     auto opened = conn->openTable(folder, spec);
     if (!opened && conn->lastError().code == FileInUse)  // held elsewhere: once more
         opened = conn->openTable(folder, spec);
@@ -124,17 +127,17 @@ Status FileAccess::openStorage(Report report)
     return Status::Ok;
 }
 
-void FileAccess::close()
+Status FileAccess::close(Report report)
 {
     if (openCount_ == 0 || --openCount_ > 0)
-        return;
-    if (driver_)
-        driver_->close();
+        return Status::Ok;
+    const FileError e = driver_ ? driver_->close() : FileError{};
     driver_.reset();
     table_ = -1;
     batch_.clear();
     rowId_ = 0;
     reserved_ = false;
+    return e ? fail(e, report, FileMessage::InsertError, Status::Refused) : Status::Ok;
 }
 
 // --- keys and positions -------------------------------------------------------------
@@ -339,6 +342,19 @@ std::optional<std::vector<Row>> FileAccess::allWith(int key, const std::vector<S
     }
 }
 
+std::optional<bool> FileAccess::holdsOther(int key, const std::vector<StoredValue>& values, std::int64_t except)
+{
+    if (usable(Report::Quiet) != Status::Ok)
+        return std::nullopt;
+    SeekRequest r{key, false, int(values.size()), SeekFrom::Start, values, 0, 2};
+    std::vector<Row> rows;
+    if (!store().seek(table_, r, rows)) {
+        error_ = store().lastError();
+        return std::nullopt;
+    }
+    return std::any_of(rows.begin(), rows.end(), [except](const Row& row) { return row.id != except; });
+}
+
 // --- writing ----------------------------------------------------------------------
 
 bool FileAccess::hasNumberedKeys() const
@@ -406,6 +422,9 @@ Status FileAccess::number(bool reserve, Report report)
             error_ = {};
             return Status::Ok;
         }
+        // A value that no number changes is a plain duplicate, not worth another try.
+        if (error_.code == DuplicateKey && clashingKey(0, false) >= 0)
+            return duplicateKey(report, 0);
         if (tries < 3)
             continue;
         if (report == Report::Quiet ||
@@ -415,25 +434,36 @@ Status FileAccess::number(bool reserve, Report report)
     }
 }
 
-Status FileAccess::duplicateKey(Report report, std::int64_t self)
+int FileAccess::clashingKey(std::int64_t self, bool numberedToo)
 {
-    QString description;
-    for (std::size_t k = 0; k < storage_.keys.size() && description.isEmpty(); ++k) {
-        const KeyDef& kd = storage_.keys[k];
-        if (!kd.unique)
+    const std::vector<KeySlots>& keys = layout_->keys();
+    std::vector<int> numbered;
+    for (const KeySlots& k : keys)
+        if (k.autoNumber > 0)
+            numbered.push_back(k.members[std::size_t(k.autoNumber - 1)]);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!storage_.keys[k].unique)
             continue;
-        const std::vector<StoredValue> values = keyValues(int(k), buffer_);
-        if (kd.uniqueUnlessZero && std::all_of(values.begin(), values.end(), [](const StoredValue& v) {
-                return v == StoredValue{std::int64_t{0}} || v == StoredValue{QString()};
+        if (const int zero = keys[k].uniqueUnlessZero;
+            zero >= 0 && layout_->toStored(zero, buffer_.at(zero)) == layout_->toStored(zero, layout_->blank(zero)))
+            continue;
+        if (!numberedToo && std::any_of(keys[k].members.begin(), keys[k].members.end(), [&](int slot) {
+                return std::find(numbered.begin(), numbered.end(), slot) != numbered.end();
             }))
             continue;
-        SeekRequest r{int(k), false, int(values.size()), SeekFrom::Start, values, 0, 2};
-        std::vector<Row> rows;
-        if (!store().seek(table_, r, rows))
-            break;
-        if (std::any_of(rows.begin(), rows.end(), [self](const Row& row) { return row.id != self; }))
-            description = qs(kd.description);
+        const auto held = holdsOther(int(k), keyValues(int(k), buffer_), self);
+        if (!held)
+            return -1;
+        if (*held)
+            return int(k);
     }
+    return -1;
+}
+
+Status FileAccess::duplicateKey(Report report, std::int64_t self)
+{
+    const int k = clashingKey(self, true);
+    const QString description = k >= 0 ? qs(storage_.keys[std::size_t(k)].description) : QString();
     error_ = makeFileError(DuplicateKey);
     if (report == Report::Show)
         showFileMessage(FileMessage::DuplicateKey, {name(), error_.errorText(), description, {}});

@@ -22,6 +22,7 @@ enum class Status : int {
     Refused = 2,   // validation, duplicate key, related records, the user said no, a write error
     Fatal = 3,     // the file cannot be used (not opened, cannot be opened)
     Changed = 4,   // the watched record was changed by another station
+    Failed = 5,    // a write failed in a way that another try may get past (FileRelations::remove)
 };
 
 enum class Report : std::uint8_t { Quiet, Show };
@@ -45,8 +46,10 @@ public:
 
     // Counted per context: the file is opened on the first open and closed when the
     // count returns to 0. A missing file (or database, or table) is created.
+    // Closing an outside file completes the records added to it; when that fails
+    // (a full disk, a vanished folder) they are lost: Refused, with message 4.
     Status open(Report report = Report::Show);
-    void close();
+    Status close(Report report = Report::Show);
     bool isOpen() const { return openCount_ > 0; }
     int openCount() const { return openCount_; }
 
@@ -130,12 +133,19 @@ private:
     Status fail(const FileError& e, Report report, FileMessage m, Status result);
     Status storeError(Report report, FileMessage m);
     Status number(bool reserve, Report report);
-    // Names the first unique key that another record (not `self`) already holds.
+    // The first unique key in which a record other than row `self` holds the buffer's
+    // values, -1 when none; without `numberedToo` the keys holding a numbered
+    // component are passed over (a new number may clear them).
+    int clashingKey(std::int64_t self, bool numberedToo);
+    // Refuses with message 13, naming the first unique key that another record holds.
     Status duplicateKey(Report report, std::int64_t self);
     Status checkSlot(int slot, Report report);
     bool hasNumberedKeys() const;
     // Every record whose first components of `key` equal `values`.
     std::optional<std::vector<Row>> allWith(int key, const std::vector<StoredValue>& values);
+    // Whether a record other than row `except` has `values` in the first components
+    // of `key`; nothing on a read error (lastError says which).
+    std::optional<bool> holdsOther(int key, const std::vector<StoredValue>& values, std::int64_t except);
 
     DataContext& context_;
     const FileDef& def_;

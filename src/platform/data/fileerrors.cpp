@@ -16,6 +16,7 @@ QString fileErrorName(int code)
     case FileNotOpen: return QStringLiteral("File Not Open");
     case DuplicateKey: return QStringLiteral("Creates Duplicate Key");
     case RecordChanged: return QStringLiteral("Record Changed By Another Station");
+    case InvalidRecordDeclaration: return QStringLiteral("Invalid Record Declaration");
     case FileInUse: return QStringLiteral("File In Use");
     default: return QStringLiteral("File System Error");
     }

@@ -16,6 +16,7 @@ enum FileErrorCode : int {
     FileNotOpen = 37,
     DuplicateKey = 40,
     RecordChanged = 43,
+    InvalidRecordDeclaration = 47,  // the stored file holds records of another layout
     FileInUse = 52,
     StoreFailure = 90,  // any other failure of the store; the text says which
 };

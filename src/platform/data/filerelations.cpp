@@ -31,7 +31,7 @@ const std::vector<FileRelations::ChildLink>& FileRelations::children()
         const FileDef* childDef = context_.dictionary().find(qs(r.child));
         if (!childDef)
             continue;
-        ChildLink link{&r, context_.relations(*childDef), -1, {}, {}};
+        ChildLink link{&r, context_.relations(*childDef), -1, {}, {}, {}};
         const FileLayout& theirs = *link.child->file_.layout_;
         link.key = theirs.keyOf(qs(r.childKey));
         for (const LinkPair& p : r.links) {
@@ -41,10 +41,61 @@ const std::vector<FileRelations::ChildLink>& FileRelations::children()
         const bool complete = link.key >= 0 &&
                               std::find(link.parentSlots.begin(), link.parentSlots.end(), -1) == link.parentSlots.end() &&
                               std::find(link.childSlots.begin(), link.childSlots.end(), -1) == link.childSlots.end();
-        if (complete)  // the dictionary's self-check names the others
-            children_.push_back(std::move(link));
+        if (!complete)  // the dictionary's self-check names these
+            continue;
+        if (r.childrenShared)
+            link.holders = holdersOf(link);
+        children_.push_back(std::move(link));
     }
     return children_;
+}
+
+std::vector<FileRelations::Holder> FileRelations::holdersOf(const ChildLink& link)
+{
+    std::vector<Holder> out;
+    const Dictionary& dictionary = context_.dictionary();
+    const FileDef& child = link.child->file_.def();
+    for (const FileDef* parent : dictionary.parentsOf(child)) {
+        FileRelations* holder = context_.relations(*parent);
+        const FileLayout& layout = *holder->file_.layout_;
+        for (const RelationDef& r : parent->relations) {
+            if (dictionary.find(qs(r.child)) != &child || r.childKey != link.relation->childKey ||
+                r.links.size() != link.childSlots.size())
+                continue;
+            Holder h{holder, -1, {}, {}};
+            std::vector<int> linked;
+            for (const LinkPair& p : r.links)
+                linked.push_back(layout.slotOf(qs(p.parentField)));
+            h.key = layout.keyLedBy(linked);
+            if (h.key < 0)  // the dictionary's self-check names it
+                continue;
+            const std::vector<int>& members = layout.keys()[std::size_t(h.key)].members;
+            for (std::size_t j = 0; j < linked.size(); ++j) {
+                h.fields.push_back(members[j]);
+                h.links.push_back(int(std::find(linked.begin(), linked.end(), members[j]) - linked.begin()));
+            }
+            out.push_back(std::move(h));
+        }
+    }
+    return out;
+}
+
+std::optional<bool> FileRelations::heldElsewhere(const ChildLink& link, const Record& parent, std::int64_t self,
+                                                 FileMessage m)
+{
+    for (const Holder& h : link.holders) {
+        FileAccess& holder = h.file->file_;
+        std::vector<StoredValue> values;
+        for (std::size_t j = 0; j < h.fields.size(); ++j)
+            values.push_back(
+                holder.layout_->toStored(h.fields[j], parent.at(link.parentSlots[std::size_t(h.links[j])])));
+        const auto held = holder.holdsOther(h.key, values, h.file == this ? self : 0);
+        if (!held)
+            showFileMessage(m, {holder.name(), holder.error_.errorText(), {}, {}});
+        if (!held || *held)
+            return held;
+    }
+    return false;
 }
 
 std::vector<StoredValue> FileRelations::linkValues(const ChildLink& link, const Record& parent) const
@@ -73,16 +124,18 @@ Status FileRelations::openWith(int stamp, Report report)
     return Status::Ok;
 }
 
-void FileRelations::close() { closeWith(context_.nextStamp()); }
+Status FileRelations::close() { return closeWith(context_.nextStamp()); }
 
-void FileRelations::closeWith(int stamp)
+Status FileRelations::closeWith(int stamp)
 {
     if (stamp_ == stamp)
-        return;
+        return Status::Ok;
     stamp_ = stamp;
-    file_.close();
+    Status result = file_.close();
     for (FileRelations* r : related())
-        r->closeWith(stamp);
+        if (const Status s = r->closeWith(stamp); result == Status::Ok)
+            result = s;
+    return result;
 }
 
 Status FileRelations::beginOrReport(DataContext::Transaction& tx)
@@ -113,7 +166,7 @@ Status FileRelations::update(bool showChanges)
         if (result == Status::Ok && stored) {
             Record before = file_.buffer_;
             before.load(*stored);
-            switch (carryUpdate(before, file_.buffer_)) {
+            switch (carryUpdate(before, file_.buffer_, file_.rowId_)) {
             case Outcome::Done: break;
             case Outcome::Restricted:
                 // The linking fields go back to what is stored.
@@ -139,7 +192,7 @@ Status FileRelations::update(bool showChanges)
     return result;
 }
 
-FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Record& after)
+FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Record& after, std::int64_t self)
 {
     for (const ChildLink& c : children()) {
         const RelationMode mode = c.relation->onUpdate;
@@ -149,6 +202,13 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
         const std::vector<StoredValue> newLinks = linkValues(c, after);
         if (oldLinks == newLinks)
             continue;
+        if (c.relation->childrenShared) {  // the children stay with the others
+            const auto held = heldElsewhere(c, before, self, FileMessage::UpdateError);
+            if (!held)
+                return Outcome::Failed;
+            if (*held)
+                continue;
+        }
         FileAccess& child = c.child->file_;
         const auto rows = child.allWith(c.key, oldLinks);
         if (!rows) {
@@ -175,7 +235,7 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
                                 {child.name(), child.store().lastError().errorText(), {}, {}});
                 outcome = Outcome::Failed;
             } else {
-                outcome = c.child->carryUpdate(childBefore, child.buffer_);
+                outcome = c.child->carryUpdate(childBefore, child.buffer_, row.id);
             }
             if (outcome != Outcome::Done)
                 break;
@@ -190,7 +250,7 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
 
 // --- delete ------------------------------------------------------------------------
 
-Status FileRelations::remove(bool confirm)
+Status FileRelations::remove(bool confirm, OnDeleteFailure onFailure)
 {
     if (const Status s = file_.usable(Report::Show); s != Status::Ok)
         return s;
@@ -204,7 +264,7 @@ Status FileRelations::remove(bool confirm)
     for (;;) {
         const auto position = file_.savePosition();
         result = deleteWithin(file_.rowId_);
-        if (result != Status::Changed)  // Changed: failed, may be tried again
+        if (result != Status::Failed || onFailure == OnDeleteFailure::Return)
             break;
         if (!showFileMessage(FileMessage::DeleteRetry, {file_.name(), {}, {}, {}})) {
             result = Status::Refused;
@@ -216,13 +276,11 @@ Status FileRelations::remove(bool confirm)
     return result;
 }
 
-// Ok, Refused (restricted or no transaction: not worth another try) or Changed
-// (a failure that another try may get past).
 Status FileRelations::deleteWithin(std::int64_t id)
 {
     DataContext::Transaction tx(context_);
     if (beginOrReport(tx) != Status::Ok)
-        return Status::Refused;
+        return Status::Failed;  // the others' locks may be gone by the next try
     StoreConnection& store = file_.store();
     const auto row = store.read(file_.table_, id);
     if (!row) {
@@ -232,20 +290,20 @@ Status FileRelations::deleteWithin(std::int64_t id)
     }
     Record parent = file_.buffer_;
     parent.load(*row);
-    switch (carryDelete(parent)) {
+    switch (carryDelete(parent, id)) {
     case Outcome::Restricted: return Status::Refused;
-    case Outcome::Failed: return Status::Changed;
+    case Outcome::Failed: return Status::Failed;
     case Outcome::Done: break;
     }
     if (store.remove(file_.table_, id) != WriteResult::Done) {
         file_.error_ = store.lastError();
         showFileMessage(FileMessage::DeleteError, {file_.name(), file_.error_.errorText(), {}, {}});
-        return Status::Changed;
+        return Status::Failed;
     }
     if (!tx.commit()) {
         file_.error_ = tx.error();
         showFileMessage(FileMessage::DeleteError, {file_.name(), tx.error().errorText(), {}, {}});
-        return Status::Changed;
+        return Status::Failed;
     }
     if (file_.rowId_ == id) {
         file_.rowId_ = 0;
@@ -255,12 +313,19 @@ Status FileRelations::deleteWithin(std::int64_t id)
     return Status::Ok;
 }
 
-FileRelations::Outcome FileRelations::carryDelete(const Record& parent)
+FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int64_t self)
 {
     for (const ChildLink& c : children()) {
         const RelationMode mode = c.relation->onDelete;
         if (mode == RelationMode::None)
             continue;
+        if (c.relation->childrenShared) {  // the children stay with the others
+            const auto held = heldElsewhere(c, parent, self, FileMessage::DeleteError);
+            if (!held)
+                return Outcome::Failed;
+            if (*held)
+                continue;
+        }
         FileAccess& child = c.child->file_;
         const auto rows = child.allWith(c.key, linkValues(c, parent));
         if (!rows) {
@@ -283,7 +348,7 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent)
                     record.setAt(slot, child.layout_->blank(slot));
                 written = store.update(child.table_, row.id, std::nullopt, record.stored(), nullptr) == WriteResult::Done;
             } else {
-                if (const Outcome o = c.child->carryDelete(record); o != Outcome::Done)
+                if (const Outcome o = c.child->carryDelete(record, row.id); o != Outcome::Done)
                     return o;
                 written = store.remove(child.table_, row.id) == WriteResult::Done;
             }
@@ -308,7 +373,7 @@ Status FileRelations::cancelReserved()
         return s;
     const Status result = deleteWithin(file_.rowId_);
     close();
-    return result == Status::Changed ? Status::Refused : result;
+    return result == Status::Failed ? Status::Refused : result;
 }
 
 }  // namespace platform::data

@@ -9,6 +9,13 @@
 
 namespace platform::data {
 
+// What FileRelations::remove does when deleting failed in a way that another try
+// may get past (a write or commit failed, the transaction could not begin).
+enum class OnDeleteFailure : std::uint8_t {
+    AskAgain,  // asks "Record Delete Error" (Yes: tries again, No: Status::Refused)
+    Return,    // returns Status::Failed at once; the caller asks the user itself
+};
+
 class FileRelations {
 public:
     FileRelations(DataContext& context, FileAccess& file);
@@ -17,34 +24,52 @@ public:
 
     // Opens (closes) this file and every file related to it, directly or through
     // other relations, each once. Stops at the first file that cannot be opened.
+    // Closing reports what a file could not complete (see FileAccess::close).
     Status open(Report report = Report::Show);
-    void close();
+    Status close();
 
     // Writes the buffer over the current record (watched, validated) and carries a
     // change of linking fields into the children.
     Status update(bool showChanges = false);
     // Deletes the current record with its children; with `confirm` asks first.
-    Status remove(bool confirm = false);
+    // Refused: the user said no, a relation restricted it or the record is gone.
+    Status remove(bool confirm = false, OnDeleteFailure onFailure = OnDeleteFailure::AskAgain);
     // Deletes the reserved new record, with its children.
     Status cancelReserved();
 
 private:
     enum class Outcome { Done, Restricted, Failed };
+    // A file whose records hold the children of a relation with shared children: the
+    // parent file itself and every other parent of the child through the same key.
+    struct Holder {
+        FileRelations* file;
+        int key;                 // a key of the holder whose leading components are its link fields
+        std::vector<int> fields;  // per leading component: the holder's link field (slot)
+        std::vector<int> links;  // per leading component: the link pair it stands for
+    };
     struct ChildLink {
         const RelationDef* relation;
         FileRelations* child;
         int key;                    // the child key, in the child's layout
         std::vector<int> parentSlots;
         std::vector<int> childSlots;
+        std::vector<Holder> holders;  // with shared children
     };
 
     Status openWith(int stamp, Report report);
-    void closeWith(int stamp);
+    Status closeWith(int stamp);
     const std::vector<FileRelations*>& related();
     const std::vector<ChildLink>& children();
+    std::vector<Holder> holdersOf(const ChildLink& link);
     std::vector<StoredValue> linkValues(const ChildLink& link, const Record& parent) const;
-    Outcome carryUpdate(const Record& before, const Record& after);
-    Outcome carryDelete(const Record& parent);
+    // With shared children: whether a record other than `self` carries the link values
+    // of `parent`; nothing on a read error (shown with message `m`).
+    std::optional<bool> heldElsewhere(const ChildLink& link, const Record& parent, std::int64_t self,
+                                      FileMessage m);
+    // `self`: the row of the record whose change or deletion is carried.
+    Outcome carryUpdate(const Record& before, const Record& after, std::int64_t self);
+    Outcome carryDelete(const Record& parent, std::int64_t self);
+    // Ok, Refused (not worth another try) or Failed (another try may get past it).
     Status deleteWithin(std::int64_t id);
     Status beginOrReport(DataContext::Transaction& tx);
 

@@ -1,5 +1,6 @@
 #include "platform/data/layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/dates.h"
@@ -106,6 +107,11 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
                 ks.descending.push_back(p.descending);
             }
         }
+        if (!k.uniqueUnlessZero.empty()) {
+            ks.uniqueUnlessZero = slotOf(qs(k.uniqueUnlessZero));
+            if (std::find(ks.members.begin(), ks.members.end(), ks.uniqueUnlessZero) == ks.members.end())
+                problems_ << QStringLiteral("%1: %2 is not a component").arg(qs(k.name), qs(k.uniqueUnlessZero));
+        }
         if (k.autoNumber > 0) {
             const bool numeric = k.autoNumber <= int(ks.members.size()) &&
                                  !isTextType(slots_[ks.members[k.autoNumber - 1]].field->type) &&
@@ -174,6 +180,27 @@ int FileLayout::keyOf(QStringView keyName) const
     for (std::size_t i = 0; i < def_.keys.size(); ++i)
         if (keyName.compare(qs(def_.keys[i].name), Qt::CaseInsensitive) == 0)
             return int(i);
+    return -1;
+}
+
+bool FileLayout::sameColumns(const FileLayout& other) const
+{
+    return std::equal(slots_.begin(), slots_.end(), other.slots_.begin(), other.slots_.end(),
+                      [](const Slot& a, const Slot& b) {
+                          return a.name == b.name && a.field->type == b.field->type && a.field->size == b.field->size &&
+                                 a.field->places == b.field->places;
+                      });
+}
+
+int FileLayout::keyLedBy(const std::vector<int>& leading) const
+{
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        const std::vector<int>& members = keys_[k].members;
+        if (members.size() >= leading.size() &&
+            std::is_permutation(leading.begin(), leading.end(), members.begin(),
+                                members.begin() + std::ptrdiff_t(leading.size())))
+            return int(k);
+    }
     return -1;
 }
 
@@ -298,7 +325,7 @@ TableSpec FileLayout::tableSpec(const QString& tableName) const
         IndexSpec ix;
         ix.name = tableName.toLower() + QStringLiteral("__") + own;
         ix.unique = kd.unique;
-        ix.uniqueUnlessZero = kd.unique && kd.uniqueUnlessZero;
+        ix.uniqueUnlessZeroColumn = kd.unique ? keys_[k].uniqueUnlessZero : -1;
         for (std::size_t p = 0; p < keys_[k].members.size(); ++p) {
             const int slot = keys_[k].members[p];
             const bool text = spec.columns[slot].kind == ColumnKind::Text && !decAsText(*slots_[slot].field);

@@ -27,6 +27,7 @@ struct KeySlots {
     std::vector<int> members;        // slots, per component
     std::vector<bool> descending;
     int autoNumber = 0;              // 1-based numbered component, 0 none
+    int uniqueUnlessZero = -1;       // slot whose zero frees a record from a unique key, -1 none
 };
 
 class FileLayout {
@@ -46,6 +47,10 @@ public:
     // The slots a field stands for: one, an array's elements, a group's members.
     std::vector<int> slotsOf(QStringView ownName) const;
     int keyOf(QStringView keyName) const;  // by full name; -1 when unknown
+    // Whether the other layout stores the same values in the same slots.
+    bool sameColumns(const FileLayout& other) const;
+    // The first key whose leading components are exactly these slots, in any order; -1 when none.
+    int keyLedBy(const std::vector<int>& leading) const;
 
     // The table of this file under the given name.
     TableSpec tableSpec(const QString& tableName) const;

@@ -2,8 +2,8 @@
 // The seam to the drivers of files that outside programs read and write (line
 // text, separated text, dBase): a data file whose definition names such a
 // driver is read and written through one of these instead of the store.
-// The drivers live in drivers/; the program registers a factory with the
-// data environment.
+// The drivers live in drivers/ (makeRecordDriver, the data environment's
+// default factory).
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,9 @@ public:
     virtual ~RecordDriver() = default;
     // Opens the file (creating it when missing and `create`).
     virtual FileError open(const QString& path, bool create) = 0;
-    virtual void close() = 0;
+    // Completes what was appended and closes; the failure to complete it (the
+    // records are then lost) is the answer.
+    virtual FileError close() = 0;
     // Back to before the first record.
     virtual FileError rewind() = 0;
     // The next record into the buffer; RecordNotFound at the end.

@@ -88,8 +88,9 @@ FileError sqliteError(sqlite3* db, int rc)
 
 // The SQL of one index exactly as the database keeps it (without the schema),
 // so that a stored index can be compared with the one the definition asks for.
+// A partial index leaves out the rows whose zero column is zero or blank.
 std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QString& name, bool unique,
-                     bool partial)
+                     int zeroColumn = -1)
 {
     std::string sql = unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
     sql += quoted(name) + " ON " + quoted(spec.name) + " (";
@@ -104,15 +105,9 @@ std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QStrin
             sql += " DESC";
     }
     sql += ")";
-    if (partial) {
-        sql += " WHERE NOT (";
-        for (std::size_t i = 0; i < index.parts.size(); ++i) {
-            const ColumnSpec& c = spec.columns[index.parts[i].column];
-            if (i)
-                sql += " AND ";
-            sql += quoted(c.name) + " = " + blankLiteral(c.kind);
-        }
-        sql += ")";
+    if (zeroColumn >= 0) {
+        const ColumnSpec& c = spec.columns[std::size_t(zeroColumn)];
+        sql += " WHERE " + quoted(c.name) + " <> " + blankLiteral(c.kind);
     }
     return sql;
 }
@@ -123,11 +118,12 @@ std::map<QString, std::string> wantedIndexes(const TableSpec& spec)
 {
     std::map<QString, std::string> out;
     for (const IndexSpec& ix : spec.indexes) {
-        if (ix.uniqueUnlessZero) {
-            out[ix.name] = indexSql(spec, ix, ix.name, false, false);
-            out[ix.name + QStringLiteral("_u")] = indexSql(spec, ix, ix.name + QStringLiteral("_u"), true, true);
+        if (ix.unique && ix.uniqueUnlessZeroColumn >= 0) {
+            out[ix.name] = indexSql(spec, ix, ix.name, false);
+            const QString partial = ix.name + QStringLiteral("_u");
+            out[partial] = indexSql(spec, ix, partial, true, ix.uniqueUnlessZeroColumn);
         } else {
-            out[ix.name] = indexSql(spec, ix, ix.name, ix.unique, false);
+            out[ix.name] = indexSql(spec, ix, ix.name, ix.unique);
         }
     }
     return out;

@@ -41,8 +41,9 @@ struct IndexSpec {
     QString name;                   // unique within the table's database
     std::vector<IndexPart> parts;   // rows with equal parts follow in row-id order
     bool unique = false;
-    // Unique only among rows whose parts are not all zero or blank.
-    bool uniqueUnlessZero = false;
+    // A unique index binds only the rows whose column of this number (into
+    // TableSpec::columns) is not zero or blank; -1: every row.
+    int uniqueUnlessZeroColumn = -1;
 };
 
 struct TableSpec {

@@ -11,10 +11,13 @@
 #include <QProcess>
 
 #include "platform/core/dates.h"
+#include "platform/data/context.h"
 #include "platform/data/drivers/externalfile.h"
 #include "platform/data/drivers/externalrecorddriver.h"
+#include "platform/data/fileaccess.h"
 #include "platform/data/layout.h"
 #include "platform/data/record.h"
+#include "platform/services/messages.h"
 #include "support/testsupport.h"
 
 using namespace platform;
@@ -647,6 +650,92 @@ TEST(OutsideFileRecordDriver, CreatesReadsAppendsAndEmptiesThroughTheRecordBuffe
     driver.reset();  // a driver dropped without closing still completes the file
     EXPECT_EQ(folder.read(name), QByteArray("\"1\";\"2\"\r\n\"2\";\"2\"\r\n"));
     EXPECT_EQ(filesIn(folder.path()), QStringList{name});
+}
+
+// ------------------------------------------------- through the data-file layer
+
+// A fiscal request (line text) and a terminal reading (separated text) as data files
+// of the program, reached through FileAccess with the environment's own drivers.
+class OutsideFilesThroughTheLayer : public ::testing::Test {
+protected:
+    static std::vector<FileDef> definitions()
+    {
+        FileDef request = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
+        request.label = request.prefix = "DAVRPR";
+        request.defaultName = "out/VPRac1.TXT";
+        FileDef reading = invasciDef();
+        reading.label = reading.prefix = "INVASCI";
+        reading.defaultName = "INVASCII.txt";
+        return {request, reading};
+    }
+
+    OutsideFilesThroughTheLayer()
+        : env_(dictionary_, [this](const FileDef& d) {
+              return folder_.file(QString::fromLatin1(d.defaultName.data(), qsizetype(d.defaultName.size())));
+          }),
+          context_(env_)
+    {
+        QDir(folder_.path()).mkdir(QStringLiteral("out"));
+    }
+
+    // Adds fiscal request lines through the record buffer.
+    void addLines(FileAccess& request, std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines) {
+            request.record().clear();
+            request.record().setText(u"ZAPIS", QString::fromUtf8(line));
+            ASSERT_EQ(request.insert(), Status::Ok);
+        }
+    }
+
+    testsupport::TempFolder folder_;
+    std::vector<FileDef> definitions_ = definitions();
+    Dictionary dictionary_{definitions_};
+    DataEnvironment env_;
+    DataContext context_;
+    platform::ScriptedMessageService messages_;
+};
+
+TEST_F(OutsideFilesThroughTheLayer, RecordsAddedAreWrittenWhenTheFileIsClosed)
+{
+    FileAccess& request = *context_.file(u"DAVRPR");
+    ASSERT_EQ(request.open(), Status::Ok);
+    EXPECT_EQ(folder_.read(QStringLiteral("out/VPRac1.TXT")), QByteArray());  // made empty at once
+    addLines(request, {"ZOI 1234   ", "Šifra 5"});
+    EXPECT_EQ(folder_.read(QStringLiteral("out/VPRac1.TXT")), QByteArray());  // nothing half-written
+    EXPECT_EQ(request.close(), Status::Ok);
+    EXPECT_EQ(folder_.read(QStringLiteral("out/VPRac1.TXT")), QByteArray("ZOI 1234\r\n\x8Aifra 5\r\n"));
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(OutsideFilesThroughTheLayer, TerminalReadingsAreReadRecordByRecord)
+{
+    folder_.write(QStringLiteral("INVASCII.txt"), "\"3830001234567\";\"2\"\r\n3830007654321;1,5\r\n");
+    FileAccess& reading = *context_.file(u"INVASCI");
+    ASSERT_EQ(reading.open(), Status::Ok);
+    QStringList read;
+    while (reading.next() == Status::Ok)
+        read << reading.record().text(u"EANKODA") + QLatin1Char('=') + reading.record().text(u"INVASCI:KOLICINA");
+    EXPECT_EQ(read, (QStringList{QStringLiteral("3830001234567=2"), QStringLiteral("3830007654321=1,5")}));
+    EXPECT_EQ(reading.lastError().code, RecordNotFound);
+    EXPECT_EQ(reading.close(), Status::Ok);
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+TEST_F(OutsideFilesThroughTheLayer, AFailureToCompleteTheFileAtCloseIsReported)
+{
+    FileAccess& request = *context_.file(u"DAVRPR");
+    ASSERT_EQ(request.open(), Status::Ok);
+    addLines(request, {"ZOI 1234"});
+    ASSERT_TRUE(QDir(folder_.file(QStringLiteral("out"))).removeRecursively());  // gone before the rename
+    EXPECT_EQ(request.close(), Status::Refused);
+    EXPECT_NE(request.lastError().code, NoError);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Insert Error"));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("An error was experienced during the creation of a record. Error: %1.")
+                  .arg(request.lastError().errorText()));
+    EXPECT_FALSE(request.isOpen());
 }
 
 }  // namespace

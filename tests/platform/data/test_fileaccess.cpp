@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include "datafixture.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/sqlitestore.h"
@@ -265,6 +267,43 @@ TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
     ASSERT_EQ(relations(u"DOC").cancelReserved(), Status::Ok);
     EXPECT_EQ(doc.records(), 1);
     EXPECT_EQ(line.records(), 5);
+}
+
+// Runs SQL on the data folder's database through a connection of its own.
+void runSql(const QString& folder, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
+{
+    // The store refuses to delete serial numbers: the cascade fails on its way down.
+    runSql(folder_.path(), "CREATE TRIGGER refuse BEFORE DELETE ON serial BEGIN SELECT RAISE(ABORT, 'disk error'); END");
+    const QStringList lines = dump(u"LINE"), serials = dump(u"SERIAL");
+
+    fetchDoc("A", 1);
+    EXPECT_EQ(relations(u"DOC").remove(false, OnDeleteFailure::Return), Status::Failed);
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Record was not deleted")});
+
+    messages_.clear();
+    for (int answer : {1, 1, 1, 2})  // the notices, "Yes" (once more), "No"
+        messages_.answer(answer);
+    EXPECT_EQ(relations(u"DOC").remove(), Status::Refused);
+    EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral("Record was not deleted"), QStringLiteral("Record Delete Error"),
+                                              QStringLiteral("Record was not deleted"), QStringLiteral("Record Delete Error")}));
+    EXPECT_EQ(dump(u"DOC").size(), 1);
+    EXPECT_EQ(dump(u"LINE"), lines);
+    EXPECT_EQ(dump(u"SERIAL"), serials);
+
+    runSql(folder_.path(), "DROP TRIGGER refuse");
+    messages_.clear();
+    EXPECT_EQ(relations(u"DOC").remove(false, OnDeleteFailure::Return), Status::Ok);
+    EXPECT_TRUE(dump(u"SERIAL").isEmpty());
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 // --- watched records -----------------------------------------------------------------
@@ -660,6 +699,52 @@ TEST_F(FileAccessTest, OpeningAnOlderStructureBringsItUpToDate)
     // The older program still reads the file (it ignores the added field).
     ASSERT_EQ(hold.open(), Status::Ok);
     EXPECT_EQ(hold.records(), 2);
+}
+
+// Two files whose records differ never share a table, whatever their names resolve to.
+TEST(TableSharing, FilesWhoseRecordsDifferAreRefusedOneTable)
+{
+    const auto def = [](std::string_view label, std::vector<FieldDef> fields, std::string_view keyName) {
+        FileDef d;
+        d.label = d.prefix = label;
+        d.version = 1;
+        d.fields = std::move(fields);
+        d.keys = {key(keyName, " PO ŠIFRI", {{"CODE"}}, true)};
+        return d;
+    };
+    const std::vector<FieldDef> partner{fld("CODE", FieldType::U32), fld("NAME", FieldType::Text, 30)};
+    struct Case {
+        const char* name;
+        std::map<std::string_view, QString> names;  // by label
+        std::string_view intruder;                  // the file that must never share A's table
+        std::vector<Status> opened;                 // A, ACOPY, B
+    } cases[] = {
+        {"each its own", {{"A", "a.tps"}, {"ACOPY", "c.tps"}, {"B", "b.tps"}}, {}, {Status::Ok, Status::Ok, Status::Ok}},
+        {"same record, one table", {{"A", "a.tps"}, {"ACOPY", "a.tps"}, {"B", "b.tps"}}, {}, {Status::Ok, Status::Ok, Status::Ok}},
+        {"same table name, other folder", {{"A", "a.tps"}, {"ACOPY", "c.tps"}, {"B", "sub/a.tps"}}, {},
+         {Status::Ok, Status::Ok, Status::Ok}},
+        {"different records, one table", {{"A", "a.tps"}, {"ACOPY", "c.tps"}, {"B", "A.TPS"}}, {},
+         {Status::Fatal, Status::Ok, Status::Fatal}},
+        {"the declared intruder gives way", {{"A", "a.tps"}, {"ACOPY", "c.tps"}, {"B", "a.tps"}}, "A",
+         {Status::Ok, Status::Ok, Status::Fatal}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileDef> defs{def("A", partner, "A:CODEKEY"), def("ACOPY", partner, "ACOPY:CODEKEY"),
+                                  def("B", {fld("CODE", FieldType::U32), fld("SUM", FieldType::Dec, 11, 2)}, "B:CODEKEY")};
+        defs[2].mustNotShareTableWith = c.intruder;
+        const Dictionary dictionary(defs);
+        testsupport::TempFolder folder;
+        QDir(folder.path()).mkdir(QStringLiteral("sub"));
+        DataEnvironment env(dictionary, [&](const FileDef& d) { return folder.file(c.names.at(d.label)); });
+        DataContext context(env);
+        platform::ScriptedMessageService messages;
+        std::vector<Status> opened;
+        for (const char16_t* label : {u"A", u"ACOPY", u"B"})
+            opened.push_back(context.file(QStringView(label))->open());
+        EXPECT_EQ(opened, c.opened) << c.name;
+        for (const auto& m : messages.shown())
+            EXPECT_EQ(m.title, QStringLiteral("File Access Error")) << c.name;
+    }
 }
 
 TEST_F(FileAccessTest, DictionaryNamesWhatDoesNotFit)

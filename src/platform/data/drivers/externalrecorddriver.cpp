@@ -29,10 +29,11 @@ FileError ExternalRecordDriver::open(const QString& path, bool create)
     return e;
 }
 
-void ExternalRecordDriver::close()
+FileError ExternalRecordDriver::close()
 {
-    commitAppended();
+    const FileError e = commitAppended();
     file_->close();
+    return e;
 }
 
 FileError ExternalRecordDriver::rewind()

@@ -1,7 +1,7 @@
 #pragma once
 // The record driver of a data file that outside programs read or write: the
 // data-file layer reaches line text, separated text and dBase files through
-// it (register makeRecordDriver as the data environment's driver factory).
+// it (makeRecordDriver is the data environment's driver factory).
 //
 // Records appended one after another are gathered into one new content of
 // the file, which replaces the file when the driver is rewound, emptied,
@@ -22,7 +22,7 @@ public:
     ~ExternalRecordDriver() override;
 
     FileError open(const QString& path, bool create) override;
-    void close() override;
+    FileError close() override;
     FileError rewind() override;
     FileError next(Record& record) override;
     FileError append(const Record& record) override;
