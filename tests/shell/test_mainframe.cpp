@@ -296,6 +296,22 @@ TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
+TEST_F(MainFrameTest, EveryProcedureOfTheMenuAndToolbarIsInTheRegistry)
+{
+    // With every listed procedure built, only the printer set-up stays disabled.
+    globals_.PodgrupaDobavitelj = 1;  // a hidden button counts as disabled
+    auto procedures = shell::ProcedureRegistry::entryProcedures();
+    for (const QString& name : procedures.names())
+        procedures.provide(name, [](platform::ui::WindowContext&) { return new QLabel; });
+    auto frame = makeFrame(std::move(procedures));
+    QStringList disabled;
+    for (QAction* a : frame->findChildren<QAction*>()) {
+        if (!a->isEnabled())
+            disabled.push_back(a->text());
+    }
+    EXPECT_EQ(disabled, QStringList{u8("Nastavitev &tiskalnika ...")});
+}
+
 TEST_F(MainFrameTest, GroupsButtonOnlyWithSubgroupsAsSuppliers)
 {
     globals_.PodgrupaDobavitelj = 0;
