@@ -237,22 +237,30 @@ int FormView::fieldOf(const QObject* widget) const
     return -1;
 }
 
+std::optional<QString> FormView::typedText(int index) const
+{
+    const QWidget* widget = fields_[std::size_t(index)].widget;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return text->toPlainText();
+    return std::nullopt;
+}
+
 void FormView::commit(int index)
 {
     if (refreshing_ || !form_->isOpen())
         return;
-    FieldWidgets& w = fields_[std::size_t(index)];
-    if (w.lookup) {
+    if (fields_[std::size_t(index)].lookup) {
         lookupDone(index);
         return;
     }
-    QString typed;
-    if (auto* edit = qobject_cast<QLineEdit*>(w.widget))
-        typed = edit->text();
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(w.widget))
-        typed = text->toPlainText();
-    else
-        return;
+    if (const auto typed = typedText(index))
+        commit(index, *typed);
+}
+
+void FormView::commit(int index, const QString& typed)
+{
     const QString shown = form_->field(index).kind == FieldKind::Text ? plainValue(*form_, index) : form_->text(index);
     if (typed == shown)
         return;
@@ -265,9 +273,13 @@ void FormView::commit(int index)
 
 void FormView::commitAll()
 {
+    // What every field holds first: accepting one field shows the record again in all.
+    std::vector<std::optional<QString>> typed;
+    for (int i = 0; i < form_->fieldCount(); ++i)
+        typed.push_back(fields_[std::size_t(i)].lookup ? std::nullopt : typedText(i));
     for (int i = 0; i < form_->fieldCount() && form_->isOpen(); ++i)
-        if (!fields_[std::size_t(i)].lookup)
-            commit(i);
+        if (typed[std::size_t(i)])
+            commit(i, *typed[std::size_t(i)]);
 }
 
 void FormView::lookupDone(int index)

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/form.h"
@@ -56,6 +57,8 @@ private:
     int fieldOf(const QObject* widget) const;
     // The typed contents of a field into the controller, then its accepted-field handling.
     void commit(int index);
+    void commit(int index, const QString& typed);
+    std::optional<QString> typedText(int index) const;  // nothing for a control that is not typed into
     void commitAll();
     void lookupDone(int index);
     void pickFor(int index);  // the code list's picker

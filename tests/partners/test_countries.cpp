@@ -1,0 +1,69 @@
+// Countries: the list's order and what its picker hands back; the form's checks.
+
+#include "partners/countries.h"
+#include "support/windowtest.h"
+
+namespace {
+
+using namespace platform::ui;
+using namespace partners;
+using Texts = std::vector<QString>;
+using Messages = std::vector<std::pair<QString, QString>>;
+
+class CountriesTest : public testsupport::WindowTest {
+protected:
+    CountriesTest()
+    {
+        for (const auto& [mark, name] : {std::pair{"SI", "Slovenija"}, {"AT", "Avstrija"}, {"HR", "Hrvaška"},
+                                         {"CZ", "Češka"}, {"DE", "Nemčija"}})
+            add(u"SFDRZAVE", {{u"OZNAKADRZAVE", QString::fromUtf8(mark)}, {u"NAZIVDRZAVE", QString::fromUtf8(name)}});
+    }
+};
+
+TEST_F(CountriesTest, ListOpensInRecordOrderSortsByNameAndHandsBackThePickedCountry)
+{
+    auto list = openList(browseSFDRZAVEList(), Request::Select);
+    EXPECT_EQ(columnText(*list, 0), (Texts{"SI", "AT", "HR", "CZ", "DE"}));
+    ASSERT_TRUE(list->sortByColumn(1));
+    EXPECT_EQ(columnText(*list, 1), (Texts{"Avstrija", "Češka", "Hrvaška", "Nemčija", "Slovenija"}));
+    list->locatorKey(QChar(u'č'));
+    ASSERT_TRUE(list->select());
+    EXPECT_EQ(context_.odzivOkna, Response::Completed);
+    EXPECT_EQ(file(u"SFDRZAVE").record().text(u"OZNAKADRZAVE").trimmed(), QStringLiteral("CZ"));
+    EXPECT_EQ(file(u"SFDRZAVE").record().text(u"NAZIVDRZAVE").trimmed(), QStringLiteral("Češka"));
+}
+
+TEST_F(CountriesTest, MarkMustBeFreeAndBothFieldsFilledWhileNamesMayRepeat)
+{
+    auto list = openList(browseSFDRZAVEList());
+    list->trigger(ListAction::Insert);
+    FormController& country = form();
+    const struct {
+        const char* mark;
+        const char* name;
+        Messages messages;
+        int focus;
+    } refused[] = {
+        {"", "Slovenija", {{" INFORMACIJA", "\"Oznaka države\" podatek mora biti vnešen !"}}, 0},
+        {"XK", "", {{" INFORMACIJA", "\"Naziv države\" podatek mora biti vnešen !"}}, 1},
+        {"SI", "Slovenija", {{"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO OZNAKI"}}, 0},
+    };
+    for (const auto& r : refused) {
+        messages_.clear();
+        country.setText(0, QString::fromUtf8(r.mark));
+        country.setText(1, QString::fromUtf8(r.name));
+        country.setFocus(1 - r.focus);
+        country.ok();
+        ASSERT_TRUE(country.isOpen()) << r.mark;
+        EXPECT_EQ(shown(), r.messages);
+        EXPECT_EQ(country.focus(), r.focus) << r.mark;
+    }
+    country.setText(0, QStringLiteral("XS"));  // another mark, the same name
+    country.ok();
+    EXPECT_FALSE(country.isOpen());
+    EXPECT_EQ(stored(u"SFDRZAVE", u"SFDRZ:NAZIVKLJUC", u"OZNAKADRZAVE"),
+              (Texts{"AT", "CZ", "HR", "DE", "SI", "XS"}));
+    EXPECT_EQ(list->rowRecord(list->highlighted()).text(u"OZNAKADRZAVE").trimmed(), QStringLiteral("XS"));
+}
+
+}  // namespace
