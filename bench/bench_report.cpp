@@ -1,0 +1,207 @@
+// The report engine on a list report of the usual kind: a private work table of
+// N rows read in key order into A4 pages of about 50 rows (page header with the
+// page-number marker, a group footer with exact sums every 100 rows, page footer,
+// closing totals), renumbered, and then written as PDF.
+//
+//   WorkTableToPages/N  reading the work table, laying out the bands, renumbering
+//   PagesToPdf/N        the page model into a PDF file
+//
+// Counters: pages, rows per second, and peak_rss_MiB, the process's peak resident
+// memory so far (getrusage ru_maxrss). The peak only grows within one process, so
+// for the memory of one size run it alone:
+//   bench_report --benchmark_filter='/10000$'
+// 1,000 and 10,000 rows run by default; 100,000 only with ZV_BENCH_LARGE=1 (once).
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "platform/core/dates.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/render.h"
+#include "platform/report/writer.h"
+#include "platform/services/messages.h"
+
+using namespace platform;
+using namespace platform::report;
+using platform::data::FieldDef;
+using platform::data::FieldType;
+using platform::data::FileAccess;
+using platform::data::FileDef;
+
+namespace {
+
+constexpr int kGroupRows = 100;
+
+FieldDef fld(std::string_view name, FieldType type, int size = 0, int places = 0)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.places = places;
+    return f;
+}
+
+// The dictionary keeps pointers to its definitions: they live as long as the program.
+const std::vector<FileDef>& workTables()
+{
+    static const std::vector<FileDef> defs = [] {
+        FileDef d;
+        d.label = "WIZPIS";
+        d.prefix = "WIZ";
+        d.defaultName = "WIZPIS.TPS";
+        d.version = 1;
+        d.privateWork = true;
+        d.fields = {fld("SIFRA", FieldType::U32),       fld("NAZIV", FieldType::Text, 40),
+                    fld("SKUPINA", FieldType::U16),     fld("KOLICINA", FieldType::Dec, 11, 3),
+                    fld("CENA", FieldType::Dec, 13, 4), fld("ZNESEK", FieldType::Dec, 15, 2)};
+        data::KeyDef key;
+        key.name = "WIZ:SKUPINAKLJUC";
+        key.parts = {{"SKUPINA"}, {"SIFRA"}};
+        key.unique = true;
+        d.keys = {key};
+        return std::vector<FileDef>{d};
+    }();
+    return defs;
+}
+
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;  // KiB on Linux
+}
+
+// A program environment with the work table filled with `rows` rows.
+class Fixture {
+public:
+    explicit Fixture(int rows)
+        : dictionary_(workTables()),
+          env_(dictionary_, [this](const FileDef&) { return folder_.filePath("wizpis.tps"); })
+    {
+        data::DataContext context(env_);
+        FileAccess& work = *context.file(u"WIZPIS");
+        work.open();
+        work.emptyFile();
+        data::DataContext::Transaction transaction(context);
+        for (int i = 1; i <= rows; ++i) {
+            data::Record& r = work.record();
+            r.clear();
+            r.setInteger(u"SIFRA", i);
+            r.setText(u"NAZIV", QStringLiteral("Izdelek št. %1 – čaša, žlica, šilce").arg(i));
+            r.setInteger(u"SKUPINA", (i - 1) / kGroupRows + 1);
+            r.setDecimal(u"KOLICINA", Decimal::fromScaled(i % 97 * 1000 + 125, 3));
+            r.setDecimal(u"CENA", Decimal::fromScaled(i % 1000 * 10000 + 9999, 4));
+            r.setDecimal(u"ZNESEK", Decimal::fromScaled(std::int64_t(i % 97) * (i % 1000) * 100 + 37, 2));
+            work.add();
+        }
+        transaction.commit();
+    }
+
+    // Reads the work table into renumbered pages, as a report does on its worker.
+    PageModel pages()
+    {
+        data::DataContext context(env_);
+        FileAccess& work = *context.file(u"WIZPIS");
+        work.open();
+        const data::Record& row = work.record();
+        const auto value = [&row](const char16_t* name) { return [&row, name] { return row.value(name); }; };
+
+        ReportLayout l;
+        l.page = PageSetup::a4();
+        l.pageHeader = band("Glava", 25,
+                            {text(0, 0, 80, 5, "Veletrgovina d.o.o."), text(140, 0, 15, 5, "Datum:"),
+                             field(155, 0, 35, 5, [] { return std::int64_t(dayFromCivil(2024, 3, 5)); }, "@D06.B"),
+                             text(0, 5, 80, 5, "Cesta 1, 1000 Ljubljana"), text(140, 5, 15, 5, "Stran:"),
+                             pageNumber(155, 5, 35, 5), text(0, 12, 190, 6, "Seznam izdelkov po skupinah"),
+                             text(0, 19, 20, 5, "Šifra"), text(22, 19, 70, 5, "Naziv"),
+                             text(95, 19, 25, 5, "Količina").right(), text(122, 19, 30, 5, "Cena").right(),
+                             text(155, 19, 35, 5, "Znesek").right(), line(0, 24.5, 190, 24.5)});
+        l.pageFooter = band("Noga", 5, {line(0, 1, 190, 1)});
+        l.groups = {group("Skupina", value(u"SKUPINA"))
+                        .withFooter(band("Vsota skupine", 5,
+                                         {lastValue(22, 0, 70, 5, value(u"SKUPINA"), "@n5"),
+                                          total(95, 0, 25, 5, value(u"KOLICINA"), "@n15`3").right(),
+                                          total(155, 0, 35, 5, value(u"ZNESEK"), "@n20`2").right()}))};
+        l.details = {band("Vrstica", 5,
+                          {field(0, 0, 20, 5, value(u"SIFRA"), "@n6"), field(22, 0, 70, 5, value(u"NAZIV")),
+                           field(95, 0, 25, 5, value(u"KOLICINA"), "@n12`3").right(),
+                           field(122, 0, 30, 5, value(u"CENA"), "@n14`4").right(),
+                           field(155, 0, 35, 5, value(u"ZNESEK"), "@n16`2").right()})};
+        l.closing = {band("Skupaj", 6, {text(22, 1, 70, 5, "Skupaj:"),
+                                         total(155, 1, 35, 5, value(u"ZNESEK"), "@n20`2").right()})};
+        ReportWriter writer(l);
+        work.setToStart(u"WIZ:SKUPINAKLJUC");
+        while (work.next(data::Report::Quiet) == data::Status::Ok)
+            writer.print(u"Vrstica");
+        writer.finish();
+        PageModel model = writer.takePages();
+        model.renumber();
+        return model;
+    }
+
+private:
+    QTemporaryDir folder_;
+    data::Dictionary dictionary_;
+    data::DataEnvironment env_;
+};
+
+void WorkTableToPages(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        const PageModel model = fixture.pages();
+        pages = model.pageCount();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+void PagesToPdf(benchmark::State& state)
+{
+    const PageModel model = Fixture(int(state.range(0))).pages();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("izpis.pdf");
+    for (auto _ : state) {
+        if (!writePdf(model, file))
+            state.SkipWithError("the PDF was not written");
+    }
+    state.counters["pages"] = model.pageCount();
+    state.counters["pdf_KiB"] = double(QFileInfo(file).size()) / 1024;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+void registerSizes()
+{
+    for (auto* b : {benchmark::RegisterBenchmark("WorkTableToPages", WorkTableToPages),
+                    benchmark::RegisterBenchmark("PagesToPdf", PagesToPdf)}) {
+        b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+        if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1)
+            b->Arg(100000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // fonts for the PDF
+    ScriptedMessageService messages;  // a data error would otherwise wait for a box
+    registerSizes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
