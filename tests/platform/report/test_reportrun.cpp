@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 
 #include "platform/data/fileaccess.h"
 #include "platform/report/progressdialog.h"
@@ -382,4 +385,44 @@ TEST_F(ReportRunTest, RunWithProgressWindowsWritesThePdf)
     ASSERT_EQ(text.size(), 2);
     EXPECT_TRUE(text[1].contains("Žana"));
     EXPECT_TRUE(text[1].contains("2 od 2"));
+}
+
+TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
+{
+    addMembers(kMembers);
+    ReportProcedure pdf = report();
+    pdf.destination = ReportDestination::PdfFile;
+    pdf.pdfFile = folder_.file("clani.pdf");
+    std::optional<ui::Response> response;
+    runReport(context_, {preparation(5)}, pdf, [&response](ui::Response r) { response = r; });
+    ASSERT_TRUE(reporttest::waitFor([this] { return holding_.load(); }));
+
+    ProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&dialog] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<ProgressDialog*>(w); d && d->isVisible())
+                dialog = d;
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->windowTitle(), "Processing Records");
+    const auto labels = [dialog] {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    // Four of twelve rows copied when the preparation stopped to wait.
+    EXPECT_TRUE(reporttest::waitFor([&] { return labels().contains("33% Completed"); })) << labels().join('/').toStdString();
+    EXPECT_TRUE(labels().contains("Priprava seznama članov"));
+
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Prekliči");
+    cancel->click();
+    ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+    EXPECT_EQ(*response, ui::Response::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, "|Report was canceled!|");
+    EXPECT_FALSE(QFile::exists(pdf.pdfFile));
 }
