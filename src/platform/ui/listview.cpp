@@ -419,11 +419,13 @@ public:
 
     void done(int result) override
     {
-        if (finishing_)
+        // Esc or the title bar's close button act as the close button, which waits
+        // while a form that the list called is open.
+        if (finishing_ || (list_.formOpen() && !list_.isClosed()))
             return;
         finishing_ = true;
         storePlacement();
-        list_.close();  // Esc or the title bar's close button: as the close button
+        list_.close();
         QDialog::done(result);
     }
 
@@ -480,8 +482,10 @@ public:
     ListChild(WindowContext& context, const ListDeclaration& declaration)
         : context_(context), list_(context, declaration, context.settings)
     {
-        if (!context_.window)
+        if (!context_.window) {
             context_.window = this;
+            ownsWindow_ = true;
+        }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         opened_ = list_.open();
@@ -495,7 +499,7 @@ public:
     }
     ~ListChild() override
     {
-        if (context_.window == this)
+        if (ownsWindow_)
             context_.window = nullptr;
         delete view_;  // before the list it shows
     }
@@ -532,6 +536,7 @@ private:
     ListController list_;
     ListView* view_ = nullptr;
     bool opened_ = false;
+    bool ownsWindow_ = false;
     bool placed_ = false;
     bool ending_ = false;
 };

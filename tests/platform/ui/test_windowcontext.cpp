@@ -99,6 +99,29 @@ TEST_F(WindowContextTest, ClosingTheMdiChildCancelsTheInsertFormItsListCalled)
     EXPECT_EQ(context().odzivOkna, Response::Cancelled);
 }
 
+TEST_F(WindowContextTest, PickerWindowWaitsForTheFormItCalled)
+{
+    QWidget window;
+    window.show();
+    context().window = &window;
+    std::vector<Response> answers;
+    openList(list_, context(), Request::Select, [&](Response r) { answers.push_back(r); });
+    auto* picker = window.findChild<ListView*>();
+    ASSERT_TRUE(picker);
+    picker->button(ListAction::Insert)->click();
+    FormView* form = window.findChild<FormView*>();
+    ASSERT_TRUE(form);
+
+    picker->window()->close();  // the title bar's close button
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(picker->controller().isClosed());
+
+    form->cancelButton()->click();
+    picker->window()->close();
+    EXPECT_EQ(answers, std::vector<Response>{Response::Cancelled});
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+}
+
 TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
 {
     auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
