@@ -111,7 +111,6 @@ public:
         FileAccess& work = *context.file(u"WIZPIS");
         work.open();
         const data::Record& row = work.record();
-        const auto value = [&row](const char16_t* name) { return [&row, name] { return row.value(name); }; };
 
         ReportLayout l;
         l.page = PageSetup::a4();
@@ -124,18 +123,18 @@ public:
                              text(95, 19, 25, 5, "Količina").right(), text(122, 19, 30, 5, "Cena").right(),
                              text(155, 19, 35, 5, "Znesek").right(), line(0, 24.5, 190, 24.5)});
         l.pageFooter = band("Noga", 5, {line(0, 1, 190, 1)});
-        l.groups = {group("Skupina", value(u"SKUPINA"))
+        l.groups = {group("Skupina", fieldOf(row, "SKUPINA"))
                         .withFooter(band("Vsota skupine", 5,
-                                         {lastValue(22, 0, 70, 5, value(u"SKUPINA"), "@n5"),
-                                          total(95, 0, 25, 5, value(u"KOLICINA"), "@n15`3").right(),
-                                          total(155, 0, 35, 5, value(u"ZNESEK"), "@n20`2").right()}))};
+                                         {lastValue(22, 0, 70, 5, fieldOf(row, "SKUPINA"), "@n5"),
+                                          total(95, 0, 25, 5, fieldOf(row, "KOLICINA"), "@n15`3").right(),
+                                          total(155, 0, 35, 5, fieldOf(row, "ZNESEK"), "@n20`2").right()}))};
         l.details = {band("Vrstica", 5,
-                          {field(0, 0, 20, 5, value(u"SIFRA"), "@n6"), field(22, 0, 70, 5, value(u"NAZIV")),
-                           field(95, 0, 25, 5, value(u"KOLICINA"), "@n12`3").right(),
-                           field(122, 0, 30, 5, value(u"CENA"), "@n14`4").right(),
-                           field(155, 0, 35, 5, value(u"ZNESEK"), "@n16`2").right()})};
+                          {field(0, 0, 20, 5, fieldOf(row, "SIFRA"), "@n6"), field(22, 0, 70, 5, fieldOf(row, "NAZIV")),
+                           field(95, 0, 25, 5, fieldOf(row, "KOLICINA"), "@n12`3").right(),
+                           field(122, 0, 30, 5, fieldOf(row, "CENA"), "@n14`4").right(),
+                           field(155, 0, 35, 5, fieldOf(row, "ZNESEK"), "@n16`2").right()})};
         l.closing = {band("Skupaj", 6, {text(22, 1, 70, 5, "Skupaj:"),
-                                         total(155, 1, 35, 5, value(u"ZNESEK"), "@n20`2").right()})};
+                                         total(155, 1, 35, 5, fieldOf(row, "ZNESEK"), "@n20`2").right()})};
         ReportWriter writer(l);
         work.setToStart(u"WIZ:SKUPINAKLJUC");
         while (work.next(data::Report::Quiet) == data::Status::Ok)

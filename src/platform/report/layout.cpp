@@ -14,6 +14,11 @@ ReportItem item(ItemKind kind, double x, double y, double width, double height)
 
 }  // namespace
 
+ItemValue fieldOf(const data::Record& record, QString name)
+{
+    return [&record, name = std::move(name)] { return record.value(name); };
+}
+
 ReportItem text(double x, double y, double width, double height, QString text)
 {
     ReportItem i = item(ItemKind::Text, x, y, width, height);

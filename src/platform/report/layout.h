@@ -10,11 +10,11 @@
 //         text(150, 0, 14, 5, "Stran:"), pageNumber(164, 0, 26, 5),
 //         line(0, 20, 190, 20)});
 //     l.details = {band("Vrstica", 5, {
-//         field(0, 0, 12, 5, [&] { return rec.value(u"SIFRA"); }, "@n3B").right(),
-//         field(15, 0, 60, 5, [&] { return rec.value(u"IME"); })})};
-//     l.groups = {group("Skupina", [&] { return rec.value(u"SKUPINA"); })
-//                     .withFooter(band("Vsota", 6, {total(120, 0, 30, 5, [&] { return rec.value(u"ZNESEK"); },
-//                                                         "@n15`2").right()}))};
+//         field(0, 0, 12, 5, fieldOf(rec, "SIFRA"), "@n3B").right(),
+//         field(15, 0, 60, 5, fieldOf(rec, "IME"))})};
+//     l.groups = {group("Skupina", fieldOf(rec, "SKUPINA"))
+//                     .withFooter(band("Vsota", 6, {lastValue(0, 0, 20, 5, fieldOf(rec, "SKUPINA")),
+//                                                   total(120, 0, 30, 5, fieldOf(rec, "ZNESEK"), "@n15`2").right()}))};
 //
 // Item places are relative to their band's top left corner. Values are read when
 // the band prints (a field shows the value at that moment, a total adds it on every
@@ -30,13 +30,17 @@
 #include <QRectF>
 #include <QString>
 
-#include "platform/data/value.h"
+#include "platform/data/record.h"
 #include "platform/report/pagemodel.h"
 
 namespace platform::report {
 
 // A value read when its band prints: a field of a record buffer, a local, a global.
 using ItemValue = std::function<data::Value()>;
+
+// The field of a record buffer ("IME", "SFPRODAJ:IME") as it is when the band prints;
+// the buffer must outlive the report's bands.
+ItemValue fieldOf(const data::Record& record, QString name);
 
 // The text of the page-number marker, rewritten as "n od m" when the report ends.
 inline constexpr QStringView kPageMarker = u"StevilkaStrani";

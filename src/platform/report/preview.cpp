@@ -139,7 +139,10 @@ PreviewWindow::PreviewWindow(const PageModel& pages, PreviewOptions options, QWi
     tools->addAction(QStringLiteral("Shrani kot PDF..."), this, [this] { controller_.saveAsPdf(this); });
     tools->addSeparator();
     action(QStyle::SP_MediaSkipBackward, QStringLiteral("Prva stran"), [this] { controller_.first(); refresh(); });
-    action(QStyle::SP_MediaSeekBackward, QStringLiteral("Prejšnja stran"), [this] { controller_.previous(); refresh(); });
+    action(QStyle::SP_MediaSeekBackward, QStringLiteral("Prejšnja stran"), [this] {
+        controller_.previous();
+        refresh();
+    });
     pageNumber_->setRange(1, std::max(1, controller_.pageCount()));
     tools->addWidget(pageNumber_);
     pageCount_->setText(QStringLiteral(" od %1 ").arg(controller_.pageCount()));

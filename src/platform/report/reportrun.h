@@ -42,7 +42,10 @@ inline constexpr QStringView kCancelledReportText = u"|Report was canceled!|";
 // What a report's work sees: the pass, and the writer its pages go to.
 class ReportControl : public PassControl {
 public:
-    ReportControl(const PassControl& pass, std::unique_ptr<ReportWriter>& writer) : PassControl(pass), writer_(writer) {}
+    ReportControl(const PassControl& pass, std::unique_ptr<ReportWriter>& writer)
+        : PassControl(pass), writer_(writer)
+    {
+    }
     // Starts the pages with this layout (once); the writer lives until the run ends.
     ReportWriter& begin(ReportLayout layout);
 

@@ -132,7 +132,8 @@ bool WordReportOutput(const PageModel& pages, bool landscape, bool keepOrientati
         landscape = false;
     // The load time has no use when no program is waited for; it is read so that the
     // settings file holds every key of the output, as the old program left it.
-    PreberiAliZapisiINI(kPreviewSection, QStringLiteral("WinwordLoadTime"), QStringLiteral("8"), QString(), false, true);
+    PreberiAliZapisiINI(kPreviewSection, QStringLiteral("WinwordLoadTime"), QStringLiteral("8"), QString(), false,
+                        true);
     const QMarginsF margins(marginSetting(QStringLiteral("WinwordLeftMargin")),
                             marginSetting(QStringLiteral("WinwordTopMargin")),
                             marginSetting(QStringLiteral("WinwordRightMargin")),

@@ -131,7 +131,8 @@ TEST(ReportOutput, PaintedPageShowsTextLinesAndBarcodesInTheirPlaces)
     l.page.paper = QSizeF(100, 60);
     l.page.margins = QMarginsF(0, 0, 0, 0);
     l.details = {band("V", 60, {text(5, 5, 40, 6, "Čaša"), line(5, 20, 45, 20).withPen(0.5), box(60, 5, 30, 10),
-                                barcode(50, 30, 40, 20, BarcodeType::Ean13, [] { return QStringLiteral("383123456789"); })})};
+                                barcode(50, 30, 40, 20, BarcodeType::Ean13,
+                                        [] { return QStringLiteral("383123456789"); })})};
     ReportWriter writer(l);
     writer.print(u"V");
     writer.finish();
@@ -139,7 +140,9 @@ TEST(ReportOutput, PaintedPageShowsTextLinesAndBarcodesInTheirPlaces)
     constexpr double dpi = 254;  // 10 pixels per millimetre
     const QImage image = pageImage(writer.pages(), 1, dpi);
     ASSERT_EQ(image.size(), QSize(1000, 600));
-    const auto area = [](double x, double y, double w, double h) { return QRect(int(x * 10), int(y * 10), int(w * 10), int(h * 10)); };
+    const auto area = [](double x, double y, double w, double h) {
+        return QRect(int(x * 10), int(y * 10), int(w * 10), int(h * 10));
+    };
     EXPECT_GT(darkPixels(image, area(5, 5, 40, 6)), 50);       // the text
     EXPECT_GT(darkPixels(image, area(5, 19.5, 40, 1)), 300);   // the line, 0.5 mm wide
     EXPECT_EQ(darkPixels(image, area(5, 22, 40, 6)), 0);       // nothing below it

@@ -152,13 +152,13 @@ protected:
             ReportLayout l;
             l.page.paper = QSizeF(100, 80);
             l.pageHeader = band("Glava", 10, {text(0, 0, 50, 5, title), pageNumber(60, 0, 20, 5)});
-            l.groups = {group("Skupina", [&row] { return row.value(u"SKUPINA"); })
-                            .withFooter(band("Vsota", 5, {lastValue(0, 0, 20, 5, [&row] { return row.value(u"SKUPINA"); }),
-                                                          total(50, 0, 30, 5, [&row] { return row.value(u"ZNESEK"); },
+            l.groups = {group("Skupina", fieldOf(row, "SKUPINA"))
+                            .withFooter(band("Vsota", 5, {lastValue(0, 0, 20, 5, fieldOf(row, "SKUPINA")),
+                                                          total(50, 0, 30, 5, fieldOf(row, "ZNESEK"),
                                                                 "@n12`2")
                                                               .right()}))};
-            l.details = {band("Vrstica", 5, {field(0, 0, 40, 5, [&row] { return row.value(u"IME"); }),
-                                             field(50, 0, 30, 5, [&row] { return row.value(u"ZNESEK"); }, "@n12`2")
+            l.details = {band("Vrstica", 5, {field(0, 0, 40, 5, fieldOf(row, "IME")),
+                                             field(50, 0, 30, 5, fieldOf(row, "ZNESEK"), "@n12`2")
                                                  .right()})};
             ReportWriter& writer = c.begin(l);
             const qint64 total = work.records().value_or(0);
@@ -413,7 +413,8 @@ TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
         return texts;
     };
     // Four of twelve rows copied when the preparation stopped to wait.
-    EXPECT_TRUE(reporttest::waitFor([&] { return labels().contains("33% Completed"); })) << labels().join('/').toStdString();
+    EXPECT_TRUE(reporttest::waitFor([&] { return labels().contains("33% Completed"); }))
+        << labels().join('/').toStdString();
     EXPECT_TRUE(labels().contains("Priprava seznama članov"));
 
     QPushButton* cancel = dialog->findChild<QPushButton*>();
