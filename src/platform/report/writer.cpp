@@ -287,9 +287,10 @@ struct ReportWriter::Impl {
     void flow(const CompiledBand& band, Hook beforePlacing)
     {
         const Band& b = *band.band;
-        if (b.pageBefore && pageOpen && y > body.top() + kEpsilon)
-            breakPending = true;
-        if (pageOpen && (breakPending || (y + b.height > body.bottom() + kEpsilon && y > body.top() + kEpsilon)))
+        // A page whose body is still empty never ends: a band taller than the body
+        // overflows it rather than leave empty pages behind.
+        if (pageOpen && y > body.top() + kEpsilon &&
+            (breakPending || b.pageBefore || y + b.height > body.bottom() + kEpsilon))
             endPage();
         breakPending = false;
         if (!pageOpen)

@@ -164,9 +164,11 @@ TEST(ReportWriter, PageBreaksOnRequestAndCountsFinishedPages)
     print("Naslov", "drugi");  // page 2
     EXPECT_EQ(writer.finishedPages(), 1);
     print("Konec", "");
+    writer.newPage();          // asked twice: still one new page
     print("Vrstica", "b");     // page 3
     writer.newPage();
-    print("Vrstica", "c");     // page 4
+    writer.newPage();
+    print("Naslov", "c");      // page 4, and no empty page before it
     EXPECT_FALSE(writer.print(u"Ni takega"));
     writer.finish();
     EXPECT_FALSE(writer.print(u"Vrstica"));
