@@ -1,0 +1,274 @@
+#include "shell/startupchecks.h"
+
+#include "platform/core/decimal.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/errorreporter.h"
+#include "shell/filenames.h"
+#include "shell/globals.h"
+#include "shell/mainframe.h"
+
+namespace shell {
+
+using namespace Qt::Literals::StringLiterals;
+using platform::MessageIcon;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+FiscalSettingsCheck& installedFiscalCheck()
+{
+    static FiscalSettingsCheck check;
+    return check;
+}
+
+// "35 - Record Not Found": a file error as the messages show it.
+QString errorPart(const FileError& error)
+{
+    return QString::number(error.code) + u" - "_s + error.text;
+}
+
+const QString kPremisesNotUpdated =
+    u"Podatki poslovnega prostora niso ažurirani ! || Računov za gotovino po 2. januarju 2016 ne morete izdajati ... "_s;
+
+}  // namespace
+
+// --- the fiscal settings -----------------------------------------------------------
+
+void installFiscalSettingsCheck(FiscalSettingsCheck check)
+{
+    installedFiscalCheck() = std::move(check);
+}
+
+void checkFiscalSettings(DataContext& context, FileNames& names, Globals& globals)
+{
+    // No folder: the program's own, where the console program keeps it.
+    names.setName("DavParm", u"davcnaBlagajnaNastavitve.txt"_s);
+    if (const FiscalSettingsCheck& check = installedFiscalCheck())
+        check(context, globals);
+}
+
+// --- the business premises ---------------------------------------------------------
+
+PremisesScan scanBusinessPremises(DataContext& context)
+{
+    PremisesScan scan;
+    FileAccess* premises = context.file(u"DavPros");
+    if (!premises) {
+        scan.error = platform::data::makeFileError(platform::data::FileNotFound);
+        return scan;
+    }
+    scan.fileName = context.environment().resolvedName(premises->def());
+    if (premises->open(Report::Quiet) != Status::Ok) {
+        scan.error = premises->lastError();
+        return scan;
+    }
+    Status read = premises->setToStart(u"DAVPROS:KLJUCZAPSTEV");
+    while (read == Status::Ok && (read = premises->next(Report::Quiet)) == Status::Ok) {
+        const auto& record = premises->record();
+        const bool usable = record.integer(u"AKTIVNOST") != 0 && record.text(u"ZAPRTJE") != u"Z" &&
+                            record.integer(u"DATUMPRIJAVE") >= 10;
+        if (usable) {
+            scan.found = true;
+            scan.mark = record.text(u"PROSTOR");
+            break;
+        }
+    }
+    if (!scan.found)
+        scan.error = premises->lastError();
+    premises->close(Report::Quiet);
+    return scan;
+}
+
+void reportBusinessPremises(const PremisesScan& scan, MessageIcon icon)
+{
+    if (!scan.found)
+        platform::showMessage(u" POMEMBNO OPOZORILO"_s,
+                              kPremisesNotUpdated + u"|| Napaka: "_s + errorPart(scan.error) + u"||"_s + scan.fileName,
+                              icon, {u"Zapri"_s});
+    else if (scan.mark.trimmed().isEmpty())
+        platform::showMessage(u" OPOZORILO"_s, kPremisesNotUpdated, icon, {u"Zapri"_s});
+}
+
+QString pickBusinessPremises(DataContext& context)
+{
+    const PremisesScan scan = scanBusinessPremises(context);
+    reportBusinessPremises(scan, MessageIcon::Information);
+    return scan.found ? scan.mark : QString();
+}
+
+// --- the past-year wallpaper -------------------------------------------------------
+
+bool lastDocumentFromPastYear(DataContext& context, platform::DayNumber today)
+{
+    FileAccess* units = context.file(u"SFENOTE");
+    FileAccess* documents = context.file(u"DOKUMENT");
+    if (!units || !documents || units->open(Report::Quiet) != Status::Ok)
+        return false;
+
+    platform::DayNumber last = platform::kNoDate;
+    units->record().clear();
+    units->record().setInteger(u"ENOTA", 1);
+    if (units->setPosition(u"SFENOTE:ENOTAKLJUC") == Status::Ok && units->next(Report::Quiet) == Status::Ok) {
+        last = today;
+        if (documents->open(Report::Quiet) == Status::Ok) {
+            documents->record().clear();
+            documents->record().setInteger(u"ENOTA", units->record().integer(u"ENOTA"));
+            // From the unit's end backwards: its latest-dated document.
+            if (documents->setRange(u"DOK:ENOTADATUMKLJUC", 1) == Status::Ok &&
+                documents->previous(Report::Quiet) == Status::Ok)
+                last = documents->record().day(u"DATUMDOKUMENTA");
+            documents->close(Report::Quiet);
+        }
+    }
+    units->close(Report::Quiet);
+    return platform::yearOf(last) < platform::yearOf(today);
+}
+
+// --- the partners' country ---------------------------------------------------------
+
+bool looksSlovenian(const platform::data::Record& partner)
+{
+    const platform::Decimal postCode =
+        platform::Decimal::numericValue(partner.text(u"POSTNASTEVILKA").left(8).toStdString());
+    if (postCode >= platform::Decimal(1000) && postCode <= platform::Decimal(9998))
+        return true;
+    // Stored without trailing blanks.
+    return partner.text(u"DAVCNASTEVILKA").size() == 8;
+}
+
+CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>& stop)
+{
+    using State = CountryFixResult::State;
+    CountryFixResult result;
+    const auto fail = [&result](const FileError& error) {
+        result.state = State::Failed;
+        result.error = error;
+    };
+
+    FileAccess* partners = context.file(u"SFPARTN");
+    if (!partners) {
+        fail(platform::data::makeFileError(platform::data::FileNotFound));
+        return result;
+    }
+    if (partners->open(Report::Quiet) != Status::Ok) {
+        fail(partners->lastError());
+        return result;
+    }
+    {
+        DataContext::Transaction transaction(context);
+        if (!transaction.ok()) {
+            fail(transaction.error());
+        } else {
+            Status read = partners->setToStart(u"SFPARTN:SIFRAKLJUC");
+            while (read == Status::Ok && (read = partners->next(Report::Quiet)) == Status::Ok) {
+                if (stop) {
+                    result.state = State::Stopped;
+                    break;
+                }
+                auto& partner = partners->record();
+                if (!partner.text(u"DRZAVA").trimmed().isEmpty() || !looksSlovenian(partner))
+                    continue;
+                partner.setText(u"DRZAVA", u"SI"_s);
+                partner.setText(u"NAZIVDRZAVE", u"SLOVENIJA"_s);
+                if (partners->put() != Status::Ok) {
+                    result.partner = std::uint32_t(partner.integer(u"SIFRA"));
+                    result.partnerName = partner.text(u"NAZIV");
+                    fail(partners->lastError());
+                    break;
+                }
+                ++result.changed;
+            }
+            if (result.state == State::Done && read != Status::NotFound)
+                fail(partners->lastError());
+            if (result.state == State::Done && !transaction.commit())
+                fail(transaction.error());
+            // Otherwise the transaction rolls back as it goes.
+        }
+    }
+    partners->close(Report::Quiet);
+    if (result.state != State::Done)
+        result.changed = 0;
+    return result;
+}
+
+PartnerCountryFixRun::PartnerCountryFixRun(platform::data::DataEnvironment& environment, platform::Settings kal,
+                                           QObject* parent)
+    : QObject(parent), environment_(environment), kal_(std::move(kal))
+{
+    worker_ = std::thread([this] { run(); });
+}
+
+PartnerCountryFixRun::~PartnerCountryFixRun()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+CountryFixResult PartnerCountryFixRun::wait()
+{
+    if (worker_.joinable())
+        worker_.join();
+    return result().value_or(CountryFixResult{});
+}
+
+std::optional<CountryFixResult> PartnerCountryFixRun::result() const
+{
+    std::lock_guard lock(mutex_);
+    return result_;
+}
+
+void PartnerCountryFixRun::run()
+{
+    CountryFixResult result;
+    {
+        platform::ProcedureScope scope(u"PartnerCountryFix"_s);
+        DataContext context(environment_);
+        result = PartnerCountryFix(context, stop_);
+    }
+    if (result.state == CountryFixResult::State::Done)
+        kal_.write(kCountryFixSection.toString(), kCountryFixKey.toString(), 1);
+    {
+        std::lock_guard lock(mutex_);
+        result_ = result;
+    }
+    // Shown on the GUI thread, so that the worker never waits for it: the frame may
+    // be closing and waiting for the worker.
+    if (result.state == CountryFixResult::State::Failed)
+        QMetaObject::invokeMethod(this, [this, result] { report(result); }, Qt::QueuedConnection);
+}
+
+void PartnerCountryFixRun::report(const CountryFixResult& result)
+{
+    const QString partner = result.partner == 0 ? QString()
+                                                : QString::number(result.partner) + u" - "_s +
+                                                      result.partnerName + u"|| "_s;
+    platform::showMessage(u" NAPAKA"_s, partner + errorPart(result.error), MessageIcon::Information, {u"ZAPRI"_s});
+}
+
+PartnerCountryFixRun* startPartnerCountryFix(platform::data::DataEnvironment& environment, platform::Settings kal,
+                                             QObject* owner)
+{
+    if (kal.readWhole<int>(kCountryFixSection.toString(), kCountryFixKey.toString(), {}) == 1)
+        return nullptr;
+    return new PartnerCountryFixRun(environment, std::move(kal), owner);
+}
+
+// --- once the frame's window has opened ---------------------------------------------
+
+PartnerCountryFixRun* checksOnceOpened(MainFrame& frame, platform::data::DataEnvironment& environment,
+                                       const Globals& globals, platform::Settings kal)
+{
+    {
+        DataContext context(environment);
+        frame.setPastYear(lastDocumentFromPastYear(context, globals.DANES));
+    }
+    return startPartnerCountryFix(environment, std::move(kal), &frame);
+}
+
+}  // namespace shell
