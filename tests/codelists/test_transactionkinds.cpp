@@ -206,7 +206,7 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
     // The same description in the other sales type is another kind.
     kind.setValue(0, QStringLiteral("M"));
     kind.ok();
-    EXPECT_FALSE(kind.isOpen());
+    EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"OPISPROMETA"), (Texts{"Izdaja", "Izdaja"}));
 }
 

@@ -129,7 +129,7 @@ TEST_F(WarehousesTest, NewUnitTakesTheNextCodeAndTypeMAndIsRefusedUntilItsCodeAn
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Value Error"));
     second.setValue(2, QStringLiteral("K"));
     second.ok();
-    EXPECT_FALSE(second.isOpen());
+    EXPECT_FALSE(anyFormOpen());
 }
 
 TEST_F(WarehousesTest, NewCodeMovesTheStockAndAUnitWithStockIsNotDeleted)

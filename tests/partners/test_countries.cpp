@@ -60,7 +60,7 @@ TEST_F(CountriesTest, MarkMustBeFreeAndBothFieldsFilledWhileNamesMayRepeat)
     }
     country.setText(0, QStringLiteral("XS"));  // another mark, the same name
     country.ok();
-    EXPECT_FALSE(country.isOpen());
+    EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFDRZAVE", u"SFDRZ:NAZIVKLJUC", u"OZNAKADRZAVE"),
               (Texts{"AT", "CZ", "HR", "DE", "SI", "XS"}));
     EXPECT_EQ(list->rowRecord(list->highlighted()).text(u"OZNAKADRZAVE").trimmed(), QStringLiteral("XS"));

@@ -85,7 +85,7 @@ TEST_F(PostOfficesTest, PostCodeIsUniqueWithinItsCountryAndTheCountryIsNotRequir
     }
     office.setValue(CountryMark, QStringLiteral("HR"));  // the same code in another country
     office.ok();
-    ASSERT_FALSE(office.isOpen());
+    ASSERT_FALSE(anyFormOpen());
 
     list->trigger(ListAction::Insert);  // and a post office without a country
     form().setText(Code, QStringLiteral("001234"));

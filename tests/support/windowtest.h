@@ -77,6 +77,10 @@ protected:
         return *open;
     }
 
+    // Whether a form is open in the context: a headless form that closed is gone, so
+    // tests ask this instead of the form.
+    bool anyFormOpen() const { return platform::ui::FormController::topmost(context_) != nullptr; }
+
     // A column's text on every row of the page.
     static std::vector<QString> columnText(const platform::ui::ListController& list, int column)
     {
