@@ -5,9 +5,13 @@
 // Without --data the current folder is the data folder; --demo sets up a demo firm
 // on a folder that holds no data yet.
 
+#include "invoices/fiscalsettingscheck.h"
 #include "shell/startup.h"
+#include "shell/startupchecks.h"
 
 int main(int argc, char** argv)
 {
+    // The shell runs the invoices part's check of the fiscal settings at start-up.
+    shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
     return shell::ProgramEntry(argc, argv);
 }
