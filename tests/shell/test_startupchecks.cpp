@@ -6,6 +6,7 @@
 #include "shell/startupchecks.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -494,6 +495,25 @@ TEST_F(StartupChecksTest, OpenedFrameGetsThePastYearWallpaperAndTheCountryFix)
 }
 
 // --- the fiscal settings ---------------------------------------------------------------
+
+TEST_F(StartupChecksTest, FiscalFolderIsMadeAndOneThatCannotBeStopsTheFrame)
+{
+    ASSERT_TRUE(shell::createFiscalFolder(*paths_));
+    EXPECT_TRUE(QFileInfo(paths_->toLocal(u"C:\\FURS")).isDir());
+    EXPECT_TRUE(shell::createFiscalFolder(*paths_));  // already there
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // Drive C is a plain file here: no folder can be made on it.
+    folder_.write(u8("ni-mapa"), "x");
+    folder_.write(platform::PathMap::kConfigFileName.toString(), "[Drives]\r\nC=ni-mapa\r\n");
+    const platform::PathMap blocked(folder_.path());
+    EXPECT_FALSE(shell::createFiscalFolder(blocked));
+    const std::vector<platform::Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, u8(" OPOZORILO"));
+    EXPECT_TRUE(shown[0].text.startsWith(u8(" Imenika C:\\FURS ni mogoče ustvariti !|| Napaka: ")))
+        << shown[0].text.toStdString();
+}
 
 TEST_F(StartupChecksTest, FiscalSettingsCheckRunsOnTheConsoleProgramsOwnSettingsFile)
 {
