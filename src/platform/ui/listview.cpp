@@ -126,12 +126,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     search->addWidget(queryMode_);
     search->addWidget(query_, 1);
     layout->addLayout(search);
-    auto runQuery = [this] {
-        list_.setQuery(query_->text(), QueryMode(queryMode_->currentData().toInt()));
-        table_->setFocus();
-    };
-    connect(query_, &QLineEdit::returnPressed, this, runQuery);
-    connect(queryMode_, &QComboBox::currentIndexChanged, this, [this, runQuery] {
+    connect(query_, &QLineEdit::returnPressed, this, &ListView::runQuery);
+    connect(queryMode_, &QComboBox::currentIndexChanged, this, [this] {
         if (!query_->text().isEmpty())
             runQuery();
     });
@@ -261,6 +257,12 @@ void ListView::refresh()
     }
 }
 
+void ListView::runQuery()
+{
+    list_.setQuery(query_->text(), QueryMode(queryMode_->currentData().toInt()));
+    table_->setFocus();
+}
+
 void ListView::fitPage()
 {
     const int rowHeight = std::max(1, table_->verticalHeader()->defaultSectionSize());
@@ -353,7 +355,7 @@ void ListView::openCalendar(QWidget* control)
         if (!view || chosen.isEmpty() || control != view->query_ || view->list_.isClosed())
             return;
         view->query_->setText(chosen);
-        emit view->query_->returnPressed();
+        view->runQuery();
     });
 }
 

@@ -59,6 +59,7 @@ protected:
 
 private:
     void refresh();
+    void runQuery();
     void fitPage();
     void press(ListAction action);
     void enter();
