@@ -8,6 +8,8 @@
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 
+#include <vector>
+
 namespace shell {
 
 using namespace Qt::Literals::StringLiterals;
@@ -141,6 +143,15 @@ bool looksSlovenian(const platform::data::Record& partner)
     return partner.text(u"DAVCNASTEVILKA").size() == 8;
 }
 
+namespace {
+
+bool needsSlovenia(const platform::data::Record& partner)
+{
+    return partner.text(u"DRZAVA").trimmed().isEmpty() && looksSlovenian(partner);
+}
+
+}  // namespace
+
 CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>& stop)
 {
     using State = CountryFixResult::State;
@@ -159,36 +170,48 @@ CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>
         fail(partners->lastError());
         return result;
     }
-    {
+    // The partners to change are looked for first, without holding the file: the
+    // transaction then lasts only as long as their rewrites.
+    const QString byCode = u"SFPARTN:SIFRAKLJUC"_s;
+    std::vector<std::int64_t> codes;
+    Status read = partners->setToStart(byCode);
+    while (read == Status::Ok && (read = partners->next(Report::Quiet)) == Status::Ok)
+        if (needsSlovenia(partners->record()))
+            codes.push_back(partners->record().integer(u"SIFRA"));
+    if (read != Status::NotFound)
+        fail(partners->lastError());
+
+    if (result.state == State::Done) {
         DataContext::Transaction transaction(context);
-        if (!transaction.ok()) {
+        if (!transaction.ok())
             fail(transaction.error());
-        } else {
-            Status read = partners->setToStart(u"SFPARTN:SIFRAKLJUC");
-            while (read == Status::Ok && (read = partners->next(Report::Quiet)) == Status::Ok) {
-                if (stop) {
-                    result.state = State::Stopped;
-                    break;
-                }
-                auto& partner = partners->record();
-                if (!partner.text(u"DRZAVA").trimmed().isEmpty() || !looksSlovenian(partner))
-                    continue;
+        for (std::size_t i = 0; i < codes.size() && result.state == State::Done; ++i) {
+            if (stop) {
+                result.state = State::Stopped;
+                break;
+            }
+            auto& partner = partners->record();
+            partner.clear();
+            partner.setInteger(u"SIFRA", codes[i]);
+            // Read again inside the transaction: another station may have changed it.
+            const Status found = partners->fetch(byCode, Report::Quiet);
+            if (found == Status::NotFound || (found == Status::Ok && !needsSlovenia(partner)))
+                continue;
+            if (found == Status::Ok) {
                 partner.setText(u"DRZAVA", u"SI"_s);
                 partner.setText(u"NAZIVDRZAVE", u"SLOVENIJA"_s);
-                if (partners->put() != Status::Ok) {
-                    result.partner = std::uint32_t(partner.integer(u"SIFRA"));
-                    result.partnerName = partner.text(u"NAZIV");
-                    fail(partners->lastError());
-                    break;
-                }
-                ++result.changed;
             }
-            if (result.state == State::Done && read != Status::NotFound)
+            if (found != Status::Ok || partners->put() != Status::Ok) {
+                result.partner = std::uint32_t(codes[i]);
+                result.partnerName = partner.text(u"NAZIV");
                 fail(partners->lastError());
-            if (result.state == State::Done && !transaction.commit())
-                fail(transaction.error());
-            // Otherwise the transaction rolls back as it goes.
+                break;
+            }
+            ++result.changed;
         }
+        if (result.state == State::Done && !transaction.commit())
+            fail(transaction.error());
+        // Otherwise the transaction rolls back as it goes.
     }
     partners->close(Report::Quiet);
     if (result.state != State::Done)

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary.h"
@@ -60,8 +63,9 @@ struct Partner {
 };
 
 // A store connection that fails one update of one table, as a full disk or a lost
-// lock would, and passes everything else through.
-class FailingUpdate final : public platform::data::StoreConnection {
+// lock would, and lets another station work just before a transaction begins;
+// everything else passes through.
+class MeddlingStore final : public platform::data::StoreConnection {
     template <class Method, class... Args>
     auto pass(Method method, Args&&... args)
     {
@@ -70,8 +74,11 @@ class FailingUpdate final : public platform::data::StoreConnection {
     }
 
 public:
-    FailingUpdate(std::unique_ptr<StoreConnection> inner, QString table, int failingUpdate)
-        : inner_(std::move(inner)), table_(std::move(table)), failingUpdate_(failingUpdate)
+    // failingUpdate: the number of the update of `table` that fails; 0: none.
+    MeddlingStore(std::unique_ptr<StoreConnection> inner, QString table, int failingUpdate,
+                  std::function<void()> beforeBegin = {})
+        : inner_(std::move(inner)), table_(std::move(table)), failingUpdate_(failingUpdate),
+          beforeBegin_(std::move(beforeBegin))
     {
     }
 
@@ -85,7 +92,12 @@ public:
         return opened;
     }
     std::optional<QStringList> tablesIn(const QString& folder) override { return pass(&StoreConnection::tablesIn, folder); }
-    bool begin() override { return pass(&StoreConnection::begin); }
+    bool begin() override
+    {
+        if (beforeBegin_)
+            std::exchange(beforeBegin_, nullptr)();
+        return pass(&StoreConnection::begin);
+    }
     bool commit() override { return pass(&StoreConnection::commit); }
     void rollback() override { pass(&StoreConnection::rollback); }
     bool inTransaction() const override { return inner_->inTransaction(); }
@@ -128,6 +140,7 @@ private:
     std::unique_ptr<StoreConnection> inner_;
     QString table_;
     int failingUpdate_;
+    std::function<void()> beforeBegin_;
     int handle_ = -1;
     int updates_ = 0;
     bool failed_ = false;
@@ -403,7 +416,7 @@ TEST_F(StartupChecksTest, CountryFixFailingHalfWayChangesNothingAndRunsAgainNext
         auto inner = platform::data::openSqliteConnection(error);
         if (!inner)
             return nullptr;
-        return std::make_unique<FailingUpdate>(std::move(inner), u8("sfpartn"), 2);
+        return std::make_unique<MeddlingStore>(std::move(inner), u8("sfpartn"), 2);
     });
     {
         shell::PartnerCountryFixRun* run = shell::startPartnerCountryFix(failing, kal(), nullptr);
@@ -434,6 +447,33 @@ TEST_F(StartupChecksTest, CountryFixFailingHalfWayChangesNothingAndRunsAgainNext
     for (std::uint32_t code : {1u, 2u, 3u})
         EXPECT_EQ(country(code).first, u8("SI")) << code;
     EXPECT_EQ(countryFixKey(), u8("1"));
+}
+
+TEST_F(StartupChecksTest, CountryFixLeavesACountryThatAnotherStationJustGave)
+{
+    addPartners({{1, "1000", "", ""}, {2, "2000", "", ""}});
+    // Another station gives partner 2 a country after the fix found it blank.
+    DataEnvironment meddling(dictionary_, names_.resolver(), [this](platform::data::FileError* error)
+                                 -> std::unique_ptr<platform::data::StoreConnection> {
+        auto inner = platform::data::openSqliteConnection(error);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<MeddlingStore>(std::move(inner), u8("sfpartn"), 0, [this] {
+            FileAccess& f = open(u"SFPARTN");
+            f.record().clear();
+            f.record().setInteger(u"SIFRA", 2);
+            ASSERT_EQ(f.fetch(u"SFPARTN:SIFRAKLJUC"), Status::Ok);
+            f.record().setText(u"DRZAVA", u8("IT"));
+            ASSERT_EQ(f.put(), Status::Ok);
+        });
+    });
+    DataContext fix(meddling);
+    const std::atomic<bool> stop{false};
+    const CountryFixResult result = shell::PartnerCountryFix(fix, stop);
+    EXPECT_EQ(result.state, CountryFixResult::State::Done);
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(country(1).first, u8("SI"));
+    EXPECT_EQ(country(2).first, u8("IT"));
 }
 
 TEST_F(StartupChecksTest, CountryFixRunsOncePerSettingsFile)
