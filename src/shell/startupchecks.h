@@ -1,12 +1,13 @@
 #pragma once
-// The main frame's own checks and one-time fixes, each a plain function called at
-// its moment of the frame's opening:
+// The main frame's own checks and one-time fixes, each a plain function for its
+// moment of the frame's opening:
 //
-//   while the frame opens (ProgramRun::open, after the fiscal folder exists):
+//   while the frame opens, once the fiscal folder exists:
 //     checkFiscalSettings      names the console program's settings file and runs the
 //                              fiscal settings check (installed by the program: the
 //                              invoices part links the shell, not the other way round)
 //     pickBusinessPremises     when the fiscal settings name no business premises
+//                              (readFiscalSettings' findPremises)
 //   once the frame's window has opened (MainFrameSetup::opened):
 //     checksOnceOpened         the past-year wallpaper, and the partner country fix
 //                              once per settings file
