@@ -1,6 +1,7 @@
 #include "shell/procedures.h"
 
 #include "shell/about.h"
+#include "shell/pricecheck.h"
 
 #include <algorithm>
 
@@ -67,6 +68,7 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
     for (const char* name : names)
         registry.entries_.push_back({QString::fromLatin1(name), {}});
     registry.provide(u"VerzijaPrograma", &openVerzijaPrograma);
+    registry.provide(u"KontrolaCen", &openKontrolaCen);
     return registry;
 }
 

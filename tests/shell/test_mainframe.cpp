@@ -280,7 +280,7 @@ TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
 {
     auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
     // Document list, its "..." button, a menu item, the printer set-up: not built yet.
-    for (int equate : {-58, -59, -8, -37, -73, -4, -90}) {
+    for (int equate : {-58, -59, -8, -37, -73, -4}) {
         SCOPED_TRACE(equate);
         EXPECT_FALSE(frame->action(equate)->isEnabled());
         EXPECT_EQ(press(*frame, equate), nullptr);

@@ -3,6 +3,7 @@
 
 #include "shell/pricecheck.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary.h"
+#include "platform/config/paths.h"
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/fileaccess.h"
@@ -19,6 +21,8 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/globals.h"
+#include "shell/mainframe.h"
 #include "support/testsupport.h"
 
 using platform::Decimal;
@@ -129,6 +133,18 @@ protected:
         return out;
     }
 
+    // The check's list once its pass has ended; nullptr when it did not come.
+    static platform::ui::ListView* waitForList(QWidget& window)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        platform::ui::ListView* view = nullptr;
+        while (!(view = window.findChild<platform::ui::ListView*>()) && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        return view;
+    }
+
     std::optional<PassOutcome> runPass(bool cancelFirst = false)
     {
         PassController pass(data_, u8("KontrolaCen"), platform::report::ProgressTexts::process(u8("Kontrola cen")),
@@ -218,13 +234,8 @@ TEST_F(PriceCheckTest, WindowSaysKonecAndShowsTheList)
     window->resize(1000, 600);
     window->show();
 
-    QElapsedTimer waited;
-    waited.start();
-    platform::ui::ListView* view = nullptr;
-    while (!(view = window->findChild<platform::ui::ListView*>()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    platform::ui::ListView* view = waitForList(*window);
     ASSERT_NE(view, nullptr);
-    QApplication::processEvents();
 
     const std::vector<platform::Message> shown = messages_.shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -237,6 +248,29 @@ TEST_F(PriceCheckTest, WindowSaysKonecAndShowsTheList)
     EXPECT_EQ(list.cellText(0, 0).trimmed(), u8("1"));
     EXPECT_EQ(list.cellText(1, 0).trimmed(), u8("3"));
     EXPECT_EQ(list.cellText(0, 2).trimmed(), u8("10,000000"));
+}
+
+TEST_F(PriceCheckTest, FrameButtonStartsTheCheckInAWindowOfItsOwn)
+{
+    addProducts({{"1", "A", "", "10", "12.20", "12", "14.64"}});
+    shell::Globals globals;
+    shell::MainFrame frame(shell::MainFrameSetup{.data = data_,
+                                                 .globals = globals,
+                                                 .paths = std::make_shared<const platform::PathMap>(folder_.path()),
+                                                 .procedures = shell::ProcedureRegistry::entryProcedures(),
+                                                 .opened = {},
+                                                 .refreshEInvoiceNames = {},
+                                                 .ownEInvoiceRegister = {}});
+    QAction* button = frame.action(shell::MainFrame::ButtonKontrolaCen);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    const auto windows = frame.procedureWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->procedure(), u8("KontrolaCen"));
+    platform::ui::ListView* view = waitForList(*windows[0]);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->controller().rowCount(), 1);
 }
 
 }  // namespace
