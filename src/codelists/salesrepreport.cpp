@@ -1,0 +1,260 @@
+#include "codelists/salesrepreport.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/errorreporter.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/listsettings.h"
+#include "shell/globals.h"
+
+namespace codelists {
+
+using namespace platform::report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+namespace {
+
+const QString kOptionsProcedure = QStringLiteral("OknoIzpisaReferentov");
+const QString kReportProcedure = QStringLiteral("IzpisSifrantReferentov");
+
+}  // namespace
+
+// --- the option window ------------------------------------------------------------------
+
+SalesRepReportOptions::SalesRepReportOptions(const QVariantMap& values)
+    : sort_(values.value(reportkey::Sort, kByName).toInt()), title_(QStringLiteral("Šifrant referentov / prodajalcev"))
+{
+}
+
+void SalesRepReportOptions::storeInto(QVariantMap& values) const
+{
+    values.insert(reportkey::Sort, sort_);
+    values.insert(reportkey::NazivIzpisa, title_);
+}
+
+OknoIzpisaReferentovWindow::OknoIzpisaReferentovWindow(WindowContext& context, QWidget* parent)
+    : QDialog(parent), context_(context), options_(context.values)
+{
+    platform::ProcedureScope scope(kOptionsProcedure, context_.window);
+    setWindowTitle(QStringLiteral("  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV"));
+
+    auto* orderBox = new QGroupBox(QStringLiteral(" Razvrščanje"));
+    auto* orderColumn = new QVBoxLayout(orderBox);
+    order_ = new QButtonGroup(this);
+    for (const auto& [caption, value] : {std::pair{" Po nazivu", SalesRepReportOptions::kByName},
+                                         std::pair{" Po šifri", SalesRepReportOptions::kByCode}}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(caption));
+        radio->setChecked(options_.sort() == value);
+        order_->addButton(radio, value);
+        orderColumn->addWidget(radio);
+    }
+    connect(order_, &QButtonGroup::idClicked, this, [this](int value) { options_.setSort(value); });
+
+    title_ = new QLineEdit(options_.title());
+    title_->setMaxLength(SalesRepReportOptions::kTitleLength);
+    title_->setToolTip(QStringLiteral("Spodnja vrstica izpisa 1"));
+    connect(title_, &QLineEdit::textChanged, this, [this](const QString& text) { options_.setTitle(text); });
+    auto* titleRow = new QFormLayout;
+    titleRow->addRow(QStringLiteral("Naziv izpisa:"), title_);
+
+    auto* printButton = new QPushButton(QStringLiteral("&Tiskaj [F5]"));
+    auto* cancelButton = new QPushButton(QStringLiteral("Prekliči"));
+    connect(printButton, &QPushButton::clicked, this, &OknoIzpisaReferentovWindow::print);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            &OknoIzpisaReferentovWindow::print);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(printButton);
+    buttons->addWidget(cancelButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(orderBox);
+    layout->addLayout(titleRow);
+    layout->addLayout(buttons);
+
+    if (context_.settings)
+        platform::ui::restoreWindowPlacement(*this, *context_.settings, kOptionsProcedure, true);
+    ticket_ = context_.windowOpened([this] { reject(); });
+}
+
+OknoIzpisaReferentovWindow::~OknoIzpisaReferentovWindow()
+{
+    if (ticket_)
+        context_.windowClosed(ticket_);
+}
+
+void OknoIzpisaReferentovWindow::print()
+{
+    options_.storeInto(context_.values);
+    accept();
+}
+
+void OknoIzpisaReferentovWindow::done(int result)
+{
+    if (context_.settings)
+        platform::ui::storeWindowPlacement(*this, *context_.settings, kOptionsProcedure, true);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    QDialog::done(result);
+}
+
+void OknoIzpisaReferentov(WindowContext& context, Request, Continuation done)
+{
+    platform::openWindowDialog(
+        context.window, [&context](QWidget* parent) { return new OknoIzpisaReferentovWindow(context, parent); },
+        [&context, done = std::move(done)](QDialog* dialog) {
+            const bool print = dialog && dialog->result() == QDialog::Accepted;
+            if (print)
+                IzpisSifrantReferentov(context);
+            if (done)
+                done(print ? Response::Completed : Response::Cancelled);
+        });
+}
+
+// --- the report -------------------------------------------------------------------------
+
+namespace {
+
+// The firm's data of the page header, copied when the report is set up: the worker
+// never reads the program's globals.
+struct FirmHeader {
+    QString name;
+    QString street;
+    QString postTown;
+    platform::DayNumber today = platform::kNoDate;
+
+    static FirmHeader fromGlobals()
+    {
+        const shell::Globals& g = shell::globals();
+        return {g.NAZIVFIRME, g.NASLOVFIRME, g.POSTAKRAJ, g.DANES};
+    }
+};
+
+ItemValue constant(Value value)
+{
+    return [value = std::move(value)] { return value; };
+}
+
+// The notice channel in words (LOC:KAM).
+QString channelText(const QString& code)
+{
+    if (code == QLatin1String("T"))
+        return QStringLiteral("T - na GSM");
+    if (code == QLatin1String("E"))
+        return QStringLiteral("E - po elektronski pošti");
+    return {};
+}
+
+// A4 upright, 190 mm between the margins. `rep` is the SFPRODAJ buffer; `channel` and
+// `criterion` are the report's locals, read when their bands print.
+ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const platform::data::Record& rep,
+                            const QString& channel, const QString& criterion)
+{
+    const ReportFont bold{.bold = true};
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.font = ReportFont{.points = 8};
+    l.pageHeader = band("Glava", 34, {
+        field(0, 0, 100, 5, constant(firm.name), "@s40").inFont({.points = 10, .bold = true}),
+        text(150, 0, 14, 5, "Datum:"),
+        field(164, 0, 26, 5, constant(std::int64_t{firm.today}), "@D06.B").right(),
+        field(0, 5, 100, 5, constant(firm.street), "@s40"),
+        field(0, 10, 100, 5, constant(firm.postTown), "@s30"),
+        text(150, 10, 14, 5, "Stran:"),
+        pageNumber(164, 10, 26, 5).right(),
+        field(0, 17, 190, 6, constant(title), "@s100").inFont({.points = 11, .bold = true}),
+        text(0, 26, 10, 5, "Šifra").right().inFont(bold),
+        text(13, 26, 50, 5, "Ime").inFont(bold),
+        text(64, 26, 18, 5, "GSM").inFont(bold),
+        text(84, 26, 48, 5, "E - pošta").inFont(bold),
+        text(133, 26, 38, 5, "Sporočila - kam").inFont(bold),
+        text(172, 26, 18, 5, "DŠ").right().inFont(bold),
+        line(0, 32, 190, 32),
+    });
+    l.details = {band("Vrstica", 5, {
+        field(0, 0, 10, 5, fieldOf(rep, "SIFRA"), "@n3B").right(),
+        field(13, 0, 50, 5, fieldOf(rep, "IME"), "@s30"),
+        field(64, 0, 18, 5, fieldOf(rep, "GSM"), "@n09B"),
+        field(84, 0, 48, 5, fieldOf(rep, "E_NASLOV"), "@s30"),
+        field(133, 0, 38, 5, [&channel] { return Value(channel); }, "@s25"),
+        field(172, 0, 18, 5, fieldOf(rep, "DAVCNASTEV"), "@n_8").right(),
+    })};
+    l.closing = {band("Nastavitev", 16, {
+        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
+        line(0, 9, 190, 9),
+        field(0, 10, 190, 5, [&criterion] { return Value(criterion); }, "@s100"),
+    })};
+    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
+    return l;
+}
+
+PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
+{
+    platform::data::FileRelations& relations = *control.data().relations(u"SFPRODAJ");
+    if (relations.open() != Status::Ok)
+        return PassOutcome::Failed;
+    platform::data::FileAccess& reps = *control.data().file(u"SFPRODAJ");
+
+    // Any order but 2 (another report's value too) lists by name.
+    const bool byCode = control.values().value(reportkey::Sort).toInt() == SalesRepReportOptions::kByCode;
+    QString channel;    // LOC:KAM
+    QString criterion;  // LOC:KRITERIJRAZVRSCANJE
+    ReportWriter& writer = control.begin(salesRepLayout(
+        firm, control.values().value(reportkey::NazivIzpisa).toString(), reps.record(), channel, criterion));
+
+    const qint64 total = reps.records().value_or(0);
+    qint64 done = 0;
+    Status read = reps.setToStart(byCode ? u"SFPRODAJ:SIFRAKLJUC" : u"SFPRODAJ:IMEKLJUC");
+    while (read == Status::Ok && (read = reps.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            relations.close();
+            return PassOutcome::Cancelled;
+        }
+        channel = channelText(reps.record().text(u"SPOROCILAKAM"));
+        writer.print(u"Vrstica");
+        control.progress(++done, total);
+    }
+    if (read != Status::NotFound) {  // shown by the file layer
+        relations.close();
+        return PassOutcome::Failed;
+    }
+    criterion = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
+    writer.finish();
+    relations.close();
+    return PassOutcome::Completed;
+}
+
+}  // namespace
+
+ReportProcedure izpisSifrantReferentov()
+{
+    ReportProcedure report;
+    report.procedure = kReportProcedure;
+    report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) {
+        return printSalesReps(control, firm);
+    };
+    return report;
+}
+
+void IzpisSifrantReferentov(WindowContext& context)
+{
+    runReport(context, {}, izpisSifrantReferentov(), {}, context.settings);
+}
+
+}  // namespace codelists
