@@ -62,10 +62,4 @@ std::vector<std::string_view> nameVariables()
     return keys;
 }
 
-std::string_view mustNotShareTableWith(std::string_view label)
-{
-    const FileDef* def = findFile(label);
-    return def ? def->mustNotShareTableWith : std::string_view{};
-}
-
 }  // namespace dictionary

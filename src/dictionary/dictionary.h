@@ -26,8 +26,4 @@ const FileDef* findByNameVariable(std::string_view key);
 // The keys of section "FILE" as spelt, one per name variable, in label order.
 std::vector<std::string_view> nameVariables();
 
-// The label of the file whose table `label`'s file must never be opened on
-// (FileDef::mustNotShareTableWith): "SFPARTN" for SFPARTFIN. Empty when none.
-std::string_view mustNotShareTableWith(std::string_view label);
-
 }  // namespace dictionary

@@ -777,7 +777,6 @@ TEST(DictionaryFaults, PartnerMirrorNeverSharesThePartnerTable)
     EXPECT_EQ(labelsWhere([](const FileDef& d) { return !d.mustNotShareTableWith.empty(); }),
               std::set<std::string_view>{"SFPARTFIN"});
     EXPECT_EQ(file("SFPARTFIN").mustNotShareTableWith, "SFPARTN");
-    EXPECT_EQ(dictionary::mustNotShareTableWith("SFPARTFIN"), "SFPARTN");
     EXPECT_NE(file("SFPARTFIN").recordLength, file("SFPARTN").recordLength);
 
     // No other two files (aliases apart) meet under one default name.
