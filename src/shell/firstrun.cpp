@@ -1,6 +1,9 @@
 #include "shell/firstrun.h"
 
 #include "dictionary/dictionary.h"
+#include "platform/config/paths.h"
+#include "platform/core/dates.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
@@ -8,6 +11,7 @@
 #include "shell/globals.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <array>
 #include <functional>
@@ -53,9 +57,8 @@ TablePlace placeOf(const platform::data::DataEnvironment& environment, const Fil
 // A file that must not be created because it would land on another file's table.
 bool sharesAnotherFilesTable(const platform::data::DataEnvironment& environment, const FileDef& def)
 {
-    const std::string_view other = dictionary::mustNotShareTableWith(def.label);
-    const FileDef* otherDef = other.empty() ? nullptr : dictionary::findFile(other);
-    return otherDef && placeOf(environment, def) == placeOf(environment, *otherDef);
+    const FileDef* other = dictionary::findFile(def.mustNotShareTableWith);  // none for an empty label
+    return other && placeOf(environment, def) == placeOf(environment, *other);
 }
 
 // The VAT share of a gross amount in percent, r*100/(100+r), to 4 places.
@@ -122,6 +125,46 @@ constexpr std::array<Product, 6> kDemoProducts{{
 
 constexpr std::array<const char*, 3> kDemoUnits{"KOS", "KG", "URA"};
 
+constexpr std::int64_t kDemoTaxNumber = 12345679;
+constexpr const char* kDemoPremises = "PP1";
+
+// The fiscal console program's own settings for the demo firm, one value between
+// double quotes a line. What each line means is the console program's business; the
+// start-up check of the fiscal settings wants at least 13 lines and no "0" among
+// lines 1, 6, 7, 9, 10 and 13. No certificate password: the user enters it in the
+// console program.
+constexpr std::array<const char*, 13> kDemoConsoleSettings{
+    R"(DavcnaStevilka="12345679")",
+    R"(PoslovniProstor="PP1")",
+    R"(ElektronskaNaprava="BLAG1")",
+    R"(Okolje="TEST")",
+    R"(Potrdilo="demo.p12")",
+    R"(ImenikIzmenjave="C:\FURS\")",
+    R"(DatotekaZahteve="RacunZaFurs.TXT")",
+    R"(DatotekaOdgovora="IzhodFursRacun.txt")",
+    R"(CakanjeNaOdgovor="10")",
+    R"(SteviloPoskusov="3")",
+    R"(Dnevnik="1")",
+    R"(ImenikDnevnika="C:\FURS\Dnevnik\")",
+    R"(DavcnaStevilkaProgramerja="12345679")",
+};
+
+// The console program's settings file in the program's folder, under the name the
+// console program reads; a file that is there already (the console program's own)
+// is kept.
+bool writeDemoConsoleSettings(const platform::PathMap& paths)
+{
+    const FileDef* def = dictionary::findFile("DavParm");
+    const QString path = paths.toLocal(qs(def->defaultName));
+    if (QFileInfo::exists(path))
+        return true;
+    QString text;
+    for (const char* line : kDemoConsoleSettings)
+        text += QString::fromUtf8(line) + u"\r\n"_s;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(platform::toCp1250(text)) >= 0 && file.commit();
+}
+
 }  // namespace
 
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder)
@@ -187,10 +230,10 @@ bool createDataFiles(DataContext& context)
     return ok;
 }
 
-bool setUpDemoData(DataContext& context, const Globals& globals)
+bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 8> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM",
-                                            "SFEM",   "SFDDV",   "SFPARTN", "ARTIKLI"};
+    const std::array<const char*, 9> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM", "SFEM",
+                                            "SFDDV",  "SFPARTN", "ARTIKLI", "DavPros"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -230,7 +273,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals)
             r.setText(u"SPLETNINASLOV", u"www.demo-trgovina.si"_s);
             r.setText(u"PODPISNIK", u"Janez Novak"_s);
             r.setText(u"TITULAPODPISNIKA", u"direktor"_s);
-            r.setInteger(u"DAVCNASTEVILKA", 12345679);
+            r.setInteger(u"DAVCNASTEVILKA", kDemoTaxNumber);
             r.setText(u"ZAVEZANEC", u"D"_s);
             r.setText(u"PRAVNAOBLIKA", u"D.O.O."_s);
             r.setText(u"VRSTAPOSLOVNEGARACUNA", u"P"_s);
@@ -304,11 +347,31 @@ bool setUpDemoData(DataContext& context, const Globals& globals)
             r.setText(u"VODENJEZALOGE", QString::fromUtf8(p.kind[0] == 'S' ? "N" : "D"));
         });
 
+    // A business premises registered with the tax authority, so that cash invoices can
+    // be confirmed.
+    ok = ok && add("DavPros", [](Record& r) {
+        r.setInteger(u"AKTIVNOST", 1);
+        r.setText(u"DAVSTEVPODJ", QString::number(kDemoTaxNumber));
+        r.setText(u"PROSTOR", QString::fromLatin1(kDemoPremises));
+        r.setDay(u"DATUMVELJAV", platform::dayFromCivil(2016, 1, 1));
+        r.setText(u"PREMICPROSTOR", u"N"_s);
+        r.setInteger(u"STEVKO", 1727);
+        r.setInteger(u"STEVSTAVBE", 1212);
+        r.setInteger(u"STEVDELSTAVBE", 1);
+        r.setText(u"ULICA", u"Dunajska cesta"_s);
+        r.setText(u"HISNASTEV", u"100"_s);
+        r.setText(u"NASELJE", u"Ljubljana"_s);
+        r.setText(u"POSTANAZIV", u"Ljubljana"_s);
+        r.setText(u"POSTASTEV", u"1000"_s);
+        r.setText(u"DAVSTEVPROG", QString::number(kDemoTaxNumber));
+        r.setDay(u"DATUMPRIJAVE", platform::dayFromCivil(2015, 12, 15));
+    });
+
     ok = ok && transaction.commit();
     if (!ok)
         transaction.rollback();
     closeAll();
-    return ok;
+    return ok && writeDemoConsoleSettings(paths);
 }
 
 }  // namespace shell

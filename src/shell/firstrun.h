@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class PathMap;
+}
 namespace platform::data {
 class DataContext;
 class DataEnvironment;
@@ -48,7 +51,11 @@ bool createDataFiles(platform::data::DataContext& context);
 // The demo firm: the firm's record and bank account (unless the firm's record exists
 // already: APPINS lies one folder up and may be another folder's), one warehouse, the
 // transaction kinds of the toolbar, units of measure, two VAT rates, some partners and
-// products. All or nothing, in one transaction. False when it could not be written.
-bool setUpDemoData(platform::data::DataContext& context, const Globals& globals);
+// products, and a registered business premises "PP1". All or nothing, in one
+// transaction. Then the fiscal console program's settings file
+// "davcnaBlagajnaNastavitve.txt" in the program's folder, unless one is there, so
+// that the start-up checks find the fiscal settings complete. False when something
+// could not be written.
+bool setUpDemoData(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths);
 
 }  // namespace shell

@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
 #include "dictionary/dictionary.h"
-#include "platform/data/drivers/externalrecorddriver.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "shell/startupchecks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,7 +26,6 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     platform::setCurrentPathMap(paths_);
     names_.readFromSettings(settings_.settingsObject);
     environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver());
-    environment_->setDriverFactory(platform::data::makeRecordDriver);
 }
 
 ProgramRun::~ProgramRun()
@@ -48,7 +47,7 @@ bool ProgramRun::open()
         if (!createDataFiles(context))
             return false;
         if (options_.demo)
-            setUpDemoData(context, globals_);
+            setUpDemoData(context, globals_, *paths_);
         break;
     case DataFolderCheck::State::Incomplete:
         if (!confirmIncompleteFolder(folderCheck_) || !createDataFiles(context))
@@ -61,7 +60,8 @@ bool ProgramRun::open()
     if (!createFiscalFolder(*paths_))
         return false;
     readFiscalFolder(settings_, globals_);
-    readFiscalSettings(settings_, globals_, names_);
+    checkFiscalSettings(context, names_, globals_);
+    readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
     return true;
 }
@@ -73,7 +73,7 @@ MainFrameSetup ProgramRun::frameSetup()
         .globals = globals_,
         .paths = paths_,
         .procedures = ProcedureRegistry::entryProcedures(),
-        .opened = {},
+        .opened = [this](MainFrame& frame) { checksOnceOpened(frame, *environment_, globals_, settings_.kal); },
         .refreshEInvoiceNames = [this] { readEInvoiceNames(settings_, globals_, names_); },
         .ownEInvoiceRegister = {},
     };

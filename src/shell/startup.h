@@ -11,9 +11,11 @@
 //   brought up to its definition when it is opened);
 // then the main frame's opening: the data folder checked (a first start creates the
 // data files, and with demo set a demo firm), the settings and the firm's record read
-// into the globals, the fiscal folder and settings, and the main frame run until it
-// closes. Nothing of the desktop is changed, and no calendar or lookup library needs
-// setting up: those are the program's own.
+// into the globals, the fiscal folder, the fiscal settings check and the fiscal
+// settings (the business premises looked up when they name none), and the main frame
+// run until it closes, with its checks once its window has opened (startupchecks.h).
+// Nothing of the desktop is changed, and no calendar or lookup library needs setting
+// up: those are the program's own.
 //
 // ProgramRun holds the objects so that tests can go through the start-up without
 // the frame.
