@@ -1,23 +1,32 @@
 // The start-up on a data folder: section "FILE", the settings read into the globals
 // with their defaults and write-backs, the first start with its data files and demo
-// firm, and a folder whose core files are only partly there.
+// firm, a folder whose core files are only partly there, and the start-up checks
+// while the frame opens and once its window has opened.
 
 #include "shell/startup.h"
 
 #include "dictionary/dictionary.h"
+#include "invoices/fiscalsettingscheck.h"
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
+#include "shell/mainframe.h"
+#include "shell/startupchecks.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using platform::MessageIcon;
 using platform::ScriptedMessageService;
 using platform::data::DataContext;
 using platform::data::Report;
@@ -66,6 +75,27 @@ std::int64_t records(ProgramRun& run, const char* label)
     return count.value_or(-1);
 }
 
+// The titles of the messages shown, in order (as standard strings, which a failed
+// comparison prints readably).
+std::vector<std::string> titles(const ScriptedMessageService& messages)
+{
+    std::vector<std::string> out;
+    for (const platform::Message& m : messages.shown())
+        out.push_back(m.title.toStdString());
+    return out;
+}
+
+// A start on a folder without fiscal settings: the check warns that the console
+// program has no settings and that no business premises is registered, and the
+// frame's own look for the premises finds none either.
+const std::vector<std::string> kNoFiscalSettings{" OPOZORILO", " POMEMBNO OPOZORILO", " POMEMBNO OPOZORILO"};
+
+std::vector<std::string> followedByNoFiscalSettings(std::vector<std::string> first)
+{
+    first.insert(first.end(), kNoFiscalSettings.begin(), kNoFiscalSettings.end());
+    return first;
+}
+
 // A digest of the default password that is quick to check, so that a start does not
 // spend its time on the key derivation.
 QString quickPasswordLine()
@@ -73,9 +103,17 @@ QString quickPasswordLine()
     return u"OdstopHash="_s + shell::AccessPassword::fromPassword(u"OMEJENO", 1000).stored() + u"\r\n"_s;
 }
 
+// The start-up as the program runs it: with the fiscal settings check that the
+// program installs.
+class Startup : public ::testing::Test {
+protected:
+    Startup() { shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS); }
+    ~Startup() override { shell::installFiscalSettingsCheck({}); }
+};
+
 }  // namespace
 
-TEST(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
+TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
 {
     FirmFolder firm;
     ScriptedMessageService messages;
@@ -83,7 +121,16 @@ TEST(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     ProgramRun run({firm.data, false}, g);
     ASSERT_TRUE(run.open());
     EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::New);
-    EXPECT_TRUE(messages.shown().empty());
+
+    // Nothing is set up for the fiscal confirmation: warnings only, the start goes on.
+    EXPECT_EQ(titles(messages), kNoFiscalSettings);
+    const std::vector<platform::Message> shown = messages.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].text.startsWith(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !"_s))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(shown[1].icon, MessageIcon::Warning);      // the check's
+    EXPECT_EQ(shown[2].icon, MessageIcon::Information);  // the frame's, as "Prostor" is empty
+    EXPECT_TRUE(shown[2].text.endsWith(u"||"_s + firm.file(u"davpros.tps"_s))) << shown[2].text.toStdString();
 
     const QString kal = firm.file(u"KAL.INI"_s);
     const QString fiscal = firm.file(u"drives/c/FURS/ZENK.INI"_s);
@@ -156,7 +203,7 @@ TEST(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     EXPECT_TRUE(g.GesloDostopa.matches(u"omejeno"));
 }
 
-TEST(Startup, OddSettingValuesReadByTheRules)
+TEST_F(Startup, OddSettingValuesReadByTheRules)
 {
     FirmFolder firm;
     firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
@@ -198,14 +245,14 @@ TEST(Startup, OddSettingValuesReadByTheRules)
     EXPECT_EQ(run.fileNames().path("SFPARTFIN"), run.fileNames().path("SFPARTN"));
     EXPECT_FALSE(tablesIn(run, firm.data).contains(u"sfparfin"_s));
 
-    // E-invoicing on without a folder: the notice, and the names stay.
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].title, "OBVESTILO");
+    // E-invoicing on without a folder: the notice, and the names stay; then the fiscal
+    // warnings of any folder without fiscal settings.
+    ASSERT_EQ(titles(messages), followedByNoFiscalSettings({"OBVESTILO"}));
     EXPECT_EQ(messages.shown()[0].text, " Določite poti do podatkov za eRAČUNE v nastavitvah programa.");
     EXPECT_EQ(run.fileNames().path("eRACUNI"), firm.file(u"eracuni.tps"_s));
 }
 
-TEST(Startup, EInvoiceFolderNamesTheWorkingFiles)
+TEST_F(Startup, EInvoiceFolderNamesTheWorkingFiles)
 {
     FirmFolder firm;
     firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
@@ -226,7 +273,7 @@ TEST(Startup, EInvoiceFolderNamesTheWorkingFiles)
     EXPECT_EQ(names.path("eTRR"), firm.file(u"eTRR.TPS"_s));
 }
 
-TEST(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
+TEST_F(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
 {
     FirmFolder firm;
     firm.write(u"KAL.INI"_s, u"[FILE]\r\nGlo:ARTIKLI=D:\\Podatki\\ARTIKLI.TPS\r\n"_s);
@@ -243,7 +290,7 @@ TEST(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
     EXPECT_FALSE(tablesIn(run, firm.data).contains(u"artikli"_s));
 }
 
-TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
+TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
 {
     FirmFolder firm;
     {
@@ -270,9 +317,10 @@ TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         ProgramRun run({firm.data, false}, g);
         EXPECT_EQ(run.open(), c.opens);
         EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::Incomplete);
-        const std::vector<platform::Message> all = messages.shown();
-        ASSERT_EQ(all.size(), 1u);
-        const platform::Message& shown = all[0];
+        // Stopped, the folder's warning alone; gone on, the start's other warnings follow.
+        EXPECT_EQ(titles(messages), c.opens ? followedByNoFiscalSettings({" OPOZORILO"})
+                                            : std::vector<std::string>{" OPOZORILO"});
+        const platform::Message shown = messages.shown().at(0);
         EXPECT_EQ(shown.title, " OPOZORILO");
         EXPECT_EQ(shown.buttons, (QStringList{u"Da"_s, u"Ne"_s}));
         EXPECT_EQ(shown.defaultChoice(), 2);
@@ -288,7 +336,7 @@ TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         ProgramRun again({firm.data, false}, g);
         ASSERT_TRUE(again.open());
         EXPECT_EQ(again.folderCheck().state, DataFolderCheck::State::Complete);
-        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(titles(messages), kNoFiscalSettings);  // nothing of the folder
     }
 
     // Every core file sent to an empty folder while the data folder holds them: not a
@@ -308,13 +356,13 @@ TEST(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
     EXPECT_FALSE(QFile::exists(empty + u"/zadaver.sqlite"_s));
 }
 
-TEST(Startup, DemoFirmOnANewFolderOnly)
+TEST_F(Startup, DemoFirmOnANewFolderOnly)
 {
     FirmFolder firm;
     ScriptedMessageService messages;
     const std::pair<const char*, std::int64_t> counts[] = {{"APPINS", 1}, {"APPINRA", 1}, {"SFENOTE", 1},
                                                            {"SFVRPROM", 9}, {"SFEM", 3},   {"SFDDV", 2},
-                                                           {"SFPARTN", 4},  {"ARTIKLI", 6}};
+                                                           {"SFPARTN", 4},  {"ARTIKLI", 6},  {"DavPros", 1}};
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
@@ -325,8 +373,15 @@ TEST(Startup, DemoFirmOnANewFolderOnly)
             EXPECT_EQ(records(run, label), count) << label << " start " << start;
         EXPECT_EQ(g.NAZIVFIRME, "DEMO TRGOVINA d.o.o.");
         EXPECT_EQ(g.POSTAKRAJ, "1000 Ljubljana");
+        // The fiscal settings are complete: not a single warning, at any start.
+        EXPECT_EQ(titles(messages), std::vector<std::string>{}) << "start " << start;
+        EXPECT_EQ(g.Prostor, "PP1");
+        EXPECT_EQ(g.Stevilcenje, "C");
     }
-    EXPECT_TRUE(messages.shown().empty());
+    // The premises found at the first start is kept in the fiscal settings; the console
+    // program's settings lie in the program's folder under the name it reads.
+    EXPECT_EQ(iniValue(firm.file(u"drives/c/FURS/ZENK.INI"_s), u"FURS"_s, u"Prostor"_s), u"PP1"_s);
+    EXPECT_TRUE(QDir(firm.data).entryList(QDir::Files).contains(u"davcnaBlagajnaNastavitve.txt"_s));
 
     Globals g;
     ProgramRun run({firm.data, true}, g);
@@ -353,4 +408,63 @@ TEST(Startup, DemoFirmOnANewFolderOnly)
     ASSERT_EQ(rates->fetch(u"SFDDV:SIFRADDVKLJUC"), Status::Ok);
     EXPECT_EQ(rates->record().decimal(u"STOPNJADDV").toString(), "9.50");
     EXPECT_EQ(rates->record().decimal(u"PRERACUNANASTOPNJA").toString(), "8.6758");
+}
+
+TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)
+{
+    FirmFolder firm;
+    // Installed with the console program; its first setting is missing.
+    QString settings = u"Prva=\"0\"\r\n"_s;
+    for (int line = 2; line <= 13; ++line)
+        settings += u"Nastavitev%1=\"x\"\r\n"_s.arg(line);
+    firm.write(u"davcnaBlagajnaNastavitve.txt"_s, settings);
+
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, true}, g);
+    ASSERT_TRUE(run.open());
+    EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::New);
+    EXPECT_EQ(records(run, "DavPros"), 1);
+
+    // The check read the file as it was, and warns of the missing setting only.
+    EXPECT_EQ(titles(messages), std::vector<std::string>{" OPOZORILO"});
+    EXPECT_TRUE(messages.shown().at(0).text.startsWith(u"1 (morda manj) potrebne nastavitve"_s));
+    QFile file(firm.file(u"davcnaBlagajnaNastavitve.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(platform::fromCp1250(file.readAll()), settings);
+}
+
+TEST_F(Startup, FrameRunsItsChecksOnceItsWindowHasOpened)
+{
+    struct Case {
+        bool demo;
+        const char* wallpaper;  // no warehouse at all counts as a past year
+    } cases[] = {{false, "PretekloLeto.JPG"}, {true, "bgposv.jpg"}};
+    for (const Case& c : cases) {
+        FirmFolder firm;
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(Qt::darkGreen);
+        for (const QString& name : {u"PretekloLeto.JPG"_s, u"bgposv.jpg"_s})
+            ASSERT_TRUE(tile.save(firm.file(name), "PNG"));
+
+        ScriptedMessageService messages;
+        Globals g;
+        ProgramRun run({firm.data, c.demo}, g);
+        ASSERT_TRUE(run.open());
+        shell::MainFrameSetup setup = run.frameSetup();
+        const auto opened = setup.opened;
+        ASSERT_TRUE(opened);
+        shell::MainFrame frame(std::move(setup));
+        opened(frame);
+
+        EXPECT_EQ(frame.wallpaperFile(), firm.file(QString::fromLatin1(c.wallpaper)));
+        // The partner country fix runs beside the frame, which owns it; once done, it
+        // is not due again.
+        auto* fix = frame.findChild<shell::PartnerCountryFixRun*>();
+        ASSERT_NE(fix, nullptr);
+        EXPECT_EQ(fix->wait().state, shell::CountryFixResult::State::Done);
+        EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), shell::kCountryFixSection.toString(),
+                           shell::kCountryFixKey.toString()),
+                  u"1"_s);
+    }
 }
