@@ -511,11 +511,27 @@ void FormController::deleteWithoutWindow()
 void FormController::deleteOnOk()
 {
     saveRecallCopy();
-    // The layer asks again on a failure that another try may get past.
-    const bool deleted = relations_->remove(false) == data::Status::Ok;
-    if (deleted && decl_.afterWrite)
+    for (;;) {
+        const data::Status s = relations_->remove(false, data::OnDeleteFailure::Return);
+        if (s == data::Status::Ok)
+            break;
+        if (s != data::Status::Failed) {
+            finish(Response::Cancelled);  // refused by a relation, or gone: the layer said why
+            return;
+        }
+        // Another try may get past it: the write failed, or others held the file.
+        switch (askYesNoCancel(QStringLiteral("Record Delete Error"),
+                               QStringLiteral("An error was experienced deleting this record. Do you want to try "
+                                              "to delete it again?"),
+                               context_.window)) {
+        case Yes: continue;
+        case No: finish(Response::Cancelled); return;
+        default: setFocus(decl_.firstField); return;
+        }
+    }
+    if (decl_.afterWrite)
         decl_.afterWrite(*this);
-    finish(deleted ? Response::Completed : Response::Cancelled);
+    finish(Response::Completed);
 }
 
 // --- cancel ------------------------------------------------------------------------

@@ -121,7 +121,7 @@ struct FormDeclaration {
     int firstField = 0;                // where the focus starts
     QString requiredTitle = QStringLiteral(" INFORMACIJA");
     QString requiredText = QStringLiteral("@PROMPT podatek mora biti vnešen !");
-    bool opensForDelete = false;       // a delete request shows the window; OK deletes
+    bool opensForDelete = false;       // a delete request shows the window; OK deletes (a failure asks to try again)
     bool keepsPosition = true;         // the window's place kept in the procedure's settings section
 
     // Hooks; each gets the controller, whose record buffers hold the record.

@@ -4,6 +4,11 @@
 
 #include "test_formfixture.h"
 
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include "platform/data/sqlitestore.h"
 #include "platform/ui/form.h"
 
 namespace formtest {
@@ -283,6 +288,76 @@ TEST_F(FormControllerTest, FormOpenedForDeletionDeletesOnOk)
     EXPECT_FALSE(form->isOpen());
     EXPECT_EQ(answers_.back().second, Response::Completed);
     EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+}
+
+// Runs SQL on the data folder's database through a connection of its own.
+void runSql(const QString& folder, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(FormControllerTest, FailedDeleteOnOkAsksToTryAgain)
+{
+    decl_.opensForDelete = true;
+    int afterWrite = 0;
+    decl_.afterWrite = [&afterWrite](FormController&) { ++afterWrite; };
+    add(u"UNIT", {{u"NO", std::int64_t{2}}, {u"NAME", QStringLiteral("Prazna")}, {u"TYPE", QStringLiteral("M")}});
+    const QString notice = QStringLiteral("Record was not deleted");  // the layer's, before each question
+    const QString question = QStringLiteral("Record Delete Error");
+    const struct {
+        std::vector<int> answers;  // the notice, then the question: 1 Yes, 2 No, 3 Cancel
+        std::vector<QString> titles;
+        bool open;
+    } cases[] = {
+        {{1, 2}, {notice, question}, false},                          // No: closes
+        {{1, 1, 1, 2}, {notice, question, notice, question}, false},  // Yes tries again, and fails again
+        {{1, 3}, {notice, question}, true},                           // Cancel: back to the form
+    };
+    // The store refuses to delete units, as a full disk would.
+    runSql(folder_.path(), "CREATE TRIGGER refuse BEFORE DELETE ON unit BEGIN SELECT RAISE(ABORT, 'disk error'); END");
+    for (const auto& c : cases) {
+        messages_.clear();
+        answers_.clear();
+        for (int answer : c.answers)
+            messages_.answer(answer);
+        readUnit(2);
+        auto form = openWith(Request::Delete);
+        form->ok();
+        EXPECT_EQ(titles(), c.titles);
+        const platform::Message ask = messages_.shown().at(1);
+        EXPECT_EQ(ask.text, QStringLiteral("An error was experienced deleting this record. Do you want to try to "
+                                           "delete it again?"));
+        EXPECT_EQ(ask.buttons, (QStringList{"Yes", "No", "Cancel"}));
+        EXPECT_EQ(ask.defaultButton, 3);
+        EXPECT_EQ(form->isOpen(), c.open);
+        EXPECT_EQ(answers_.empty(), c.open);
+        if (!c.open)
+            EXPECT_EQ(answers_.back().second, Response::Cancelled);
+        EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Centrala"), QStringLiteral("Prazna")}));
+        if (c.open)
+            form->cancel();
+    }
+    EXPECT_EQ(afterWrite, 0);
+
+    // Back in the form after Cancel, the next OK deletes once the store lets it.
+    messages_.clear();
+    messages_.answer(1);
+    messages_.answer(3);
+    readUnit(2);
+    auto form = openWith(Request::Delete);
+    form->ok();
+    ASSERT_TRUE(form->isOpen());
+    runSql(folder_.path(), "DROP TRIGGER refuse");
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(answers_.back().second, Response::Completed);
+    EXPECT_EQ(afterWrite, 1);
+    EXPECT_EQ(titles(), (std::vector<QString>{notice, question}));
     EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
 }
 
