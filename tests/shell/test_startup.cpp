@@ -126,7 +126,8 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     EXPECT_EQ(titles(messages), kNoFiscalSettings);
     const std::vector<platform::Message> shown = messages.shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[0].text.startsWith(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !"_s))
+    EXPECT_TRUE(
+        shown[0].text.startsWith(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !"_s))
         << shown[0].text.toStdString();
     EXPECT_EQ(shown[1].icon, MessageIcon::Warning);      // the check's
     EXPECT_EQ(shown[2].icon, MessageIcon::Information);  // the frame's, as "Prostor" is empty
