@@ -336,8 +336,9 @@ TEST_F(FormControllerTest, FailedDeleteOnOkAsksToTryAgain)
         EXPECT_EQ(ask.defaultButton, 3);
         EXPECT_EQ(form->isOpen(), c.open);
         EXPECT_EQ(answers_.empty(), c.open);
-        if (!c.open)
+        if (!c.open) {
             EXPECT_EQ(answers_.back().second, Response::Cancelled);
+        }
         EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Centrala"), QStringLiteral("Prazna")}));
         if (c.open)
             form->cancel();
