@@ -379,7 +379,10 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
         return false;
     const std::string table = schema + "." + quoted(spec.name);
     if (!found->exists) {
-        std::string sql = "CREATE TABLE " + table + " (\"zv_row\" INTEGER PRIMARY KEY, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
+        // Row ids are never handed out twice: a record read for change and deleted
+        // meanwhile must not be mistaken for a newer record that took its id.
+        std::string sql = "CREATE TABLE " + table +
+                          " (\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
         for (const ColumnSpec& c : spec.columns)
             sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
         if (!exec(sql + ")"))

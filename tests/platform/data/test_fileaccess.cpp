@@ -352,6 +352,30 @@ TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
     }
 }
 
+// A record deleted by another station and a new one added in its place: the
+// watched record is gone, and writing it back must not land on the newcomer.
+TEST_F(FileAccessTest, ARecordDeletedMeanwhileIsNotWrittenOverItsSuccessor)
+{
+    FileAccess& theirs = file(u"HOLD", 0);
+    FileAccess& mine = file(u"HOLD", 1);
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    ASSERT_EQ(mine.open(), Status::Ok);
+    addRaw(theirs, {{"SN", QStringLiteral("X")}, {"NOTE", QStringLiteral("old")}});
+    mine.record().setText(u"SN", QStringLiteral("X"));
+    ASSERT_EQ(mine.fetch(u"HOLD:SNKEY"), Status::Ok);
+
+    ASSERT_EQ(theirs.erase(), Status::Ok);
+    addRaw(theirs, {{"SN", QStringLiteral("Y")}, {"NOTE", QStringLiteral("new")}});
+
+    mine.record().setText(u"NOTE", QStringLiteral("mine"));
+    EXPECT_NE(mine.update(false, Report::Quiet), Status::Ok);
+    EXPECT_NE(mine.reget(Report::Quiet), Status::Ok);
+    theirs.record().setText(u"SN", QStringLiteral("Y"));
+    ASSERT_EQ(theirs.fetch(u"HOLD:SNKEY"), Status::Ok);
+    EXPECT_EQ(theirs.record().text(u"NOTE"), QStringLiteral("new"));
+    EXPECT_EQ(theirs.records(), 1);
+}
+
 // --- validation --------------------------------------------------------------------
 
 TEST_F(FileAccessTest, ValidationRulesRefuseValuesOutsideTheList)
