@@ -103,6 +103,10 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
             if (s.empty())
                 problems_ << QStringLiteral("%1: unknown key component %2").arg(qs(k.name), qs(p.field));
             for (int slot : s) {
+                // Such values are kept as text, which does not order them by value.
+                if (decAsText(*slots_[slot].field))
+                    problems_ << QStringLiteral("%1: component %2 has more than 18 digits")
+                                     .arg(qs(k.name), slots_[slot].name);
                 ks.members.push_back(slot);
                 ks.descending.push_back(p.descending);
             }

@@ -776,12 +776,16 @@ TEST_F(FileAccessTest, DictionaryNamesWhatDoesNotFit)
     EXPECT_EQ(dictionary_.problems(), QStringList());
     FileDef broken = testFiles()[3];
     broken.keys.push_back(key("LINE:BAD", "", {{"NOSUCH"}}, false));
+    // Kept as text, such a value would order "10" before "9.5".
+    broken.fields.push_back(fld("TOTAL", FieldType::Dec, 21, 6));
+    broken.keys.push_back(key("LINE:TOTALKEY", "", {{"TOTAL"}}, false));
     broken.relations = {{"SERIAL", "SER:LINEKEY", RelationMode::Cascade, RelationMode::Cascade, {{"ITEM", "SN"}}}};
     Dictionary dictionary;
     dictionary.add(broken);
     dictionary.add(testFiles()[4]);
     EXPECT_EQ(dictionary.problems(),
               (QStringList{QStringLiteral("LINE: LINE:BAD: unknown key component NOSUCH"),
+                           QStringLiteral("LINE: LINE:TOTALKEY: component TOTAL has more than 18 digits"),
                            QStringLiteral("LINE: link field SN is not component 1 of SER:LINEKEY"),
                            QStringLiteral("SERIAL: relation to unknown file HOLD")}));
 }
