@@ -37,6 +37,8 @@ ReportRun::ReportRun(ui::WindowContext& context, std::vector<ProcessProcedure> p
 
 ReportRun::~ReportRun()
 {
+    if (ticket_)
+        context_.windowClosed(ticket_);
     // A pass still running is cancelled and waited for before what it writes goes.
     passes_.clear();
 }
@@ -49,6 +51,11 @@ void ReportRun::start(ui::Continuation done)
     context_.zahtevaOkna = ui::Request::None;
     context_.odzivOkna = ui::Response::None;
     values_ = context_.values;
+    ticket_ = context_.windowOpened([this] {
+        ticket_ = 0;
+        cancel();
+        end(Outcome::Cancelled, ui::Response::Cancelled);
+    });
     runNext();
 }
 
@@ -83,7 +90,7 @@ void ReportRun::runNext()
 void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, PassWork work,
                           void (ReportRun::*then)())
 {
-    auto pass = std::make_unique<PassController>(context_.data().environment(), procedure, texts, std::move(work),
+    auto pass = std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work),
                                                  values_, context_.window);
     PassController* started = pass.get();
     passes_.push_back(std::move(pass));
@@ -96,6 +103,8 @@ void ReportRun::notice(QStringView text) const { showNotice(text, report_.notice
 
 void ReportRun::preparationEnded()
 {
+    if (finished_)
+        return;
     const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
     if (outcome == PassOutcome::Completed) {
         runNext();
@@ -109,6 +118,8 @@ void ReportRun::preparationEnded()
 
 void ReportRun::reportEnded()
 {
+    if (finished_)
+        return;
     const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
     if (outcome == PassOutcome::Completed && !pages_.isEmpty()) {
         presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
@@ -124,6 +135,10 @@ void ReportRun::reportEnded()
 
 void ReportRun::end(Outcome outcome, ui::Response response)
 {
+    if (finished_)
+        return;
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
     outcome_ = outcome;
     response_ = response;
     context_.odzivOkna = response;

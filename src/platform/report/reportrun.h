@@ -15,7 +15,9 @@
 //   a half-filled work file; a cancel says "|Report was canceled!|";
 // each notice titled "Please note...", with one button "OK", and the response
 // cancelled (2). The response is left in the context's OdzivOkna, as the
-// continuation gets it.
+// continuation gets it. When the context ends first (its window closed), the run
+// ends with it: the pass is cancelled, the response is cancelled, and whatever
+// comes later (the pass's end, the preview's answer) is ignored.
 //
 // ReportRun is headless: it signals each pass it starts, so that a window can show
 // its progress (runReport() below does so), and hands finished pages to a
@@ -141,6 +143,7 @@ private:
     Outcome outcome_ = Outcome::Empty;
     ui::Response response_ = ui::Response::None;
     bool finished_ = false;
+    int ticket_ = 0;  // among the context's open windows while the run goes on
 };
 
 // The presenter of a report's destination.

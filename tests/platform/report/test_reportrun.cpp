@@ -330,6 +330,40 @@ TEST_F(ReportRunTest, CancellingTheReportDropsItsPages)
     }
 }
 
+TEST_F(ReportRunTest, ContextThatEndsEndsTheRunOnceWhileItsContextIsStillThere)
+{
+    // The window's context goes (its MDI child closed) while a pass runs or while the
+    // preview is open: the run ends at once with Cancelled, and what arrives later (the
+    // pass's end, the preview's answer as its window goes) neither answers again nor
+    // touches the context that is gone.
+    addMembers(kMembers);
+    for (const bool previewOpen : {false, true}) {
+        holding_ = false;
+        messages_.clear();
+        auto context = std::make_unique<ui::WindowContext>(env_);
+        ui::Continuation previewDone;
+        ReportRun run(*context, {preparation(previewOpen ? 0 : 5)}, report());
+        run.setPresenter([&previewDone](const PageModel&, const ReportProcedure&, QWidget*, ui::Continuation done) {
+            previewDone = std::move(done);
+        });
+        std::vector<ui::Response> responses;
+        run.start([&responses](ui::Response r) { responses.push_back(r); });
+        ASSERT_TRUE(reporttest::waitFor([&] { return previewOpen ? bool(previewDone) : holding_.load(); }));
+        ASSERT_TRUE(responses.empty());
+
+        context.reset();
+        EXPECT_EQ(responses, std::vector<ui::Response>{ui::Response::Cancelled}) << previewOpen;
+        EXPECT_TRUE(run.isFinished());
+        if (previewOpen)
+            previewDone(ui::Response::Completed);
+        else
+            ASSERT_TRUE(reporttest::waitFor([&run] { return run.currentPass()->outcome().has_value(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(responses.size(), 1u) << previewOpen;
+        EXPECT_TRUE(messages_.shown().empty()) << previewOpen;
+    }
+}
+
 TEST_F(ReportRunTest, CancelledPreparationRunsNoReport)
 {
     addMembers(kMembers);
