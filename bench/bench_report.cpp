@@ -85,7 +85,7 @@ public:
         : dictionary_(workTables()),
           env_(dictionary_, [this](const FileDef&) { return folder_.filePath("wizpis.tps"); })
     {
-        data::DataContext context(env_);
+        data::DataContext context(env_, scope_);
         FileAccess& work = *context.file(u"WIZPIS");
         work.open();
         work.emptyFile();
@@ -107,7 +107,7 @@ public:
     // Reads the work table into renumbered pages, as a report does on its worker.
     PageModel pages()
     {
-        data::DataContext context(env_);
+        data::DataContext context(env_, scope_);
         FileAccess& work = *context.file(u"WIZPIS");
         work.open();
         const data::Record& row = work.record();
@@ -149,6 +149,8 @@ private:
     QTemporaryDir folder_;
     data::Dictionary dictionary_;
     data::DataEnvironment env_;
+    // The report window's work scope: the filling and the reading share its work table.
+    std::shared_ptr<data::WorkScope> scope_ = std::make_shared<data::WorkScope>();
 };
 
 void WorkTableToPages(benchmark::State& state)

@@ -64,7 +64,7 @@ class PriceCheckWindow : public QWidget {
 public:
     explicit PriceCheckWindow(platform::ui::WindowContext& context)
         : context_(context),
-          pass_(std::make_unique<PassController>(context.data().environment(), kProcedure,
+          pass_(std::make_unique<PassController>(context.data(), kProcedure,
                                                  platform::report::ProgressTexts::process(u"Kontrola cen izdelkov"_s),
                                                  &KontrolaCen, context.values, this)),
           layout_(new QVBoxLayout(this)),
@@ -135,8 +135,8 @@ PassOutcome KontrolaCen(PassControl& control)
 {
     FileAccess* products = control.data().file(u"ARTIKLI");
     // The work table on a connection of its own: its one transaction then locks the
-    // private database only, never the data files.
-    DataContext work(control.data().environment());
+    // private database only, never the data files. It is the caller's work table.
+    DataContext work(control.data().environment(), control.data().workScope());
     FileAccess* list = work.file(u"TmpPrint");
     if (!products || !list || list->open() != Status::Ok)
         return PassOutcome::Failed;

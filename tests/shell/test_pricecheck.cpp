@@ -119,7 +119,7 @@ protected:
 
     std::vector<Listed> listed()
     {
-        DataContext reader(data_);
+        DataContext reader(data_, writer_.workScope());
         FileAccess& f = *reader.file(u"TmpPrint");
         EXPECT_EQ(f.open(), Status::Ok);
         std::vector<Listed> out;
@@ -147,7 +147,7 @@ protected:
 
     std::optional<PassOutcome> runPass(bool cancelFirst = false)
     {
-        PassController pass(data_, u8("KontrolaCen"), platform::report::ProgressTexts::process(u8("Kontrola cen")),
+        PassController pass(writer_, u8("KontrolaCen"), platform::report::ProgressTexts::process(u8("Kontrola cen")),
                             &shell::KontrolaCen);
         if (cancelFirst)
             pass.cancel();

@@ -54,14 +54,6 @@ QString DataEnvironment::tableConflict(const FileDef& def, const QString& name)
     return {};
 }
 
-QString DataEnvironment::privateFolder()
-{
-    std::lock_guard lock(privateMutex_);
-    if (!private_)
-        private_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zadaver-work-XXXXXX"));
-    return private_->isValid() ? private_->path() : QString();
-}
-
 std::unique_ptr<StoreConnection> DataEnvironment::connect(FileError* error) const { return connect_(error); }
 
 std::unique_ptr<RecordDriver> DataEnvironment::makeDriver(const FileDef& def) const
@@ -69,7 +61,22 @@ std::unique_ptr<RecordDriver> DataEnvironment::makeDriver(const FileDef& def) co
     return drivers_ ? drivers_(def) : nullptr;
 }
 
-DataContext::DataContext(DataEnvironment& environment) : env_(environment) {}
+WorkScope::~WorkScope() = default;
+
+QString WorkScope::folder()
+{
+    std::lock_guard lock(mutex_);
+    if (!folder_)
+        folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zadaver-work-XXXXXX"));
+    return folder_->isValid() ? folder_->path() : QString();
+}
+
+DataContext::DataContext(DataEnvironment& environment) : DataContext(environment, std::make_shared<WorkScope>()) {}
+
+DataContext::DataContext(DataEnvironment& environment, std::shared_ptr<WorkScope> scope)
+    : env_(environment), scope_(scope ? std::move(scope) : std::make_shared<WorkScope>())
+{
+}
 
 DataContext::~DataContext()
 {

@@ -2,13 +2,16 @@
 // Where data files are reached from.
 //
 // DataEnvironment: one per running program. It knows the dictionary, how a data
-// file's name is resolved (the settings decide), the program's private folder
-// for work files and how store connections are made.
+// file's name is resolved (the settings decide) and how store connections are made.
+//
+// WorkScope: the private database of work files (report and computation tables)
+// of one window and of the workers that run on its behalf. Two windows never see
+// each other's work rows.
 //
 // DataContext: one per MDI window or worker thread. It has its own store
 // connection, and its own FileAccess and FileRelations object per data file
 // (open counts, positions, record buffers, reservations), created on first use.
-// A context is used by one thread at a time.
+// It belongs to one work scope. A context is used by one thread at a time.
 
 #include <functional>
 #include <map>
@@ -55,9 +58,6 @@ public:
     // table, which is then refused in turn). Empty when it may; a name that passed
     // is not checked again.
     QString tableConflict(const FileDef& def, const QString& name);
-    // The folder of the private database of work files; created on first use and
-    // removed with the environment. Empty when it cannot be created.
-    QString privateFolder();
     std::unique_ptr<StoreConnection> connect(FileError* error) const;
 
     // Replaces the drivers of the outside files (tests).
@@ -69,21 +69,42 @@ private:
     NameResolver resolve_;
     ConnectionFactory connect_;
     DriverFactory drivers_;
-    std::mutex privateMutex_;
-    std::unique_ptr<QTemporaryDir> private_;
     std::mutex checkedMutex_;
     std::map<const FileDef*, QString> checkedNames_;  // names that passed tableConflict
 };
 
+class WorkScope {
+public:
+    WorkScope() = default;
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+    // The folder of the scope's private database; created on first use and removed
+    // with the scope. Empty when it cannot be created.
+    QString folder();
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
 class DataContext {
 public:
+    // A context with a work scope of its own (a window).
     explicit DataContext(DataEnvironment& environment);
+    // A context in `scope` (a worker on a window's behalf): it shares the window's
+    // work files. The scope lives until its last context ends.
+    DataContext(DataEnvironment& environment, std::shared_ptr<WorkScope> scope);
     ~DataContext();
     DataContext(const DataContext&) = delete;
     DataContext& operator=(const DataContext&) = delete;
 
     DataEnvironment& environment() { return env_; }
     const Dictionary& dictionary() const { return env_.dictionary(); }
+    const std::shared_ptr<WorkScope>& workScope() const { return scope_; }
+    // The folder of the private database of work files of this context's scope.
+    QString privateFolder() { return scope_->folder(); }
 
     // The objects of a data file in this context; nullptr for an unknown label.
     FileAccess* file(QStringView label);
@@ -126,6 +147,7 @@ private:
     bool endTransaction(bool commit, FileError& error);
 
     DataEnvironment& env_;
+    std::shared_ptr<WorkScope> scope_;  // outlives the connection that attached its database
     std::unique_ptr<StoreConnection> connection_;
     std::map<const FileDef*, std::unique_ptr<FileAccess>> files_;
     std::map<const FileDef*, std::unique_ptr<FileRelations>> relations_;

@@ -97,7 +97,7 @@ Status FileAccess::openStorage(Report report)
     }
 
     const TablePlace place = tablePlace(name_);
-    const QString folder = storage_.privateWork ? env.privateFolder() : place.folder;
+    const QString folder = storage_.privateWork ? context_.privateFolder() : place.folder;
     if (folder.isEmpty())
         return fail(makeFileError(PathNotFound, QStringLiteral("no private folder")), report,
                     FileMessage::CreationError, Status::Fatal);

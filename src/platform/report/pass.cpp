@@ -43,10 +43,11 @@ void PassControl::setUserText(const QString& text)
     emit controller_.progressChanged();
 }
 
-PassController::PassController(data::DataEnvironment& environment, QString procedure, ProgressTexts texts,
-                               PassWork work, QVariantMap values, QWidget* window, QObject* parent)
+PassController::PassController(data::DataContext& caller, QString procedure, ProgressTexts texts, PassWork work,
+                               QVariantMap values, QWidget* window, QObject* parent)
     : QObject(parent),
-      environment_(environment),
+      environment_(caller.environment()),
+      scope_(caller.workScope()),
       procedure_(std::move(procedure)),
       texts_(std::move(texts)),
       work_(std::move(work)),
@@ -76,7 +77,7 @@ void PassController::run()
     PassOutcome result;
     {
         ProcedureScope scope(procedure_, window_.data());
-        data::DataContext context(environment_);
+        data::DataContext context(environment_, scope_);
         PassControl control(*this, context);
         result = work_(control);
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -70,9 +71,11 @@ class PassController : public QObject {
     Q_OBJECT
 
 public:
-    // `procedure` is given to the error reporter on the worker, with `window` as the
-    // window its messages belong to.
-    PassController(data::DataEnvironment& environment, QString procedure, ProgressTexts texts, PassWork work,
+    // The worker's data context joins the work scope of `caller` (the window's
+    // context): what the pass writes to work files, the window reads. `procedure` is
+    // given to the error reporter on the worker, with `window` as the window its
+    // messages belong to.
+    PassController(data::DataContext& caller, QString procedure, ProgressTexts texts, PassWork work,
                    QVariantMap values = {}, QWidget* window = nullptr, QObject* parent = nullptr);
     // Cancels a running pass and waits for it.
     ~PassController() override;
@@ -110,6 +113,7 @@ private:
     void run();
 
     data::DataEnvironment& environment_;
+    std::shared_ptr<data::WorkScope> scope_;
     QString procedure_;
     ProgressTexts texts_;
     PassWork work_;

@@ -654,9 +654,69 @@ TEST_F(FileAccessTest, FilesOfAFolderShareOneDatabaseAndWorkFilesStayPrivate)
     ASSERT_EQ(file(u"WORK").open(), Status::Ok);
     EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral("*.sqlite")}),
               QStringList{QString::fromLatin1(kDatabaseFileName)});
-    EXPECT_TRUE(QFile::exists(QDir(env_.privateFolder()).filePath(QString::fromLatin1(kDatabaseFileName))));
+    EXPECT_TRUE(QFile::exists(QDir(context().privateFolder()).filePath(QString::fromLatin1(kDatabaseFileName))));
     relations(u"PARTNER").close();
     EXPECT_FALSE(file(u"DOC").isOpen());
+}
+
+// The N values of the work file as `context` sees them, in record order.
+std::vector<std::int64_t> workRows(DataContext& context)
+{
+    FileAccess& work = *context.file(u"WORK");
+    EXPECT_EQ(work.open(), Status::Ok);
+    std::vector<std::int64_t> rows;
+    work.setToStart();
+    while (work.next() == Status::Ok)
+        rows.push_back(work.record().integer(u"N"));
+    return rows;
+}
+
+TEST_F(FileAccessTest, WorkFilesBelongToTheirScope)
+{
+    // Two windows fill the same work file at once; a worker joins the first.
+    DataContext& first = context(0);
+    DataContext& second = context(1);
+    DataContext worker(env_, first.workScope());
+    EXPECT_NE(first.workScope(), second.workScope());
+    EXPECT_EQ(first.privateFolder(), worker.privateFolder());
+    EXPECT_NE(first.privateFolder(), second.privateFolder());
+
+    struct Fill {
+        DataContext* context;
+        std::vector<std::int64_t> rows;
+    } fills[] = {{&first, {1, 2}}, {&second, {10}}, {&worker, {3}}};
+    for (const Fill& fill : fills) {
+        FileAccess& work = *fill.context->file(u"WORK");
+        ASSERT_EQ(work.open(), Status::Ok);
+        for (std::int64_t n : fill.rows)
+            addRaw(work, {{"N", n}});
+    }
+    EXPECT_EQ(workRows(first), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(workRows(worker), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(workRows(second), std::vector<std::int64_t>{10});
+
+    // Emptying one scope's work file leaves the other's rows alone.
+    ASSERT_EQ(second.file(u"WORK")->emptyFile(), Status::Ok);
+    EXPECT_TRUE(workRows(second).empty());
+    EXPECT_EQ(workRows(first), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(FileAccessTest, PrivateFolderGoesWithTheScopesLastContext)
+{
+    auto window = std::make_unique<DataContext>(env_);
+    FileAccess& work = *window->file(u"WORK");
+    ASSERT_EQ(work.open(), Status::Ok);
+    addRaw(work, {{"N", std::int64_t{7}}});
+    const QString folder = window->privateFolder();
+    ASSERT_FALSE(folder.isEmpty());
+
+    // A worker outlives the window that started it: the rows stay until it ends.
+    auto worker = std::make_unique<DataContext>(env_, window->workScope());
+    window.reset();
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(workRows(*worker), std::vector<std::int64_t>{7});
+    worker.reset();
+    EXPECT_FALSE(QDir(folder).exists());
 }
 
 TEST_F(FileAccessTest, UnusableFilesAreReported)
