@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -851,6 +852,10 @@ int runMainFrame(MainFrameSetup setup)
     frame.show();
     if (opened)
         opened(frame);
+    // For timing the start-up (bench/bench_startup.cpp): end the program as soon as the
+    // frame has been shown, once the events of showing it have been handled.
+    if (qEnvironmentVariableIntValue("ZV_EXIT_WHEN_SHOWN") == 1)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QApplication::exec();
     return 0;
 }
