@@ -404,7 +404,7 @@ void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index
 void ListController::setPageSize(int rows)
 {
     pageSize_ = std::max(1, rows);
-    if (opened_ && !closed_)
+    if (opened_ && !closed_ && !formOpen_)  // a form that closes has the page read again
         refresh();
 }
 
@@ -446,7 +446,7 @@ void ListController::notify()
 
 void ListController::highlight(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (formOpen_ || row < 0 || row >= rowCount())
         return;
     highlighted_ = row;
     showHighlighted();
@@ -454,7 +454,7 @@ void ListController::highlight(int row)
 
 void ListController::down()
 {
-    if (rows_.empty())
+    if (formOpen_ || rows_.empty())
         return;
     if (highlighted_ < rowCount() - 1)
         return highlight(highlighted_ + 1);
@@ -469,7 +469,7 @@ void ListController::down()
 
 void ListController::up()
 {
-    if (rows_.empty())
+    if (formOpen_ || rows_.empty())
         return;
     if (highlighted_ > 0)
         return highlight(highlighted_ - 1);
@@ -484,7 +484,7 @@ void ListController::up()
 
 void ListController::pageDown()
 {
-    if (rows_.empty())
+    if (formOpen_ || rows_.empty())
         return;
     std::vector<PageRow> more = read(rows_.back().position, true, pageSize_);
     const bool atEnd = int(more.size()) < pageSize_;
@@ -496,7 +496,7 @@ void ListController::pageDown()
 
 void ListController::pageUp()
 {
-    if (rows_.empty())
+    if (formOpen_ || rows_.empty())
         return;
     std::vector<PageRow> more = read(rows_.front().position, false, pageSize_);
     const bool atStart = int(more.size()) < pageSize_;
@@ -508,12 +508,16 @@ void ListController::pageUp()
 
 void ListController::home()
 {
+    if (formOpen_)
+        return;
     locator_.clear();
     fillAround(startPosition(), 0);
 }
 
 void ListController::end()
 {
+    if (formOpen_)
+        return;
     locator_.clear();
     FileAccess::SavedPosition from = startPosition();
     if (querySlot() >= 0) {  // from the end of the block of rows that start with the query
@@ -543,6 +547,8 @@ void ListController::move(Navigation navigation)
 
 void ListController::refresh()
 {
+    if (formOpen_)
+        return;
     if (rows_.empty())
         return home();
     const int keep = highlighted_;
@@ -568,7 +574,7 @@ int ListController::sortOrderCount() const { return std::max<int>(1, int(decl_.s
 
 void ListController::setSortOrder(int tab)
 {
-    if (tab < 0 || tab >= sortOrderCount())
+    if (formOpen_ || tab < 0 || tab >= sortOrderCount())
         return;
     tab_ = tab;
     sortColumn_ = -1;
@@ -579,7 +585,7 @@ void ListController::setSortOrder(int tab)
 
 bool ListController::sortByColumn(int column)
 {
-    if (column < 0 || column >= int(decl_.columns.size()) || decl_.columns[std::size_t(column)].sortKey.isEmpty() ||
+    if (formOpen_ || column < 0 || column >= int(decl_.columns.size()) || decl_.columns[std::size_t(column)].sortKey.isEmpty() ||
         keyIndex(*file_, decl_.columns[std::size_t(column)].sortKey) < 0)
         return false;
     ascending_ = column == sortColumn_ ? !ascending_ : true;
@@ -597,7 +603,7 @@ void ListController::locate(const QString& text) { fillAround(positionAt(text), 
 bool ListController::locatorKey(QChar key)
 {
     const LocatorKind kind = locatorKind();
-    if (kind == LocatorKind::None)
+    if (formOpen_ || kind == LocatorKind::None)
         return false;
     if (kind == LocatorKind::Step) {
         const Qt::CaseSensitivity cs = activeKey().noCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -618,7 +624,7 @@ bool ListController::locatorKey(QChar key)
 bool ListController::locatorBackspace()
 {
     const LocatorKind kind = locatorKind();
-    if (kind == LocatorKind::None)
+    if (formOpen_ || kind == LocatorKind::None)
         return false;
     if (kind == LocatorKind::Step || locator_.isEmpty()) {
         locator_.clear();
@@ -631,6 +637,8 @@ bool ListController::locatorBackspace()
 
 void ListController::setQuery(const QString& text, QueryMode mode)
 {
+    if (formOpen_)
+        return;
     query_ = text.trimmed();
     queryMode_ = mode;
     locator_.clear();

@@ -81,6 +81,8 @@ public:
     QString noteText() const;
 
     // --- moving -----------------------------------------------------------------
+    // While the list's form is open the form's record is in the file's buffer: the
+    // list does not move or read (these do nothing, a new page size waits).
     void highlight(int row);
     void down();
     void up();

@@ -421,6 +421,50 @@ TEST_F(ListControllerTest, NavigationRequestsOfTheFormMoveAndCallItAgain)
     EXPECT_EQ(form_.calls.size(), 1u);
 }
 
+TEST_F(ListControllerTest, ListStandsStillWhileItsFormIsOpen)
+{
+    // The form's record lives in the list's buffer: nothing that would move or read
+    // the list (keys, clicks, a resized window, the locator, tabs, headings, the
+    // query) may touch it while the form is open.
+    struct Case {
+        const char* what;
+        std::function<void(ListController&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"down", [](ListController& l) { l.down(); }},
+        {"up", [](ListController& l) { l.up(); }},
+        {"page down", [](ListController& l) { l.pageDown(); }},
+        {"page up", [](ListController& l) { l.pageUp(); }},
+        {"home", [](ListController& l) { l.home(); }},
+        {"end", [](ListController& l) { l.end(); }},
+        {"click", [](ListController& l) { l.highlight(0); }},
+        {"resize", [](ListController& l) { l.setPageSize(3); }},
+        {"locator", [](ListController& l) { l.locatorKey(QChar(u'N')); }},
+        {"backspace", [](ListController& l) { l.locatorBackspace(); }},
+        {"tab", [](ListController& l) { l.setSortOrder(0); }},
+        {"heading", [](ListController& l) { l.sortByColumn(0); }},
+        {"query", [](ListController& l) { l.setQuery(QStringLiteral("N001")); }},
+        {"refresh", [](ListController& l) { l.refresh(); }},
+    };
+    addNumbered(20);
+    auto list = openList();
+    list->pageDown();
+    list->down();
+    for (const Case& c : cases) {
+        list->trigger(ListAction::Change);
+        ASSERT_TRUE(list->formOpen()) << c.what;
+        const std::int64_t rowId = names().rowId();
+        names().record().setText(u"NAME", QStringLiteral("typed in the form"));
+        c.act(*list);
+        EXPECT_EQ(names().record().text(u"NAME"), QStringLiteral("typed in the form")) << c.what;
+        EXPECT_EQ(names().rowId(), rowId) << c.what;
+        form_.close(Response::Cancelled);
+        EXPECT_EQ(current(*list), QStringLiteral("N0007")) << c.what;
+    }
+    EXPECT_EQ(list->pageSize(), 3);  // kept, and used once the form closed
+    EXPECT_EQ(list->rowCount(), 3);
+}
+
 TEST_F(ListControllerTest, FormThatOutlivesItsListFindsItGone)
 {
     addNumbered(3);
