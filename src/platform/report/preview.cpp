@@ -33,8 +33,8 @@ void showFailure(const QString& reason, QWidget* parent)
 
 }  // namespace
 
-PreviewController::PreviewController(const PageModel& pages, PreviewOptions options)
-    : pages_(pages), options_(std::move(options))
+PreviewController::PreviewController(PageModel pages, PreviewOptions options)
+    : pages_(std::move(pages)), options_(std::move(options))
 {
 }
 
@@ -116,9 +116,9 @@ bool PreviewController::saveAsPdf(QWidget* parent)
 
 // --- the window ---------------------------------------------------------------
 
-PreviewWindow::PreviewWindow(const PageModel& pages, PreviewOptions options, QWidget* parent)
+PreviewWindow::PreviewWindow(PageModel pages, PreviewOptions options, QWidget* parent)
     : QDialog(parent),
-      controller_(pages, std::move(options)),
+      controller_(std::move(pages), std::move(options)),
       scroll_(new QScrollArea(this)),
       page_(new QLabel),
       pageNumber_(new QSpinBox(this)),

@@ -31,13 +31,15 @@ struct PreviewOptions {
     int copies = 1;        // proposed in the printer dialog
 };
 
+// Holds its own copy of the pages (their texts and images are shared, not
+// duplicated): the preview window outlives the report run that made them.
 class PreviewController {
 public:
     enum class Fit : std::uint8_t { None, Page, Width };
     static constexpr double kMinZoom = 25;
     static constexpr double kMaxZoom = 400;
 
-    PreviewController(const PageModel& pages, PreviewOptions options);
+    PreviewController(PageModel pages, PreviewOptions options);
 
     const PageModel& pages() const { return pages_; }
     const PreviewOptions& options() const { return options_; }
@@ -73,7 +75,7 @@ public:
     ui::Response result() const { return done_ ? ui::Response::Completed : ui::Response::Cancelled; }
 
 private:
-    const PageModel& pages_;
+    PageModel pages_;
     PreviewOptions options_;
     int page_ = 1;
     double zoom_ = 100;
@@ -85,7 +87,7 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 
 public:
-    PreviewWindow(const PageModel& pages, PreviewOptions options, QWidget* parent = nullptr);
+    PreviewWindow(PageModel pages, PreviewOptions options, QWidget* parent = nullptr);
 
     PreviewController& controller() { return controller_; }
     ui::Response result() const { return controller_.result(); }

@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "platform/data/fileaccess.h"
@@ -362,6 +365,48 @@ TEST_F(ReportRunTest, ContextThatEndsEndsTheRunOnceWhileItsContextIsStillThere)
         EXPECT_EQ(responses.size(), 1u) << previewOpen;
         EXPECT_TRUE(messages_.shown().empty()) << previewOpen;
     }
+}
+
+TEST_F(ReportRunTest, PreviewKeepsItsPagesAfterItsWindowAndRunAreGone)
+{
+    // The run belongs to the MDI child and goes with it at once; the preview belongs
+    // to the frame and goes later. Events that reach it in between still draw the
+    // pages it shows.
+    addMembers(kMembers);
+    QMdiArea frame;
+    frame.resize(800, 600);
+    frame.show();
+    auto* owner = new QWidget;
+    QMdiSubWindow* child = frame.addSubWindow(owner);
+    child->show();
+    auto context = std::make_unique<ui::WindowContext>(env_, "OknoIzpisaClanov");
+    context->window = owner;
+    const QPointer<ReportRun> run = runReport(*context, {preparation()}, report());
+    PreviewWindow* preview = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&preview] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible())
+                preview = p;
+        }
+        return preview != nullptr;
+    }));
+    ASSERT_EQ(preview->controller().pageCount(), 2);
+
+    const QPointer<PreviewWindow> alive(preview);
+    delete child;
+    ASSERT_TRUE(run.isNull());
+    ASSERT_FALSE(alive.isNull());
+    QResizeEvent resize(QSize(500, 400), preview->size());
+    QApplication::sendEvent(preview, &resize);
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(preview, &pageDown);
+    EXPECT_EQ(preview->controller().pageCount(), 2);
+    EXPECT_EQ(preview->controller().page(), 2);
+    EXPECT_TRUE(preview->controller().pages().textsOf(2).contains("Žana"));
+
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    context.reset();
 }
 
 TEST_F(ReportRunTest, CancelledPreparationRunsNoReport)
