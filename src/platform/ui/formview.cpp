@@ -288,11 +288,18 @@ void FormView::lookupDone(int index)
     refresh();
 }
 
+// The picker blocks this form only: the form takes no input until it closes.
 void FormView::pickFor(int index)
 {
-    fields_[std::size_t(index)].lookup->pick([view = QPointer<FormView>(this), index](Response) {
-        if (view)
-            view->lookupDone(index);
+    const QPointer<QWidget> focused = focusWidget();
+    setEnabled(false);
+    fields_[std::size_t(index)].lookup->pick([view = QPointer<FormView>(this), focused, index](Response) {
+        if (!view)
+            return;
+        view->setEnabled(true);
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
+        view->lookupDone(index);
     });
 }
 

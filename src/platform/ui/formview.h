@@ -7,8 +7,9 @@
 //   F6      the calendar pop-up on the focused field; a chosen date replaces its contents
 //   Ctrl+'  the focused field takes its value from the record this form saved last
 //   Up, Down, Alt+Down  in a lookup field: step through the code list, open the picker
-// It opens without waiting: a form in one MDI child blocks only that child. The
-// window keeps its place in the procedure's section of the context's settings.
+// It opens without waiting: a form in one MDI child blocks only that child, and a
+// lookup's picker blocks only the form until it closes. The window keeps its place
+// in the procedure's section of the context's settings.
 
 #include <QDialog>
 

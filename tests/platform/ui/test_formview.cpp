@@ -1,5 +1,6 @@
 // The Qt view of a form, offscreen: Enter, Ctrl+' and the buttons reach the
-// controller, and forms in two windows close in any order.
+// controller, forms in two windows close in any order, and a lookup's picker
+// blocks its form while it is open.
 
 #include "test_formfixture.h"
 
@@ -102,6 +103,46 @@ TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
     EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Prva"), QStringLiteral("Druga")}));
     EXPECT_TRUE(windows_[0]->findChildren<FormView*>().isEmpty());
     EXPECT_TRUE(windows_[1]->findChildren<FormView*>().isEmpty());
+}
+
+TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
+{
+    add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
+    Continuation pickerDone;
+    LookupDeclaration country{QStringLiteral("CTRY:CODE"), QStringLiteral("CTRY:NAME"), QStringLiteral("UNIT:COUNTRY"),
+                              QStringLiteral("CTRY:CODEKEY"), QStringLiteral("CTRY:NAMEKEY"),
+                              [&pickerDone](WindowContext& ctx, Request, Continuation done) {
+                                  ctx.data().file(u"CTRY")->record().setText(u"CODE", QStringLiteral("SI"));
+                                  pickerDone = std::move(done);
+                              }};
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", "Država:", "@s5").withLookup(country));
+    const int countryField = int(decl_.fields.size()) - 1;
+
+    struct Case {
+        Response picker;
+        QString country;  // the form's field once the picker has closed
+    };
+    std::vector<std::pair<int, Response>> answers;
+    for (const Case& c : {Case{Response::Cancelled, QString()}, Case{Response::Completed, QStringLiteral("SI")}}) {
+        FormView* view = openView(1, int(answers.size()), answers);
+        ASSERT_TRUE(view);
+        press(view->fieldWidget(countryField), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(pickerDone);
+        EXPECT_FALSE(view->okButton()->isEnabled());
+        EXPECT_FALSE(view->fieldWidget(1)->isEnabled());
+        const std::size_t answered = answers.size();
+        view->okButton()->click();
+        EXPECT_EQ(answers.size(), answered);  // OK of a blocked form does nothing
+        EXPECT_TRUE(view->form().isOpen());
+
+        std::exchange(pickerDone, nullptr)(c.picker);
+        EXPECT_TRUE(view->okButton()->isEnabled());
+        EXPECT_EQ(view->form().text(countryField), c.country);
+        view->okButton()->click();
+        ASSERT_EQ(answers.size(), answered + 1);
+        EXPECT_EQ(answers.back().second, Response::Completed);
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
