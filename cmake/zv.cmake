@@ -12,8 +12,11 @@ function(zv_folder_library name)
   zv_warnings(${name})
 endfunction()
 
+# Declarations (data files, lists, forms, reports) are designated initialisers that name
+# only what differs from the defaults, so members left out are intended.
 function(zv_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+                         -Wno-missing-field-initializers)
 endfunction()
 
 # One test program per test folder: every .cpp in tests/<folder>.
