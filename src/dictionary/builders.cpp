@@ -1,5 +1,6 @@
 #include "dictionary/builders.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace dictionary::build {
@@ -15,6 +16,13 @@ FileDef copyLayout(const FileDef& base, std::initializer_list<std::string_view> 
     def.rules.clear();
     def.initials.clear();
     return def;
+}
+
+FieldDef& fieldOf(FileDef& def, std::string_view name)
+{
+    auto it = std::ranges::find(def.fields, name, &FieldDef::name);
+    assert(it != def.fields.end());
+    return *it;
 }
 
 }  // namespace dictionary::build

@@ -126,5 +126,7 @@ constexpr InitialValue currentYear(std::string_view field)  // as 4 digits
 // `base` with its keys renamed to `keyNames` (in the order of base's keys) and without
 // relations, rules and initial values; the caller sets the label and what else differs.
 FileDef copyLayout(const FileDef& base, std::initializer_list<std::string_view> keyNames);
+// The field `name` of `def`, to change in a copied layout; it must be there.
+FieldDef& fieldOf(FileDef& def, std::string_view name);
 
 }  // namespace dictionary::build

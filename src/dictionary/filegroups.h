@@ -23,5 +23,7 @@ std::vector<FileDef> relationOnlyFiles();
 // The document header and line layouts, which the work-order documents copy.
 FileDef dokumentFile();
 FileDef dokpromeFile();
+// The stock layout, which the computed stock copies.
+FileDef zalogaFile();
 
 }  // namespace dictionary

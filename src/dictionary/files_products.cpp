@@ -8,6 +8,41 @@ namespace dictionary {
 
 using namespace build;
 
+FileDef zalogaFile()
+{
+    return {
+        .label = "ZALOGA",
+        .prefix = "ZALOGA",
+        .defaultName = "ZALOGA.TPS",
+        .nameVariable = "Glo:ZALOGA",
+        .version = 9,
+        .recordLength = 625,
+        .fields = {
+            text("EAN", 13),
+            u16("ENOTA"),
+            text("KATALOG", 30),
+            dec("ZALOGA", 9, 3),
+            dec("ZALOGAREZ", 9, 3),
+            dec("ZALOGANAROC", 9, 3),
+            dec("ZADNJANABCENA", 13, 6),
+            dec("VREDNOSTZALOGE", 13, 2),
+            dec("ZALOGAOTVORITEV", 9, 3),
+            dec("ZALOGAVREDNOSTOTVORITVE", 11, 2),
+            dec("ZALOGAMESECA", 9, 3, 15),
+            dec("ZALOGAVREDNOSTMESEC", 13, 2, 15),
+            dec("PROMETMESECAKOLICINANABAVA", 9, 3, 15),
+            dec("PROMETMESECAKOLICINAIZDAJA", 9, 3, 15),
+            dec("PROMETMESECAVREDNOSTNABAVA", 13, 2, 15),
+            dec("PROMETMESECAVREDNOSTIZDAJA", 13, 2, 15),
+        },
+        .keys = {
+            key("ZALOGA:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"EAN"}, {"ENOTA"}}),
+            key("ZALOGA:ENOTAKLJUC", " PO ENOTI", Kind::Unique, {{"ENOTA"}, {"EAN"}}),
+            key("ZALOGA:KATALOGENOTA", "ZALOGA:KatalogEnota", Kind::Duplicates, {{"KATALOG"}, {"ENOTA"}}),
+        },
+    };
+}
+
 namespace {
 
 FileDef artikliFile()
@@ -89,41 +124,6 @@ FileDef artikliFile()
             constant("DAVEK", "1"),
             constant("SNVNOS", "D"),
             constant("VODENJEZALOGE", "D"),
-        },
-    };
-}
-
-FileDef zalogaFile()
-{
-    return {
-        .label = "ZALOGA",
-        .prefix = "ZALOGA",
-        .defaultName = "ZALOGA.TPS",
-        .nameVariable = "Glo:ZALOGA",
-        .version = 9,
-        .recordLength = 625,
-        .fields = {
-            text("EAN", 13),
-            u16("ENOTA"),
-            text("KATALOG", 30),
-            dec("ZALOGA", 9, 3),
-            dec("ZALOGAREZ", 9, 3),
-            dec("ZALOGANAROC", 9, 3),
-            dec("ZADNJANABCENA", 13, 6),
-            dec("VREDNOSTZALOGE", 13, 2),
-            dec("ZALOGAOTVORITEV", 9, 3),
-            dec("ZALOGAVREDNOSTOTVORITVE", 11, 2),
-            dec("ZALOGAMESECA", 9, 3, 15),
-            dec("ZALOGAVREDNOSTMESEC", 13, 2, 15),
-            dec("PROMETMESECAKOLICINANABAVA", 9, 3, 15),
-            dec("PROMETMESECAKOLICINAIZDAJA", 9, 3, 15),
-            dec("PROMETMESECAVREDNOSTNABAVA", 13, 2, 15),
-            dec("PROMETMESECAVREDNOSTIZDAJA", 13, 2, 15),
-        },
-        .keys = {
-            key("ZALOGA:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"EAN"}, {"ENOTA"}}),
-            key("ZALOGA:ENOTAKLJUC", " PO ENOTI", Kind::Unique, {{"ENOTA"}, {"EAN"}}),
-            key("ZALOGA:KATALOGENOTA", "ZALOGA:KatalogEnota", Kind::Duplicates, {{"KATALOG"}, {"ENOTA"}}),
         },
     };
 }

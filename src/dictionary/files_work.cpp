@@ -4,6 +4,9 @@
 #include "dictionary/builders.h"
 #include "dictionary/filegroups.h"
 
+#include <cassert>
+#include <span>
+
 namespace dictionary {
 
 using namespace build;
@@ -67,6 +70,34 @@ FileDef tempblagFile()
     };
 }
 
+// TmpPrint and TmpWKF hold general-purpose report rows: five key texts, a run of
+// `values` decimal values and five descriptions; each writer decides what they hold.
+std::vector<FieldDef> reportRowFields(std::size_t values)
+{
+    static constexpr std::string_view valueNames[] = {
+        "VREDNOST1",  "VREDNOST2",  "VREDNOST3",  "VREDNOST4",  "VREDNOST5",  "VREDNOST6",  "VREDNOST7",
+        "VREDNOST8",  "VREDNOST9",  "VREDNOST10", "VREDNOST11", "VREDNOST12", "VREDNOST13", "VREDNOST14",
+        "VREDNOST15", "VREDNOST16", "VREDNOST17", "VREDNOST18", "VREDNOST19", "VREDNOST20", "VREDNOST21",
+        "VREDNOST22", "VREDNOST23", "VREDNOST24", "VREDNOST25", "VREDNOST26",
+    };
+    assert(values <= std::size(valueNames));
+    std::vector<FieldDef> fields;
+    for (std::string_view name : {"SIFRA1", "SIFRA2", "SIFRA3", "SIFRA4", "SIFRA5"})
+        fields.push_back(text(name, 20));
+    for (std::string_view name : std::span(valueNames).first(values))
+        fields.push_back(dec(name, 21, 6));
+    for (std::string_view name : {"OPIS1", "OPIS2", "OPIS3", "OPIS4", "OPIS5"})
+        fields.push_back(text(name, 50));
+    return fields;
+}
+
+// Their key over the five key texts, with duplicates and with regard to letter case.
+KeyDef byReportRowTexts(std::string_view name, std::string_view description)
+{
+    return caseSensitive(key(name, description, Kind::Duplicates,
+                             {{"SIFRA1"}, {"SIFRA2"}, {"SIFRA3"}, {"SIFRA4"}, {"SIFRA5"}}));
+}
+
 FileDef tmpprintFile()
 {
     return {
@@ -77,47 +108,9 @@ FileDef tmpprintFile()
         .version = 6,
         .privateWork = true,
         .recordLength = 636,
-        .fields = {
-            text("SIFRA1", 20),
-            text("SIFRA2", 20),
-            text("SIFRA3", 20),
-            text("SIFRA4", 20),
-            text("SIFRA5", 20),
-            dec("VREDNOST1", 21, 6),
-            dec("VREDNOST2", 21, 6),
-            dec("VREDNOST3", 21, 6),
-            dec("VREDNOST4", 21, 6),
-            dec("VREDNOST5", 21, 6),
-            dec("VREDNOST6", 21, 6),
-            dec("VREDNOST7", 21, 6),
-            dec("VREDNOST8", 21, 6),
-            dec("VREDNOST9", 21, 6),
-            dec("VREDNOST10", 21, 6),
-            dec("VREDNOST11", 21, 6),
-            dec("VREDNOST12", 21, 6),
-            dec("VREDNOST13", 21, 6),
-            dec("VREDNOST14", 21, 6),
-            dec("VREDNOST15", 21, 6),
-            dec("VREDNOST16", 21, 6),
-            dec("VREDNOST17", 21, 6),
-            dec("VREDNOST18", 21, 6),
-            dec("VREDNOST19", 21, 6),
-            dec("VREDNOST20", 21, 6),
-            dec("VREDNOST21", 21, 6),
-            dec("VREDNOST22", 21, 6),
-            dec("VREDNOST23", 21, 6),
-            dec("VREDNOST24", 21, 6),
-            dec("VREDNOST25", 21, 6),
-            dec("VREDNOST26", 21, 6),
-            text("OPIS1", 50),
-            text("OPIS2", 50),
-            text("OPIS3", 50),
-            text("OPIS4", 50),
-            text("OPIS5", 50),
-        },
+        .fields = reportRowFields(26),
         .keys = {
-            caseSensitive(key("TMPPRINT:PO_VSEM", "TMPPRINT:PO_VSEM", Kind::Duplicates,
-                              {{"SIFRA1"}, {"SIFRA2"}, {"SIFRA3"}, {"SIFRA4"}, {"SIFRA5"}})),
+            byReportRowTexts("TMPPRINT:PO_VSEM", "TMPPRINT:PO_VSEM"),
             key("TMPPRINT:PO_OPIS1", "TMPPRINT:PO_OPIS1", Kind::Duplicates, {{"OPIS1"}}),
         },
     };
@@ -133,31 +126,9 @@ FileDef tmpwkfFile()
         .version = 1,
         .privateWork = true,
         .recordLength = 460,
-        .fields = {
-            text("SIFRA1", 20),
-            text("SIFRA2", 20),
-            text("SIFRA3", 20),
-            text("SIFRA4", 20),
-            text("SIFRA5", 20),
-            dec("VREDNOST1", 21, 6),
-            dec("VREDNOST2", 21, 6),
-            dec("VREDNOST3", 21, 6),
-            dec("VREDNOST4", 21, 6),
-            dec("VREDNOST5", 21, 6),
-            dec("VREDNOST6", 21, 6),
-            dec("VREDNOST7", 21, 6),
-            dec("VREDNOST8", 21, 6),
-            dec("VREDNOST9", 21, 6),
-            dec("VREDNOST10", 21, 6),
-            text("OPIS1", 50),
-            text("OPIS2", 50),
-            text("OPIS3", 50),
-            text("OPIS4", 50),
-            text("OPIS5", 50),
-        },
+        .fields = reportRowFields(10),
         .keys = {
-            caseSensitive(key("TMPWKF:PO_VSEM", "TmpWKF:PO_VSEM", Kind::Duplicates,
-                              {{"SIFRA1"}, {"SIFRA2"}, {"SIFRA3"}, {"SIFRA4"}, {"SIFRA5"}})),
+            byReportRowTexts("TMPWKF:PO_VSEM", "TmpWKF:PO_VSEM"),
         },
     };
 }
@@ -192,40 +163,28 @@ FileDef fifotmpFile()
     };
 }
 
+// The computed stock: the stock layout with a longer product code and more decimals in
+// the monthly values (fewer in the last purchase price), under its own prefix.
 FileDef wzalogaFile()
 {
-    return {
-        .label = "WZALOGA",
-        .prefix = "WZALOGA",
-        .defaultName = "WZALOGA.TPS",
-        .nameVariable = "Glo:WZALOGA",
-        .version = 5,
-        .privateWork = true,
-        .recordLength = 632,
-        .fields = {
-            text("EAN", 20),
-            u16("ENOTA"),
-            text("KATALOG", 30),
-            dec("ZALOGA", 9, 3),
-            dec("ZALOGAREZ", 9, 3),
-            dec("ZALOGANAROC", 9, 3),
-            dec("ZADNJANABCENA", 13, 4),
-            dec("VREDNOSTZALOGE", 13, 2),
-            dec("ZALOGAOTVORITEV", 9, 3),
-            dec("ZALOGAVREDNOSTOTVORITVE", 11, 2),
-            dec("ZALOGAMESECA", 9, 3, 15),
-            dec("ZALOGAVREDNOSTMESEC", 13, 4, 15),
-            dec("PROMETMESECAKOLICINANABAVA", 9, 3, 15),
-            dec("PROMETMESECAKOLICINAIZDAJA", 9, 3, 15),
-            dec("PROMETMESECAVREDNOSTNABAVA", 13, 4, 15),
-            dec("PROMETMESECAVREDNOSTIZDAJA", 13, 4, 15),
-        },
-        .keys = {
-            key("WZALOGA:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"EAN"}, {"ENOTA"}}),
-            key("WZALOGA:ENOTAKLJUC", " PO ENOTI", Kind::Unique, {{"ENOTA"}, {"EAN"}}),
-            key("WZALOGA:KATALOGENOTA", "WZALOGA:KatalogEnota", Kind::Duplicates, {{"KATALOG"}, {"ENOTA"}}),
-        },
-    };
+    FileDef def = copyLayout(zalogaFile(), {
+        "WZALOGA:SIFRAKLJUC",
+        "WZALOGA:ENOTAKLJUC",
+        "WZALOGA:KATALOGENOTA",
+    });
+    def.label = "WZALOGA";
+    def.prefix = "WZALOGA";
+    def.defaultName = "WZALOGA.TPS";
+    def.nameVariable = "Glo:WZALOGA";
+    def.version = 5;
+    def.privateWork = true;
+    def.recordLength = 632;
+    fieldOf(def, "EAN").size = 20;
+    fieldOf(def, "ZADNJANABCENA").places = 4;
+    for (auto name : {"ZALOGAVREDNOSTMESEC", "PROMETMESECAVREDNOSTNABAVA", "PROMETMESECAVREDNOSTIZDAJA"})
+        fieldOf(def, name).places = 4;
+    def.keys[2].description = "WZALOGA:KatalogEnota";  // the catalogue key names its own file
+    return def;
 }
 
 FileDef wprometFile()
