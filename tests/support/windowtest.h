@@ -11,24 +11,15 @@
 #include "dictionary/dictionary.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/services/messages.h"
 #include "platform/ui/form.h"
 #include "platform/ui/listcontroller.h"
-#include "support/testsupport.h"
+#include "support/datafolder.h"
 
 namespace testsupport {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public DataFolderTest {
 protected:
-    WindowTest()
-        : dictionary_(dictionary::files()),
-          env_(dictionary_,
-               [this](const platform::data::FileDef& d) {
-                   return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
-               }),
-          context_(env_, QStringLiteral("test"))
-    {
-    }
+    WindowTest() : DataFolderTest(dictionary::files()), context_(env_, QStringLiteral("test")) {}
 
     // Adds a record as it stands, through a context of its own.
     void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
@@ -90,19 +81,6 @@ protected:
         return out;
     }
 
-    // The title and text of every message shown, in order.
-    std::vector<std::pair<QString, QString>> shown() const
-    {
-        std::vector<std::pair<QString, QString>> out;
-        for (const auto& m : messages_.shown())
-            out.emplace_back(m.title, m.text);
-        return out;
-    }
-
-    testsupport::TempFolder folder_;
-    platform::data::Dictionary dictionary_;
-    platform::data::DataEnvironment env_;
-    platform::ScriptedMessageService messages_;
     platform::ui::WindowContext context_;
 };
 

@@ -16,8 +16,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
-#include "platform/services/messages.h"
-#include "support/testsupport.h"
+#include "support/datafolder.h"
 
 namespace datatest {
 
@@ -146,18 +145,9 @@ inline const std::vector<FileDef>& testFiles()
 }
 
 // A data folder with the test dictionary, a scripted message service and contexts on demand.
-class DataTest : public ::testing::Test {
+class DataTest : public testsupport::DataFolderTest {
 protected:
-    DataTest()
-        : dictionary_(testFiles()),
-          env_(dictionary_, [this](const FileDef& d) { return resolve(d); })
-    {
-    }
-
-    virtual QString resolve(const FileDef& d) const
-    {
-        return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
-    }
+    DataTest() : DataFolderTest(testFiles()) {}
 
     DataContext& context(int n = 0)
     {
@@ -177,18 +167,6 @@ protected:
         ASSERT_EQ(f.add(), Status::Ok) << f.lastError().errorText().toStdString();
     }
 
-    std::vector<QString> titles() const
-    {
-        std::vector<QString> out;
-        for (const auto& m : messages_.shown())
-            out.push_back(m.title);
-        return out;
-    }
-
-    testsupport::TempFolder folder_;
-    Dictionary dictionary_;
-    DataEnvironment env_;
-    platform::ScriptedMessageService messages_;
     std::vector<std::unique_ptr<DataContext>> contexts_;
 };
 

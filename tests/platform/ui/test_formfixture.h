@@ -12,10 +12,9 @@
 
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/services/messages.h"
 #include "platform/ui/form.h"
 #include "platform/ui/windowcontext.h"
-#include "support/testsupport.h"
+#include "support/datafolder.h"
 
 namespace formtest {
 
@@ -83,15 +82,9 @@ inline const std::vector<FileDef>& files()
 
 // A data folder with the small dictionary, a scripted message service and window
 // contexts on demand.
-class FormTest : public ::testing::Test {
+class FormTest : public testsupport::DataFolderTest {
 protected:
-    FormTest()
-        : dictionary_(files()),
-          env_(dictionary_, [this](const FileDef& d) {
-              return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
-          })
-    {
-    }
+    FormTest() : DataFolderTest(files()) {}
 
     WindowContext& context(int n = 0)
     {
@@ -138,18 +131,6 @@ protected:
         return out;
     }
 
-    std::vector<QString> titles() const
-    {
-        std::vector<QString> out;
-        for (const auto& m : messages_.shown())
-            out.push_back(m.title);
-        return out;
-    }
-
-    testsupport::TempFolder folder_;
-    Dictionary dictionary_;
-    DataEnvironment env_;
-    platform::ScriptedMessageService messages_;
     std::vector<std::unique_ptr<WindowContext>> contexts_;
 };
 

@@ -13,9 +13,8 @@
 #include "platform/config/settings.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
-#include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
-#include "support/testsupport.h"
+#include "support/datafolder.h"
 
 namespace listtest {
 
@@ -97,14 +96,10 @@ struct FakeForm {
     }
 };
 
-class ListTest : public ::testing::Test {
+class ListTest : public testsupport::DataFolderTest {
 protected:
     ListTest()
-        : dictionary_(namesFiles()),
-          env_(dictionary_,
-               [this](const data::FileDef& d) {
-                   return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
-               }),
+        : DataFolderTest(namesFiles()),
           ctx_(env_, QStringLiteral("BrowseNAMES")),
           settings_(std::make_shared<IniFile>(folder_.file(QStringLiteral("kal.ini"))))
     {
@@ -169,10 +164,6 @@ protected:
         return list.highlighted() < 0 ? QString() : list.rowRecord(list.highlighted()).text(u"NAME");
     }
 
-    testsupport::TempFolder folder_;
-    data::Dictionary dictionary_;
-    data::DataEnvironment env_;
-    ScriptedMessageService messages_;
     WindowContext ctx_;
     Settings settings_;
     FakeForm form_;

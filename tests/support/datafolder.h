@@ -1,0 +1,59 @@
+#pragma once
+// The set-up the data-file and window fixtures share: the files of a dictionary in a
+// fresh temporary folder, each under its default name in lower case, and a scripted
+// message service that records what is shown. Header only: the test programs that use
+// it link the data-file layer and the services.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "platform/data/context.h"
+#include "platform/data/dictionary.h"
+#include "platform/services/messages.h"
+#include "support/testsupport.h"
+
+namespace testsupport {
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    // The definitions must outlive the fixture.
+    explicit DataFolderTest(const std::vector<platform::data::FileDef>& files)
+        : dictionary_(files), env_(dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); })
+    {
+    }
+
+    // Where a file lives; a fixture may put its files elsewhere.
+    virtual QString resolve(const platform::data::FileDef& d) const
+    {
+        return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
+    }
+
+    // The title of every message shown, in order.
+    std::vector<QString> titles() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : messages_.shown())
+            out.push_back(m.title);
+        return out;
+    }
+
+    // The title and text of every message shown, in order.
+    std::vector<std::pair<QString, QString>> shown() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& m : messages_.shown())
+            out.emplace_back(m.title, m.text);
+        return out;
+    }
+
+    TempFolder folder_;
+    platform::data::Dictionary dictionary_;
+    platform::data::DataEnvironment env_;
+    platform::ScriptedMessageService messages_;
+};
+
+}  // namespace testsupport
