@@ -14,7 +14,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/listsettings.h"
+#include "platform/ui/placement.h"
 #include "shell/globals.h"
 
 namespace codelists {

@@ -11,7 +11,7 @@
 #include "platform/report/preview.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/listsettings.h"
+#include "platform/ui/placement.h"
 
 namespace partners {
 

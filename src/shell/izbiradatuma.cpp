@@ -16,6 +16,9 @@
 namespace shell {
 
 using namespace platform;
+using platform::ui::checkCalendarYear;
+using platform::ui::kCalendarFirstYear;
+using platform::ui::kCalendarLastYear;
 
 IzbiraDatuma::IzbiraDatuma(DayNumber start, DayNumber todayValue)
     : start_(start == kNoDate ? todayValue : start)

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/services/qtmessageservice.h"
-#include "platform/ui/listsettings.h"
+#include "platform/ui/placement.h"
 
 namespace platform::report {
 

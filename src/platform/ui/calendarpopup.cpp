@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::ui {
 
 namespace {
 
@@ -228,4 +228,4 @@ void openCalendarPopup(QWidget* caller, const QString& startText, const Picture&
         });
 }
 
-}  // namespace platform
+}  // namespace platform::ui

@@ -21,7 +21,7 @@
 class QLabel;
 class QPushButton;
 
-namespace platform {
+namespace platform::ui {
 
 // The years that the calendars show.
 constexpr int kCalendarFirstYear = 1801;
@@ -109,4 +109,4 @@ private:
 void openCalendarPopup(QWidget* caller, const QString& startText, const Picture& picture,
                        std::function<void(const QString&)> done);
 
-}  // namespace platform
+}  // namespace platform::ui

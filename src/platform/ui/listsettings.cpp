@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QStringList>
-#include <QWidget>
 
 namespace platform::ui {
 namespace {
@@ -69,57 +68,6 @@ bool writeListLayout(Settings& settings, const QString& section, int control, co
     ok = settings.write(section, layoutKey("SORTCOLUMN#", control), layout.sortColumn) && ok;
     ok = settings.write(section, layoutKey("SORTDIRECTION#", control), layout.ascending ? 1 : 2) && ok;
     return ok;
-}
-
-std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section)
-{
-    const QString maximize = settings.value(section, QStringLiteral("Maximize")).value_or(QString()).trimmed();
-    const bool yes = maximize.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-    const bool no = maximize.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
-    const auto x = wholeValue(settings, section, QStringLiteral("XPos"));
-    if ((!yes && !no) || !x)
-        return std::nullopt;
-    WindowPlacement placement;
-    placement.maximized = yes;
-    placement.geometry = QRect(*x, wholeValue(settings, section, QStringLiteral("YPos")).value_or(0),
-                               wholeValue(settings, section, QStringLiteral("Width")).value_or(0),
-                               wholeValue(settings, section, QStringLiteral("Height")).value_or(0));
-    return placement;
-}
-
-void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
-                          const QRect& geometry, bool resizable)
-{
-    if (minimized)
-        return;
-    settings.write(section, QStringLiteral("Maximize"), maximized ? QStringLiteral("Yes") : QStringLiteral("No"));
-    if (maximized)
-        return;
-    settings.write(section, QStringLiteral("XPos"), geometry.x());
-    settings.write(section, QStringLiteral("YPos"), geometry.y());
-    if (resizable) {
-        settings.write(section, QStringLiteral("Height"), geometry.height());
-        settings.write(section, QStringLiteral("Width"), geometry.width());
-    }
-}
-
-void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable)
-{
-    const auto placement = readWindowPlacement(settings, section);
-    if (!placement)
-        return;
-    window.move(placement->geometry.topLeft());
-    if (resizable && !placement->geometry.size().isEmpty())
-        window.resize(placement->geometry.size());
-    if (placement->maximized)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
-}
-
-void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable)
-{
-    // The frame's place, which move() takes back.
-    writeWindowPlacement(settings, section, window.isMinimized(), window.isMaximized(),
-                         QRect(window.pos(), window.size()), resizable);
 }
 
 }  // namespace platform::ui

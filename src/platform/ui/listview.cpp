@@ -21,6 +21,7 @@
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/placement.h"
 
 namespace platform::ui {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::ui {
 
 namespace {
 
@@ -203,4 +203,4 @@ void ReqFldClass::Kill()
     current_ = 0;
 }
 
-}  // namespace platform
+}  // namespace platform::ui

@@ -21,7 +21,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace platform::ui {
 
 enum class ReqFldControlKind {
     Prompt,         // a caption before the controls it names
@@ -140,4 +140,4 @@ private:
     int current_ = 0;  // the control the queue stands on; 0: none
 };
 
-}  // namespace platform
+}  // namespace platform::ui

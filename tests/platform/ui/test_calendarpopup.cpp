@@ -18,6 +18,7 @@
 #include <optional>
 
 using namespace platform;
+using namespace platform::ui;
 
 namespace {
 

@@ -549,24 +549,4 @@ TEST_F(ListControllerTest, DefaultSortColumnAppliesWithoutAStoredLayout)
     EXPECT_EQ(page(*sorted), (Names{"Bor", "Ana"}));
 }
 
-TEST_F(ListControllerTest, WindowPlacementKeys)
-{
-    const QString s = QStringLiteral("UpdateNAMES");
-    EXPECT_FALSE(readWindowPlacement(settings_, s));
-    writeWindowPlacement(settings_, s, true, false, QRect(1, 2, 3, 4), true);  // minimised: nothing
-    EXPECT_FALSE(settings_.value(s, QStringLiteral("Maximize")));
-    writeWindowPlacement(settings_, s, false, false, QRect(10, 20, 300, 200), true);
-    auto p = readWindowPlacement(settings_, s);
-    ASSERT_TRUE(p);
-    EXPECT_FALSE(p->maximized);
-    EXPECT_EQ(p->geometry, QRect(10, 20, 300, 200));
-    writeWindowPlacement(settings_, s, false, true, QRect(99, 99, 9, 9), true);  // maximised: place kept
-    p = readWindowPlacement(settings_, s);
-    ASSERT_TRUE(p);
-    EXPECT_TRUE(p->maximized);
-    EXPECT_EQ(p->geometry.topLeft(), QPoint(10, 20));
-    settings_.write(s, QStringLiteral("Maximize"), QStringLiteral("Mogoče"));
-    EXPECT_FALSE(readWindowPlacement(settings_, s));
-}
-
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(WindowContextTest, F6InAListOpensTheCalendarAndAChosenDateGoesIntoTheQuer
     ListView view(list);
     view.show();
 
-    auto calendars = [&] { return view.findChildren<platform::CalendarPopupDialog*>(); };
+    auto calendars = [&] { return view.findChildren<platform::ui::CalendarPopupDialog*>(); };
     press(view.table(), Qt::Key_F6);
     ASSERT_EQ(calendars().size(), 1);
     press(calendars()[0], Qt::Key_Escape);  // cancelled: nothing changes

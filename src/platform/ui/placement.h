@@ -1,0 +1,34 @@
+#pragma once
+// Where a window stands: forms, dialogs, option windows and progress windows keep
+// their place in the settings file, in a section named after their procedure:
+// "Maximize" ("Yes"/"No"), "XPos", "YPos", and for a resizable window "Height" and
+// "Width".
+
+#include <optional>
+
+#include <QRect>
+#include <QString>
+
+#include "platform/config/settings.h"
+
+class QWidget;
+
+namespace platform::ui {
+
+struct WindowPlacement {
+    bool maximized = false;
+    QRect geometry;  // position always; size only for a resizable window
+};
+
+// The stored place, when the section holds "Maximize" as "Yes" or "No" and "XPos".
+std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section);
+// Nothing for a minimised window; "Maximize" always, position (and size) unless maximised.
+void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
+                          const QRect& geometry, bool resizable);
+
+// The same for a window: it takes its stored place (and size, when resizable) and is
+// maximised when the section says so; nothing changes when the section holds no place.
+void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable);
+void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable);
+
+}  // namespace platform::ui
