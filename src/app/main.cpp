@@ -5,6 +5,7 @@
 // Without --data the current folder is the data folder; --demo sets up a demo firm
 // on a folder that holds no data yet.
 
+#include "codelists/entryprocedures.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
 {
     // The shell runs the invoices part's check of the fiscal settings at start-up.
     shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
+    codelists::installEntryProcedures();
     return shell::ProgramEntry(argc, argv);
 }

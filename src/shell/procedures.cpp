@@ -29,6 +29,21 @@ DocumentContext DocumentContext::from(const QVariantMap& values)
     return c;
 }
 
+namespace {
+
+std::vector<std::pair<QString, ProcedureFactory>>& installedProcedures()
+{
+    static std::vector<std::pair<QString, ProcedureFactory>> installed;
+    return installed;
+}
+
+}  // namespace
+
+void installEntryProcedure(QStringView name, ProcedureFactory factory)
+{
+    installedProcedures().emplace_back(name.toString(), std::move(factory));
+}
+
 ProcedureRegistry ProcedureRegistry::entryProcedures()
 {
     // Grouped by the part of the program that builds them.
@@ -69,6 +84,8 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
         registry.entries_.push_back({QString::fromLatin1(name), {}});
     registry.provide(u"VerzijaPrograma", &openVerzijaPrograma);
     registry.provide(u"KontrolaCen", &openKontrolaCen);
+    for (const auto& [name, factory] : installedProcedures())
+        registry.provide(name, factory);
     return registry;
 }
 

@@ -77,6 +77,11 @@ struct DocumentContext {
 // takes it over), or nullptr when the procedure ended without a window.
 using ProcedureFactory = std::function<QWidget*(platform::ui::WindowContext& context)>;
 
+// Gives a procedure its factory in every registry entryProcedures() makes from now on.
+// The program's parts install their entry procedures this way before the frame is set
+// up (the program does it first thing), since the shell cannot name them itself.
+void installEntryProcedure(QStringView name, ProcedureFactory factory);
+
 class ProcedureRegistry {
 public:
     // Every procedure the main frame starts. Of them, the About window is built here;

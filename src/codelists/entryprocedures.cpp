@@ -1,0 +1,13 @@
+#include "codelists/entryprocedures.h"
+
+#include "codelists/vatrates.h"
+#include "shell/procedures.h"
+
+namespace codelists {
+
+void installEntryProcedures()
+{
+    shell::installEntryProcedure(u"BrowseSFDDV", &startBrowseSFDDV);
+}
+
+}  // namespace codelists

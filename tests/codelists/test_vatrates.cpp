@@ -1,0 +1,269 @@
+// VAT rates: the share of a rate, the form (share shown and saved with its rate, the
+// share passed by the focus, the warning on both rates however OK is reached, the
+// required code), the delete of a rate that products name, and the menu item that
+// starts the list.
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include "codelists/entryprocedures.h"
+#include "codelists/vatrates.h"
+#include "platform/config/paths.h"
+#include "platform/ui/formview.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/mainframe.h"
+#include "support/windowtest.h"
+
+namespace {
+
+using namespace platform::ui;
+using namespace codelists;
+using platform::Decimal;
+using Texts = std::vector<QString>;
+using Shown = std::vector<std::pair<QString, QString>>;
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+const QString kBothRates =
+    QStringLiteral(" Vnesete lahko samo osnovno davčno stopnjo ali pa samo obrnjeno davčno stopnjo !|");
+
+TEST(PreracunDDV, IsTheVatShareOfAGrossAmountToFourPlaces)
+{
+    const struct {
+        const char* rate;
+        const char* share;
+    } cases[] = {
+        {"22", "18.0328"},         // 18.03278...
+        {"9.5", "8.6758"},         // 8.67579...
+        {"0", "0"},
+        {"8.5", "7.8341"},         // 7.83410... (half away from zero at the fifth place)
+        {"99999.99", "99.9001"},   // the largest rate the field holds
+        {"-99999.99", "100.1001"}, // and its most negative
+        {"-100", "0"},             // no share
+    };
+    for (const auto& c : cases) {
+        const Decimal share = PreracunDDV(dec(c.rate));
+        EXPECT_EQ(share, dec(c.share)) << c.rate << " gives " << share.toString();
+        EXPECT_LE(share.scale(), 4) << c.rate;
+    }
+}
+
+class VatRatesTest : public testsupport::WindowTest {
+protected:
+    VatRatesTest()
+    {
+        addRate(1, "22", "0");
+        addRate(2, "9.5", "0");
+        addRate(5, "0", "22");
+    }
+
+    void addRate(int code, const char* rate, const char* reverse)
+    {
+        add(u"SFDDV", {{u"SIFRADDV", std::int64_t{code}},
+                       {u"STOPNJADDV", dec(rate)},
+                       {u"STOPNJADDVOBR", dec(reverse)},
+                       {u"PRERACUNANASTOPNJA", PreracunDDV(dec(rate))}});
+    }
+
+    Texts codes() { return stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"SIFRADDV"); }
+
+    FormController& insertForm()
+    {
+        list_ = openList(browseSFDDVList());
+        list_->trigger(ListAction::Insert);
+        return form();
+    }
+
+    std::unique_ptr<ListController> list_;
+};
+
+TEST_F(VatRatesTest, AcceptedRateShowsItsShareAndTheShareIsPassedByTheFocus)
+{
+    FormController& rate = insertForm();
+    EXPECT_EQ(rate.text(0), QStringLiteral("6"));  // the next code
+    const struct {
+        const char* typed;
+        const char* share;
+    } rates[] = {{"22,00", "18,0328 %"}, {"0", ""}, {"9,5", "8,6758 %"}};
+    for (const auto& r : rates) {
+        ASSERT_TRUE(rate.setText(1, QString::fromUtf8(r.typed)));
+        ASSERT_TRUE(rate.accept(1));
+        EXPECT_EQ(rate.text(2), QString::fromUtf8(r.share)) << r.typed;
+    }
+    // The reverse-charge rate never changes the share.
+    ASSERT_TRUE(rate.setText(3, QStringLiteral("0")));
+    ASSERT_TRUE(rate.accept(3));
+    EXPECT_EQ(rate.text(2), QStringLiteral("8,6758 %"));
+
+    rate.setFocus(2);
+    EXPECT_EQ(rate.focus(), 3);
+    rate.ok();
+    EXPECT_EQ(context_.odzivOkna, Response::Completed);
+    EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA").back(), QStringLiteral("8.6758"));
+    EXPECT_EQ(list_->cellText(list_->highlighted(), 2).trimmed(), QStringLiteral("8,6758 %"));
+}
+
+TEST_F(VatRatesTest, ChangingOnlyTheReverseRateKeepsTheShare)
+{
+    list_ = openList(browseSFDDVList());
+    ASSERT_EQ(list_->cellText(0, 0).trimmed(), QStringLiteral("1"));
+    list_->trigger(ListAction::Change);
+    ASSERT_TRUE(form().setText(3, QStringLiteral("0,5")));
+    ASSERT_TRUE(form().accept(3));
+    EXPECT_EQ(form().text(2), QStringLiteral("18,0328 %"));
+    // Both rates now: nothing is written.
+    messages_.clear();
+    form().ok();
+    EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
+    ASSERT_TRUE(form().setText(3, QStringLiteral("0")));
+    form().ok();
+    EXPECT_EQ(context_.odzivOkna, Response::Completed);
+    EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA"),
+              (Texts{"18.0328", "8.6758", "0.0000"}));
+}
+
+TEST_F(VatRatesTest, EmptyCodeIsRefusedWithTheCheckersMessage)
+{
+    FormController& rate = insertForm();
+    ASSERT_TRUE(rate.setText(0, QString()));
+    ASSERT_TRUE(rate.setText(1, QStringLiteral("5")));
+    rate.setFocus(4);
+    rate.ok();
+    ASSERT_TRUE(rate.isOpen());
+    EXPECT_EQ(shown(), (Shown{{QStringLiteral(" INFORMACIJA"), QStringLiteral("\"Šifra DDV\" podatek mora biti vnešen !")}}));
+    EXPECT_EQ(rate.focus(), 0);
+    messages_.answer(2);  // "Save Record": No
+    rate.cancel();
+    EXPECT_EQ(codes(), (Texts{"1", "2", "5"}));
+}
+
+TEST_F(VatRatesTest, RatePutBackWithRecallIsSavedWithItsOwnShare)
+{
+    FormController& first = insertForm();
+    ASSERT_TRUE(first.setText(1, QStringLiteral("22")));
+    ASSERT_TRUE(first.accept(1));
+    first.ok();
+    ASSERT_FALSE(anyFormOpen());
+
+    list_->trigger(ListAction::Insert);
+    FormController& second = form();
+    EXPECT_EQ(second.text(2), QString());
+    ASSERT_TRUE(second.recall(1));  // Ctrl+' in the rate: the field takes 22, nothing else runs
+    EXPECT_EQ(second.text(1), QStringLiteral("22,00 %"));
+    second.ok();  // OK accepts every field
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA"),
+              (Texts{"18.0328", "8.6758", "0.0000", "18.0328", "18.0328"}));
+}
+
+TEST_F(VatRatesTest, BothRatesAreRefusedThroughTheButtonAndAnOkReachedByKey)
+{
+    // Headless, OK as a key that accepts the form directly would reach it.
+    FormController& rate = insertForm();
+    ASSERT_TRUE(rate.setText(1, QStringLiteral("22")));
+    ASSERT_TRUE(rate.setText(3, QStringLiteral("22")));
+    rate.setFocus(4);
+    rate.ok();
+    ASSERT_TRUE(rate.isOpen());
+    EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
+    EXPECT_EQ(rate.focus(), 3);
+    messages_.answer(2);  // "Save Record": No
+    rate.cancel();
+    ASSERT_FALSE(anyFormOpen());
+    EXPECT_EQ(codes(), (Texts{"1", "2", "5"}));
+
+    // In its window, through the button.
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    messages_.clear();
+    list_->trigger(ListAction::Insert);
+    const auto views = window.findChildren<FormView*>();
+    ASSERT_EQ(views.size(), 1);
+    FormView* view = views.front();
+    qobject_cast<QLineEdit*>(view->fieldWidget(1))->setText(QStringLiteral("22"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(3))->setText(QStringLiteral("22"));
+    view->okButton()->click();
+    ASSERT_TRUE(view->form().isOpen());
+    EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
+    EXPECT_EQ(view->form().focus(), 3);
+    EXPECT_EQ(view->form().text(2), QStringLiteral("18,0328 %"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(3))->setText(QStringLiteral("0"));
+    view->okButton()->click();
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"STOPNJADDVOBR"), (Texts{"0.00", "0.00", "22.00", "0.00"}));
+    context_.window = nullptr;
+    QApplication::processEvents();
+}
+
+TEST_F(VatRatesTest, RateThatAProductNamesIsNotDeleted)
+{
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("3830001")}, {u"KRATEKNAZIV", QStringLiteral("Moka")},
+                     {u"DAVEK", std::int64_t{2}}});
+    list_ = openList(browseSFDDVList(), Request::Select);
+    const struct {
+        int row;
+        Shown messages;
+        Response answer;
+        Texts left;
+    } deletes[] = {
+        {1, {{" OPOZORILO", "Davčne stopnje 2 ni mogoče brisati:|ima jo izdelek 3830001 Moka."}}, Response::Cancelled,
+         {"1", "2", "5"}},
+        {2, {{"Confirm Delete", "Are you sure you want to delete the highlighted record?"}}, Response::Completed,
+         {"1", "2"}},
+    };
+    for (const auto& d : deletes) {
+        messages_.clear();
+        messages_.answer(1);
+        list_->highlight(d.row);
+        Response answer = Response::None;
+        list_->trigger(ListAction::Delete, [&](Response r) { answer = r; });
+        EXPECT_EQ(answer, d.answer) << d.row;
+        EXPECT_EQ(shown(), d.messages) << d.row;
+        EXPECT_EQ(codes(), d.left) << d.row;
+    }
+    // The product's buffer in the caller's context is not touched by the check.
+    EXPECT_EQ(file(u"ARTIKLI").rowId(), 0);
+    ASSERT_TRUE(list_->select());
+    EXPECT_EQ(file(u"SFDDV").record().integer(u"SIFRADDV"), 2);
+    EXPECT_EQ(file(u"SFDDV").record().decimal(u"STOPNJADDV"), dec("9.5"));
+}
+
+TEST_F(VatRatesTest, MenuItemDavcneStopnjeStartsTheList)
+{
+    installEntryProcedures();
+    shell::Globals globals;
+    shell::MainFrame frame(shell::MainFrameSetup{
+        .data = env_,
+        .globals = globals,
+        .paths = std::make_shared<platform::PathMap>(folder_.path()),
+        .procedures = shell::ProcedureRegistry::entryProcedures(),
+        .opened = {},
+        .refreshEInvoiceNames = {},
+        .ownEInvoiceRegister = folder_.file(QStringLiteral("eracuni.ini")),
+    });
+    QAction* item = nullptr;
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Davčne stopnje"))
+            item = action;
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    const auto children = frame.findChild<QMdiArea*>()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children.front()->windowTitle(), QStringLiteral(" ŠIFRANT DAVČNIH STOPENJ"));
+    auto* list = children.front()->findChild<ListView*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->controller().rowCount(), 3);
+    EXPECT_FALSE(list->controller().selectMode());
+    children.front()->close();
+    QApplication::processEvents();
+}
+
+}  // namespace
