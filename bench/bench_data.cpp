@@ -1,27 +1,33 @@
-// The data-file layer against the same work in plain SQL through the sqlite3
-// shell: adding a million document lines in batches, fetching by key, stepping
-// through a key, and autonumbered inserts. Compare items_per_second of a
-// Layer benchmark with its Sql twin for the layer's overhead.
+// The data-file layer against its floor: the same work done with the SQLite C
+// API and prepared statements on the same table (same columns, same indexes,
+// same order, every row returned with all its values), measured side by side in
+// one run: adding document lines in batches, fetching by key, stepping through a
+// key, and autonumbered inserts.
 //
-// The plain-SQL tables have the same columns and indexes, with the shell's
-// NOCASE collation where the layer uses the Slovenian ones. Shell times have the
-// shell's start (opening the database) taken off.
+// Each benchmark runs the layer and the floor in turns of a few hundred
+// operations; its time is the layer's, and the counter "ratio" is the layer's time
+// over the floor's (1.0: no overhead). Only the ratios compare between runs.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <random>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
+
+#include <sqlite3.h>
 
 using namespace platform::data;
 
@@ -30,8 +36,7 @@ namespace {
 constexpr int kLinesPerDocument = 10;
 constexpr int kBatch = 1000;
 constexpr int kMillion = 1000000;
-const char* const kShell = "/usr/bin/sqlite3";
-constexpr int kCacheKiB = platform::data::kPageCacheKiB;
+constexpr int kTurn = 200;  // operations per turn of the layer or the floor
 
 FieldDef fld(std::string_view name, FieldType type, int size = 0, int places = 0)
 {
@@ -116,78 +121,241 @@ void fillLine(Record& r, std::int64_t i)
     r.setText(u"WORKYEAR", QStringLiteral("2026"));
 }
 
-// The same rows in SQL (decimals scaled as the layer stores them).
-const char* const kSqlColumns =
-    "KIND, MARK, TX, NO, UNIT, LINENO, EAN, NAME, QTY, UOM, BUYPRICE, COSTS, PRICE, PRICEVAT, VATCODE, VATRATE, "
-    "RCRATE, RCAMOUNT, DISCOUNT, STATE, BOOKED, CLOSED, DATE, SIGN, MOVED, GOODS, FOREIGNPRICE, OWNUSE, WORKNO, "
-    "WORKYEAR";
-const char* const kSqlValues =
-    "'V', 'I', 31, value / 10 + 1, 1, value % 10 + 1, printf('%013d', 3830000000000 + value * 7919 % 50000), "
-    "'Izdelek ' || value, value % 5000 + 1000, 'kos', value % 100000 + 123456, 0, value % 100000 + 234567, "
-    "value % 100000 + 286172, 1, 2200, 0, 0, 0, 0, 0, 0, 80000 + value % 1000, '-', 0, 'B', 0, 0, 0, '2026'";
+// --- the floor ----------------------------------------------------------------------------
 
-QString sqlSchema()
+using Clock = std::chrono::steady_clock;
+
+// The columns of the lines table in the layer's order; decimals are stored scaled.
+struct FloorColumn {
+    std::string name;
+    bool text = false;
+};
+
+const std::vector<FloorColumn>& floorColumns()
 {
-    return QStringLiteral(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\n"
-        "CREATE TABLE IF NOT EXISTS lines (zv_row INTEGER PRIMARY KEY, zv_version INTEGER NOT NULL DEFAULT 1, "
-        "KIND TEXT NOT NULL COLLATE NOCASE, MARK TEXT NOT NULL COLLATE NOCASE, TX INTEGER NOT NULL, NO INTEGER NOT NULL, UNIT INTEGER NOT NULL, "
-        "LINENO INTEGER NOT NULL, EAN TEXT NOT NULL COLLATE NOCASE, NAME TEXT NOT NULL, QTY INTEGER NOT NULL, UOM TEXT NOT NULL, "
-        "BUYPRICE INTEGER NOT NULL, COSTS INTEGER NOT NULL, PRICE INTEGER NOT NULL, PRICEVAT INTEGER NOT NULL, "
-        "VATCODE INTEGER NOT NULL, VATRATE INTEGER NOT NULL, RCRATE INTEGER NOT NULL, RCAMOUNT INTEGER NOT NULL, "
-        "DISCOUNT INTEGER NOT NULL, STATE INTEGER NOT NULL, BOOKED INTEGER NOT NULL, CLOSED INTEGER NOT NULL, "
-        "DATE INTEGER NOT NULL, SIGN TEXT NOT NULL, MOVED INTEGER NOT NULL, GOODS TEXT NOT NULL, "
-        "FOREIGNPRICE INTEGER NOT NULL, OWNUSE INTEGER NOT NULL, WORKNO INTEGER NOT NULL, WORKYEAR TEXT NOT NULL);\n"
-        "CREATE UNIQUE INDEX IF NOT EXISTS lines_primary ON lines (KIND, UNIT, MARK, TX, NO, LINENO);\n"
-        "CREATE INDEX IF NOT EXISTS lines_item ON lines (EAN, UNIT, KIND, MARK, TX, NO);\n"
-        "CREATE INDEX IF NOT EXISTS lines_date ON lines (UNIT, EAN, DATE DESC, TX);\n");
+    static const std::vector<FloorColumn> columns = [] {
+        std::vector<FloorColumn> out;
+        for (const FieldDef& f : lineLayout("LINES", false).fields)
+            out.push_back({std::string(f.name), f.type == FieldType::Text});
+        return out;
+    }();
+    return columns;
 }
 
-QString sqlAdd(std::int64_t from, std::int64_t count)
-{
-    QString s;
-    for (std::int64_t b = from; b < from + count; b += kBatch)
-        // One arg() call: the values hold a '%' of their own.
-        s += QStringLiteral("BEGIN; INSERT INTO lines (%1) SELECT %2 FROM generate_series(%3, %4); COMMIT;\n")
-                 .arg(QLatin1String(kSqlColumns), QLatin1String(kSqlValues), QString::number(b),
-                      QString::number(std::min(b + kBatch, from + count) - 1));
-    return s;
-}
+using FloorValue = std::variant<std::int64_t, std::string>;
 
-// Seconds the shell took for a script, without its start. The connection is set
-// up as the layer sets up its own.
-double runShell(const QString& database, const QString& script)
+// The values fillLine gives line i, in column order as they are stored.
+void floorLine(std::int64_t i, std::vector<FloorValue>& v)
 {
-    auto run = [&](QString text) {
-        text.prepend(QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA cache_size=-%1;\n").arg(kCacheKiB));
-        QProcess p;
-        QElapsedTimer t;
-        t.start();
-        p.start(QString::fromLatin1(kShell), {database});
-        p.waitForStarted();
-        p.write(text.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            qWarning("sqlite3: %s", p.readAllStandardError().constData());
-        return t.nsecsElapsed() / 1e9;
+    v.assign(floorColumns().size(), std::int64_t{0});
+    auto set = [&](std::string_view name, FloorValue value) {
+        for (std::size_t c = 0; c < floorColumns().size(); ++c)
+            if (floorColumns()[c].name == name)
+                v[c] = std::move(value);
     };
-    const double start = run(QStringLiteral("SELECT count(*) FROM sqlite_master;\n"));
-    return std::max(1e-9, run(script) - start);
+    set("KIND", std::string("V"));
+    set("MARK", std::string("I"));
+    set("TX", std::int64_t{31});
+    set("NO", i / kLinesPerDocument + 1);
+    set("UNIT", std::int64_t{1});
+    set("LINENO", i % kLinesPerDocument + 1);
+    set("EAN", ean(i).toStdString());
+    set("NAME", "Izdelek " + std::to_string(i));
+    set("QTY", i % 5000 + 1000);
+    set("UOM", std::string("kos"));
+    set("BUYPRICE", i % 100000 + 123456);
+    set("PRICE", i % 100000 + 234567);
+    set("PRICEVAT", i % 100000 + 286172);
+    set("VATCODE", std::int64_t{1});
+    set("VATRATE", std::int64_t{2200});
+    set("DATE", 80000 + i % 1000);
+    set("SIGN", std::string("-"));
+    set("GOODS", std::string("B"));
+    set("WORKYEAR", std::string("2026"));
 }
+
+// The same work through the SQLite C API: a connection of its own to the layer's
+// database, set up as the layer sets up its own, and prepared statements kept for
+// the whole run.
+class Floor {
+public:
+    explicit Floor(const QString& folder)
+    {
+        const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("floor: cannot open %s", path.constData());
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        platform::registerSlovenianCollations(db_);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec(("PRAGMA cache_size=-" + std::to_string(kPageCacheKiB)).c_str());
+
+        std::string all = "zv_row, zv_version", names, marks;
+        for (const FloorColumn& c : floorColumns()) {
+            all += ", " + c.name;
+            names += (names.empty() ? "" : ", ") + c.name;
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        const std::string key = keyed("KIND") + " = ? AND UNIT = ? AND " + keyed("MARK") + " = ? AND TX = ?";
+        const std::string order = keyed("KIND") + ", UNIT, " + keyed("MARK") + ", TX, NO, LINENO, zv_row";
+        const std::string back = keyed("KIND") + " DESC, UNIT DESC, " + keyed("MARK") +
+                                 " DESC, TX DESC, NO DESC, LINENO DESC, zv_row DESC";
+        fetch_ = prepare("SELECT " + all + " FROM lines WHERE " + key + " AND NO = ? AND LINENO = ? ORDER BY " +
+                         order + " LIMIT 1");
+        forward_ = prepare("SELECT " + all + " FROM lines WHERE " + key + " AND (NO, LINENO) >= (?, ?) ORDER BY " +
+                           order + " LIMIT ?");
+        backward_ = prepare("SELECT " + all + " FROM lines WHERE " + key + " AND (NO, LINENO) <= (?, ?) ORDER BY " +
+                            back + " LIMIT ?");
+        insert_ = prepare("INSERT INTO lines (" + names + ") VALUES (" + marks + ")");
+        highest_ = prepare("SELECT LINENO FROM lines WHERE " + key + " AND NO = ? ORDER BY LINENO DESC LIMIT 1");
+        begin_ = prepare("BEGIN IMMEDIATE");
+        commit_ = prepare("COMMIT");
+    }
+    ~Floor()
+    {
+        for (sqlite3_stmt* s : {fetch_, forward_, backward_, insert_, highest_, begin_, commit_})
+            sqlite3_finalize(s);
+        sqlite3_close_v2(db_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    // The line of a document by the primary key, every value read.
+    bool fetch(std::int64_t document, std::int64_t line)
+    {
+        const int at = bindDocumentKey(fetch_);
+        sqlite3_bind_int64(fetch_, at, document);
+        sqlite3_bind_int64(fetch_, at + 1, line);
+        const bool found = sqlite3_step(fetch_) == SQLITE_ROW;
+        if (found)
+            take(fetch_);
+        sqlite3_reset(fetch_);
+        return found;
+    }
+
+    // `count` lines along the primary key from (document, line), every row read.
+    int steps(std::int64_t document, std::int64_t line, int count, bool backward)
+    {
+        sqlite3_stmt* s = backward ? backward_ : forward_;
+        const int at = bindDocumentKey(s);
+        sqlite3_bind_int64(s, at, document);
+        sqlite3_bind_int64(s, at + 1, line);
+        sqlite3_bind_int(s, at + 2, count);
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            take(s);
+            ++rows;
+        }
+        sqlite3_reset(s);
+        return rows;
+    }
+
+    // Lines from..from+count in transactions of kBatch.
+    void add(std::int64_t from, std::int64_t count)
+    {
+        for (std::int64_t b = from; b < from + count; b += kBatch) {
+            run(begin_);
+            for (std::int64_t i = b; i < std::min(b + kBatch, from + count); ++i) {
+                floorLine(i, values_);
+                insert(values_);
+            }
+            run(commit_);
+        }
+    }
+
+    // Line i again as a new line of its document, numbered one past the document's
+    // highest, in a transaction of its own.
+    void addNumbered(std::int64_t i)
+    {
+        floorLine(i, values_);
+        run(begin_);
+        const int at = bindDocumentKey(highest_);
+        sqlite3_bind_int64(highest_, at, i / kLinesPerDocument + 1);
+        const std::int64_t highest = sqlite3_step(highest_) == SQLITE_ROW ? sqlite3_column_int64(highest_, 0) : 0;
+        sqlite3_reset(highest_);
+        for (std::size_t c = 0; c < floorColumns().size(); ++c)
+            if (floorColumns()[c].name == "LINENO")
+                values_[c] = highest + 1;
+        insert(values_);
+        run(commit_);
+    }
+
+private:
+    // A text component of a key as the layer's index orders it.
+    static std::string keyed(const std::string& column) { return column + " COLLATE SLO_NOCASE"; }
+    static void bindKeyText(sqlite3_stmt* s, int at, const std::string& text)
+    {
+        sqlite3_bind_text(s, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    // KIND, UNIT, MARK, TX of the benchmark's documents; the next parameter's number.
+    static int bindDocumentKey(sqlite3_stmt* s)
+    {
+        bindKeyText(s, 1, "V");
+        sqlite3_bind_int64(s, 2, 1);
+        bindKeyText(s, 3, "I");
+        sqlite3_bind_int64(s, 4, 31);
+        return 5;
+    }
+
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql, sqlite3_errmsg(db_));
+    }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql.c_str(), sqlite3_errmsg(db_));
+        return s;
+    }
+    void run(sqlite3_stmt* s)
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_reset(s);
+    }
+    void insert(const std::vector<FloorValue>& values)
+    {
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (const auto* text = std::get_if<std::string>(&values[c]))
+                sqlite3_bind_text(insert_, int(c) + 1, text->data(), int(text->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(insert_, int(c) + 1, std::get<std::int64_t>(values[c]));
+        }
+        run(insert_);
+    }
+    // The row id, the version and every value of the statement's current row.
+    void take(sqlite3_stmt* s)
+    {
+        row_.assign(floorColumns().size() + 2, std::int64_t{0});
+        row_[0] = sqlite3_column_int64(s, 0);
+        row_[1] = sqlite3_column_int64(s, 1);
+        for (std::size_t c = 0; c < floorColumns().size(); ++c) {
+            const int at = int(c) + 2;
+            if (floorColumns()[c].text)
+                row_[c + 2] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, at)),
+                                          std::size_t(sqlite3_column_bytes(s, at)));
+            else
+                row_[c + 2] = std::int64_t{sqlite3_column_int64(s, at)};
+        }
+        benchmark::DoNotOptimize(row_);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *fetch_ = nullptr, *forward_ = nullptr, *backward_ = nullptr, *insert_ = nullptr,
+                 *highest_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
+    std::vector<FloorValue> values_;
+    std::vector<FloorValue> row_;
+};
+
+// --- side by side ---------------------------------------------------------------------------
 
 QTemporaryDir& benchFolder()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zvbench-XXXXXX"));
     return dir;
 }
-
-// A data folder whose tables hold `records` lines, made by the layer (LINES and
-// NLINES) and by the shell (sql.db); made once per size.
-struct Prepared {
-    QString folder;
-    QString sqlDatabase;
-};
 
 struct Environment {
     DataEnvironment env;
@@ -213,9 +381,10 @@ void addThroughLayer(FileAccess& f, std::int64_t from, std::int64_t count)
     }
 }
 
-const Prepared& prepared(std::int64_t records)
+// A data folder whose lines table holds `records` lines, made once per size.
+const QString& prepared(std::int64_t records)
 {
-    static std::map<std::int64_t, Prepared> made;
+    static std::map<std::int64_t, QString> made;
     auto it = made.find(records);
     if (it != made.end())
         return it->second;
@@ -225,9 +394,17 @@ const Prepared& prepared(std::int64_t records)
     FileAccess& f = *e.context.file(u"LINES");
     f.open();
     addThroughLayer(f, 0, records);
-    const QString sql = QDir(folder).filePath(QStringLiteral("sql.db"));
-    runShell(sql, sqlSchema() + sqlAdd(0, records));
-    return made[records] = {folder, sql};
+    return made[records] = folder;
+}
+
+// A new folder with the lines table made by the layer and empty.
+QString emptyFolder(const QString& name)
+{
+    const QString folder = benchFolder().filePath(name);
+    QDir().mkpath(folder);
+    Environment e(folder);
+    e.context.file(u"LINES")->open();
+    return folder;
 }
 
 void setKey(Record& r, std::int64_t document, std::int64_t line)
@@ -240,164 +417,161 @@ void setKey(Record& r, std::int64_t document, std::int64_t line)
     r.setInteger(u"LINENO", line);
 }
 
-QString sqlKey(std::int64_t document, std::int64_t line)
+// Turns of the layer's work and the floor's over the same inputs; the benchmark's
+// time is the layer's, "floor_us" the floor's per item, "ratio" layer over floor.
+// `turn(layer)` does one turn of `items` items, `inputs` draws the turn's inputs first.
+template <class Inputs, class Turn>
+void sideBySide(benchmark::State& state, std::int64_t items, Inputs&& inputs, Turn&& turn)
 {
-    return QStringLiteral("KIND = 'V' AND UNIT = 1 AND MARK = 'I' AND TX = 31 AND NO = %1 AND LINENO = %2")
-        .arg(document)
-        .arg(line);
+    double layerSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        inputs();
+        const auto t0 = Clock::now();
+        turn(true);
+        const auto t1 = Clock::now();
+        turn(false);
+        const auto t2 = Clock::now();
+        const double layer = std::chrono::duration<double>(t1 - t0).count();
+        layerSeconds += layer;
+        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(layer);
+    }
+    const double done = double(state.iterations() * items);
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters["floor_us"] = floorSeconds / done * 1e6;
+    state.counters["ratio"] = layerSeconds / floorSeconds;
 }
 
 // --- adding -----------------------------------------------------------------------------
 
-void BM_AddLayer(benchmark::State& state)
+void BM_Add(benchmark::State& state)
 {
     const std::int64_t records = state.range(0);
     int run = 0;
-    for (auto _ : state) {
-        const QString folder = benchFolder().filePath(QStringLiteral("add-%1-%2").arg(records).arg(++run));
-        QDir().mkpath(folder);
-        Environment e(folder);
-        FileAccess& f = *e.context.file(u"LINES");
-        f.open();
-        addThroughLayer(f, 0, records);
-    }
-    state.SetItemsProcessed(state.iterations() * records);
+    std::unique_ptr<Environment> layer;
+    std::unique_ptr<Floor> floor;
+    sideBySide(
+        state, records,
+        [&] {
+            ++run;
+            floor.reset();
+            layer.reset();
+            floor = std::make_unique<Floor>(emptyFolder(QStringLiteral("add-floor-%1-%2").arg(records).arg(run)));
+            const QString folder = benchFolder().filePath(QStringLiteral("add-%1-%2").arg(records).arg(run));
+            QDir().mkpath(folder);
+            layer = std::make_unique<Environment>(folder);
+            layer->context.file(u"LINES")->open();
+        },
+        [&](bool throughLayer) {
+            if (throughLayer)
+                addThroughLayer(*layer->context.file(u"LINES"), 0, records);
+            else
+                floor->add(0, records);
+        });
 }
-BENCHMARK(BM_AddLayer)->Arg(kMillion)->Iterations(1)->Unit(benchmark::kSecond);
-
-void BM_AddSql(benchmark::State& state)
-{
-    const std::int64_t records = state.range(0);
-    int run = 0;
-    for (auto _ : state) {
-        const QString db = benchFolder().filePath(QStringLiteral("add-sql-%1-%2.db").arg(records).arg(++run));
-        state.SetIterationTime(runShell(db, sqlSchema() + sqlAdd(0, records)));
-    }
-    state.SetItemsProcessed(state.iterations() * records);
-}
-BENCHMARK(BM_AddSql)->Arg(kMillion)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Add)->Arg(100000)->Arg(kMillion)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // --- fetching and stepping ----------------------------------------------------------------
 
-void BM_FetchLayer(benchmark::State& state)
+void BM_Fetch(benchmark::State& state)
 {
     const std::int64_t records = state.range(0);
-    Environment e(prepared(records).folder);
+    Environment e(prepared(records));
+    Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"LINES");
     f.open();
     std::mt19937_64 random(1);
-    for (auto _ : state) {
-        setKey(f.record(), std::int64_t(random() % (records / kLinesPerDocument)) + 1,
-               std::int64_t(random() % kLinesPerDocument) + 1);
-        if (f.fetch(u"L:PRIMARYKEY") != Status::Ok)
-            state.SkipWithError("not found");
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<std::pair<std::int64_t, std::int64_t>> keys(kTurn);
+    sideBySide(
+        state, kTurn,
+        [&] {
+            for (auto& [document, line] : keys) {
+                document = std::int64_t(random() % std::uint64_t(records / kLinesPerDocument)) + 1;
+                line = std::int64_t(random() % kLinesPerDocument) + 1;
+            }
+        },
+        [&](bool throughLayer) {
+            for (const auto& [document, line] : keys) {
+                if (throughLayer) {
+                    setKey(f.record(), document, line);
+                    if (f.fetch(u"L:PRIMARYKEY") != Status::Ok)
+                        state.SkipWithError("not found");
+                } else if (!floor.fetch(document, line)) {
+                    state.SkipWithError("floor: not found");
+                }
+            }
+        });
 }
-BENCHMARK(BM_FetchLayer)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-
-void BM_FetchSql(benchmark::State& state)
-{
-    const std::int64_t records = state.range(0);
-    constexpr int kQueries = 2000;
-    std::mt19937_64 random(1);
-    for (auto _ : state) {
-        QString script;
-        for (int q = 0; q < kQueries; ++q)
-            script += QStringLiteral("SELECT QTY, length(NAME) FROM lines WHERE %1;\n")
-                          .arg(sqlKey(std::int64_t(random() % (records / kLinesPerDocument)) + 1,
-                                      std::int64_t(random() % kLinesPerDocument) + 1));
-        state.SetIterationTime(runShell(prepared(records).sqlDatabase, script));
-    }
-    state.SetItemsProcessed(state.iterations() * kQueries);
-}
-BENCHMARK(BM_FetchSql)->Arg(10000)->Arg(100000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fetch)->Arg(10000)->Arg(100000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // From a random record, 1,000 steps along the primary key (forwards, or backwards).
-void stepsLayer(benchmark::State& state, bool backward)
+void steps(benchmark::State& state, bool backward)
 {
+    constexpr int kSteps = 1000;
     const std::int64_t records = state.range(0);
-    Environment e(prepared(records).folder);
+    Environment e(prepared(records));
+    Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"LINES");
     f.open();
     std::mt19937_64 random(2);
-    for (auto _ : state) {
-        setKey(f.record(), std::int64_t(random() % (records / kLinesPerDocument / 2)) + 1 +
-                               (backward ? records / kLinesPerDocument / 2 : 0),
-               1);
-        f.setPosition(u"L:PRIMARYKEY");
-        for (int s = 0; s < 1000; ++s)
-            if ((backward ? f.previous() : f.next()) != Status::Ok)
-                state.SkipWithError("ran off the file");
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    std::int64_t document = 0;
+    sideBySide(
+        state, kSteps,
+        [&] {
+            const std::int64_t half = records / kLinesPerDocument / 2;
+            document = std::int64_t(random() % std::uint64_t(half)) + 1 + (backward ? half : 0);
+        },
+        [&](bool throughLayer) {
+            if (throughLayer) {
+                setKey(f.record(), document, 1);
+                f.setPosition(u"L:PRIMARYKEY");
+                for (int s = 0; s < kSteps; ++s)
+                    if ((backward ? f.previous() : f.next()) != Status::Ok)
+                        state.SkipWithError("ran off the file");
+            } else if (floor.steps(document, 1, kSteps, backward) != kSteps) {
+                state.SkipWithError("floor: ran off the file");
+            }
+        });
 }
-void BM_StepsLayer(benchmark::State& state) { stepsLayer(state, false); }
-void BM_StepsBackLayer(benchmark::State& state) { stepsLayer(state, true); }
-BENCHMARK(BM_StepsLayer)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepsBackLayer)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-
-void BM_StepsSql(benchmark::State& state)
-{
-    const std::int64_t records = state.range(0);
-    constexpr int kQueries = 100;
-    std::mt19937_64 random(2);
-    for (auto _ : state) {
-        QString script;
-        for (int q = 0; q < kQueries; ++q)
-            script += QStringLiteral("SELECT count(*), sum(QTY), sum(length(NAME)) FROM (SELECT * FROM lines WHERE "
-                                     "KIND = 'V' AND UNIT = 1 AND MARK = 'I' AND TX = 31 AND NO >= %1 ORDER BY KIND, "
-                                     "UNIT, MARK, TX, NO, LINENO LIMIT 1000);\n")
-                          .arg(std::int64_t(random() % (records / kLinesPerDocument / 2)) + 1);
-        state.SetIterationTime(runShell(prepared(records).sqlDatabase, script));
-    }
-    state.SetItemsProcessed(state.iterations() * kQueries * 1000);
-}
-BENCHMARK(BM_StepsSql)->Arg(10000)->Arg(100000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_Steps(benchmark::State& state) { steps(state, false); }
+void BM_StepsBack(benchmark::State& state) { steps(state, true); }
+BENCHMARK(BM_Steps)->Arg(10000)->Arg(100000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepsBack)->Arg(10000)->Arg(100000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // --- autonumbered insert -----------------------------------------------------------------------
 
-// A new line of a random document: prime (numbers and reserves) and insert.
-void BM_AutonumberLayer(benchmark::State& state)
+// A new line of a random document: through the layer prime (numbers and reserves)
+// and insert; on the floor the highest line number and an insert in one transaction.
+void BM_Autonumber(benchmark::State& state)
 {
     const std::int64_t records = state.range(0);
-    Environment e(prepared(records).folder);
+    Environment e(prepared(records));
+    Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"NLINES");
     f.open();
     std::mt19937_64 random(3);
-    std::int64_t i = 0;
-    for (auto _ : state) {
-        f.record().clear();
-        fillLine(f.record(), std::int64_t(random() % std::uint64_t(records)));
-        f.record().setInteger(u"LINENO", 0);
-        if (f.prime(true) != Status::Ok || f.insert() != Status::Ok)
-            state.SkipWithError("insert failed");
-        ++i;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<std::int64_t> lines(kTurn);
+    sideBySide(
+        state, kTurn,
+        [&] {
+            for (std::int64_t& i : lines)
+                i = std::int64_t(random() % std::uint64_t(records));
+        },
+        [&](bool throughLayer) {
+            for (const std::int64_t i : lines) {
+                if (!throughLayer) {
+                    floor.addNumbered(i);
+                    continue;
+                }
+                f.record().clear();
+                fillLine(f.record(), i);
+                f.record().setInteger(u"LINENO", 0);
+                if (f.prime(true) != Status::Ok || f.insert() != Status::Ok)
+                    state.SkipWithError("insert failed");
+            }
+        });
 }
-BENCHMARK(BM_AutonumberLayer)->Arg(10000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-
-void BM_AutonumberSql(benchmark::State& state)
-{
-    const std::int64_t records = state.range(0);
-    constexpr int kInserts = 1000;
-    std::mt19937_64 random(3);
-    for (auto _ : state) {
-        QString script;
-        for (int q = 0; q < kInserts; ++q) {
-            const std::int64_t value = std::int64_t(random() % std::uint64_t(records));
-            QString values = QString::fromLatin1(kSqlValues).replace(QLatin1String("value"), QString::number(value));
-            values.replace(QStringLiteral("%1 % 10 + 1").arg(value), QStringLiteral("coalesce(max(LINENO), 0) + 1"));
-            script += QStringLiteral("BEGIN IMMEDIATE; INSERT INTO lines (%1) SELECT %2 FROM lines WHERE KIND = 'V' "
-                                     "AND UNIT = 1 AND MARK = 'I' AND TX = 31 AND NO = %3; COMMIT;\n")
-                          .arg(QLatin1String(kSqlColumns), values, QString::number(value / kLinesPerDocument + 1));
-        }
-        state.SetIterationTime(runShell(prepared(records).sqlDatabase, script));
-    }
-    state.SetItemsProcessed(state.iterations() * kInserts);
-}
-BENCHMARK(BM_AutonumberSql)->Arg(10000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autonumber)->Arg(10000)->Arg(kMillion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
