@@ -1,20 +1,7 @@
 #include "codelists/salesrepreport.h"
 
-#include <QButtonGroup>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QShortcut>
-#include <QVBoxLayout>
-
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
-#include "platform/services/errorreporter.h"
-#include "platform/services/qtmessageservice.h"
-#include "platform/ui/placement.h"
 #include "shell/globals.h"
 
 namespace codelists {
@@ -36,95 +23,33 @@ const QString kReportProcedure = QStringLiteral("IzpisSifrantReferentov");
 
 // --- the option window ------------------------------------------------------------------
 
-SalesRepReportOptions::SalesRepReportOptions(const QVariantMap& values)
-    : sort_(values.value(reportkey::Sort, kByName).toInt()), title_(QStringLiteral("Šifrant referentov / prodajalcev"))
+OptionWindowDeclaration oknoIzpisaReferentovOptions()
 {
-}
-
-void SalesRepReportOptions::storeInto(QVariantMap& values) const
-{
-    values.insert(reportkey::Sort, sort_);
-    values.insert(reportkey::NazivIzpisa, title_);
+    using Window = OknoIzpisaReferentovWindow;
+    return {
+        .procedure = kOptionsProcedure,
+        .title = QStringLiteral("  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV"),
+        .fields = {choiceField(reportkey::Sort, QStringLiteral(" Razvrščanje"),
+                               {{QStringLiteral(" Po nazivu"), Window::kByName},
+                                {QStringLiteral(" Po šifri"), Window::kByCode}},
+                               Window::kByName),
+                   textField(reportkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                             QStringLiteral("Šifrant referentov / prodajalcev"), OptionOpening::Initial,
+                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .report = izpisSifrantReferentov,
+    };
 }
 
 OknoIzpisaReferentovWindow::OknoIzpisaReferentovWindow(WindowContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), options_(context.values)
+    : OptionWindow(context, oknoIzpisaReferentovOptions(), parent)
 {
-    platform::ProcedureScope scope(kOptionsProcedure, context_.window);
-    setWindowTitle(QStringLiteral("  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV"));
-
-    auto* orderBox = new QGroupBox(QStringLiteral(" Razvrščanje"));
-    auto* orderColumn = new QVBoxLayout(orderBox);
-    order_ = new QButtonGroup(this);
-    for (const auto& [caption, value] : {std::pair{" Po nazivu", SalesRepReportOptions::kByName},
-                                         std::pair{" Po šifri", SalesRepReportOptions::kByCode}}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(caption));
-        radio->setChecked(options_.sort() == value);
-        order_->addButton(radio, value);
-        orderColumn->addWidget(radio);
-    }
-    connect(order_, &QButtonGroup::idClicked, this, [this](int value) { options_.setSort(value); });
-
-    title_ = new QLineEdit(options_.title());
-    title_->setMaxLength(SalesRepReportOptions::kTitleLength);
-    title_->setToolTip(QStringLiteral("Spodnja vrstica izpisa 1"));
-    connect(title_, &QLineEdit::textChanged, this, [this](const QString& text) { options_.setTitle(text); });
-    auto* titleRow = new QFormLayout;
-    titleRow->addRow(QStringLiteral("Naziv izpisa:"), title_);
-
-    auto* printButton = new QPushButton(QStringLiteral("&Tiskaj [F5]"));
-    auto* cancelButton = new QPushButton(QStringLiteral("Prekliči"));
-    connect(printButton, &QPushButton::clicked, this, &OknoIzpisaReferentovWindow::print);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            &OknoIzpisaReferentovWindow::print);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(printButton);
-    buttons->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(orderBox);
-    layout->addLayout(titleRow);
-    layout->addLayout(buttons);
-
-    if (context_.settings)
-        platform::ui::restoreWindowPlacement(*this, *context_.settings, kOptionsProcedure, true);
-    ticket_ = context_.windowOpened([this] { reject(); });
-}
-
-OknoIzpisaReferentovWindow::~OknoIzpisaReferentovWindow()
-{
-    if (ticket_)
-        context_.windowClosed(ticket_);
-}
-
-void OknoIzpisaReferentovWindow::print()
-{
-    options_.storeInto(context_.values);
-    accept();
-}
-
-void OknoIzpisaReferentovWindow::done(int result)
-{
-    if (context_.settings)
-        platform::ui::storeWindowPlacement(*this, *context_.settings, kOptionsProcedure, true);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    QDialog::done(result);
 }
 
 void OknoIzpisaReferentov(WindowContext& context, Request, Continuation done)
 {
-    platform::openWindowDialog(
-        context.window, [&context](QWidget* parent) { return new OknoIzpisaReferentovWindow(context, parent); },
-        [&context, done = std::move(done)](QDialog* dialog) {
-            const bool print = dialog && dialog->result() == QDialog::Accepted;
-            if (print)
-                IzpisSifrantReferentov(context);
-            if (done)
-                done(print ? Response::Completed : Response::Cancelled);
-        });
+    openOptionWindow(
+        context, [&context](QWidget* parent) { return new OknoIzpisaReferentovWindow(context, parent); },
+        std::move(done));
 }
 
 // --- the report -------------------------------------------------------------------------
@@ -212,7 +137,7 @@ PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
     platform::data::FileAccess& reps = *control.data().file(u"SFPRODAJ");
 
     // Any order but 2 (another report's value too) lists by name.
-    const bool byCode = control.values().value(reportkey::Sort).toInt() == SalesRepReportOptions::kByCode;
+    const bool byCode = control.values().value(reportkey::Sort).toInt() == OknoIzpisaReferentovWindow::kByCode;
     QString channel;    // LOC:KAM
     QString criterion;  // LOC:KRITERIJRAZVRSCANJE
     ReportWriter& writer = control.begin(salesRepLayout(

@@ -11,15 +11,11 @@
 //
 //     OknoIzpisaReferentov(context, Request::None, [](Response r) { ... });
 
-#include <QDialog>
 #include <QString>
-#include <QVariantMap>
 
+#include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
-
-class QButtonGroup;
-class QLineEdit;
 
 namespace codelists {
 
@@ -29,54 +25,21 @@ inline const QString Sort = QStringLiteral("GLO:SORT");                // 1 by n
 inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");  // the report's title line
 }  // namespace reportkey
 
-// What the option window shows and keeps.
-class SalesRepReportOptions {
-public:
-    static constexpr int kByName = 1;
-    static constexpr int kByCode = 2;
-    static constexpr int kTitleLength = 100;
+// The option window "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV": the order
+// " Razvrščanje" ("GLO:SORT": 1 " Po nazivu", 2 " Po šifri"; as the values hold it,
+// by name when they hold none, and another report's value other than 1 or 2 shows
+// no choice) and "Naziv izpisa:" ("GLO:NAZIVIZPISA", 100 characters, always the
+// report's own title: a title typed for an earlier print is not kept).
+platform::report::OptionWindowDeclaration oknoIzpisaReferentovOptions();
 
-    // The order the values hold (by name when they hold none; another report's value
-    // other than 1 or 2 is shown as no choice), and the report's own title: a title
-    // typed for an earlier print is not kept.
-    explicit SalesRepReportOptions(const QVariantMap& values);
-
-    int sort() const { return sort_; }
-    void setSort(int sort) { sort_ = sort; }
-    const QString& title() const { return title_; }
-    void setTitle(const QString& title) { title_ = title.left(kTitleLength); }
-
-    // "&Tiskaj [F5]": the choices into the values.
-    void storeInto(QVariantMap& values) const;
-
-private:
-    int sort_ = kByName;
-    QString title_;
-};
-
-// The window "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV": the order " Razvrščanje"
-// and the entry "Naziv izpisa:". It keeps its place and size in the section
-// "OknoIzpisaReferentov" of the context's settings; it is accepted once its choices
-// are in the context's values.
-class OknoIzpisaReferentovWindow : public QDialog {
+class OknoIzpisaReferentovWindow : public platform::report::OptionWindow {
     Q_OBJECT
 
 public:
+    static constexpr int kByName = 1;
+    static constexpr int kByCode = 2;
+
     explicit OknoIzpisaReferentovWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~OknoIzpisaReferentovWindow() override;
-
-    const SalesRepReportOptions& options() const { return options_; }
-
-    // "&Tiskaj [F5]" (also F5).
-    void print();
-    void done(int result) override;
-
-private:
-    platform::ui::WindowContext& context_;
-    SalesRepReportOptions options_;
-    QButtonGroup* order_;
-    QLineEdit* title_;
-    int ticket_ = 0;  // among the context's open windows
 };
 
 // The option window as a window procedure (the request is not used).

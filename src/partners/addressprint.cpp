@@ -1,17 +1,8 @@
 #include "partners/addressprint.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/report/preview.h"
-#include "platform/services/errorreporter.h"
-#include "platform/services/qtmessageservice.h"
-#include "platform/ui/placement.h"
 
 namespace partners {
 
@@ -108,110 +99,43 @@ ReportProcedure izpisNaslovaKupcaA4(std::uint32_t partnerCode)
 
 // --- the window ---------------------------------------------------------------------------
 
-IzpisNaslovaKupcaWindow::IzpisNaslovaKupcaWindow(WindowContext& context, QWidget* parent)
-    : QDialog(parent),
-      context_(context),
-      partnerCode_(std::uint32_t(context.data().file(u"SFPARTN")->record().integer(u"SIFRA")))
+namespace {
+
+OptionWindowDeclaration windowOf(std::uint32_t partnerCode)
 {
-    platform::ProcedureScope scope(kProcedure, context_.window);
     const ProgressTexts texts = windowTexts();
-    setWindowTitle(texts.title);
-    bar_ = new QProgressBar;
-    bar_->setRange(0, 100);
-    bar_->setTextVisible(false);
-    percentText_ = new QLabel;
-    percentText_->setAlignment(Qt::AlignCenter);
-    start_ = new QPushButton(QStringLiteral("Izpis"));
-    start_->setToolTip(QStringLiteral("Nadaljuj z izpisom naslova kupca"));
-    auto* cancel = new QPushButton(texts.cancelCaption);
-    cancel->setToolTip(QStringLiteral("Prekliči izpis naslova kupca"));
-    connect(start_, &QPushButton::clicked, this, &IzpisNaslovaKupcaWindow::start);
-    connect(cancel, &QPushButton::clicked, this, &IzpisNaslovaKupcaWindow::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(start_);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(texts.userText));
-    layout->addWidget(bar_);
-    layout->addWidget(percentText_);
-    layout->addLayout(buttons);
-    refresh();
-
-    if (context_.settings)
-        platform::ui::restoreWindowPlacement(*this, *context_.settings, kProcedure, false);
-    // The context's window goes: the print stops at once, before the context does.
-    ticket_ = context_.windowOpened([this] {
-        run_.reset();
-        QDialog::reject();
-    });
+    return {
+        .procedure = kProcedure,
+        .title = texts.title,
+        .text = texts.userText,
+        .startCaption = QStringLiteral("Izpis"),
+        .startTip = QStringLiteral("Nadaljuj z izpisom naslova kupca"),
+        .startKey = {},
+        .runningCaption = QStringLiteral("Izpiši"),
+        .cancelCaption = texts.cancelCaption,
+        .cancelTip = QStringLiteral("Prekliči izpis naslova kupca"),
+        .resizable = false,
+        .run = OptionRun::InWindow,
+        .report = [partnerCode] { return izpisNaslovaKupcaA4(partnerCode); },
+        .presenter = printOnChosenPrinter,
+    };
 }
 
-IzpisNaslovaKupcaWindow::~IzpisNaslovaKupcaWindow()
-{
-    if (ticket_)
-        context_.windowClosed(ticket_);
-}
+}  // namespace
 
-void IzpisNaslovaKupcaWindow::start()
+IzpisNaslovaKupcaWindow::IzpisNaslovaKupcaWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context,
+                   windowOf(std::uint32_t(context.data().file(u"SFPARTN")->record().integer(u"SIFRA"))), parent)
 {
-    if (run_)
-        return;
-    run_ = std::make_unique<ReportRun>(context_, std::vector<ProcessProcedure>{}, izpisNaslovaKupcaA4(partnerCode_));
-    run_->setPresenter(printOnChosenPrinter);
-    connect(run_.get(), &ReportRun::passStarted, this, [this](PassController* pass) {
-        connect(pass, &PassController::progressChanged, this, &IzpisNaslovaKupcaWindow::refresh);
-    });
-    connect(run_.get(), &ReportRun::finished, this, [this] {
-        refresh();
-        done(run_->response() == Response::Completed ? Accepted : Rejected);
-    });
-    start_->setText(QStringLiteral("Izpiši"));
-    start_->setEnabled(false);
-    run_->start();
-}
-
-Response IzpisNaslovaKupcaWindow::response() const
-{
-    return run_ && run_->isFinished() ? run_->response() : Response::Cancelled;
-}
-
-void IzpisNaslovaKupcaWindow::reject()
-{
-    if (run_ && !run_->isFinished()) {
-        run_->cancel();
-        return;
-    }
-    QDialog::reject();
-}
-
-void IzpisNaslovaKupcaWindow::done(int result)
-{
-    if (context_.settings)
-        platform::ui::storeWindowPlacement(*this, *context_.settings, kProcedure, false);
-    if (ticket_)
-        context_.windowClosed(std::exchange(ticket_, 0));
-    QDialog::done(result);
-}
-
-void IzpisNaslovaKupcaWindow::refresh()
-{
-    const PassController* pass = run_ ? run_->currentPass() : nullptr;
-    const int percent = pass ? pass->percent() : 0;
-    bar_->setValue(percent);
-    percentText_->setText(pass ? pass->percentText() : windowTexts().percentFormat.arg(percent));
 }
 
 void IzpisNaslovaKupcaA4(WindowContext& context, Request, Continuation done)
 {
     context.zahtevaOkna = Request::None;
     context.odzivOkna = Response::None;
-    platform::openWindowDialog(
-        context.window, [&context](QWidget* parent) { return new IzpisNaslovaKupcaWindow(context, parent); },
-        [done = std::move(done)](QDialog* dialog) {
-            if (done)
-                done(dialog ? static_cast<IzpisNaslovaKupcaWindow*>(dialog)->response() : Response::Cancelled);
-        });
+    openOptionWindow(
+        context, [&context](QWidget* parent) { return new IzpisNaslovaKupcaWindow(context, parent); },
+        std::move(done));
 }
 
 }  // namespace partners

@@ -11,17 +11,12 @@
 //     IzpisNaslovaKupcaA4(context, Request::None, [](Response) { ... });
 
 #include <cstdint>
-#include <memory>
 
-#include <QDialog>
 #include <QString>
 
+#include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace partners {
 
@@ -34,37 +29,14 @@ QString postLine(const QString& postCode, const QString& town);
 platform::report::ReportProcedure izpisNaslovaKupcaA4(std::uint32_t partnerCode);
 
 // The progress window " IZPIS NAZIVA -  NASLOVA KUPCA" of the partner whose code is
-// in the context's SFPARTN buffer when it opens. It keeps its place in the section
-// "IzpisNaslovaKupcaA4" of the context's settings.
-class IzpisNaslovaKupcaWindow : public QDialog {
+// in the context's SFPARTN buffer when it opens: "Izpis" reads the partner on a
+// worker and prints, the window showing the progress. It keeps its place in the
+// section "IzpisNaslovaKupcaA4" of the context's settings.
+class IzpisNaslovaKupcaWindow : public platform::report::OptionWindow {
     Q_OBJECT
 
 public:
     explicit IzpisNaslovaKupcaWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~IzpisNaslovaKupcaWindow() override;
-
-    // The start button "Izpis": reads the partner and prints (once).
-    void start();
-    // The print once started; nullptr before.
-    const platform::report::ReportRun* run() const { return run_.get(); }
-    // Printed: Completed; otherwise Cancelled.
-    platform::ui::Response response() const;
-
-    // "Prekliči": before the start the window closes; while the print runs, it is
-    // cancelled and the window closes when it has ended.
-    void reject() override;
-    void done(int result) override;
-
-private:
-    void refresh();
-
-    platform::ui::WindowContext& context_;
-    std::uint32_t partnerCode_;
-    std::unique_ptr<platform::report::ReportRun> run_;
-    QProgressBar* bar_;
-    QLabel* percentText_;
-    QPushButton* start_;
-    int ticket_ = 0;  // among the context's open windows
 };
 
 // The print as a window procedure (the request is not used).

@@ -2,6 +2,8 @@
 // numbering "n od m", the empty-file notice, the PDF read back, and the option
 // window that hands its choices to the report.
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -284,7 +286,7 @@ TEST_F(SalesRepReportTest, OptionWindowShowsTheOrderItWasGivenAndAlwaysItsOwnTit
         context_.values = c.values;
         OknoIzpisaReferentovWindow window(context_);
         EXPECT_EQ(window.windowTitle(), "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV");
-        EXPECT_EQ(window.options().sort(), c.sort);
+        EXPECT_EQ(window.values().value(reportkey::Sort).toInt(), c.sort);
         EXPECT_EQ(window.findChild<QLineEdit*>()->text(), "Šifrant referentov / prodajalcev");
         const QList<QRadioButton*> radios = window.findChildren<QRadioButton*>();
         ASSERT_EQ(radios.size(), 2);
@@ -299,14 +301,40 @@ TEST_F(SalesRepReportTest, OptionWindowShowsTheOrderItWasGivenAndAlwaysItsOwnTit
 
 TEST_F(SalesRepReportTest, TitleIsCutToItsHundredCharacters)
 {
-    SalesRepReportOptions options({});
-    options.setTitle(QString(120, QChar(u'Š')));
-    options.setSort(SalesRepReportOptions::kByCode);
+    const OptionWindowDeclaration declaration = oknoIzpisaReferentovOptions();
+    OptionValues options(declaration.fields, {});
+    options.set(reportkey::NazivIzpisa, QString(120, QChar(u'Š')));
+    options.set(reportkey::Sort, OknoIzpisaReferentovWindow::kByCode);
     QVariantMap values{{reportkey::Sort, 1}, {"GLO:CHECKBOX1", 1}};
-    options.storeInto(values);
+    options.store(values);
     EXPECT_EQ(values.value(reportkey::NazivIzpisa).toString(), QString(100, QChar(u'Š')));
     EXPECT_EQ(values.value(reportkey::Sort).toInt(), 2);
     EXPECT_EQ(values.value("GLO:CHECKBOX1").toInt(), 1);  // another report's option stays
+}
+
+TEST_F(SalesRepReportTest, EnterInTheTitleMovesOnAndEscClosesWithoutAReport)
+{
+    QWidget owner;
+    context_.window = &owner;
+    std::optional<Response> answer;
+    OknoIzpisaReferentov(context_, Request::None, [&answer](Response r) { answer = r; });
+    auto* window = openWindow<OknoIzpisaReferentovWindow>(owner);
+    ASSERT_TRUE(window);
+    QLineEdit* title = window->entry(reportkey::NazivIzpisa);
+    ASSERT_TRUE(title);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(title, &press);
+        if (key == Qt::Key_Return) {
+            EXPECT_FALSE(answer);  // no report: the window stays open
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(context_.values.isEmpty());
+    EXPECT_FALSE(openWindow<OknoIzpisaReferentovWindow>(owner));
+    EXPECT_FALSE(openWindow<PreviewWindow>(owner));
+    context_.window = nullptr;
 }
 
 TEST_F(SalesRepReportTest, PrintStartsTheReportWithTheWindowsChoicesAndCancelStartsNothing)

@@ -1,0 +1,363 @@
+#include "platform/report/optionwindow.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "platform/core/picture.h"
+#include "platform/services/errorreporter.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/placement.h"
+
+namespace platform::report {
+
+using ui::Response;
+
+OptionField textField(QString key, QString prompt, int length, QString initial, OptionOpening opening, QString tip)
+{
+    return {.kind = OptionFieldKind::Text,
+            .key = std::move(key),
+            .prompt = std::move(prompt),
+            .tip = std::move(tip),
+            .length = length,
+            .opening = opening,
+            .initial = std::move(initial)};
+}
+
+OptionField dateField(QString key, QString prompt, QString picture, QString tip)
+{
+    return {.kind = OptionFieldKind::Date,
+            .key = std::move(key),
+            .prompt = std::move(prompt),
+            .tip = std::move(tip),
+            .picture = std::move(picture),
+            .initial = qint64(kNoDate)};
+}
+
+OptionField choiceField(QString key, QString caption, std::vector<OptionChoice> choices, int initial)
+{
+    return {.kind = OptionFieldKind::Choice,
+            .key = std::move(key),
+            .prompt = std::move(caption),
+            .choices = std::move(choices),
+            .initial = initial};
+}
+
+// --- OptionValues -------------------------------------------------------------------
+
+namespace {
+
+const OptionField* fieldOf(const std::vector<OptionField>& fields, const QString& key)
+{
+    for (const OptionField& field : fields) {
+        if (field.key == key)
+            return &field;
+    }
+    return nullptr;
+}
+
+QVariant fitted(const OptionField& field, const QVariant& value)
+{
+    switch (field.kind) {
+    case OptionFieldKind::Text: {
+        const QString text = value.toString();
+        return field.length > 0 ? text.left(field.length) : text;
+    }
+    case OptionFieldKind::Date: return value.toLongLong();
+    case OptionFieldKind::Choice: return value.toInt();
+    }
+    return value;
+}
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+OptionValues::OptionValues(const std::vector<OptionField>& fields, const QVariantMap& contextValues) : fields_(fields)
+{
+    for (const OptionField& field : fields_) {
+        const bool fromValues = field.opening == OptionOpening::FromValues && contextValues.contains(field.key);
+        values_.insert(field.key, fitted(field, fromValues ? contextValues.value(field.key) : field.initial));
+    }
+}
+
+void OptionValues::set(const QString& key, const QVariant& value)
+{
+    if (const OptionField* field = fieldOf(fields_, key))
+        values_.insert(key, fitted(*field, value));
+}
+
+void OptionValues::store(QVariantMap& contextValues) const
+{
+    for (auto it = values_.begin(); it != values_.end(); ++it)
+        contextValues.insert(it.key(), it.value());
+}
+
+// --- OptionWindow -------------------------------------------------------------------
+
+OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration declaration, QWidget* parent)
+    : QDialog(parent),
+      context_(context),
+      declaration_(std::move(declaration)),
+      values_(declaration_.fields, context.values)
+{
+    ProcedureScope scope(declaration_.procedure, context_.window);
+    setWindowTitle(declaration_.title);
+
+    auto* layout = new QVBoxLayout(this);
+    if (!declaration_.text.isEmpty())
+        layout->addWidget(new QLabel(declaration_.text));
+    buildFields(layout);
+    if (declaration_.run == OptionRun::InWindow) {
+        bar_ = new QProgressBar;
+        bar_->setRange(0, 100);
+        bar_->setTextVisible(false);
+        percentText_ = new QLabel;
+        percentText_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(bar_);
+        layout->addWidget(percentText_);
+        refreshProgress();
+    }
+
+    start_ = new QPushButton(declaration_.startCaption);
+    start_->setToolTip(declaration_.startTip);
+    cancel_ = new QPushButton(declaration_.cancelCaption);
+    cancel_->setToolTip(declaration_.cancelTip);
+    connect(start_, &QPushButton::clicked, this, &OptionWindow::start);
+    connect(cancel_, &QPushButton::clicked, this, &OptionWindow::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {start_, cancel_}) {
+        // Enter presses a button only when the button has the focus (eventFilter).
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(this);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    if (!declaration_.startKey.isEmpty())
+        connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
+
+    if (context_.settings)
+        ui::restoreWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.resizable);
+    // The context's window goes: a run stops at once, before the context does.
+    ticket_ = context_.windowOpened([this] {
+        run_.reset();
+        QDialog::reject();
+    });
+}
+
+OptionWindow::~OptionWindow()
+{
+    if (ticket_)
+        context_.windowClosed(ticket_);
+}
+
+void OptionWindow::buildFields(QVBoxLayout* layout)
+{
+    QFormLayout* entries = nullptr;
+    for (const OptionField& field : declaration_.fields) {
+        if (field.kind == OptionFieldKind::Choice) {
+            entries = nullptr;
+            auto* box = new QGroupBox(field.prompt);
+            auto* column = new QVBoxLayout(box);
+            auto* group = new QButtonGroup(this);
+            for (const OptionChoice& choice : field.choices) {
+                auto* radio = new QRadioButton(choice.caption);
+                radio->setChecked(values_.value(field.key).toInt() == choice.value);
+                radio->installEventFilter(this);
+                group->addButton(radio, choice.value);
+                column->addWidget(radio);
+            }
+            connect(group, &QButtonGroup::idClicked, this,
+                    [this, key = field.key](int value) { values_.set(key, value); });
+            layout->addWidget(box);
+            continue;
+        }
+        auto* entry = new QLineEdit;
+        entry->setToolTip(field.tip);
+        entry->installEventFilter(this);
+        if (field.kind == OptionFieldKind::Text) {
+            if (field.length > 0)
+                entry->setMaxLength(field.length);
+            entry->setText(values_.value(field.key).toString());
+            connect(entry, &QLineEdit::textChanged, this,
+                    [this, key = field.key](const QString& text) { values_.set(key, text); });
+        } else {
+            const Picture picture = Picture::parse(field.picture);
+            entry->setText(picture.format(values_.value(field.key).toLongLong()).trimmed());
+            // Typed text is read when the entry is left; text that is no date gives
+            // way to the date the field holds.
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry, key = field.key, picture] {
+                if (const auto day = picture.deformatDate(entry->text()))
+                    values_.set(key, qint64(*day));
+                entry->setText(picture.format(values_.value(key).toLongLong()).trimmed());
+            });
+        }
+        if (!entries) {
+            entries = new QFormLayout;
+            layout->addLayout(entries);
+        }
+        entries->addRow(field.prompt, entry);
+        entries_.emplace_back(field.key, entry);
+    }
+}
+
+QLineEdit* OptionWindow::entry(const QString& key) const
+{
+    for (const auto& [k, entry] : entries_) {
+        if (k == key)
+            return entry;
+    }
+    return nullptr;
+}
+
+void OptionWindow::start()
+{
+    if (started_)
+        return;
+    // A date typed and not yet left counts.
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    started_ = true;
+    values_.store(context_.values);
+    if (declaration_.run == OptionRun::AfterClosing) {
+        accept();
+        return;
+    }
+    run_ = std::make_unique<ReportRun>(context_,
+                                       declaration_.preparations ? declaration_.preparations()
+                                                                 : std::vector<ProcessProcedure>{},
+                                       declaration_.report());
+    if (declaration_.presenter)
+        run_->setPresenter(declaration_.presenter);
+    connect(run_.get(), &ReportRun::passStarted, this, [this](PassController* pass) {
+        connect(pass, &PassController::progressChanged, this, &OptionWindow::refreshProgress);
+    });
+    connect(run_.get(), &ReportRun::finished, this, [this] {
+        refreshProgress();
+        done(run_->response() == Response::Completed ? Accepted : Rejected);
+    });
+    if (!declaration_.runningCaption.isEmpty())
+        start_->setText(declaration_.runningCaption);
+    start_->setEnabled(false);
+    run_->start();
+}
+
+Response OptionWindow::response() const
+{
+    if (declaration_.run == OptionRun::AfterClosing)
+        return started_ ? Response::Completed : Response::Cancelled;
+    return run_ && run_->isFinished() ? run_->response() : Response::Cancelled;
+}
+
+void OptionWindow::reject()
+{
+    if (run_ && !run_->isFinished()) {
+        run_->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void OptionWindow::done(int result)
+{
+    if (context_.settings)
+        ui::storeWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.resizable);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    QDialog::done(result);
+}
+
+bool OptionWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isEnter(key)) {
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (auto* entry = qobject_cast<QLineEdit*>(watched))
+            emit entry->editingFinished();
+        focusNextChild();
+        return true;
+    }
+    if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier) {
+        for (const OptionField& field : declaration_.fields) {
+            QLineEdit* date = field.kind == OptionFieldKind::Date ? entry(field.key) : nullptr;
+            if (date && date == watched) {
+                openCalendar(field, date);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void OptionWindow::openCalendar(const OptionField& field, QLineEdit* entry)
+{
+    ui::openCalendarPopup(this, entry->text(), Picture::parse(field.picture),
+                          [entry = QPointer<QLineEdit>(entry)](const QString& chosen) {
+                              if (!entry || chosen.isEmpty())
+                                  return;
+                              entry->setText(chosen);
+                              emit entry->editingFinished();
+                          });
+}
+
+void OptionWindow::refreshProgress()
+{
+    const PassController* pass = run_ ? run_->currentPass() : nullptr;
+    const int percent = pass ? pass->percent() : 0;
+    bar_->setValue(percent);
+    percentText_->setText(pass ? pass->percentText() : ProgressTexts().percentFormat.arg(percent));
+}
+
+// --- opening --------------------------------------------------------------------------
+
+void openOptionWindow(ui::WindowContext& context, const std::function<OptionWindow*(QWidget* parent)>& make,
+                      ui::Continuation done)
+{
+    openWindowDialog(
+        context.window, [&make](QWidget* parent) -> QDialog* { return make(parent); },
+        [&context, done = std::move(done)](QDialog* dialog) {
+            auto* window = static_cast<OptionWindow*>(dialog);
+            Response response = window ? window->response() : Response::Cancelled;
+            if (window && window->declaration().run == OptionRun::AfterClosing &&
+                response == Response::Completed) {
+                const OptionWindowDeclaration& declaration = window->declaration();
+                runReport(context,
+                          declaration.preparations ? declaration.preparations() : std::vector<ProcessProcedure>{},
+                          declaration.report(), {}, context.settings);
+            }
+            if (done)
+                done(response);
+        });
+}
+
+void openOptionWindow(ui::WindowContext& context, OptionWindowDeclaration declaration, ui::Continuation done)
+{
+    openOptionWindow(
+        context,
+        [&context, &declaration](QWidget* parent) { return new OptionWindow(context, std::move(declaration), parent); },
+        std::move(done));
+}
+
+}  // namespace platform::report

@@ -1,0 +1,193 @@
+#pragma once
+// The option windows of reports. A report's option window is a declaration: its
+// title, its fields (each with the name of the value it shows and sets in the
+// calling window's context), its buttons and the report it starts. One window runs
+// every declaration and gives them the same behaviour:
+// - it belongs to its context: it registers among the context's open windows, so
+//   that it goes (cancelled) when the context's window closes;
+// - it keeps its place (and size, when resizable) in the section of the settings
+//   file named after its procedure;
+// - Enter moves to the next control; only on a button does it press the button, so
+//   the report starts from the start button (or its key, such as F5) alone;
+// - F6 on a date field opens the calendar pop-up, and the chosen date is taken;
+// - Esc cancels, as the cancel button does.
+//
+// Nothing reaches the context's values before the report is asked for: the start
+// button puts every field's value into them, and the report copies them when it
+// starts, so a later change of the values does not reach a report that runs.
+//
+// Two ways to run the report:
+// - AfterClosing: the window closes and the report runs with its own progress
+//   window; the procedure answers Completed once it started the report;
+// - InWindow: the window is the report's progress window: the start button starts
+//   the run and the window shows its progress until it ends; cancel stops the run.
+//   The procedure answers with the run's response.
+//
+//     const OptionWindowDeclaration kOptions{
+//         .procedure = "OknoIzpisaReferentov",
+//         .title = "  IZPIS ŠIFRANTA REFERENTOV / PRODAJALCEV",
+//         .fields = {choiceField("GLO:SORT", " Razvrščanje", {{" Po nazivu", 1}, {" Po šifri", 2}}, 1),
+//                    textField("GLO:NAZIVIZPISA", "Naziv izpisa:", 100, ...)},
+//         .report = [] { return izpisSifrantReferentov(); },
+//     };
+//     openOptionWindow(context, kOptions, done);
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "platform/report/reportrun.h"
+#include "platform/ui/windowcontext.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace platform::report {
+
+// A radio of a choice field: its caption and the value it stands for.
+struct OptionChoice {
+    QString caption;
+    int value = 0;
+};
+
+enum class OptionFieldKind : std::uint8_t {
+    Text,    // a text entry of at most `length` characters
+    Date,    // a date entry in `picture`; its value is a day number
+    Choice,  // a group of radios, one per choice
+};
+
+// Where a field's value comes from when the window opens.
+enum class OptionOpening : std::uint8_t {
+    FromValues,  // the context's value (what an earlier print chose), else `initial`
+    Initial,     // always `initial`: the window's own proposal
+};
+
+struct OptionField {
+    OptionFieldKind kind = OptionFieldKind::Text;
+    QString key;     // the value in the context's values ("GLO:NAZIVIZPISA")
+    QString prompt;  // the prompt before an entry, the caption of a choice group
+    QString tip;
+    int length = 0;  // Text: at most so many characters; 0 any
+    QString picture = QStringLiteral("@D06.B");  // Date: how the date is shown and typed
+    std::vector<OptionChoice> choices;          // Choice: the radios in their order
+    OptionOpening opening = OptionOpening::FromValues;
+    QVariant initial;  // text, day number or choice value
+};
+
+OptionField textField(QString key, QString prompt, int length, QString initial = {},
+                      OptionOpening opening = OptionOpening::FromValues, QString tip = {});
+OptionField dateField(QString key, QString prompt, QString picture = QStringLiteral("@D06.B"), QString tip = {});
+OptionField choiceField(QString key, QString caption, std::vector<OptionChoice> choices, int initial);
+
+enum class OptionRun : std::uint8_t { AfterClosing, InWindow };
+
+struct OptionWindowDeclaration {
+    QString procedure;  // error reporter, settings section of the window's place
+    QString title;
+    std::vector<OptionField> fields;
+    QString text;  // a line of text above the fields (the progress window's user text)
+
+    QString startCaption = QStringLiteral("&Tiskaj [F5]");
+    QString startTip;
+    QKeySequence startKey = QKeySequence(Qt::Key_F5);  // empty: the button alone
+    QString runningCaption;                            // InWindow: the start button while the run goes
+    QString cancelCaption = QStringLiteral("Prekliči");
+    QString cancelTip;
+    bool resizable = true;
+
+    OptionRun run = OptionRun::AfterClosing;
+    // The report the start button asks for, made when it is pressed.
+    std::function<ReportProcedure()> report;
+    // Preparation processes before the report (AfterClosing).
+    std::function<std::vector<ProcessProcedure>()> preparations;
+    // InWindow: shows the finished pages in place of the report destination's presenter.
+    Presenter presenter;
+};
+
+// The values of an option window's fields while it is open: read from the context's
+// values as the declaration says, and put back into them only by store().
+class OptionValues {
+public:
+    OptionValues(const std::vector<OptionField>& fields, const QVariantMap& contextValues);
+
+    QVariant value(const QString& key) const { return values_.value(key); }
+    // A text is cut to its field's length; a choice field takes any whole number.
+    void set(const QString& key, const QVariant& value);
+    // Every field's value into the context's values; other values there stay.
+    void store(QVariantMap& contextValues) const;
+
+private:
+    const std::vector<OptionField>& fields_;
+    QVariantMap values_;
+};
+
+class OptionWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    OptionWindow(ui::WindowContext& context, OptionWindowDeclaration declaration, QWidget* parent = nullptr);
+    ~OptionWindow() override;
+
+    const OptionWindowDeclaration& declaration() const { return declaration_; }
+    const OptionValues& values() const { return values_; }
+    ui::WindowContext& context() { return context_; }
+
+    // The entry of a text or date field; nullptr for another key.
+    QLineEdit* entry(const QString& key) const;
+    QPushButton* startButton() const { return start_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // The start button: the fields' values into the context's values, then the report
+    // (AfterClosing: the window is accepted and the report starts once it closed).
+    void start();
+    // InWindow: the run once started; nullptr before.
+    const ReportRun* run() const { return run_.get(); }
+    // InWindow: the run's response once it ended; Cancelled otherwise. AfterClosing:
+    // Completed once started.
+    ui::Response response() const;
+
+    // Esc and the cancel button: before the start the window closes; while the run
+    // goes, it is cancelled and the window closes when it has ended.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFields(QVBoxLayout* layout);
+    void openCalendar(const OptionField& field, QLineEdit* entry);
+    void refreshProgress();
+
+    ui::WindowContext& context_;
+    const OptionWindowDeclaration declaration_;
+    OptionValues values_;  // over declaration_'s fields
+    std::vector<std::pair<QString, QLineEdit*>> entries_;
+    QPushButton* start_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* percentText_ = nullptr;
+    std::unique_ptr<ReportRun> run_;
+    bool started_ = false;
+    int ticket_ = 0;  // among the context's open windows
+};
+
+// Opens an option window for the context's window (blocking only that window) and
+// returns at once; `done` gets Completed when the report was started (AfterClosing)
+// or the run's response (InWindow), Cancelled when the window was cancelled or went
+// with its context. `make` builds the window with the parent it is given.
+void openOptionWindow(ui::WindowContext& context, const std::function<OptionWindow*(QWidget* parent)>& make,
+                      ui::Continuation done);
+void openOptionWindow(ui::WindowContext& context, OptionWindowDeclaration declaration, ui::Continuation done);
+
+}  // namespace platform::report

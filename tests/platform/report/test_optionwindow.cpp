@@ -1,0 +1,229 @@
+// The option windows of reports: the keys every one of them has (Enter moves on and
+// starts the report only from the start button, F6 opens the calendar on a date
+// field, Esc cancels), the values they hand to the report, their registration in the
+// context and their place in the settings file.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/config/inifile.h"
+#include "platform/core/dates.h"
+#include "platform/report/optionwindow.h"
+#include "platform/ui/calendarpopup.h"
+#include "reportfixture.h"
+#include "support/datafolder.h"
+
+using namespace platform;
+using namespace platform::report;
+using platform::ui::Response;
+
+namespace {
+
+const QString kTitleKey = QStringLiteral("GLO:NAZIVIZPISA");
+const QString kFromKey = QStringLiteral("GLO:DATUMOD");
+const QString kSortKey = QStringLiteral("GLO:SORT");
+
+const std::vector<data::FileDef>& noFiles()
+{
+    static const std::vector<data::FileDef> none;
+    return none;
+}
+
+void press(QWidget* target, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+class OptionWindowTest : public testsupport::DataFolderTest {
+protected:
+    OptionWindowTest() : DataFolderTest(noFiles()), context_(env_, QStringLiteral("BrowseClani"))
+    {
+        context_.window = &owner_;
+        context_.settings = Settings(std::make_shared<IniFile>(folder_.file(QStringLiteral("kal.ini"))));
+    }
+    ~OptionWindowTest() override { context_.window = nullptr; }
+
+    // Options of a report that prints nothing: a started run ends with the
+    // empty-report notice.
+    OptionWindowDeclaration declaration()
+    {
+        return {
+            .procedure = QStringLiteral("OknoIzpisaClanov"),
+            .title = QStringLiteral(" IZPIS ČLANOV"),
+            .fields = {textField(kTitleKey, QStringLiteral("Naziv izpisa:"), 20, QStringLiteral("Seznam članov")),
+                       dateField(kFromKey, QStringLiteral("Od datuma:")),
+                       choiceField(kSortKey, QStringLiteral(" Razvrščanje"),
+                                   {{QStringLiteral(" Po nazivu"), 1}, {QStringLiteral(" Po šifri"), 2}}, 1)},
+            .report =
+                [this] {
+                    ++reportsAsked_;
+                    ReportProcedure report;
+                    report.procedure = QStringLiteral("IzpisClanov");
+                    report.print = [this](ReportControl& control) {
+                        reportValues_ = control.values();
+                        return PassOutcome::Completed;
+                    };
+                    return report;
+                },
+        };
+    }
+
+    OptionWindow* open()
+    {
+        openOptionWindow(context_, declaration(), [this](Response r) { answer_ = r; });
+        return shownWindow();
+    }
+
+    OptionWindow* shownWindow() const
+    {
+        for (OptionWindow* window : owner_.findChildren<OptionWindow*>()) {
+            if (window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+    // The run the start button asked for has ended (with the empty-report notice).
+    bool runEnded()
+    {
+        return reporttest::waitFor([this] { return context_.odzivOkna == Response::Cancelled; });
+    }
+
+    QWidget owner_;
+    ui::WindowContext context_;
+    std::optional<Response> answer_;
+    int reportsAsked_ = 0;
+    QVariantMap reportValues_;
+};
+
+TEST_F(OptionWindowTest, EnterInAFieldMovesOnAndStartsNothing)
+{
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    QLineEdit* title = window->entry(kTitleKey);
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->setText(QStringLiteral("Člani po imenih"));
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        title->setFocus();
+        press(title, key);
+        EXPECT_EQ(window->focusWidget(), window->entry(kFromKey));
+    }
+    press(window->entry(kFromKey), Qt::Key_Return);
+    press(window->findChildren<QRadioButton*>()[1], Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(answer_);
+    EXPECT_EQ(reportsAsked_, 0);
+    EXPECT_TRUE(context_.values.isEmpty());  // nothing handed over yet
+    EXPECT_FALSE(window->startButton()->isDefault());
+}
+
+TEST_F(OptionWindowTest, StartButtonHandsTheFieldsToTheReportAndStartsIt)
+{
+    context_.values.insert(kSortKey, 2);
+    context_.values.insert(QStringLiteral("GLO:DRUGO"), 7);  // another report's option
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    window->entry(kTitleKey)->setText(QStringLiteral("Člani po šifrah, vsi aktivni in neaktivni"));  // cut to 20
+    press(window->startButton(), Qt::Key_Return);  // Enter on the button presses it
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(reportsAsked_, 1);
+    EXPECT_FALSE(shownWindow());
+    EXPECT_EQ(context_.values.value(kTitleKey).toString(), QStringLiteral("Člani po šifrah, vsi"));
+    EXPECT_EQ(context_.values.value(kSortKey).toInt(), 2);
+    EXPECT_EQ(context_.values.value(QStringLiteral("GLO:DRUGO")).toInt(), 7);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(reportValues_.value(kTitleKey).toString(), QStringLiteral("Člani po šifrah, vsi"));
+    EXPECT_EQ(reportValues_.value(kSortKey).toInt(), 2);
+}
+
+TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReport)
+{
+    for (const bool byKey : {true, false}) {
+        answer_.reset();
+        OptionWindow* window = open();
+        ASSERT_TRUE(window);
+        window->entry(kTitleKey)->setText(QStringLiteral("Ne"));
+        if (byKey)
+            press(window->entry(kTitleKey), Qt::Key_Escape);
+        else
+            window->cancelButton()->click();
+        EXPECT_EQ(answer_, Response::Cancelled) << byKey;
+        EXPECT_FALSE(shownWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(reportsAsked_, 0);
+    EXPECT_TRUE(context_.values.isEmpty());
+}
+
+TEST_F(OptionWindowTest, F6OnADateFieldOpensTheCalendarAndTakesTheChosenDate)
+{
+    context_.values.insert(kFromKey, qint64(dayFromCivil(2024, 3, 15)));
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    QLineEdit* from = window->entry(kFromKey);
+    EXPECT_EQ(from->text(), QStringLiteral("15.03.2024"));
+
+    press(window->entry(kTitleKey), Qt::Key_F6);  // not a date field
+    EXPECT_FALSE(window->findChild<ui::CalendarPopupDialog*>());
+
+    press(from, Qt::Key_F6);
+    auto* calendar = window->findChild<ui::CalendarPopupDialog*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->popup().selected(), dayFromCivil(2024, 3, 15));
+    press(calendar, Qt::Key_PageDown);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(from->text(), QStringLiteral("15.04.2024"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(reportsAsked_, 0);
+
+    window->start();
+    EXPECT_EQ(context_.values.value(kFromKey).toLongLong(), dayFromCivil(2024, 4, 15));
+    ASSERT_TRUE(runEnded());
+}
+
+TEST_F(OptionWindowTest, TypedDateIsTakenAndTextThatIsNoDateGivesWay)
+{
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    QLineEdit* from = window->entry(kFromKey);
+    EXPECT_EQ(from->text(), QString());  // no date
+    from->setText(QStringLiteral("1.2.2025"));
+    press(from, Qt::Key_Return);
+    EXPECT_EQ(from->text(), QStringLiteral("01.02.2025"));
+    EXPECT_EQ(window->values().value(kFromKey).toLongLong(), dayFromCivil(2025, 2, 1));
+    from->setText(QStringLiteral("31.02.2025"));
+    press(from, Qt::Key_Return);
+    EXPECT_EQ(from->text(), QStringLiteral("01.02.2025"));
+    EXPECT_EQ(window->values().value(kFromKey).toLongLong(), dayFromCivil(2025, 2, 1));
+    window->reject();
+}
+
+TEST_F(OptionWindowTest, GoesWithItsContextsWindowAndKeepsItsPlace)
+{
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    window->setGeometry(40, 50, 420, 260);
+    const QPoint place = window->pos();
+    context_.closeWindows();
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_FALSE(shownWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = open();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->size(), QSize(420, 260));
+    window->reject();
+}
+
+}  // namespace
