@@ -1,6 +1,12 @@
 #include "codelists/transactionkinds.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
 
 namespace codelists {
 
@@ -11,6 +17,40 @@ namespace {
 
 bool locked(const Record& kind) { return kind.integer(u"ZAPECENO") == 1; }
 
+// Whether the kind in the context's buffer is locked as the file holds it now: read
+// again by its key through a data context of its own (another station may have locked
+// it since the caller read it). A kind that is gone counts as the buffer holds it.
+bool lockedNow(WindowContext& context)
+{
+    const Record& kind = context.data().file(u"SFVRPROM")->record();
+    platform::data::DataContext reader(context.data().environment());
+    platform::data::FileAccess& file = *reader.file(u"SFVRPROM");
+    if (file.open(platform::data::Report::Quiet) != platform::data::Status::Ok)
+        return locked(kind);
+    for (const char16_t* field : {u"VRSTAPRODAJE", u"OZNAKADOKUMENTA", u"VRSTAPROMETA"})
+        file.record().set(field, kind.value(field));
+    const bool found = file.fetch(u"SFVRPROM:PRIMARYKEY", platform::data::Report::Quiet) == platform::data::Status::Ok;
+    const bool answer = locked(found ? file.record() : kind);
+    file.close(platform::data::Report::Quiet);
+    return answer;
+}
+
+bool changesTheKind(Request request) { return request == Request::Change || request == Request::Delete; }
+
+// The lists' form: a kind locked since the row was read is refused here, whichever way
+// the change or delete was reached (button, key, menu, or the form's move to the next
+// row); the list then reads its rows again and shows the lock.
+void formOfTheLists(WindowContext& context, Request request, Continuation done)
+{
+    if (changesTheKind(request) && lockedNow(context)) {
+        context.odzivOkna = Response::Cancelled;
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    UpdatesfVRPROM(context, request, std::move(done));
+}
+
 // What the two lists share: the form, the lock and the click-sort of the first column.
 ListDeclaration kindsList(QString procedure, QString title, RecordTest filter)
 {
@@ -20,7 +60,7 @@ ListDeclaration kindsList(QString procedure, QString title, RecordTest filter)
     d.file = QStringLiteral("SFVRPROM");
     d.filter = std::move(filter);
     d.defaultSortColumn = 1;
-    d.form = UpdatesfVRPROM;
+    d.form = formOfTheLists;
     d.buttons.changeAllowed = d.buttons.deleteAllowed = [](const Record& kind) { return !locked(kind); };
     d.recordNote = [](const Record& kind) { return locked(kind) ? QStringLiteral("Zaklenjeno") : QString(); };
     return d;
@@ -156,7 +196,94 @@ void BrowseSFVRPROMVELE(WindowContext& context, Request request, Continuation do
 
 void UpdatesfVRPROM(WindowContext& context, Request request, Continuation done)
 {
+    // A locked kind is shown, never written or deleted.
+    if (changesTheKind(request) && lockedNow(context)) {
+        if (request == Request::Delete) {
+            context.odzivOkna = Response::Cancelled;
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        request = Request::View;
+    }
     openForm(updatesfVRPROMForm(), context, request, std::move(done));
+}
+
+// --- the kind picker of the document windows ----------------------------------------------
+
+namespace {
+
+// One declaration per sales type and mark, built when first asked for and kept like
+// the other declarations: the range is part of the declaration, and a window open on
+// it may outlive any one call.
+const ListDeclaration& kindPickerList(const QString& salesType, const QString& mark)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<QString, QString>, std::unique_ptr<ListDeclaration>> lists;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<ListDeclaration>& slot = lists[{salesType, mark}];
+    if (!slot) {
+        auto d = std::make_unique<ListDeclaration>();
+        d->procedure = QStringLiteral("IzborVRPROMEFilter");
+        d->title = QStringLiteral("  IZBOR VRST PROMETA");
+        d->file = QStringLiteral("SFVRPROM");
+        ListSortOrder order;
+        order.key = QStringLiteral("SFVRPROM:PRIMARYKEY");
+        order.locator = LocatorKind::Incremental;
+        order.range = {[salesType] { return platform::data::Value(salesType); },
+                       [mark] { return platform::data::Value(mark); }};
+        d->sortOrders = {order};
+        d->filter = [](const Record& kind) { return kind.integer(u"NEPOKAZI") == 0; };
+        d->columns = {
+            column("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 3).sortedBy("SFVRPROM:PRIMARYKEY"),
+            column("OZN.", "SFVRPROM:OZNAKADOKUMENTA", "@s1", 4),
+            column("ŠTEV.", "SFVRPROM:VRSTAPROMETA", "@n2", 5),
+            column("OPIS", "SFVRPROM:OPISPROMETA", "@s40", 30),
+            column("DOKUMENT", "SFVRPROM:NAZIVDOKUMENTA", "@s40", 25),
+            column("TIP", "SFVRPROM:PROMETNAZALOGO", "@s1", 3),
+            column("Zaklenjeno", "SFVRPROM:ZAPECENO", "@n1", 10),
+            column("Ne pokaži", "SFVRPROM:NEPOKAZI", "@n1", 9),
+        };
+        d->defaultSortColumn = 1;
+        d->buttons.select = QStringLiteral("  &IZBERI");
+        d->buttons.close = QStringLiteral("PREKLIČI");
+        d->keepsPosition = false;
+        slot = std::move(d);
+    }
+    return *slot;
+}
+
+}  // namespace
+
+QString kindPickerSalesType(const WindowContext& context)
+{
+    const QString own = context.values.value(shell::contextkey::VrstaProdaje).toString().trimmed();
+    return own.isEmpty() ? shell::globals().VrstaProdaje.clipped() : own;
+}
+
+QString kindPickerMark(const WindowContext& context)
+{
+    return context.values.value(contextkey::OznakaSfvrpromDokumenta).toString().trimmed();
+}
+
+const ListDeclaration& izborVRPROMEFilterList(const WindowContext& context)
+{
+    return kindPickerList(kindPickerSalesType(context), kindPickerMark(context));
+}
+
+void IzborVRPROMEFilter(WindowContext& context, Request request, Continuation done)
+{
+    openList(izborVRPROMEFilterList(context), context, request, std::move(done));
+}
+
+LookupDeclaration transactionKindLookup(QString target)
+{
+    return LookupDeclaration{.codeField = QStringLiteral("SFVRPROM:VRSTAPROMETA"),
+                             .nameField = QStringLiteral("SFVRPROM:OPISPROMETA"),
+                             .target = std::move(target),
+                             .codeKey = QStringLiteral("SFVRPROM:PRIMARYKEY"),
+                             .nameKey = {},  // the kind's key by name starts with the sales type
+                             .picker = IzborVRPROMEFilter};
 }
 
 QWidget* startBrowseSFVRPROM(WindowContext& context) { return openListChild(browseSFVRPROMList(), context); }

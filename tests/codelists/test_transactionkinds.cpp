@@ -1,8 +1,15 @@
 // Transaction kinds: the lock of the two lists, what each list leaves out, and the
 // form (priming by the list, the own-use box of issue kinds, checks and messages).
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+
+#include <functional>
 
 #include "codelists/transactionkinds.h"
 #include "platform/ui/listview.h"
@@ -211,3 +218,172 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
 }
 
 }  // namespace
+
+// --- the lock, however a change or delete is reached --------------------------------------
+
+class KindLockTest : public TransactionKindsTest {
+protected:
+    KindLockTest() { addKinds({{"V", "I", 31, "Izdaja"}, {"V", "I", 32, "Druga izdaja"}}); }
+
+    // Another station sets or clears the lock of wholesale issue kind `number`.
+    void setLocked(int number, int locked)
+    {
+        platform::data::DataContext other(env_);
+        platform::data::FileAccess& kinds = *other.file(u"SFVRPROM");
+        ASSERT_EQ(kinds.open(), Status::Ok);
+        kinds.record().set(u"VRSTAPRODAJE", QStringLiteral("V"));
+        kinds.record().set(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+        kinds.record().setInteger(u"VRSTAPROMETA", number);
+        ASSERT_EQ(kinds.fetch(u"SFVRPROM:PRIMARYKEY"), Status::Ok);
+        kinds.record().setInteger(u"ZAPECENO", locked);
+        ASSERT_EQ(kinds.update(), Status::Ok);
+        kinds.close();
+    }
+
+    // The kind of that number in the context's buffer, as a caller reads it.
+    void readKind(int number)
+    {
+        platform::data::FileAccess& kinds = file(u"SFVRPROM");
+        ASSERT_EQ(kinds.open(), Status::Ok);
+        kinds.record().set(u"VRSTAPRODAJE", QStringLiteral("V"));
+        kinds.record().set(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+        kinds.record().setInteger(u"VRSTAPROMETA", number);
+        ASSERT_EQ(kinds.fetch(u"SFVRPROM:PRIMARYKEY"), Status::Ok);
+    }
+
+    Texts descriptions() { return stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"OPISPROMETA"); }
+
+    static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    static void menuItem(ListView& view, const char* caption)
+    {
+        QMenu* menu = view.buildMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(caption))
+                action->trigger();
+        delete menu;
+    }
+};
+
+TEST_F(KindLockTest, LockedKindIsNeverChangedOrDeletedHoweverTheListReachesIt)
+{
+    enum class Lock { None, BeforeRead, AfterRead };
+    const struct {
+        const char* way;
+        bool deletes;
+        std::function<void(ListView&)> reach;
+    } ways[] = {
+        {"change button", false, [](ListView& v) { v.button(ListAction::Change)->click(); }},
+        {"delete button", true, [](ListView& v) { v.button(ListAction::Delete)->click(); }},
+        {"Del", true, [](ListView& v) { press(v.table(), Qt::Key_Delete); }},
+        {"Ctrl+Enter", false, [](ListView& v) { press(v.table(), Qt::Key_Return, Qt::ControlModifier); }},
+        {"Enter", false, [](ListView& v) { press(v.table(), Qt::Key_Return); }},
+        {"double-click", false,
+         [](ListView& v) { emit v.table()->doubleClicked(v.table()->model()->index(1, 0)); }},
+        {"right-click Change", false, [](ListView& v) { menuItem(v, "&Change"); }},
+        {"right-click Delete", true, [](ListView& v) { menuItem(v, "&Delete"); }},
+    };
+    for (const auto& w : ways) {
+        for (const Lock lock : {Lock::None, Lock::BeforeRead, Lock::AfterRead}) {
+            const std::string what = std::string(w.way) + " lock " + std::to_string(int(lock));
+            setLocked(32, lock == Lock::BeforeRead ? 1 : 0);
+            auto list = openList(browseSFVRPROMList());
+            ListView view(*list);
+            list->highlight(1);
+            if (lock == Lock::AfterRead)
+                setLocked(32, 1);
+            messages_.clear();
+            messages_.answer(2);  // "Confirm Delete": No
+            w.reach(view);
+            if (lock == Lock::None) {
+                // The way reaches the form: a change opens it, a delete asks first.
+                EXPECT_EQ(anyFormOpen(), !w.deletes) << what;
+                EXPECT_EQ(titles(), w.deletes ? Texts{"Confirm Delete"} : Texts{}) << what;
+                if (anyFormOpen())
+                    form().cancel();
+            } else {
+                EXPECT_FALSE(anyFormOpen()) << what;
+                EXPECT_TRUE(messages_.shown().empty()) << what;
+                // The list read its rows again: the lock shows and the buttons follow it.
+                EXPECT_EQ(view.noteField()->text(), QStringLiteral("Zaklenjeno")) << what;
+                EXPECT_FALSE(view.button(ListAction::Change)->isEnabled()) << what;
+            }
+            EXPECT_EQ(descriptions(), (Texts{"Izdaja", "Druga izdaja"})) << what;
+            list->trigger(ListAction::Close);
+        }
+    }
+}
+
+TEST_F(KindLockTest, FormsMoveToTheNextRowStopsAtAKindLockedMeanwhile)
+{
+    auto list = openList(browseSFVRPROMList());
+    list->trigger(ListAction::Change);
+    ASSERT_TRUE(anyFormOpen());
+    setLocked(32, 1);
+    context_.zahtevaPomika = 1;  // the form asks for the next row
+    form().ok();
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"VRSTAPROMETA"), 32);
+    EXPECT_EQ(list->noteText(), QStringLiteral("Zaklenjeno"));
+
+    // An unlocked next row opens as before.
+    setLocked(32, 0);
+    list->up();
+    list->trigger(ListAction::Change);
+    context_.zahtevaPomika = 1;
+    form().ok();
+    ASSERT_TRUE(anyFormOpen());
+    EXPECT_EQ(form().text(form().fieldIndex(u"SFVRPROM:VRSTAPROMETA")), QStringLiteral("32"));
+    form().cancel();
+}
+
+TEST_F(KindLockTest, FormCalledDirectlyShowsALockedKindAndDeletesNothing)
+{
+    const struct {
+        int lockedInFile;   // as another station left it
+        int lockedInBuffer; // as the caller read it
+        Request request;
+        Request opensAs;    // None: no window
+        Response answer;
+        Texts left;
+    } calls[] = {
+        {1, 1, Request::Change, Request::View, Response::Cancelled, {"Izdaja", "Druga izdaja"}},
+        {1, 0, Request::Change, Request::View, Response::Cancelled, {"Izdaja", "Druga izdaja"}},
+        {1, 1, Request::Delete, Request::None, Response::Cancelled, {"Izdaja", "Druga izdaja"}},
+        {1, 0, Request::Delete, Request::None, Response::Cancelled, {"Izdaja", "Druga izdaja"}},
+        {0, 0, Request::Change, Request::Change, Response::Completed, {"Izdaja", "Spremenjena"}},
+        {0, 0, Request::Delete, Request::None, Response::Completed, {"Izdaja"}},
+    };
+    for (const auto& c : calls) {
+        const std::string what = std::to_string(c.lockedInFile) + std::to_string(c.lockedInBuffer) + " request " +
+                                 std::to_string(int(c.request));
+        setLocked(32, c.lockedInBuffer);
+        readKind(32);
+        if (c.lockedInFile != c.lockedInBuffer)
+            setLocked(32, c.lockedInFile);
+        messages_.clear();
+        messages_.answer(1);  // "Confirm Delete": Yes
+        Response answer = Response::None;
+        context_.zahtevaOkna = c.request;
+        UpdatesfVRPROM(context_, c.request, [&](Response r) { answer = r; });
+        if (c.opensAs == Request::None) {
+            EXPECT_FALSE(anyFormOpen()) << what;
+        } else {
+            ASSERT_TRUE(anyFormOpen()) << what;
+            EXPECT_EQ(form().request(), c.opensAs) << what;
+            form().setText(form().fieldIndex(u"SFVRPROM:OPISPROMETA"), QStringLiteral("Spremenjena"));
+            form().ok();
+            EXPECT_FALSE(anyFormOpen()) << what;
+        }
+        EXPECT_EQ(answer, c.answer) << what;
+        EXPECT_EQ(context_.odzivOkna, c.answer) << what;
+        EXPECT_EQ(titles(), c.request == Request::Delete && c.lockedInFile == 0 ? Texts{"Confirm Delete"} : Texts{})
+            << what;
+        EXPECT_EQ(descriptions(), c.left) << what;
+        file(u"SFVRPROM").close();
+    }
+}
