@@ -185,7 +185,6 @@ public:
         if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             qFatal("floor: cannot open %s", path.constData());
         sqlite3_busy_timeout(db_, kBusyWaitMs);
-        platform::registerSlovenianCollations(db_);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec(("PRAGMA cache_size=-" + std::to_string(kPageCacheKiB)).c_str());
@@ -206,6 +205,12 @@ public:
                            order + " LIMIT ?");
         backward_ = prepare("SELECT " + all + " FROM lines WHERE " + key + " AND (NO, LINENO) <= (?, ?) ORDER BY " +
                             back + " LIMIT ?");
+        for (std::size_t c = 0; c < floorColumns().size(); ++c)
+            if (isKeyText(floorColumns()[c].name)) {
+                keyTexts_.push_back(c);
+                names += ", " + keyed(floorColumns()[c].name);
+                marks += ", ?";
+            }
         insert_ = prepare("INSERT INTO lines (" + names + ") VALUES (" + marks + ")");
         highest_ = prepare("SELECT LINENO FROM lines WHERE " + key + " AND NO = ? ORDER BY LINENO DESC LIMIT 1");
         begin_ = prepare("BEGIN IMMEDIATE");
@@ -281,11 +286,14 @@ public:
     }
 
 private:
-    // A text component of a key as the layer's index orders it.
-    static std::string keyed(const std::string& column) { return column + " COLLATE SLO_NOCASE"; }
+    // A text component of a case-insensitive key is indexed by its sort key in a
+    // column of its own, as the layer keeps it.
+    static std::string keyed(const std::string& column) { return "zv_sortnc_" + column; }
+    static bool isKeyText(const std::string& column) { return column == "KIND" || column == "MARK" || column == "EAN"; }
     static void bindKeyText(sqlite3_stmt* s, int at, const std::string& text)
     {
-        sqlite3_bind_text(s, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        const QByteArray key = platform::sortKeySlovenianNoCase(QString::fromStdString(text));
+        sqlite3_bind_blob(s, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     }
     // KIND, UNIT, MARK, TX of the benchmark's documents; the next parameter's number.
     static int bindDocumentKey(sqlite3_stmt* s)
@@ -323,6 +331,9 @@ private:
             else
                 sqlite3_bind_int64(insert_, int(c) + 1, std::get<std::int64_t>(values[c]));
         }
+        int at = int(values.size()) + 1;
+        for (const std::size_t c : keyTexts_)
+            bindKeyText(insert_, at++, std::get<std::string>(values[c]));
         run(insert_);
     }
     // The row id, the version and every value of the statement's current row.
@@ -345,6 +356,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt *fetch_ = nullptr, *forward_ = nullptr, *backward_ = nullptr, *insert_ = nullptr,
                  *highest_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
+    std::vector<std::size_t> keyTexts_;  // columns whose sort keys an insert fills
     std::vector<FloorValue> values_;
     std::vector<FloorValue> row_;
 };

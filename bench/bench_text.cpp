@@ -1,5 +1,5 @@
-// Speed of the Slovenian collating order (index builds and list paging) and of the
-// Windows-1250 conversion (settings and exchange files).
+// Speed of the Slovenian collating order and its sort keys (index builds and list
+// paging) and of the Windows-1250 conversion (settings and exchange files).
 
 #include "platform/core/text.h"
 
@@ -49,28 +49,42 @@ void BM_CompareNoCaseUtf8(benchmark::State& state)
 }
 BENCHMARK(BM_CompareNoCaseUtf8);
 
-// An index of 20,000 names built with a collation; the argument picks it:
-// 0 BINARY (the floor), 1 SLO, 2 SLO_NOCASE.
+void BM_SortKeyNoCase(benchmark::State& state)
+{
+    std::vector<QString> values;
+    for (const auto& v : names(1000))
+        values.push_back(QString::fromStdString(v));
+    for (auto _ : state)
+        for (const QString& v : values)
+            benchmark::DoNotOptimize(platform::sortKeySlovenianNoCase(v));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+BENCHMARK(BM_SortKeyNoCase);
+
+// An index of 20,000 names built over a binary column; the argument picks it:
+// 0 the text itself (the floor), 1 its Slovenian sort key, 2 its case-free sort key.
 void BM_SqliteIndexBuild(benchmark::State& state)
 {
-    static const char* const kCollations[] = {"BINARY", "SLO", "SLO_NOCASE"};
-    const char* collation = kCollations[state.range(0)];
     const auto values = names(20000);
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    platform::registerSlovenianCollations(db);
-    sqlite3_exec(db, "CREATE TABLE t(name TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE t(name TEXT, exact BLOB, folded BLOB)", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?)", -1, &insert, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& v : values) {
+        const QString text = QString::fromStdString(v);
+        const QByteArray exact = platform::sortKeySlovenian(text), folded = platform::sortKeySlovenianNoCase(text);
         sqlite3_bind_text(insert, 1, v.data(), int(v.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 2, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(insert);
-    const std::string create = std::string("CREATE INDEX i ON t(name COLLATE ") + collation + ")";
+    static const char* const kColumns[] = {"name", "exact", "folded"};
+    const std::string create = std::string("CREATE INDEX i ON t(") + kColumns[state.range(0)] + ")";
     for (auto _ : state) {
         sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
         state.PauseTiming();

@@ -1,7 +1,5 @@
 #include "platform/core/text.h"
 
-#include <sqlite3.h>
-
 #include <QChar>
 
 #include <algorithm>
@@ -275,11 +273,53 @@ int compareUtf8(const unsigned char* pa, std::size_t na, const unsigned char* pb
     return compareFrom<Fold>(Utf8Cursor(pa + i, pa + na), Utf8Cursor(pb + i, pb + nb));
 }
 
-template <bool Fold>
-int sqliteCollation(void*, int na, const void* a, int nb, const void* b)
+// Sort keys: three bytes per token, big-endian, so that comparing two keys byte by
+// byte gives the order of compareFrom. A character other than a blank is a token of
+// its weight; a run of blanks is one token that says how long it is and whether the
+// character after it weighs less or more than a blank; the end of the text (trailing
+// blanks ignored) is a token between the two kinds of runs. Token values:
+//   weights below a blank                  0x000000 + weight
+//   a run of n blanks before a lighter one  0x000020 + n          (more blanks: later)
+//   the end                                 0x010020
+//   a run of n blanks before a heavier one  0x010020 + 0x10000 - n (more blanks: earlier)
+//   weights above a blank                   0x020020 + weight - 0x21
+// Runs longer than 0xFFFF count as 0xFFFF blanks.
+constexpr std::uint32_t kLighterRuns = 0x000020;
+constexpr std::uint32_t kEndToken = 0x010020;
+constexpr std::uint32_t kLongestRun = 0xFFFF;
+constexpr std::uint32_t kHeavierWeights = 0x020020;
+
+void appendToken(QByteArray& key, std::uint32_t token)
 {
-    return compareUtf8<Fold>(static_cast<const unsigned char*>(a), static_cast<std::size_t>(na),
-                             static_cast<const unsigned char*>(b), static_cast<std::size_t>(nb));
+    key.append(static_cast<char>(token >> 16));
+    key.append(static_cast<char>((token >> 8) & 0xFF));
+    key.append(static_cast<char>(token & 0xFF));
+}
+
+template <bool Fold>
+QByteArray sortKey(QStringView text)
+{
+    const WeightTables& tables = weightTables();
+    const auto& table = Fold ? tables.folded : tables.exact;
+    QByteArray key;
+    key.reserve(3 * text.size() + 3);
+    Utf16Cursor cursor(text.utf16(), text.utf16() + text.size());
+    std::uint32_t blanks = 0;
+    while (!cursor.atEnd()) {
+        const std::uint32_t w = weight<Fold>(cursor.next(), table);
+        if (w == kBlank) {
+            ++blanks;
+            continue;
+        }
+        if (blanks > 0) {
+            const std::uint32_t n = std::min(blanks, kLongestRun);
+            appendToken(key, w < kBlank ? kLighterRuns + n : kEndToken + 0x10000 - n);
+            blanks = 0;
+        }
+        appendToken(key, w < kBlank ? w : kHeavierWeights + w - (kBlank + 1));
+    }
+    appendToken(key, kEndToken);
+    return key;
 }
 
 }  // namespace
@@ -335,12 +375,7 @@ int compareSlovenianNoCaseUtf8(std::string_view a, std::string_view b)
                              reinterpret_cast<const unsigned char*>(b.data()), b.size());
 }
 
-int registerSlovenianCollations(sqlite3* db)
-{
-    int rc = sqlite3_create_collation_v2(db, "SLO", SQLITE_UTF8, nullptr, &sqliteCollation<false>, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation_v2(db, "SLO_NOCASE", SQLITE_UTF8, nullptr, &sqliteCollation<true>, nullptr);
-    return rc;
-}
+QByteArray sortKeySlovenian(QStringView text) { return sortKey<false>(text); }
+QByteArray sortKeySlovenianNoCase(QStringView text) { return sortKey<true>(text); }
 
 }  // namespace platform

@@ -8,8 +8,6 @@
 
 #include <string_view>
 
-struct sqlite3;
-
 namespace platform {
 
 // Windows-1250 bytes to Unicode. The five undefined bytes (0x81 0x83 0x88 0x90 0x98)
@@ -40,9 +38,11 @@ int compareSlovenianNoCase(QStringView a, QStringView b);
 int compareSlovenianUtf8(std::string_view a, std::string_view b);
 int compareSlovenianNoCaseUtf8(std::string_view a, std::string_view b);
 
-// Registers the collations "SLO" (compareSlovenian) and "SLO_NOCASE"
-// (compareSlovenianNoCase) on a connection; both read UTF-8 text.
-// Returns an SQLite result code.
-int registerSlovenianCollations(sqlite3* db);
+// Binary sort keys of the same two orders: two keys compared byte by byte (memcmp,
+// shorter first when one is the start of the other) give the sign of compareSlovenian
+// (compareSlovenianNoCase) of their texts, so any store orders and matches them with
+// plain binary indexes. Equal keys mean equal texts in that order.
+QByteArray sortKeySlovenian(QStringView text);
+QByteArray sortKeySlovenianNoCase(QStringView text);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/data/sqlitestore.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -23,14 +24,45 @@ std::string quoted(const QString& identifier)
     return '"' + q.toStdString() + '"';
 }
 
-const char* collationName(Collation c)
+// Text key parts in the Slovenian order are indexed through hidden columns that
+// hold the binary sort key of the text (platform/core/text.h), so that the indexes
+// are plain binary ones that every SQLite tool can read and check.
+const char kSortKeyPrefix[] = "zv_sort_";           // case-sensitive order
+const char kSortKeyNoCasePrefix[] = "zv_sortnc_";   // case-insensitive order
+
+QString sortKeyColumn(const QString& column, Collation c)
 {
-    switch (c) {
-    case Collation::Slovenian: return "SLO";
-    case Collation::SlovenianNoCase: return "SLO_NOCASE";
-    case Collation::Binary: break;
-    }
-    return nullptr;
+    return QString::fromLatin1(c == Collation::SlovenianNoCase ? kSortKeyNoCasePrefix : kSortKeyPrefix) + column;
+}
+
+QByteArray sortKeyOf(QStringView text, Collation c)
+{
+    return c == Collation::SlovenianNoCase ? platform::sortKeySlovenianNoCase(text) : platform::sortKeySlovenian(text);
+}
+
+// The column that orders an index part: the sort-key column of a Slovenian text part.
+std::string partColumn(const TableSpec& spec, const IndexPart& p)
+{
+    const QString& name = spec.columns[p.column].name;
+    return quoted(p.collation == Collation::Binary ? name : sortKeyColumn(name, p.collation));
+}
+
+// A blob literal (the default of a sort-key column).
+std::string blobLiteral(const QByteArray& bytes) { return "X'" + bytes.toHex().toUpper().toStdString() + "'"; }
+
+// Indexes of older structures ordered text with collations of the program's own,
+// which other tools do not know.
+bool usesOwnCollation(const std::string& indexSql) { return indexSql.find(" COLLATE SLO") != std::string::npos; }
+
+// zv_sortkey(text, nocase): the sort key of a text, for filling sort-key columns
+// of existing rows in one statement.
+void sortKeyFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray key =
+        sortKeyOf(value, sqlite3_value_int(argv[1]) ? Collation::SlovenianNoCase : Collation::Slovenian);
+    sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 std::string blankLiteral(ColumnKind kind)
@@ -98,9 +130,7 @@ std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QStrin
         const IndexPart& p = index.parts[i];
         if (i)
             sql += ", ";
-        sql += quoted(spec.columns[p.column].name);
-        if (const char* c = collationName(p.collation))
-            sql += std::string(" COLLATE ") + c;
+        sql += partColumn(spec, p);
         if (p.descending)
             sql += " DESC";
     }
@@ -110,6 +140,18 @@ std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QStrin
         sql += " WHERE " + quoted(c.name) + " <> " + blankLiteral(c.kind);
     }
     return sql;
+}
+
+// The sort-key columns the indexes of a table need: (column, collation) once each.
+std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
+{
+    std::vector<std::pair<int, Collation>> out;
+    for (const IndexSpec& ix : spec.indexes)
+        for (const IndexPart& p : ix.parts)
+            if (p.collation != Collation::Binary &&
+                std::find(out.begin(), out.end(), std::pair{p.column, p.collation}) == out.end())
+                out.emplace_back(p.column, p.collation);
+    return out;
 }
 
 // Every index a table should have, by name. A key that is unique unless zero is an
@@ -163,9 +205,15 @@ private:
         std::string schema;
         bool readOnly = false;
     };
+    // A sort-key column kept up to date on every write: of column `column` in `collation`.
+    struct SortKey {
+        int column;
+        Collation collation;
+    };
     struct Table {
         std::string schema;
         TableSpec spec;
+        std::vector<SortKey> sortKeys;
         std::string qualified;  // "f1"."dokument"
         std::string columns;    // "zv_row", "zv_version", "A", "B" ...
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql;
@@ -201,6 +249,10 @@ private:
     }
     sqlite3_stmt* prepare(const std::string& sql);
     void bind(sqlite3_stmt* stmt, int at, const StoredValue& v);
+    // A value compared with an index part: a text of a Slovenian part as its sort key.
+    void bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v);
+    // The sort keys of a row's values, after the values themselves.
+    int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values);
     StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
 
@@ -242,6 +294,27 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, int at, const StoredValue& v)
     } else {
         sqlite3_bind_double(stmt, at, std::get<double>(v));
     }
+}
+
+void SqliteConnection::bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v)
+{
+    const auto* text = std::get_if<QString>(&v);
+    if (part.collation == Collation::Binary || !text) {
+        bind(stmt, at, v);
+        return;
+    }
+    const QByteArray key = sortKeyOf(*text, part.collation);
+    sqlite3_bind_blob(stmt, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+int SqliteConnection::bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values)
+{
+    for (const SortKey& k : t.sortKeys) {
+        const auto* text = std::get_if<QString>(&values[std::size_t(k.column)]);
+        const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation);
+        sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    }
+    return at;
 }
 
 StoredValue SqliteConnection::column(sqlite3_stmt* stmt, int at, ColumnKind kind)
@@ -362,6 +435,12 @@ bool SqliteConnection::upToDate(const Inspection& found, const TableSpec& spec)
     for (const ColumnSpec& c : spec.columns)
         if (!found.columns.count(c.name.toUpper()))
             return false;
+    for (const auto& [column, collation] : wantedSortKeys(spec))
+        if (!found.columns.count(sortKeyColumn(spec.columns[std::size_t(column)].name, collation).toUpper()))
+            return false;
+    for (const auto& [name, sql] : found.indexes)
+        if (usesOwnCollation(sql))
+            return false;
     for (const auto& [name, sql] : wantedIndexes(spec)) {
         auto f = found.indexes.find(name);
         if (f == found.indexes.end() || f->second != sql)
@@ -378,6 +457,23 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
     if (!found)
         return false;
     const std::string table = schema + "." + quoted(spec.name);
+    const auto sortKeys = wantedSortKeys(spec);
+    auto sortKeyName = [&](int column, Collation c) { return sortKeyColumn(spec.columns[std::size_t(column)].name, c); };
+    // Keys that changed are rebuilt; keys the definition no longer has go with a
+    // new structure version (another file sharing the table keeps its own keys).
+    // Keys of older structures ordered by the program's own collations go first of
+    // all, before any change to the table needs them.
+    const auto wanted = wantedIndexes(spec);
+    const bool upgrade = found->exists && found->version < spec.version;
+    std::set<QString> kept;
+    for (const auto& [name, sql] : found->indexes) {
+        auto w = wanted.find(name);
+        const bool stale = usesOwnCollation(sql) || (w == wanted.end() ? upgrade : w->second != sql);
+        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
+            return false;
+        if (!stale)
+            kept.insert(name);
+    }
     if (!found->exists) {
         // Row ids are never handed out twice: a record read for change and deleted
         // meanwhile must not be mistaken for a newer record that took its id.
@@ -385,6 +481,9 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
                           " (\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL DEFAULT 1";
         for (const ColumnSpec& c : spec.columns)
             sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+        for (const auto& [column, collation] : sortKeys)
+            sql += ", " + quoted(sortKeyName(column, collation)) + " BLOB NOT NULL DEFAULT " +
+                   blobLiteral(sortKeyOf(QString(), collation));
         if (!exec(sql + ")"))
             return false;
     } else {
@@ -407,20 +506,21 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
             if (rc != SQLITE_OK)
                 return fail(rc);
         }
-    }
-    // Keys that changed are rebuilt; keys the definition no longer has go with a
-    // new structure version (another file sharing the table keeps its own keys).
-    const auto wanted = wantedIndexes(spec);
-    const bool upgrade = found->exists && found->version < spec.version;
-    for (const auto& [name, sql] : found->indexes) {
-        auto w = wanted.find(name);
-        const bool stale = w == wanted.end() ? upgrade : w->second != sql;
-        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
-            return false;
+        // Sort keys of the rows already there.
+        for (const auto& [column, collation] : sortKeys) {
+            const QString name = sortKeyName(column, collation);
+            if (found->columns.count(name.toUpper()))
+                continue;
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " BLOB NOT NULL DEFAULT " +
+                      blobLiteral(sortKeyOf(QString(), collation))) ||
+                !exec("UPDATE " + table + " SET " + quoted(name) + " = zv_sortkey(" +
+                      quoted(spec.columns[std::size_t(column)].name) + ", " +
+                      (collation == Collation::SlovenianNoCase ? "1" : "0") + ")"))
+                return false;
+        }
     }
     for (const auto& [name, sql] : wanted) {
-        auto f = found->indexes.find(name);
-        if (f != found->indexes.end() && f->second == sql)
+        if (kept.count(name))
             continue;
         // "CREATE [UNIQUE ]INDEX " + name ...: put the schema before the name.
         const std::size_t at = sql.find(" INDEX ") + 7;
@@ -457,7 +557,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
         if (tables_[i].schema == db->schema && tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
             return OpenedTable{int(i), db->readOnly};
 
-    const auto found = inspect(db->schema, spec);
+    auto found = inspect(db->schema, spec);
     if (!found)
         return std::nullopt;
     if (!upToDate(*found, spec)) {
@@ -465,7 +565,16 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
             error_ = makeFileError(AccessDenied, QStringLiteral("the data folder is read-only"));
             return std::nullopt;
         }
-        if (!db->readOnly) {
+        if (db->readOnly) {
+            for (const auto& [column, collation] : wantedSortKeys(spec))
+                if (!found->columns.count(sortKeyColumn(spec.columns[std::size_t(column)].name, collation).toUpper())) {
+                    error_ = makeFileError(AccessDenied,
+                                           QStringLiteral("the data folder is read-only and table %1 has an older "
+                                                          "structure that must first be brought up to date")
+                                               .arg(spec.name));
+                    return std::nullopt;
+                }
+        } else {
             if (!begin())
                 return std::nullopt;
             if (!bringUpToDate(db->schema, spec)) {
@@ -476,15 +585,31 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
             }
             if (!commit())
                 return std::nullopt;
+            found = inspect(db->schema, spec);
+            if (!found)
+                return std::nullopt;
         }
     }
-    Table t{db->schema, spec, db->schema + "." + quoted(spec.name), "\"zv_row\", \"zv_version\"", {}, {}, {}, {}, {}, {}};
+    Table t{db->schema, spec, {}, db->schema + "." + quoted(spec.name), "\"zv_row\", \"zv_version\"", {}, {}, {}, {}, {}, {}};
     std::string names, marks, sets;
     for (const ColumnSpec& c : spec.columns) {
         t.columns += ", " + quoted(c.name);
         names += ", " + quoted(c.name);
         marks += ", ?";
         sets += ", " + quoted(c.name) + " = ?";
+    }
+    // Every sort-key column of the table is kept, also those only another file
+    // sharing the table indexes.
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        for (Collation c : {Collation::Slovenian, Collation::SlovenianNoCase}) {
+            const QString name = sortKeyColumn(spec.columns[i].name, c);
+            if (!found->columns.count(name.toUpper()))
+                continue;
+            t.sortKeys.push_back({int(i), c});
+            names += ", " + quoted(name);
+            marks += ", ?";
+            sets += ", " + quoted(name) + " = ?";
+        }
     }
     t.insertSql = "INSERT INTO " + t.qualified + " (\"zv_version\"" + names + ") VALUES (1" + marks + ")";
     t.updateSql = "UPDATE " + t.qualified + " SET \"zv_version\" = \"zv_version\" + 1" + sets + " WHERE \"zv_row\" = ?";
@@ -560,6 +685,7 @@ std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vecto
     Use use{stmt};
     for (std::size_t i = 0; i < values.size(); ++i)
         bind(stmt, int(i) + 1, values[i]);
+    bindSortKeys(stmt, int(values.size()) + 1, t, values);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
         fail(sqlite3_extended_errcode(db_));
@@ -581,6 +707,7 @@ WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<s
         int at = 1;
         for (const StoredValue& v : values)
             bind(stmt, at++, v);
+        at = bindSortKeys(stmt, at, t, values);
         sqlite3_bind_int64(stmt, at++, id);
         if (expectedVersion)
             sqlite3_bind_int64(stmt, at, *expectedVersion);
@@ -650,12 +777,7 @@ std::string SqliteConnection::seekSql(const Table& t, const SeekRequest& r, int 
 {
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
-    auto expr = [&](const IndexPart& p) {
-        std::string e = quoted(t.spec.columns[p.column].name);
-        if (const char* c = collationName(p.collation))
-            e += std::string(" COLLATE ") + c;
-        return e;
-    };
+    auto expr = [&](const IndexPart& p) { return partColumn(t.spec, p); };
     std::string where;
     auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
     for (int i = 0; i < equal; ++i)
@@ -691,11 +813,11 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         Use use{stmt};
         int at = 1;
         for (int i = 0; i < equal; ++i)
-            bind(stmt, at++, r.values[i]);
+            bindPart(stmt, at++, t.spec.indexes[r.index].parts[i], r.values[i]);
         if (range == parts)
             sqlite3_bind_int64(stmt, at++, r.rowId);
         else if (range >= 0)
-            bind(stmt, at++, r.values[range]);
+            bindPart(stmt, at++, t.spec.indexes[r.index].parts[range], r.values[range]);
         sqlite3_bind_int(stmt, at, remaining);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -736,10 +858,7 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
     std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified;
     for (int i = 0; i < part; ++i) {
         const IndexPart& p = ix.parts[i];
-        sql += (i ? " AND " : " WHERE ") + quoted(t.spec.columns[p.column].name);
-        if (const char* c = collationName(p.collation))
-            sql += std::string(" COLLATE ") + c;
-        sql += " = ?";
+        sql += (i ? " AND " : " WHERE ") + partColumn(t.spec, p) + " = ?";
     }
     sql += " ORDER BY " + quoted(t.spec.columns[ix.parts[part].column].name) + " DESC LIMIT 1";
     sqlite3_stmt* stmt = prepare(sql);
@@ -747,7 +866,7 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
         return std::nullopt;
     Use use{stmt};
     for (int i = 0; i < part; ++i)
-        bind(stmt, i + 1, prefix[i]);
+        bindPart(stmt, i + 1, ix.parts[i], prefix[i]);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return sqlite3_column_int64(stmt, 0);
@@ -785,7 +904,8 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
     if (rc == SQLITE_OK)
         rc = sqlite3_busy_timeout(db, kBusyWaitMs);
     if (rc == SQLITE_OK)
-        rc = platform::registerSlovenianCollations(db);
+        rc = sqlite3_create_function_v2(db, "zv_sortkey", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        &sortKeyFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = sqliteError(db, rc);

@@ -1,8 +1,9 @@
 #pragma once
 // The SQLite store: every data folder is one database ("zadaver.sqlite" in
 // that folder), attached to the context's connection on first use; a data
-// file is a table of it. Write-ahead log, 2-second busy wait, text keys with
-// the Slovenian collations.
+// file is a table of it. Write-ahead log, 2-second busy wait, text keys in the
+// Slovenian order through binary sort keys in hidden columns, so that every
+// SQLite tool can read and check the database.
 
 #include <memory>
 

@@ -82,6 +82,9 @@ TEST(Cp1250, SlovenianLettersAndUnmappableText)
 
 namespace {
 
+// The sign of a byte-by-byte comparison of two sort keys.
+int keyOrder(const QByteArray& a, const QByteArray& b) { return sign(a.compare(b)); }
+
 // Strictly ascending in the case-sensitive order. A tab sorts before the empty text,
 // which compares as blanks.
 const QStringList kAscending = {
@@ -110,6 +113,11 @@ TEST(SlovenianOrder, TableIsAscendingInBothEncodings)
             EXPECT_EQ(sign(compareSlovenian(a, b)), expected) << a.toStdString() << " vs " << b.toStdString();
             EXPECT_EQ(sign(compareSlovenianUtf8(a.toStdString(), b.toStdString())), expected)
                 << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(keyOrder(sortKeySlovenian(a), sortKeySlovenian(b)), expected)
+                << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(keyOrder(sortKeySlovenianNoCase(a), sortKeySlovenianNoCase(b)),
+                      sign(compareSlovenianNoCase(a, b)))
+                << a.toStdString() << " vs " << b.toStdString();
         }
     }
 }
@@ -128,6 +136,11 @@ TEST(SlovenianOrder, CaseAndTrailingBlanks)
         {QStringLiteral("abc\t"), QStringLiteral("abc"), -1, -1},  // below a blank
         {QStringLiteral("abc !"), QStringLiteral("abc"), 1, 1},
         {QStringLiteral("ÜBER"), QStringLiteral("über"), 1, 0},
+        {QStringLiteral("a  \t"), QStringLiteral("a"), -1, -1},  // blanks, then below a blank
+        {QStringLiteral("a \t"), QStringLiteral("a  \t"), -1, -1},
+        {QStringLiteral("a  !"), QStringLiteral("a !"), -1, -1},
+        {QStringLiteral("a  \t"), QStringLiteral("a !"), -1, -1},
+        {QStringLiteral("a \x01"), QStringLiteral("a\x01"), 1, 1},
     };
     for (const Case& c : cases) {
         const std::string a = c.a.toStdString(), b = c.b.toStdString();
@@ -136,12 +149,14 @@ TEST(SlovenianOrder, CaseAndTrailingBlanks)
         EXPECT_EQ(sign(compareSlovenianUtf8(a, b)), c.exact) << a << " vs " << b;
         EXPECT_EQ(sign(compareSlovenianNoCaseUtf8(a, b)), c.noCase) << a << " vs " << b;
         EXPECT_EQ(sign(compareSlovenianNoCase(c.b, c.a)), -c.noCase) << a << " vs " << b;
+        EXPECT_EQ(keyOrder(sortKeySlovenian(c.a), sortKeySlovenian(c.b)), c.exact) << a << " vs " << b;
+        EXPECT_EQ(keyOrder(sortKeySlovenianNoCase(c.a), sortKeySlovenianNoCase(c.b)), c.noCase) << a << " vs " << b;
     }
 }
 
 TEST(SlovenianOrder, Utf8AgreesWithUtf16OnRandomText)
 {
-    const QString alphabet = QStringLiteral(" !09aAcCčČćĆdDđĐsSšŠzZžŽüÜßΩ😀") + QChar(0xFFFF);
+    const QString alphabet = QStringLiteral("   \t!09aAcCčČćĆdDđĐsSšŠzZžŽüÜßΩ😀") + QChar(0xFFFF);
     std::mt19937 rng(1250);
     const auto randomText = [&] {
         QString s;
@@ -161,31 +176,41 @@ TEST(SlovenianOrder, Utf8AgreesWithUtf16OnRandomText)
         ASSERT_EQ(sign(compareSlovenian(a, b)), sign(compareSlovenianUtf8(ua, ub))) << ua << " vs " << ub;
         ASSERT_EQ(sign(compareSlovenianNoCase(a, b)), sign(compareSlovenianNoCaseUtf8(ua, ub))) << ua << " vs " << ub;
         ASSERT_EQ(sign(compareSlovenian(a, b)), -sign(compareSlovenian(b, a)));
+        ASSERT_EQ(keyOrder(sortKeySlovenian(a), sortKeySlovenian(b)), sign(compareSlovenian(a, b)))
+            << ua << " vs " << ub;
+        ASSERT_EQ(keyOrder(sortKeySlovenianNoCase(a), sortKeySlovenianNoCase(b)), sign(compareSlovenianNoCase(a, b)))
+            << ua << " vs " << ub;
     }
     // Malformed UTF-8 counts as U+FFFD and is still ordered consistently.
     EXPECT_EQ(compareSlovenianUtf8("a\xC4", "a\xEF\xBF\xBD"), 0);
     EXPECT_LT(compareSlovenianUtf8("a\xC4", "a\xC4\x8D"), 0);  // a symbol, before every letter
 }
 
-TEST(SlovenianOrder, SqliteCollationsOrderAndKeepKeysUnique)
+// The keys in a plain SQLite table (no collation of the program's own): a unique
+// binary index on the case-free key refuses case variants, and ordering by the exact
+// key gives the Slovenian order.
+TEST(SlovenianOrder, SortKeysOrderAndKeepKeysUniqueInPlainBinaryIndexes)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    ASSERT_EQ(registerSlovenianCollations(db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE t(name TEXT);"
-                           "CREATE UNIQUE INDEX t_name ON t(name COLLATE SLO_NOCASE);",
+                           "CREATE TABLE t(name TEXT, exact BLOB, folded BLOB);"
+                           "CREATE UNIQUE INDEX t_folded ON t(folded);"
+                           "CREATE INDEX t_exact ON t(exact);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
 
     QStringList shuffled = kAscending;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?)", -1, &insert, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
     QStringList kept;  // the names the case-insensitive key lets in
     for (const QString& name : shuffled) {
         const QByteArray utf8 = name.toUtf8();
-        sqlite3_bind_text(insert, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        const QByteArray exact = sortKeySlovenian(name), folded = sortKeySlovenianNoCase(name);
+        sqlite3_bind_text(insert, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
         const bool duplicate = std::any_of(kept.begin(), kept.end(),
                                            [&](const QString& k) { return compareSlovenianNoCase(k, name) == 0; });
         EXPECT_EQ(sqlite3_step(insert), duplicate ? SQLITE_CONSTRAINT : SQLITE_DONE) << name.toStdString();
@@ -197,7 +222,7 @@ TEST(SlovenianOrder, SqliteCollationsOrderAndKeepKeysUnique)
     EXPECT_LT(kept.size(), kAscending.size());  // "A" and "a", "Z" and "z" ... collide
 
     sqlite3_stmt* select = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM t ORDER BY name COLLATE SLO", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM t ORDER BY exact", -1, &select, nullptr), SQLITE_OK);
     QStringList read;
     while (sqlite3_step(select) == SQLITE_ROW)
         read << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));

@@ -31,14 +31,14 @@ protected:
         return p;
     }
 
-    // SQLite's own check of the database file (tables against their indexes).
+    // SQLite's own check of the database file (tables against their indexes), on a
+    // plain connection: the indexes need nothing of the program's own.
     QString integrity()
     {
         sqlite3* db = nullptr;
         const QByteArray path = folder_.file(QString::fromLatin1(kDatabaseFileName)).toUtf8();
         QString result;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            platform::registerSlovenianCollations(db) == SQLITE_OK) {
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
             while (sqlite3_step(stmt) == SQLITE_ROW)

@@ -1,0 +1,267 @@
+// How the data files are kept: every SQLite tool reads and checks them (the
+// Slovenian order lives in binary sort keys, not in collations of the program's
+// own), and databases of older structures are brought up to date.
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include "datafixture.h"
+#include "platform/core/text.h"
+#include "platform/data/sqlitestore.h"
+
+using namespace datatest;
+
+namespace {
+
+// NAMES: a numbered code, a name unique without regard to case, the same name in
+// the case-sensitive order, and a group with the names descending within it.
+FileDef namesDef()
+{
+    FileDef d;
+    d.label = "NAMES";
+    d.prefix = "NAM";
+    d.defaultName = "NAMES.TPS";
+    d.version = 1;
+    d.fields = {fld("CODE", FieldType::U32), fld("NAME", FieldType::Text, 30), fld("GRP", FieldType::Text, 4)};
+    KeyDef exact = key("NAM:EXACTKEY", " PO NAZIVU Z VELIKIMI ČRKAMI", {{"NAME"}}, false);
+    exact.noCase = false;
+    d.keys = {key("NAM:CODEKEY", " PO ŠIFRI", {{"CODE"}}, true, 1), key("NAM:NAMEKEY", " PO NAZIVU", {{"NAME"}}, true),
+              exact, key("NAM:GRPKEY", " PO SKUPINI", {{"GRP"}, {"NAME", true}}, false)};
+    return d;
+}
+
+const std::vector<FileDef>& storageFiles()
+{
+    static const std::vector<FileDef> files{namesDef()};
+    return files;
+}
+
+// Names in random order of adding; the orders they must come out in.
+const QStringList kNames = {QStringLiteral("Žaga"),  QStringLiteral("cesta"), QStringLiteral("9"),
+                            QStringLiteral("ćevap"), QStringLiteral("Đuro"),  QStringLiteral("šola"),
+                            QStringLiteral("Čebela"), QStringLiteral("dom"),  QStringLiteral("10"),
+                            QStringLiteral("Cvet"),  QStringLiteral("đak"),   QStringLiteral("sonce"),
+                            QStringLiteral("zebra"), QStringLiteral("Ćup"),   QStringLiteral("abc"),
+                            QStringLiteral("Abc d")};
+const QStringList kAscending = {QStringLiteral("10"),    QStringLiteral("9"),     QStringLiteral("abc"),
+                                QStringLiteral("Abc d"), QStringLiteral("cesta"), QStringLiteral("Cvet"),
+                                QStringLiteral("Čebela"), QStringLiteral("ćevap"), QStringLiteral("Ćup"),
+                                QStringLiteral("dom"),   QStringLiteral("đak"),   QStringLiteral("Đuro"),
+                                QStringLiteral("sonce"), QStringLiteral("šola"),  QStringLiteral("zebra"),
+                                QStringLiteral("Žaga")};
+
+// Rows of a query on the folder's database through a plain connection: nothing of
+// the program's own is registered on it. Columns are joined with '|'; an error
+// comes back as "error: ...".
+QStringList plainSql(const QString& folder, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    QStringList rows;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("error: cannot open")};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList columns;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+            rows << columns.join(QLatin1Char('|'));
+        }
+        if (rc != SQLITE_DONE)
+            rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+class StorageTest : public testsupport::DataFolderTest {
+protected:
+    StorageTest() : DataFolderTest(storageFiles()), context_(env_) {}
+
+    FileAccess& names() { return *context_.file(u"NAMES"); }
+
+    void addNames(FileAccess& f, const QStringList& list)
+    {
+        std::int64_t code = 0;
+        for (const QString& n : list) {
+            f.record().clear();
+            f.record().setInteger(u"CODE", ++code);
+            f.record().setText(u"NAME", n);
+            f.record().setText(u"GRP", code % 2 ? QStringLiteral("A") : QStringLiteral("b"));
+            ASSERT_EQ(f.add(), Status::Ok) << n.toStdString();
+        }
+    }
+
+    // The names along a key, from its start (or its end, backward).
+    QStringList along(FileAccess& f, const char16_t* key, bool backward = false)
+    {
+        QStringList out;
+        EXPECT_EQ(f.setToStart(QStringView(key)), Status::Ok);
+        while ((backward ? f.previous() : f.next()) == Status::Ok)
+            out << f.record().text(u"NAME");
+        return out;
+    }
+
+    QString database() const { return folder_.file(QString::fromLatin1(kDatabaseFileName)); }
+
+    DataContext context_;
+};
+
+QStringList reversed(QStringList list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+TEST_F(StorageTest, KeysKeepTheSlovenianOrderAndCaseRules)
+{
+    FileAccess& f = names();
+    ASSERT_EQ(f.open(), Status::Ok);
+    addNames(f, kNames);
+
+    EXPECT_EQ(along(f, u"NAM:NAMEKEY"), kAscending);
+    EXPECT_EQ(along(f, u"NAM:NAMEKEY", true), reversed(kAscending));
+    EXPECT_EQ(along(f, u"NAM:EXACTKEY"), kAscending);  // no two names differ only in case
+    // Descending names within each group.
+    QStringList grouped;
+    for (const bool first : {true, false})  // group "A" (every other name from the first), then "b"
+        for (const QString& n : reversed(kAscending))
+            if ((kNames.indexOf(n) % 2 == 0) == first)
+                grouped << n;
+    EXPECT_EQ(along(f, u"NAM:GRPKEY"), grouped);
+
+    // A fetch, a position and a range without regard to case in the case-free key ...
+    f.record().setText(u"NAME", QStringLiteral("ČEBELA"));
+    ASSERT_EQ(f.fetch(u"NAM:NAMEKEY"), Status::Ok);
+    EXPECT_EQ(f.record().text(u"NAME"), QStringLiteral("Čebela"));
+    f.record().setText(u"NAME", QStringLiteral("ĆEV"));
+    ASSERT_EQ(f.setPosition(u"NAM:NAMEKEY"), Status::Ok);
+    ASSERT_EQ(f.next(), Status::Ok);
+    EXPECT_EQ(f.record().text(u"NAME"), QStringLiteral("ćevap"));
+    f.record().setText(u"GRP", QStringLiteral("B"));
+    ASSERT_EQ(f.setRange(u"NAM:GRPKEY", 1), Status::Ok);
+    ASSERT_EQ(f.next(), Status::Ok);
+    EXPECT_EQ(f.record().text(u"GRP"), QStringLiteral("b"));
+    // ... and with it in the case-sensitive one.
+    f.record().setText(u"NAME", QStringLiteral("ČEBELA"));
+    EXPECT_EQ(f.fetch(u"NAM:EXACTKEY"), Status::NotFound);
+    f.record().setText(u"NAME", QStringLiteral("Čebela"));
+    EXPECT_EQ(f.fetch(u"NAM:EXACTKEY"), Status::Ok);
+
+    // The case-free unique key refuses a case variant.
+    f.record().clear();
+    f.record().setText(u"NAME", QStringLiteral("ČEBELA"));
+    EXPECT_EQ(f.insert(Report::Quiet), Status::Refused);
+    EXPECT_EQ(f.lastError().code, DuplicateKey);
+    f.record().setText(u"NAME", QStringLiteral("čebela"));
+    EXPECT_EQ(f.insert(Report::Quiet), Status::Refused);
+    f.record().setText(u"NAME", QStringLiteral("cebela"));  // č is not c
+    EXPECT_EQ(f.insert(Report::Quiet), Status::Ok) << f.lastError().errorText().toStdString();
+    QStringList expected = kAscending;
+    expected.insert(expected.indexOf(QStringLiteral("cesta")), QStringLiteral("cebela"));
+    EXPECT_EQ(along(f, u"NAM:EXACTKEY"), expected);
+}
+
+// Any SQLite tool without the program: count, read in key order, check.
+TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
+{
+    FileAccess& f = names();
+    ASSERT_EQ(f.open(), Status::Ok);
+    addNames(f, kNames);
+    f.close();
+
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")), QStringList{QStringLiteral("16")});
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sortnc_NAME")), kAscending);
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names INDEXED BY names__namekey "
+                                                      "WHERE zv_sortnc_NAME > x'' ORDER BY zv_sortnc_NAME")),
+              kAscending);
+    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+                    .isEmpty());
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "no sqlite3 shell installed";
+    QProcess p;
+    p.start(shell, {QStringLiteral("-bail"), database(),
+                    QStringLiteral("SELECT count(*) FROM names; PRAGMA integrity_check; "
+                                   "SELECT NAME FROM names ORDER BY zv_sortnc_NAME DESC LIMIT 2;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("16"), QStringLiteral("ok"), QStringLiteral("Žaga"), QStringLiteral("zebra")}));
+}
+
+// A database of the older structure: text keys indexed with collations of the
+// program's own ("SLO", "SLO_NOCASE"), which other tools cannot read.
+int oldCollation(void* noCase, int na, const void* a, int nb, const void* b)
+{
+    const std::string_view ta(static_cast<const char*>(a), std::size_t(na));
+    const std::string_view tb(static_cast<const char*>(b), std::size_t(nb));
+    return noCase ? platform::compareSlovenianNoCaseUtf8(ta, tb) : platform::compareSlovenianUtf8(ta, tb);
+}
+
+void makeOldDatabase(const QString& path, const QStringList& list)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    static int yes = 1;
+    sqlite3_create_collation_v2(db, "SLO", SQLITE_UTF8, nullptr, &oldCollation, nullptr);
+    sqlite3_create_collation_v2(db, "SLO_NOCASE", SQLITE_UTF8, &yes, &oldCollation, nullptr);
+    QString sql = QStringLiteral(
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL);"
+        "INSERT INTO zv_structure VALUES ('names', 1);"
+        "CREATE TABLE \"names\" (\"zv_row\" INTEGER PRIMARY KEY AUTOINCREMENT, \"zv_version\" INTEGER NOT NULL "
+        "DEFAULT 1, \"CODE\" INTEGER NOT NULL DEFAULT 0, \"NAME\" TEXT NOT NULL DEFAULT '', \"GRP\" TEXT NOT NULL "
+        "DEFAULT '');"
+        "CREATE UNIQUE INDEX \"names__codekey\" ON \"names\" (\"CODE\");"
+        "CREATE UNIQUE INDEX \"names__namekey\" ON \"names\" (\"NAME\" COLLATE SLO_NOCASE);"
+        "CREATE INDEX \"names__exactkey\" ON \"names\" (\"NAME\" COLLATE SLO);"
+        "CREATE INDEX \"names__grpkey\" ON \"names\" (\"GRP\" COLLATE SLO_NOCASE, \"NAME\" COLLATE SLO_NOCASE DESC);"
+        "CREATE INDEX \"names__gone\" ON \"names\" (\"GRP\" COLLATE SLO);");
+    int code = 0;
+    for (const QString& n : list) {
+        ++code;
+        sql += QStringLiteral("INSERT INTO names (CODE, NAME, GRP) VALUES (%1, '%2', '%3');")
+                   .arg(code)
+                   .arg(n, code % 2 ? QStringLiteral("A") : QStringLiteral("b"));
+    }
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
+{
+    makeOldDatabase(database(), kNames);
+    // Other tools cannot even count it.
+    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")).join(QString()).contains(
+        QStringLiteral("no such collation sequence")));
+
+    FileAccess& f = names();
+    ASSERT_EQ(f.open(), Status::Ok) << f.lastError().errorText().toStdString();
+    EXPECT_EQ(along(f, u"NAM:NAMEKEY"), kAscending);
+    EXPECT_EQ(along(f, u"NAM:EXACTKEY", true), reversed(kAscending));
+    f.record().clear();
+    f.record().setText(u"NAME", QStringLiteral("ŽAGA"));
+    EXPECT_EQ(f.insert(Report::Quiet), Status::Refused);
+    EXPECT_EQ(f.lastError().code, DuplicateKey);
+    f.close();
+
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")), QStringList{QStringLiteral("16")});
+    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+                    .isEmpty());
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sort_NAME")), kAscending);
+}
+
+}  // namespace
