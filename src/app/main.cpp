@@ -7,6 +7,7 @@
 
 #include "codelists/entryprocedures.h"
 #include "invoices/fiscalsettingscheck.h"
+#include "invoices/framehooks.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
 {
     // The shell runs the invoices part's check of the fiscal settings at start-up.
     shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
+    // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
+    shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();
     return shell::ProgramEntry(argc, argv);
 }

@@ -14,7 +14,6 @@
 
 #include <QBrush>
 #include <QMainWindow>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -27,11 +26,14 @@
 #include <vector>
 
 #include "platform/services/process.h"
+#include "shell/documentbuttons.h"
 #include "shell/procedures.h"
+#include "shell/procedurewindow.h"
 
 class QAction;
 class QCloseEvent;
 class QMdiArea;
+class QToolBar;
 
 namespace platform {
 class PathMap;
@@ -51,66 +53,9 @@ struct Globals;
 class MainFrame;
 
 namespace frame {
-struct Item;            // a menu item or toolbar button
-struct DocumentButton;  // how a document button works out its context
+struct Item;            // a menu item or toolbar button (mainframemenu.h)
+struct DocumentButton;  // how a document button works out its context (documentbuttons.h)
 }  // namespace frame
-
-// The e-invoice working data (eRACUNI, eRACUNIP, eRACPRIL) that this workstation
-// wrote. The working files are shared: several workstations may be writing a series
-// of e-invoices into them at the same time, and the records carry nothing that names
-// their workstation. What ties them together is the e-invoice identity: an e-invoice
-// is its eRACUNI record (ERACUNI:IDENTRACUN) with the lines (ERACUNIP:IDENTRACUN) and
-// attachments (ERACPRIL:IDENTRACUN) of the same identity. So this workstation keeps
-// the identities it wrote, per place of the working files, in a file of its own (not
-// in the shared data folder), and removes only those.
-class OwnEInvoiceWork {
-public:
-    // The workstation's own register file (created on the first note).
-    explicit OwnEInvoiceWork(QString registerFile);
-    // The default register file: in the user's local application data on this machine.
-    static QString defaultRegisterFile();
-
-    // The e-invoice writer notes an identity once its eRACUNI record was added.
-    // `workingFile` is the resolved name of eRACUNI in the environment it wrote to.
-    bool noteWritten(const QString& workingFile, std::uint32_t identity);
-    std::vector<std::uint32_t> identities(const QString& workingFile) const;
-
-    // Removes this workstation's e-invoices from the three working files, file by file
-    // (eRACUNI, eRACUNIP, eRACPRIL), each in one transaction. A file that cannot be
-    // reached for a reason other than "not found" is reported, titled " BRISANJE " and
-    // the file's label, and the next file follows; an identity is forgotten once all
-    // three files are rid of it. Records of other identities are never touched.
-    void removeOwn(platform::data::DataContext& context, QWidget* parent = nullptr);
-
-private:
-    bool store(const QString& workingFile, const std::vector<std::uint32_t>& identities);
-
-    QString file_;
-};
-
-// A started procedure's MDI child. It owns the procedure's WindowContext, which lives
-// exactly as long as the window.
-class ProcedureWindow : public QMdiSubWindow {
-    Q_OBJECT
-public:
-    ProcedureWindow(QString procedure, std::unique_ptr<platform::ui::WindowContext> context);
-    ~ProcedureWindow() override;
-
-    const QString& procedure() const { return procedure_; }
-    platform::ui::WindowContext& context() { return *context_; }
-
-    // Shows the procedure's window content; when the content closes, so does the child.
-    void setContent(QWidget* content);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool closing_ = false;
-    QString procedure_;
-    std::unique_ptr<platform::ui::WindowContext> context_;
-};
 
 struct MainFrameSetup {
     platform::data::DataEnvironment& data;
@@ -127,8 +72,8 @@ struct MainFrameSetup {
     // Called at each press of the invoices button before the e-invoice working data is
     // removed: reads the working-file names again from the settings, as at start-up.
     std::function<void()> refreshEInvoiceNames;
-    // The register of this workstation's own e-invoice work; empty: the default one.
-    QString ownEInvoiceRegister;
+    // The invoice rules of the document buttons (installed by the program).
+    InvoiceHooks invoiceHooks = installedInvoiceHooks();
 };
 
 // Shows the main frame and runs the program's event loop until the frame closes.
@@ -203,9 +148,6 @@ private:
     void buildToolBar();
     void trigger(const frame::Item& item);
     void startDocumentList(const frame::DocumentButton& button, const QString& procedure);
-    bool readDocumentContext(const frame::DocumentButton& button, const QString& salesType,
-                             DocumentContext& context);
-    bool addAdvanceKind(platform::data::FileAccess& kinds, const QString& salesType, std::uint16_t kind);
     void pressFtp(const QString& procedure);
     void pressBackup();
     void backupEnded(const platform::ProcessResult& result);

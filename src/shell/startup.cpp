@@ -75,7 +75,6 @@ MainFrameSetup ProgramRun::frameSetup()
         .procedures = ProcedureRegistry::entryProcedures(),
         .opened = [this](MainFrame& frame) { checksOnceOpened(frame, *environment_, globals_, settings_.kal); },
         .refreshEInvoiceNames = [this] { readEInvoiceNames(settings_, globals_, names_); },
-        .ownEInvoiceRegister = {},
     };
 }
 

@@ -14,7 +14,8 @@
 //
 // The fiscal folder itself is made by createFiscalFolder (startupsettings.h); the
 // advance-invoice kind and the removal of this workstation's e-invoice work belong
-// to the frame's buttons (mainframe.h).
+// to the frame's document buttons (documentbuttons.h), which the invoices part gives
+// its rules.
 
 #include "platform/core/dates.h"
 #include "platform/config/settings.h"

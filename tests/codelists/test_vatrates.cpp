@@ -245,7 +245,6 @@ TEST_F(VatRatesTest, MenuItemDavcneStopnjeStartsTheList)
         .procedures = shell::ProcedureRegistry::entryProcedures(),
         .opened = {},
         .refreshEInvoiceNames = {},
-        .ownEInvoiceRegister = folder_.file(QStringLiteral("eracuni.ini")),
     });
     QAction* item = nullptr;
     for (QAction* action : frame.findChildren<QAction*>())

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary.h"
+#include "invoices/einvoicework.h"
+#include "invoices/framehooks.h"
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
@@ -109,7 +111,7 @@ protected:
             .procedures = std::move(procedures),
             .opened = {},
             .refreshEInvoiceNames = std::move(refreshEInvoiceNames),
-            .ownEInvoiceRegister = ownEInvoiceRegister(),
+            .invoiceHooks = invoices::frameHooks(ownEInvoiceRegister()),
         });
     }
 
@@ -504,6 +506,16 @@ TEST_F(MainFrameTest, AdvanceKindThatCannotBeAddedStopsTheButton)
     EXPECT_FALSE(kindDescription("V", "P", 72));
 }
 
+TEST_F(MainFrameTest, WithoutTheInvoiceRulesAMissingAdvanceKindIsReportedAndNotAdded)
+{
+    auto frame = std::make_unique<MainFrame>(shell::MainFrameSetup{
+        .data = data_, .globals = globals_, .paths = paths_, .procedures = testProcedures(), .invoiceHooks = {}});
+    EXPECT_EQ(press(*frame, -71), nullptr);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, u8(" Težave z branjem SFVRPROM :( ... ||35 - Record Not Found"));
+    EXPECT_FALSE(kindDescription("V", "P", 72));
+}
+
 TEST_F(MainFrameTest, InvoicesButtonFirstRemovesThisWorkstationsEInvoiceWork)
 {
     FileAccess& header = open(u"eRACUNI");
@@ -514,12 +526,12 @@ TEST_F(MainFrameTest, InvoicesButtonFirstRemovesThisWorkstationsEInvoiceWork)
     }
     header.close();
     const QString place = data_.resolvedName(*dictionary_.find(u"eRACUNI"));
-    shell::OwnEInvoiceWork(ownEInvoiceRegister()).noteWritten(place, 5);
+    invoices::OwnEInvoiceWork(ownEInvoiceRegister()).noteWritten(place, 5);
 
     int refreshed = 0;
     auto frame = makeFrame(testProcedures(), [&] {
         // The names are read again before anything is removed.
-        EXPECT_EQ(shell::OwnEInvoiceWork(ownEInvoiceRegister()).identities(place), std::vector<std::uint32_t>{5});
+        EXPECT_EQ(invoices::OwnEInvoiceWork(ownEInvoiceRegister()).identities(place), std::vector<std::uint32_t>{5});
         ++refreshed;
     });
     ProcedureWindow* list = press(*frame, -66);

@@ -259,8 +259,7 @@ TEST_F(PriceCheckTest, FrameButtonStartsTheCheckInAWindowOfItsOwn)
                                                  .paths = std::make_shared<const platform::PathMap>(folder_.path()),
                                                  .procedures = shell::ProcedureRegistry::entryProcedures(),
                                                  .opened = {},
-                                                 .refreshEInvoiceNames = {},
-                                                 .ownEInvoiceRegister = {}});
+                                                 .refreshEInvoiceNames = {}});
     QAction* button = frame.action(shell::MainFrame::ButtonKontrolaCen);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());

@@ -522,8 +522,7 @@ TEST_F(StartupChecksTest, OpenedFrameGetsThePastYearWallpaperAndTheCountryFix)
                                                  .paths = paths_,
                                                  .procedures = shell::ProcedureRegistry::entryProcedures(),
                                                  .opened = {},
-                                                 .refreshEInvoiceNames = {},
-                                                 .ownEInvoiceRegister = {}});
+                                                 .refreshEInvoiceNames = {}});
     shell::PartnerCountryFixRun* run = shell::checksOnceOpened(frame, data_, globals_, kal());
     EXPECT_EQ(frame.wallpaperFile(), folder_.file(u8("PretekloLeto.JPG")));
 

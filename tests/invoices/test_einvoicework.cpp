@@ -2,7 +2,7 @@
 // touching another workstation's e-invoices, and kept in the register until every
 // working file is rid of it.
 
-#include "shell/mainframe.h"
+#include "invoices/einvoicework.h"
 
 #include <QDir>
 
@@ -20,7 +20,7 @@ using platform::data::DataEnvironment;
 using platform::data::FileAccess;
 using platform::data::FileDef;
 using platform::data::Status;
-using shell::OwnEInvoiceWork;
+using invoices::OwnEInvoiceWork;
 
 namespace {
 
