@@ -146,9 +146,11 @@ int FileAccess::keyIndex(QStringView key) const
 {
     if (key.isEmpty())
         return -1;
-    for (std::size_t i = 0; i < def_.keys.size(); ++i)
-        if (key.compare(qs(def_.keys[i].name), Qt::CaseInsensitive) == 0)
+    for (std::size_t i = 0; i < def_.keys.size(); ++i) {
+        const std::string_view name = def_.keys[i].name;
+        if (QAnyStringView::compare(key, QUtf8StringView(name.data(), qsizetype(name.size())), Qt::CaseInsensitive) == 0)
             return int(i);
+    }
     const int k = layout_->keyOf(key);
     return k >= 0 ? k : -2;
 }

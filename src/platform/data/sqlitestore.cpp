@@ -217,7 +217,9 @@ private:
         std::string qualified;  // "f1"."dokument"
         std::string columns;    // "zv_row", "zv_version", "A", "B" ...
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql;
-        std::map<std::tuple<int, bool, int, int, bool>, std::string> seekSqls;
+        // The prepared statements of keyset steps (owned by statements_), by index,
+        // direction, equal parts, range part and strictness.
+        std::map<std::tuple<int, bool, int, int, bool>, sqlite3_stmt*> seeks;
     };
     // Resets a statement and its bindings when the use ends, so no read stays open.
     struct Use {
@@ -804,10 +806,9 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     auto step = [&](int equal, int range, bool strict) -> bool {
         if (remaining <= 0)
             return true;
-        std::string& sql = t.seekSqls[{r.index, r.backward, equal, range, strict}];
-        if (sql.empty())
-            sql = seekSql(t, r, equal, range, strict);
-        sqlite3_stmt* stmt = prepare(sql);
+        sqlite3_stmt*& stmt = t.seeks[{r.index, r.backward, equal, range, strict}];
+        if (!stmt)
+            stmt = prepare(seekSql(t, r, equal, range, strict));
         if (!stmt)
             return false;
         Use use{stmt};

@@ -264,4 +264,16 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sort_NAME")), kAscending);
 }
 
+// A table already up to date is used as it is: another station opening it changes
+// nothing in the database's structure (and takes no write lock for it).
+TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
+{
+    ASSERT_EQ(names().open(), Status::Ok);
+    names().close();
+    const QStringList before = plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version"));
+    DataContext other(env_);
+    ASSERT_EQ(other.file(u"NAMES")->open(), Status::Ok);
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version")), before);
+}
+
 }  // namespace
