@@ -40,4 +40,11 @@ bool refusedWhileNamed(DataContext& context, QStringView label, QStringView fiel
     return true;
 }
 
+void answerCancelled(platform::ui::WindowContext& context, const platform::ui::Continuation& done)
+{
+    context.odzivOkna = platform::ui::Response::Cancelled;
+    if (done)
+        done(platform::ui::Response::Cancelled);
+}
+
 }  // namespace codelists

@@ -10,6 +10,7 @@
 
 #include "platform/data/context.h"
 #include "platform/data/record.h"
+#include "platform/ui/windowcontext.h"
 
 class QWidget;
 
@@ -26,5 +27,9 @@ std::optional<platform::data::Record> firstRecordNaming(platform::data::DataCont
 // delete is refused. False when nothing names the code.
 bool refusedWhileNamed(platform::data::DataContext& context, QStringView label, QStringView field, std::int64_t code,
                        const std::function<QString(const platform::data::Record&)>& message, QWidget* parent);
+
+// Ends a window call that opened nothing (a refused delete or change): Cancelled in
+// the context's OdzivOkna and to the caller's continuation.
+void answerCancelled(platform::ui::WindowContext& context, const platform::ui::Continuation& done);
 
 }  // namespace codelists

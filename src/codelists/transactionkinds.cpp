@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "codelists/codeuse.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -43,9 +44,7 @@ bool changesTheKind(Request request) { return request == Request::Change || requ
 void formOfTheLists(WindowContext& context, Request request, Continuation done)
 {
     if (changesTheKind(request) && lockedNow(context)) {
-        context.odzivOkna = Response::Cancelled;
-        if (done)
-            done(Response::Cancelled);
+        answerCancelled(context, done);
         return;
     }
     UpdatesfVRPROM(context, request, std::move(done));
@@ -199,9 +198,7 @@ void UpdatesfVRPROM(WindowContext& context, Request request, Continuation done)
     // A locked kind is shown, never written or deleted.
     if (changesTheKind(request) && lockedNow(context)) {
         if (request == Request::Delete) {
-            context.odzivOkna = Response::Cancelled;
-            if (done)
-                done(Response::Cancelled);
+            answerCancelled(context, done);
             return;
         }
         request = Request::View;

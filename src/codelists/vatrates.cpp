@@ -146,9 +146,7 @@ void UpdateSFDDV(WindowContext& context, Request request, Continuation done)
                 .arg(product.text(u"EAN").trimmed(), product.text(u"KRATEKNAZIV").trimmed());
         };
         if (refusedWhileNamed(context.data(), u"ARTIKLI", u"DAVEK", code, message, context.window)) {
-            context.odzivOkna = Response::Cancelled;
-            if (done)
-                done(Response::Cancelled);
+            answerCancelled(context, done);
             return;
         }
     }

@@ -112,6 +112,7 @@ struct ListExtraButton {
     QString caption;
     std::function<bool(const ListController&)> enabled;  // empty: always
     std::function<void(ListController&)> action;
+    int key = 0;  // a key of the list (Qt::Key_F5) that presses it too; 0: none
 };
 
 struct ListDeclaration {

@@ -97,6 +97,13 @@ namespace {
 // Widths are kept in characters.
 int charWidth(const QWidget* w) { return std::max(1, QFontMetrics(w->font()).averageCharWidth()); }
 
+// A button of the list's own (by a click or its key).
+void pressExtra(ListController& list, const ListExtraButton& extra)
+{
+    if (list.isEnabled(extra) && extra.action)
+        extra.action(list);
+}
+
 }  // namespace
 
 ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent), list_(controller)
@@ -199,10 +206,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     addButton(ListAction::Delete, decl.buttons.remove);
     for (const ListExtraButton& extra : decl.extraButtons) {
         auto* b = new QPushButton(extra.caption, this);
-        connect(b, &QPushButton::clicked, this, [this, &extra] {
-            if (list_.isEnabled(extra) && extra.action)
-                extra.action(list_);
-        });
+        connect(b, &QPushButton::clicked, this, [this, &extra] { pressExtra(list_, extra); });
         extra_.push_back(b);
         row->addWidget(b);
     }
@@ -308,6 +312,12 @@ QMenu* ListView::buildMenu()
 
 bool ListView::key(QKeyEvent* event)
 {
+    for (const ListExtraButton& extra : list_.declaration().extraButtons) {
+        if (extra.key != 0 && extra.key == event->key() && event->modifiers() == Qt::NoModifier) {
+            pressExtra(list_, extra);
+            return true;
+        }
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Return:
