@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -20,6 +22,7 @@
 #include "platform/data/context.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
 #include "shell/mainframemenu.h"
@@ -39,6 +42,13 @@ const QString kProgramTitle = QStringLiteral(" ZADAVER ED EVUZIV");
 // Section of the program's own configuration (zadaver.conf) naming outside programs
 // by their absolute paths: keys "Backup" and "Installer".
 const QString kProgramsSection = QStringLiteral("Programs");
+const QString kInstallerKey = QStringLiteral("Installer");
+// The download of the installer, when there is none yet.
+const QString kDownloadProcedure = QStringLiteral("PrenosNV");
+// Section of the program's settings file in which the frame keeps its place.
+const QString kPlaceSection = QStringLiteral("Main");
+// At the first start, unless the toolbar needs more width.
+constexpr QSize kFirstStartSize(1024, 700);
 
 QString u8(const char* text)
 {
@@ -89,7 +99,7 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     setPastYear(false);
     if (QAction* groups = action(ButtonSkupine))
         groups->setVisible(setup_.globals.PodgrupaDobavitelj != 0);
-    resize(1024, 700);
+    restorePlace();
 }
 
 MainFrame::~MainFrame()
@@ -160,6 +170,64 @@ void MainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        if (auto settings = placeSettings())
+            platform::ui::storeWindowPlacement(*this, *settings, kPlaceSection, true);
+    }
+}
+
+std::optional<platform::Settings> MainFrame::placeSettings() const
+{
+    if (!setup_.paths)
+        return std::nullopt;
+    return platform::Settings::open(*setup_.paths, u"KAL.INI");
+}
+
+void MainFrame::restorePlace()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const auto settings = placeSettings();
+    const auto stored = settings ? platform::ui::readWindowPlacement(*settings, kPlaceSection) : std::nullopt;
+    bool onScreen = false;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        if (stored && s->availableGeometry().intersects(QRect(stored->geometry.topLeft(), QSize(100, 50))))
+            onScreen = true;
+    }
+    if (stored && onScreen)
+        platform::ui::restoreWindowPlacement(*this, *settings, kPlaceSection, true);
+    else
+        placeAtFirstStart(available);
+}
+
+bool MainFrame::toolBarInTwoRows() const
+{
+    return toolBarBreak(restBar_);
+}
+
+void MainFrame::placeAtFirstStart(const QRect& available)
+{
+    const auto widthOf = [](const QToolBar* bar) { return bar->isHidden() ? 0 : bar->sizeHint().width(); };
+    // The frame's own edges beside the toolbar.
+    const int edges = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) + 8;
+    const int oneRow = widthOf(documentBar_) + widthOf(restBar_) + edges;
+    const int twoRows = std::max(widthOf(documentBar_), widthOf(restBar_)) + edges;
+    const bool twoNeeded = oneRow > available.width();
+    if (twoNeeded != toolBarInTwoRows()) {
+        if (twoNeeded)
+            insertToolBarBreak(restBar_);
+        else
+            removeToolBarBreak(restBar_);
+    }
+    if (twoNeeded && twoRows > available.width()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    const QSize size(std::min(available.width(), std::max(kFirstStartSize.width(), twoNeeded ? twoRows : oneRow)),
+                     std::min(available.height(), kFirstStartSize.height()));
+    resize(size);
+    move(available.topLeft() + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2));
 }
 
 QAction* MainFrame::makeAction(const Item& item, QObject* owner)
@@ -170,11 +238,14 @@ QAction* MainFrame::makeAction(const Item& item, QObject* owner)
         action->setToolTip(u8(item.tip));
     else if (item.tip)
         action->setStatusTip(u8(item.tip));
-    // The installer hand-over needs its download procedure only when there is no
-    // installer yet.
     bool available = item.act != Act::Unbuilt;
-    if (item.procedure && item.act != Act::NewVersion)
+    if (item.procedure)
         available = setup_.procedures.isBuilt(QString::fromUtf8(item.procedure));
+    // The new version: the hand-over to a configured installer works without its
+    // download procedure.
+    if (item.act == Act::NewVersion && !available)
+        available = platform::checkProgramPath(configuredProgram(kInstallerKey).value_or(QString())) ==
+                    platform::ProgramPathCheck::Ok;
     action->setEnabled(available);
     connect(action, &QAction::triggered, this, [this, &item] { trigger(item); });
     actions_[item.equate] = action;
@@ -216,12 +287,21 @@ void MainFrame::buildMenus()
 
 void MainFrame::buildToolBar()
 {
-    auto* bar = addToolBar(QStringLiteral("Main"));
-    bar->setObjectName(QStringLiteral("MainToolBar"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const Item& item : frame::toolBarItems())
+    const auto makeBar = [this](const QString& name) {
+        auto* bar = addToolBar(QStringLiteral("Main"));
+        bar->setObjectName(name);
+        bar->setMovable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return bar;
+    };
+    documentBar_ = makeBar(QStringLiteral("MainToolBar"));
+    restBar_ = makeBar(QStringLiteral("MainToolBar2"));
+    QToolBar* bar = documentBar_;
+    for (const Item& item : frame::toolBarItems()) {
+        if (item.equate == frame::kSecondToolBarRow)
+            bar = restBar_;
         bar->addAction(makeAction(item, bar));
+    }
 }
 
 void MainFrame::trigger(const Item& item)
@@ -348,15 +428,16 @@ void MainFrame::newVersion()
     // The download folder of the new version.
     QDir().mkpath(setup_.paths->toLocal(u"C:\\TMP\\NV\\"));
 
-    const QString key = QStringLiteral("Installer");
+    const QString& key = kInstallerKey;
     const QString path = configuredProgram(key).value_or(QString());
     const auto check = platform::checkProgramPath(path);
-    if (check == platform::ProgramPathCheck::Empty || check == platform::ProgramPathCheck::Missing) {
+    const bool noInstaller = check == platform::ProgramPathCheck::Empty || check == platform::ProgramPathCheck::Missing;
+    if (noInstaller && setup_.procedures.isBuilt(kDownloadProcedure)) {
         platform::showMessage(QStringLiteral(" OBVESTILO"),
                               u8(" Program za prenos in namestitev zadnjih verzij še ni aktiviran.|| Najprej se bo "
                                  "izvedel postopek namestitve tega modula ... "),
                               MessageIcon::None, {QStringLiteral("V REDU")}, 1, this);
-        start(u"PrenosNV");
+        start(kDownloadProcedure);
         return;
     }
     if (check != platform::ProgramPathCheck::Ok) {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/config/settings.h"
 #include "platform/services/process.h"
 #include "shell/documentbuttons.h"
 #include "shell/procedures.h"
@@ -132,6 +133,17 @@ public:
     ProcedureWindow* start(QStringView procedure, const QVariantMap& values = {});
     QList<ProcedureWindow*> procedureWindows() const;
 
+    // The frame's place: it keeps its position and size (or that it was maximised) in
+    // section "Main" of the program's settings file when it closes, and takes them
+    // back when it opens. At the first start (or when the stored place lies off every
+    // screen) it opens at a size that shows every toolbar button within `available`
+    // (the screen's free area): the toolbar in one row when that fits, else in two
+    // (the document buttons, then the rest from "IZDELKI"), maximised when not even
+    // two rows fit.
+    void placeAtFirstStart(const QRect& available);
+    // Whether the toolbar stands in two rows.
+    bool toolBarInTwoRows() const;
+
     // The backup program of the "KOPIJE" button runs on a worker; meanwhile the
     // frame's menu and toolbar are disabled and the frame does not close.
     bool backupRunning() const { return backupRunning_; }
@@ -146,6 +158,8 @@ private:
     QAction* makeAction(const frame::Item& item, QObject* owner);
     void buildMenus();
     void buildToolBar();
+    void restorePlace();
+    std::optional<platform::Settings> placeSettings() const;
     void trigger(const frame::Item& item);
     void startDocumentList(const frame::DocumentButton& button, const QString& procedure);
     void pressFtp(const QString& procedure);
@@ -162,6 +176,8 @@ private:
     QMdiArea* mdi_ = nullptr;
     QBrush plainBackground_;
     std::map<int, QPointer<QAction>> actions_;
+    QToolBar* documentBar_ = nullptr;  // the document buttons
+    QToolBar* restBar_ = nullptr;      // the buttons from "IZDELKI" on
     QString wallpaper_;
     bool backupRunning_ = false;
     std::thread backup_;

@@ -36,5 +36,8 @@ std::span<const Item> menuItems();
 // The toolbar in its order. The document buttons show the labels that stand under
 // them in the frame (-80 to -89).
 std::span<const Item> toolBarItems();
+// Where the toolbar's second row begins when it stands in two ("IZDELKI"): the
+// document buttons stay together in the first.
+constexpr int kSecondToolBarRow = -73;
 
 }  // namespace shell::frame

@@ -261,10 +261,12 @@ TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
 {
     auto frame = makeFrame();
     const auto bars = frame->findChildren<QToolBar*>();
-    ASSERT_EQ(bars.size(), 1);
-    QStringList texts;  // as the buttons show them
-    for (QAction* a : bars.front()->actions())
-        texts.push_back(a->iconText());
+    ASSERT_EQ(bars.size(), 2);  // one row or two: the document buttons, then the rest
+    QStringList texts;          // as the buttons show them
+    for (const QToolBar* bar : bars) {
+        for (QAction* a : bar->actions())
+            texts.push_back(a->iconText());
+    }
     const QStringList expected = {
         u8("IZHOD"), u8("NAROČILO"), u8("..."), u8("NABAVA"), u8("..."), u8("VRAČILO"), u8("..."), u8("IZDAJA"),
         u8("..."), u8("RAČUNI"), u8("..."), u8("PREDRAČ.\nin KONČNI IZDELKI"), u8("..."), u8("RAČUNI STORITVE"),
@@ -281,8 +283,9 @@ TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
 TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
 {
     auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
-    // Document list, its "..." button, a menu item, the printer set-up: not built yet.
-    for (int equate : {-58, -59, -8, -37, -73, -4}) {
+    // Document list, its "..." button, a menu item, the printer set-up, the new version
+    // without an installer: not built yet.
+    for (int equate : {-58, -59, -8, -37, -73, -4, -55}) {
         SCOPED_TRACE(equate);
         EXPECT_FALSE(frame->action(equate)->isEnabled());
         EXPECT_EQ(press(*frame, equate), nullptr);
@@ -712,6 +715,97 @@ TEST_F(OutsideProgramTest, WithoutTheInstallerItsDownloadStarts)
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("nv1.sh.out"))));
+}
+
+TEST_F(OutsideProgramTest, NewVersionWithoutItsDownloadWorksOnlyThroughAConfiguredInstaller)
+{
+    const QString installer = writeProgram(QStringLiteral("nv1.sh"));
+    for (const bool configured : {false, true}) {
+        if (configured)
+            configure(QStringLiteral("Installer"), installer);
+        auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());  // PrenosNV not built
+        EXPECT_EQ(frame->action(-55)->isEnabled(), configured);
+    }
+}
+
+// --- the frame's place ----------------------------------------------------------------------
+
+// The frame shown with the toolbar laid out for a screen of `available`.
+std::unique_ptr<MainFrame> shownAtFirstStart(std::unique_ptr<MainFrame> frame, const QRect& available)
+{
+    frame->placeAtFirstStart(available);
+    frame->show();
+    processEvents();
+    return frame;
+}
+
+// Whether a toolbar hides buttons behind its overflow button.
+bool overflows(const MainFrame& frame)
+{
+    for (const QToolBar* bar : frame.findChildren<QToolBar*>()) {
+        for (const QWidget* button : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))) {
+            if (button->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(MainFrameTest, FirstStartShowsEveryToolbarButton)
+{
+    const struct {
+        QRect screen;
+        bool twoRows;
+        bool maximized;
+    } cases[] = {
+        {QRect(0, 0, 2560, 1440), false, false},
+        {QRect(0, 0, 1366, 768), true, false},
+        {QRect(100, 50, 1280, 1024), true, false},
+        {QRect(0, 0, 640, 480), true, true},  // not even two rows fit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        auto frame = shownAtFirstStart(makeFrame(), c.screen);
+        EXPECT_EQ(frame->toolBarInTwoRows(), c.twoRows);
+        EXPECT_EQ(frame->isMaximized(), c.maximized);
+        if (c.maximized)
+            continue;
+        EXPECT_FALSE(overflows(*frame));
+        EXPECT_GE(frame->width(), 1024);
+        EXPECT_TRUE(c.screen.contains(frame->frameGeometry()) || c.screen.contains(frame->geometry()));
+    }
+}
+
+TEST_F(MainFrameTest, RemembersItsPlaceAndSize)
+{
+    {
+        auto frame = makeFrame();
+        frame->showNormal();
+        frame->setGeometry(60, 70, 1200, 640);
+        processEvents();
+        EXPECT_TRUE(frame->close());
+    }
+    const platform::Settings settings = platform::Settings::open(*paths_, u"KAL.INI");
+    EXPECT_EQ(settings.value(QStringLiteral("Main"), QStringLiteral("Maximize")), QStringLiteral("No"));
+    EXPECT_EQ(settings.value(QStringLiteral("Main"), QStringLiteral("Width")), QStringLiteral("1200"));
+    {
+        auto frame = makeFrame();
+        EXPECT_EQ(frame->size(), QSize(1200, 640));
+        frame->show();
+        frame->showMaximized();
+        processEvents();
+        EXPECT_TRUE(frame->close());
+    }
+    {
+        auto frame = makeFrame();
+        EXPECT_TRUE(frame->windowState().testFlag(Qt::WindowMaximized));
+        EXPECT_EQ(frame->size(), QSize(1200, 640));  // the size it returns to
+    }
+    // A place off every screen is not taken.
+    platform::Settings(settings).write(QStringLiteral("Main"), QStringLiteral("Maximize"), QStringLiteral("No"));
+    platform::Settings(settings).write(QStringLiteral("Main"), QStringLiteral("XPos"), 30000);
+    auto frame = makeFrame();
+    EXPECT_LT(frame->x(), 30000);
 }
 
 // --- windows -----------------------------------------------------------------------------
