@@ -64,6 +64,7 @@ struct FormField {
     QString tip;
     QString msg;                       // status-bar message
     bool readOnly = false;
+    bool tabStop = true;               // false: Tab passes it by; a click still enters it
     bool required = false;             // registered with the required-field checker
     QString requiredPrompt;            // the checker's prompt ("Oznaka države"); empty: `prompt`
     QString requiredName;              // the checker's field name ("SFDrz:OznakaDrzave")
@@ -79,6 +80,7 @@ struct FormField {
     FormField&& withTip(QString text) && { tip = std::move(text); return std::move(*this); }
     FormField&& withMsg(QString text) && { msg = std::move(text); return std::move(*this); }
     FormField&& asReadOnly() && { readOnly = true; return std::move(*this); }
+    FormField&& skippedByTab() && { tabStop = false; return std::move(*this); }
     FormField&& asRequired(QString checkerPrompt = {}, QString checkerName = {}) &&
     {
         required = true;

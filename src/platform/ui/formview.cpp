@@ -178,6 +178,8 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
     }
     }
     out.widget->setToolTip(out.widget->toolTip().isEmpty() ? f.tip : out.widget->toolTip());
+    if (!f.tabStop)
+        out.widget->setFocusPolicy(Qt::ClickFocus);
     out.widget->installEventFilter(this);
     for (QWidget* part : out.parts)
         part->installEventFilter(this);

@@ -27,6 +27,10 @@ enum class LocatorKind : std::uint8_t {
     Incremental,  // up to 40 typed characters: the first record at or after the text
 };
 
+// How the query line limits the rows: to those whose sort column starts with or
+// contains the text.
+enum class QueryMode : std::uint8_t { StartsWith, Contains };
+
 // A value the list reads whenever it refreshes (a global, a field of a parent's
 // highlighted record, a constant).
 using ValueSource = std::function<data::Value()>;
@@ -132,6 +136,7 @@ struct ListDeclaration {
     // empty: none.
     std::function<QString(const data::Record&)> recordNote;
     std::optional<RowBands> rowBands;
+    QueryMode queryMode = QueryMode::StartsWith;  // the query line's first choice
     // Insert: the list primes the new record (range fields, initial values, reserved
     // number) before it calls the form; a form that primes itself turns this off.
     bool primesInsert = true;

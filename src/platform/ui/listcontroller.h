@@ -35,7 +35,6 @@ enum class Navigation : std::int32_t {
     Insert = 7,  // a new record: the form opens again with the insert request
 };
 
-enum class QueryMode : std::uint8_t { StartsWith, Contains };
 
 class ListController {
 public:

@@ -130,6 +130,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     queryMode_ = new QComboBox(this);
     queryMode_->addItem(QStringLiteral("^"), int(QueryMode::StartsWith));
     queryMode_->addItem(QStringLiteral("*"), int(QueryMode::Contains));
+    queryMode_->setCurrentIndex(queryMode_->findData(int(decl.queryMode)));
     search->addWidget(locator_, 1);
     search->addWidget(queryMode_);
     search->addWidget(query_, 1);
