@@ -1,4 +1,4 @@
-#include "shell/kalkulator.h"
+#include "shell/calculator.h"
 
 #include "platform/services/qtmessageservice.h"
 

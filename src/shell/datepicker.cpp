@@ -1,4 +1,4 @@
-#include "shell/izbiradatuma.h"
+#include "shell/datepicker.h"
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"

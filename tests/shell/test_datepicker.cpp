@@ -1,6 +1,6 @@
 // The month calendar: its state driven headless, and its dialog opened offscreen.
 
-#include "shell/izbiradatuma.h"
+#include "shell/datepicker.h"
 
 #include "platform/services/messages.h"
 

@@ -1,7 +1,7 @@
 // The calculator pop-up: key sequences on the calculator itself, and its dialog
 // opened offscreen for a window.
 
-#include "shell/kalkulator.h"
+#include "shell/calculator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
