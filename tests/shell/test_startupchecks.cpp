@@ -101,9 +101,10 @@ public:
     bool commit() override { return pass(&StoreConnection::commit); }
     void rollback() override { pass(&StoreConnection::rollback); }
     bool inTransaction() const override { return inner_->inTransaction(); }
-    std::optional<std::int64_t> insert(int table, const std::vector<platform::data::StoredValue>& values) override
+    std::optional<std::int64_t> insert(int table, const std::vector<platform::data::StoredValue>& values,
+                                       std::int64_t* version) override
     {
-        return pass(&StoreConnection::insert, table, values);
+        return pass(&StoreConnection::insert, table, values, version);
     }
     platform::data::WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                                        const std::vector<platform::data::StoredValue>& values,
@@ -115,9 +116,9 @@ public:
         }
         return pass(&StoreConnection::update, table, id, expectedVersion, values, newVersion);
     }
-    platform::data::WriteResult remove(int table, std::int64_t id) override
+    platform::data::WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override
     {
-        return pass(&StoreConnection::remove, table, id);
+        return pass(&StoreConnection::remove, table, id, expectedVersion);
     }
     std::optional<platform::data::Row> read(int table, std::int64_t id) override
     {

@@ -140,7 +140,17 @@ bool DataContext::beginTransaction(FileError& error)
     }
     depth_ = 1;
     rollbackOnly_ = false;
+    ++serial_;
+    noteWrite();  // rows read ahead before are not what the transaction works on
     return true;
+}
+
+void DataContext::finishEnlisted(bool committed)
+{
+    std::vector<FileAccess*> files;
+    files.swap(enlisted_);
+    for (FileAccess* f : files)
+        f->transactionEnded(committed);
 }
 
 bool DataContext::endTransaction(bool commit, FileError& error)
@@ -150,17 +160,17 @@ bool DataContext::endTransaction(bool commit, FileError& error)
     if (--depth_ > 0)
         return commit;
     StoreConnection& conn = *connection_;
-    if (rollbackOnly_) {
+    bool committed = !rollbackOnly_;
+    if (!committed)
         conn.rollback();
-        noteWrite();
-        return false;
-    }
-    if (!conn.commit()) {
+    else if (!conn.commit()) {
         error = conn.lastError();
-        noteWrite();
-        return false;
+        committed = false;
     }
-    return true;
+    if (!committed)
+        noteWrite();
+    finishEnlisted(committed);
+    return committed;
 }
 
 DataContext::Transaction::Transaction(DataContext& context) : context_(context)

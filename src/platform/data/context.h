@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -136,10 +137,18 @@ public:
         FileError error_;
     };
 
-    // Bumped by every write through this context; prefetched rows older than it are dropped.
+    // Bumped by every write through this context and by the start of a transaction;
+    // prefetched rows older than it are dropped.
     std::uint64_t writeGeneration() const { return generation_; }
     void noteWrite() { ++generation_; }
     int nextStamp() { return ++stamp_; }
+
+    bool inTransaction() const { return depth_ > 0; }
+    // Counts the outermost transactions begun; tells one transaction from the next.
+    std::uint64_t transactionSerial() const { return serial_; }
+    // A file whose state (position, row, version, reservation) changes inside the
+    // transaction: told at the outermost end whether it committed or rolled back.
+    void enlist(FileAccess* file) { enlisted_.push_back(file); }
 
 private:
     friend class Transaction;
@@ -151,9 +160,13 @@ private:
     std::unique_ptr<StoreConnection> connection_;
     std::map<const FileDef*, std::unique_ptr<FileAccess>> files_;
     std::map<const FileDef*, std::unique_ptr<FileRelations>> relations_;
+    void finishEnlisted(bool committed);
+
     int depth_ = 0;
     bool rollbackOnly_ = false;
     std::uint64_t generation_ = 0;
+    std::uint64_t serial_ = 0;
+    std::vector<FileAccess*> enlisted_;
     int stamp_ = 0;
 };
 

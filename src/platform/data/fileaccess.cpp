@@ -131,6 +131,7 @@ Status FileAccess::close(Report report)
 {
     if (openCount_ == 0 || --openCount_ > 0)
         return Status::Ok;
+    changing();
     const FileError e = driver_ ? driver_->close() : FileError{};
     driver_.reset();
     table_ = -1;
@@ -177,9 +178,44 @@ std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
 
 void FileAccess::take(const Row& row)
 {
+    changing();
     buffer_.load(row);
     rowId_ = row.id;
     version_ = row.version;
+}
+
+void FileAccess::changing()
+{
+    const std::uint64_t serial = context_.transactionSerial();
+    if (!context_.inTransaction() || keptFor_ == serial)
+        return;
+    keptFor_ = serial;
+    before_ = {rowId_, version_, reserved_, position_};
+    wroteInTransaction_ = false;
+    context_.enlist(this);
+}
+
+void FileAccess::wrote()
+{
+    context_.noteWrite();
+    if (!context_.inTransaction())
+        return;
+    changing();
+    wroteInTransaction_ = true;
+}
+
+void FileAccess::transactionEnded(bool committed)
+{
+    if (!committed && wroteInTransaction_) {
+        rowId_ = before_.rowId;
+        version_ = before_.version;
+        reserved_ = before_.reserved;
+        position_ = std::move(before_.position);
+        batch_.clear();
+    }
+    before_ = {};
+    keptFor_ = 0;
+    wroteInTransaction_ = false;
 }
 
 Status FileAccess::storeError(Report report, FileMessage m)
@@ -217,6 +253,7 @@ Status FileAccess::setPosition(QStringView key)
 {
     if (const Status s = usable(Report::Show); s != Status::Ok)
         return s;
+    changing();
     const int k = keyIndex(key);
     if (k < -1)
         return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), Report::Show,
@@ -265,7 +302,10 @@ Status FileAccess::step(bool backward, Report report)
     }
     if (batch_.empty() || batchBackward_ != backward || batchGeneration_ != context_.writeGeneration()) {
         batch_.clear();
-        SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId, kBatch};
+        // Inside a transaction every step reads the store: what it writes must rest on
+        // what is stored now, not on rows read before.
+        const int limit = context_.inTransaction() ? 1 : kBatch;
+        SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId, limit};
         std::vector<Row> rows;
         if (!store().seek(table_, r, rows))
             return storeError(report, FileMessage::RetrievalError);
@@ -315,6 +355,7 @@ std::optional<std::int64_t> FileAccess::records()
 
 void FileAccess::restoreBuffer(const SavedBuffer& saved)
 {
+    changing();
     buffer_ = saved.record;
     rowId_ = saved.rowId;
     version_ = saved.version;
@@ -322,6 +363,7 @@ void FileAccess::restoreBuffer(const SavedBuffer& saved)
 
 void FileAccess::restorePosition(const SavedPosition& saved)
 {
+    changing();
     position_ = saved;
     batch_.clear();
 }
@@ -368,6 +410,7 @@ Status FileAccess::prime(bool keepBuffer)
 {
     if (const Status s = usable(Report::Show); s != Status::Ok)
         return s;
+    changing();
     if (!keepBuffer)
         buffer_.clear();
     for (const InitialValue& iv : storage_.initials) {
@@ -391,6 +434,7 @@ Status FileAccess::number(bool reserve, Report report)
     for (int tries = 1;; ++tries) {
         DataContext::Transaction tx(context_);
         std::optional<std::int64_t> id;
+        std::int64_t version = 0;
         if (tx.ok()) {
             bool numbered = true;
             for (std::size_t k = 0; k < keys.size() && numbered; ++k) {
@@ -405,7 +449,7 @@ Status FileAccess::number(bool reserve, Report report)
                     buffer_.setAt(keys[k].members[std::size_t(n - 1)], *highest + 1);
             }
             if (numbered)
-                id = s.insert(table_, buffer_.stored());
+                id = s.insert(table_, buffer_.stored(), &version);
             error_ = s.lastError();
             // A failed statement left nothing behind, so the transaction ends the same
             // way either way; an outer transaction goes on.
@@ -418,9 +462,9 @@ Status FileAccess::number(bool reserve, Report report)
         }
         if (id) {
             rowId_ = *id;
-            version_ = 1;
+            version_ = version;
             reserved_ = reserve;
-            context_.noteWrite();
+            wrote();
             error_ = {};
             return Status::Ok;
         }
@@ -476,6 +520,7 @@ Status FileAccess::insert(Report report)
 {
     if (const Status s = usable(report); s != Status::Ok)
         return s;
+    changing();
     if (const Status s = validateRecord(report); s != Status::Ok)
         return s;
     if (driver_) {
@@ -488,7 +533,7 @@ Status FileAccess::insert(Report report)
         case WriteResult::Done:
             version_ = version;
             reserved_ = false;
-            context_.noteWrite();
+            wrote();
             error_ = {};
             return Status::Ok;
         case WriteResult::Duplicate: return duplicateKey(report, rowId_);
@@ -498,13 +543,14 @@ Status FileAccess::insert(Report report)
     }
     if (hasNumberedKeys())
         return number(false, report);
-    const auto id = store().insert(table_, buffer_.stored());
+    std::int64_t version = 0;
+    const auto id = store().insert(table_, buffer_.stored(), &version);
     if (!id)
         return store().lastError().code == DuplicateKey ? duplicateKey(report, 0)
                                                          : storeError(report, FileMessage::InsertError);
     rowId_ = *id;
-    version_ = 1;
-    context_.noteWrite();
+    version_ = version;
+    wrote();
     error_ = {};
     return Status::Ok;
 }
@@ -513,6 +559,7 @@ Status FileAccess::update(bool showChanges, Report report)
 {
     if (const Status s = usable(report); s != Status::Ok)
         return s;
+    changing();
     if (rowId_ == 0)
         return fail(makeFileError(RecordNotFound), report, FileMessage::UpdateError, Status::Refused);
     if (const Status s = validateRecord(report); s != Status::Ok)
@@ -522,38 +569,44 @@ Status FileAccess::update(bool showChanges, Report report)
     case WriteResult::Done:
         version_ = version;
         reserved_ = false;
-        context_.noteWrite();
+        wrote();
         error_ = {};
         return Status::Ok;
-    case WriteResult::Changed: {
-        error_ = makeFileError(RecordChanged);
-        // Watch the other station's version from now on.
-        if (const auto row = store().read(table_, rowId_)) {
-            version_ = row->version;
-            if (showChanges)
-                buffer_.load(*row);
-        }
-        error_ = makeFileError(RecordChanged);
-        if (report == Report::Show)
-            showFileMessage(showChanges ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
-        return Status::Changed;
-    }
+    case WriteResult::Changed: return changedMeanwhile(showChanges, report);
     case WriteResult::Duplicate: return duplicateKey(report, rowId_);
     default: return storeError(report, FileMessage::UpdateError);
     }
+}
+
+Status FileAccess::changedMeanwhile(bool showChanges, Report report)
+{
+    // Watch the other station's version from now on.
+    if (const auto row = store().read(table_, rowId_)) {
+        version_ = row->version;
+        if (showChanges)
+            buffer_.load(*row);
+    }
+    error_ = makeFileError(RecordChanged);
+    if (report == Report::Show)
+        showFileMessage(showChanges ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
+    return Status::Changed;
 }
 
 Status FileAccess::remove(Report report)
 {
     if (const Status s = usable(report); s != Status::Ok)
         return s;
+    changing();
     if (rowId_ == 0)
         return fail(makeFileError(RecordNotFound), report, FileMessage::DeleteError, Status::Refused);
-    if (store().remove(table_, rowId_) != WriteResult::Done)
-        return storeError(report, FileMessage::DeleteError);
+    switch (store().remove(table_, rowId_, version_)) {
+    case WriteResult::Done: break;
+    case WriteResult::Changed: return changedMeanwhile(false, report);
+    default: return storeError(report, FileMessage::DeleteError);
+    }
     rowId_ = 0;
     reserved_ = false;
-    context_.noteWrite();
+    wrote();
     error_ = {};
     return Status::Ok;
 }
@@ -564,11 +617,12 @@ Status FileAccess::cancelReserved()
         return Status::Ok;
     if (const Status s = usable(Report::Show); s != Status::Ok)
         return s;
-    if (store().remove(table_, rowId_) == WriteResult::Failed)
+    changing();
+    if (store().remove(table_, rowId_, std::nullopt) == WriteResult::Failed)
         return storeError(Report::Show, FileMessage::DeleteError);
     reserved_ = false;
     rowId_ = 0;
-    context_.noteWrite();
+    wrote();
     return Status::Ok;
 }
 
@@ -576,17 +630,19 @@ Status FileAccess::add()
 {
     if (const Status s = usable(Report::Quiet); s != Status::Ok)
         return s;
+    changing();
     if (driver_) {
         error_ = driver_->append(buffer_);
         return error_ ? Status::Refused : Status::Ok;
     }
-    const auto id = store().insert(table_, buffer_.stored());
+    std::int64_t version = 0;
+    const auto id = store().insert(table_, buffer_.stored(), &version);
     error_ = store().lastError();
     if (!id)
         return Status::Refused;
     rowId_ = *id;
-    version_ = 1;
-    context_.noteWrite();
+    version_ = version;
+    wrote();
     return Status::Ok;
 }
 
@@ -594,6 +650,7 @@ Status FileAccess::put()
 {
     if (const Status s = usable(Report::Quiet); s != Status::Ok)
         return s;
+    changing();
     if (rowId_ == 0) {
         error_ = makeFileError(RecordNotFound);
         return Status::Refused;
@@ -604,7 +661,7 @@ Status FileAccess::put()
     if (r != WriteResult::Done)
         return Status::Refused;
     version_ = version;
-    context_.noteWrite();
+    wrote();
     return Status::Ok;
 }
 
@@ -612,12 +669,13 @@ Status FileAccess::erase()
 {
     if (const Status s = usable(Report::Quiet); s != Status::Ok)
         return s;
-    const WriteResult r = rowId_ ? store().remove(table_, rowId_) : WriteResult::Missing;
+    changing();
+    const WriteResult r = rowId_ ? store().remove(table_, rowId_, std::nullopt) : WriteResult::Missing;
     error_ = r == WriteResult::Missing ? makeFileError(RecordNotFound) : store().lastError();
     if (r != WriteResult::Done)
         return Status::Refused;
     rowId_ = 0;
-    context_.noteWrite();
+    wrote();
     return Status::Ok;
 }
 
@@ -625,13 +683,14 @@ Status FileAccess::emptyFile()
 {
     if (const Status s = usable(Report::Quiet); s != Status::Ok)
         return s;
+    changing();
     if (driver_)
         error_ = driver_->clear();
     else
         error_ = store().clear(table_) ? FileError{} : store().lastError();
     rowId_ = 0;
     reserved_ = false;
-    context_.noteWrite();
+    wrote();
     return error_ ? Status::Refused : Status::Ok;
 }
 

@@ -81,7 +81,8 @@ public:
     // since it was read. showChanges: the buffer takes the other station's version
     // (message 7 instead of 6).
     Status update(bool showChanges = false, Report report = Report::Show);
-    // Deletes the current record (no related files; see FileRelations).
+    // Deletes the current record (no related files; see FileRelations), if nobody
+    // changed it since it was read (Changed and message 6 otherwise, as update).
     Status remove(Report report = Report::Show);
     // Deletes the record added when priming; the buffer keeps its values.
     Status cancelReserved();
@@ -119,6 +120,12 @@ public:
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none
 
+    // The end of the outermost transaction in which this file's state changed (the
+    // context tells it). After a rollback a file written in the transaction is back
+    // at the position, row, version and reservation it had when the transaction
+    // began; its buffer keeps what it holds.
+    void transactionEnded(bool committed);
+
 private:
     friend class FileRelations;
 
@@ -129,9 +136,17 @@ private:
     std::vector<StoredValue> keyValues(int key, const Record& from) const;
     std::vector<StoredValue> keyValues(int key, const Row& from) const;
     void take(const Row& row);  // into the buffer, current and watched
+    // Before the state changes: inside a transaction, keeps the state the file had
+    // when the transaction began (once per transaction).
+    void changing();
+    // After a write inside a transaction: a rollback returns the kept state.
+    void wrote();
     Status step(bool backward, Report report);
     Status fail(const FileError& e, Report report, FileMessage m, Status result);
     Status storeError(Report report, FileMessage m);
+    // The watched record was changed by another station: message 6 (7 with
+    // showChanges, the buffer taking their version), and their version watched.
+    Status changedMeanwhile(bool showChanges, Report report);
     Status number(bool reserve, Report report);
     // The first unique key in which a record other than row `self` holds the buffer's
     // values, -1 when none; without `numberedToo` the keys holding a numbered
@@ -163,6 +178,15 @@ private:
     bool reserved_ = false;
 
     SavedPosition position_;
+    struct BeforeTransaction {
+        std::int64_t rowId = 0;
+        std::int64_t version = 0;
+        bool reserved = false;
+        SavedPosition position;
+    };
+    BeforeTransaction before_;
+    std::uint64_t keptFor_ = 0;  // the transaction whose start before_ holds; 0 none
+    bool wroteInTransaction_ = false;
     std::deque<Row> batch_;
     bool batchBackward_ = false;
     std::uint64_t batchGeneration_ = 0;

@@ -288,6 +288,8 @@ Status FileRelations::deleteWithin(std::int64_t id)
         showFileMessage(FileMessage::DeleteError, {file_.name(), file_.error_.errorText(), {}, {}});
         return Status::Refused;
     }
+    if (id == file_.rowId_ && row->version != file_.version_)  // changed since it was read
+        return file_.changedMeanwhile(false, Report::Show);
     Record parent = file_.buffer_;
     parent.load(*row);
     switch (carryDelete(parent, id)) {
@@ -295,7 +297,7 @@ Status FileRelations::deleteWithin(std::int64_t id)
     case Outcome::Failed: return Status::Failed;
     case Outcome::Done: break;
     }
-    if (store.remove(file_.table_, id) != WriteResult::Done) {
+    if (store.remove(file_.table_, id, std::nullopt) != WriteResult::Done) {
         file_.error_ = store.lastError();
         showFileMessage(FileMessage::DeleteError, {file_.name(), file_.error_.errorText(), {}, {}});
         return Status::Failed;
@@ -350,7 +352,7 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
             } else {
                 if (const Outcome o = c.child->carryDelete(record, row.id); o != Outcome::Done)
                     return o;
-                written = store.remove(child.table_, row.id) == WriteResult::Done;
+                written = store.remove(child.table_, row.id, std::nullopt) == WriteResult::Done;
             }
             if (!written) {
                 showFileMessage(mode == RelationMode::Clear ? FileMessage::UpdateError : FileMessage::DeleteError,

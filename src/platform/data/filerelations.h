@@ -32,7 +32,8 @@ public:
     // change of linking fields into the children.
     Status update(bool showChanges = false);
     // Deletes the current record with its children; with `confirm` asks first.
-    // Refused: the user said no, a relation restricted it or the record is gone.
+    // Refused: the user said no, a relation restricted it or the record is gone;
+    // Changed: another station changed it since it was read (message 6).
     Status remove(bool confirm = false, OnDeleteFailure onFailure = OnDeleteFailure::AskAgain);
     // Deletes the reserved new record, with its children.
     Status cancelReserved();

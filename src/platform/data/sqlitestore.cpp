@@ -187,10 +187,11 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
-    std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values) override;
+    std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
+                                       std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                        const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
-    WriteResult remove(int table, std::int64_t id) override;
+    WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override;
     std::optional<Row> read(int table, std::int64_t id) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
@@ -204,6 +205,7 @@ private:
         QString folder;  // canonical
         std::string schema;
         bool readOnly = false;
+        std::int64_t station = 0;  // this connection's number in the database (writable ones)
     };
     // A sort-key column kept up to date on every write: of column `column` in `collation`.
     struct SortKey {
@@ -216,7 +218,8 @@ private:
         std::vector<SortKey> sortKeys;
         std::string qualified;  // "f1"."dokument"
         std::string columns;    // "zv_row", "zv_version", "A", "B" ...
-        std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql;
+        std::int64_t station = 0;
+        std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
         // The prepared statements of keyset steps (owned by statements_), by index,
         // direction, equal parts, range part and strictness.
         std::map<std::tuple<int, bool, int, int, bool>, sqlite3_stmt*> seeks;
@@ -259,15 +262,25 @@ private:
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
 
     const Database* attach(const QString& folder);
+    // Numbers this connection in a newly attached database, from a count the database
+    // keeps: row versions start from it.
+    bool takeStation(Database& d);
     std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
     static bool upToDate(const Inspection& found, const TableSpec& spec);
     bool bringUpToDate(const std::string& schema, const TableSpec& spec);
     std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict);
+    // A version no row of the table's database had before: the connection's station
+    // number in that database above a count of this connection's own writes. Neither
+    // goes back with a rollback.
+    std::int64_t nextVersion(const Table& t) { return (t.station << 32) | (++writes_ & 0xffffffff); }
+    // Whether the row is still there after a watched write found another version.
+    WriteResult changedOrMissing(int table, std::int64_t id);
 
     sqlite3* db_;
     std::vector<Database> databases_;
     std::vector<Table> tables_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::int64_t writes_ = 0;
     FileError error_;
 };
 
@@ -383,13 +396,37 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
                      nullptr, nullptr);
         if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
-                  ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)")) {
+                  ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)") ||
+            !takeStation(d)) {
             sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
             return nullptr;
         }
     }
     databases_.push_back(d);
     return &databases_.back();
+}
+
+bool SqliteConnection::takeStation(Database& d)
+{
+    if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
+              ".zv_sequence (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                ("INSERT INTO " + d.schema +
+                                 ".zv_sequence (name, value) VALUES ('station', 1) ON CONFLICT(name) DO UPDATE SET "
+                                 "value = value + 1 RETURNING value")
+                                    .c_str(),
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            d.station = sqlite3_column_int64(stmt, 0);
+        rc = rc == SQLITE_ROW ? sqlite3_step(stmt) : rc;
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK || fail(rc);
 }
 
 std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std::string& schema, const TableSpec& spec)
@@ -592,7 +629,12 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
                 return std::nullopt;
         }
     }
-    Table t{db->schema, spec, {}, db->schema + "." + quoted(spec.name), "\"zv_row\", \"zv_version\"", {}, {}, {}, {}, {}, {}};
+    Table t;
+    t.schema = db->schema;
+    t.spec = spec;
+    t.qualified = db->schema + "." + quoted(spec.name);
+    t.columns = "\"zv_row\", \"zv_version\"";
+    t.station = db->station;
     std::string names, marks, sets;
     for (const ColumnSpec& c : spec.columns) {
         t.columns += ", " + quoted(c.name);
@@ -613,12 +655,12 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
             sets += ", " + quoted(name) + " = ?";
         }
     }
-    t.insertSql = "INSERT INTO " + t.qualified + " (\"zv_version\"" + names + ") VALUES (1" + marks + ")";
-    t.updateSql = "UPDATE " + t.qualified + " SET \"zv_version\" = \"zv_version\" + 1" + sets + " WHERE \"zv_row\" = ?";
-    t.updateWatchedSql = t.updateSql + " AND \"zv_version\" = ? RETURNING \"zv_version\"";
-    t.updateSql += " RETURNING \"zv_version\"";
+    t.insertSql = "INSERT INTO " + t.qualified + " (\"zv_version\"" + names + ") VALUES (?" + marks + ")";
+    t.updateSql = "UPDATE " + t.qualified + " SET \"zv_version\" = ?" + sets + " WHERE \"zv_row\" = ?";
+    t.updateWatchedSql = t.updateSql + " AND \"zv_version\" = ?";
     t.readSql = "SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" = ?";
     t.deleteSql = "DELETE FROM " + t.qualified + " WHERE \"zv_row\" = ?";
+    t.deleteWatchedSql = t.deleteSql + " AND \"zv_version\" = ?";
     tables_.push_back(std::move(t));
     return OpenedTable{int(tables_.size()) - 1, db->readOnly};
 }
@@ -677,7 +719,8 @@ void SqliteConnection::rollback()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vector<StoredValue>& values)
+std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vector<StoredValue>& values,
+                                                     std::int64_t* version)
 {
     error_ = {};
     const Table& t = tables_[table];
@@ -685,15 +728,28 @@ std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vecto
     if (!stmt)
         return std::nullopt;
     Use use{stmt};
+    const std::int64_t v = nextVersion(t);
+    sqlite3_bind_int64(stmt, 1, v);
     for (std::size_t i = 0; i < values.size(); ++i)
-        bind(stmt, int(i) + 1, values[i]);
-    bindSortKeys(stmt, int(values.size()) + 1, t, values);
+        bind(stmt, int(i) + 2, values[i]);
+    bindSortKeys(stmt, int(values.size()) + 2, t, values);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
         fail(sqlite3_extended_errcode(db_));
         return std::nullopt;
     }
+    if (version)
+        *version = v;
     return sqlite3_last_insert_rowid(db_);
+}
+
+WriteResult SqliteConnection::changedOrMissing(int table, std::int64_t id)
+{
+    if (read(table, id)) {
+        error_ = makeFileError(RecordChanged);
+        return WriteResult::Changed;
+    }
+    return error_.code == RecordNotFound ? WriteResult::Missing : WriteResult::Failed;
 }
 
 WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
@@ -706,51 +762,48 @@ WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<s
         return WriteResult::Failed;
     {
         Use use{stmt};
+        const std::int64_t v = nextVersion(t);
         int at = 1;
-        for (const StoredValue& v : values)
-            bind(stmt, at++, v);
+        sqlite3_bind_int64(stmt, at++, v);
+        for (const StoredValue& value : values)
+            bind(stmt, at++, value);
         at = bindSortKeys(stmt, at, t, values);
         sqlite3_bind_int64(stmt, at++, id);
         if (expectedVersion)
             sqlite3_bind_int64(stmt, at, *expectedVersion);
-        bool written = false;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            written = true;
-            if (newVersion)
-                *newVersion = sqlite3_column_int64(stmt, 0);
-        }
-        if (rc != SQLITE_DONE) {
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
             fail(sqlite3_extended_errcode(db_));
             return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
         }
-        if (written)
+        if (sqlite3_changes(db_) > 0) {
+            if (newVersion)
+                *newVersion = v;
             return WriteResult::Done;
+        }
     }
-    if (read(table, id)) {
-        error_ = makeFileError(RecordChanged);
-        return WriteResult::Changed;
-    }
-    return error_.code == RecordNotFound ? WriteResult::Missing : WriteResult::Failed;
+    return changedOrMissing(table, id);
 }
 
-WriteResult SqliteConnection::remove(int table, std::int64_t id)
+WriteResult SqliteConnection::remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion)
 {
     error_ = {};
-    sqlite3_stmt* stmt = prepare(tables_[table].deleteSql);
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare(expectedVersion ? t.deleteWatchedSql : t.deleteSql);
     if (!stmt)
         return WriteResult::Failed;
-    Use use{stmt};
-    sqlite3_bind_int64(stmt, 1, id);
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-        fail(sqlite3_extended_errcode(db_));
-        return WriteResult::Failed;
+    {
+        Use use{stmt};
+        sqlite3_bind_int64(stmt, 1, id);
+        if (expectedVersion)
+            sqlite3_bind_int64(stmt, 2, *expectedVersion);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            fail(sqlite3_extended_errcode(db_));
+            return WriteResult::Failed;
+        }
+        if (sqlite3_changes(db_) > 0)
+            return WriteResult::Done;
     }
-    if (sqlite3_changes(db_) == 0) {
-        error_ = makeFileError(RecordNotFound);
-        return WriteResult::Missing;
-    }
-    return WriteResult::Done;
+    return changedOrMissing(table, id);
 }
 
 std::optional<Row> SqliteConnection::read(int table, std::int64_t id)

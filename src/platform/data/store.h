@@ -55,7 +55,10 @@ struct TableSpec {
 
 struct Row {
     std::int64_t id = 0;       // hidden row id, stable for the row's life
-    std::int64_t version = 0;  // moves on every change of the row
+    // Moves on every change of the row. A version is never given twice within a
+    // database, not even after a rollback: a row id that comes back (its insert rolled
+    // back) never comes back with a version seen before.
+    std::int64_t version = 0;
     std::vector<StoredValue> values;
 };
 
@@ -104,13 +107,16 @@ public:
     virtual bool inTransaction() const = 0;
 
     // Returns the new row's id, or nothing (lastError says why; DuplicateKey for a
-    // unique index).
-    virtual std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values) = 0;
+    // unique index). `version` receives the new row's version.
+    virtual std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
+                                               std::int64_t* version) = 0;
     // With `expectedVersion` the row is written only while it still has that version
     // (Changed otherwise). `newVersion` receives the row's version after the write.
     virtual WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                                const std::vector<StoredValue>& values, std::int64_t* newVersion) = 0;
-    virtual WriteResult remove(int table, std::int64_t id) = 0;
+    // With `expectedVersion` the row is deleted only while it still has that version
+    // (Changed otherwise).
+    virtual WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) = 0;
     virtual std::optional<Row> read(int table, std::int64_t id) = 0;
     // Appends up to request.limit rows to `out`; false on a store error.
     virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;

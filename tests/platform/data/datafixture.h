@@ -13,9 +13,12 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/data/sqlitestore.h"
 #include "support/datafolder.h"
 
 namespace datatest {
@@ -142,6 +145,16 @@ inline const std::vector<FileDef>& testFiles()
         return v;
     }();
     return files;
+}
+
+// Runs SQL on the data folder's database through a connection of its own.
+inline void runSql(const QString& folder, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 // A data folder with the test dictionary, a scripted message service and contexts on demand.

@@ -269,16 +269,6 @@ TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
     EXPECT_EQ(line.records(), 5);
 }
 
-// Runs SQL on the data folder's database through a connection of its own.
-void runSql(const QString& folder, const char* sql)
-{
-    sqlite3* db = nullptr;
-    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
 {
     // The store refuses to delete serial numbers: the cascade fails on its way down.
