@@ -313,6 +313,7 @@ TableSpec FileLayout::tableSpec(const QString& tableName) const
         c.kind = isTextType(f.type) || decAsText(f) ? ColumnKind::Text
                  : f.type == FieldType::F64         ? ColumnKind::Real
                                                     : ColumnKind::Integer;
+        c.places = f.type == FieldType::Dec ? f.places : -1;
         c.initial = toStored(i, blank(i));
         for (const InitialValue& iv : def_.initials)
             if (slotOf(qs(iv.field)) == i)

@@ -12,10 +12,13 @@
 
 #include <sqlite3.h>
 
+#include "platform/core/decimal.h"
 #include "platform/core/text.h"
 
 namespace platform::data {
 namespace {
+
+using platform::Decimal;
 
 std::string quoted(const QString& identifier)
 {
@@ -92,6 +95,79 @@ bool isBlank(const StoredValue& v)
     if (auto s = std::get_if<QString>(&v))
         return s->isEmpty();
     return std::get<double>(v) == 0.0;
+}
+
+// How a column's values are stored: kind and a decimal's places (-1: none).
+struct ColumnFormat {
+    ColumnKind kind = ColumnKind::Integer;
+    int places = -1;
+    friend bool operator==(const ColumnFormat&, const ColumnFormat&) = default;
+};
+
+QString kindName(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer: return QStringLiteral("integer");
+    case ColumnKind::Text: return QStringLiteral("text");
+    case ColumnKind::Real: return QStringLiteral("real");
+    }
+    return QStringLiteral("integer");
+}
+
+std::optional<ColumnKind> kindNamed(const QString& name)
+{
+    for (ColumnKind k : {ColumnKind::Integer, ColumnKind::Text, ColumnKind::Real})
+        if (name.compare(kindName(k), Qt::CaseInsensitive) == 0)
+            return k;
+    return std::nullopt;
+}
+
+QString formatText(const ColumnFormat& f)
+{
+    if (f.places < 0)
+        return kindName(f.kind);
+    return QStringLiteral("%1 decimal, %2 places").arg(kindName(f.kind)).arg(f.places);
+}
+
+QString storedText(const StoredValue& v)
+{
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return QString::number(*i);
+    if (auto t = std::get_if<QString>(&v))
+        return *t;
+    return QString::number(std::get<double>(v), 'g', 17);
+}
+
+// A stored value of one format in another, exactly (a decimal keeps its value, a
+// text becomes the number it spells); nothing when that cannot be done without
+// changing the value. Floating-point columns are never converted.
+std::optional<StoredValue> convertedValue(const StoredValue& v, const ColumnFormat& from, const ColumnFormat& to)
+{
+    if (from.kind == ColumnKind::Real || to.kind == ColumnKind::Real)
+        return std::nullopt;
+    const auto* text = std::get_if<QString>(&v);
+    if (to.kind == ColumnKind::Text && to.places < 0) {  // plain text: the value as it reads
+        if (text)
+            return *text;
+        if (from.places < 0)
+            return QString::number(std::get<std::int64_t>(v));
+        return QString::fromStdString(Decimal::fromScaled(std::get<std::int64_t>(v), from.places).toString());
+    }
+    std::optional<Decimal> value;
+    if (text)
+        value = text->trimmed().isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text->toStdString());
+    else
+        value = Decimal::fromScaled(std::get<std::int64_t>(v), std::max(from.places, 0));
+    const int places = std::max(to.places, 0);
+    if (!value || value->rounded(places) != *value)
+        return std::nullopt;
+    if (to.kind == ColumnKind::Text)
+        return QString::fromStdString(value->rounded(places).toStorageText());
+    bool fits = false;
+    const long long scaled = value->toScaledInt64(places, &fits);
+    if (!fits)
+        return std::nullopt;
+    return std::int64_t{scaled};
 }
 
 FileError sqliteError(sqlite3* db, int rc)
@@ -239,6 +315,8 @@ private:
         bool exists = false;
         int version = 0;
         std::set<QString> columns;                 // upper case
+        std::map<QString, ColumnFormat> declared;  // upper case: kind by the column's SQL type
+        std::map<QString, ColumnFormat> recorded;  // upper case: as zv_columns records them
         std::map<QString, std::string> indexes;    // name -> SQL
     };
 
@@ -267,6 +345,16 @@ private:
     bool takeStation(Database& d);
     std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
     static bool upToDate(const Inspection& found, const TableSpec& spec);
+    // The columns of the definition whose stored values have another format (kind or
+    // places): column number and the stored format. A column whose format was never
+    // recorded counts as its SQL type with the definition's places.
+    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec);
+    // Converts the stored values of a column to the definition's format (see
+    // convertedValue); refuses, naming the table, column and value, when one cannot be
+    // converted exactly. Drops the column's sort keys (`columns`: the table's, upper case).
+    bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
+                       const std::set<QString>& columns);
+    bool recordFormats(const std::string& schema, const TableSpec& spec);
     bool bringUpToDate(const std::string& schema, const TableSpec& spec);
     std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict);
     // A version no row of the table's database had before: the connection's station
@@ -397,6 +485,9 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
                      nullptr, nullptr);
         if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
                   ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)") ||
+            !exec("CREATE TABLE IF NOT EXISTS " + d.schema +
+                  ".zv_columns (tbl TEXT NOT NULL COLLATE NOCASE, col TEXT NOT NULL COLLATE NOCASE, kind TEXT NOT "
+                  "NULL, places INTEGER NOT NULL, PRIMARY KEY (tbl, col))") ||
             !takeStation(d)) {
             sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
             return nullptr;
@@ -458,8 +549,17 @@ std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std:
              [&](sqlite3_stmt* s) { found.version = sqlite3_column_int(s, 0); }))
         error_ = {};
     if (!run("PRAGMA " + schema + ".table_info(" + quoted(spec.name) + ")",
-             [&](sqlite3_stmt* s) { found.columns.insert(text(s, 1).toUpper()); }))
+             [&](sqlite3_stmt* s) {
+                 found.columns.insert(text(s, 1).toUpper());
+                 found.declared[text(s, 1).toUpper()] = {kindNamed(text(s, 2)).value_or(ColumnKind::Integer), -1};
+             }))
         return std::nullopt;
+    // Databases of older programs do not record the formats.
+    if (!run("SELECT col, kind, places FROM " + schema + ".zv_columns WHERE tbl = ?", [&](sqlite3_stmt* s) {
+            if (const auto kind = kindNamed(text(s, 1)))
+                found.recorded[text(s, 0).toUpper()] = {*kind, sqlite3_column_int(s, 2)};
+        }))
+        error_ = {};
     if (!run("SELECT name, sql FROM " + schema +
                  ".sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL",
              [&](sqlite3_stmt* s) { found.indexes[text(s, 0)] = text(s, 1).toStdString(); }))
@@ -467,9 +567,34 @@ std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std:
     return found;
 }
 
+std::vector<std::pair<int, ColumnFormat>> SqliteConnection::changedFormats(const Inspection& found,
+                                                                            const TableSpec& spec)
+{
+    std::vector<std::pair<int, ColumnFormat>> out;
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        const ColumnSpec& c = spec.columns[i];
+        const QString name = c.name.toUpper();
+        ColumnFormat stored;
+        if (auto r = found.recorded.find(name); r != found.recorded.end())
+            stored = r->second;
+        else if (auto d = found.declared.find(name); d != found.declared.end())
+            stored = {d->second.kind, c.places};
+        else
+            continue;  // added by this structure
+        if (stored != ColumnFormat{c.kind, c.places})
+            out.emplace_back(int(i), stored);
+    }
+    return out;
+}
+
 bool SqliteConnection::upToDate(const Inspection& found, const TableSpec& spec)
 {
     if (!found.exists || found.version < spec.version)
+        return false;
+    for (const ColumnSpec& c : spec.columns)
+        if (!found.recorded.count(c.name.toUpper()))
+            return false;
+    if (!changedFormats(found, spec).empty())
         return false;
     for (const ColumnSpec& c : spec.columns)
         if (!found.columns.count(c.name.toUpper()))
@@ -497,17 +622,37 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
         return false;
     const std::string table = schema + "." + quoted(spec.name);
     const auto sortKeys = wantedSortKeys(spec);
-    auto sortKeyName = [&](int column, Collation c) { return sortKeyColumn(spec.columns[std::size_t(column)].name, c); };
+    auto sortKeyName = [&](int column, Collation c) {
+        return sortKeyColumn(spec.columns[std::size_t(column)].name, c);
+    };
     // Keys that changed are rebuilt; keys the definition no longer has go with a
     // new structure version (another file sharing the table keeps its own keys).
     // Keys of older structures ordered by the program's own collations go first of
     // all, before any change to the table needs them.
     const auto wanted = wantedIndexes(spec);
     const bool upgrade = found->exists && found->version < spec.version;
+    // Columns whose values change their format are converted without any index
+    // over them.
+    const auto changed = found->exists ? changedFormats(*found, spec) : decltype(changedFormats(*found, spec)){};
+    auto isChanged = [&](int column) {
+        return std::any_of(changed.begin(), changed.end(), [&](const auto& c) { return c.first == column; });
+    };
+    auto overChanged = [&](const std::string& indexSql) {
+        const QString sql = QString::fromStdString(indexSql).toUpper();
+        for (const auto& [column, from] : changed) {
+            const QString& name = spec.columns[std::size_t(column)].name;
+            for (const QString& n : {name, sortKeyColumn(name, Collation::Slovenian),
+                                     sortKeyColumn(name, Collation::SlovenianNoCase)})
+                if (sql.contains(QString::fromStdString(quoted(n)).toUpper()))
+                    return true;
+        }
+        return false;
+    };
     std::set<QString> kept;
     for (const auto& [name, sql] : found->indexes) {
         auto w = wanted.find(name);
-        const bool stale = usesOwnCollation(sql) || (w == wanted.end() ? upgrade : w->second != sql);
+        const bool stale =
+            usesOwnCollation(sql) || overChanged(sql) || (w == wanted.end() ? upgrade : w->second != sql);
         if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
             return false;
         if (!stale)
@@ -545,10 +690,13 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
             if (rc != SQLITE_OK)
                 return fail(rc);
         }
-        // Sort keys of the rows already there.
+        for (const auto& [column, from] : changed)
+            if (!convertColumn(schema, spec, column, from, found->columns))
+                return false;
+        // Sort keys of the rows already there (made again for converted columns).
         for (const auto& [column, collation] : sortKeys) {
             const QString name = sortKeyName(column, collation);
-            if (found->columns.count(name.toUpper()))
+            if (found->columns.count(name.toUpper()) && !isChanged(column))
                 continue;
             if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " BLOB NOT NULL DEFAULT " +
                       blobLiteral(sortKeyOf(QString(), collation))) ||
@@ -579,7 +727,88 @@ bool SqliteConnection::bringUpToDate(const std::string& schema, const TableSpec&
         rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
     }
     sqlite3_finalize(stmt);
+    return (rc == SQLITE_OK || fail(rc)) && recordFormats(schema, spec);
+}
+
+bool SqliteConnection::recordFormats(const std::string& schema, const TableSpec& spec)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                ("INSERT INTO " + schema +
+                                 ".zv_columns (tbl, col, kind, places) VALUES (?, ?, ?, ?) ON CONFLICT(tbl, col) DO "
+                                 "UPDATE SET kind = excluded.kind, places = excluded.places")
+                                    .c_str(),
+                                -1, &stmt, nullptr);
+    for (const ColumnSpec& c : spec.columns) {
+        if (rc != SQLITE_OK)
+            break;
+        bind(stmt, 1, spec.name);
+        bind(stmt, 2, c.name);
+        bind(stmt, 3, kindName(c.kind));
+        sqlite3_bind_int(stmt, 4, c.places);
+        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
     return rc == SQLITE_OK || fail(rc);
+}
+
+bool SqliteConnection::convertColumn(const std::string& schema, const TableSpec& spec, int column,
+                                     const ColumnFormat& from, const std::set<QString>& columns)
+{
+    const ColumnSpec& c = spec.columns[std::size_t(column)];
+    const ColumnFormat to{c.kind, c.places};
+    const std::string table = schema + "." + quoted(spec.name);
+    std::vector<std::pair<std::int64_t, StoredValue>> rows;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, ("SELECT \"zv_row\", " + quoted(c.name) + " FROM " + table).c_str(), -1, &stmt,
+                                nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const StoredValue stored = this->column(stmt, 1, from.kind);
+            const auto converted = convertedValue(stored, from, to);
+            if (!converted) {
+                sqlite3_finalize(stmt);
+                error_ = makeFileError(InvalidRecordDeclaration,
+                                       QStringLiteral("table %1, column %2: the stored value \"%3\" (%4) cannot "
+                                                      "become %5 without changing it")
+                                           .arg(spec.name, c.name, storedText(stored), formatText(from),
+                                                formatText(to)));
+                return false;
+            }
+            rows.emplace_back(sqlite3_column_int64(stmt, 0), *converted);
+        }
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    for (Collation k : {Collation::Slovenian, Collation::SlovenianNoCase}) {
+        const QString name = sortKeyColumn(c.name, k);
+        if (columns.count(name.toUpper()) && !exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(name)))
+            return false;
+    }
+    // Another kind needs a column of another SQL type (its values order by it).
+    const std::string old = quoted(QStringLiteral("zv_old_") + c.name);
+    if (from.kind != to.kind &&
+        (!exec("ALTER TABLE " + table + " RENAME COLUMN " + quoted(c.name) + " TO " + old) ||
+         !exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
+               " NOT NULL DEFAULT " + blankLiteral(c.kind))))
+        return false;
+    rc = sqlite3_prepare_v2(db_, ("UPDATE " + table + " SET " + quoted(c.name) + " = ? WHERE \"zv_row\" = ?").c_str(),
+                            -1, &stmt, nullptr);
+    for (const auto& [id, value] : rows) {
+        if (rc != SQLITE_OK)
+            break;
+        bind(stmt, 1, value);
+        sqlite3_bind_int64(stmt, 2, id);
+        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    return from.kind == to.kind || exec("ALTER TABLE " + table + " DROP COLUMN " + old);
 }
 
 std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, const TableSpec& spec)
@@ -599,6 +828,21 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     auto found = inspect(db->schema, spec);
     if (!found)
         return std::nullopt;
+    // Stored values are converted to another format only by a newer structure.
+    if (found->exists) {
+        const auto changed = changedFormats(*found, spec);
+        if (!changed.empty() && (db->readOnly || found->version >= spec.version)) {
+            const ColumnSpec& c = spec.columns[std::size_t(changed.front().first)];
+            error_ = makeFileError(
+                InvalidRecordDeclaration,
+                QStringLiteral("table %1 in %2, column %3: the stored values are %4, the structure (version %5) reads "
+                               "them as %6")
+                    .arg(spec.name, db->folder, c.name, formatText(changed.front().second))
+                    .arg(spec.version)
+                    .arg(formatText({c.kind, c.places})));
+            return std::nullopt;
+        }
+    }
     if (!upToDate(*found, spec)) {
         if (db->readOnly && !found->exists) {
             error_ = makeFileError(AccessDenied, QStringLiteral("the data folder is read-only"));

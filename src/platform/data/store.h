@@ -28,6 +28,10 @@ enum class Collation : std::uint8_t { Binary, Slovenian, SlovenianNoCase };
 struct ColumnSpec {
     QString name;
     ColumnKind kind = ColumnKind::Integer;
+    // A decimal's places (stored as a scaled integer, or as text); -1: not a decimal.
+    // Stored values are read by kind and places, so a new structure that changes
+    // either has the values converted exactly, or the table is refused.
+    int places = -1;
     StoredValue initial = std::int64_t{0};  // what existing rows get when the column is added
 };
 

@@ -179,14 +179,16 @@ TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
     addNames(f, kNames);
     f.close();
 
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")), QStringList{QStringLiteral("16")});
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
+              QStringList{QStringLiteral("16")});
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sortnc_NAME")), kAscending);
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names INDEXED BY names__namekey "
                                                       "WHERE zv_sortnc_NAME > x'' ORDER BY zv_sortnc_NAME")),
               kAscending);
-    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+            .isEmpty());
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty())
@@ -198,7 +200,8 @@ TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("16"), QStringLiteral("ok"), QStringLiteral("Žaga"), QStringLiteral("zebra")}));
+              (QStringList{QStringLiteral("16"), QStringLiteral("ok"), QStringLiteral("Žaga"),
+                           QStringLiteral("zebra")}));
 }
 
 // A database of the older structure: text keys indexed with collations of the
@@ -258,9 +261,11 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
     f.close();
 
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")), QStringList{QStringLiteral("16")});
-    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
-                    .isEmpty());
+    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
+              QStringList{QStringLiteral("16")});
+    EXPECT_TRUE(
+        plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+            .isEmpty());
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sort_NAME")), kAscending);
 }
 
@@ -274,6 +279,111 @@ TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
     DataContext other(env_);
     ASSERT_EQ(other.file(u"NAMES")->open(), Status::Ok);
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version")), before);
+}
+
+// --- values of a column whose format changes -----------------------------------------
+
+// CONV: a record number and one value V of the given field, with a key over V.
+FileDef convDef(const FieldDef& v, int version)
+{
+    FileDef d;
+    d.label = "CONV";
+    d.prefix = "CV";
+    d.defaultName = "CONV.TPS";
+    d.version = version;
+    d.fields = {fld("ID", FieldType::U32), v};
+    d.keys = {key("CV:IDKEY", " PO ID", {{"ID"}}, true), key("CV:VKEY", " PO VREDNOSTI", {{"V"}, {"ID"}}, false)};
+    return d;
+}
+
+// Opens CONV of `def` in `folder`; the values of V along its key, or the error.
+struct Opened {
+    Status status = Status::Fatal;
+    QString error;
+    QStringList values;
+};
+
+Opened openConv(const QString& folder, const FileDef& def, const std::vector<Value>& add = {})
+{
+    const std::vector<FileDef> files{def};
+    const Dictionary dictionary(files);
+    DataEnvironment env(dictionary, [&](const FileDef&) { return QDir(folder).filePath(QStringLiteral("conv.tps")); });
+    DataContext context(env);
+    platform::ScriptedMessageService messages;
+    FileAccess& f = *context.file(u"CONV");
+    Opened out;
+    out.status = f.open(Report::Quiet);
+    out.error = f.lastError().errorText();
+    if (out.status != Status::Ok)
+        return out;
+    std::int64_t id = 0;
+    for (const Value& v : add) {
+        f.record().clear();
+        f.record().setInteger(u"ID", ++id);
+        f.record().set(u"V", v);
+        EXPECT_EQ(f.add(), Status::Ok);
+    }
+    EXPECT_EQ(f.setToStart(u"CV:VKEY"), Status::Ok);
+    while (f.next(Report::Quiet) == Status::Ok)
+        out.values << valueText(f.record().value(u"V"));
+    return out;
+}
+
+TEST(ColumnFormats, ANewStructureConvertsStoredValuesExactlyOrRefusesToOpen)
+{
+    using platform::Decimal;
+    struct Case {
+        const char* name;
+        FieldDef before;
+        std::vector<Value> stored;
+        FieldDef after;
+        int version;              // of the new structure (the stored one is 1)
+        QStringList read;         // along the key over the value; empty: refused
+    } cases[] = {
+        {"more places", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2), Decimal::fromScaled(-5, 2)},
+         fld("V", FieldType::Dec, 11, 4), 2, {QStringLiteral("-0.0500"), QStringLiteral("12.3400")}},
+        {"fewer places, exact", fld("V", FieldType::Dec, 11, 4), {Decimal::fromScaled(123000, 4)},
+         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("12.30")}},
+        {"fewer places, digits lost", fld("V", FieldType::Dec, 11, 4), {Decimal::fromScaled(123456, 4)},
+         fld("V", FieldType::Dec, 9, 2), 2, {}},
+        {"text to number", fld("V", FieldType::Text, 5), {QStringLiteral("007"), QStringLiteral("10"), QString()},
+         fld("V", FieldType::U32), 2, {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("10")}},
+        {"text that is no number", fld("V", FieldType::Text, 5), {QStringLiteral("007"), QStringLiteral("abc")},
+         fld("V", FieldType::U32), 2, {}},
+        {"text to decimal", fld("V", FieldType::Text, 8), {QStringLiteral("12.5"), QStringLiteral("9")},
+         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("9.00"), QStringLiteral("12.50")}},
+        {"number to decimal", fld("V", FieldType::U32), {std::int64_t{12}, std::int64_t{3}},
+         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("3.00"), QStringLiteral("12.00")}},
+        {"decimal to text", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2)},
+         fld("V", FieldType::Text, 10), 2, {QStringLiteral("12.34")}},
+        {"places changed without a new version", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2)},
+         fld("V", FieldType::Dec, 11, 4), 1, {}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        const Opened made = openConv(folder.path(), convDef(c.before, 1), c.stored);
+        ASSERT_EQ(made.status, Status::Ok) << c.name << ": " << made.error.toStdString();
+
+        const Opened opened = openConv(folder.path(), convDef(c.after, c.version));
+        if (c.read.isEmpty()) {
+            EXPECT_EQ(opened.status, Status::Fatal) << c.name;
+            EXPECT_TRUE(opened.error.contains(QStringLiteral("conv")) &&
+                        opened.error.contains(QStringLiteral("column V")))
+                << c.name << ": " << opened.error.toStdString();
+            // Nothing changed: the older structure still reads its values.
+            const Opened again = openConv(folder.path(), convDef(c.before, 1));
+            EXPECT_EQ(again.status, Status::Ok) << c.name << ": " << again.error.toStdString();
+            EXPECT_EQ(again.values.size(), qsizetype(c.stored.size())) << c.name;
+        } else {
+            ASSERT_EQ(opened.status, Status::Ok) << c.name << ": " << opened.error.toStdString();
+            EXPECT_EQ(opened.values, c.read) << c.name;
+            EXPECT_EQ(plainSql(folder.path(), QStringLiteral("PRAGMA integrity_check")),
+                      QStringList{QStringLiteral("ok")})
+                << c.name;
+            // Converted once: opening again reads the same.
+            EXPECT_EQ(openConv(folder.path(), convDef(c.after, c.version)).values, c.read) << c.name;
+        }
+    }
 }
 
 }  // namespace
