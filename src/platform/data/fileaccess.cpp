@@ -26,6 +26,34 @@ QString trimmedRight(QString s)
     return s;
 }
 
+// Whether a field can hold the value: a decimal has at most its digits less its
+// places before the point, after rounding to its places. Other values always fit.
+bool fits(const FieldDef& f, const Value& v)
+{
+    const Decimal* d = std::get_if<Decimal>(&v);
+    if (f.type != FieldType::Dec || !d)
+        return true;
+    const int whole = f.size - std::max(f.places, 0);
+    return whole >= Decimal::kMaxDigits || d->rounded(f.places).abs() < Decimal::fromScaled(1, -whole);
+}
+
+// Why the record cannot be stored as it is: the first value its field cannot hold,
+// named with the field; nothing when every value fits.
+std::optional<FileError> misfit(const Record& r)
+{
+    const std::vector<Slot>& slotList = r.layout().slotList();
+    for (std::size_t i = 0; i < slotList.size(); ++i) {
+        const FieldDef& f = *slotList[i].field;
+        if (fits(f, r.at(int(i))))
+            continue;
+        return FileError{StoreFailure, QStringLiteral("Value Out Of Range: %1 does not fit %2:%3 (dec %4.%5)")
+                                           .arg(valueText(r.at(int(i))), r.prefix(), slotList[i].name)
+                                           .arg(f.size)
+                                           .arg(f.places)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 FileAccess::FileAccess(DataContext& context, const FileDef& def)
@@ -421,6 +449,8 @@ Status FileAccess::prime(bool keepBuffer)
     reserved_ = false;
     if (!hasNumberedKeys() || driver_)
         return Status::Ok;
+    if (const auto e = misfit(buffer_))
+        return fail(*e, Report::Show, FileMessage::InsertError, Status::Refused);
     return number(true, Report::Show);
 }
 
@@ -523,6 +553,8 @@ Status FileAccess::insert(Report report)
     changing();
     if (const Status s = validateRecord(report); s != Status::Ok)
         return s;
+    if (const auto e = misfit(buffer_))
+        return fail(*e, report, FileMessage::InsertError, Status::Refused);
     if (driver_) {
         const FileError e = driver_->append(buffer_);
         return e ? fail(e, report, FileMessage::InsertError, Status::Refused) : Status::Ok;
@@ -564,6 +596,8 @@ Status FileAccess::update(bool showChanges, Report report)
         return fail(makeFileError(RecordNotFound), report, FileMessage::UpdateError, Status::Refused);
     if (const Status s = validateRecord(report); s != Status::Ok)
         return s;
+    if (const auto e = misfit(buffer_))
+        return fail(*e, report, FileMessage::UpdateError, Status::Refused);
     std::int64_t version = 0;
     switch (store().update(table_, rowId_, version_, buffer_.stored(), &version)) {
     case WriteResult::Done:
@@ -631,6 +665,8 @@ Status FileAccess::add()
     if (const Status s = usable(Report::Quiet); s != Status::Ok)
         return s;
     changing();
+    if (const auto e = misfit(buffer_))
+        return fail(*e, Report::Quiet, FileMessage::InsertError, Status::Refused);
     if (driver_) {
         error_ = driver_->append(buffer_);
         return error_ ? Status::Refused : Status::Ok;
@@ -655,6 +691,8 @@ Status FileAccess::put()
         error_ = makeFileError(RecordNotFound);
         return Status::Refused;
     }
+    if (const auto e = misfit(buffer_))
+        return fail(*e, Report::Quiet, FileMessage::UpdateError, Status::Refused);
     std::int64_t version = 0;
     const WriteResult r = store().update(table_, rowId_, std::nullopt, buffer_.stored(), &version);
     error_ = store().lastError();
