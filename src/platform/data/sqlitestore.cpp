@@ -1,10 +1,13 @@
 #include "platform/data/sqlitestore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <thread>
 #include <unordered_map>
 
 #include <QDir>
@@ -19,6 +22,10 @@ namespace platform::data {
 namespace {
 
 using platform::Decimal;
+
+// The sleeps between two tries while waiting for a lock: short and of random length.
+constexpr int kBusySleepMinUs = 50;
+constexpr int kBusySleepMaxUs = 500;
 
 std::string quoted(const QString& identifier)
 {
@@ -249,7 +256,10 @@ std::map<QString, std::string> wantedIndexes(const TableSpec& spec)
 
 class SqliteConnection final : public StoreConnection {
 public:
-    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    explicit SqliteConnection(sqlite3* db) : db_(db), random_(std::random_device{}())
+    {
+        sqlite3_busy_handler(db_, &SqliteConnection::busyWait, this);
+    }
     ~SqliteConnection() override
     {
         for (auto& [sql, stmt] : statements_)
@@ -340,6 +350,9 @@ private:
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
 
     const Database* attach(const QString& folder);
+    // Puts an attached database into write-ahead-log mode; refuses (error_ says why)
+    // when it stays in another mode: several stations would then fail at commit.
+    bool useWriteAheadLog(const std::string& schema, const QString& folder);
     // Numbers this connection in a newly attached database, from a count the database
     // keeps: row versions start from it.
     bool takeStation(Database& d);
@@ -364,7 +377,15 @@ private:
     // Whether the row is still there after a watched write found another version.
     WriteResult changedOrMissing(int table, std::int64_t id);
 
+    // Waiting for another station's lock: short sleeps of random length, so that a
+    // waiter tries often and waiters do not try in step with each other, until the
+    // busy time is over. (SQLite's own wait sleeps up to 100 ms between tries: under
+    // steady traffic a waiter can miss every short gap between two others' locks.)
+    static int busyWait(void* self, int tries);
+
     sqlite3* db_;
+    std::minstd_rand random_;
+    std::chrono::steady_clock::time_point waitingSince_;
     std::vector<Database> databases_;
     std::vector<Table> tables_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
@@ -479,7 +500,10 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
     }
     d.readOnly = sqlite3_db_readonly(db_, d.schema.c_str()) == 1;
     if (!d.readOnly) {
-        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+        if (!useWriteAheadLog(d.schema, canonical)) {
+            sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
+            return nullptr;
+        }
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
                      nullptr, nullptr);
@@ -495,6 +519,27 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
     }
     databases_.push_back(d);
     return &databases_.back();
+}
+
+bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString& folder)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), -1, &stmt, nullptr);
+    QString mode;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    const QString why = rc == SQLITE_ROW ? QStringLiteral("it stays in journal mode \"%1\"").arg(mode)
+                                         : QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return true;
+    error_ = makeFileError(
+        StoreFailure,
+        QStringLiteral("the database in %1 cannot be switched to write-ahead logging (%2). The likely cause is a "
+                       "network folder: stations must not share one database over a network folder (keep the data "
+                       "on a local disk, or use the server store). Else another program holds the database open.")
+            .arg(folder, why));
+    return false;
 }
 
 bool SqliteConnection::takeStation(Database& d)
@@ -518,6 +563,19 @@ bool SqliteConnection::takeStation(Database& d)
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_OK || fail(rc);
+}
+
+int SqliteConnection::busyWait(void* self, int tries)
+{
+    auto& c = *static_cast<SqliteConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        c.waitingSince_ = now;
+    else if (now - c.waitingSince_ >= std::chrono::milliseconds(kBusyWaitMs))
+        return 0;
+    std::uniform_int_distribution<int> micros(kBusySleepMinUs, kBusySleepMaxUs);
+    std::this_thread::sleep_for(std::chrono::microseconds(micros(c.random_)));
+    return 1;
 }
 
 std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std::string& schema, const TableSpec& spec)
@@ -1199,8 +1257,6 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_busy_timeout(db, kBusyWaitMs);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "zv_sortkey", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sortKeyFunction, nullptr, nullptr, nullptr);

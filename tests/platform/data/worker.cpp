@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include "datafixture.h"
 
@@ -73,6 +74,34 @@ int renumberForever(DataContext& context)
     }
 }
 
+// Takes one from the AMOUNT of document 1, `count` times, each in a transaction
+// that holds the write lock for about a millisecond.
+int takeStock(DataContext& context, int count)
+{
+    FileAccess& doc = *context.file(u"DOC");
+    if (doc.open() != Status::Ok)
+        return fail(doc, "open");
+    for (int i = 0; i < count; ++i) {
+        DataContext::Transaction tx(context);
+        if (!tx.ok()) {
+            std::fprintf(stderr, "take %d: %s\n", i, tx.error().errorText().toUtf8().constData());
+            return 1;
+        }
+        doc.record().setInteger(u"ID", 1);
+        if (doc.fetch(u"DOC:IDKEY") != Status::Ok)
+            return fail(doc, "fetch");
+        doc.record().setDecimal(u"AMOUNT", doc.record().decimal(u"AMOUNT") - platform::Decimal(1));
+        if (doc.put() != Status::Ok)
+            return fail(doc, "put");
+        QThread::usleep(1000);
+        if (!tx.commit()) {
+            std::fprintf(stderr, "commit %d: %s\n", i, tx.error().errorText().toUtf8().constData());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runWorker(const QString& work, const QStringList& arguments)
@@ -87,6 +116,8 @@ int runWorker(const QString& work, const QStringList& arguments)
     int result = 2;
     if (work == QLatin1String("documents") && arguments.size() > 1)
         result = addDocuments(context, arguments.at(1).toInt());
+    else if (work == QLatin1String("stock") && arguments.size() > 1)
+        result = takeStock(context, arguments.at(1).toInt());
     else if (work == QLatin1String("cascade"))
         result = renumberForever(context);
     for (const auto& m : messages.shown())

@@ -1,0 +1,80 @@
+// Several stations on one database: a database that cannot use the write-ahead log
+// is refused with the reason, and writers queueing for the write lock each get it.
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "datafixture.h"
+#include "worker.h"
+
+using namespace datatest;
+
+namespace {
+
+class SharingTest : public DataTest {};
+
+TEST_F(SharingTest, ADatabaseThatCannotUseTheWriteAheadLogIsRefusedWithTheReason)
+{
+    // Another program has the database in rollback-journal mode and holds it open.
+    sqlite3* other = nullptr;
+    const QByteArray path = folder_.file(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    ASSERT_EQ(sqlite3_open(path.constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=DELETE; CREATE TABLE other (x); INSERT INTO other VALUES (1); "
+                           "BEGIN; SELECT * FROM other;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    FileAccess& hold = file(u"HOLD");
+    EXPECT_EQ(hold.open(), Status::Fatal);
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("File Access Error")});
+    const QString text = messages_.shown()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("write-ahead logging"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("network folder"))) << text.toStdString();
+
+    // Once the other program lets go, the database is switched and used.
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    messages_.clear();
+    ASSERT_EQ(file(u"HOLD", 1).open(), Status::Ok);
+    EXPECT_TRUE(messages_.shown().empty());
+    sqlite3* check = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &check), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(check);
+}
+
+// Sixteen processes each take stock a hundred times, each transaction holding the
+// write lock for a moment: none waits in vain, and the stock is exact.
+TEST_F(SharingTest, SixteenWritersQueueingForTheLockAllGetIt)
+{
+    constexpr int kWriters = 16, kTakes = 100;
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    addRaw(doc, {{"ID", std::int64_t{1}}, {"NO", std::int64_t{1}}, {"STATUS", QStringLiteral("D")},
+                 {"AMOUNT", platform::Decimal(kWriters * kTakes)}});
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWorkerVariable), QStringLiteral("stock"));
+        p->setProcessEnvironment(environment);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({folder_.path(), QString::number(kTakes)});
+        p->start();
+        ASSERT_TRUE(p->waitForStarted());
+        writers.push_back(std::move(p));
+    }
+    for (auto& w : writers) {
+        ASSERT_TRUE(w->waitForFinished(600000));
+        EXPECT_EQ(w->exitCode(), 0) << w->readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(doc.reget(), Status::Ok);
+    EXPECT_EQ(doc.record().decimal(u"AMOUNT"), platform::Decimal(0));
+}
+
+}  // namespace
