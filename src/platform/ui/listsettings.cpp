@@ -50,9 +50,15 @@ std::optional<ListLayout> readListLayout(const Settings& settings, const QString
             return std::nullopt;
         layout.widths.push_back(*w);
     }
-    layout.sortColumn = wholeValue(settings, section, layoutKey("SORTCOLUMN#", control)).value_or(1);
-    layout.ascending = wholeValue(settings, section, layoutKey("SORTDIRECTION#", control)).value_or(1) != 2;
     return layout;
+}
+
+std::optional<ListSort> readListSort(const Settings& settings, const QString& section, int control)
+{
+    const auto column = wholeValue(settings, section, layoutKey("SORTCOLUMN#", control));
+    if (!column)
+        return std::nullopt;
+    return ListSort{*column, wholeValue(settings, section, layoutKey("SORTDIRECTION#", control)).value_or(1) != 2};
 }
 
 bool writeListLayout(Settings& settings, const QString& section, int control, const QString& designHash,

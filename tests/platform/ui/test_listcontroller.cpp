@@ -527,13 +527,14 @@ TEST_F(ListControllerTest, LayoutIsKeptUnderTheProceduresSectionAndUsedOnlyWithT
         EXPECT_FALSE(list->ascending());
         EXPECT_EQ(current(*list), QStringLiteral("N0003"));
     }
-    decl_.columns[2].heading = QStringLiteral("GRUPA");  // another design: the stored layout does not fit
+    decl_.columns[2].heading = QStringLiteral("GRUPA");  // another design: the stored columns do not fit
     {
         auto list = openList(Request::None, true);
         EXPECT_EQ(list->columnOrder(), (std::vector<int>{0, 1, 2}));
         EXPECT_EQ(list->columnWidth(1), 30);
-        EXPECT_EQ(list->sortColumn(), -1);
-        EXPECT_EQ(current(*list), QStringLiteral("N0001"));
+        EXPECT_EQ(list->sortColumn(), 0) << "the sort column does not depend on the design";
+        EXPECT_FALSE(list->ascending());
+        EXPECT_EQ(current(*list), QStringLiteral("N0003"));
     }
 }
 
