@@ -1,17 +1,36 @@
-// The list controller on a file of 10,000 and of 1,000,000 records: opening at
-// the first and at the last row, paging down 100 times, an incremental locator,
-// and the return from a form positioned on the changed record. Each reads pages
-// through a key from a known position, so the two sizes should cost about the same.
+// The list controller on a file of 10,000 and of 1,000,000 records, each operation
+// beside its floor measured in the same run: the same rows read by a keyset query
+// through the SQLite C API with prepared statements on a connection of its own
+// (the index of the list's key, every column of each row copied out). Operations:
+// opening at the first and at the last row, Down past the page's end, paging down
+// 100 times, an incremental locator, and the return from a form positioned on the
+// changed record. Each reports its time, the floor's ("floor_us") and their
+// ratio; a list reads pages through a key from a known position, so both sizes
+// should cost about the same.
+//
+//   bench_list --benchmark_min_time=0.2
+// ZV_BENCH_PLAN=1 prints the floor's queries with their query plans.
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include <QTemporaryDir>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 
@@ -59,6 +78,182 @@ QString nameOf(int i, int rows)
     return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QLatin1Char('0'));
 }
 
+// --- the floor -------------------------------------------------------------------------
+
+using RawValue = std::variant<std::int64_t, std::string, double>;
+using RawRow = std::vector<RawValue>;
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Keyset reads of the table through its index by name, on a connection of its own
+// with the layer's page cache. The index's columns are read from the database, so
+// the floor orders as the layer's index does.
+class RawKeyset {
+public:
+    RawKeyset(const QString& databaseFile, const std::string& table)
+    {
+        check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
+        sqlite3_collation_needed(db_, nullptr, [](void*, sqlite3* db, int, const char*) {
+            registerSlovenianCollations(db);
+        });
+        exec("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB));
+        exec("PRAGMA synchronous=NORMAL");
+        // The key by name: the table's one index that is not unique; its key columns,
+        // with their collations, then the row id.
+        std::string index;
+        query("PRAGMA index_list(\"" + table + "\")", [&](sqlite3_stmt* s) {
+            if (sqlite3_column_int(s, 2) == 0)
+                index = text(s, 1);
+        });
+        std::vector<std::string> order;
+        query("PRAGMA index_xinfo(\"" + index + "\")", [&](sqlite3_stmt* s) {
+            if (sqlite3_column_int(s, 5) == 0 || sqlite3_column_int(s, 1) < 0)
+                return;
+            if (sqlite3_column_int(s, 3) != 0)
+                throw std::runtime_error("the floor reads ascending keys only");
+            keyColumns_.push_back(sqlite3_column_int(s, 1));
+            order.push_back("\"" + text(s, 2) + "\" COLLATE " + text(s, 4));
+        });
+        if (order.size() != 1)
+            throw std::runtime_error("the floor reads keys of one column");
+        const std::string& key = order.front();
+        const std::string from = "SELECT * FROM \"" + table + "\" ";
+        const std::string forward = " ORDER BY " + key + ", rowid LIMIT ?";
+        first_ = prepare(from + forward);
+        last_ = prepare(from + "ORDER BY " + key + " DESC, rowid DESC LIMIT ?");
+        after_ = prepare(from + "WHERE " + key + " >= ?1 AND (" + key + " > ?1 OR rowid > ?2)" + forward);
+        from_ = prepare(from + "WHERE " + key + " >= ?1 AND (" + key + " > ?1 OR rowid >= ?2)" + forward);
+        atOrAfter_ = prepare(from + "WHERE " + key + " >= ?" + forward);
+        byId_ = prepare(from + "WHERE rowid = ?");
+        update_ = prepare("UPDATE \"" + table +
+                          "\" SET \"NAME\" = ?, \"zv_version\" = \"zv_version\" + 1 WHERE rowid = ? AND \"zv_version\" = ?");
+        // The table's columns as SELECT * gives them: the row id and version lead.
+        query("PRAGMA table_info(\"" + table + "\")", [&](sqlite3_stmt* s) { columns_.push_back(text(s, 1)); });
+    }
+    ~RawKeyset()
+    {
+        for (sqlite3_stmt* s : {first_, last_, after_, from_, atOrAfter_, byId_, update_})
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    RawKeyset(const RawKeyset&) = delete;
+    RawKeyset& operator=(const RawKeyset&) = delete;
+
+    std::vector<RawRow> firstPage(int rows) { return run(first_, rows); }
+    std::vector<RawRow> lastPage(int rows) { return run(last_, rows); }
+    // The rows after (from) a row in the key, the row's key values and id bound.
+    std::vector<RawRow> after(const RawRow& row, int rows) { return run(after_, rows, &row); }
+    std::vector<RawRow> from(const RawRow& row, int rows) { return run(from_, rows, &row); }
+    std::vector<RawRow> atOrAfter(const std::string& name, int rows)
+    {
+        sqlite3_bind_text(atOrAfter_, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        return run(atOrAfter_, rows, nullptr, 2);
+    }
+    RawRow byId(std::int64_t id)
+    {
+        sqlite3_bind_int64(byId_, 1, id);
+        auto rows = run(byId_, -1, nullptr, 2);
+        return rows.empty() ? RawRow{} : rows.front();
+    }
+    // The name written over a row of a known version.
+    bool update(const RawRow& row, const std::string& name)
+    {
+        sqlite3_bind_text(update_, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update_, 2, std::get<std::int64_t>(row[0]));
+        sqlite3_bind_int64(update_, 3, std::get<std::int64_t>(row[1]));
+        const int rc = sqlite3_step(update_);
+        sqlite3_reset(update_);
+        return rc == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    }
+    int column(const std::string& name) const
+    {
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i] == name)
+                return int(i);
+        throw std::runtime_error("no column " + name);
+    }
+
+private:
+    static std::string text(sqlite3_stmt* s, int at)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
+        return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, at))) : std::string();
+    }
+    void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_); }
+    template <typename F>
+    void query(const std::string& sql, F&& each)
+    {
+        sqlite3_stmt* s = prepare(sql);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            each(s);
+        sqlite3_finalize(s);
+    }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        if (std::getenv("ZV_BENCH_PLAN") && sql.rfind("SELECT", 0) == 0) {
+            std::fprintf(stderr, "%s\n", sql.c_str());
+            sqlite3_stmt* p = nullptr;
+            sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr);
+            while (sqlite3_step(p) == SQLITE_ROW)
+                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
+            sqlite3_finalize(p);
+        }
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_);
+        return s;
+    }
+    void bind(sqlite3_stmt* s, int at, const RawValue& v)
+    {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            sqlite3_bind_int64(s, at, *i);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_double(s, at, std::get<double>(v));
+    }
+    // Binds the row's key values and id (when given) and the limit, then copies the
+    // rows out.
+    std::vector<RawRow> run(sqlite3_stmt* s, int limit, const RawRow* from = nullptr, int at = 1)
+    {
+        if (from) {
+            for (int c : keyColumns_)
+                bind(s, at++, (*from)[std::size_t(c)]);
+            bind(s, at++, (*from)[0]);
+        }
+        if (limit >= 0)
+            sqlite3_bind_int(s, at, limit);
+        std::vector<RawRow> out;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(s);
+            RawRow row;
+            row.reserve(std::size_t(n));
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: row.emplace_back(std::int64_t{sqlite3_column_int64(s, c)}); break;
+                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
+                default: row.emplace_back(text(s, c)); break;
+                }
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return out;
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *from_ = nullptr, *atOrAfter_ = nullptr,
+                 *byId_ = nullptr, *update_ = nullptr;
+    std::vector<int> keyColumns_;  // into a row of SELECT *
+    std::vector<std::string> columns_;
+};
+
+// --- the list's file -------------------------------------------------------------------
+
 // One data folder per size, filled once.
 struct Store {
     QTemporaryDir folder;
@@ -66,6 +261,7 @@ struct Store {
     data::DataEnvironment env{dictionary, [this](const data::FileDef&) { return folder.filePath("names.tps"); }};
     WindowContext context{env, QStringLiteral("BrowseNAMES")};
     ListDeclaration declaration;
+    std::unique_ptr<RawKeyset> raw;
 
     explicit Store(int rows)
     {
@@ -77,29 +273,32 @@ struct Store {
                 f.record().clear();
                 f.record().setInteger(u"CODE", i);
                 f.record().setText(u"NAME", nameOf(i, rows));
-                f.add();
+                (void)f.add();
             }
-            tx.commit();
+            (void)tx.commit();
         }
         declaration.procedure = QStringLiteral("BrowseNAMES");
         declaration.file = QStringLiteral("NAMES");
         declaration.sortOrders = {{QStringLiteral("NAZIV"), QStringLiteral("NAM:NAMEKEY"), LocatorKind::Incremental, {}}};
-        ListColumn code;
-        code.heading = QStringLiteral("ŠIFRA");
-        code.field = QStringLiteral("NAM:CODE");
-        code.picture = QStringLiteral("@n7");
-        ListColumn name;
-        name.heading = QStringLiteral("NAZIV");
-        name.field = QStringLiteral("NAM:NAME");
-        name.picture = QStringLiteral("@s40");
-        declaration.columns = {code, name};
+        declaration.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("NAM:CODE"), QStringLiteral("@n7"), 7),
+                               column(QStringLiteral("NAZIV"), QStringLiteral("NAM:NAME"), QStringLiteral("@s40"), 40)};
         declaration.form = [](WindowContext& ctx, Request, Continuation done) {
             data::FileAccess& file = *ctx.data().file(u"NAMES");
-            QString name = file.record().text(u"NAME");
-            name = name.endsWith(QLatin1Char('x')) ? name.chopped(1) : name + QLatin1Char('x');
-            file.record().setText(u"NAME", name);
+            file.record().setText(u"NAME", renamed(file.record().text(u"NAME")));
             done(file.update() == data::Status::Ok ? Response::Completed : Response::Cancelled);
         };
+        raw = std::make_unique<RawKeyset>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "names");
+    }
+
+    template <typename T>
+    static T renamed(const T& name)
+    {
+        const bool marked = !name.empty() && name.back() == 'x';
+        return marked ? name.substr(0, name.size() - 1) : name + T("x");
+    }
+    static QString renamed(const QString& name)
+    {
+        return name.endsWith(QLatin1Char('x')) ? name.chopped(1) : name + QLatin1Char('x');
     }
 };
 
@@ -121,70 +320,163 @@ std::unique_ptr<ListController> openList(Store& s)
     return list;
 }
 
+// --- timing in pairs -------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Times the list's step and the floor's in turn on every iteration; the list's time is
+// the benchmark's, the floor's and the ratio are counters.
+template <typename ListStep, typename FloorStep>
+void paired(benchmark::State& state, ListStep&& list, FloorStep&& floor)
+{
+    double listSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        list();
+        const auto t1 = Clock::now();
+        floor();
+        const auto t2 = Clock::now();
+        const double l = std::chrono::duration<double>(t1 - t0).count();
+        listSeconds += l;
+        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(l);
+    }
+    const double n = double(state.iterations());
+    state.counters["floor_us"] = floorSeconds / n * 1e6;
+    state.counters["ratio"] = floorSeconds > 0 ? listSeconds / floorSeconds : 0;
+}
+
 void BM_OpenAtFirstRow(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
-    for (auto _ : state) {
-        auto list = openList(s);
-        benchmark::DoNotOptimize(list->rowCount());
-    }
+    paired(
+        state,
+        [&] {
+            auto list = openList(s);
+            benchmark::DoNotOptimize(list->rowCount());
+        },
+        [&] { benchmark::DoNotOptimize(s.raw->firstPage(kPage).size()); });
 }
 
+// The list opens at its first row and goes to its last; the floor reads both pages.
 void BM_OpenAtLastRow(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
-    for (auto _ : state) {
-        auto list = openList(s);
-        list->end();
-        benchmark::DoNotOptimize(list->highlighted());
-    }
+    paired(
+        state,
+        [&] {
+            auto list = openList(s);
+            list->end();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            benchmark::DoNotOptimize(s.raw->firstPage(kPage).size());
+            benchmark::DoNotOptimize(s.raw->lastPage(kPage).size());
+        });
+}
+
+// Down on the page's last row: one row more (from the top again at the file's end).
+void BM_DownPastThePage(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    auto list = openList(s);
+    list->highlight(kPage - 1);
+    RawRow last = s.raw->firstPage(kPage).back();
+    paired(
+        state,
+        [&] {
+            for (int i = 0; i < 100; ++i) {
+                const std::int64_t before = list->rowId(list->highlighted());
+                list->down();
+                if (list->rowId(list->highlighted()) == before) {
+                    list->home();
+                    list->highlight(kPage - 1);
+                }
+            }
+        },
+        [&] {
+            for (int i = 0; i < 100; ++i) {
+                auto next = s.raw->after(last, 1);
+                last = next.empty() ? s.raw->firstPage(kPage).back() : next.front();
+            }
+        });
 }
 
 void BM_PageDown100(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
     auto list = openList(s);
-    for (auto _ : state) {
-        state.PauseTiming();
-        list->home();
-        state.ResumeTiming();
-        for (int i = 0; i < 100; ++i)
-            list->pageDown();
-        benchmark::DoNotOptimize(list->highlighted());
-    }
+    paired(
+        state,
+        [&] {
+            list->home();
+            for (int i = 0; i < 100; ++i)
+                list->pageDown();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            auto page = s.raw->firstPage(kPage);
+            for (int i = 0; i < 100; ++i)
+                page = s.raw->after(page.back(), kPage);
+            benchmark::DoNotOptimize(page.size());
+        });
 }
 
+// "Miza 0004" typed and taken back key by key: each key a page at or after the text.
 void BM_IncrementalLocator(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
     auto list = openList(s);
     const QString typed = QStringLiteral("Miza 0004");
-    for (auto _ : state) {
-        for (QChar c : typed)
-            list->locatorKey(c);
-        for (int i = 0; i < typed.size(); ++i)
-            list->locatorBackspace();
-        benchmark::DoNotOptimize(list->highlighted());
-    }
-    state.counters["keys"] = benchmark::Counter(double(state.iterations()) * typed.size() * 2, benchmark::Counter::kIsRate);
+    const std::string raw = typed.toStdString();
+    paired(
+        state,
+        [&] {
+            for (QChar c : typed)
+                list->locatorKey(c);
+            for (int i = 0; i < typed.size(); ++i)
+                list->locatorBackspace();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            for (std::size_t n = 1; n <= raw.size(); ++n)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(raw.substr(0, n), kPage).size());
+            for (std::size_t n = raw.size(); n-- > 0;)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(raw.substr(0, n), kPage).size());
+        });
 }
 
+// The highlighted record read again, changed by the form and the page read around it.
 void BM_ReturnFromForm(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
     auto list = openList(s);
     list->locatorKey(QLatin1Char('h'));
-    for (auto _ : state) {
-        list->trigger(ListAction::Change);  // renamed, written, the page read again around it
-        benchmark::DoNotOptimize(list->highlighted());
-    }
+    const int name = s.raw->column("NAME");
+    RawRow row = s.raw->atOrAfter("Hiša", 1).front();
+    paired(
+        state,
+        [&] {
+            list->trigger(ListAction::Change);  // renamed, written, the page read around it
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            row = s.raw->byId(std::get<std::int64_t>(row[0]));
+            const std::string newName = Store::renamed(std::get<std::string>(row[std::size_t(name)]));
+            if (!s.raw->update(row, newName))
+                state.SkipWithError("the floor's update failed");
+            row[std::size_t(name)] = newName;
+            std::get<std::int64_t>(row[1]) += 1;
+            benchmark::DoNotOptimize(s.raw->from(row, kPage).size());
+        });
 }
 
 }  // namespace
 
-BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenAtLastRow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PageDown100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IncrementalLocator)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReturnFromForm)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAtLastRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DownPastThePage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown100)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IncrementalLocator)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReturnFromForm)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -332,7 +332,8 @@ Status FileAccess::step(bool backward, Report report)
         batch_.clear();
         // Inside a transaction every step reads the store: what it writes must rest on
         // what is stored now, not on rows read before.
-        const int limit = context_.inTransaction() ? 1 : kBatch;
+        const int limit = context_.inTransaction() ? 1 : readAhead_ > 0 ? readAhead_ : kBatch;
+        readAhead_ = 0;
         SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId, limit};
         std::vector<Row> rows;
         if (!store().seek(table_, r, rows))
@@ -389,11 +390,12 @@ void FileAccess::restoreBuffer(const SavedBuffer& saved)
     version_ = saved.version;
 }
 
-void FileAccess::restorePosition(const SavedPosition& saved)
+void FileAccess::restorePosition(const SavedPosition& saved, int readAhead)
 {
     changing();
     position_ = saved;
     batch_.clear();
+    readAhead_ = readAhead;
 }
 
 std::optional<std::vector<Row>> FileAccess::allWith(int key, const std::vector<StoredValue>& values)

@@ -115,7 +115,9 @@ public:
         std::int64_t rowId = 0;
     };
     SavedPosition savePosition() const { return position_; }
-    void restorePosition(const SavedPosition& saved);
+    // readAhead: how many records the next step reads from the store at once (a list
+    // that needs one row more reads one); 0: the usual batch.
+    void restorePosition(const SavedPosition& saved, int readAhead = 0);
 
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none
@@ -188,6 +190,7 @@ private:
     std::uint64_t keptFor_ = 0;  // the transaction whose start before_ holds; 0 none
     bool wroteInTransaction_ = false;
     std::deque<Row> batch_;
+    int readAhead_ = 0;  // the next batch's size when not 0
     bool batchBackward_ = false;
     std::uint64_t batchGeneration_ = 0;
 

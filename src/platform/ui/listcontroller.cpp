@@ -100,15 +100,17 @@ bool ListController::open()
         callerBuffer_ = file_->saveBuffer();
         callerPosition_ = file_->savePosition();
     }
-    const auto stored = settings_ ? readListLayout(*settings_, decl_.procedure, decl_.listControl, designHash(),
-                                                   int(decl_.columns.size()))
-                                  : std::nullopt;
-    const int sortColumn = stored ? stored->sortColumn : decl_.defaultSortColumn;
-    if (stored)
-        layout_ = *stored;
+    std::optional<ListSort> sort;
+    if (settings_) {
+        if (const auto stored = readListLayout(*settings_, decl_.procedure, decl_.listControl, designHash(),
+                                               int(decl_.columns.size())))
+            layout_ = *stored;
+        sort = readListSort(*settings_, decl_.procedure, decl_.listControl);
+    }
+    const int sortColumn = sort ? sort->column : decl_.defaultSortColumn;
     if (sortColumn >= 1 && sortColumn <= int(decl_.columns.size()) && !decl_.columns[sortColumn - 1].sortKey.isEmpty()) {
         sortColumn_ = sortColumn - 1;
-        ascending_ = stored ? stored->ascending : true;
+        ascending_ = sort ? sort->ascending : true;
     }
     for (const ListDeclaration& child : decl_.children) {
         auto c = std::make_unique<ListController>(ctx_, child, settings_);
@@ -172,7 +174,16 @@ QString ListController::activeKeyName() const
     return decl_.sortOrders.empty() ? QString() : decl_.sortOrders[std::size_t(tab_)].key;
 }
 
+// Looked up once per sort order and column: every row read is tested against it.
 ListController::ActiveKey ListController::activeKey() const
+{
+    const std::pair<int, int> order{tab_, sortColumn_};
+    if (!activeKeyOf_ || activeKeyOf_->first != order)
+        activeKeyOf_.emplace(order, findActiveKey());
+    return activeKeyOf_->second;
+}
+
+ListController::ActiveKey ListController::findActiveKey() const
 {
     ActiveKey k;
     const data::FileLayout& layout = file_->record().layout();
@@ -302,12 +313,20 @@ LocatorKind ListController::locatorKind() const
 
 int ListController::queryColumn() const { return sortColumn_ >= 0 ? sortColumn_ : 0; }
 
-bool ListController::accepts(const data::Record& record) const
+ListController::RowTest ListController::rowTest() const
 {
-    const ActiveKey k = activeKey();
-    const auto range = rangeFields();
-    for (std::size_t i = std::size_t(k.fixed); i < range.size(); ++i)
-        if (!(record.at(range[i].first) == range[i].second))
+    RowTest t;
+    t.key = activeKey();
+    t.range = rangeFields();
+    t.range.erase(t.range.begin(), t.range.begin() + std::min<std::ptrdiff_t>(t.key.fixed, std::ssize(t.range)));
+    t.querySlot = querySlot();
+    return t;
+}
+
+bool ListController::accepts(const data::Record& record, const RowTest& test) const
+{
+    for (const auto& [slot, value] : test.range)
+        if (!(record.at(slot) == value))
             return false;
     if (decl_.filter && !decl_.filter(record))
         return false;
@@ -330,12 +349,12 @@ int ListController::querySlot() const
     return type == data::FieldType::Text || type == data::FieldType::ZText ? slot : -1;
 }
 
-bool ListController::pastQuery(const data::Record& record, bool forward) const
+bool ListController::pastQuery(const data::Record& record, bool forward, const RowTest& test) const
 {
-    const int slot = querySlot();
+    const int slot = test.querySlot;
     if (slot < 0)
         return false;
-    const ActiveKey k = activeKey();
+    const ActiveKey& k = test.key;
     const QString head = data::valueText(record.at(slot)).left(query_.size());
     const int cmp = k.noCase ? compareSlovenianNoCase(head, query_) : compareSlovenian(head, query_);
     const auto& key = record.layout().keys()[std::size_t(k.index)];
@@ -351,15 +370,16 @@ std::vector<ListController::PageRow> ListController::read(const FileAccess::Save
     if (count <= 0)
         return out;
     const bool storeForward = forward == ascending_;
-    file_->restorePosition(from);
+    const RowTest test = rowTest();
+    file_->restorePosition(from, count);
     while (int(out.size()) < count) {
         const data::Status s = storeForward ? file_->next() : file_->previous();
         if (s != data::Status::Ok)
             break;
         const data::Record& record = file_->record();
-        if (pastQuery(record, forward))
+        if (pastQuery(record, forward, test))
             break;
-        if (accepts(record))
+        if (accepts(record, test))
             out.push_back({file_->saveBuffer(), file_->savePosition()});
     }
     return out;

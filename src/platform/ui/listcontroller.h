@@ -162,6 +162,7 @@ private:
     };
 
     ActiveKey activeKey() const;
+    ActiveKey findActiveKey() const;
     QString activeKeyName() const;
     std::vector<data::Value> rangeValues() const;
     // The range's components of the sort order's key: slot and value.
@@ -182,9 +183,17 @@ private:
     // The slot a query that starts with can follow in key order; -1 when it is tested
     // row by row.
     int querySlot() const;
-    bool accepts(const data::Record& record) const;
+    // What every row read is tested against, worked out once per read: the range's
+    // components that the key does not hold, the query's slot.
+    struct RowTest {
+        ActiveKey key;
+        std::vector<std::pair<int, data::Value>> range;
+        int querySlot = -1;
+    };
+    RowTest rowTest() const;
+    bool accepts(const data::Record& record, const RowTest& test) const;
     // Past the block of rows that start with the query (rows are in key order).
-    bool pastQuery(const data::Record& record, bool forward) const;
+    bool pastQuery(const data::Record& record, bool forward, const RowTest& test) const;
     // Up to `count` accepted rows from a position, in display order forwards or back.
     std::vector<PageRow> read(const data::FileAccess::SavedPosition& from, bool forward, int count);
     // The page around the first row at or after `anchor`, that row at `index`.
@@ -220,6 +229,7 @@ private:
 
     int tab_ = 0;
     int sortColumn_ = -1;
+    mutable std::optional<std::pair<std::pair<int, int>, ActiveKey>> activeKeyOf_;  // for (tab_, sortColumn_)
     bool ascending_ = true;
     QString locator_;
     QString query_;

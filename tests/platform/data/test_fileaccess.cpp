@@ -522,6 +522,28 @@ TEST_F(PagingTest, SetPositionStartsAtTheBuffersValues)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
+TEST_F(PagingTest, ARestoredPositionReadsOnWhateverItsReadAhead)
+{
+    FileAccess& ev = file(u"EVENT");
+    ASSERT_EQ(ev.setToStart(u"EV:GRPDAYKEY"), Status::Ok);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(ev.next(), Status::Ok);
+    const FileAccess::SavedPosition tenth = ev.savePosition();
+    for (const int readAhead : {0, 1, 3, 1000}) {
+        for (const bool backward : {false, true}) {
+            ev.restorePosition(tenth, readAhead);
+            std::vector<std::int64_t> read;
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_EQ(backward ? ev.previous() : ev.next(), Status::Ok);
+                read.push_back(ev.rowId());
+            }
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(read[std::size_t(i)], events_[std::size_t(backward ? 8 - i : 10 + i)].id)
+                    << "read ahead " << readAhead << (backward ? " backwards" : " forwards") << " at " << i;
+        }
+    }
+}
+
 TEST_F(FileAccessTest, RowsReadAheadAreDroppedAfterAWriteInTheContext)
 {
     FileAccess& doc = file(u"DOC");
