@@ -80,7 +80,10 @@ QString nameOf(int i, int rows)
 
 // --- the floor -------------------------------------------------------------------------
 
-using RawValue = std::variant<std::int64_t, std::string, double>;
+struct Blob {
+    std::string bytes;
+};
+using RawValue = std::variant<std::int64_t, std::string, double, Blob>;
 using RawRow = std::vector<RawValue>;
 
 void check(int rc, sqlite3* db)
@@ -90,16 +93,14 @@ void check(int rc, sqlite3* db)
 }
 
 // Keyset reads of the table through its index by name, on a connection of its own
-// with the layer's page cache. The index's columns are read from the database, so
-// the floor orders as the layer's index does.
+// with the layer's page cache. The index's column (the name's sort key) is read from
+// the database, so the floor orders as the layer's index does; a name typed or written
+// gets its sort key as the layer gives it.
 class RawKeyset {
 public:
     RawKeyset(const QString& databaseFile, const std::string& table)
     {
         check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
-        sqlite3_collation_needed(db_, nullptr, [](void*, sqlite3* db, int, const char*) {
-            registerSlovenianCollations(db);
-        });
         exec("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB));
         exec("PRAGMA synchronous=NORMAL");
         // The key by name: the table's one index that is not unique; its key columns,
@@ -116,7 +117,8 @@ public:
             if (sqlite3_column_int(s, 3) != 0)
                 throw std::runtime_error("the floor reads ascending keys only");
             keyColumns_.push_back(sqlite3_column_int(s, 1));
-            order.push_back("\"" + text(s, 2) + "\" COLLATE " + text(s, 4));
+            keyName_ = text(s, 2);
+            order.push_back("\"" + keyName_ + "\" COLLATE " + text(s, 4));
         });
         if (order.size() != 1)
             throw std::runtime_error("the floor reads keys of one column");
@@ -129,8 +131,8 @@ public:
         from_ = prepare(from + "WHERE " + key + " >= ?1 AND (" + key + " > ?1 OR rowid >= ?2)" + forward);
         atOrAfter_ = prepare(from + "WHERE " + key + " >= ?" + forward);
         byId_ = prepare(from + "WHERE rowid = ?");
-        update_ = prepare("UPDATE \"" + table +
-                          "\" SET \"NAME\" = ?, \"zv_version\" = \"zv_version\" + 1 WHERE rowid = ? AND \"zv_version\" = ?");
+        update_ = prepare("UPDATE \"" + table + "\" SET \"NAME\" = ?, \"" + keyName_ +
+                          "\" = ?, \"zv_version\" = \"zv_version\" + 1 WHERE rowid = ? AND \"zv_version\" = ?");
         // The table's columns as SELECT * gives them: the row id and version lead.
         query("PRAGMA table_info(\"" + table + "\")", [&](sqlite3_stmt* s) { columns_.push_back(text(s, 1)); });
     }
@@ -148,9 +150,10 @@ public:
     // The rows after (from) a row in the key, the row's key values and id bound.
     std::vector<RawRow> after(const RawRow& row, int rows) { return run(after_, rows, &row); }
     std::vector<RawRow> from(const RawRow& row, int rows) { return run(from_, rows, &row); }
-    std::vector<RawRow> atOrAfter(const std::string& name, int rows)
+    std::vector<RawRow> atOrAfter(const QString& name, int rows)
     {
-        sqlite3_bind_text(atOrAfter_, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        const QByteArray key = sortKeySlovenianNoCase(name);
+        sqlite3_bind_blob(atOrAfter_, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         return run(atOrAfter_, rows, nullptr, 2);
     }
     RawRow byId(std::int64_t id)
@@ -159,15 +162,23 @@ public:
         auto rows = run(byId_, -1, nullptr, 2);
         return rows.empty() ? RawRow{} : rows.front();
     }
-    // The name written over a row of a known version.
-    bool update(const RawRow& row, const std::string& name)
+    // The name and its sort key written over a row of a known version; the row then
+    // holds what was written.
+    bool update(RawRow& row, const QString& name)
     {
-        sqlite3_bind_text(update_, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(update_, 2, std::get<std::int64_t>(row[0]));
-        sqlite3_bind_int64(update_, 3, std::get<std::int64_t>(row[1]));
+        const QByteArray text = name.toUtf8(), key = sortKeySlovenianNoCase(name);
+        sqlite3_bind_text(update_, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(update_, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update_, 3, std::get<std::int64_t>(row[0]));
+        sqlite3_bind_int64(update_, 4, std::get<std::int64_t>(row[1]));
         const int rc = sqlite3_step(update_);
         sqlite3_reset(update_);
-        return rc == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        if (rc != SQLITE_DONE || sqlite3_changes(db_) != 1)
+            return false;
+        row[std::size_t(column("NAME"))] = text.toStdString();
+        row[std::size_t(keyColumns_.front())] = Blob{key.toStdString()};
+        std::get<std::int64_t>(row[1]) += 1;
+        return true;
     }
     int column(const std::string& name) const
     {
@@ -212,6 +223,8 @@ private:
             sqlite3_bind_int64(s, at, *i);
         else if (const auto* t = std::get_if<std::string>(&v))
             sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_STATIC);
+        else if (const auto* b = std::get_if<Blob>(&v))
+            sqlite3_bind_blob(s, at, b->bytes.data(), int(b->bytes.size()), SQLITE_STATIC);
         else
             sqlite3_bind_double(s, at, std::get<double>(v));
     }
@@ -235,6 +248,11 @@ private:
                 switch (sqlite3_column_type(s, c)) {
                 case SQLITE_INTEGER: row.emplace_back(std::int64_t{sqlite3_column_int64(s, c)}); break;
                 case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
+                case SQLITE_BLOB: {
+                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
+                    row.emplace_back(Blob{std::string(bytes, std::size_t(sqlite3_column_bytes(s, c)))});
+                    break;
+                }
                 default: row.emplace_back(text(s, c)); break;
                 }
             }
@@ -249,6 +267,7 @@ private:
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *from_ = nullptr, *atOrAfter_ = nullptr,
                  *byId_ = nullptr, *update_ = nullptr;
     std::vector<int> keyColumns_;  // into a row of SELECT *
+    std::string keyName_;
     std::vector<std::string> columns_;
 };
 
@@ -290,12 +309,6 @@ struct Store {
         raw = std::make_unique<RawKeyset>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "names");
     }
 
-    template <typename T>
-    static T renamed(const T& name)
-    {
-        const bool marked = !name.empty() && name.back() == 'x';
-        return marked ? name.substr(0, name.size() - 1) : name + T("x");
-    }
     static QString renamed(const QString& name)
     {
         return name.endsWith(QLatin1Char('x')) ? name.chopped(1) : name + QLatin1Char('x');
@@ -428,7 +441,6 @@ void BM_IncrementalLocator(benchmark::State& state)
     Store& s = store(int(state.range(0)));
     auto list = openList(s);
     const QString typed = QStringLiteral("Miza 0004");
-    const std::string raw = typed.toStdString();
     paired(
         state,
         [&] {
@@ -439,10 +451,10 @@ void BM_IncrementalLocator(benchmark::State& state)
             benchmark::DoNotOptimize(list->highlighted());
         },
         [&] {
-            for (std::size_t n = 1; n <= raw.size(); ++n)
-                benchmark::DoNotOptimize(s.raw->atOrAfter(raw.substr(0, n), kPage).size());
-            for (std::size_t n = raw.size(); n-- > 0;)
-                benchmark::DoNotOptimize(s.raw->atOrAfter(raw.substr(0, n), kPage).size());
+            for (qsizetype n = 1; n <= typed.size(); ++n)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(typed.left(n), kPage).size());
+            for (qsizetype n = typed.size(); n-- > 0;)
+                benchmark::DoNotOptimize(s.raw->atOrAfter(typed.left(n), kPage).size());
         });
 }
 
@@ -453,7 +465,7 @@ void BM_ReturnFromForm(benchmark::State& state)
     auto list = openList(s);
     list->locatorKey(QLatin1Char('h'));
     const int name = s.raw->column("NAME");
-    RawRow row = s.raw->atOrAfter("Hiša", 1).front();
+    RawRow row = s.raw->atOrAfter(QStringLiteral("Miza"), 1).front();  // not the list's row
     paired(
         state,
         [&] {
@@ -462,11 +474,9 @@ void BM_ReturnFromForm(benchmark::State& state)
         },
         [&] {
             row = s.raw->byId(std::get<std::int64_t>(row[0]));
-            const std::string newName = Store::renamed(std::get<std::string>(row[std::size_t(name)]));
+            const QString newName = Store::renamed(QString::fromStdString(std::get<std::string>(row[std::size_t(name)])));
             if (!s.raw->update(row, newName))
                 state.SkipWithError("the floor's update failed");
-            row[std::size_t(name)] = newName;
-            std::get<std::int64_t>(row[1]) += 1;
             benchmark::DoNotOptimize(s.raw->from(row, kPage).size());
         });
 }
