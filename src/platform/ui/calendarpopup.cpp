@@ -25,12 +25,12 @@ DayNumber lastCalendarDay()
     return dayFromCivil(kCalendarLastYear, 12, 31);
 }
 
-Picture datePictureOr(const Picture& picture)
-{
-    return picture.kind() == Picture::Kind::Date ? picture : Picture::parse(u"@D06.");
-}
-
 }  // namespace
+
+Picture calendarPicture(const Picture& fieldPicture)
+{
+    return fieldPicture.kind() == Picture::Kind::Date ? fieldPicture : Picture::parse(u"@D06.");
+}
 
 bool checkCalendarYear(int year, QWidget* messageParent)
 {
@@ -44,7 +44,7 @@ bool checkCalendarYear(int year, QWidget* messageParent)
 }
 
 CalendarPopup::CalendarPopup(QStringView startText, const Picture& picture, DayNumber todayValue)
-    : picture_(datePictureOr(picture)), today_(todayValue)
+    : picture_(calendarPicture(picture)), today_(todayValue)
 {
     const DayNumber start = picture_.deformatDate(startText).value_or(kNoDate);
     selected_ = std::clamp(start == kNoDate ? today_ : start, firstCalendarDay(), lastCalendarDay());

@@ -27,6 +27,10 @@ namespace platform::ui {
 constexpr int kCalendarFirstYear = 1801;
 constexpr int kCalendarLastYear = 2099;
 
+// The picture of the calendar's text for a field: the field's own date picture, or
+// "@D06." (day.month.four-digit year) for a field shown otherwise.
+Picture calendarPicture(const Picture& fieldPicture);
+
 // True for a year the calendars show. For any other year shows "Date Out Of Range"
 // ("You cannot use the calendar for|dates before the year 1801", or after the year
 // 2099) through the message service, belonging to `messageParent`, and returns false.

@@ -12,6 +12,7 @@
 #include "platform/data/fileerrors.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/formview.h"
 
 namespace platform::ui {
@@ -348,6 +349,18 @@ bool FormController::setText(int index, const QString& text)
     }
     setValue(index, text);
     return true;
+}
+
+bool FormController::setDay(int index, DayNumber day)
+{
+    const Bound& b = fields_[std::size_t(index)];
+    const data::Value v = value(index);
+    if (b.picture.kind() == Picture::Kind::Date || std::holds_alternative<std::int64_t>(v) ||
+        std::holds_alternative<Decimal>(v)) {
+        setValue(index, std::int64_t{day});
+        return true;
+    }
+    return setText(index, calendarPicture(b.picture).format(static_cast<long long>(day)));
 }
 
 bool FormController::accept(int index)

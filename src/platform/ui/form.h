@@ -180,6 +180,9 @@ public:
     // Typed text read back through the picture; false (nothing stored) when the picture
     // cannot hold it.
     bool setText(int index, const QString& text);
+    // A day chosen in the calendar: a field shown through a date picture, or one that
+    // holds a number, takes the day number; any other its text in calendarPicture().
+    bool setDay(int index, DayNumber day);
     // Runs the field's own check; false when it vetoed (the focus is then on the field).
     bool accept(int index);
     // A hidden field is not shown and not checked as required; its value stays.

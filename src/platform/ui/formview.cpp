@@ -109,13 +109,15 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
         if (f.lookup) {
             out.lookup = std::make_unique<LookupField>(*f.lookup, form_->context());
             edit->setToolTip(LookupField::kNameTip);
-            connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-                if (fields_[std::size_t(index)].lookup->typeName(text))
+            if (out.lookup->takesNames())
+                connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+                    fields_[std::size_t(index)].lookup->typeName(text);
                     for (int i = 0; i < form_->fieldCount(); ++i)  // the code beside it, not the typing
                         if (i != index && !fields_[std::size_t(i)].lookup)
                             if (auto* other = qobject_cast<QLineEdit*>(fields_[std::size_t(i)].widget))
                                 other->setText(form_->text(i));
-            });
+                    showMatch(fields_[std::size_t(index)]);
+                });
             auto* button = new QToolButton;
             button->setArrowType(Qt::DownArrow);
             button->setToolTip(LookupField::kButtonTip);
@@ -194,7 +196,10 @@ void FormView::refresh()
         FieldWidgets& w = fields_[std::size_t(i)];
         const QString value = plainValue(*form_, i);
         switch (f.kind) {
-        case FieldKind::Entry: static_cast<QLineEdit*>(w.widget)->setText(form_->text(i)); break;
+        case FieldKind::Entry:
+            static_cast<QLineEdit*>(w.widget)->setText(form_->text(i));
+            showMatch(w);
+            break;
         case FieldKind::Check:
             static_cast<QCheckBox*>(w.widget)->setChecked(!f.choices.empty() && value == f.choices[0].value);
             break;
@@ -223,6 +228,16 @@ void FormView::refresh()
     refreshing_ = false;
 }
 
+// A lookup's name that no record starts with is shown in the no-match colour.
+void FormView::showMatch(FieldWidgets& w)
+{
+    if (!w.lookup)
+        return;
+    QPalette palette = w.widget->palette();
+    palette.setColor(QPalette::Text, w.lookup->noMatch() ? kNoMatchColour : this->palette().color(QPalette::Text));
+    w.widget->setPalette(palette);
+}
+
 void FormView::showFocus(int index)
 {
     if (index >= 0 && index < int(fields_.size()))
@@ -241,7 +256,10 @@ int FormView::fieldOf(const QObject* widget) const
 
 std::optional<QString> FormView::typedText(int index) const
 {
-    const QWidget* widget = fields_[std::size_t(index)].widget;
+    const FieldWidgets& w = fields_[std::size_t(index)];
+    if (w.lookup && w.lookup->takesNames())
+        return std::nullopt;  // the typing went to the lookup
+    const QWidget* widget = w.widget;
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return edit->text();
     if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
@@ -253,24 +271,25 @@ void FormView::commit(int index)
 {
     if (refreshing_ || !form_->isOpen())
         return;
-    if (fields_[std::size_t(index)].lookup) {
-        lookupDone(index);
-        return;
-    }
     if (const auto typed = typedText(index))
         commit(index, *typed);
+    else if (fields_[std::size_t(index)].lookup)
+        lookupDone(index);
 }
 
 void FormView::commit(int index, const QString& typed)
 {
     const QString shown = form_->field(index).kind == FieldKind::Text ? plainValue(*form_, index) : form_->text(index);
-    if (typed == shown)
-        return;
-    if (!form_->setText(index, typed)) {
-        refresh();  // the picture cannot hold it: the field shows its value again
-        return;
+    if (typed != shown) {
+        if (!form_->setText(index, typed)) {
+            refresh();  // the picture cannot hold it: the field shows its value again
+            return;
+        }
+        if (!form_->accept(index))
+            return;
     }
-    form_->accept(index);
+    if (fields_[std::size_t(index)].lookup)
+        lookupDone(index);
 }
 
 void FormView::commitAll()
@@ -278,7 +297,7 @@ void FormView::commitAll()
     // What every field holds first: accepting one field shows the record again in all.
     std::vector<std::optional<QString>> typed;
     for (int i = 0; i < form_->fieldCount(); ++i)
-        typed.push_back(fields_[std::size_t(i)].lookup ? std::nullopt : typedText(i));
+        typed.push_back(typedText(i));
     for (int i = 0; i < form_->fieldCount() && form_->isOpen(); ++i)
         if (typed[std::size_t(i)])
             commit(i, *typed[std::size_t(i)]);
@@ -310,10 +329,11 @@ void FormView::openCalendar(int index)
     auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(index)].widget);
     const QString start = edit ? edit->text() : form_->text(index);
     const Picture picture = Picture::parse(form_->field(index).picture);
-    openCalendarPopup(this, start, picture, [view = QPointer<FormView>(this), index](const QString& chosen) {
+    openCalendarPopup(this, start, picture, [view = QPointer<FormView>(this), index, picture](const QString& chosen) {
         if (!view || chosen.isEmpty() || !view->form_->isOpen())
             return;
-        if (view->form_->setText(index, chosen))
+        const auto day = calendarPicture(picture).deformatDate(chosen);
+        if (day && view->form_->setDay(index, *day))
             view->form_->accept(index);
         view->refresh();
     });

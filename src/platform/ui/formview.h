@@ -7,10 +7,13 @@
 //   F6      the calendar pop-up on the focused field; a chosen date replaces its contents
 //   Ctrl+'  the focused field takes its value from the record this form saved last
 //   Up, Down, Alt+Down  in a lookup field: step through the code list, open the picker
+// A lookup field's name that no record of the code list starts with is shown in
+// kNoMatchColour (its code is blank meanwhile).
 // It opens without waiting: a form in one MDI child blocks only that child, and a
 // lookup's picker blocks only the form until it closes. The window keeps its place
 // in the procedure's section of the context's settings.
 
+#include <QColor>
 #include <QDialog>
 
 #include <memory>
@@ -29,6 +32,8 @@ namespace platform::ui {
 class FormView : public QDialog {
     Q_OBJECT
 public:
+    static inline const QColor kNoMatchColour{0xc0, 0x00, 0x00};
+
     FormView(std::shared_ptr<FormController> form, QWidget* parent = nullptr);
     ~FormView() override;
 
@@ -54,6 +59,7 @@ private:
 
     QWidget* buildField(int index, FieldWidgets& out);
     void refresh();
+    void showMatch(FieldWidgets& w);
     void showFocus(int index);
     int fieldOf(const QObject* widget) const;
     // The typed contents of a field into the controller, then its accepted-field handling.

@@ -47,27 +47,37 @@ void LookupField::targetAccepted()
 {
     if (!opened_ || !target_ || targetIsZero())
         return;
+    noMatch_ = false;
     code_.set(target_.value());
     if (code_.file->fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok)
         code_.file->record().clear();
 }
 
-bool LookupField::typeName(const QString& text)
+TypedName LookupField::typeName(const QString& text)
 {
-    if (!opened_ || !name_)
-        return false;
+    if (!opened_ || !name_ || !takesNames())
+        return TypedName::NoMatch;
     data::FileAccess& list = *code_.file;
-    const auto saved = list.saveBuffer();
-    list.record().clear();
-    name_.set(text);
     const QString typed = text.trimmed();
+    // No record of the code list is current: only what was typed is in its buffer.
+    list.record().clear();
+    if (!typed.isEmpty())
+        name_.set(text);
+    const data::FileAccess::SavedBuffer typedBuffer{list.record(), 0, 0};
+    list.restoreBuffer(typedBuffer);
+    target_.clear();
+    if (typed.isEmpty()) {
+        noMatch_ = false;
+        return TypedName::Cleared;
+    }
     if (list.setPosition(decl_.nameKey) == data::Status::Ok && list.next(data::Report::Quiet) == data::Status::Ok &&
         data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive)) {
         take();
-        return true;
+        return TypedName::Found;
     }
-    list.restoreBuffer(saved);
-    return false;
+    list.restoreBuffer(typedBuffer);
+    noMatch_ = true;
+    return TypedName::NoMatch;
 }
 
 bool LookupField::stepPrevious() { return step(true); }
@@ -118,6 +128,7 @@ void LookupField::pick(Continuation done)
 
 void LookupField::take()
 {
+    noMatch_ = false;
     target_.set(code_.value());
     targetAccepted();
 }

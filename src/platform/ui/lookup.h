@@ -12,6 +12,7 @@
 //                               .nameKey = "SFDRZ:NAZIVKLJUC", .picker = browseSFDRZAVE};
 //     LookupField lookup(country, context);
 //     lookup.typeName("Slo");      // the target holds the mark of the first country "Slo..."
+//     lookup.typeName("");         // the target is blank again (no country)
 //
 // The code list's record stays in its record buffer, from which the window shows
 // the name. Fields are full names ("SFPTT:OZNAKADRZAVE") of files of the window's
@@ -19,6 +20,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -50,6 +52,22 @@ struct FieldRef {
         if (file)
             file->record().set(name, v);
     }
+    // The field's blank value (0 for a number).
+    void clear() const
+    {
+        if (!file)
+            return;
+        const int slot = file->record().slotOf(name);
+        if (slot >= 0)
+            file->record().setAt(slot, file->record().layout().blank(slot));
+    }
+};
+
+// What a typed name did to the target.
+enum class TypedName : std::uint8_t {
+    Found,    // the first record whose name starts with the text gave its code
+    Cleared,  // nothing typed: the target is blank
+    NoMatch,  // no name starts with the text: the target is blank, the text stays shown
 };
 
 class LookupField {
@@ -70,9 +88,15 @@ public:
     // none the code list's buffer is cleared. A target of 0 (or blank) reads nothing.
     void targetAccepted();
     // A name was typed: the first record by the name key whose name starts with the
-    // text (without regard to case) gives its code to the target; false when none does
-    // (the target keeps its code).
-    bool typeName(const QString& text);
+    // text (without regard to case) gives its code to the target. An empty text (or
+    // blanks) clears the target and the code list's record; a text that no name starts
+    // with clears the target too (never a stale code) and stays in the name, which
+    // noMatch() then reports until a code is taken again.
+    // A lookup without a name key takes no names (its code is typed into the target
+    // itself): nothing changes.
+    TypedName typeName(const QString& text);
+    bool takesNames() const { return !decl_.nameKey.isEmpty(); }
+    bool noMatch() const { return noMatch_; }
     // Up / Down: the neighbouring record by the name key gives its code to the target;
     // false at either end (nothing changes).
     bool stepPrevious();
@@ -93,6 +117,7 @@ private:
     WindowContext& context_;
     FieldRef code_, name_, target_;
     bool opened_ = false;
+    bool noMatch_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a pick's continuation checks it
 };
 

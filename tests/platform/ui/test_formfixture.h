@@ -1,7 +1,7 @@
 #pragma once
 // A small code list for the form and lookup tests, in a temporary data folder:
 //
-// UNIT (numbered code, unique name, type M/V, country mark) 1-n STOCK
+// UNIT (numbered code, unique name, type M/V, country mark, day opened) 1-n STOCK
 // (update cascade, delete restrict); CTRY (mark, name) is the code list of the
 // units' countries.
 
@@ -52,7 +52,7 @@ inline const std::vector<FileDef>& files()
         unit.defaultName = "UNIT.TPS";
         unit.version = 1;
         unit.fields = {fld("NO", FieldType::U16), fld("NAME", FieldType::Text, 30), fld("TYPE", FieldType::Text, 1),
-                       fld("COUNTRY", FieldType::Text, 5)};
+                       fld("COUNTRY", FieldType::Text, 5), fld("OPENED", FieldType::I32)};
         unit.keys = {key("UNIT:NOKEY", " PO ŠIFRI", {{"NO"}}, true, 1),
                      key("UNIT:NAMEKEY", " PO NAZIVU", {{"NAME"}}, true)};
         unit.rules = {{"TYPE", {"M", "V"}, "Vrsta enote", "'Maloprodajno','Veleprodajno'"}};

@@ -9,12 +9,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/formview.h"
 
 namespace formtest {
 namespace {
 
 using namespace platform::ui;
+using platform::dayFromCivil;
+using platform::DayNumber;
+using platform::Picture;
+namespace data = platform::data;
 
 class FormViewTest : public FormTest {
 protected:
@@ -143,6 +150,120 @@ TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
         EXPECT_EQ(answers.back().second, Response::Completed);
         QApplication::processEvents();
     }
+}
+
+// F6 opens the calendar on the focused control whatever its kind, starting from its
+// contents; the day chosen (the 20th of the month after the one shown) goes into the
+// field and is accepted; Esc leaves the field as it was.
+TEST_F(FormViewTest, F6PutsTheChosenDateIntoTheFocusedFieldOfAnyKind)
+{
+    decl_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"),
+                    entryField("UNIT:OPENED", "Odprto:", "@d6."),
+                    entryField("UNIT:OPENED", "Odprto:", "@D17"),
+                    entryField("UNIT:OPENED", "Odprto:", "@n8"),
+                    entryField("UNIT:NAME", "Naziv:", "@s30"),
+                    textField("UNIT:NAME", "Opis:"),
+                    dropListField("UNIT:NAME", "Enota:", {{"Enota 1", "Enota 1"}, {"Enota 2", "Enota 2"}})};
+    const auto march15 = std::int64_t{dayFromCivil(2024, 3, 15)};
+    const struct {
+        int field;
+        Value start;          // the field's value before F6
+        bool startsInMarch;   // the calendar starts from it (else from today)
+        bool takesDayNumber;  // the chosen day stored as a day number (else as its text)
+    } cases[] = {
+        {1, march15, true, true},  // a date picture over a number
+        {2, march15, true, true},
+        {3, march15, false, true},  // a number picture: it shows no date, but takes the day
+        {4, QStringLiteral("15.03.2024"), true, false},
+        {5, QStringLiteral("15.03.2024"), true, false},
+        {6, QStringLiteral("Enota 1"), false, false},  // not checked, as the runtime did
+    };
+    int ctx = 0;
+    for (const auto& c : cases) {
+        for (const bool choose : {false, true}) {
+            std::vector<std::pair<int, Response>> answers;
+            windows_.push_back(std::make_unique<QWidget>());
+            windows_.back()->show();
+            context(ctx).window = windows_.back().get();
+            readUnit(1, ctx);
+            file(u"UNIT", ctx).record().set(QString(decl_.fields[std::size_t(c.field)].use).section(u':', 1), c.start);
+            openForm(decl_, context(ctx), Request::Change, [](Response) {});
+            auto* view = windows_.back()->findChild<FormView*>();
+            ASSERT_TRUE(view);
+            QWidget* control = view->fieldWidget(c.field);
+            control->setFocus();
+            press(control, Qt::Key_F6);
+            auto* dialog = windows_.back()->findChild<CalendarPopupDialog*>();
+            ASSERT_NE(dialog, nullptr) << "field " << c.field;
+            if (c.startsInMarch) {
+                EXPECT_EQ(dialog->popup().selected(), dayFromCivil(2024, 3, 15)) << "field " << c.field;
+            }
+            press(dialog, Qt::Key_PageDown);
+            const DayNumber day = dayFromCivil(dialog->popup().year(), dialog->popup().month(), 20);
+            if (choose) {
+                for (auto* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("20"))
+                        button->click();
+            } else {
+                press(dialog, Qt::Key_Escape);
+            }
+            const QString stored = data::valueText(view->form().value(c.field)).trimmed();
+            if (!choose)
+                EXPECT_EQ(stored, data::valueText(c.start)) << "field " << c.field;
+            else if (c.takesDayNumber)
+                EXPECT_EQ(stored, QString::number(day)) << "field " << c.field;
+            else
+                EXPECT_EQ(stored, Picture::parse(u"@D06.").format(static_cast<long long>(day)))
+                    << "field " << c.field;
+            messages_.answer(2);  // "Save Record": No
+            view->cancelButton()->click();
+            QApplication::processEvents();
+            ++ctx;
+        }
+    }
+}
+
+TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
+{
+    add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});
+    add(u"CTRY", {{u"CODE", QStringLiteral("HR")}, {u"NAME", QStringLiteral("Hrvaška")}});
+    add(u"UNIT", {{u"NO", std::int64_t{3}}, {u"NAME", QStringLiteral("Enota 3")}, {u"TYPE", QStringLiteral("M")},
+                  {u"COUNTRY", QStringLiteral("SI")}});
+    const LookupDeclaration country{QStringLiteral("CTRY:CODE"), QStringLiteral("CTRY:NAME"),
+                                    QStringLiteral("UNIT:COUNTRY"), QStringLiteral("CTRY:CODEKEY"),
+                                    QStringLiteral("CTRY:NAMEKEY"), {}};
+    decl_.otherFiles = {QStringLiteral("CTRY")};
+    decl_.fields.push_back(entryField("CTRY:NAME", "Država:", "@s20").withLookup(country));
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", {}, "@s5").asReadOnly());
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(3, 0, answers);
+    ASSERT_TRUE(view);
+    auto* name = qobject_cast<QLineEdit*>(view->fieldWidget(3));
+    auto* code = qobject_cast<QLineEdit*>(view->fieldWidget(4));
+    ASSERT_TRUE(name && code);
+    EXPECT_EQ(code->text(), QStringLiteral("SI"));
+
+    const struct {
+        const char* typed;
+        const char* code;   // beside the name while typing and after leaving it
+        const char* shown;  // the name once left
+        bool noMatch;
+    } cases[] = {{"Hrv", "HR", "Hrvaška", false}, {"Zambija", "", "Zambija", true}, {"", "", "", false}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        name->setText(typed);
+        emit name->textEdited(typed);
+        EXPECT_EQ(code->text(), QString::fromUtf8(c.code)) << c.typed;
+        emit name->editingFinished();
+        EXPECT_EQ(code->text(), QString::fromUtf8(c.code)) << c.typed;
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(name->palette().color(QPalette::Text) == FormView::kNoMatchColour, c.noMatch) << c.typed;
+    }
+    view->okButton()->click();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].second, Response::Completed);
+    readUnit(3, 1);
+    EXPECT_EQ(file(u"UNIT", 1).record().text(u"COUNTRY").trimmed(), QString()) << "the country is taken off";
 }
 
 }  // namespace

@@ -83,17 +83,68 @@ TEST_F(LookupTest, NumericTargetOfZeroReadsNothing)
     }
 }
 
-TEST_F(LookupTest, TypedNameGivesItsCode)
+TEST_F(LookupTest, TypedNameGivesItsCodeClearsItOrShowsThatNothingMatches)
 {
+    using platform::ui::TypedName;
     LookupField lookup(decl_, context());
-    EXPECT_TRUE(lookup.typeName(QStringLiteral("slovenija")));
-    EXPECT_EQ(target(), QStringLiteral("SI"));
-    EXPECT_TRUE(lookup.typeName(QStringLiteral("Slovašk")));
-    EXPECT_EQ(target(), QStringLiteral("SK"));
-    EXPECT_EQ(lookup.name(), QStringLiteral("Slovaška"));
-    EXPECT_FALSE(lookup.typeName(QStringLiteral("Zambija")));
-    EXPECT_EQ(target(), QStringLiteral("SK"));
-    EXPECT_EQ(lookup.name(), QStringLiteral("Slovaška"));
+    const struct {
+        const char* typed;
+        TypedName result;
+        const char* target;
+        const char* name;  // shown beside the code
+    } cases[] = {
+        {"slovenija", TypedName::Found, "SI", "Slovenija"},
+        {"Slovašk", TypedName::Found, "SK", "Slovaška"},
+        {"Zambija", TypedName::NoMatch, "", "Zambija"},  // no stale "SK"
+        {"Hrv", TypedName::Found, "HR", "Hrvaška"},
+        {"", TypedName::Cleared, "", ""},                // an optional country taken off
+        {"Avs", TypedName::Found, "AT", "Avstrija"},
+        {"   ", TypedName::Cleared, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup.typeName(QString::fromUtf8(c.typed)), c.result) << c.typed;
+        EXPECT_EQ(target(), QString::fromUtf8(c.target)) << c.typed;
+        EXPECT_EQ(lookup.name().trimmed(), QString::fromUtf8(c.name)) << c.typed;
+        EXPECT_EQ(lookup.noMatch(), c.result == TypedName::NoMatch) << c.typed;
+        // Leaving the field keeps it so.
+        lookup.targetAccepted();
+        EXPECT_EQ(target(), QString::fromUtf8(c.target)) << c.typed;
+        EXPECT_EQ(lookup.name().trimmed(), QString::fromUtf8(c.name)) << c.typed;
+    }
+    // From nothing, Down starts at the first name; a code taken ends the no-match.
+    EXPECT_EQ(lookup.typeName(QStringLiteral("Zambija")), TypedName::NoMatch);
+    EXPECT_TRUE(lookup.stepNext());
+    EXPECT_EQ(target(), QStringLiteral("AT"));
+    EXPECT_FALSE(lookup.noMatch());
+}
+
+TEST_F(LookupTest, NumericTargetIsZeroAfterAnEmptyOrUnknownName)
+{
+    add(u"UNIT", {{u"NO", std::int64_t{3}}, {u"NAME", QStringLiteral("Trgovina")}, {u"TYPE", QStringLiteral("M")}});
+    const LookupDeclaration units{QStringLiteral("UNIT:NO"), QStringLiteral("UNIT:NAME"), QStringLiteral("STOCK:UNIT"),
+                                  QStringLiteral("UNIT:NOKEY"), QStringLiteral("UNIT:NAMEKEY"), {}};
+    LookupField lookup(units, context());
+    FileAccess& stock = file(u"STOCK");
+    ASSERT_EQ(stock.open(), Status::Ok);
+    for (const char* typed : {"", "Skladišče"}) {
+        EXPECT_NE(lookup.typeName(QStringLiteral("trg")), platform::ui::TypedName::NoMatch);
+        EXPECT_EQ(stock.record().integer(u"UNIT"), 3);
+        lookup.typeName(QString::fromUtf8(typed));
+        EXPECT_EQ(stock.record().integer(u"UNIT"), 0) << typed;
+    }
+}
+
+TEST_F(LookupTest, WithoutANameKeyTypingChangesNothing)
+{
+    decl_.nameKey.clear();  // codes are typed into the target itself
+    setTarget("HR");
+    LookupField lookup(decl_, context());
+    lookup.targetAccepted();
+    EXPECT_FALSE(lookup.takesNames());
+    EXPECT_EQ(lookup.typeName(QStringLiteral("Slo")), platform::ui::TypedName::NoMatch);
+    EXPECT_EQ(target(), QStringLiteral("HR"));
+    EXPECT_EQ(lookup.name(), QStringLiteral("Hrvaška"));
+    EXPECT_FALSE(lookup.noMatch());
 }
 
 TEST_F(LookupTest, UpAndDownStepThroughTheCodeListByName)
