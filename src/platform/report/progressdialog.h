@@ -24,8 +24,8 @@ public:
     ProgressDialog(PassController& pass, QWidget* parent = nullptr);
 
     // Opens the window of a pass for `owner` (it blocks only that window). With
-    // settings, the window keeps its place in the section named after the pass's
-    // procedure.
+    // settings, the window keeps its place and size in the section named after the
+    // pass's procedure.
     static void open(PassController& pass, QWidget* owner, std::optional<Settings> settings = std::nullopt);
 
     void reject() override;

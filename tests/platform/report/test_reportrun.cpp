@@ -15,9 +15,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/progressdialog.h"
 #include "platform/report/reportrun.h"
+#include "platform/ui/placement.h"
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
@@ -464,6 +466,34 @@ TEST_F(ReportRunTest, RunWithProgressWindowsWritesThePdf)
     ASSERT_EQ(text.size(), 2);
     EXPECT_TRUE(text[1].contains("Žana"));
     EXPECT_TRUE(text[1].contains("2 od 2"));
+}
+
+TEST_F(ReportRunTest, ProgressWindowKeepsItsSizeAsWellAsItsPlace)
+{
+    addMembers(kMembers);
+    Settings settings(std::make_shared<IniFile>(folder_.file("kal.ini")));
+    const QString section = "ProcesPripravaClanov";
+    ui::writeWindowPlacement(settings, section, false, false, QRect(40, 30, 520, 190), true);
+    ReportProcedure pdf = report();
+    pdf.destination = ReportDestination::PdfFile;
+    pdf.pdfFile = folder_.file("clani.pdf");
+    std::optional<ui::Response> response;
+    runReport(context_, {preparation(5)}, pdf, [&response](ui::Response r) { response = r; }, settings);
+    ASSERT_TRUE(reporttest::waitFor([this] { return holding_.load(); }));
+    ProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&dialog] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<ProgressDialog*>(w); d && d->isVisible())
+                dialog = d;
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->size(), QSize(520, 190));
+    dialog->resize(560, 210);
+    dialog->findChild<QPushButton*>()->click();
+    ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+    EXPECT_EQ(settings.value(section, "Width"), QString("560"));
+    EXPECT_EQ(settings.value(section, "Height"), QString("210"));
 }
 
 TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
