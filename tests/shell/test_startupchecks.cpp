@@ -120,6 +120,17 @@ public:
     {
         return pass(&StoreConnection::remove, table, id, expectedVersion);
     }
+    std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<platform::data::StoredValue>& prefix,
+                                            const std::vector<int>& columns,
+                                            const std::vector<platform::data::StoredValue>& values) override
+    {
+        return pass(&StoreConnection::updateWhere, table, index, prefix, columns, values);
+    }
+    std::optional<std::int64_t> removeWhere(int table, int index,
+                                            const std::vector<platform::data::StoredValue>& prefix) override
+    {
+        return pass(&StoreConnection::removeWhere, table, index, prefix);
+    }
     std::optional<platform::data::Row> read(int table, std::int64_t id) override
     {
         return pass(&StoreConnection::read, table, id);

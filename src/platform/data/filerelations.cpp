@@ -5,6 +5,9 @@
 namespace platform::data {
 namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Children that must be treated one by one are read this many at a time.
+constexpr int kChildChunk = 256;
 }  // namespace
 
 FileRelations::FileRelations(DataContext& context, FileAccess& file) : context_(context), file_(file) {}
@@ -86,9 +89,11 @@ std::optional<bool> FileRelations::heldElsewhere(const ChildLink& link, const Re
     for (const Holder& h : link.holders) {
         FileAccess& holder = h.file->file_;
         std::vector<StoredValue> values;
-        for (std::size_t j = 0; j < h.fields.size(); ++j)
-            values.push_back(
-                holder.layout_->toStored(h.fields[j], parent.at(link.parentSlots[std::size_t(h.links[j])])));
+        for (std::size_t j = 0; j < h.fields.size(); ++j) {
+            const int slot = h.fields[j];
+            const Value& v = parent.at(link.parentSlots[std::size_t(h.links[j])]);
+            values.push_back(holder.layout_->toStored(slot, holder.layout_->normalized(slot, v)));
+        }
         const auto held = holder.holdsOther(h.key, values, h.file == this ? self : 0);
         if (!held)
             showFileMessage(m, {holder.name(), holder.error_.errorText(), {}, {}});
@@ -102,9 +107,74 @@ std::vector<StoredValue> FileRelations::linkValues(const ChildLink& link, const 
 {
     const FileLayout& theirs = *link.child->file_.layout_;
     std::vector<StoredValue> out;
-    for (std::size_t i = 0; i < link.parentSlots.size(); ++i)
-        out.push_back(theirs.toStored(link.childSlots[i], parent.at(link.parentSlots[i])));
+    for (std::size_t i = 0; i < link.parentSlots.size(); ++i) {
+        const int slot = link.childSlots[i];
+        out.push_back(theirs.toStored(slot, theirs.normalized(slot, parent.at(link.parentSlots[i]))));
+    }
     return out;
+}
+
+std::vector<StoredValue> FileRelations::clearedLinks(const ChildLink& link) const
+{
+    const FileLayout& theirs = *link.child->file_.layout_;
+    std::vector<StoredValue> out;
+    for (int slot : link.childSlots)
+        out.push_back(theirs.toStored(slot, theirs.blank(slot)));
+    return out;
+}
+
+bool FileRelations::changesGrandchildren(const ChildLink& link)
+{
+    for (const ChildLink& g : link.child->children()) {
+        if (g.relation->onUpdate == RelationMode::None)
+            continue;
+        for (int slot : g.parentSlots)
+            if (std::find(link.childSlots.begin(), link.childSlots.end(), slot) != link.childSlots.end())
+                return true;
+    }
+    return false;
+}
+
+bool FileRelations::hasGrandchildrenToDelete(const ChildLink& link)
+{
+    const auto& grandchildren = link.child->children();
+    return std::any_of(grandchildren.begin(), grandchildren.end(),
+                       [](const ChildLink& g) { return g.relation->onDelete != RelationMode::None; });
+}
+
+std::optional<bool> FileRelations::hasChildren(const ChildLink& link, const std::vector<StoredValue>& values,
+                                               FileMessage m)
+{
+    FileAccess& child = link.child->file_;
+    const auto found = child.holdsOther(link.key, values, 0);
+    if (!found)
+        showFileMessage(m, {child.name(), child.error_.errorText(), {}, {}});
+    return found;
+}
+
+bool FileRelations::forEachChild(const ChildLink& link, const std::vector<StoredValue>& values, FileMessage m,
+                                 const std::function<bool(const Row&)>& visit)
+{
+    FileAccess& child = link.child->file_;
+    SeekRequest r{link.key, false, int(values.size()), SeekFrom::Start, values, 0, kChildChunk};
+    std::vector<Row> rows;
+    for (;;) {
+        rows.clear();
+        if (!child.store().seek(child.table_, r, rows)) {
+            child.error_ = child.store().lastError();
+            showFileMessage(m, {child.name(), child.error_.errorText(), {}, {}});
+            return false;
+        }
+        for (const Row& row : rows)
+            if (!visit(row))
+                return false;
+        if (rows.size() < std::size_t(kChildChunk))
+            return true;
+        // Past the last row as it was read: rows already treated have left the range or lie behind.
+        r.from = SeekFrom::AfterRow;
+        r.values = child.keyValues(link.key, rows.back());
+        r.rowId = rows.back().id;
+    }
 }
 
 // --- opening -------------------------------------------------------------------------
@@ -162,8 +232,15 @@ Status FileRelations::update(bool showChanges)
     if (result == Status::Ok) {
         const auto stored = file_.store().read(file_.table_, file_.rowId_);
         const std::int64_t watched = file_.version_;
-        result = file_.update(showChanges);
-        if (result == Status::Ok && stored) {
+        if (!stored) {
+            // Without the stored record the change of linking fields cannot be known.
+            file_.error_ = file_.store().lastError();
+            showFileMessage(FileMessage::UpdateError, {file_.name(), file_.error_.errorText(), {}, {}});
+            result = Status::Refused;
+        } else {
+            result = file_.update(showChanges);
+        }
+        if (result == Status::Ok) {
             Record before = file_.buffer_;
             before.load(*stored);
             switch (carryUpdate(before, file_.buffer_, file_.rowId_)) {
@@ -202,6 +279,11 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
         const std::vector<StoredValue> newLinks = linkValues(c, after);
         if (oldLinks == newLinks)
             continue;
+        const auto found = hasChildren(c, oldLinks, FileMessage::UpdateError);
+        if (!found)
+            return Outcome::Failed;
+        if (!*found)
+            continue;
         if (c.relation->childrenShared) {  // the children stay with the others
             const auto held = heldElsewhere(c, before, self, FileMessage::UpdateError);
             if (!held)
@@ -210,38 +292,39 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
                 continue;
         }
         FileAccess& child = c.child->file_;
-        const auto rows = child.allWith(c.key, oldLinks);
-        if (!rows) {
-            showFileMessage(FileMessage::UpdateError, {child.name(), child.error_.errorText(), {}, {}});
-            return Outcome::Failed;
-        }
-        if (rows->empty())
-            continue;
         if (mode == RelationMode::Restrict) {
             showFileMessage(FileMessage::RestrictUpdate, {child.name(), {}, {}, {}});
             return Outcome::Restricted;
         }
-        const auto saved = child.saveBuffer();
+        context_.noteWrite();
+        const std::vector<StoredValue>& written = mode == RelationMode::Cascade ? newLinks : clearedLinks(c);
+        if (!changesGrandchildren(c)) {
+            // Nothing below follows these fields: one statement for the whole level.
+            if (!child.store().updateWhere(child.table_, c.key, oldLinks, c.childSlots, written)) {
+                showFileMessage(FileMessage::UpdateError, {child.name(), child.store().lastError().errorText(), {}, {}});
+                return Outcome::Failed;
+            }
+            continue;
+        }
         Outcome outcome = Outcome::Done;
-        for (const Row& row : *rows) {
-            child.take(row);
-            const Record childBefore = child.buffer_;
+        Record childBefore = child.buffer_;
+        const bool read = forEachChild(c, oldLinks, FileMessage::UpdateError, [&](const Row& row) {
+            childBefore.load(row);
+            Record childAfter = childBefore;
             for (std::size_t i = 0; i < c.childSlots.size(); ++i)
-                child.buffer_.setAt(c.childSlots[i], mode == RelationMode::Cascade ? after.at(c.parentSlots[i])
-                                                                                  : child.layout_->blank(c.childSlots[i]));
-            if (child.store().update(child.table_, row.id, std::nullopt, child.buffer_.stored(), nullptr) !=
+                childAfter.setAt(c.childSlots[i], child.layout_->fromStored(c.childSlots[i], written[i]));
+            if (child.store().update(child.table_, row.id, std::nullopt, childAfter.stored(), nullptr) !=
                 WriteResult::Done) {
                 showFileMessage(FileMessage::UpdateError,
                                 {child.name(), child.store().lastError().errorText(), {}, {}});
                 outcome = Outcome::Failed;
             } else {
-                outcome = c.child->carryUpdate(childBefore, child.buffer_, row.id);
+                outcome = c.child->carryUpdate(childBefore, childAfter, row.id);
             }
-            if (outcome != Outcome::Done)
-                break;
-        }
-        child.restoreBuffer(saved);
-        context_.noteWrite();
+            return outcome == Outcome::Done;
+        });
+        if (!read && outcome == Outcome::Done)
+            return Outcome::Failed;
         if (outcome != Outcome::Done)
             return outcome;
     }
@@ -321,6 +404,12 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
         const RelationMode mode = c.relation->onDelete;
         if (mode == RelationMode::None)
             continue;
+        const std::vector<StoredValue> links = linkValues(c, parent);
+        const auto found = hasChildren(c, links, FileMessage::DeleteError);
+        if (!found)
+            return Outcome::Failed;
+        if (!*found)
+            continue;
         if (c.relation->childrenShared) {  // the children stay with the others
             const auto held = heldElsewhere(c, parent, self, FileMessage::DeleteError);
             if (!held)
@@ -329,38 +418,40 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
                 continue;
         }
         FileAccess& child = c.child->file_;
-        const auto rows = child.allWith(c.key, linkValues(c, parent));
-        if (!rows) {
-            showFileMessage(FileMessage::DeleteError, {child.name(), child.error_.errorText(), {}, {}});
-            return Outcome::Failed;
-        }
-        if (rows->empty())
-            continue;
+        StoreConnection& store = child.store();
         if (mode == RelationMode::Restrict) {
             showFileMessage(FileMessage::RestrictDelete, {child.name(), {}, {}, {}});
             return Outcome::Restricted;
         }
-        StoreConnection& store = child.store();
-        for (const Row& row : *rows) {
-            Record record = child.buffer_;
-            record.load(row);
-            bool written;
-            if (mode == RelationMode::Clear) {
-                for (int slot : c.childSlots)
-                    record.setAt(slot, child.layout_->blank(slot));
-                written = store.update(child.table_, row.id, std::nullopt, record.stored(), nullptr) == WriteResult::Done;
-            } else {
-                if (const Outcome o = c.child->carryDelete(record, row.id); o != Outcome::Done)
-                    return o;
-                written = store.remove(child.table_, row.id, std::nullopt) == WriteResult::Done;
-            }
+        context_.noteWrite();
+        // Cleared children keep their own children; children without children of their own
+        // to treat go in one statement.
+        if (mode == RelationMode::Clear || !hasGrandchildrenToDelete(c)) {
+            const bool written = mode == RelationMode::Clear
+                                     ? store.updateWhere(child.table_, c.key, links, c.childSlots, clearedLinks(c)).has_value()
+                                     : store.removeWhere(child.table_, c.key, links).has_value();
             if (!written) {
                 showFileMessage(mode == RelationMode::Clear ? FileMessage::UpdateError : FileMessage::DeleteError,
                                 {child.name(), store.lastError().errorText(), {}, {}});
                 return Outcome::Failed;
             }
+            continue;
         }
-        context_.noteWrite();
+        Outcome outcome = Outcome::Done;
+        Record record = child.buffer_;
+        const bool read = forEachChild(c, links, FileMessage::DeleteError, [&](const Row& row) {
+            record.load(row);
+            outcome = c.child->carryDelete(record, row.id);
+            if (outcome == Outcome::Done && store.remove(child.table_, row.id, std::nullopt) != WriteResult::Done) {
+                showFileMessage(FileMessage::DeleteError, {child.name(), store.lastError().errorText(), {}, {}});
+                outcome = Outcome::Failed;
+            }
+            return outcome == Outcome::Done;
+        });
+        if (!read && outcome == Outcome::Done)
+            return Outcome::Failed;
+        if (outcome != Outcome::Done)
+            return outcome;
     }
     return Outcome::Done;
 }

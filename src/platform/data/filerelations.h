@@ -5,6 +5,8 @@
 // restrict, cascade), through the whole chain and in one transaction: when any
 // step fails, nothing is changed.
 
+#include <functional>
+
 #include "platform/data/fileaccess.h"
 
 namespace platform::data {
@@ -62,7 +64,19 @@ private:
     const std::vector<FileRelations*>& related();
     const std::vector<ChildLink>& children();
     std::vector<Holder> holdersOf(const ChildLink& link);
+    // The parent's link values as the child's fields hold them.
     std::vector<StoredValue> linkValues(const ChildLink& link, const Record& parent) const;
+    std::vector<StoredValue> clearedLinks(const ChildLink& link) const;
+    // Whether a relation of the child follows the fields that `link` writes (each
+    // child must then be treated on its own), or deletes or clears grandchildren.
+    bool changesGrandchildren(const ChildLink& link);
+    bool hasGrandchildrenToDelete(const ChildLink& link);
+    // Whether any child carries `values`; nothing on a read error (shown with message `m`).
+    std::optional<bool> hasChildren(const ChildLink& link, const std::vector<StoredValue>& values, FileMessage m);
+    // Visits the children with `values`, read a chunk at a time, until `visit` says
+    // false; false then, or on a read error (shown with message `m`).
+    bool forEachChild(const ChildLink& link, const std::vector<StoredValue>& values, FileMessage m,
+                      const std::function<bool(const Row&)>& visit);
     // With shared children: whether a record other than `self` carries the link values
     // of `parent`; nothing on a read error (shown with message `m`).
     std::optional<bool> heldElsewhere(const ChildLink& link, const Record& parent, std::int64_t self,

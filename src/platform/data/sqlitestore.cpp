@@ -278,6 +278,10 @@ public:
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                        const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
     WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override;
+    std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
+                                            const std::vector<int>& columns,
+                                            const std::vector<StoredValue>& values) override;
+    std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) override;
     std::optional<Row> read(int table, std::int64_t id) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
@@ -376,6 +380,11 @@ private:
     std::int64_t nextVersion(const Table& t) { return (t.station << 32) | (++writes_ & 0xffffffff); }
     // Whether the row is still there after a watched write found another version.
     WriteResult changedOrMissing(int table, std::int64_t id);
+    // " WHERE" the first `equal` parts of an index equal to parameters, in the index's comparison.
+    std::string prefixWhere(const Table& t, int index, int equal);
+    // Binds `prefix` from parameter `at` on and runs the change: the rows it touched.
+    std::optional<std::int64_t> stepChange(sqlite3_stmt* stmt, int at, const IndexSpec& index,
+                                           const std::vector<StoredValue>& prefix);
 
     // Waiting for another station's lock: short sleeps of random length, so that a
     // waiter tries often and waiters do not try in step with each other, until the
@@ -1108,6 +1117,71 @@ WriteResult SqliteConnection::remove(int table, std::int64_t id, std::optional<s
     return changedOrMissing(table, id);
 }
 
+std::string SqliteConnection::prefixWhere(const Table& t, int index, int equal)
+{
+    const IndexSpec& ix = t.spec.indexes[index];
+    std::string sql;
+    for (int i = 0; i < equal; ++i)
+        sql += (i ? " AND " : " WHERE ") + partColumn(t.spec, ix.parts[i]) + " = ?";
+    return sql;
+}
+
+std::optional<std::int64_t> SqliteConnection::updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
+                                                          const std::vector<int>& columns,
+                                                          const std::vector<StoredValue>& values)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    std::string sql = "UPDATE " + t.qualified + " SET \"zv_version\" = ?";
+    for (int c : columns)
+        sql += ", " + quoted(t.spec.columns[std::size_t(c)].name) + " = ?";
+    // The sort keys of the columns written go with them.
+    std::vector<std::pair<const SortKey*, const StoredValue*>> keys;
+    for (const SortKey& k : t.sortKeys)
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == k.column) {
+                sql += ", " + quoted(sortKeyColumn(t.spec.columns[std::size_t(k.column)].name, k.collation)) + " = ?";
+                keys.emplace_back(&k, &values[i]);
+            }
+    sqlite3_stmt* stmt = prepare(sql + prefixWhere(t, index, int(prefix.size())));
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    sqlite3_bind_int64(stmt, 1, nextVersion(t));  // one new version for every row written
+    int at = 2;
+    for (const StoredValue& v : values)
+        bind(stmt, at++, v);
+    for (const auto& [k, v] : keys) {
+        const auto* text = std::get_if<QString>(v);
+        const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k->collation);
+        sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    }
+    return stepChange(stmt, at, t.spec.indexes[index], prefix);
+}
+
+std::optional<std::int64_t> SqliteConnection::stepChange(sqlite3_stmt* stmt, int at, const IndexSpec& index,
+                                                         const std::vector<StoredValue>& prefix)
+{
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        bindPart(stmt, at++, index.parts[i], prefix[i]);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        fail(sqlite3_extended_errcode(db_));
+        return std::nullopt;
+    }
+    return std::int64_t{sqlite3_changes64(db_)};
+}
+
+std::optional<std::int64_t> SqliteConnection::removeWhere(int table, int index, const std::vector<StoredValue>& prefix)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare("DELETE FROM " + t.qualified + prefixWhere(t, index, int(prefix.size())));
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    return stepChange(stmt, 1, t.spec.indexes[index], prefix);
+}
+
 std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 {
     error_ = {};
@@ -1211,11 +1285,8 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
     error_ = {};
     const Table& t = tables_[table];
     const IndexSpec& ix = t.spec.indexes[index];
-    std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified;
-    for (int i = 0; i < part; ++i) {
-        const IndexPart& p = ix.parts[i];
-        sql += (i ? " AND " : " WHERE ") + partColumn(t.spec, p) + " = ?";
-    }
+    std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified +
+                      prefixWhere(t, index, part);
     sql += " ORDER BY " + quoted(t.spec.columns[ix.parts[part].column].name) + " DESC LIMIT 1";
     sqlite3_stmt* stmt = prepare(sql);
     if (!stmt)
