@@ -8,7 +8,6 @@ namespace {
 
 // Rows read ahead per step query, so that most next()/previous() calls need none.
 constexpr int kBatch = 32;
-constexpr int kChunk = 256;
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -52,6 +51,20 @@ std::optional<FileError> misfit(const Record& r)
                                            .arg(f.places)};
     }
     return std::nullopt;
+}
+
+// The highest number a whole-number field holds.
+std::int64_t largestNumber(FieldType type)
+{
+    switch (type) {
+    case FieldType::U8: return 0xff;
+    case FieldType::I16: return 0x7fff;
+    case FieldType::U16: return 0xffff;
+    case FieldType::I32:
+    case FieldType::Date: return 0x7fffffff;
+    case FieldType::U32: return 0xffffffff;
+    default: return INT64_MAX;
+    }
 }
 
 }  // namespace
@@ -398,24 +411,6 @@ void FileAccess::restorePosition(const SavedPosition& saved, int readAhead)
     readAhead_ = readAhead;
 }
 
-std::optional<std::vector<Row>> FileAccess::allWith(int key, const std::vector<StoredValue>& values)
-{
-    std::vector<Row> rows;
-    SeekRequest r{key, false, int(values.size()), SeekFrom::Start, values, 0, kChunk};
-    for (;;) {
-        const std::size_t before = rows.size();
-        if (!store().seek(table_, r, rows)) {
-            error_ = store().lastError();
-            return std::nullopt;
-        }
-        if (rows.size() - before < std::size_t(kChunk))
-            return rows;
-        r.from = SeekFrom::AfterRow;
-        r.values = keyValues(key, rows.back());
-        r.rowId = rows.back().id;
-    }
-}
-
 std::optional<bool> FileAccess::holdsOther(int key, const std::vector<StoredValue>& values, std::int64_t except)
 {
     if (usable(Report::Quiet) != Status::Ok)
@@ -467,6 +462,7 @@ Status FileAccess::number(bool reserve, Report report)
         DataContext::Transaction tx(context_);
         std::optional<std::int64_t> id;
         std::int64_t version = 0;
+        FileError full;  // a numbered field that holds no higher number
         if (tx.ok()) {
             bool numbered = true;
             for (std::size_t k = 0; k < keys.size() && numbered; ++k) {
@@ -475,14 +471,22 @@ Status FileAccess::number(bool reserve, Report report)
                     continue;
                 std::vector<StoredValue> prefix = keyValues(int(k), buffer_);
                 prefix.resize(std::size_t(n - 1), std::int64_t{0});
+                const int slot = keys[k].members[std::size_t(n - 1)];
                 const auto highest = s.highest(table_, int(k), n - 1, prefix);
                 numbered = highest.has_value();
+                if (numbered && *highest >= largestNumber(layout_->slotList()[slot].field->type)) {
+                    full = makeFileError(StoreFailure, QStringLiteral("%1: no number left after %2 in %3")
+                                                           .arg(qs(storage_.keys[k].name))
+                                                           .arg(*highest)
+                                                           .arg(layout_->slotList()[slot].name));
+                    numbered = false;
+                }
                 if (numbered)
-                    buffer_.setAt(keys[k].members[std::size_t(n - 1)], *highest + 1);
+                    buffer_.setAt(slot, *highest + 1);
             }
             if (numbered)
                 id = s.insert(table_, buffer_.stored(), &version);
-            error_ = s.lastError();
+            error_ = full ? full : s.lastError();
             // A failed statement left nothing behind, so the transaction ends the same
             // way either way; an outer transaction goes on.
             if (!tx.commit()) {
@@ -499,6 +503,11 @@ Status FileAccess::number(bool reserve, Report report)
             wrote();
             error_ = {};
             return Status::Ok;
+        }
+        if (full) {  // another try would not get past it
+            if (report == Report::Show)
+                showFileMessage(FileMessage::InsertError, {name(), error_.errorText(), {}, {}});
+            return Status::Refused;
         }
         // A value that no number changes is a plain duplicate, not worth another try.
         if (error_.code == DuplicateKey && clashingKey(0, false) >= 0)

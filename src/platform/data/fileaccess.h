@@ -158,8 +158,6 @@ private:
     Status duplicateKey(Report report, std::int64_t self);
     Status checkSlot(int slot, Report report);
     bool hasNumberedKeys() const;
-    // Every record whose first components of `key` equal `values`.
-    std::optional<std::vector<Row>> allWith(int key, const std::vector<StoredValue>& values);
     // Whether a record other than row `except` has `values` in the first components
     // of `key`; nothing on a read error (lastError says which).
     std::optional<bool> holdsOther(int key, const std::vector<StoredValue>& values, std::int64_t except);

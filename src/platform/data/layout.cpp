@@ -16,6 +16,17 @@ QString upper(QStringView s) { return s.toString().toUpper(); }
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// Cuts a text to `room` code units without splitting a character: the first half
+// of a surrogate pair goes with its second.
+void cutTo(QString& s, qsizetype room)
+{
+    if (room < 0 || s.size() <= room)
+        return;
+    if (room > 0 && s.at(room - 1).isHighSurrogate())
+        --room;
+    s.truncate(room);
+}
+
 std::int64_t asInteger(const Value& v)
 {
     if (auto i = std::get_if<std::int64_t>(&v))
@@ -227,9 +238,7 @@ Value FileLayout::normalized(int slot, const Value& v) const
     case FieldType::Text:
     case FieldType::ZText: {
         QString s = valueText(v);
-        const int room = f.type == FieldType::ZText ? f.size - 1 : f.size;
-        if (room >= 0 && s.size() > room)
-            s.truncate(room);
+        cutTo(s, f.type == FieldType::ZText ? f.size - 1 : f.size);
         qsizetype end = s.size();
         while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
             --end;
@@ -238,8 +247,8 @@ Value FileLayout::normalized(int slot, const Value& v) const
     }
     case FieldType::Memo: {
         QString s = valueText(v);
-        if (f.size > 0 && s.size() > f.size)
-            s.truncate(f.size);
+        if (f.size > 0)
+            cutTo(s, f.size);
         return s;
     }
     case FieldType::Dec: return asDecimal(v, f.places).withScale(f.places);

@@ -1,0 +1,74 @@
+// What a field cannot hold: a text longer than the field is cut without splitting a
+// character, and a numbered field that holds no higher number refuses new records.
+
+#include "datafixture.h"
+
+using namespace datatest;
+
+namespace {
+
+class FieldLimitTest : public DataTest {};
+
+TEST_F(FieldLimitTest, TextIsCutWithoutSplittingACharacter)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two code units
+    ASSERT_EQ(face.size(), 2);
+    struct Case {
+        QString given;
+        QString kept;
+    } cases[] = {
+        {QString(19, QLatin1Char('a')) + face, QString(19, QLatin1Char('a'))},  // would end on half of it
+        {QString(18, QLatin1Char('a')) + face + QStringLiteral("b"), QString(18, QLatin1Char('a')) + face},
+        {QStringLiteral("Čevelj ") + face, QStringLiteral("Čevelj ") + face},
+    };
+    FileAccess& doc = file(u"DOC");  // NAME: text 20
+    ASSERT_EQ(doc.open(), Status::Ok);
+    for (const Case& c : cases) {
+        ASSERT_EQ(doc.prime(), Status::Ok);
+        doc.record().setText(u"NAME", c.given);
+        EXPECT_EQ(doc.record().text(u"NAME"), c.kept) << c.given.toStdString();
+        EXPECT_TRUE(doc.record().text(u"NAME").isValidUtf16());
+        ASSERT_EQ(doc.insert(), Status::Ok);
+        ASSERT_EQ(doc.reget(), Status::Ok);
+        EXPECT_EQ(doc.record().text(u"NAME"), c.kept);
+    }
+}
+
+TEST_F(FieldLimitTest, NumberingStopsWithAMessageWhenTheFieldIsFull)
+{
+    // LINENO is u16: 65535 is the last number a document's lines can take.
+    FileAccess& line = file(u"LINE");
+    ASSERT_EQ(line.open(), Status::Ok);
+    addRaw(line, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{65534}}});
+    auto primeLine = [&line] {
+        line.record().clear();
+        line.record().setText(u"KIND", QStringLiteral("A"));
+        line.record().setInteger(u"NO", 1);
+        return line.prime(true);
+    };
+    ASSERT_EQ(primeLine(), Status::Ok);
+    EXPECT_EQ(line.record().integer(u"LINENO"), 65535);
+    ASSERT_EQ(line.insert(), Status::Ok);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        messages_.clear();
+        EXPECT_EQ(primeLine(), Status::Refused);
+        ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Record Insert Error")});  // no "Try Again?"
+        EXPECT_TRUE(messages_.shown()[0].text.contains(QStringLiteral("LINE:DOCKEY"))) << messages_.shown()[0].text.toStdString();
+        EXPECT_FALSE(line.isReserved());
+    }
+    EXPECT_EQ(line.records(), 2);  // no record numbered 0
+
+    // An insert without priming is refused the same way; another document still numbers.
+    messages_.clear();
+    line.record().clear();
+    line.record().setText(u"KIND", QStringLiteral("A"));
+    line.record().setInteger(u"NO", 1);
+    EXPECT_EQ(line.insert(), Status::Refused);
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Record Insert Error")});
+    line.record().setInteger(u"NO", 2);
+    ASSERT_EQ(line.insert(), Status::Ok);
+    EXPECT_EQ(line.record().integer(u"LINENO"), 1);
+}
+
+}  // namespace
