@@ -84,7 +84,8 @@ inline KeyDef caseSensitive(KeyDef def)
     def.noCase = false;
     return def;
 }
-// A unique key that binds only the records whose component `field` is not zero.
+// A unique key that binds only the records whose component `field` is not zero (or,
+// for a text, not blank).
 inline KeyDef uniqueUnlessZero(KeyDef def, std::string_view field)
 {
     def.uniqueUnlessZero = field;

@@ -34,8 +34,9 @@ FileDef sfvrpromFile()
         .keys = {
             key("SFVRPROM:PRIMARYKEY", "SFVRPROM:PrimaryKey", Kind::Primary,
                 {{"VRSTAPRODAJE"}, {"OZNAKADOKUMENTA"}, {"VRSTAPROMETA"}}, 3),
-            key("SFVRPROM:OPISPROMETAKLJUC", " PO OPISU VRSTE PROMETA", Kind::Unique,
-                {{"VRSTAPRODAJE"}, {"OPISPROMETA"}}),
+            uniqueUnlessZero(key("SFVRPROM:OPISPROMETAKLJUC", " PO OPISU VRSTE PROMETA", Kind::Unique,
+                                 {{"VRSTAPRODAJE"}, {"OPISPROMETA"}}),
+                             "OPISPROMETA"),
         },
         .rules = {
             rule("VRSTAPRODAJE", {"M", "V"}, "Prodaja na drobno ali prodaja na debelo (M / V)",
@@ -79,7 +80,9 @@ FileDef sfenoteFile()
             text("MESECZAKLJUCILOPERATER", 20),
         },
         .keys = {
-            key("SFENOTE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIV"}}),
+            // A new record is added blank when primed (its number reserved): blank names
+            // bind nobody, so two stations can add at once.
+            uniqueUnlessZero(key("SFENOTE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIV"}}), "NAZIV"),
             key("SFENOTE:ENOTAKLJUC", " PO ŠIFRI", Kind::Primary, {{"ENOTA"}}, 1),
         },
         .relations = {
@@ -160,7 +163,7 @@ FileDef sfemFile()
             text("NAZIVEM", 20),
         },
         .keys = {
-            key("SFEM:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIVEM"}}),
+            uniqueUnlessZero(key("SFEM:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIVEM"}}), "NAZIVEM"),
             key("SFEM:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"SIFRAEM"}}, 1),
         },
     };
@@ -180,7 +183,7 @@ FileDef sfgrupeFile()
             text("NAZIV", 30),
         },
         .keys = {
-            key("SFGRUPE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIV"}}),
+            uniqueUnlessZero(key("SFGRUPE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"NAZIV"}}), "NAZIV"),
             key("SFGRUPE:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"SIFRA"}}, 1),
         },
         .relations = {
@@ -323,7 +326,7 @@ FileDef sfprodajFile()
             text("DAVCNASTEV", 8),
         },
         .keys = {
-            key("SFPRODAJ:IMEKLJUC", " PO IMENU", Kind::Unique, {{"IME"}}),
+            uniqueUnlessZero(key("SFPRODAJ:IMEKLJUC", " PO IMENU", Kind::Unique, {{"IME"}}), "IME"),
             key("SFPRODAJ:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"SIFRA"}}, 1),
         },
         .rules = {
@@ -431,7 +434,8 @@ FileDef sfbankeFile()
             text("TEKSTIZPISEK", 10),
         },
         .keys = {
-            key("SFBANKE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"POSLOVNABANKANAZIV"}}),
+            uniqueUnlessZero(key("SFBANKE:NAZIVKLJUC", " PO NAZIVU", Kind::Unique, {{"POSLOVNABANKANAZIV"}}),
+                             "POSLOVNABANKANAZIV"),
             key("SFBANKE:SIFRAKLJUC", " PO ŠIFRI", Kind::Primary, {{"SIFRABANKE"}}, 1),
         },
     };

@@ -424,7 +424,7 @@ FileDef eracnamFile()
             text("OPIS", 74),
         },
         .keys = {
-            key("ERACNAM:PO_KODI", "Po kodi (oznaka)", Kind::Unique, {{"KODA"}}),
+            uniqueUnlessZero(key("ERACNAM:PO_KODI", "Po kodi (oznaka)", Kind::Unique, {{"KODA"}}), "KODA"),
             key("ERACNAM:PO_ZAPSTEV", "eRACNAM:PO_ZAPSTEV", Kind::Primary, {{"SIFRA"}}, 1),
         },
     };

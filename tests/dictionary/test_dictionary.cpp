@@ -730,9 +730,33 @@ TEST(DictionaryFaults, SourceLineKeyIsUniqueOnlyForNonZeroSourceNumbers)
     ASSERT_NE(field(racprome, zeroField), nullptr);
     EXPECT_TRUE(isNumeric(*field(racprome, zeroField)));
 
+}
+
+// A new record of a numbered file is added when primed, before its name is typed: a blank
+// name binds nobody, so a second station's new record (or one left by a crash) does not
+// block the code list. Only these keys leave records out.
+TEST(DictionaryFaults, BlankNamesAndZeroSourceNumbersAreLeftOutOfUniqueKeys)
+{
+    const std::map<std::string_view, std::string_view> exempt = {
+        {"RACPROME:VHODNIDOKUMENTKLJUC", "VHODSTEVILKADOKUMENTA"},
+        {"SFVRPROM:OPISPROMETAKLJUC", "OPISPROMETA"},
+        {"SFENOTE:NAZIVKLJUC", "NAZIV"},
+        {"SFEM:NAZIVKLJUC", "NAZIVEM"},
+        {"SFGRUPE:NAZIVKLJUC", "NAZIV"},
+        {"SFPRODAJ:IMEKLJUC", "IME"},
+        {"SFBANKE:NAZIVKLJUC", "POSLOVNABANKANAZIV"},
+        {"ERACNAM:PO_KODI", "KODA"},
+    };
     for (const auto& def : files()) {
-        for (const auto& k : def.keys)
-            EXPECT_EQ(k.uniqueUnlessZero, k.name == source->name ? zeroField : "") << k.name;
+        for (const auto& k : def.keys) {
+            const auto it = exempt.find(k.name);
+            EXPECT_EQ(k.uniqueUnlessZero, it == exempt.end() ? "" : it->second) << k.name;
+            if (it == exempt.end())
+                continue;
+            EXPECT_TRUE(k.unique) << k.name;
+            EXPECT_TRUE(std::ranges::any_of(k.parts, [&](const KeyPart& p) { return p.field == it->second; }))
+                << k.name;
+        }
     }
 }
 

@@ -265,6 +265,39 @@ TEST_F(LayerTest, OnlyNonZeroSourceNumbersAreUniqueInInvoiceLines)
               QStringLiteral("Adding this record creates a duplicate entry for the key:  PO VHODNEM DOKUMENTU"));
 }
 
+// A new warehouse, salesman or bank is added blank when primed; a second station adding one
+// meanwhile is not refused over the blank name, and a name already given still binds.
+TEST_F(LayerTest, BlankNamesOfNewRecordsDoNotBlockAnotherStation)
+{
+    struct Case {
+        const char16_t* label;
+        const char* name;
+    } cases[] = {{u"SFENOTE", "NAZIV"}, {u"SFEM", "NAZIVEM"}, {u"SFGRUPE", "NAZIV"},
+                 {u"SFPRODAJ", "IME"}, {u"SFBANKE", "POSLOVNABANKANAZIV"}};
+    DataContext other(env_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.label).toStdString());
+        FileAccess& mine = file(c.label);
+        FileAccess& theirs = *other.file(QStringView(c.label));
+        ASSERT_EQ(mine.open(), Status::Ok);
+        ASSERT_EQ(theirs.open(), Status::Ok);
+        ASSERT_EQ(mine.prime(), Status::Ok);
+        ASSERT_EQ(theirs.prime(), Status::Ok);
+        EXPECT_TRUE(messages_.shown().empty());
+
+        mine.record().set(QString::fromLatin1(c.name), QStringLiteral("Prvi"));
+        ASSERT_EQ(mine.insert(), Status::Ok);
+        theirs.record().set(QString::fromLatin1(c.name), QStringLiteral("prvi"));
+        EXPECT_EQ(theirs.insert(Report::Quiet), Status::Refused);
+        EXPECT_EQ(theirs.lastError().code, DuplicateKey);
+        theirs.record().set(QString::fromLatin1(c.name), QStringLiteral("Drugi"));
+        EXPECT_EQ(theirs.insert(), Status::Ok);
+        EXPECT_EQ(mine.records(), 2);
+        mine.close();
+        theirs.close();
+    }
+}
+
 // --- the partner mirror ----------------------------------------------------------------
 
 // The names of the columns of a table of the data folder's database.
