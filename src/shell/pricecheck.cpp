@@ -90,14 +90,13 @@ public:
 private:
     void passEnded()
     {
-        const PassOutcome outcome = pass_->outcome().value_or(PassOutcome::Failed);
-        if (outcome == PassOutcome::Cancelled) {
+        // A pass ended by a data error has shown it; a list that may lack products is not
+        // shown, since the missing ones would pass for products whose prices are right.
+        if (pass_->outcome().value_or(PassOutcome::Failed) != PassOutcome::Completed) {
             close();
             return;
         }
-        // A pass ended by a data error has shown it; the list holds what was found.
-        if (outcome == PassOutcome::Completed)
-            platform::showMessage({}, u"KONEC"_s, platform::MessageIcon::None, {u"OK"_s}, 1, this);
+        platform::showMessage({}, u"KONEC"_s, platform::MessageIcon::None, {u"OK"_s}, 1, this);
         list_ = std::make_unique<platform::ui::ListController>(context_, priceCheckList(), context_.settings);
         if (!list_->open()) {
             close();
@@ -170,7 +169,12 @@ PassOutcome KontrolaCen(PassControl& control)
         }
         if (outcome == PassOutcome::Completed && read != Status::NotFound)
             outcome = PassOutcome::Failed;
-        transaction.commit();
+        // Not written through means not found: the list would pass for one without faults.
+        if (!transaction.commit() && transaction.ok()) {
+            platform::data::showFileMessage(platform::data::FileMessage::InsertError,
+                                            {list->name(), transaction.error().errorText(), {}, {}});
+            outcome = PassOutcome::Failed;
+        }
     }
     products->close(Report::Quiet);
     list->close(Report::Quiet);

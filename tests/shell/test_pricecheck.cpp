@@ -17,12 +17,14 @@
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "support/forwardingstore.h"
 #include "support/testsupport.h"
 
 using platform::Decimal;
@@ -248,6 +250,56 @@ TEST_F(PriceCheckTest, WindowSaysKonecAndShowsTheList)
     EXPECT_EQ(list.cellText(0, 0).trimmed(), u8("1"));
     EXPECT_EQ(list.cellText(1, 0).trimmed(), u8("3"));
     EXPECT_EQ(list.cellText(0, 2).trimmed(), u8("10,000000"));
+}
+
+// A store whose commits fail, as on a full disk.
+class CommitFailingStore final : public testsupport::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    bool commit() override
+    {
+        inner().rollback();
+        failed_ = true;
+        return false;
+    }
+    const platform::data::FileError& lastError() const override
+    {
+        return failed_ ? error_ : ForwardingStore::lastError();
+    }
+
+private:
+    bool failed_ = false;
+    platform::data::FileError error_ = platform::data::makeFileError(platform::data::StoreFailure, u8("disk full"));
+};
+
+TEST_F(PriceCheckTest, ListThatWasNotWrittenIsReportedAndNeitherEndedWithKonecNorShown)
+{
+    addProducts({{"1", "A", "", "10", "12.20", "12", "14.64"}});
+    platform::data::DataEnvironment failing(
+        dictionary_,
+        [this](const FileDef& d) {
+            return folder_.file(QString::fromLatin1(d.defaultName.data(), qsizetype(d.defaultName.size())));
+        },
+        [](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<CommitFailingStore>(std::move(inner));
+        });
+    platform::ui::WindowContext context(failing, u8("KontrolaCen"));
+    std::unique_ptr<QWidget> window(shell::openKontrolaCen(context));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (window->isVisible() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->findChild<platform::ui::ListView*>(), nullptr);
+    const std::vector<platform::Message> shown = messages_.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, u8("Record Insert Error"));
+    EXPECT_TRUE(shown[0].text.contains(u8("disk full"))) << shown[0].text.toStdString();
 }
 
 TEST_F(PriceCheckTest, FrameButtonStartsTheCheckInAWindowOfItsOwn)
