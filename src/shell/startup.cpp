@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "dictionary/dictionary.h"
+#include "platform/data/reservations.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
@@ -26,6 +27,8 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     platform::setCurrentPathMap(paths_);
     names_.readFromSettings(settings_.settingsObject);
     environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver());
+    environment_->setReservations(std::make_shared<platform::data::ReservationRegister>(
+        platform::data::defaultReservationFolder(paths_->dataFolder())));
 }
 
 ProgramRun::~ProgramRun()
@@ -55,6 +58,8 @@ bool ProgramRun::open()
         break;
     case DataFolderCheck::State::Complete: break;
     }
+    // New records this station left half made when it last ended.
+    platform::data::removeAbandonedReservations(context);
 
     readFirm(context, globals_);
     if (!createFiscalFolder(*paths_))

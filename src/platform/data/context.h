@@ -30,6 +30,7 @@ namespace platform::data {
 
 class FileAccess;
 class FileRelations;
+class ReservationRegister;
 
 // The data file's name as the program uses it: a Linux path ("/data/dokument.tps").
 // All data files of one folder are tables of one database in that folder; the
@@ -61,6 +62,10 @@ public:
     QString tableConflict(const FileDef& def, const QString& name);
     std::unique_ptr<StoreConnection> connect(FileError* error) const;
 
+    // Where this program notes the records it reserves (none: they are not noted).
+    void setReservations(std::shared_ptr<ReservationRegister> reservations) { reservations_ = std::move(reservations); }
+    ReservationRegister* reservations() const { return reservations_.get(); }
+
     // Replaces the drivers of the outside files (tests).
     void setDriverFactory(DriverFactory factory) { drivers_ = std::move(factory); }
     std::unique_ptr<RecordDriver> makeDriver(const FileDef& def) const;
@@ -70,6 +75,7 @@ private:
     NameResolver resolve_;
     ConnectionFactory connect_;
     DriverFactory drivers_;
+    std::shared_ptr<ReservationRegister> reservations_;
     std::mutex checkedMutex_;
     std::map<const FileDef*, QString> checkedNames_;  // names that passed tableConflict
 };

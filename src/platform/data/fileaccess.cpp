@@ -1,5 +1,7 @@
 #include "platform/data/fileaccess.h"
 
+#include "platform/data/reservations.h"
+
 #include <algorithm>
 
 
@@ -500,6 +502,8 @@ Status FileAccess::number(bool reserve, Report report)
             rowId_ = *id;
             version_ = version;
             reserved_ = reserve;
+            if (ReservationRegister* reservations = context_.environment().reservations(); reserve && reservations)
+                reservations->noteReserved(qs(storage_.label), rowId_, version_);
             wrote();
             error_ = {};
             return Status::Ok;

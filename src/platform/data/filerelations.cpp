@@ -359,13 +359,17 @@ Status FileRelations::remove(bool confirm, OnDeleteFailure onFailure)
     return result;
 }
 
-Status FileRelations::deleteWithin(std::int64_t id)
+Status FileRelations::deleteWithin(std::int64_t id, std::optional<std::int64_t> version)
 {
     DataContext::Transaction tx(context_);
     if (beginOrReport(tx) != Status::Ok)
         return Status::Failed;  // the others' locks may be gone by the next try
     StoreConnection& store = file_.store();
     const auto row = store.read(file_.table_, id);
+    if (version && (row ? row->version != *version : store.lastError().code == RecordNotFound)) {
+        tx.commit();  // nothing written
+        return Status::NotFound;
+    }
     if (!row) {
         file_.error_ = store.lastError();
         showFileMessage(FileMessage::DeleteError, {file_.name(), file_.error_.errorText(), {}, {}});
@@ -454,6 +458,15 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
             return outcome;
     }
     return Outcome::Done;
+}
+
+Status FileRelations::cancelAbandoned(std::int64_t id, std::int64_t version)
+{
+    if (const Status s = open(Report::Quiet); s != Status::Ok)
+        return s;
+    const Status result = deleteWithin(id, version);
+    close();
+    return result;
 }
 
 Status FileRelations::cancelReserved()

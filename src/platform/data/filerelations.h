@@ -39,6 +39,10 @@ public:
     Status remove(bool confirm = false, OnDeleteFailure onFailure = OnDeleteFailure::AskAgain);
     // Deletes the reserved new record, with its children.
     Status cancelReserved();
+    // Deletes, with its children, the record of row `id` that an ended program reserved,
+    // if it still has the `version` it was reserved with; NotFound when it was written
+    // since or is gone. Quiet but for a failed deletion.
+    Status cancelAbandoned(std::int64_t id, std::int64_t version);
 
 private:
     enum class Outcome { Done, Restricted, Failed };
@@ -85,7 +89,8 @@ private:
     Outcome carryUpdate(const Record& before, const Record& after, std::int64_t self);
     Outcome carryDelete(const Record& parent, std::int64_t self);
     // Ok, Refused (not worth another try) or Failed (another try may get past it).
-    Status deleteWithin(std::int64_t id);
+    // With `version`, the record is left (NotFound) unless it still has that version.
+    Status deleteWithin(std::int64_t id, std::optional<std::int64_t> version = std::nullopt);
     Status beginOrReport(DataContext::Transaction& tx);
 
     DataContext& context_;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "datafixture.h"
+#include "platform/data/reservations.h"
 
 namespace datatest {
 namespace {
@@ -102,6 +103,27 @@ int takeStock(DataContext& context, int count)
     return 0;
 }
 
+// Reserves a new document with a line under it, says so and waits to be killed.
+int reserveAndWait(DataContext& context)
+{
+    FileAccess& doc = *context.file(u"DOC");
+    FileAccess& line = *context.file(u"LINE");
+    if (context.relations(u"DOC")->open() != Status::Ok)
+        return fail(doc, "open");
+    doc.record().clear();
+    doc.record().setText(u"KIND", QStringLiteral("R"));
+    if (doc.prime(true) != Status::Ok)
+        return fail(doc, "prime document");
+    line.record().clear();
+    line.record().setText(u"KIND", QStringLiteral("R"));
+    line.record().setInteger(u"NO", doc.record().integer(u"NO"));
+    if (line.prime(true) != Status::Ok || line.insert() != Status::Ok)
+        return fail(line, "line");
+    say(QStringLiteral("reserved %1").arg(doc.record().integer(u"NO")));
+    for (;;)
+        QThread::sleep(1);
+}
+
 }  // namespace
 
 int runWorker(const QString& work, const QStringList& arguments)
@@ -120,6 +142,10 @@ int runWorker(const QString& work, const QStringList& arguments)
         result = takeStock(context, arguments.at(1).toInt());
     else if (work == QLatin1String("cascade"))
         result = renumberForever(context);
+    else if (work == QLatin1String("reserve") && arguments.size() > 1) {
+        env.setReservations(std::make_shared<ReservationRegister>(arguments.at(1)));
+        result = reserveAndWait(context);
+    }
     for (const auto& m : messages.shown())
         std::fprintf(stderr, "message: %s - %s\n", m.title.toUtf8().constData(), m.text.toUtf8().constData());
     return result;
