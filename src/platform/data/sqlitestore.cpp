@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "platform/core/decimal.h"
 #include "platform/core/text.h"
@@ -1326,6 +1328,18 @@ bool SqliteConnection::clear(int table)
 
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {
+    static std::once_flag limits;
+    std::call_once(limits, [] {
+        sqlite3_soft_heap_limit64(std::int64_t{kStoreMemoryMiB} << 20);
+        // Each window's connection holds a few files open (databases, logs): allow
+        // several hundred windows, not the small default, as far as the system lets.
+        constexpr rlim_t kFiles = 8192;
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles) {
+            files.rlim_cur = std::min(kFiles, files.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
+    });
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)

@@ -13,8 +13,12 @@ namespace platform::data {
 
 inline constexpr const char* kDatabaseFileName = "zadaver.sqlite";
 inline constexpr int kBusyWaitMs = 2000;
-// Page cache per attached database of a connection.
-inline constexpr int kPageCacheKiB = 16384;
+// Page cache per attached database of a connection (each window has its own
+// connection: a hundred windows on a large file must not hold a hundred large caches).
+inline constexpr int kPageCacheKiB = 2048;
+// SQLite's memory over all connections of the program, past which the page caches
+// reuse their pages instead of growing.
+inline constexpr int kStoreMemoryMiB = 160;
 
 // Nothing when SQLite cannot even open an in-memory connection (error set).
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error = nullptr);
