@@ -96,7 +96,7 @@ void build(DataEnvironment& env, int lines)
     FileAccess& serial = *context.file(u"SNSTEV");
     DataContext::Transaction tx(context);
     for (const QString& code : {kOld, QStringLiteral("3830000000002")}) {
-        set(product.record(), {{u"EAN", code}, {u"KRATEKNAZIV", QStringLiteral("IZDELEK")}});
+        set(product.record(), {{u"EAN", code}, {u"KRATEKNAZIV", QStringLiteral("IZDELEK")}, {u"VRSTAIZDELKA", QStringLiteral("B")}});
         check(product.add() == Status::Ok, "product");
     }
     for (int unit = 1; unit <= 5; ++unit) {

@@ -313,8 +313,8 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
             Record childAfter = childBefore;
             for (std::size_t i = 0; i < c.childSlots.size(); ++i)
                 childAfter.setAt(c.childSlots[i], child.layout_->fromStored(c.childSlots[i], written[i]));
-            if (child.store().update(child.table_, row.id, std::nullopt, childAfter.stored(), nullptr) !=
-                WriteResult::Done) {
+            // Only the link fields are written, so that only the keys holding them change.
+            if (!child.store().updateWhere(child.table_, -1, {row.id}, c.childSlots, written)) {
                 showFileMessage(FileMessage::UpdateError,
                                 {child.name(), child.store().lastError().errorText(), {}, {}});
                 outcome = Outcome::Failed;

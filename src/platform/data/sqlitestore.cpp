@@ -385,7 +385,7 @@ private:
     // " WHERE" the first `equal` parts of an index equal to parameters, in the index's comparison.
     std::string prefixWhere(const Table& t, int index, int equal);
     // Binds `prefix` from parameter `at` on and runs the change: the rows it touched.
-    std::optional<std::int64_t> stepChange(sqlite3_stmt* stmt, int at, const IndexSpec& index,
+    std::optional<std::int64_t> stepChange(sqlite3_stmt* stmt, int at, const IndexSpec* index,
                                            const std::vector<StoredValue>& prefix);
 
     // Waiting for another station's lock: short sleeps of random length, so that a
@@ -1121,6 +1121,8 @@ WriteResult SqliteConnection::remove(int table, std::int64_t id, std::optional<s
 
 std::string SqliteConnection::prefixWhere(const Table& t, int index, int equal)
 {
+    if (index < 0)
+        return " WHERE \"zv_row\" = ?";
     const IndexSpec& ix = t.spec.indexes[index];
     std::string sql;
     for (int i = 0; i < equal; ++i)
@@ -1158,14 +1160,18 @@ std::optional<std::int64_t> SqliteConnection::updateWhere(int table, int index, 
         const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k->collation);
         sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     }
-    return stepChange(stmt, at, t.spec.indexes[index], prefix);
+    return stepChange(stmt, at, index < 0 ? nullptr : &t.spec.indexes[index], prefix);
 }
 
-std::optional<std::int64_t> SqliteConnection::stepChange(sqlite3_stmt* stmt, int at, const IndexSpec& index,
+std::optional<std::int64_t> SqliteConnection::stepChange(sqlite3_stmt* stmt, int at, const IndexSpec* index,
                                                          const std::vector<StoredValue>& prefix)
 {
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        bindPart(stmt, at++, index.parts[i], prefix[i]);
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (index)
+            bindPart(stmt, at++, index->parts[i], prefix[i]);
+        else
+            bind(stmt, at++, prefix[i]);
+    }
     if (sqlite3_step(stmt) != SQLITE_DONE) {
         fail(sqlite3_extended_errcode(db_));
         return std::nullopt;
@@ -1181,7 +1187,7 @@ std::optional<std::int64_t> SqliteConnection::removeWhere(int table, int index, 
     if (!stmt)
         return std::nullopt;
     Use use{stmt};
-    return stepChange(stmt, 1, t.spec.indexes[index], prefix);
+    return stepChange(stmt, 1, index < 0 ? nullptr : &t.spec.indexes[index], prefix);
 }
 
 std::optional<Row> SqliteConnection::read(int table, std::int64_t id)

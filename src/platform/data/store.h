@@ -121,9 +121,10 @@ public:
     // With `expectedVersion` the row is deleted only while it still has that version
     // (Changed otherwise).
     virtual WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) = 0;
-    // One statement over every row whose first parts of index `index` equal `prefix`:
-    // writes `values` into the columns `columns` (each row's version moves), or deletes
-    // the rows. The number of rows touched, or nothing (lastError says why).
+    // One statement over every row whose first parts of index `index` equal `prefix`
+    // (index -1: the row whose id `prefix` holds): writes `values` into the columns
+    // `columns` (each row's version moves), or deletes the rows. The number of rows
+    // touched, or nothing (lastError says why).
     virtual std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
                                                     const std::vector<int>& columns,
                                                     const std::vector<StoredValue>& values) = 0;

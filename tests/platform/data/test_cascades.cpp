@@ -84,7 +84,8 @@ public:
                                             const std::vector<int>& columns,
                                             const std::vector<StoredValue>& values) override
     {
-        ++counts_[names_[table]].levelUpdates;
+        Counts& counts = counts_[names_[table]];
+        ++(index < 0 ? counts.rowUpdates : counts.levelUpdates);  // index -1: one row by its id
         return ForwardingStore::updateWhere(table, index, prefix, columns, values);
     }
     WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override
