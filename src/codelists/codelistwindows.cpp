@@ -77,6 +77,14 @@ void showFirm(FormController& form)
 
 }  // namespace
 
+void useEnglishModeTitles(FormDeclaration& form, const QString& label)
+{
+    form.modePlace = ModePlace::Title;
+    form.modes.view = QStringLiteral("View Record");
+    form.modes.insert = QStringLiteral("Adding a %1 Record").arg(label);
+    form.modes.change = QStringLiteral("Changing a %1 Record").arg(label);
+}
+
 const ListDeclaration& browseSFSTRMList()
 {
     static const ListDeclaration list =
@@ -117,10 +125,7 @@ const FormDeclaration& updateSFSTRMForm()
         d.otherFiles = {QStringLiteral("APPINS")};
         d.tab = QStringLiteral("STRM");
         d.okCaption = QStringLiteral("Potrdi");
-        d.modePlace = ModePlace::Title;
-        d.modes.view = QStringLiteral("View Record");
-        d.modes.insert = QStringLiteral("Adding a SFSTRM Record");
-        d.modes.change = QStringLiteral("Changing a SFSTRM Record");
+        useEnglishModeTitles(d, QStringLiteral("SFSTRM"));
         d.opening = showFirm;  // the firm's name is there from the start
         d.fieldSelected = [](FormController& form, int field) {
             if (field == kCostCentreField)

@@ -24,6 +24,11 @@
 
 namespace codelists {
 
+// The mode texts of the forms that show their mode in the title bar in the class
+// library's English words: "View Record", "Adding a SFSTRM Record", "Changing a SFSTRM
+// Record" for the label "SFSTRM".
+void useEnglishModeTitles(platform::ui::FormDeclaration& form, const QString& label);
+
 // Cost centres: numbered within the balance unit (a firm of APPINS); the form shows
 // the firm's name beside the balance unit.
 const platform::ui::ListDeclaration& browseSFSTRMList();

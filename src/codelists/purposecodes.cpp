@@ -1,5 +1,6 @@
 #include "codelists/purposecodes.h"
 
+#include "codelists/codelistwindows.h"
 #include "platform/ui/listview.h"
 
 namespace codelists {
@@ -42,10 +43,7 @@ const FormDeclaration& updateERACNAMForm()
         d.file = QStringLiteral("eRACNAM");
         d.title = QStringLiteral("Update the eRACNAM File");
         d.tab = QStringLiteral(" PODATKI ");
-        d.modePlace = ModePlace::Title;
-        d.modes.view = QStringLiteral("View Record");
-        d.modes.insert = QStringLiteral("Adding a eRACNAM Record");
-        d.modes.change = QStringLiteral("Changing a eRACNAM Record");
+        useEnglishModeTitles(d, QStringLiteral("eRACNAM"));
         d.okCaption = QStringLiteral("POTRDI");
         d.cancelCaption = QStringLiteral("PREKLIČI");
         d.keepsPosition = false;

@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "codelists/transactionkinds.h"
+#include "codelisttest.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "support/windowtest.h"
 
 namespace {
 
@@ -16,33 +16,20 @@ using namespace platform::ui;
 using namespace codelists;
 using Texts = std::vector<QString>;
 
-class KindPickerTest : public testsupport::WindowTest {
+class KindPickerTest : public codelisttest::KindsTest {
 protected:
     KindPickerTest()
     {
-        const struct {
-            const char* sales;
-            const char* mark;
-            int number;
-            const char* description;
-            int locked;
-            int hidden;
-        } kinds[] = {
-            {"V", "N", 11, "Prevzem", 0, 0},     {"V", "N", 12, "Prevzem uvoz", 1, 0},
-            {"V", "N", 13, "Skrit prevzem", 0, 1}, {"V", "I", 31, "Izdaja", 0, 0},
-            {"V", "I", 32, "Lastna poraba", 0, 0}, {"V", "F", 31, "Račun 31", 0, 0},
-            {"V", "F", 51, "Račun", 0, 0},       {"M", "I", 31, "Izdaja MP", 0, 0},
-            {"M", "N", 11, "Prevzem MP", 0, 0},  {"M", "I", 33, "Skrita izdaja MP", 1, 1},
-        };
-        for (const auto& k : kinds)
-            add(u"SFVRPROM", {{u"VRSTAPRODAJE", QString::fromUtf8(k.sales)},
-                              {u"OZNAKADOKUMENTA", QString::fromUtf8(k.mark)},
-                              {u"VRSTAPROMETA", std::int64_t{k.number}},
-                              {u"OPISPROMETA", QString::fromUtf8(k.description)},
-                              {u"NAZIVDOKUMENTA", QStringLiteral("DOKUMENT")},
-                              {u"PROMETNAZALOGO", QStringLiteral("+")},
-                              {u"ZAPECENO", std::int64_t{k.locked}},
-                              {u"NEPOKAZI", std::int64_t{k.hidden}}});
+        addKinds({{"V", "N", 11, "Prevzem"},
+                  {"V", "N", 12, "Prevzem uvoz", 1},
+                  {"V", "N", 13, "Skrit prevzem", 0, 1},
+                  {"V", "I", 31, "Izdaja"},
+                  {"V", "I", 32, "Lastna poraba"},
+                  {"V", "F", 31, "Račun 31"},
+                  {"V", "F", 51, "Račun"},
+                  {"M", "I", 31, "Izdaja MP"},
+                  {"M", "N", 11, "Prevzem MP"},
+                  {"M", "I", 33, "Skrita izdaja MP", 1, 1}});
         shell::globals().VrstaProdaje = "V";
     }
     ~KindPickerTest() override { shell::globals().VrstaProdaje = "V"; }
@@ -56,11 +43,7 @@ protected:
     // The picker opened in a context as a caller opens it.
     static std::unique_ptr<ListController> openPicker(WindowContext& context, Request request = Request::Select)
     {
-        context.zahtevaOkna = request;
-        auto list = std::make_unique<ListController>(context, izborVRPROMEFilterList(context));
-        list->setPageSize(10);
-        EXPECT_TRUE(list->open());
-        return list;
+        return codelisttest::openListIn(context, izborVRPROMEFilterList(context), request);
     }
 
     // "V I 31 0" (sales type, mark, number, lock) for each row.

@@ -5,9 +5,9 @@
 #include <QApplication>
 
 #include "codelists/notes.h"
+#include "codelisttest.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
-#include "support/windowtest.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ protected:
 
     static std::unique_ptr<ListController> openNotes(WindowContext& context, Request request = Request::None)
     {
-        context.zahtevaOkna = request;
-        auto list = std::make_unique<ListController>(context, browseSFOPOMBEList(context));
-        list->setPageSize(10);
-        EXPECT_TRUE(list->open());
-        return list;
+        return codelisttest::openListIn(context, browseSFOPOMBEList(context), request);
     }
 
     // "31/2" for each row.

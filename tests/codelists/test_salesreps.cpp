@@ -10,9 +10,9 @@
 
 #include "codelists/salesrepreport.h"
 #include "codelists/salesreps.h"
+#include "codelisttest.h"
 #include "platform/report/optionwindow.h"
 #include "platform/ui/listview.h"
-#include "support/windowtest.h"
 
 namespace {
 
@@ -116,12 +116,7 @@ TEST_F(SalesRepsTest, RepresentativeThatAnInvoiceNamesIsNotDeleted)
          {"Čeh Ana", "Šuštar Cvetka"}},
     };
     for (const auto& d : deletes) {
-        messages_.clear();
-        messages_.answer(1);
-        list->highlight(d.row);
-        Response answer = Response::None;
-        list->trigger(ListAction::Delete, [&](Response r) { answer = r; });
-        EXPECT_EQ(answer, d.answer) << d.row;
+        EXPECT_EQ(codelisttest::deleteRow(*list, d.row, messages_), d.answer) << d.row;
         EXPECT_EQ(shown(), d.messages) << d.row;
         EXPECT_EQ(names(), d.left) << d.row;
     }

@@ -13,7 +13,7 @@
 
 #include "codelists/transactionkinds.h"
 #include "platform/ui/listview.h"
-#include "support/windowtest.h"
+#include "codelisttest.h"
 
 namespace {
 
@@ -22,30 +22,8 @@ using namespace codelists;
 using platform::data::Status;
 using Texts = std::vector<QString>;
 
-class TransactionKindsTest : public testsupport::WindowTest {
+class TransactionKindsTest : public codelisttest::KindsTest {
 protected:
-    struct Kind {
-        const char* sales;
-        const char* mark;
-        int number;
-        const char* description;
-        int locked = 0;
-        int hidden = 0;
-    };
-
-    void addKinds(std::initializer_list<Kind> kinds)
-    {
-        for (const Kind& k : kinds)
-            add(u"SFVRPROM", {{u"VRSTAPRODAJE", QString::fromUtf8(k.sales)},
-                              {u"OZNAKADOKUMENTA", QString::fromUtf8(k.mark)},
-                              {u"VRSTAPROMETA", std::int64_t{k.number}},
-                              {u"OPISPROMETA", QString::fromUtf8(k.description)},
-                              {u"NAZIVDOKUMENTA", QStringLiteral("DOKUMENT")},
-                              {u"PROMETNAZALOGO", QStringLiteral("+")},
-                              {u"ZAPECENO", std::int64_t{k.locked}},
-                              {u"NEPOKAZI", std::int64_t{k.hidden}}});
-    }
-
     // "V I 31" for each row of the page.
     static Texts kinds(const ListController& list)
     {

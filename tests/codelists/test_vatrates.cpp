@@ -12,12 +12,12 @@
 
 #include "codelists/entryprocedures.h"
 #include "codelists/vatrates.h"
+#include "codelisttest.h"
 #include "platform/config/paths.h"
 #include "platform/ui/formview.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
-#include "support/windowtest.h"
 
 namespace {
 
@@ -218,12 +218,7 @@ TEST_F(VatRatesTest, RateThatAProductNamesIsNotDeleted)
          {"1", "2"}},
     };
     for (const auto& d : deletes) {
-        messages_.clear();
-        messages_.answer(1);
-        list_->highlight(d.row);
-        Response answer = Response::None;
-        list_->trigger(ListAction::Delete, [&](Response r) { answer = r; });
-        EXPECT_EQ(answer, d.answer) << d.row;
+        EXPECT_EQ(codelisttest::deleteRow(*list_, d.row, messages_), d.answer) << d.row;
         EXPECT_EQ(shown(), d.messages) << d.row;
         EXPECT_EQ(codes(), d.left) << d.row;
     }
