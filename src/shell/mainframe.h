@@ -6,24 +6,23 @@
 // globals: it shows the frame and returns when the frame has closed. MainFrame is the
 // window itself; tests build it directly and press its actions.
 //
-// A menu item or toolbar button starts its procedure (see procedures.h) as a new
-// MDI child with a fresh WindowContext. The document buttons first work out the
-// document context (sales type, mark, kind, stock sign, main warehouse) and copy it
-// into the new window's values; they change no shared global, so the settings
-// globals keep the values of the settings file whatever button was pressed last.
+// A menu item or toolbar button (mainframemenu.h) starts its procedure (see
+// procedures.h) as a new MDI child (procedurewindow.h) with a fresh WindowContext.
+// The document buttons first work out the document context (documentbuttons.h:
+// sales type, mark, kind, stock sign, main warehouse) and copy it into the new
+// window's values; they change no shared global, so the settings globals keep the
+// values of the settings file whatever button was pressed last.
 
 #include <QBrush>
 #include <QMainWindow>
 #include <QPointer>
 #include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "platform/config/settings.h"
 #include "platform/services/process.h"
@@ -42,7 +41,6 @@ class PathMap;
 namespace platform::data {
 class DataContext;
 class DataEnvironment;
-class FileAccess;
 }  // namespace platform::data
 namespace platform::ui {
 class WindowContext;
