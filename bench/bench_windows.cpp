@@ -97,8 +97,9 @@ std::unique_ptr<DataContext> openWindow(DataEnvironment& env, int first, int rea
     line.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
     line.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
     line.record().setInteger(u"VRSTAPROMETA", 31);
+    line.record().setInteger(u"ENOTA", 1);
     line.record().setInteger(u"STEVILKADOKUMENTA", first);
-    check(line.setPosition(u"DOKPROME:STEVILKAKLJUC") == Status::Ok, "position");
+    check(line.setPosition(u"DOKPROME:ENOTASTEVILKAKLJUC") == Status::Ok, "position");
     for (int i = 0; i < reads && line.next() == Status::Ok; ++i) {
     }
     return context;  // stays open, as a window does
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2; ++i) {
         const QString what = i == 0 ? QStringLiteral("layer") : QStringLiteral("floor");
         QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), what, folder});
         check(child.waitForFinished(-1) && child.exitCode() == 0, "measurement");
         const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
