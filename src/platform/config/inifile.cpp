@@ -6,10 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -48,7 +54,97 @@ bool isUsableName(QStringView name)
     return !name.isEmpty() && !hasLineBreak(name) && name.front() != u'[' && name.front() != u';';
 }
 
+bool isUndefinedInCp1250(char byte)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+}
+
+// The characters of a text that Windows-1250 cannot write, each once, in order.
+QString outsideCp1250(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (!fitsCp1250(QStringView(&c, 1)) && !out.contains(c))
+            out += c;
+    return out;
+}
+
+// Reads the whole file; the reason when it cannot (a folder, no permission ...).
+std::optional<QByteArray> readWhole(const QString& path, QString& reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = fd < 0 ? errno : EISDIR;
+        if (fd >= 0)
+            ::close(fd);
+        if (error == EISDIR)
+            reason = QStringLiteral("na mestu datoteke je mapa");
+        else if (error == EACCES || error == EPERM)
+            reason = QStringLiteral("ni dovoljenja za branje");
+        else
+            reason = QStringLiteral("branje ni uspelo (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = QStringLiteral("branje ni uspelo (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace
+
+IniText decodeIniText(const QByteArray& bytes)
+{
+    IniText out;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        out.fault = QStringLiteral("besedilo je zapisano v UTF-16; shranite ga v zapisu Windows-1250 ali UTF-8");
+        return out;
+    }
+    if (bytes.contains('\0')) {
+        out.fault = QStringLiteral("datoteka ni besedilo (vsebuje ničelne bajte)");
+        return out;
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (bom || !plain) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bom ? bytes.mid(3) : bytes);
+        if (!utf8.hasError()) {
+            out.encoding = IniText::Encoding::Utf8;
+            if (const QString outside = outsideCp1250(text); !outside.isEmpty())
+                out.fault = QStringLiteral("besedilo v zapisu UTF-8 vsebuje znake, ki jih Windows-1250 ne more zapisati: ") +
+                            outside;
+            else
+                out.text = std::move(text);
+            return out;
+        }
+        if (bom) {
+            out.fault = QStringLiteral("datoteka se začne kot UTF-8, a ni veljaven UTF-8");
+            return out;
+        }
+    }
+    if (std::any_of(bytes.begin(), bytes.end(), isUndefinedInCp1250)) {
+        out.fault = QStringLiteral("besedilo ni ne v zapisu Windows-1250 ne v zapisu UTF-8");
+        return out;
+    }
+    out.text = fromCp1250(bytes);
+    return out;
+}
 
 // ---------------------------------------------------------------- IniDocument
 
@@ -178,24 +274,35 @@ void IniFile::refresh() const
         return;
     loaded_ = true;
     stamp_ = now;
-    unreadable_ = false;
+    fault_.clear();
+    utf8_ = false;
     doc_ = IniDocument();
     if (!now.exists)
         return;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable_ = true;
+    QString reason;
+    const std::optional<QByteArray> bytes = readWhole(path_, reason);
+    if (!bytes) {
+        fault_ = reason;
         return;
     }
-    doc_ = IniDocument::parse(fromCp1250(file.readAll()));
+    IniText text = decodeIniText(*bytes);
+    if (!text.fault.isEmpty()) {
+        fault_ = text.fault;
+        return;
+    }
+    utf8_ = text.encoding == IniText::Encoding::Utf8;
+    doc_ = IniDocument::parse(text.text);
 }
 
 bool IniFile::save(const IniDocument& doc)
 {
+    const QString text = doc.toText();
+    if (!fitsCp1250(text))
+        return false;  // never a '?' for a character the settings cannot hold
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = toCp1250(doc.toText());
+    const QByteArray bytes = toCp1250(text);
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(bytes) != bytes.size()) {
         file.cancelWriting();  // the temporary file goes with the object
@@ -204,6 +311,7 @@ bool IniFile::save(const IniDocument& doc)
     if (!file.commit())
         return false;
     stamp_ = currentStamp();
+    utf8_ = false;
     return true;
 }
 
@@ -218,14 +326,16 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
 {
     std::lock_guard lock(mutex_);
     refresh();
-    if (unreadable_)
+    if (!fault_.isEmpty())
         return false;
     IniDocument changed = doc_;
     switch (changed.setValue(section, key, value)) {
     case IniDocument::Change::Refused:
         return false;
     case IniDocument::Change::Unchanged:
-        return true;
+        if (!utf8_)
+            return true;
+        break;
     case IniDocument::Change::Changed:
         break;
     }
@@ -233,6 +343,29 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
         return false;
     doc_ = std::move(changed);
     return true;
+}
+
+QString IniFile::fault() const
+{
+    std::lock_guard lock(mutex_);
+    refresh();
+    return fault_;
+}
+
+bool IniFile::readAsUtf8() const
+{
+    std::lock_guard lock(mutex_);
+    refresh();
+    return utf8_;
+}
+
+bool IniFile::writeInCp1250()
+{
+    std::lock_guard lock(mutex_);
+    refresh();
+    if (!fault_.isEmpty())
+        return false;
+    return !utf8_ || save(doc_);
 }
 
 std::shared_ptr<IniFile> sharedIniFile(const QString& localPath)

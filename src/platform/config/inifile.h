@@ -1,6 +1,7 @@
 #pragma once
 // Settings files in the INI format: "[section]" lines and "key=value" lines, kept in
-// Windows-1250 with CRLF line ends.
+// Windows-1250 with CRLF line ends. A file that a modern editor saved in UTF-8 (with
+// or without a byte-order mark) is read as UTF-8 and written back in Windows-1250.
 //
 // Section and key names are compared without regard to case (Š and š are the same
 // letter). A value is read without its surrounding blanks and without one pair of
@@ -51,11 +52,26 @@ private:
     std::vector<Line> lines_;
 };
 
+// How the bytes of a settings file read as text.
+struct IniText {
+    enum class Encoding { Cp1250, Utf8 };
+    Encoding encoding = Encoding::Cp1250;
+    QString text;
+    QString fault;  // not empty: the bytes are neither Windows-1250 nor UTF-8 text (why)
+};
+// UTF-8 when the bytes begin with its byte-order mark or hold a byte above 127 and
+// are valid UTF-8 throughout; otherwise Windows-1250. Not text: UTF-16, a zero byte,
+// a byte-order mark over invalid UTF-8, a byte that Windows-1250 leaves undefined, or
+// UTF-8 with characters that Windows-1250 cannot write back.
+IniText decodeIniText(const QByteArray& bytes);
+
 // One INI file on disk, shared by every thread. Reads see the file as it is on disk:
 // a change made by another program since the last access is read in first. Each
 // change is written at once and atomically (a temporary file in the same folder,
 // renamed over the file) with permissions for its owner only, as settings files may
 // hold passwords. A missing file reads as empty and is created by the first change.
+// A file that exists but cannot be read, or is not text, reads as empty and is never
+// written: fault() says why.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -65,8 +81,19 @@ public:
     std::optional<QString> value(QStringView section, QStringView key) const;
     // False when the change was refused or the file could not be read or written;
     // then neither the file nor what is read from it has changed. True also when the
-    // key already held the value (nothing is written then).
+    // key already held the value (nothing is written then, unless the file was read
+    // as UTF-8: it is then written in Windows-1250). A value that Windows-1250 cannot
+    // write is refused.
     bool setValue(QStringView section, QStringView key, QStringView value);
+
+    // Why the file cannot be used (it exists but cannot be read: no permission, a
+    // folder; or it is not text); empty when it can, or when it does not exist.
+    QString fault() const;
+    // The file was read as UTF-8.
+    bool readAsUtf8() const;
+    // Writes the file as it reads, in Windows-1250 (for a file read as UTF-8). True
+    // when there was nothing to convert.
+    bool writeInCp1250();
 
 private:
     struct Stamp {
@@ -87,7 +114,8 @@ private:
     mutable IniDocument doc_;
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
-    mutable bool unreadable_ = false;  // exists but could not be read: never overwritten
+    mutable QString fault_;   // exists but could not be read, or is not text: never overwritten
+    mutable bool utf8_ = false;
 };
 
 // The one IniFile object of a file: every name of the same file gets the same object,

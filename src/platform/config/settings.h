@@ -49,6 +49,10 @@ public:
 
     // The path of the file on this system.
     const QString& fileName() const { return file_->path(); }
+    // Why the file cannot be used (see IniFile::fault); empty when it can.
+    QString fault() const { return file_->fault(); }
+    // A file read as UTF-8 is written in Windows-1250; false when that failed.
+    bool keepInCp1250() { return file_->writeInCp1250(); }
 
     // Nothing when the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
