@@ -92,6 +92,15 @@ public:
         return opened;
     }
     std::optional<QStringList> tablesIn(const QString& folder) override { return pass(&StoreConnection::tablesIn, folder); }
+    platform::data::DatabaseLook lookAt(const QString& folder) override { return pass(&StoreConnection::lookAt, folder); }
+    bool setMark(const QString& folder, const QString& name, const QString& value) override
+    {
+        return pass(&StoreConnection::setMark, folder, name, value);
+    }
+    std::optional<QString> mark(const QString& folder, const QString& name) override
+    {
+        return pass(&StoreConnection::mark, folder, name);
+    }
     bool begin() override
     {
         if (beforeBegin_)

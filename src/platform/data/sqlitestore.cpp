@@ -12,10 +12,17 @@
 #include <unordered_map>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/core/decimal.h"
 #include "platform/core/text.h"
@@ -271,6 +278,9 @@ public:
 
     std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
     std::optional<QStringList> tablesIn(const QString& folder) override;
+    DatabaseLook lookAt(const QString& folder) override;
+    bool setMark(const QString& folder, const QString& name, const QString& value) override;
+    std::optional<QString> mark(const QString& folder, const QString& name) override;
     bool begin() override;
     bool commit() override;
     void rollback() override;
@@ -394,7 +404,13 @@ private:
     // steady traffic a waiter can miss every short gap between two others' locks.)
     static int busyWait(void* self, int tries);
 
+    // A write into the database of `schema`: refused inside a transaction that has
+    // written into another database already.
+    bool mayWrite(const std::string& schema);
+    QString folderOf(const std::string& schema) const;
+
     sqlite3* db_;
+    std::string writing_;  // the database the current transaction writes into
     std::minstd_rand random_;
     std::chrono::steady_clock::time_point waitingSince_;
     std::vector<Database> databases_;
@@ -490,6 +506,10 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
 
     Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
     const QByteArray path = QDir(canonical).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    // The firm's data is confidential: a new database (and so its journal files, which
+    // take its permissions) is readable by its owner only.
+    if (const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, ("ATTACH DATABASE ? AS " + d.schema).c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
@@ -1009,15 +1029,187 @@ std::optional<QStringList> SqliteConnection::tablesIn(const QString& folder)
     return names;
 }
 
+namespace {
+
+bool isDataTable(const QString& name)
+{
+    return !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
+           !name.startsWith(QLatin1String("zv_"), Qt::CaseInsensitive);
+}
+
+constexpr const char* kMarksTable = "zv_marks";
+
+}  // namespace
+
+DatabaseLook SqliteConnection::lookAt(const QString& folder)
+{
+    using State = DatabaseLook::State;
+    DatabaseLook look;
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    look.path = QDir(absolute).filePath(QString::fromLatin1(kDatabaseFileName));
+    look.folderPathLimit = databaseFolderPathLimit();
+    const auto fault = [&look](State state, const QString& detail) {
+        look.state = state;
+        look.detail = detail;
+        return look;
+    };
+    const qsizetype length = QFile::encodeName(absolute).size();
+    if (length > look.folderPathLimit)
+        return fault(State::PathTooLong, QStringLiteral("%1 bytes").arg(length));
+
+    const QByteArray path = QFile::encodeName(look.path);
+    const QByteArray folderPath = QFile::encodeName(absolute);
+    const QFileInfo info(look.path);
+    if (!info.exists()) {
+        if (QFileInfo(absolute).isDir() && ::access(folderPath.constData(), W_OK) != 0)
+            return fault(State::ReadOnly, QStringLiteral("the folder cannot be written"));
+        return look;
+    }
+    if (info.isDir())
+        return fault(State::Folder, QStringLiteral("a folder, not a file"));
+    if (::access(path.constData(), R_OK) != 0)
+        return fault(State::NoPermission, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::access(path.constData(), W_OK) != 0)
+        return fault(State::ReadOnly, QStringLiteral("the file cannot be written"));
+    if (::access(folderPath.constData(), W_OK) != 0)
+        return fault(State::ReadOnly, QStringLiteral("its folder cannot be written"));
+
+    // Opened for writing (it may be written, as just seen) but only read: a connection
+    // that may write takes its write-ahead log and index files away when it closes last.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(db, kBusyWaitMs);
+    QString failure;
+    const auto run = [&](const std::string& sql, auto&& onRow) {
+        if (rc != SQLITE_OK)
+            return;
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                onRow(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+        sqlite3_finalize(stmt);
+    };
+    const auto text = [](sqlite3_stmt* s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+    };
+    QStringList all;
+    run("SELECT name FROM sqlite_master WHERE type = 'table'", [&](sqlite3_stmt* s) { all.append(text(s, 0)); });
+    for (const QString& table : all) {
+        if (isDataTable(table)) {
+            look.tables.append(table);
+            run("SELECT 1 FROM " + quoted(table) + " LIMIT 1", [&](sqlite3_stmt*) { look.holdsRecords = true; });
+        } else if (table.compare(QLatin1String(kMarksTable), Qt::CaseInsensitive) == 0) {
+            run(std::string("SELECT name, value FROM ") + kMarksTable,
+                [&](sqlite3_stmt* s) { look.marks.emplace_back(text(s, 0), text(s, 1)); });
+        }
+    }
+    if (rc != SQLITE_OK)
+        failure = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    switch (rc & 0xff) {
+    case SQLITE_OK: look.state = State::Usable; return look;
+    case SQLITE_NOTADB: return fault(State::NotADatabase, failure);
+    case SQLITE_CORRUPT: return fault(State::Damaged, failure);
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return fault(State::NoPermission, failure);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        // Held by another program: nothing is known, so the folder is not taken for new.
+        look.state = State::Usable;
+        look.holdsRecords = true;
+        look.detail = failure;
+        return look;
+    default: return fault(State::Damaged, failure);
+    }
+}
+
+bool SqliteConnection::setMark(const QString& folder, const QString& name, const QString& value)
+{
+    error_ = {};
+    const Database* d = attach(folder);
+    if (!d)
+        return false;
+    if (!mayWrite(d->schema))
+        return false;
+    if (!exec("CREATE TABLE IF NOT EXISTS " + d->schema + "." + kMarksTable +
+              " (name TEXT PRIMARY KEY, value TEXT NOT NULL)"))
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                ("INSERT INTO " + d->schema + "." + kMarksTable +
+                                 " (name, value) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET value = excluded.value")
+                                    .c_str(),
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        bind(stmt, 1, name);
+        bind(stmt, 2, value);
+        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK || fail(rc);
+}
+
+std::optional<QString> SqliteConnection::mark(const QString& folder, const QString& name)
+{
+    error_ = {};
+    if (!QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName))))
+        return std::nullopt;
+    const Database* d = attach(folder);
+    if (!d)
+        return std::nullopt;
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<QString> value;
+    int rc = sqlite3_prepare_v2(db_, ("SELECT value FROM " + d->schema + "." + kMarksTable + " WHERE name = ?").c_str(),
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        bind(stmt, 1, name);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);  // no marks table yet: no mark
+    return value;
+}
+
+QString SqliteConnection::folderOf(const std::string& schema) const
+{
+    for (const Database& d : databases_)
+        if (d.schema == schema)
+            return d.folder;
+    return QString::fromStdString(schema);
+}
+
+bool SqliteConnection::mayWrite(const std::string& schema)
+{
+    if (!inTransaction() || writing_ == schema)
+        return true;
+    if (writing_.empty()) {
+        writing_ = schema;
+        return true;
+    }
+    // SQLite commits the databases of one transaction one after the other: a crash in
+    // between would keep one half. Such a transaction is a fault of the program.
+    error_ = makeFileError(StoreFailure, QStringLiteral("one transaction writes into one database only, not into "
+                                                        "%1 and %2")
+                                             .arg(folderOf(writing_), folderOf(schema)));
+    assert(!"a write transaction touches two databases");
+    return false;
+}
+
 bool SqliteConnection::begin()
 {
     error_ = {};
+    writing_.clear();
     return exec("BEGIN IMMEDIATE");
 }
 
 bool SqliteConnection::commit()
 {
     error_ = {};
+    writing_.clear();
     if (exec("COMMIT"))
         return true;
     const FileError failed = error_;
@@ -1028,6 +1220,7 @@ bool SqliteConnection::commit()
 
 void SqliteConnection::rollback()
 {
+    writing_.clear();
     if (inTransaction())
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -1037,6 +1230,8 @@ std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vecto
 {
     error_ = {};
     const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return std::nullopt;
     sqlite3_stmt* stmt = prepare(t.insertSql);
     if (!stmt)
         return std::nullopt;
@@ -1070,6 +1265,8 @@ WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<s
 {
     error_ = {};
     const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return WriteResult::Failed;
     sqlite3_stmt* stmt = prepare(expectedVersion ? t.updateWatchedSql : t.updateSql);
     if (!stmt)
         return WriteResult::Failed;
@@ -1101,6 +1298,8 @@ WriteResult SqliteConnection::remove(int table, std::int64_t id, std::optional<s
 {
     error_ = {};
     const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return WriteResult::Failed;
     sqlite3_stmt* stmt = prepare(expectedVersion ? t.deleteWatchedSql : t.deleteSql);
     if (!stmt)
         return WriteResult::Failed;
@@ -1136,6 +1335,8 @@ std::optional<std::int64_t> SqliteConnection::updateWhere(int table, int index, 
 {
     error_ = {};
     const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return std::nullopt;
     std::string sql = "UPDATE " + t.qualified + " SET \"zv_version\" = ?";
     for (int c : columns)
         sql += ", " + quoted(t.spec.columns[std::size_t(c)].name) + " = ?";
@@ -1183,6 +1384,8 @@ std::optional<std::int64_t> SqliteConnection::removeWhere(int table, int index, 
 {
     error_ = {};
     const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return std::nullopt;
     sqlite3_stmt* stmt = prepare("DELETE FROM " + t.qualified + prefixWhere(t, index, int(prefix.size())));
     if (!stmt)
         return std::nullopt;
@@ -1327,10 +1530,22 @@ std::optional<std::int64_t> SqliteConnection::count(int table)
 bool SqliteConnection::clear(int table)
 {
     error_ = {};
+    if (!mayWrite(tables_[table].schema))
+        return false;
     return exec("DELETE FROM " + tables_[table].qualified);
 }
 
 }  // namespace
+
+int databaseFolderPathLimit()
+{
+    // SQLite keeps a database's journal beside it under the database's name followed
+    // by "-journal" (its longest addition; "-wal" is shorter), and the whole name must
+    // fit the system's longest path that SQLite takes, with its terminating zero.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const int longest = vfs ? vfs->mxPathname : 512;
+    return longest - 1 - int(std::strlen("-journal")) - 1 - int(std::strlen(kDatabaseFileName));
+}
 
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {

@@ -20,6 +20,10 @@ inline constexpr int kPageCacheKiB = 2048;
 // reuse their pages instead of growing.
 inline constexpr int kStoreMemoryMiB = 160;
 
+// The longest data-folder path (in bytes, UTF-8) under which SQLite can keep a
+// database and its journal.
+int databaseFolderPathLimit();
+
 // Nothing when SQLite cannot even open an in-memory connection (error set).
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error = nullptr);
 

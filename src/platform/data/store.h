@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -90,6 +91,37 @@ struct OpenedTable {
     bool readOnly = false;
 };
 
+// The database of a folder as it stands before the program uses it. Looking creates
+// and changes nothing.
+struct DatabaseLook {
+    enum class State : std::uint8_t {
+        Missing,       // no database yet (the first open creates it)
+        Usable,
+        PathTooLong,   // the store cannot open a database under so long a path
+        Folder,        // a folder stands where the database should be
+        NoPermission,  // it cannot be read
+        ReadOnly,      // it can be read but not written (the file or its folder)
+        NotADatabase,
+        Damaged,
+    };
+    State state = State::Missing;
+    QString path;                     // the database file
+    QString detail;                   // the store's own words for a fault
+    int folderPathLimit = 0;          // the longest folder path the store takes, in bytes (UTF-8)
+    QStringList tables;               // Usable, ReadOnly: the data tables
+    bool holdsRecords = false;        // some data table holds a row
+    std::vector<std::pair<QString, QString>> marks;  // the program's own marks (setMark)
+
+    bool usable() const { return state == State::Missing || state == State::Usable; }
+    std::optional<QString> mark(const QString& name) const
+    {
+        for (const auto& [n, v] : marks)
+            if (n == name)
+                return v;
+        return std::nullopt;
+    }
+};
+
 class StoreConnection {
 public:
     virtual ~StoreConnection() = default;
@@ -103,8 +135,19 @@ public:
     // open). Nothing when the database cannot be read (lastError says why).
     virtual std::optional<QStringList> tablesIn(const QString& folder) = 0;
 
+    // How the database of `folder` stands (see DatabaseLook).
+    virtual DatabaseLook lookAt(const QString& folder) = 0;
+    // Sets a mark of the program's own in the database of `folder` (created when
+    // missing), beside the data tables: inside a transaction, with the transaction.
+    // The database must have been attached before a transaction that sets a mark.
+    virtual bool setMark(const QString& folder, const QString& name, const QString& value) = 0;
+    // A mark of the database of `folder`, read through this connection (inside a
+    // transaction: as the transaction sees it). Nothing when it is not set.
+    virtual std::optional<QString> mark(const QString& folder, const QString& name) = 0;
+
     // One write transaction over every database of the connection, waiting at most
-    // the busy time for the others' locks. Not nested.
+    // the busy time for the others' locks. Not nested. It writes into one database
+    // only: a write into a second one is refused (two databases do not commit as one).
     virtual bool begin() = 0;
     virtual bool commit() = 0;
     virtual void rollback() = 0;

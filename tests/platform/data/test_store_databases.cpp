@@ -1,0 +1,162 @@
+// The SQLite store and the databases of several folders: one write transaction writes
+// into one database only, new databases are readable by their owner only, and a look
+// at a folder's database tells what stands there without creating or changing it.
+
+#include "platform/data/sqlitestore.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace platform::data;
+
+namespace {
+
+TableSpec table(const QString& name)
+{
+    TableSpec spec;
+    spec.name = name;
+    spec.version = 1;
+    spec.columns = {{u"CODE"_s, ColumnKind::Integer, std::int64_t{0}}, {u"NAME"_s, ColumnKind::Text, QString()}};
+    return spec;
+}
+
+std::vector<StoredValue> row(std::int64_t code)
+{
+    return {code, u"x"_s};
+}
+
+struct TwoFolders : ::testing::Test {
+    testsupport::TempFolder a;
+    testsupport::TempFolder b;
+    std::unique_ptr<StoreConnection> store = openSqliteConnection();
+    int inA = -1;
+    int inB = -1;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(store);
+        auto ta = store->openTable(a.path(), table(u"firm"_s));
+        auto tb = store->openTable(b.path(), table(u"stock"_s));
+        ASSERT_TRUE(ta && tb);
+        inA = ta->handle;
+        inB = tb->handle;
+    }
+};
+
+}  // namespace
+
+TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
+{
+    ASSERT_TRUE(store->begin());
+    ASSERT_TRUE(store->insert(inA, row(1)));
+    ASSERT_TRUE(store->insert(inA, row(2)));  // the same database again
+    std::optional<std::int64_t> second;
+    EXPECT_DEBUG_DEATH(second = store->insert(inB, row(1)), "two databases");
+#ifdef NDEBUG
+    EXPECT_FALSE(second);
+    EXPECT_EQ(store->lastError().code, StoreFailure);
+    EXPECT_TRUE(store->lastError().text.contains(u"one database only"_s)) << store->lastError().text.toStdString();
+    EXPECT_FALSE(store->setMark(b.path(), u"m"_s, u"1"_s));  // a mark is a write too
+#endif
+    store->rollback();
+    EXPECT_EQ(store->count(inA), 0);
+    EXPECT_EQ(store->count(inB), 0);
+
+    // One transaction for each database: both written.
+    for (int handle : {inB, inA}) {
+        ASSERT_TRUE(store->begin());
+        ASSERT_TRUE(store->insert(handle, row(7)));
+        ASSERT_TRUE(store->commit());
+    }
+    EXPECT_EQ(store->count(inA), 1);
+    EXPECT_EQ(store->count(inB), 1);
+    // Reading the other database inside a transaction is fine.
+    ASSERT_TRUE(store->begin());
+    ASSERT_TRUE(store->insert(inA, row(8)));
+    EXPECT_EQ(store->count(inB), 1);
+    ASSERT_TRUE(store->setMark(a.path(), u"m"_s, u"1"_s));
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(store->mark(a.path(), u"m"_s), u"1"_s);
+    EXPECT_EQ(store->mark(b.path(), u"m"_s), std::nullopt);
+}
+
+TEST_F(TwoFolders, NewDatabasesAreReadableByTheirOwnerOnly)
+{
+    for (const QString& folder : {a.path(), b.path()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + u"/zadaver.sqlite"_s).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // Its write-ahead log takes the database's permissions.
+    ASSERT_TRUE(store->insert(inA, row(1)));
+    struct stat wal {};
+    ASSERT_EQ(::stat(QFile::encodeName(a.path() + u"/zadaver.sqlite-wal"_s).constData(), &wal), 0);
+    EXPECT_EQ(wal.st_mode & 0777, 0600u);
+}
+
+TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
+{
+    using State = DatabaseLook::State;
+    struct Case {
+        const char* name;
+        std::function<void(const testsupport::TempFolder&)> prepare;
+        State state;
+        bool records;
+    };
+    const Case cases[] = {
+        {"nothing", [](const testsupport::TempFolder&) {}, State::Missing, false},
+        {"empty tables",
+         [](const testsupport::TempFolder& f) { ASSERT_TRUE(openSqliteConnection()->openTable(f.path(), table(u"t"_s))); },
+         State::Usable, false},
+        {"a record",
+         [](const testsupport::TempFolder& f) {
+             auto s = openSqliteConnection();
+             auto t = s->openTable(f.path(), table(u"t"_s));
+             ASSERT_TRUE(t);
+             ASSERT_TRUE(s->insert(t->handle, row(1)));
+             ASSERT_TRUE(s->setMark(f.path(), u"setup.complete"_s, u"1"_s));
+         },
+         State::Usable, true},
+        {"a folder", [](const testsupport::TempFolder& f) { QDir().mkpath(f.file(u"zadaver.sqlite"_s)); }, State::Folder,
+         false},
+        {"text", [](const testsupport::TempFolder& f) { f.write(u"zadaver.sqlite"_s, QByteArray(4096, 'x')); },
+         State::NotADatabase, false},
+        {"damaged",
+         [](const testsupport::TempFolder& f) {
+             {
+                 auto s = openSqliteConnection();
+                 for (const QString& name : {u"t"_s, u"u"_s, u"v"_s}) {
+                     auto t = s->openTable(f.path(), table(name));
+                     ASSERT_TRUE(t);
+                     ASSERT_TRUE(s->insert(t->handle, row(1)));
+                 }
+             }
+             QFile db(f.file(u"zadaver.sqlite"_s));
+             ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+             ASSERT_GT(db.size(), 8192);
+             db.seek(4096);
+             db.write(QByteArray(int(db.size() - 4096), '\x5a'));
+         },
+         State::Damaged, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        c.prepare(folder);
+        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const DatabaseLook look = openSqliteConnection()->lookAt(folder.path());
+        EXPECT_EQ(look.state, c.state) << c.name << ": " << look.detail.toStdString();
+        EXPECT_EQ(look.holdsRecords, c.records) << c.name;
+        EXPECT_EQ(look.path, folder.file(u"zadaver.sqlite"_s)) << c.name;
+        EXPECT_EQ(look.folderPathLimit, databaseFolderPathLimit());
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.name;
+        if (c.records) {
+            EXPECT_EQ(look.mark(u"setup.complete"_s), u"1"_s);
+        }
+    }
+}
