@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,7 @@ using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::FileDef;
+using platform::data::FileError;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
@@ -169,18 +171,34 @@ bool writeDemoConsoleSettings(const platform::PathMap& paths)
 
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder)
 {
+    using platform::data::DatabaseLook;
     DataFolderCheck check;
     auto connection = environment.connect(nullptr);
-    std::map<QString, std::optional<QStringList>> tablesByFolder;
-    // A database that cannot be read counts as holding every table.
+    std::map<QString, DatabaseLook> looks;
+    const auto lookAt = [&](const QString& folder) -> const DatabaseLook& {
+        auto [it, added] = looks.try_emplace(QFileInfo(folder).absoluteFilePath());
+        if (added) {
+            if (connection)
+                it->second = connection->lookAt(folder);
+            else
+                it->second.state = DatabaseLook::State::Damaged;
+        }
+        return it->second;
+    };
+    // A database that cannot be read counts as holding every table and some records.
     const auto holds = [&](const QString& folder, const QString& table) {
-        auto [it, added] = tablesByFolder.try_emplace(QFileInfo(folder).absoluteFilePath());
-        if (added && connection)
-            it->second = connection->tablesIn(folder);
-        return !it->second || it->second->contains(table, Qt::CaseInsensitive);
+        const DatabaseLook& look = lookAt(folder);
+        return look.state == DatabaseLook::State::Missing ? false
+               : look.usable() ? look.tables.contains(table, Qt::CaseInsensitive)
+                               : true;
+    };
+    const auto holdsRecords = [&](const QString& folder) {
+        const DatabaseLook& look = lookAt(folder);
+        return look.state != DatabaseLook::State::Missing && (!look.usable() || look.holdsRecords);
     };
     int present = 0;
     bool dataFolderHoldsCore = false;
+    bool records = holdsRecords(dataFolder);
     for (std::string_view label : kCoreFiles) {
         const FileDef* def = dictionary::findFile(label);
         const TablePlace place = placeOf(environment, *def);
@@ -188,15 +206,23 @@ DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, co
             ++present;
         else
             check.missing.append(qs(label) + u" ("_s + environment.resolvedName(*def) + u')');
+        records = records || holdsRecords(place.folder);
         const QString defaultTable = QFileInfo(qs(def->defaultName)).completeBaseName().toLower();
         dataFolderHoldsCore = dataFolderHoldsCore || holds(dataFolder, defaultTable);
     }
-    if (present == 0 && !dataFolderHoldsCore)
+    const DatabaseLook& own = lookAt(dataFolder);
+    const bool complete = own.mark(kSetupCompleteMark.toString()) == u"1"_s;
+    // The data folder holds the core files while every name leads elsewhere, to none.
+    const bool ledAway = present == 0 && dataFolderHoldsCore;
+    if (!complete && !records && !ledAway) {
+        // A first start, or one whose set-up was cut short: the set-up (re)starts.
         check.state = DataFolderCheck::State::New;
-    else if (check.missing.isEmpty())
+        check.demo = own.mark(kSetupDemoMark.toString()) == u"1"_s;
+    } else if (check.missing.isEmpty()) {
         check.state = DataFolderCheck::State::Complete;
-    else
+    } else {
         check.state = DataFolderCheck::State::Incomplete;
+    }
     return check;
 }
 
@@ -255,8 +281,9 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         return file->insert() == Status::Ok;
     };
 
-    DataContext::Transaction transaction(context);
-    bool ok = transaction.ok();
+    // The firm's record one folder up: a database of its own, so a transaction of its own.
+    std::optional<DataContext::Transaction> transaction(std::in_place, context);
+    bool ok = transaction->ok();
 
     FileAccess* appins = files.at("APPINS");
     appins->record().clear();
@@ -286,6 +313,23 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"TIPRACUNA", u"P"_s);
             r.setText(u"STEVILKARACUNA", u"SI56 0201 0001 2345 678"_s);
         });
+    }
+    ok = ok && transaction->commit();
+    if (!ok)
+        transaction->rollback();
+    ok = ok && writeDemoConsoleSettings(paths);
+
+    // The data folder's part with the mark that the set-up is complete, all or nothing;
+    // skipped when another start completed it meanwhile.
+    platform::data::StoreConnection* store = context.connection();
+    const QString folder = paths.dataFolder();
+    if (ok)
+        transaction.emplace(context);
+    ok = ok && store && transaction->ok();
+    if (ok && store->mark(folder, kSetupCompleteMark.toString()) == u"1"_s) {
+        ok = transaction->commit();
+        closeAll();
+        return ok;
     }
 
     ok = ok && add("SFENOTE", [](Record& r) {
@@ -367,11 +411,46 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         r.setDay(u"DATUMPRIJAVE", platform::dayFromCivil(2015, 12, 15));
     });
 
-    ok = ok && transaction.commit();
-    if (!ok)
-        transaction.rollback();
+    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), u"1"_s);
+    ok = ok && transaction->commit();
+    if (!ok && transaction)
+        transaction->rollback();
     closeAll();
-    return ok && writeDemoConsoleSettings(paths);
+    return ok;
+}
+
+bool setUpDataFolder(DataContext& context, const Globals& globals, const platform::PathMap& paths, bool demo)
+{
+    const QString folder = paths.dataFolder();
+    platform::data::FileError error;
+    platform::data::StoreConnection* store = context.connection(&error);
+    bool ok = store != nullptr;
+    // The demo is marked first, so that a start cut short resumes it even when the
+    // next start does not ask for it.
+    if (ok && demo && !store->setMark(folder, kSetupDemoMark.toString(), u"1"_s))
+        ok = false;
+    if (ok && !createDataFiles(context))
+        return false;  // the data layer has said why
+    if (ok && demo) {
+        if (setUpDemoData(context, globals, paths))
+            return true;
+        const FileError& failed = store->lastError();
+        platform::showMessage(u" OPOZORILO"_s,
+                              u" Priprava demo podjetja ni uspela."_s +
+                                  (failed ? u"|| Napaka: "_s + failed.errorText() : QString()) +
+                                  u"|| Ob naslednjem zagonu programa se priprava nadaljuje."_s,
+                              platform::MessageIcon::Warning);
+        return false;
+    }
+    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), u"1"_s);
+    if (!ok) {
+        const FileError failed = store ? store->lastError() : error;
+        platform::showMessage(u" OPOZORILO"_s,
+                              u" Priprave podatkovne mape ni bilo mogoče dokončati:|"_s + folder + u"|| Napaka: "_s +
+                                  failed.errorText() + u"|| Ob naslednjem zagonu programa se priprava nadaljuje."_s,
+                              platform::MessageIcon::Warning);
+    }
+    return ok;
 }
 
 }  // namespace shell

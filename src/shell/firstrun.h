@@ -3,12 +3,17 @@
 // the data files (and, when asked, a small demo firm to try the program on); a folder
 // whose core files are only partly there is reported before anything is created.
 //
+// The set-up of a new folder marks its database twice: first that it includes the demo
+// firm (when asked), last that it is complete. A set-up cut short (the program killed,
+// a full disk) leaves no complete mark, and the next start resumes it; every step of it
+// may run again.
+//
 // The core files are the ones a working firm always has: documents and their lines,
 // invoices and their lines, products and stock, partners, warehouses and transaction
 // kinds. A folder is
-// - new when none of them exists, neither where their names lead nor in the data
-//   folder's own database,
-// - complete when all exist where their names lead,
+// - new when its set-up never completed and no database where the core files lead
+//   (nor the data folder's own) holds a record: a first start, or one cut short,
+// - complete when all core files exist where their names lead,
 // - incomplete otherwise: some exist and others do not, or the data folder holds
 //   them while the names lead elsewhere (section "FILE" points to another place, or
 //   files were lost). Creating empty files there would hide that.
@@ -28,16 +33,28 @@ namespace shell {
 
 struct Globals;
 
+// The marks of the set-up in the data folder's database.
+inline constexpr QStringView kSetupDemoMark = u"setup.demo";
+inline constexpr QStringView kSetupCompleteMark = u"setup.complete";
+
 struct DataFolderCheck {
     enum class State { New, Complete, Incomplete };
     State state = State::New;
     // The core files that do not exist, as "LABEL (path)".
     QStringList missing;
+    // New: an earlier set-up began with the demo firm and did not complete.
+    bool demo = false;
 };
 
 // Looks without creating anything. A database that cannot be read counts as holding
-// its files (the first open will report the fault).
+// its files and records (the first open will report the fault).
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder);
+
+// The set-up of a new (or half-made) folder: the demo mark, the data files, the demo
+// firm when asked, the complete mark. False when something could not be written; a
+// failed demo is reported. The next start resumes what is missing.
+bool setUpDataFolder(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths,
+                     bool demo);
 
 // For an incomplete folder: a warning that names the missing files and asks whether
 // to go on and have them created empty. True: go on.
@@ -49,13 +66,15 @@ bool confirmIncompleteFolder(const DataFolderCheck& check);
 bool createDataFiles(platform::data::DataContext& context);
 
 // The demo firm: the firm's record and bank account (unless the firm's record exists
-// already: APPINS lies one folder up and may be another folder's), one warehouse, the
-// transaction kinds of the toolbar, units of measure, two VAT rates, some partners and
-// products, and a registered business premises "PP1". All or nothing, in one
-// transaction. Then the fiscal console program's settings file
-// "davcnaBlagajnaNastavitve.txt" in the program's folder, unless one is there, so
-// that the start-up checks find the fiscal settings complete. False when something
-// could not be written.
+// already: APPINS lies one folder up and may be another folder's), in a transaction of
+// that folder's database; the fiscal console program's settings file
+// "davcnaBlagajnaNastavitve.txt" in the program's folder, unless one is there, so that
+// the start-up checks find the fiscal settings complete; then, all or nothing in one
+// transaction of the data folder's database with the set-up's complete mark, one
+// warehouse, the transaction kinds of the toolbar, units of measure, two VAT rates,
+// some partners and products, and a registered business premises "PP1" (nothing when
+// the mark is there: another start completed the set-up meanwhile). Every part may
+// run again. False when something could not be written.
 bool setUpDemoData(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths);
 
 }  // namespace shell

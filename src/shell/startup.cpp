@@ -3,9 +3,11 @@
 #include "dictionary/dictionary.h"
 #include "platform/data/reservations.h"
 #include "platform/services/messages.h"
+#include "platform/services/scriptfile.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/startupchecks.h"
+#include "shell/startupfolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,7 +27,13 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 {
     // Settings that name no file of their own, and every ".\" name, count from here.
     platform::setCurrentPathMap(paths_);
-    names_.readFromSettings(settings_.settingsObject);
+    // Nothing is written into a folder whose names would not lead back, nor read from
+    // settings that cannot be read.
+    startFault_ = folderPathFault(paths_->dataFolder());
+    if (startFault_.isEmpty())
+        startFault_ = settingsFault(settings_);
+    if (startFault_.isEmpty())
+        names_.readFromSettings(settings_.settingsObject);
     environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver());
     environment_->setReservations(std::make_shared<platform::data::ReservationRegister>(
         platform::data::defaultReservationFolder(paths_->dataFolder())));
@@ -38,8 +46,18 @@ ProgramRun::~ProgramRun()
 
 bool ProgramRun::open()
 {
-    platform::data::DataContext context(*environment_);
+    failed_ = true;
+    if (!startFault_.isEmpty()) {
+        showStartFault(startFault_);
+        return false;
+    }
+    if (const QString fault = databaseFault(*environment_, paths_->dataFolder()); !fault.isEmpty()) {
+        showStartFault(fault);
+        return false;
+    }
+    offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
+    platform::data::DataContext context(*environment_);
     // The partner mirror's name depends on a setting, and the data files must not be
     // created before it is known.
     readFirstSettings(settings_, globals_, names_);
@@ -47,13 +65,15 @@ bool ProgramRun::open()
     folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder());
     switch (folderCheck_.state) {
     case DataFolderCheck::State::New:
-        if (!createDataFiles(context))
+        if (!setUpDataFolder(context, globals_, *paths_, options_.demo || folderCheck_.demo))
             return false;
-        if (options_.demo)
-            setUpDemoData(context, globals_, *paths_);
         break;
     case DataFolderCheck::State::Incomplete:
-        if (!confirmIncompleteFolder(folderCheck_) || !createDataFiles(context))
+        if (!confirmIncompleteFolder(folderCheck_)) {
+            failed_ = false;  // the user's choice
+            return false;
+        }
+        if (!createDataFiles(context))
             return false;
         break;
     case DataFolderCheck::State::Complete: break;
@@ -68,6 +88,7 @@ bool ProgramRun::open()
     checkFiscalSettings(context, names_, globals_);
     readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
+    failed_ = false;
     return true;
 }
 
@@ -87,7 +108,9 @@ int MainProgramBody(const StartupOptions& options)
 {
     ProgramRun run(options, globals());
     if (!run.open())
-        return 0;
+        return run.failed() ? kExitStartFailed : kExitDone;
+    if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
+        script->note(u"frame"_s, MainFrame::caption(run.globals()));
     return runMainFrame(run.frameSetup());
 }
 
@@ -95,6 +118,7 @@ int ProgramEntry(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"zadaver"_s);
+    const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -110,7 +134,7 @@ int ProgramEntry(int argc, char** argv)
     if (!QDir().mkpath(options.dataFolder)) {
         platform::showMessage(u" OPOZORILO"_s, u" Podatkovne mape ni mogoče ustvariti:|"_s + options.dataFolder,
                               platform::MessageIcon::Warning);
-        return 0;
+        return kExitStartFailed;
     }
     // The program runs in its own folder, as the old one was started.
     QDir::setCurrent(options.dataFolder);

@@ -50,9 +50,12 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // The main frame's opening up to its window. False: the program ends without the
-    // frame (the user would not go on with an incomplete data folder, the data files
-    // could not be created, or the fiscal folder cannot be made).
+    // frame (the user would not go on with an incomplete data folder, or failed():
+    // something is wrong with the folder, its settings or its databases, the data
+    // files could not be created, or the fiscal folder cannot be made).
     bool open();
+    // open() ended the start because something is wrong (it has said what).
+    bool failed() const { return failed_; }
 
     // What the data folder looked like before open() created anything.
     const DataFolderCheck& folderCheck() const { return folderCheck_; }
@@ -75,13 +78,20 @@ private:
     FileNames names_;
     std::unique_ptr<platform::data::DataEnvironment> environment_;
     DataFolderCheck folderCheck_;
+    QString startFault_;  // found before anything was read: the folder's path or a settings file
+    bool failed_ = false;
 };
 
-// The main body: start-up, the main frame, shut-down. Returns the exit code (0).
+// Exit codes of the program.
+inline constexpr int kExitDone = 0;        // the main frame ran, or the user chose not to go on
+inline constexpr int kExitStartFailed = 1; // something is wrong: the program said what and ended
+
+// The main body: start-up, the main frame, shut-down. Returns the exit code.
 int MainProgramBody(const StartupOptions& options);
 
 // The process: "zadaver [--data FOLDER] [--demo]"; without --data the current folder
-// is the data folder (created when missing). Returns the exit code.
+// is the data folder (created when missing). Returns the exit code. With
+// ZV_MESSAGE_LOG set, messages are answered from a file and logged (scriptfile.h).
 int ProgramEntry(int argc, char** argv);
 
 }  // namespace shell

@@ -1,0 +1,51 @@
+#pragma once
+// What the start-up checks of the data folder before it uses it, so that a broken,
+// foreign or half-made folder is never opened as if it were sound:
+// - the folder's path must be writable in Windows-1250, as section "FILE" of the
+//   settings keeps the data files' names in it;
+// - every settings file must be readable text (a file that cannot be read would give
+//   the default settings, the default access password among them);
+// - every database that the data files lead to must be usable: not damaged, not
+//   something else, readable and writable, under a path short enough for the store;
+// - keys of section "FILE" that the program wrote for another folder (the folder was
+//   copied or restored elsewhere) are shown, and may be pointed at this folder.
+// Each fault is a message naming the file and the reason; the program then ends
+// before the main frame.
+
+#include <QString>
+
+namespace platform {
+class PathMap;
+class Settings;
+}  // namespace platform
+namespace platform::data {
+class DataEnvironment;
+}
+
+namespace shell {
+
+class FileNames;
+struct SettingsFiles;
+
+// The message for a data folder whose path Windows-1250 cannot write; empty when it can.
+QString folderPathFault(const QString& dataFolder);
+
+// The message for the first settings file that cannot be used; empty when all can.
+// A file read as UTF-8 is written back in Windows-1250 here.
+QString settingsFault(SettingsFiles& files);
+
+// The message for the first database the data files lead to (the data folder's
+// first) that cannot be used; empty when all can.
+QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder);
+
+// Keys of section "FILE" in the form the program writes ("<folder>/<default name>")
+// for another folder whose data this folder would open, while this folder holds a
+// database of its own: a warning names both folders and asks whether the keys should
+// lead into this folder ("Ne", the default, keeps them). True when they were changed.
+bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
+                          platform::data::DataEnvironment& environment, const platform::PathMap& paths);
+
+// Shows a fault that ends the start.
+void showStartFault(const QString& text);
+
+}  // namespace shell

@@ -1,0 +1,693 @@
+// The built program started on prepared data folders, as a user would start it:
+// offscreen, its messages answered from a file and logged (ZV_MESSAGE_LOG), ended as
+// soon as its main frame is shown (ZV_EXIT_WHEN_SHOWN). Each case sets up a folder,
+// starts the program and checks what it said, its exit code, and the data afterwards
+// with the sqlite3 shell.
+
+#include "shell/accesspassword.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Failed comparisons print texts readably.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;  // the user a start without privileges runs as, when the tests run as root
+
+QString program()
+{
+    return testsupport::binaryDir() + u"/src/app/zadaver"_s;
+}
+
+struct Shown {
+    QString title;
+    QString text;
+    QStringList buttons;
+    int answer = 0;
+};
+
+struct Outcome {
+    int exitCode = -1;
+    bool crashed = false;
+    std::vector<Shown> messages;
+    std::optional<QString> frame;  // the caption, when the main frame was shown
+    QString output;                // what the program wrote to its standard streams
+
+    std::string titles() const
+    {
+        std::string out;
+        for (const Shown& m : messages)
+            out += "[" + m.title.toStdString() + "]";
+        return out;
+    }
+    std::string describe() const
+    {
+        std::string out = "exit " + std::to_string(exitCode) + (crashed ? " (crashed)" : "") +
+                          (frame ? ", frame \"" + frame->toStdString() + "\"" : ", no frame");
+        for (const Shown& m : messages)
+            out += "\n  " + m.title.toStdString() + ": " + m.text.toStdString();
+        return out + "\n" + output.toStdString();
+    }
+    bool said(const QString& part) const
+    {
+        for (const Shown& m : messages)
+            if (m.text.contains(part))
+                return true;
+        return false;
+    }
+};
+
+void chownTree(const QString& path, uid_t user)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, user), 0) << path.toStdString();
+    if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+        return;
+    for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        chownTree(path + u'/' + name, user);
+}
+
+// A firm's folder: the data folder "firm/data" of a temporary root, so that the firm's
+// own files one folder up land in "firm".
+struct Firm {
+    testsupport::TempFolder root;
+    QString parent = root.file(u"firm"_s);
+    QString data = root.file(u"firm/data"_s);
+    QString logs = root.file(u"logs"_s);
+    int runs = 0;
+
+    Firm() { QDir().mkpath(data); QDir().mkpath(logs); }
+    QString file(const QString& name) const { return data + u'/' + name; }
+    QString database() const { return file(u"zadaver.sqlite"_s); }
+    QString parentDatabase() const { return parent + u"/zadaver.sqlite"_s; }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+struct Start {
+    QStringList arguments{u"--demo"_s};
+    std::vector<int> answers;
+    // Permissions apply (as root, the program runs as an unprivileged user).
+    bool unprivileged = false;
+    QString dataFolder;  // empty: the firm's
+};
+
+// Starts the program and waits for it; `whileRunning` may watch and stop it (it gets
+// the process id and returns when done with it).
+Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& whileRunning = {})
+{
+    const QString tag = QString::number(++firm.runs);
+    const QString log = firm.logs + u"/shown"_s + tag + u".jsonl"_s;
+    const QString answers = firm.logs + u"/answers"_s + tag + u".txt"_s;
+    const QString runtime = firm.logs + u"/runtime"_s + tag;
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QFile f(answers);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int a : start.answers)
+            f.write(QByteArray::number(a) + '\n');
+    }
+    const bool demote = start.unprivileged && ::geteuid() == 0;
+    if (demote) {
+        QFile::setPermissions(firm.root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeOther);
+        chownTree(firm.root.path(), kNobody);
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"ZV_EXIT_WHEN_SHOWN"_s, u"1"_s);
+    env.insert(u"ZV_MESSAGE_LOG"_s, log);
+    env.insert(u"ZV_MESSAGE_ANSWERS"_s, answers);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{u"--data"_s, start.dataFolder.isEmpty() ? firm.data : start.dataFolder};
+    arguments += start.arguments;
+    if (demote) {
+        arguments.prepend(program());
+        arguments.prepend(u"--clear-groups"_s);
+        arguments.prepend(u"--regid=%1"_s.arg(kNobody));
+        arguments.prepend(u"--reuid=%1"_s.arg(kNobody));
+        process.start(u"setpriv"_s, arguments);
+    } else {
+        process.start(program(), arguments);
+    }
+    Outcome out;
+    if (!process.waitForStarted(30000)) {
+        ADD_FAILURE() << "the program did not start: " << process.errorString().toStdString();
+        return out;
+    }
+    if (whileRunning)
+        whileRunning(process.processId());
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the program did not end";
+    }
+    out.crashed = process.exitStatus() == QProcess::CrashExit;
+    out.exitCode = process.exitCode();
+    out.output = QString::fromLocal8Bit(process.readAll());
+    if (demote)
+        chownTree(firm.root.path(), 0);
+
+    QFile shown(log);
+    if (shown.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : shown.readAll().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.contains(u"event"_s)) {
+                if (o.value(u"event"_s).toString() == u"frame"_s)
+                    out.frame = o.value(u"value"_s).toString();
+                continue;
+            }
+            Shown m{o.value(u"title"_s).toString(), o.value(u"text"_s).toString(), {}, o.value(u"answer"_s).toInt()};
+            for (const QJsonValue& b : o.value(u"buttons"_s).toArray())
+                m.buttons.append(b.toString());
+            out.messages.push_back(m);
+        }
+    }
+    return out;
+}
+
+// The sqlite3 shell on a database: its output, trimmed (with its errors).
+QString sqliteShell(const QString& database, const QString& sql)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(u"sqlite3"_s, {u"-batch"_s, database, sql});
+    if (!p.waitForFinished(60000))
+        return u"(sqlite3 did not end)"_s;
+    return QString::fromUtf8(p.readAll()).trimmed();
+}
+
+qint64 count(const QString& database, const QString& table)
+{
+    bool ok = false;
+    const qint64 n = sqliteShell(database, u"SELECT count(*) FROM "_s + table).toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+// The demo firm as a completed set-up leaves it.
+void expectCompleteDemo(const Firm& firm)
+{
+    EXPECT_EQ(sqliteShell(firm.database(), u"PRAGMA integrity_check"_s), u"ok"_s);
+    EXPECT_EQ(sqliteShell(firm.parentDatabase(), u"PRAGMA integrity_check"_s), u"ok"_s);
+    const std::pair<const char*, qint64> below[] = {{"sfenote", 1}, {"sfvrprom", 9}, {"sfem", 3}, {"sfddv", 2},
+                                                    {"sfpartn", 4}, {"artikli", 6},  {"davpros", 1}};
+    for (const auto& [table, n] : below)
+        EXPECT_EQ(count(firm.database(), QString::fromLatin1(table)), n) << table;
+    EXPECT_EQ(count(firm.parentDatabase(), u"appins"_s), 1);
+    EXPECT_EQ(count(firm.parentDatabase(), u"appinra"_s), 1);
+    EXPECT_EQ(sqliteShell(firm.database(), u"SELECT value FROM zv_marks WHERE name = 'setup.complete'"_s), u"1"_s);
+}
+
+const QString kDemoCaption = u"DEMO TRGOVINA d.o.o., 1000 Ljubljana"_s;
+
+// The main frame was shown with this firm in its caption.
+bool framed(const Outcome& out, const QString& firm)
+{
+    return out.frame && out.frame->contains(firm);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------
+// Folders the program refuses: it names the file and the reason, shows no frame, ends
+// with exit code 1 and leaves the folder's data as it was.
+
+struct RefusedCase {
+    const char* name;
+    bool unprivileged;                     // the fault shows only where permissions apply
+    bool demoFirst;                        // the folder is set up by a normal start first
+    std::function<void(Firm&)> prepare;
+    std::function<QString(const Firm&)> file;  // the file the message names
+    const char* reason;                    // what the message says of it
+};
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
+{
+    const RefusedCase& c = GetParam();
+    Firm firm;
+    if (c.demoFirst) {
+        const Outcome first = run(firm, {});
+        ASSERT_TRUE(framed(first, kDemoCaption)) << first.describe();
+    }
+    c.prepare(firm);
+    // What the folder held: the refused start leaves it so.
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly) ? std::optional(f.readAll()) : std::nullopt;
+    };
+    const QStringList kept{firm.file(u"KAL.INI"_s), firm.database(), firm.parentDatabase()};
+    std::vector<std::optional<QByteArray>> before;
+    for (const QString& path : kept)
+        before.push_back(contents(path));
+
+    const Outcome out = run(firm, {.unprivileged = c.unprivileged});
+
+    EXPECT_EQ(out.exitCode, 1) << out.describe();
+    EXPECT_FALSE(out.crashed);
+    EXPECT_FALSE(out.frame) << out.describe();
+    ASSERT_EQ(out.messages.size(), 1u) << out.describe();
+    EXPECT_EQ(out.messages[0].title, u" NAPAKA"_s);
+    EXPECT_TRUE(out.messages[0].text.contains(c.file(firm))) << out.describe();
+    EXPECT_TRUE(out.messages[0].text.contains(QString::fromUtf8(c.reason))) << out.describe();
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(contents(kept[i]), before[std::size_t(i)]) << kept[i].toStdString();
+}
+
+namespace {
+
+void damagePages(const QString& database)
+{
+    // Garbage over every page but the first: the schema is readable, the tables are not.
+    QFile f(database);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 8192);
+    f.seek(4096);
+    f.write(QByteArray(int(size - 4096), '\x5a'));
+}
+
+QString kal(const Firm& firm)
+{
+    return firm.file(u"KAL.INI"_s);
+}
+
+QString database(const Firm& firm)
+{
+    return firm.database();
+}
+
+const RefusedCase kRefused[] = {
+    {"SettingsFileIsAFolder", false, false, [](Firm& f) { QDir().mkpath(kal(f)); }, kal, "na mestu datoteke je mapa"},
+    {"SettingsFileCannotBeRead", true, false,
+     [](Firm& f) {
+         f.write(u"KAL.INI"_s, "[SPLO\x8ANO]\r\nOdstop=ONEJEMO\r\n");
+         QFile::setPermissions(kal(f), {});
+     },
+     kal, "ni dovoljenja za branje"},
+    {"SettingsFileNeitherWindows1250NorUtf8", false, false,
+     [](Firm& f) { f.write(u"KAL.INI"_s, "[SPLO\x8ANO]\r\nSpodnja vrstica 1=\x81\x98\r\n"); }, kal,
+     "ne v zapisu Windows-1250 ne v zapisu UTF-8"},
+    {"SettingsFileInUtf16", false, false, [](Firm& f) { f.write(u"KAL.INI"_s, QByteArray("\xff\xfe[\0S\0]\0", 8)); },
+     kal, "UTF-16"},
+    {"SettingsFileInUtf8WithLettersWindows1250CannotHold", false, false,
+     [](Firm& f) { f.write(u"KAL.INI"_s, "[SPLOŠNO]\r\nSpodnja vrstica 1=Москва\r\n"); }, kal,
+     "ne more zapisati: Москва"},
+    {"DatabaseIsAFolder", false, false, [](Firm& f) { QDir().mkpath(f.database()); }, database,
+     "na mestu baze je mapa"},
+    {"DatabaseIsNotADatabase", false, false,
+     [](Firm& f) { f.write(u"zadaver.sqlite"_s, QByteArray(8192, 'x')); }, database, "datoteka ni podatkovna baza"},
+    {"DatabaseDamaged", false, true, [](Firm& f) { damagePages(f.database()); }, database, "baza je poškodovana"},
+    {"DatabaseOfTheFirmAboveDamaged", false, true, [](Firm& f) { damagePages(f.parentDatabase()); },
+     [](const Firm& f) { return f.parentDatabase(); }, "baza je poškodovana"},
+    {"DatabaseReadOnly", true, true,
+     [](Firm& f) { QFile::setPermissions(f.database(), QFileDevice::ReadOwner); }, database,
+     "dovoljeno je le branje"},
+    {"DataFolderReadOnly", true, true,
+     [](Firm& f) { QFile::setPermissions(f.data, QFileDevice::ReadOwner | QFileDevice::ExeOwner); }, database,
+     "dovoljeno je le branje"},
+    {"DatabaseCannotBeRead", true, true, [](Firm& f) { QFile::setPermissions(f.database(), {}); }, database,
+     "ni dovoljenja za branje"},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Folders, Refused, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------------------------
+// Data-folder paths: one that the settings (Windows-1250) cannot write, and the longest
+// one SQLite takes with its journal's name added.
+
+namespace {
+
+// A folder under `base` whose path is exactly `length` bytes long.
+QString folderOfLength(const QString& base, int length)
+{
+    QString path = base;
+    while (true) {
+        const int left = length - int(QFile::encodeName(path).size()) - 1;
+        if (left <= 0)
+            break;
+        // Parts of at most 200 letters; never a last part of nothing.
+        const int part = left > 200 ? std::min(200, left - 2) : left;
+        path += u'/' + QString(part, u'p');
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(DataFolderPath, RefusedWhenWindows1250CannotWriteIt)
+{
+    Firm firm;
+    const QString folder = firm.parent + u"/Подaтки"_s;
+    const Outcome out = run(firm, {.dataFolder = folder});
+    EXPECT_EQ(out.exitCode, 1) << out.describe();
+    EXPECT_FALSE(out.frame);
+    ASSERT_EQ(out.messages.size(), 1u) << out.describe();
+    EXPECT_TRUE(out.messages[0].text.contains(u"Windows-1250"_s)) << out.describe();
+    EXPECT_TRUE(out.messages[0].text.contains(folder)) << out.describe();
+    // Nothing was written that would not lead back.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFile::exists(firm.parentDatabase()));
+}
+
+TEST(DataFolderPath, TheLongestPathWorksAndOneByteMoreIsRefusedWithTheLimit)
+{
+    constexpr int kLimit = 488;  // SQLite's 512 bytes less "/zadaver.sqlite", "-journal" and the closing zero
+    struct Case {
+        int length;
+        bool starts;
+    };
+    for (const Case c : {Case{kLimit, true}, Case{kLimit + 1, false}}) {
+        Firm firm;
+        const QString folder = folderOfLength(firm.parent, c.length);
+        ASSERT_EQ(QFile::encodeName(folder).size(), c.length);
+        const Outcome out = run(firm, {.dataFolder = folder});
+        if (c.starts) {
+            EXPECT_EQ(out.exitCode, 0) << out.describe();
+            EXPECT_TRUE(framed(out, kDemoCaption)) << out.describe();
+            EXPECT_EQ(sqliteShell(folder + u"/zadaver.sqlite"_s, u"PRAGMA integrity_check"_s), u"ok"_s);
+            continue;
+        }
+        EXPECT_EQ(out.exitCode, 1) << out.describe();
+        EXPECT_FALSE(out.frame);
+        ASSERT_EQ(out.messages.size(), 1u) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(u"predolga"_s)) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(u"%1 bytes"_s.arg(c.length))) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(u"do %1 bajtov"_s.arg(kLimit))) << out.describe();
+        EXPECT_FALSE(QFile::exists(folder + u"/zadaver.sqlite"_s));
+    }
+}
+
+// ------------------------------------------------------------------------------------
+// A first start and the files it leaves.
+
+TEST(FirstStart, SetsUpTheDemoFirmInOwnerOnlyFilesAndTheNextStartSaysNothing)
+{
+    Firm firm;
+    const Outcome first = run(firm, {});
+    EXPECT_EQ(first.exitCode, 0) << first.describe();
+    EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
+    EXPECT_EQ(first.titles(), "") << first.describe();
+    expectCompleteDemo(firm);
+    for (const QString& path : {firm.database(), firm.parentDatabase(), firm.file(u"KAL.INI"_s)}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+    }
+    const Outcome second = run(firm, {.arguments = {}});
+    EXPECT_EQ(second.exitCode, 0) << second.describe();
+    EXPECT_TRUE(framed(second, kDemoCaption)) << second.describe();
+    EXPECT_EQ(second.titles(), "") << second.describe();
+    expectCompleteDemo(firm);
+}
+
+TEST(FirstStart, DemoThatFailsIsReportedAndResumedOnceTheFaultIsGone)
+{
+#ifndef NDEBUG
+    GTEST_SKIP() << "a debug build stops at a transaction over two databases";
+#endif
+    Firm firm;
+    // Units of measure sent to a database of their own: the demo's one transaction of the
+    // data folder would write into two databases, which the data layer refuses.
+    const QString elsewhere = firm.root.file(u"elsewhere"_s);
+    QDir().mkpath(elsewhere);
+    firm.write(u"KAL.INI"_s, "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(elsewhere) + "/sfem.tps\r\n");
+    // The numbering of the first unit gives up after its tries: "Try Again?" answered No.
+    const Outcome failed = run(firm, {.answers = {2}});
+    EXPECT_EQ(failed.exitCode, 1) << failed.describe();
+    EXPECT_FALSE(failed.frame);
+    EXPECT_TRUE(failed.said(u"Priprava demo podjetja ni uspela."_s)) << failed.describe();
+    EXPECT_EQ(count(firm.database(), u"sfpartn"_s), 0);  // nothing of its transaction
+    EXPECT_EQ(count(firm.parentDatabase(), u"appins"_s), 1);
+
+    // The key back to where the program puts it: the next start, without --demo, ends the set-up.
+    firm.write(u"KAL.INI"_s, "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(firm.data) + "/sfem.tps\r\n");
+    const Outcome resumed = run(firm, {.arguments = {}});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.describe();
+    EXPECT_TRUE(framed(resumed, kDemoCaption)) << resumed.describe();
+    expectCompleteDemo(firm);
+}
+
+// ------------------------------------------------------------------------------------
+// Settings saved in UTF-8 by a modern editor.
+
+TEST(SettingsFile, Utf8IsReadAsUtf8AndWrittenBackInWindows1250)
+{
+    for (const QByteArray& bom : {QByteArray(), QByteArray("\xef\xbb\xbf")}) {
+        Firm firm;
+        // The old password in the clear, written backwards: "JEMENO".
+        firm.write(u"KAL.INI"_s, bom + "[SPLOŠNO]\r\nOdstop=ONEMEJ\r\nSpodnja vrstica 1=Žaba čaka\r\n");
+        const Outcome out = run(firm, {});
+        EXPECT_EQ(out.exitCode, 0) << out.describe();
+        EXPECT_TRUE(out.frame) << out.describe();
+
+        QFile f(firm.file(u"KAL.INI"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+        EXPECT_TRUE(bytes.startsWith("[SPLO\x8ANO]\r\n")) << bytes.left(40).toStdString();
+        EXPECT_TRUE(bytes.contains("Spodnja vrstica 1=\x8E" "aba \xE8" "aka\r\n"));
+        EXPECT_EQ(bytes.count("[SPLO\x8ANO]"), 1);
+        EXPECT_TRUE(bytes.contains("\r\nOdstop=\r\n"));  // no longer in the clear
+        const qsizetype at = bytes.indexOf("OdstopHash=");
+        ASSERT_GE(at, 0);
+        const QByteArray stored = bytes.mid(at + 11, bytes.indexOf('\r', at) - at - 11);
+        const auto password = shell::AccessPassword::fromStored(QString::fromLatin1(stored));
+        ASSERT_TRUE(password);
+        EXPECT_TRUE(password->matches(u"JEMENO"));
+        EXPECT_FALSE(password->matches(u"OMEJENO"));  // never the default
+    }
+}
+
+// ------------------------------------------------------------------------------------
+// A data folder copied elsewhere: section "FILE" still leads to the original.
+
+TEST(CopiedFolder, WarnsNamingBothAndPointsTheKeysHereOnlyWhenAsked)
+{
+    struct Case {
+        int answer;  // 0: the default
+        bool pointedHere;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
+        Firm original;
+        ASSERT_TRUE(framed(run(original, {}), kDemoCaption));
+        // The original firm renamed, so the caption tells which firm was opened.
+        ASSERT_EQ(sqliteShell(original.parentDatabase(), u"UPDATE appins SET NAZIVPODJETJA = 'IZVIRNIK d.o.o.'"_s), QString());
+
+        Firm copy;
+        QDir(copy.parent).removeRecursively();
+        QProcess cp;
+        cp.start(u"cp"_s, {u"-a"_s, original.parent, copy.parent});
+        ASSERT_TRUE(cp.waitForFinished());
+        ASSERT_EQ(cp.exitCode(), 0);
+        ASSERT_EQ(sqliteShell(copy.parentDatabase(), u"UPDATE appins SET NAZIVPODJETJA = 'KOPIJA d.o.o.'"_s), QString());
+
+        Start start{.arguments = {}};
+        if (c.answer)
+            start.answers.push_back(c.answer);
+        const Outcome out = run(copy, start);
+        EXPECT_EQ(out.exitCode, 0) << out.describe();
+        ASSERT_GE(out.messages.size(), 1u) << out.describe();
+        const Shown& warning = out.messages[0];
+        EXPECT_EQ(warning.title, u" OPOZORILO"_s);
+        EXPECT_EQ(warning.buttons, (QStringList{u"Da"_s, u"Ne"_s}));
+        EXPECT_TRUE(warning.text.contains(original.data)) << out.describe();
+        EXPECT_TRUE(warning.text.contains(copy.data)) << out.describe();
+        EXPECT_TRUE(framed(out, c.pointedHere ? u"KOPIJA d.o.o., 1000 Ljubljana"_s : u"IZVIRNIK d.o.o., 1000 Ljubljana"_s))
+            << out.describe();
+
+        QFile settings(copy.file(u"KAL.INI"_s));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        const QByteArray leads = QFile::encodeName(c.pointedHere ? copy.data : original.data);
+        EXPECT_TRUE(text.contains("Glo:DOKUMENT=" + leads + "/dokument.tps\r\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Glo:appins=" + leads + "/../appins.tps\r\n")) << text.toStdString();
+    }
+}
+
+// ------------------------------------------------------------------------------------
+// A first start killed while its database grows; the next start resumes the set-up.
+
+namespace {
+
+// How far a first start with the demo has come, as its databases show it.
+enum class Stage { Nothing, CoreTables, FirmRecord, Complete, Unknown };
+
+const char* stageName(Stage s)
+{
+    switch (s) {
+    case Stage::Nothing: return "nothing";
+    case Stage::CoreTables: return "core tables, no firm";
+    case Stage::FirmRecord: return "firm record, no code lists";
+    case Stage::Complete: return "complete";
+    case Stage::Unknown: return "unknown";
+    }
+    return "?";
+}
+
+// One value of a query on a database, read-only and without waiting for locks.
+std::optional<qint64> peek(const QString& database, const char* sql)
+{
+    if (!QFile::exists(database))
+        return std::nullopt;
+    sqlite3* db = nullptr;
+    std::optional<qint64> value;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW)
+                value = sqlite3_column_int64(stmt, 0);
+            else if (rc == SQLITE_DONE)
+                value = 0;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}
+
+Stage stageOf(const Firm& firm)
+{
+    const auto core = peek(firm.database(), "SELECT count(*) FROM sqlite_master WHERE name = 'dokument'");
+    if (!core)
+        return QFile::exists(firm.database()) ? Stage::Unknown : Stage::Nothing;
+    if (*core == 0)
+        return Stage::Nothing;
+    // Rows are numbered by AUTOINCREMENT: the numbers handed out show what was committed.
+    const auto firmRows = peek(firm.parentDatabase(), "SELECT count(*) FROM sqlite_sequence WHERE name = 'appins'");
+    if (!firmRows)
+        return QFile::exists(firm.parentDatabase()) ? Stage::Unknown : Stage::CoreTables;
+    if (*firmRows == 0)
+        return Stage::CoreTables;
+    const auto complete =
+        peek(firm.database(), "SELECT count(*) FROM sqlite_master WHERE name = 'zv_marks'") == 1
+            ? peek(firm.database(), "SELECT count(*) FROM zv_marks WHERE name = 'setup.complete'")
+            : std::optional<qint64>(0);
+    if (!complete)
+        return Stage::Unknown;
+    return *complete ? Stage::Complete : Stage::FirmRecord;
+}
+
+// The process's state letter ('T' stopped, 'Z' ended); 0 when it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+}
+
+// Lets the program run in slices, stopped in between to look at its databases, and
+// kills it at the first look that finds `target`. Returns the last stage seen.
+Stage killAt(Firm& firm, Stage target, std::chrono::microseconds slice)
+{
+    Stage seen = Stage::Nothing;
+    const Outcome out = run(firm, {}, [&](qint64 pid) {
+        for (;;) {
+            ::kill(pid_t(pid), SIGCONT);
+            QThread::usleep(std::uint64_t(slice.count()));
+            ::kill(pid_t(pid), SIGSTOP);
+            char state = 0;
+            for (int i = 0; i < 20000 && (state = processState(pid)) != 'T' && state != 'Z' && state != 0; ++i)
+                QThread::usleep(50);
+            if (state != 'T') {
+                seen = stageOf(firm);
+                return;  // ended
+            }
+            const Stage now = stageOf(firm);
+            if (now != Stage::Unknown)
+                seen = now;
+            if (seen == target) {
+                ::kill(pid_t(pid), SIGKILL);
+                return;
+            }
+            if (now != Stage::Unknown && int(now) > int(target)) {
+                ::kill(pid_t(pid), SIGCONT);
+                return;
+            }
+        }
+    });
+    if (seen == target) {
+        EXPECT_TRUE(out.crashed) << out.describe();
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
+{
+    struct Case {
+        Stage killedAt;
+        QStringList next;  // the arguments of the next start
+    };
+    const Case cases[] = {{Stage::CoreTables, {u"--demo"_s}},
+                          {Stage::CoreTables, {}},
+                          {Stage::FirmRecord, {u"--demo"_s}},
+                          {Stage::FirmRecord, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("killed at ") + stageName(c.killedAt) + ", next start with " +
+                     c.next.join(u' ').toStdString());
+        std::chrono::microseconds slice(4000);
+        std::optional<Firm> firm;
+        Stage seen = Stage::Nothing;
+        for (int attempt = 0; attempt < 10 && seen != c.killedAt; ++attempt) {
+            firm.emplace();
+            seen = killAt(*firm, c.killedAt, slice);
+            slice = std::max(std::chrono::microseconds(100), slice / 2);
+        }
+        ASSERT_EQ(seen, c.killedAt) << "the program passed " << stageName(c.killedAt) << " unseen";
+        EXPECT_EQ(sqliteShell(firm->database(), u"PRAGMA integrity_check"_s), u"ok"_s);
+
+        const Outcome next = run(*firm, {.arguments = c.next});
+        EXPECT_EQ(next.exitCode, 0) << next.describe();
+        EXPECT_TRUE(framed(next, kDemoCaption)) << next.describe();
+        EXPECT_EQ(next.titles(), "") << next.describe();
+        expectCompleteDemo(*firm);
+    }
+}
