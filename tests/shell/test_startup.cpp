@@ -85,6 +85,15 @@ std::vector<std::string> titles(const ScriptedMessageService& messages)
     return out;
 }
 
+// Every message shown, for a failure's report.
+std::string texts(const ScriptedMessageService& messages)
+{
+    std::string out;
+    for (const platform::Message& m : messages.shown())
+        out += "\n" + m.title.toStdString() + ": " + m.text.toStdString();
+    return out;
+}
+
 // A start on a folder without fiscal settings: the check warns that the console
 // program has no settings and that no business premises is registered, and the
 // frame's own look for the premises finds none either.
@@ -316,7 +325,7 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         messages.answer(c.answer);
         Globals g;
         ProgramRun run({firm.data, false}, g);
-        EXPECT_EQ(run.open(), c.opens);
+        EXPECT_EQ(run.open(), c.opens) << texts(messages);
         EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::Incomplete);
         // Stopped, the folder's warning alone; gone on, the start's other warnings follow.
         EXPECT_EQ(titles(messages), c.opens ? followedByNoFiscalSettings({" OPOZORILO"})
@@ -367,7 +376,7 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
-        ASSERT_TRUE(run.open());
+        ASSERT_TRUE(run.open()) << texts(messages);
         EXPECT_EQ(run.folderCheck().state,
                   start == 1 ? DataFolderCheck::State::New : DataFolderCheck::State::Complete);
         for (const auto& [label, count] : counts)

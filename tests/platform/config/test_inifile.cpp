@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <thread>
@@ -171,4 +172,69 @@ TEST(IniFile, OneSharedFilePerNameAndNoLostWritesAcrossThreads)
     for (int t = 0; t < kThreads; ++t)
         for (int k = 0; k < kKeys; ++k)
             EXPECT_EQ(fromDisk.value(u"Okna", QStringLiteral("T%1K%2").arg(t).arg(k)), QString::number(k));
+}
+
+TEST(IniText, ReadsWindows1250OrUtf8AndNamesWhatIsNeither)
+{
+    using Encoding = IniText::Encoding;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Encoding encoding;
+        const char* text;   // nullptr: refused
+        const char* fault;  // part of the reason
+    };
+    const Case cases[] = {
+        {"plain ASCII", "[A]\r\nk=v\r\n", Encoding::Cp1250, "[A]\r\nk=v\r\n", nullptr},
+        {"Windows-1250", "[SPLO\x8ANO]\r\nk=\xE8\r\n", Encoding::Cp1250, "[SPLOŠNO]\r\nk=č\r\n", nullptr},
+        {"UTF-8", "[SPLOŠNO]\r\nk=č\r\n", Encoding::Utf8, "[SPLOŠNO]\r\nk=č\r\n", nullptr},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[SPLOŠNO]\r\n", Encoding::Utf8, "[SPLOŠNO]\r\n", nullptr},
+        {"ASCII with the UTF-8 mark", "\xEF\xBB\xBF[A]\r\n", Encoding::Utf8, "[A]\r\n", nullptr},
+        {"the UTF-8 mark over Windows-1250", "\xEF\xBB\xBF[SPLO\x8ANO]\r\n", Encoding::Cp1250, nullptr, "UTF-8"},
+        {"UTF-16", QByteArray("\xFF\xFE[\0A\0]\0", 8), Encoding::Cp1250, nullptr, "UTF-16"},
+        {"a zero byte", QByteArray("[A]\0", 4), Encoding::Cp1250, nullptr, "ni besedilo"},
+        {"a byte undefined in Windows-1250", "[A]\r\nk=\x81\r\n", Encoding::Cp1250, nullptr, "ne v zapisu"},
+        {"UTF-8 beyond Windows-1250", "[A]\r\nk=Москва €\r\n", Encoding::Utf8, nullptr, "Москва"},
+    };
+    for (const Case& c : cases) {
+        const IniText read = decodeIniText(c.bytes);
+        if (!c.text) {
+            EXPECT_TRUE(read.fault.contains(QString::fromUtf8(c.fault))) << c.name << ": " << read.fault.toStdString();
+            EXPECT_TRUE(read.text.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(read.fault.isEmpty()) << c.name << ": " << read.fault.toStdString();
+        EXPECT_EQ(read.encoding, c.encoding) << c.name;
+        EXPECT_EQ(read.text, QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+TEST(IniFile, Utf8FileIsWrittenBackInWindows1250AndAFaultyFileIsNeverWritten)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("KAL.INI"));
+    dir.write(QStringLiteral("KAL.INI"), "\xEF\xBB\xBF[SPLOŠNO]\r\nOdstop=ČAS\r\n");
+    {
+        IniFile file(path);
+        EXPECT_TRUE(file.fault().isEmpty());
+        EXPECT_TRUE(file.readAsUtf8());
+        EXPECT_EQ(file.value(u"splošno", u"odstop"), QStringLiteral("ČAS"));
+        EXPECT_TRUE(file.setValue(u"SPLOŠNO", u"Odstop", u"ČAS"));  // unchanged, yet converted
+        EXPECT_FALSE(file.readAsUtf8());
+        EXPECT_FALSE(file.setValue(u"SPLOŠNO", u"Kraj", u"Москва"));  // Windows-1250 cannot hold it
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("KAL.INI")), QByteArray("[SPLO\x8ANO]\r\nOdstop=\xC8""AS\r\n"));
+
+    dir.write(QStringLiteral("BAD.INI"), "[A]\r\nk=\x81\r\n");
+    IniFile bad(dir.file(QStringLiteral("BAD.INI")));
+    EXPECT_FALSE(bad.fault().isEmpty());
+    EXPECT_EQ(bad.value(u"A", u"k"), std::nullopt);
+    EXPECT_FALSE(bad.setValue(u"A", u"k", u"v"));
+    EXPECT_FALSE(bad.writeInCp1250());
+    EXPECT_EQ(dir.read(QStringLiteral("BAD.INI")), QByteArray("[A]\r\nk=\x81\r\n"));
+
+    QDir().mkpath(dir.file(QStringLiteral("FOLDER.INI")));
+    IniFile folder(dir.file(QStringLiteral("FOLDER.INI")));
+    EXPECT_EQ(folder.fault(), QStringLiteral("na mestu datoteke je mapa"));
+    EXPECT_FALSE(folder.setValue(u"A", u"k", u"v"));
 }
