@@ -54,10 +54,10 @@ struct TwoFolders : ::testing::Test {
 TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
 {
     ASSERT_TRUE(store->begin());
-    ASSERT_TRUE(store->insert(inA, row(1)));
-    ASSERT_TRUE(store->insert(inA, row(2)));  // the same database again
+    ASSERT_TRUE(store->insert(inA, row(1), nullptr));
+    ASSERT_TRUE(store->insert(inA, row(2), nullptr));  // the same database again
     std::optional<std::int64_t> second;
-    EXPECT_DEBUG_DEATH(second = store->insert(inB, row(1)), "two databases");
+    EXPECT_DEBUG_DEATH(second = store->insert(inB, row(1), nullptr), "two databases");
 #ifdef NDEBUG
     EXPECT_FALSE(second);
     EXPECT_EQ(store->lastError().code, StoreFailure);
@@ -71,14 +71,14 @@ TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
     // One transaction for each database: both written.
     for (int handle : {inB, inA}) {
         ASSERT_TRUE(store->begin());
-        ASSERT_TRUE(store->insert(handle, row(7)));
+        ASSERT_TRUE(store->insert(handle, row(7), nullptr));
         ASSERT_TRUE(store->commit());
     }
     EXPECT_EQ(store->count(inA), 1);
     EXPECT_EQ(store->count(inB), 1);
     // Reading the other database inside a transaction is fine.
     ASSERT_TRUE(store->begin());
-    ASSERT_TRUE(store->insert(inA, row(8)));
+    ASSERT_TRUE(store->insert(inA, row(8), nullptr));
     EXPECT_EQ(store->count(inB), 1);
     ASSERT_TRUE(store->setMark(a.path(), u"m"_s, u"1"_s));
     ASSERT_TRUE(store->commit());
@@ -94,7 +94,7 @@ TEST_F(TwoFolders, NewDatabasesAreReadableByTheirOwnerOnly)
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     // Its write-ahead log takes the database's permissions.
-    ASSERT_TRUE(store->insert(inA, row(1)));
+    ASSERT_TRUE(store->insert(inA, row(1), nullptr));
     struct stat wal {};
     ASSERT_EQ(::stat(QFile::encodeName(a.path() + u"/zadaver.sqlite-wal"_s).constData(), &wal), 0);
     EXPECT_EQ(wal.st_mode & 0777, 0600u);
@@ -119,7 +119,7 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
              auto s = openSqliteConnection();
              auto t = s->openTable(f.path(), table(u"t"_s));
              ASSERT_TRUE(t);
-             ASSERT_TRUE(s->insert(t->handle, row(1)));
+             ASSERT_TRUE(s->insert(t->handle, row(1), nullptr));
              ASSERT_TRUE(s->setMark(f.path(), u"setup.complete"_s, u"1"_s));
          },
          State::Usable, true},
@@ -134,7 +134,7 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
                  for (const QString& name : {u"t"_s, u"u"_s, u"v"_s}) {
                      auto t = s->openTable(f.path(), table(name));
                      ASSERT_TRUE(t);
-                     ASSERT_TRUE(s->insert(t->handle, row(1)));
+                     ASSERT_TRUE(s->insert(t->handle, row(1), nullptr));
                  }
              }
              QFile db(f.file(u"zadaver.sqlite"_s));
