@@ -20,6 +20,9 @@ public:
         return inner_->openTable(folder, spec);
     }
     std::optional<QStringList> tablesIn(const QString& folder) override { return inner_->tablesIn(folder); }
+    platform::data::DatabaseLook lookAt(const QString& folder) override { return inner_->lookAt(folder); }
+    bool setMark(const QString& folder, const QString& name, const QString& value) override { return inner_->setMark(folder, name, value); }
+    std::optional<QString> mark(const QString& folder, const QString& name) override { return inner_->mark(folder, name); }
     bool begin() override { return inner_->begin(); }
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }

@@ -22,7 +22,7 @@ TableSpec table(const QString& name)
     TableSpec spec;
     spec.name = name;
     spec.version = 1;
-    spec.columns = {{u"CODE"_s, ColumnKind::Integer, std::int64_t{0}}, {u"NAME"_s, ColumnKind::Text, QString()}};
+    spec.columns = {{u"CODE"_s, ColumnKind::Integer, -1, std::int64_t{0}}, {u"NAME"_s, ColumnKind::Text, -1, QString()}};
     return spec;
 }
 
