@@ -27,6 +27,8 @@
 #include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 
+#include "benchsupport.h"
+
 #include <sqlite3.h>
 
 using namespace platform::data;
@@ -404,7 +406,7 @@ const QString& prepared(std::int64_t records)
     QDir().mkpath(folder);
     Environment e(folder);
     FileAccess& f = *e.context.file(u"LINES");
-    f.open();
+    bench::require(f.open(), "opening LINES");
     addThroughLayer(f, 0, records);
     return made[records] = folder;
 }
@@ -415,7 +417,7 @@ QString emptyFolder(const QString& name)
     const QString folder = benchFolder().filePath(name);
     QDir().mkpath(folder);
     Environment e(folder);
-    e.context.file(u"LINES")->open();
+    bench::require(e.context.file(u"LINES")->open(), "opening LINES");
     return folder;
 }
 
@@ -472,7 +474,7 @@ void BM_Add(benchmark::State& state)
             const QString folder = benchFolder().filePath(QStringLiteral("add-%1-%2").arg(records).arg(run));
             QDir().mkpath(folder);
             layer = std::make_unique<Environment>(folder);
-            layer->context.file(u"LINES")->open();
+            bench::require(layer->context.file(u"LINES")->open(), "opening LINES");
         },
         [&](bool throughLayer) {
             if (throughLayer)
@@ -491,7 +493,7 @@ void BM_Fetch(benchmark::State& state)
     Environment e(prepared(records));
     Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"LINES");
-    f.open();
+    bench::require(f.open(), "opening LINES");
     std::mt19937_64 random(1);
     std::vector<std::pair<std::int64_t, std::int64_t>> keys(kTurn);
     sideBySide(
@@ -524,7 +526,7 @@ void steps(benchmark::State& state, bool backward)
     Environment e(prepared(records));
     Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"LINES");
-    f.open();
+    bench::require(f.open(), "opening LINES");
     std::mt19937_64 random(2);
     std::int64_t document = 0;
     sideBySide(
@@ -536,7 +538,8 @@ void steps(benchmark::State& state, bool backward)
         [&](bool throughLayer) {
             if (throughLayer) {
                 setKey(f.record(), document, 1);
-                f.setPosition(u"L:PRIMARYKEY");
+                if (f.setPosition(u"L:PRIMARYKEY") != Status::Ok)
+                    state.SkipWithError("positioning failed");
                 for (int s = 0; s < kSteps; ++s)
                     if ((backward ? f.previous() : f.next()) != Status::Ok)
                         state.SkipWithError("ran off the file");
@@ -560,7 +563,7 @@ void BM_Autonumber(benchmark::State& state)
     Environment e(prepared(records));
     Floor floor(prepared(records));
     FileAccess& f = *e.context.file(u"NLINES");
-    f.open();
+    bench::require(f.open(), "opening NLINES");
     std::mt19937_64 random(3);
     std::vector<std::int64_t> lines(kTurn);
     sideBySide(
@@ -578,7 +581,7 @@ void BM_Autonumber(benchmark::State& state)
                 f.record().clear();
                 fillLine(f.record(), i);
                 f.record().setInteger(u"LINENO", 0);
-                if (f.prime(true) != Status::Ok || f.insert() != Status::Ok)
+                if (f.prime(Priming::KeepBuffer) != Status::Ok || f.insert() != Status::Ok)
                     state.SkipWithError("insert failed");
             }
         });

@@ -34,6 +34,8 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 
+#include "benchsupport.h"
+
 using namespace platform;
 using namespace platform::ui;
 using data::FieldType;
@@ -285,14 +287,14 @@ struct Store {
     explicit Store(int rows)
     {
         data::FileAccess& f = *context.data().file(u"NAMES");
-        f.open();
+        bench::require(f.open(), "opening NAMES");
         for (int first = 1; first <= rows; first += 10000) {
             data::DataContext::Transaction tx(context.data());
             for (int i = first; i < first + 10000 && i <= rows; ++i) {
                 f.record().clear();
                 f.record().setInteger(u"CODE", i);
                 f.record().setText(u"NAME", nameOf(i, rows));
-                (void)f.add();
+                bench::require(f.add(), "adding a name");
             }
             (void)tx.commit();
         }

@@ -27,6 +27,8 @@
 #include "platform/report/writer.h"
 #include "platform/services/messages.h"
 
+#include "benchsupport.h"
+
 using namespace platform;
 using namespace platform::report;
 using platform::data::FieldDef;
@@ -87,8 +89,8 @@ public:
     {
         data::DataContext context(env_, scope_);
         FileAccess& work = *context.file(u"WIZPIS");
-        work.open();
-        work.emptyFile();
+        bench::require(work.open(), "opening WIZPIS");
+        bench::require(work.emptyFile(), "emptying WIZPIS");
         data::DataContext::Transaction transaction(context);
         for (int i = 1; i <= rows; ++i) {
             data::Record& r = work.record();
@@ -99,7 +101,7 @@ public:
             r.setDecimal(u"KOLICINA", Decimal::fromScaled(i % 97 * 1000 + 125, 3));
             r.setDecimal(u"CENA", Decimal::fromScaled(i % 1000 * 10000 + 9999, 4));
             r.setDecimal(u"ZNESEK", Decimal::fromScaled(std::int64_t(i % 97) * (i % 1000) * 100 + 37, 2));
-            work.add();
+            bench::require(work.add(), "adding a row");
         }
         transaction.commit();
     }
@@ -109,7 +111,7 @@ public:
     {
         data::DataContext context(env_, scope_);
         FileAccess& work = *context.file(u"WIZPIS");
-        work.open();
+        bench::require(work.open(), "opening WIZPIS");
         const data::Record& row = work.record();
 
         ReportLayout l;
@@ -136,7 +138,7 @@ public:
         l.closing = {band("Skupaj", 6, {text(22, 1, 70, 5, "Skupaj:"),
                                          total(155, 1, 35, 5, fieldOf(row, "ZNESEK"), "@n20`2").right()})};
         ReportWriter writer(l);
-        work.setToStart(u"WIZ:SKUPINAKLJUC");
+        bench::require(work.setToStart(u"WIZ:SKUPINAKLJUC"), "positioning WIZPIS");
         while (work.next(data::Report::Quiet) == data::Status::Ok)
             writer.print(u"Vrstica");
         writer.finish();

@@ -165,7 +165,8 @@ bool addRecords(DataContext& context, const char* label, int count, const std::f
         std::fprintf(stderr, "%s: %d records in %.1f s\n", label, count, double(timer.elapsed()) / 1000);
     else
         std::fprintf(stderr, "%s: %s\n", label, qPrintable(file->lastError().errorText()));
-    file->close(platform::data::Report::Quiet);
+    if (file->close(platform::data::Report::Quiet) != Status::Ok)
+        ok = false;
     return ok;
 }
 

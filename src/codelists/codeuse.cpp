@@ -25,7 +25,7 @@ std::optional<Record> firstRecordNaming(DataContext& context, QStringView label,
             }
         }
     }
-    file->close(Report::Quiet);
+    (void)file->close(Report::Quiet);  // only read
     return found;
 }
 

@@ -148,7 +148,7 @@ PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
     Status read = reps.setToStart(byCode ? u"SFPRODAJ:SIFRAKLJUC" : u"SFPRODAJ:IMEKLJUC");
     while (read == Status::Ok && (read = reps.next()) == Status::Ok) {
         if (control.cancelled()) {
-            relations.close();
+            (void)relations.close();  // only read
             return PassOutcome::Cancelled;
         }
         channel = channelText(reps.record().text(u"SPOROCILAKAM"));
@@ -156,12 +156,12 @@ PassOutcome printSalesReps(ReportControl& control, const FirmHeader& firm)
         control.progress(++done, total);
     }
     if (read != Status::NotFound) {  // shown by the file layer
-        relations.close();
+        (void)relations.close();
         return PassOutcome::Failed;
     }
     criterion = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
     writer.finish();
-    relations.close();
+    (void)relations.close();  // only read
     return PassOutcome::Completed;
 }
 

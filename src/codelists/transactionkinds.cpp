@@ -32,7 +32,7 @@ bool lockedNow(WindowContext& context)
         file.record().set(field, kind.value(field));
     const bool found = file.fetch(u"SFVRPROM:PRIMARYKEY", platform::data::Report::Quiet) == platform::data::Status::Ok;
     const bool answer = locked(found ? file.record() : kind);
-    file.close(platform::data::Report::Quiet);
+    (void)file.close(platform::data::Report::Quiet);  // only read
     return answer;
 }
 
@@ -72,14 +72,11 @@ const std::vector<FieldChoice> kMarks = {
     {" Konsignacija", "K"}, {"  Rezervacija", "R"}, {" Ostalo", "O"},
 };
 
-constexpr int kMarkField = 1;
-constexpr int kNumberField = 2;
-constexpr int kOwnUseField = 4;
-
 // The own-use box belongs to issue kinds only; its value stays when it is hidden.
 void showOwnUse(FormController& form)
 {
-    form.setHidden(kOwnUseField, form.text(kMarkField) != QLatin1String("I"));
+    form.setHidden(form.fieldIndex(u"SFVRPROM:LASTNAPORABA"),
+                   form.text(form.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA")) != QLatin1String("I"));
 }
 
 }  // namespace
@@ -175,7 +172,7 @@ const FormDeclaration& updatesfVRPROMForm()
         };
         d.opening = showOwnUse;
         d.fieldSelected = [](FormController& form, int field) {
-            if (field == kNumberField)
+            if (field == form.fieldIndex(u"SFVRPROM:VRSTAPROMETA"))
                 showOwnUse(form);
         };
         return d;

@@ -64,7 +64,8 @@ FileError removeIdentities(FileAccess& file, QStringView key, const std::vector<
                 error = transaction.error();
         }
     }
-    file.close();
+    if (file.close(Report::Quiet) != Status::Ok && !error)
+        error = file.lastError();
     return error;
 }
 

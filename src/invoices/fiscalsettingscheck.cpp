@@ -41,7 +41,7 @@ void checkConsoleSettings(FileAccess& settings)
     }
     if (lines == 0) {
         warn(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene ! "_s + kDoThis);
-        settings.close(Report::Quiet);
+        (void)settings.close(Report::Quiet);  // only read
         return;
     }
 
@@ -62,7 +62,7 @@ void checkConsoleSettings(FileAccess& settings)
         warn(QString::number(missing) +
              u" (morda manj) potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! "_s +
              kDoThis);
-    settings.close(Report::Quiet);
+    (void)settings.close(Report::Quiet);  // only read
 }
 
 }  // namespace

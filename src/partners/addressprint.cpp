@@ -69,7 +69,7 @@ PassOutcome printAddress(ReportControl& control, std::uint32_t partnerCode)
         control.progress(1, 1);
     }
     writer.finish();
-    relations.close();
+    (void)relations.close();  // only read
     return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;  // a read error was shown
 }
 
@@ -114,7 +114,7 @@ OptionWindowDeclaration windowOf(std::uint32_t partnerCode)
         .runningCaption = QStringLiteral("Izpiši"),
         .cancelCaption = texts.cancelCaption,
         .cancelTip = QStringLiteral("Prekliči izpis naslova kupca"),
-        .resizable = false,
+        .sizing = platform::ui::Sizing::Fixed,
         .run = OptionRun::InWindow,
         .report = [partnerCode] { return izpisNaslovaKupcaA4(partnerCode); },
         .presenter = printOnChosenPrinter,

@@ -252,7 +252,8 @@ bool createDataFiles(DataContext& context)
         opened.push_back(relations);
     }
     for (auto* relations : opened)
-        relations->close();
+        if (relations->close() != Status::Ok)
+            ok = false;
     return ok;
 }
 
@@ -267,9 +268,13 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             return false;
         files[label] = file;
     }
+    // False when a file could not complete (shown).
     const auto closeAll = [&files] {
+        bool closed = true;
         for (auto& [label, file] : files)
-            file->close();
+            if (file->close() != Status::Ok)
+                closed = false;
+        return closed;
     };
 
     // A new record of a file, filled in and added; numbered keys take the numbers set.
@@ -328,8 +333,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     ok = ok && store && transaction->ok();
     if (ok && store->mark(folder, kSetupCompleteMark.toString()) == u"1"_s) {
         ok = transaction->commit();
-        closeAll();
-        return ok;
+        return closeAll() && ok;
     }
 
     ok = ok && add("SFENOTE", [](Record& r) {
@@ -415,8 +419,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     ok = ok && transaction->commit();
     if (!ok && transaction)
         transaction->rollback();
-    closeAll();
-    return ok;
+    return closeAll() && ok;
 }
 
 bool setUpDataFolder(DataContext& context, const Globals& globals, const platform::PathMap& paths, bool demo)

@@ -140,7 +140,7 @@ PassOutcome KontrolaCen(PassControl& control)
     if (!products || !list || list->open() != Status::Ok)
         return PassOutcome::Failed;
     if (products->open() != Status::Ok) {
-        list->close(Report::Quiet);
+        (void)list->close(Report::Quiet);  // nothing written yet
         return PassOutcome::Failed;
     }
 
@@ -148,10 +148,12 @@ PassOutcome KontrolaCen(PassControl& control)
     {
         // Written through once, at the end; without the transaction row by row.
         DataContext::Transaction transaction(work);
-        list->emptyFile();
+        // Rows of an earlier run must not stay in the list.
+        Status read = list->emptyFile();
         const qint64 total = products->records().value_or(0);
         qint64 done = 0;
-        Status read = products->setToStart(u"ARTIKLI:SIFRAKLJUC");
+        if (read == Status::Ok)
+            read = products->setToStart(u"ARTIKLI:SIFRAKLJUC");
         while (read == Status::Ok && (read = products->next()) == Status::Ok) {
             if (control.cancelled()) {
                 outcome = PassOutcome::Cancelled;
@@ -176,8 +178,9 @@ PassOutcome KontrolaCen(PassControl& control)
             outcome = PassOutcome::Failed;
         }
     }
-    products->close(Report::Quiet);
-    list->close(Report::Quiet);
+    (void)products->close(Report::Quiet);  // only read
+    if (list->close(Report::Quiet) != Status::Ok && outcome == PassOutcome::Completed)
+        outcome = PassOutcome::Failed;
     return outcome;
 }
 

@@ -82,7 +82,7 @@ PremisesScan scanBusinessPremises(DataContext& context)
     }
     if (!scan.found)
         scan.error = premises->lastError();
-    premises->close(Report::Quiet);
+    (void)premises->close(Report::Quiet);  // only read
     return scan;
 }
 
@@ -124,10 +124,10 @@ bool lastDocumentFromPastYear(DataContext& context, platform::DayNumber today)
             if (documents->setRange(u"DOK:ENOTADATUMKLJUC", 1) == Status::Ok &&
                 documents->previous(Report::Quiet) == Status::Ok)
                 last = documents->record().day(u"DATUMDOKUMENTA");
-            documents->close(Report::Quiet);
+            (void)documents->close(Report::Quiet);  // only read
         }
     }
-    units->close(Report::Quiet);
+    (void)units->close(Report::Quiet);  // only read
     return platform::yearOf(last) < platform::yearOf(today);
 }
 
@@ -213,7 +213,7 @@ CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>
             fail(transaction.error());
         // Otherwise the transaction rolls back as it goes.
     }
-    partners->close(Report::Quiet);
+    (void)partners->close(Report::Quiet);  // committed or rolled back: nothing left to complete
     if (result.state != State::Done)
         result.changed = 0;
     return result;

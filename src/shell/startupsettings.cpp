@@ -276,7 +276,7 @@ void readFirm(platform::data::DataContext& context, Globals& g)
             g.RacunFirme = std::uint16_t(firm.integer(u"SIFRAPOSLOVNEGARACUNA"));
             g.DniValuteFirme = std::uint16_t(firm.integer(u"DNIVALUTE"));
         }
-        appins->close();
+        (void)appins->close();  // only read
     }
     g.VrstaProdaje = "V";
 }

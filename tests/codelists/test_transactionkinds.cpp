@@ -111,12 +111,14 @@ TEST_F(TransactionKindsTest, NewKindIsPrimedAsRetailAndOwnUseBelongsToIssueKinds
     auto list = openList(browseSFVRPROMVELEList());
     list->trigger(ListAction::Insert);
     FormController& kind = form();
+    const int salesType = kind.fieldIndex(u"SFVRPROM:VRSTAPRODAJE");
+    const int mark = kind.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA");
     const int ownUse = kind.fieldIndex(u"SFVRPROM:LASTNAPORABA");
     const int number = kind.fieldIndex(u"SFVRPROM:VRSTAPROMETA");
-    EXPECT_EQ(kind.text(0), QStringLiteral("M"));  // sales type
-    EXPECT_EQ(kind.text(1), QString());           // no mark
+    EXPECT_EQ(kind.text(salesType), QStringLiteral("M"));
+    EXPECT_EQ(kind.text(mark), QString());
     EXPECT_EQ(kind.text(number), QStringLiteral("1"));
-    EXPECT_EQ(kind.focus(), 0);
+    EXPECT_EQ(kind.focus(), salesType);
     EXPECT_TRUE(kind.isHidden(ownUse));
 
     // The box follows the mark when the number field gets the focus.
@@ -125,12 +127,12 @@ TEST_F(TransactionKindsTest, NewKindIsPrimedAsRetailAndOwnUseBelongsToIssueKinds
         bool hidden;
     } marks[] = {{"I", false}, {"N", true}, {"I", false}};
     for (const auto& m : marks) {
-        kind.setValue(1, QString::fromUtf8(m.mark));
+        kind.setValue(mark, QString::fromUtf8(m.mark));
         kind.setFocus(number);
         EXPECT_EQ(kind.isHidden(ownUse), m.hidden) << m.mark;
     }
     kind.setValue(ownUse, QStringLiteral("1"));
-    kind.setValue(1, QStringLiteral("N"));
+    kind.setValue(mark, QStringLiteral("N"));
     kind.setFocus(number);
     EXPECT_TRUE(kind.isHidden(ownUse));
     kind.setText(number, QStringLiteral("15"));
@@ -155,8 +157,9 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
     const int number = kind.fieldIndex(u"SFVRPROM:VRSTAPROMETA");
     const int description = kind.fieldIndex(u"SFVRPROM:OPISPROMETA");
     const int title = kind.fieldIndex(u"SFVRPROM:NAZIVDOKUMENTA");
-    kind.setValue(0, QStringLiteral("V"));
-    kind.setValue(1, QStringLiteral("I"));
+    const int salesType = kind.fieldIndex(u"SFVRPROM:VRSTAPRODAJE");
+    kind.setValue(salesType, QStringLiteral("V"));
+    kind.setValue(kind.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA"), QStringLiteral("I"));
     kind.setValue(kind.fieldIndex(u"SFVRPROM:PROMETNAZALOGO"), QStringLiteral("-"));
 
     const struct {
@@ -171,16 +174,16 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
         {"32", "", "IZDAJA", " INFORMACIJA", "\"Opis prometa\" podatek mora biti vnešen !", description},
         {"32", "Nova", "", " INFORMACIJA", "\"Naziv dokumenta\" podatek mora biti vnešen !", title},
         {"31", "Nova", "IZDAJA", "Duplicate Key Error",
-         "Adding this record creates a duplicate entry for the key: SFVRPROM:PrimaryKey", 0},
+         "Adding this record creates a duplicate entry for the key: SFVRPROM:PrimaryKey", salesType},
         {"32", "Izdaja", "IZDAJA", "Duplicate Key Error",
-         "Adding this record creates a duplicate entry for the key:  PO OPISU VRSTE PROMETA", 0},
+         "Adding this record creates a duplicate entry for the key:  PO OPISU VRSTE PROMETA", salesType},
     };
     for (const auto& r : refused) {
         messages_.clear();
         kind.setText(number, QString::fromUtf8(r.number));
         kind.setText(description, QString::fromUtf8(r.description));
         kind.setText(title, QString::fromUtf8(r.title));
-        kind.setFocus(0);
+        kind.setFocus(salesType);
         kind.ok();
         ASSERT_TRUE(kind.isOpen()) << r.text;
         EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
@@ -189,7 +192,7 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
     }
 
     // The same description in the other sales type is another kind.
-    kind.setValue(0, QStringLiteral("M"));
+    kind.setValue(salesType, QStringLiteral("M"));
     kind.ok();
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"OPISPROMETA"), (Texts{"Izdaja", "Izdaja"}));
@@ -215,7 +218,7 @@ protected:
         ASSERT_EQ(kinds.fetch(u"SFVRPROM:PRIMARYKEY"), Status::Ok);
         kinds.record().setInteger(u"ZAPECENO", locked);
         ASSERT_EQ(kinds.update(), Status::Ok);
-        kinds.close();
+        EXPECT_EQ(kinds.close(), Status::Ok);
     }
 
     // The kind of that number in the context's buffer, as a caller reads it.
@@ -362,6 +365,6 @@ TEST_F(KindLockTest, FormCalledDirectlyShowsALockedKindAndDeletesNothing)
         EXPECT_EQ(titles(), c.request == Request::Delete && c.lockedInFile == 0 ? Texts{"Confirm Delete"} : Texts{})
             << what;
         EXPECT_EQ(descriptions(), c.left) << what;
-        file(u"SFVRPROM").close();
+        EXPECT_EQ(file(u"SFVRPROM").close(), Status::Ok);
     }
 }

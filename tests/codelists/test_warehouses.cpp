@@ -56,7 +56,7 @@ TEST_F(WarehousesTest, PickerHandsBackTheChosenUnitOrLeavesTheCallersUnit)
     EXPECT_EQ(units().record().integer(u"ENOTA"), 2);
     EXPECT_EQ(units().record().text(u"NAZIV").trimmed(), QStringLiteral("Čatež"));
     EXPECT_EQ(units().record().text(u"TIP"), QStringLiteral("M"));
-    units().close();
+    EXPECT_EQ(units().close(), Status::Ok);
 }
 
 TEST_F(WarehousesTest, LocatorInTheKeyOfNamesFollowsTheSlovenianAlphabet)
@@ -82,34 +82,39 @@ TEST_F(WarehousesTest, NewUnitTakesTheNextCodeAndTypeMAndIsRefusedUntilItsCodeAn
     auto list = openList(browseSFENOTEList());
     list->trigger(ListAction::Insert);
     FormController& unit = form();
-    EXPECT_EQ(unit.text(0), QStringLiteral("8"));
-    EXPECT_EQ(unit.text(2), QStringLiteral("M"));
+    const int code = unit.fieldIndex(u"SFENOTE:ENOTA");
+    const int name = unit.fieldIndex(u"SFENOTE:NAZIV");
+    const int type = unit.fieldIndex(u"SFENOTE:TIP");
+    EXPECT_EQ(unit.text(code), QStringLiteral("8"));
+    EXPECT_EQ(unit.text(type), QStringLiteral("M"));
 
     const struct {
         const char* code;
         const char* name;
         std::pair<const char*, const char*> message;
-        int focus;
+        bool onName;  // the focus goes to the name, else to the code
     } refused[] = {
-        {"8", "Celje", {"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO NAZIVU"}, 0},
-        {"3", "Brežice", {"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO ŠIFRI"}, 0},
-        {"0", "Brežice", {" INFORMACIJA", "\"Skladišče\" podatek mora biti vnešen !"}, 0},
-        {"12", "", {" INFORMACIJA", "\"Naziv\" podatek mora biti vnešen !"}, 1},
+        {"8", "Celje", {"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO NAZIVU"},
+         false},
+        {"3", "Brežice", {"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO ŠIFRI"},
+         false},
+        {"0", "Brežice", {" INFORMACIJA", "\"Skladišče\" podatek mora biti vnešen !"}, false},
+        {"12", "", {" INFORMACIJA", "\"Naziv\" podatek mora biti vnešen !"}, true},
     };
     for (const auto& r : refused) {
         messages_.clear();
-        ASSERT_TRUE(unit.setText(0, QString::fromUtf8(r.code)));
-        ASSERT_TRUE(unit.setText(1, QString::fromUtf8(r.name)));
-        unit.setFocus(2);
+        ASSERT_TRUE(unit.setText(code, QString::fromUtf8(r.code)));
+        ASSERT_TRUE(unit.setText(name, QString::fromUtf8(r.name)));
+        unit.setFocus(type);
         unit.ok();
         ASSERT_TRUE(unit.isOpen()) << r.code;
         EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                                {QString::fromUtf8(r.message.first), QString::fromUtf8(r.message.second)}}));
-        EXPECT_EQ(unit.focus(), r.focus) << r.code;
+        EXPECT_EQ(unit.focus(), r.onName ? name : code) << r.code;
     }
 
-    unit.setText(1, QStringLiteral("Brežice"));
-    unit.setValue(2, QStringLiteral("K"));
+    unit.setText(name, QStringLiteral("Brežice"));
+    unit.setValue(type, QStringLiteral("K"));
     unit.ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(highlightedName(*list), QStringLiteral("Brežice"));
@@ -119,15 +124,15 @@ TEST_F(WarehousesTest, NewUnitTakesTheNextCodeAndTypeMAndIsRefusedUntilItsCodeAn
     // Another type of the same kind is no obstacle; a type outside the four is.
     list->trigger(ListAction::Insert);
     FormController& second = form();
-    EXPECT_EQ(second.text(0), QStringLiteral("13"));
-    second.setText(1, QStringLiteral("Krško"));
-    second.setValue(2, QStringLiteral("X"));
+    EXPECT_EQ(second.text(code), QStringLiteral("13"));
+    second.setText(name, QStringLiteral("Krško"));
+    second.setValue(type, QStringLiteral("X"));
     messages_.clear();
     second.ok();
     ASSERT_TRUE(second.isOpen());
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Value Error"));
-    second.setValue(2, QStringLiteral("K"));
+    second.setValue(type, QStringLiteral("K"));
     second.ok();
     EXPECT_FALSE(anyFormOpen());
 }
@@ -140,7 +145,7 @@ TEST_F(WarehousesTest, NewCodeMovesTheStockAndAUnitWithStockIsNotDeleted)
     list->down();
     ASSERT_EQ(highlightedName(*list), QStringLiteral("Čatež"));
     list->trigger(ListAction::Change);
-    form().setText(0, QStringLiteral("9"));
+    form().setText(form().fieldIndex(u"SFENOTE:ENOTA"), QStringLiteral("9"));
     form().ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(stored(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", u"ENOTA"), (Texts{"9", "9"}));

@@ -137,7 +137,7 @@ protected:
     {
         FileAccess& f = file(u"SNSTEV");
         QStringList out;
-        f.setToStart(u"SNSTEV:DOKUMENTKLJUC");
+        EXPECT_EQ(f.setToStart(u"SNSTEV:DOKUMENTKLJUC"), Status::Ok);
         while (f.next() == Status::Ok)
             out << QStringLiteral("%1/%2").arg(f.record().integer(u"STEVILKADOKUMENTA")).arg(f.record().text(u"SN"));
         return out;
@@ -224,7 +224,7 @@ TEST_F(LayerTest, AnInvoiceWithPaymentsIsNotDeleted)
     EXPECT_EQ(file(u"RACPROME").records(), 1);
 
     // Without payments it goes, with its lines.
-    payments.setToStart();
+    EXPECT_EQ(payments.setToStart(), Status::Ok);
     ASSERT_EQ(payments.next(), Status::Ok);
     ASSERT_EQ(payments.erase(), Status::Ok);
     ASSERT_EQ(file(u"RACUNI").fetch(u"RACUNI:STEVILKAKLJUC"), Status::Ok);
@@ -293,8 +293,8 @@ TEST_F(LayerTest, BlankNamesOfNewRecordsDoNotBlockAnotherStation)
         theirs.record().set(QString::fromLatin1(c.name), QStringLiteral("Drugi"));
         EXPECT_EQ(theirs.insert(), Status::Ok);
         EXPECT_EQ(mine.records(), 2);
-        mine.close();
-        theirs.close();
+        EXPECT_EQ(mine.close(), Status::Ok);
+        EXPECT_EQ(theirs.close(), Status::Ok);
     }
 }
 

@@ -68,7 +68,7 @@ protected:
         FileAccess& f = *reader.file(label);
         EXPECT_EQ(f.open(), Status::Ok);
         std::vector<std::uint32_t> out;
-        f.setToStart();
+        EXPECT_EQ(f.setToStart(), Status::Ok);
         while (f.next() == Status::Ok)
             out.push_back(std::uint32_t(f.record().integer(u"IDENTRACUN")));
         std::sort(out.begin(), out.end());

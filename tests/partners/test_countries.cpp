@@ -38,27 +38,30 @@ TEST_F(CountriesTest, MarkMustBeFreeAndBothFieldsFilledWhileNamesMayRepeat)
     auto list = openList(browseSFDRZAVEList());
     list->trigger(ListAction::Insert);
     FormController& country = form();
+    const int markField = country.fieldIndex(u"SFDRZ:OZNAKADRZAVE");
+    const int nameField = country.fieldIndex(u"SFDRZ:NAZIVDRZAVE");
     const struct {
         const char* mark;
         const char* name;
         Messages messages;
-        int focus;
+        bool onName;  // the focus goes to the name, else to the mark
     } refused[] = {
-        {"", "Slovenija", {{" INFORMACIJA", "\"Oznaka države\" podatek mora biti vnešen !"}}, 0},
-        {"XK", "", {{" INFORMACIJA", "\"Naziv države\" podatek mora biti vnešen !"}}, 1},
-        {"SI", "Slovenija", {{"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO OZNAKI"}}, 0},
+        {"", "Slovenija", {{" INFORMACIJA", "\"Oznaka države\" podatek mora biti vnešen !"}}, false},
+        {"XK", "", {{" INFORMACIJA", "\"Naziv države\" podatek mora biti vnešen !"}}, true},
+        {"SI", "Slovenija", {{"Duplicate Key Error", "Adding this record creates a duplicate entry for the key:  PO OZNAKI"}},
+         false},
     };
     for (const auto& r : refused) {
         messages_.clear();
-        country.setText(0, QString::fromUtf8(r.mark));
-        country.setText(1, QString::fromUtf8(r.name));
-        country.setFocus(1 - r.focus);
+        country.setText(markField, QString::fromUtf8(r.mark));
+        country.setText(nameField, QString::fromUtf8(r.name));
+        country.setFocus(r.onName ? markField : nameField);  // away from where the focus must go
         country.ok();
         ASSERT_TRUE(country.isOpen()) << r.mark;
         EXPECT_EQ(shown(), r.messages);
-        EXPECT_EQ(country.focus(), r.focus) << r.mark;
+        EXPECT_EQ(country.focus(), r.onName ? nameField : markField) << r.mark;
     }
-    country.setText(0, QStringLiteral("XS"));  // another mark, the same name
+    country.setText(markField, QStringLiteral("XS"));  // another mark, the same name
     country.ok();
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFDRZAVE", u"SFDRZ:NAZIVKLJUC", u"OZNAKADRZAVE"),

@@ -527,7 +527,7 @@ TEST_F(MainFrameTest, InvoicesButtonFirstRemovesThisWorkstationsEInvoiceWork)
         header.record().setInteger(u"IDENTRACUN", identity);
         ASSERT_EQ(header.add(), Status::Ok);
     }
-    header.close();
+    EXPECT_EQ(header.close(), Status::Ok);
     const QString place = data_.resolvedName(*dictionary_.find(u"eRACUNI"));
     invoices::OwnEInvoiceWork(ownEInvoiceRegister()).noteWritten(place, 5);
 
@@ -543,7 +543,7 @@ TEST_F(MainFrameTest, InvoicesButtonFirstRemovesThisWorkstationsEInvoiceWork)
 
     std::vector<std::int64_t> left;
     ASSERT_EQ(header.open(), Status::Ok);
-    header.setToStart();
+    EXPECT_EQ(header.setToStart(), Status::Ok);
     while (header.next() == Status::Ok)
         left.push_back(header.record().integer(u"IDENTRACUN"));
     EXPECT_EQ(left, std::vector<std::int64_t>{6});

@@ -125,7 +125,7 @@ protected:
         FileAccess& f = *reader.file(u"TmpPrint");
         EXPECT_EQ(f.open(), Status::Ok);
         std::vector<Listed> out;
-        f.setToStart(u"TMPPRINT:PO_VSEM");
+        EXPECT_EQ(f.setToStart(u"TMPPRINT:PO_VSEM"), Status::Ok);
         while (f.next() == Status::Ok) {
             const auto& r = f.record();
             out.push_back({r.text(u"SIFRA1"), r.text(u"OPIS1"),

@@ -71,7 +71,7 @@ std::int64_t records(ProgramRun& run, const char* label)
     if (file->open(Report::Quiet) != Status::Ok)
         return -1;
     const auto count = file->records();
-    file->close();
+    EXPECT_EQ(file->close(), Status::Ok);
     return count.value_or(-1);
 }
 

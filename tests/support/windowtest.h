@@ -31,7 +31,7 @@ protected:
         for (const auto& [name, v] : values)
             ASSERT_TRUE(f.record().set(QStringView(name), v)) << QString::fromUtf16(name).toStdString();
         ASSERT_EQ(f.add(), platform::data::Status::Ok);
-        f.close();
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
     }
 
     // One field of every record of a file in the order of a key, read by a context of
@@ -42,7 +42,7 @@ protected:
         platform::data::FileAccess& f = *reader.file(QStringView(label));
         EXPECT_EQ(f.open(), platform::data::Status::Ok);
         std::vector<QString> out;
-        f.setToStart(QStringView(key));
+        EXPECT_EQ(f.setToStart(QStringView(key)), platform::data::Status::Ok);
         while (f.next() == platform::data::Status::Ok)
             out.push_back(f.record().text(QStringView(field)).trimmed());
         return out;

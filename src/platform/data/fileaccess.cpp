@@ -131,7 +131,7 @@ Status FileAccess::openStorage(Report report)
         if (!driver_)
             return fail(makeFileError(StoreFailure, QStringLiteral("no driver for this file")), report,
                         FileMessage::FileAccessError, Status::Fatal);
-        const FileError e = driver_->open(name_, true);
+        const FileError e = driver_->open(name_, IfMissing::Create);
         if (e) {
             driver_.reset();
             return fail(e, report, FileMessage::FileAccessError, Status::Fatal);
@@ -433,12 +433,12 @@ bool FileAccess::hasNumberedKeys() const
     return std::any_of(storage_.keys.begin(), storage_.keys.end(), [](const KeyDef& k) { return k.autoNumber > 0; });
 }
 
-Status FileAccess::prime(bool keepBuffer)
+Status FileAccess::prime(Priming priming)
 {
     if (const Status s = usable(Report::Show); s != Status::Ok)
         return s;
     changing();
-    if (!keepBuffer)
+    if (priming == Priming::ClearBuffer)
         buffer_.clear();
     for (const InitialValue& iv : storage_.initials) {
         const int slot = layout_->slotOf(qs(iv.field));
@@ -602,7 +602,7 @@ Status FileAccess::insert(Report report)
     return Status::Ok;
 }
 
-Status FileAccess::update(bool showChanges, Report report)
+Status FileAccess::update(OnChanged onChanged, Report report)
 {
     if (const Status s = usable(report); s != Status::Ok)
         return s;
@@ -621,23 +621,24 @@ Status FileAccess::update(bool showChanges, Report report)
         wrote();
         error_ = {};
         return Status::Ok;
-    case WriteResult::Changed: return changedMeanwhile(showChanges, report);
+    case WriteResult::Changed: return changedMeanwhile(onChanged, report);
     case WriteResult::Duplicate: return duplicateKey(report, rowId_);
     default: return storeError(report, FileMessage::UpdateError);
     }
 }
 
-Status FileAccess::changedMeanwhile(bool showChanges, Report report)
+Status FileAccess::changedMeanwhile(OnChanged onChanged, Report report)
 {
+    const bool showTheirs = onChanged == OnChanged::ShowTheirs;
     // Watch the other station's version from now on.
     if (const auto row = store().read(table_, rowId_)) {
         version_ = row->version;
-        if (showChanges)
+        if (showTheirs)
             buffer_.load(*row);
     }
     error_ = makeFileError(RecordChanged);
     if (report == Report::Show)
-        showFileMessage(showChanges ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
+        showFileMessage(showTheirs ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
     return Status::Changed;
 }
 
@@ -650,7 +651,7 @@ Status FileAccess::remove(Report report)
         return fail(makeFileError(RecordNotFound), report, FileMessage::DeleteError, Status::Refused);
     switch (store().remove(table_, rowId_, version_)) {
     case WriteResult::Done: break;
-    case WriteResult::Changed: return changedMeanwhile(false, report);
+    case WriteResult::Changed: return changedMeanwhile(OnChanged::KeepBuffer, report);
     default: return storeError(report, FileMessage::DeleteError);
     }
     rowId_ = 0;

@@ -16,7 +16,9 @@
 
 namespace platform::data {
 
-enum class Status : int {
+// Every Status is looked at: a caller that may ignore one says so with a cast to void
+// and the reason.
+enum class [[nodiscard]] Status : int {
     Ok = 0,
     NotFound = 1,  // no such record; next/previous ran past the end (never a message)
     Refused = 2,   // validation, duplicate key, related records, the user said no, a write error
@@ -26,6 +28,18 @@ enum class Status : int {
 };
 
 enum class Report : std::uint8_t { Quiet, Show };
+
+// What FileAccess::prime starts from.
+enum class Priming : std::uint8_t {
+    ClearBuffer,  // an empty record
+    KeepBuffer,   // the values already in the buffer (the initial values still apply)
+};
+
+// What an update does when another station changed the record since it was read.
+enum class OnChanged : std::uint8_t {
+    KeepBuffer,  // the buffer keeps this station's values (message 6)
+    ShowTheirs,  // the buffer takes the other station's values (message 7)
+};
 
 class FileAccess {
 public:
@@ -72,15 +86,14 @@ public:
     std::optional<std::int64_t> records();
 
     // --- writing ------------------------------------------------------------
-    // A new record: cleared (unless keepBuffer), the initial values, and for a file
-    // with numbered keys its numbers, the record being added at once to reserve them.
-    Status prime(bool keepBuffer = false);
+    // A new record: cleared (unless Priming::KeepBuffer), the initial values, and for a
+    // file with numbered keys its numbers, the record being added at once to reserve them.
+    Status prime(Priming priming = Priming::ClearBuffer);
     // Validates and adds the buffer (writes over the reserved record, or numbers it).
     Status insert(Report report = Report::Show);
     // Validates and writes the buffer over the current record, if nobody changed it
-    // since it was read. showChanges: the buffer takes the other station's version
-    // (message 7 instead of 6).
-    Status update(bool showChanges = false, Report report = Report::Show);
+    // since it was read; what happens when somebody did: see OnChanged.
+    Status update(OnChanged onChanged = OnChanged::KeepBuffer, Report report = Report::Show);
     // Deletes the current record (no related files; see FileRelations), if nobody
     // changed it since it was read (Changed and message 6 otherwise, as update).
     Status remove(Report report = Report::Show);
@@ -147,8 +160,8 @@ private:
     Status fail(const FileError& e, Report report, FileMessage m, Status result);
     Status storeError(Report report, FileMessage m);
     // The watched record was changed by another station: message 6 (7 with
-    // showChanges, the buffer taking their version), and their version watched.
-    Status changedMeanwhile(bool showChanges, Report report);
+    // OnChanged::ShowTheirs, the buffer taking their version), and their version watched.
+    Status changedMeanwhile(OnChanged onChanged, Report report);
     Status number(bool reserve, Report report);
     // The first unique key in which a record other than row `self` holds the buffer's
     // values, -1 when none; without `numberedToo` the keys holding a numbered

@@ -219,12 +219,12 @@ Status FileRelations::beginOrReport(DataContext::Transaction& tx)
 
 // --- update ------------------------------------------------------------------------
 
-Status FileRelations::update(bool showChanges)
+Status FileRelations::update(OnChanged onChanged)
 {
     if (const Status s = file_.usable(Report::Show); s != Status::Ok)
         return s;
     if (file_.rowId_ == 0)
-        return file_.update(showChanges);  // reports the missing record
+        return file_.update(onChanged);  // reports the missing record
     if (const Status s = open(); s != Status::Ok)
         return s;
     DataContext::Transaction tx(context_);
@@ -238,7 +238,7 @@ Status FileRelations::update(bool showChanges)
             showFileMessage(FileMessage::UpdateError, {file_.name(), file_.error_.errorText(), {}, {}});
             result = Status::Refused;
         } else {
-            result = file_.update(showChanges);
+            result = file_.update(onChanged);
         }
         if (result == Status::Ok) {
             Record before = file_.buffer_;
@@ -265,7 +265,7 @@ Status FileRelations::update(bool showChanges)
             file_.version_ = watched;
         }
     }
-    close();
+    (void)close();  // shows what a file could not complete; the answer is the write's
     return result;
 }
 
@@ -333,13 +333,13 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
 
 // --- delete ------------------------------------------------------------------------
 
-Status FileRelations::remove(bool confirm, OnDeleteFailure onFailure)
+Status FileRelations::remove(Confirm confirm, OnDeleteFailure onFailure)
 {
     if (const Status s = file_.usable(Report::Show); s != Status::Ok)
         return s;
     if (file_.rowId_ == 0)
         return file_.remove();  // reports the missing record
-    if (confirm && !showFileMessage(FileMessage::ConfirmDelete, {file_.name(), {}, {}, {}}))
+    if (confirm == Confirm::Ask && !showFileMessage(FileMessage::ConfirmDelete, {file_.name(), {}, {}, {}}))
         return Status::Refused;
     if (const Status s = open(); s != Status::Ok)
         return s;
@@ -355,7 +355,7 @@ Status FileRelations::remove(bool confirm, OnDeleteFailure onFailure)
         }
         file_.restorePosition(position);
     }
-    close();
+    (void)close();  // shows what a file could not complete; the answer is the write's
     return result;
 }
 
@@ -376,7 +376,7 @@ Status FileRelations::deleteWithin(std::int64_t id, std::optional<std::int64_t> 
         return Status::Refused;
     }
     if (id == file_.rowId_ && row->version != file_.version_)  // changed since it was read
-        return file_.changedMeanwhile(false, Report::Show);
+        return file_.changedMeanwhile(OnChanged::KeepBuffer, Report::Show);
     Record parent = file_.buffer_;
     parent.load(*row);
     switch (carryDelete(parent, id)) {
@@ -465,7 +465,7 @@ Status FileRelations::cancelAbandoned(std::int64_t id, std::int64_t version)
     if (const Status s = open(Report::Quiet); s != Status::Ok)
         return s;
     const Status result = deleteWithin(id, version);
-    close();
+    (void)close();  // shows what a file could not complete; the answer is the delete's
     return result;
 }
 
@@ -478,7 +478,7 @@ Status FileRelations::cancelReserved()
     if (const Status s = open(); s != Status::Ok)
         return s;
     const Status result = deleteWithin(file_.rowId_);
-    close();
+    (void)close();  // shows what a file could not complete; the answer is the delete's
     return result == Status::Failed ? Status::Refused : result;
 }
 

@@ -18,6 +18,9 @@ enum class OnDeleteFailure : std::uint8_t {
     Return,    // returns Status::Failed at once; the caller asks the user itself
 };
 
+// Whether FileRelations::remove asks "Confirm Delete" first.
+enum class Confirm : std::uint8_t { No, Ask };
+
 class FileRelations {
 public:
     FileRelations(DataContext& context, FileAccess& file);
@@ -32,11 +35,11 @@ public:
 
     // Writes the buffer over the current record (watched, validated) and carries a
     // change of linking fields into the children.
-    Status update(bool showChanges = false);
-    // Deletes the current record with its children; with `confirm` asks first.
+    Status update(OnChanged onChanged = OnChanged::KeepBuffer);
+    // Deletes the current record with its children; with Confirm::Ask asks first.
     // Refused: the user said no, a relation restricted it or the record is gone;
     // Changed: another station changed it since it was read (message 6).
-    Status remove(bool confirm = false, OnDeleteFailure onFailure = OnDeleteFailure::AskAgain);
+    Status remove(Confirm confirm = Confirm::No, OnDeleteFailure onFailure = OnDeleteFailure::AskAgain);
     // Deletes the reserved new record, with its children.
     Status cancelReserved();
     // Deletes, with its children, the record of row `id` that an ended program reserved,

@@ -13,11 +13,14 @@
 
 namespace platform::data {
 
+// What RecordDriver::open does with a file that does not exist.
+enum class IfMissing : std::uint8_t { Fail, Create };
+
 class RecordDriver {
 public:
     virtual ~RecordDriver() = default;
-    // Opens the file (creating it when missing and `create`).
-    virtual FileError open(const QString& path, bool create) = 0;
+    // Opens the file (creating it when missing and IfMissing::Create).
+    virtual FileError open(const QString& path, IfMissing ifMissing) = 0;
     // Completes what was appended and closes; the failure to complete it (the
     // records are then lost) is the answer.
     virtual FileError close() = 0;

@@ -153,7 +153,7 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
         connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
 
     if (context_.settings)
-        ui::restoreWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.resizable);
+        ui::restoreWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.sizing);
     // The context's window goes: a run stops at once, before the context does.
     ticket_ = context_.windowOpened([this] {
         run_.reset();
@@ -277,7 +277,7 @@ void OptionWindow::reject()
 void OptionWindow::done(int result)
 {
     if (context_.settings)
-        ui::storeWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.resizable);
+        ui::storeWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.sizing);
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));
     QDialog::done(result);

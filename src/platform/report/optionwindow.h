@@ -44,6 +44,7 @@
 #include <QVariantMap>
 
 #include "platform/report/reportrun.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 
 class QLabel;
@@ -103,7 +104,7 @@ struct OptionWindowDeclaration {
     QString runningCaption;                            // InWindow: the start button while the run goes
     QString cancelCaption = QStringLiteral("Prekliči");
     QString cancelTip;
-    bool resizable = true;
+    ui::Sizing sizing = ui::Sizing::Resizable;
 
     OptionRun run = OptionRun::AfterClosing;
     // The report the start button asks for, made when it is pressed.

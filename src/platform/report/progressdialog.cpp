@@ -74,12 +74,12 @@ void ProgressDialog::open(PassController& pass, QWidget* owner, std::optional<Se
         [&pass, &settings, &section](QWidget* parent) {
             auto* dialog = new ProgressDialog(pass, parent);
             if (settings)
-                ui::restoreWindowPlacement(*dialog, *settings, section, true);
+                ui::restoreWindowPlacement(*dialog, *settings, section, ui::Sizing::Resizable);
             return dialog;
         },
         [settings, section](QDialog* dialog) mutable {
             if (dialog && settings)
-                ui::storeWindowPlacement(*dialog, *settings, section, true);
+                ui::storeWindowPlacement(*dialog, *settings, section, ui::Sizing::Resizable);
         });
 }
 

@@ -63,9 +63,10 @@ void ErrorReporter::notify(const QString& title, const QString& text)
     showMessage(title, text, MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, currentWindow());
 }
 
-bool ErrorReporter::ask(const QString& title, const QString& text, bool yesIsDefault)
+bool ErrorReporter::ask(const QString& title, const QString& text, DefaultAnswer answer)
 {
-    const bool yes = askYesNo(title, text, {QStringLiteral("Yes"), QStringLiteral("No")}, yesIsDefault ? 1 : 2,
+    const bool yes = askYesNo(title, text, {QStringLiteral("Yes"), QStringLiteral("No")},
+                              answer == DefaultAnswer::Yes ? 1 : 2,
                               currentWindow());
     qCInfo(errorLog).noquote() << currentProcedure() << "-" << title << "-" << text << "-" << (yes ? "Yes" : "No");
     return yes;

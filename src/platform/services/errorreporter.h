@@ -8,6 +8,8 @@
 // has the button "OK", a question "Yes" and "No". Each message is also logged
 // (category "zv.errors") with the procedure that was running.
 
+#include <cstdint>
+
 #include <QString>
 
 class QWidget;
@@ -29,7 +31,8 @@ public:
     // Shows a notice ("OK") or a yes/no question ("Yes", "No") through the message
     // service; %-placeholders are already filled in by the caller.
     void notify(const QString& title, const QString& text);
-    bool ask(const QString& title, const QString& text, bool yesIsDefault = true);  // true = yes
+    enum class DefaultAnswer : std::uint8_t { Yes, No };  // the button that Enter presses
+    bool ask(const QString& title, const QString& text, DefaultAnswer answer = DefaultAnswer::Yes);  // true = yes
 
     // The text shown for a file error: "Oznaka napake: " + code + " - " + text.
     static QString fileErrorText(int code, const QString& text);

@@ -228,11 +228,12 @@ bool FormController::openFiles()
 
 void FormController::closeFiles()
 {
+    // Closing shows what a file could not complete; the form's answer stands.
     for (data::FileRelations* other : others_)
-        other->close();
+        (void)other->close();
     others_.clear();
     if (filesOpen_)
-        relations_->close();
+        (void)relations_->close();
     filesOpen_ = false;
 }
 
@@ -485,7 +486,7 @@ bool FormController::writeChange()
     if (!changed())
         return true;
     for (;;) {
-        const data::Status s = relations_->update(true);
+        const data::Status s = relations_->update(data::OnChanged::ShowTheirs);
         if (s == data::Status::Ok)
             return true;
         if (s == data::Status::Changed) {
@@ -515,7 +516,7 @@ bool FormController::writeChange()
 
 void FormController::deleteWithoutWindow()
 {
-    const bool deleted = relations_->remove(true) == data::Status::Ok;
+    const bool deleted = relations_->remove(data::Confirm::Ask) == data::Status::Ok;
     if (deleted && decl_.afterWrite)
         decl_.afterWrite(*this);
     finish(deleted ? Response::Completed : Response::Cancelled);
@@ -525,7 +526,7 @@ void FormController::deleteOnOk()
 {
     saveRecallCopy();
     for (;;) {
-        const data::Status s = relations_->remove(false, data::OnDeleteFailure::Return);
+        const data::Status s = relations_->remove(data::Confirm::No, data::OnDeleteFailure::Return);
         if (s == data::Status::Ok)
             break;
         if (s != data::Status::Failed) {

@@ -81,7 +81,7 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     refresh();
     showFocus(form_->focus());
     if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
-        restoreWindowPlacement(*this, *settings, decl.procedure, true);
+        restoreWindowPlacement(*this, *settings, decl.procedure, Sizing::Resizable);
 }
 
 FormView::~FormView() { form_->setListener({}); }
@@ -92,7 +92,7 @@ void FormView::closed(Response response)
 {
     const FormDeclaration& decl = form_->declaration();
     if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
-        storeWindowPlacement(*this, *settings, decl.procedure, true);
+        storeWindowPlacement(*this, *settings, decl.procedure, Sizing::Resizable);
     done(response == Response::Completed ? Accepted : Rejected);
 }
 

@@ -144,7 +144,7 @@ void ListController::close()
             file_->restoreBuffer(*callerBuffer_);
         file_->restorePosition(callerPosition_);
     }
-    file_->close();
+    (void)file_->close();  // shows what the file could not complete; the list closes anyway
     closed_ = true;
     if (!parent_)
         ctx_.odzivOkna = response_;
@@ -727,7 +727,7 @@ bool ListController::primeInsert()
     file_->record().clear();
     for (const auto& [slot, value] : rangeFields())
         file_->record().setAt(slot, value);
-    return file_->prime(true) == data::Status::Ok;
+    return file_->prime(data::Priming::KeepBuffer) == data::Status::Ok;
 }
 
 void ListController::callForm(Request request, Continuation done, FormCall form)

@@ -419,7 +419,7 @@ public:
         view_->finished = [this](Response r) { done(r == Response::Completed ? Accepted : Rejected); };
         layout->addWidget(view_);
         if (auto& s = list_.settings(); s && declaration.keepsPosition)
-            restoreWindowPlacement(*this, *s, declaration.procedure, true);
+            restoreWindowPlacement(*this, *s, declaration.procedure, Sizing::Resizable);
     }
     ~ListWindow() override
     {
@@ -450,7 +450,7 @@ private:
         if (placed_ || !s || !list_.declaration().keepsPosition)
             return;
         placed_ = true;
-        storeWindowPlacement(*this, *s, list_.declaration().procedure, true);
+        storeWindowPlacement(*this, *s, list_.declaration().procedure, Sizing::Resizable);
     }
 
     ListController list_;
@@ -528,7 +528,7 @@ protected:
             return;
         placed_ = true;
         if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
-            restoreWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, true);
+            restoreWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, Sizing::Resizable);
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -536,7 +536,7 @@ protected:
         if (!ending_) {
             ending_ = true;
             if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
-                storeWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, true);
+                storeWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, Sizing::Resizable);
             context_.closeWindows();  // the forms and pickers it called, then the list
         }
         QWidget::closeEvent(event);

@@ -32,7 +32,7 @@ LookupField::~LookupField()
 {
     *alive_ = false;
     if (opened_)
-        code_.file->close();
+        (void)code_.file->close();  // shows what the file could not complete
 }
 
 bool LookupField::targetIsZero() const

@@ -22,39 +22,42 @@ std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, con
     return placement;
 }
 
-void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
-                          const QRect& geometry, bool resizable)
+void writeWindowPlacement(Settings& settings, const QString& section, WindowShown shown, const QRect& geometry,
+                          Sizing sizing)
 {
-    if (minimized)
+    if (shown == WindowShown::Minimized)
         return;
+    const bool maximized = shown == WindowShown::Maximized;
     settings.write(section, QStringLiteral("Maximize"), maximized ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (maximized)
         return;
     settings.write(section, QStringLiteral("XPos"), geometry.x());
     settings.write(section, QStringLiteral("YPos"), geometry.y());
-    if (resizable) {
+    if (sizing == Sizing::Resizable) {
         settings.write(section, QStringLiteral("Height"), geometry.height());
         settings.write(section, QStringLiteral("Width"), geometry.width());
     }
 }
 
-void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable)
+void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, Sizing sizing)
 {
     const auto placement = readWindowPlacement(settings, section);
     if (!placement)
         return;
     window.move(placement->geometry.topLeft());
-    if (resizable && !placement->geometry.size().isEmpty())
+    if (sizing == Sizing::Resizable && !placement->geometry.size().isEmpty())
         window.resize(placement->geometry.size());
     if (placement->maximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
-void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable)
+void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, Sizing sizing)
 {
+    const WindowShown shown = window.isMinimized()   ? WindowShown::Minimized
+                              : window.isMaximized() ? WindowShown::Maximized
+                                                     : WindowShown::Normal;
     // The frame's place, which move() takes back.
-    writeWindowPlacement(settings, section, window.isMinimized(), window.isMaximized(),
-                         QRect(window.pos(), window.size()), resizable);
+    writeWindowPlacement(settings, section, shown, QRect(window.pos(), window.size()), sizing);
 }
 
 }  // namespace platform::ui

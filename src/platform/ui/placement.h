@@ -4,6 +4,7 @@
 // "Maximize" ("Yes"/"No"), "XPos", "YPos", and for a resizable window "Height" and
 // "Width".
 
+#include <cstdint>
 #include <optional>
 
 #include <QRect>
@@ -20,15 +21,20 @@ struct WindowPlacement {
     QRect geometry;  // position always; size only for a resizable window
 };
 
+// Whether a window's size is kept with its position.
+enum class Sizing : std::uint8_t { Fixed, Resizable };
+// How a window is shown when its place is stored.
+enum class WindowShown : std::uint8_t { Normal, Minimized, Maximized };
+
 // The stored place, when the section holds "Maximize" as "Yes" or "No" and "XPos".
 std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section);
 // Nothing for a minimised window; "Maximize" always, position (and size) unless maximised.
-void writeWindowPlacement(Settings& settings, const QString& section, bool minimized, bool maximized,
-                          const QRect& geometry, bool resizable);
+void writeWindowPlacement(Settings& settings, const QString& section, WindowShown shown, const QRect& geometry,
+                          Sizing sizing);
 
 // The same for a window: it takes its stored place (and size, when resizable) and is
 // maximised when the section says so; nothing changes when the section holds no place.
-void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, bool resizable);
-void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, bool resizable);
+void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, Sizing sizing);
+void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, Sizing sizing);
 
 }  // namespace platform::ui

@@ -151,7 +151,7 @@ protected:
     {
         FileAccess& f = *setup_.file(QStringView(label));
         QStringList out;
-        f.setToStart();
+        EXPECT_EQ(f.setToStart(), Status::Ok);
         while (f.next() == Status::Ok)
             out << valueText(f.record().value(QStringView(field)));
         return out;

@@ -619,8 +619,8 @@ TEST(OutsideFileRecordDriver, CreatesReadsAppendsAndEmptiesThroughTheRecordBuffe
         return driver->append(record).code;
     };
 
-    EXPECT_EQ(driver->open(path, false).code, FileNotFound);
-    ASSERT_EQ(driver->open(path, true).code, 0);  // made as an empty file
+    EXPECT_EQ(driver->open(path, IfMissing::Fail).code, FileNotFound);
+    ASSERT_EQ(driver->open(path, IfMissing::Create).code, 0);  // made as an empty file
     EXPECT_EQ(filesIn(folder.path()), QStringList{name});
     EXPECT_EQ(driver->next(record).code, RecordNotFound);
 
@@ -645,7 +645,7 @@ TEST(OutsideFileRecordDriver, CreatesReadsAppendsAndEmptiesThroughTheRecordBuffe
     driver->close();
     EXPECT_EQ(folder.read(name), QByteArray("\"1\";\"2\"\r\n"));
 
-    ASSERT_EQ(driver->open(path, true).code, 0);
+    ASSERT_EQ(driver->open(path, IfMissing::Create).code, 0);
     ASSERT_EQ(appendReading("2"), 0);
     driver.reset();  // a driver dropped without closing still completes the file
     EXPECT_EQ(folder.read(name), QByteArray("\"1\";\"2\"\r\n\"2\";\"2\"\r\n"));

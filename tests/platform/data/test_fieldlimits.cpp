@@ -44,7 +44,7 @@ TEST_F(FieldLimitTest, NumberingStopsWithAMessageWhenTheFieldIsFull)
         line.record().clear();
         line.record().setText(u"KIND", QStringLiteral("A"));
         line.record().setInteger(u"NO", 1);
-        return line.prime(true);
+        return line.prime(Priming::KeepBuffer);
     };
     ASSERT_EQ(primeLine(), Status::Ok);
     EXPECT_EQ(line.record().integer(u"LINENO"), 65535);

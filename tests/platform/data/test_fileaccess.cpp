@@ -38,7 +38,7 @@ TEST_F(FileAccessTest, NumbersWithinLeadingComponentsAndOverTheWholeFile)
     for (const Case& c : cases) {
         doc.record().clear();
         doc.record().setText(u"DOC:KIND", QString::fromLatin1(c.kind));
-        ASSERT_EQ(doc.prime(true), Status::Ok);
+        ASSERT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);
         EXPECT_EQ(doc.record().integer(u"NO"), c.number) << c.kind;
         EXPECT_EQ(doc.record().integer(u"ID"), c.id) << c.kind;
         EXPECT_EQ(doc.record().text(u"STATUS"), QStringLiteral("D"));  // initial value
@@ -58,7 +58,7 @@ TEST_F(FileAccessTest, PrimingReservesTheNumberAndCancellingFreesItOnlyWhenHighe
         f.record().clear();
         f.record().setText(u"KIND", QStringLiteral("A"));
         f.record().setInteger(u"NO", 5);
-        EXPECT_EQ(f.prime(true), Status::Ok);
+        EXPECT_EQ(f.prime(Priming::KeepBuffer), Status::Ok);
         return f.record().integer(u"LINENO");
     };
     EXPECT_EQ(primeLine(line), 1);
@@ -78,7 +78,7 @@ TEST_F(FileAccessTest, PrimingReservesTheNumberAndCancellingFreesItOnlyWhenHighe
     line.record().clear();
     line.record().setText(u"KIND", QStringLiteral("A"));
     line.record().setInteger(u"NO", 6);
-    ASSERT_EQ(line.prime(true), Status::Ok);
+    ASSERT_EQ(line.prime(Priming::KeepBuffer), Status::Ok);
     EXPECT_EQ(line.record().integer(u"LINENO"), 1);  // every document starts at 1
 }
 
@@ -123,14 +123,14 @@ protected:
         FileAccess& f = file(label, 2);
         EXPECT_EQ(f.open(), Status::Ok);
         QStringList rows;
-        f.setToStart();
+        EXPECT_EQ(f.setToStart(), Status::Ok);
         while (f.next() == Status::Ok) {
             QStringList values;
             for (int i = 0; i < int(f.record().layout().slotList().size()); ++i)
                 values << platform::data::valueText(f.record().at(i));
             rows << values.join(QLatin1Char('|'));
         }
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
         return rows;
     }
 
@@ -197,7 +197,7 @@ TEST_F(RelationTest, DeleteCascadesAndARestrictThreeLevelsDownUndoesIt)
 
     // Without the hold everything goes, in one step.
     FileAccess& hold = file(u"HOLD");
-    hold.setToStart();
+    EXPECT_EQ(hold.setToStart(), Status::Ok);
     ASSERT_EQ(hold.next(), Status::Ok);
     ASSERT_EQ(hold.remove(), Status::Ok);
     fetchDoc("A", 1);
@@ -218,11 +218,11 @@ TEST_F(RelationTest, RestrictRefusesDeletingAPartnerWithDocuments)
     ASSERT_EQ(doc.update(), Status::Ok);
 
     messages_.answer(2);  // "No" to the confirmation
-    EXPECT_EQ(relations(u"PARTNER").remove(true), Status::Refused);
+    EXPECT_EQ(relations(u"PARTNER").remove(Confirm::Ask), Status::Refused);
     EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Confirm Delete")});
     messages_.clear();
     messages_.answer(1);
-    EXPECT_EQ(relations(u"PARTNER").remove(true), Status::Refused);
+    EXPECT_EQ(relations(u"PARTNER").remove(Confirm::Ask), Status::Refused);
     EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral("Confirm Delete"),
                                               QStringLiteral("Referential Integrity Delete Error")}));
     EXPECT_EQ(partner.records(), 1);
@@ -257,12 +257,12 @@ TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
     FileAccess& doc = file(u"DOC");
     doc.record().clear();
     doc.record().setText(u"KIND", QStringLiteral("B"));
-    ASSERT_EQ(doc.prime(true), Status::Ok);
+    ASSERT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);
     FileAccess& line = file(u"LINE");
     line.record().clear();
     line.record().setText(u"KIND", QStringLiteral("B"));
     line.record().setInteger(u"NO", doc.record().integer(u"NO"));
-    ASSERT_EQ(line.prime(true), Status::Ok);
+    ASSERT_EQ(line.prime(Priming::KeepBuffer), Status::Ok);
     ASSERT_EQ(line.insert(), Status::Ok);
     ASSERT_EQ(relations(u"DOC").cancelReserved(), Status::Ok);
     EXPECT_EQ(doc.records(), 1);
@@ -276,7 +276,7 @@ TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
     const QStringList lines = dump(u"LINE"), serials = dump(u"SERIAL");
 
     fetchDoc("A", 1);
-    EXPECT_EQ(relations(u"DOC").remove(false, OnDeleteFailure::Return), Status::Failed);
+    EXPECT_EQ(relations(u"DOC").remove(Confirm::No, OnDeleteFailure::Return), Status::Failed);
     EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Record was not deleted")});
 
     messages_.clear();
@@ -291,7 +291,7 @@ TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
 
     runSql(folder_.path(), "DROP TRIGGER refuse");
     messages_.clear();
-    EXPECT_EQ(relations(u"DOC").remove(false, OnDeleteFailure::Return), Status::Ok);
+    EXPECT_EQ(relations(u"DOC").remove(Confirm::No, OnDeleteFailure::Return), Status::Ok);
     EXPECT_TRUE(dump(u"SERIAL").isEmpty());
     EXPECT_TRUE(messages_.shown().empty());
 }
@@ -301,12 +301,12 @@ TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
 TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
 {
     struct Case {
-        bool showChanges;
+        OnChanged onChanged;
         const char* text;
         const char* bufferAfter;
     } cases[] = {
-        {false, "This record was changed by another station.", "mine"},
-        {true,
+        {OnChanged::KeepBuffer, "This record was changed by another station.", "mine"},
+        {OnChanged::ShowTheirs,
          "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
          "Ctrl+' to recall your changes.",
          "theirs"},
@@ -326,7 +326,7 @@ TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
         first.record().setText(u"NOTE", QStringLiteral("theirs"));
         ASSERT_EQ(first.update(), Status::Ok);
         second.record().setText(u"NOTE", QStringLiteral("mine"));
-        EXPECT_EQ(second.update(c.showChanges), Status::Changed);
+        EXPECT_EQ(second.update(c.onChanged), Status::Changed);
         EXPECT_EQ(second.lastError().code, RecordChanged);
         ASSERT_EQ(messages_.shown().size(), 1u);
         EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Was Not Updated"));
@@ -337,8 +337,8 @@ TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
         EXPECT_EQ(second.update(), Status::Ok);
         ASSERT_EQ(first.reget(), Status::Ok);
         EXPECT_EQ(first.record().text(u"NOTE"), QStringLiteral("again"));
-        first.close();
-        second.close();
+        EXPECT_EQ(first.close(), Status::Ok);
+        EXPECT_EQ(second.close(), Status::Ok);
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(FileAccessTest, ARecordDeletedMeanwhileIsNotWrittenOverItsSuccessor)
     addRaw(theirs, {{"SN", QStringLiteral("Y")}, {"NOTE", QStringLiteral("new")}});
 
     mine.record().setText(u"NOTE", QStringLiteral("mine"));
-    EXPECT_NE(mine.update(false, Report::Quiet), Status::Ok);
+    EXPECT_NE(mine.update(OnChanged::KeepBuffer, Report::Quiet), Status::Ok);
     EXPECT_NE(mine.reget(Report::Quiet), Status::Ok);
     theirs.record().setText(u"SN", QStringLiteral("Y"));
     ASSERT_EQ(theirs.fetch(u"HOLD:SNKEY"), Status::Ok);
@@ -595,7 +595,7 @@ TEST_F(FileAccessTest, AliasPrimesWithTheMainFilesValuesAndNumbers)
 
     alias.record().clear();
     alias.record().setText(u"ADOC:KIND", QStringLiteral("I"));
-    ASSERT_EQ(alias.prime(true), Status::Ok);
+    ASSERT_EQ(alias.prime(Priming::KeepBuffer), Status::Ok);
     EXPECT_EQ(alias.record().integer(u"ADOC:NO"), 5);
     EXPECT_EQ(alias.record().integer(u"ADOC:ID"), 11);
     EXPECT_EQ(alias.record().text(u"ADOC:STATUS"), QStringLiteral("D"));
@@ -667,7 +667,7 @@ TEST_F(FileAccessTest, FilesOfAFolderShareOneDatabaseAndWorkFilesStayPrivate)
     EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral("*.sqlite")}),
               QStringList{QString::fromLatin1(kDatabaseFileName)});
     EXPECT_TRUE(QFile::exists(QDir(context().privateFolder()).filePath(QString::fromLatin1(kDatabaseFileName))));
-    relations(u"PARTNER").close();
+    EXPECT_EQ(relations(u"PARTNER").close(), Status::Ok);
     EXPECT_FALSE(file(u"DOC").isOpen());
 }
 
@@ -677,7 +677,7 @@ std::vector<std::int64_t> workRows(DataContext& context)
     FileAccess& work = *context.file(u"WORK");
     EXPECT_EQ(work.open(), Status::Ok);
     std::vector<std::int64_t> rows;
-    work.setToStart();
+    EXPECT_EQ(work.setToStart(), Status::Ok);
     while (work.next() == Status::Ok)
         rows.push_back(work.record().integer(u"N"));
     return rows;
@@ -775,7 +775,7 @@ TEST_F(FileAccessTest, OpeningAnOlderStructureBringsItUpToDate)
     ASSERT_EQ(hold.open(), Status::Ok);
     addRaw(hold, {{"SN", QStringLiteral("B")}});
     addRaw(hold, {{"SN", QStringLiteral("A")}});
-    hold.close();
+    EXPECT_EQ(hold.close(), Status::Ok);
 
     const FileDef newer = holdVersion2();
     Dictionary dictionary;

@@ -54,7 +54,7 @@ TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)
 {
     constexpr int kProcesses = 4, kDocuments = 1000;
     ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before they start
-    relations(u"DOC").close();
+    EXPECT_EQ(relations(u"DOC").close(), Status::Ok);
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int i = 0; i < kProcesses; ++i)
         workers.push_back(startWorker(QStringLiteral("documents"), {QString::number(kDocuments)}));
@@ -100,7 +100,7 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
         for (int n = 1; n <= kLines; ++n)
             addRaw(line, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{n}}});
         ASSERT_TRUE(tx.commit());
-        relations(u"DOC").close();
+        EXPECT_EQ(relations(u"DOC").close(), Status::Ok);
     }
 
     // Each renumbering flips the document (and its lines) between 1 and 2. The worker
@@ -141,7 +141,7 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
         ASSERT_EQ(doc.open(), Status::Ok);
         ASSERT_EQ(line.open(), Status::Ok);
         const std::int64_t before = completed % 2 ? 2 : 1;
-        doc.setToStart();
+        EXPECT_EQ(doc.setToStart(), Status::Ok);
         ASSERT_EQ(doc.next(), Status::Ok);
         EXPECT_EQ(doc.record().integer(u"NO"), before);
         EXPECT_EQ(line.records(), kLines);

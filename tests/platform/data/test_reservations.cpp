@@ -35,7 +35,7 @@ protected:
         EXPECT_EQ(relations(u"DOC", window).open(), Status::Ok);
         doc.record().clear();
         doc.record().setText(u"KIND", QString::fromLatin1(kind));
-        EXPECT_EQ(doc.prime(true), Status::Ok);
+        EXPECT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);
         return doc.record().integer(u"NO");
     }
     void addLine(const char* kind, std::int64_t no, int window = 0)
@@ -45,7 +45,7 @@ protected:
         line.record().clear();
         line.record().setText(u"KIND", QString::fromLatin1(kind));
         line.record().setInteger(u"NO", no);
-        EXPECT_EQ(line.prime(true), Status::Ok);
+        EXPECT_EQ(line.prime(Priming::KeepBuffer), Status::Ok);
         EXPECT_EQ(line.insert(), Status::Ok);
     }
 
@@ -57,10 +57,10 @@ protected:
         FileAccess& f = file(label, 2);
         EXPECT_EQ(f.open(), Status::Ok);
         QStringList out;
-        f.setToStart();
+        EXPECT_EQ(f.setToStart(), Status::Ok);
         while (f.next() == Status::Ok)
             out << f.record().text(u"KIND") + QString::number(f.record().integer(u"NO"));
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
         return out;
     }
 };
@@ -103,7 +103,7 @@ TEST_F(ReservationTest, NextStartRemovesWhatAnEndedProgramLeftReservedWithItsChi
 TEST_F(ReservationTest, AKilledProgramsReservationGoesAtTheNextStart)
 {
     ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before it starts
-    relations(u"DOC").close();
+    EXPECT_EQ(relations(u"DOC").close(), Status::Ok);
     QProcess worker;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kWorkerVariable), QStringLiteral("reserve"));

@@ -177,7 +177,7 @@ TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
     FileAccess& f = names();
     ASSERT_EQ(f.open(), Status::Ok);
     addNames(f, kNames);
-    f.close();
+    EXPECT_EQ(f.close(), Status::Ok);
 
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
               QStringList{QStringLiteral("16")});
@@ -258,7 +258,7 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
     f.record().setText(u"NAME", QStringLiteral("ŽAGA"));
     EXPECT_EQ(f.insert(Report::Quiet), Status::Refused);
     EXPECT_EQ(f.lastError().code, DuplicateKey);
-    f.close();
+    EXPECT_EQ(f.close(), Status::Ok);
 
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
@@ -274,7 +274,7 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
 TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
 {
     ASSERT_EQ(names().open(), Status::Ok);
-    names().close();
+    EXPECT_EQ(names().close(), Status::Ok);
     const QStringList before = plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version"));
     DataContext other(env_);
     ASSERT_EQ(other.file(u"NAMES")->open(), Status::Ok);

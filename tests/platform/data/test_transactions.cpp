@@ -32,7 +32,7 @@ protected:
         f.record().setText(u"SN", QString::fromLatin1(sn));
         const QString note = f.fetch(u"HOLD:SNKEY", Report::Quiet) == Status::Ok ? f.record().text(u"NOTE")
                                                                                  : QStringLiteral("(none)");
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
         return note;
     }
 };
@@ -54,7 +54,7 @@ TEST_F(TransactionTest, ARolledBackInsertLeavesNoHoldOnTheRowThatTakesItsPlace)
     ASSERT_EQ(theirs.insert(), Status::Ok);
 
     mine.record().setText(u"NOTE", QStringLiteral("overwritten"));
-    EXPECT_NE(mine.update(false, Report::Quiet), Status::Ok);
+    EXPECT_NE(mine.update(OnChanged::KeepBuffer, Report::Quiet), Status::Ok);
     EXPECT_NE(mine.remove(Report::Quiet), Status::Ok);
     EXPECT_EQ(noteOf("THEIRS"), QStringLiteral("theirs"));
     EXPECT_EQ(theirs.records(), 1);
@@ -79,7 +79,7 @@ TEST_F(TransactionTest, RowIdAndVersionOfARolledBackWriteAreNeverHandedOutAgain)
     ASSERT_EQ(theirs.rowId(), saved->rowId);  // the id came back: only the version tells them apart
 
     mine.restoreBuffer(*saved);
-    EXPECT_EQ(mine.update(false, Report::Quiet), Status::Changed);
+    EXPECT_EQ(mine.update(OnChanged::KeepBuffer, Report::Quiet), Status::Changed);
     mine.restoreBuffer(*saved);  // the refused update watches their version: back to mine
     EXPECT_EQ(mine.remove(Report::Quiet), Status::Changed);
     EXPECT_EQ(noteOf("THEIRS"), QStringLiteral("theirs"));
@@ -109,7 +109,7 @@ TEST_F(TransactionTest, ARolledBackDocumentDoesNotDeleteTheDocumentThatTookItsId
     ASSERT_EQ(theirs.insert(), Status::Ok);
     addRaw(theirLines, {{"KIND", QStringLiteral("A")}, {"NO", theirs.record().integer(u"NO")}, {"LINENO", std::int64_t{1}}});
 
-    EXPECT_NE(relations(u"DOC", 0).remove(false, OnDeleteFailure::Return), Status::Ok);
+    EXPECT_NE(relations(u"DOC", 0).remove(Confirm::No, OnDeleteFailure::Return), Status::Ok);
     EXPECT_EQ(theirs.records(), 1);
     EXPECT_EQ(theirLines.records(), 1);
 }
@@ -122,7 +122,7 @@ TEST_F(TransactionTest, AReservationWrittenInARolledBackTransactionCanStillBeCan
     ASSERT_EQ(doc.open(), Status::Ok);
     doc.record().clear();
     doc.record().setText(u"KIND", QStringLiteral("A"));
-    ASSERT_EQ(doc.prime(true), Status::Ok);
+    ASSERT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);
     ASSERT_TRUE(doc.isReserved());
     const std::int64_t reservedRow = doc.rowId();
     {
@@ -208,7 +208,7 @@ TEST_F(TransactionTest, DeletingThroughRelationsARecordChangedMeanwhileIsRefused
     theirs.record().setText(u"NAME", QStringLiteral("theirs"));
     ASSERT_EQ(theirs.update(), Status::Ok);
 
-    EXPECT_EQ(relations(u"DOC", 0).remove(false, OnDeleteFailure::Return), Status::Changed);
+    EXPECT_EQ(relations(u"DOC", 0).remove(Confirm::No, OnDeleteFailure::Return), Status::Changed);
     EXPECT_EQ(theirs.records(), 1);
 }
 

@@ -38,7 +38,7 @@ int addDocuments(DataContext& context, int count)
     for (int i = 0; i < count; ++i) {
         doc.record().clear();
         doc.record().setText(u"KIND", QStringLiteral("A"));
-        if (doc.prime(true) != Status::Ok)
+        if (doc.prime(Priming::KeepBuffer) != Status::Ok)
             return fail(doc, "prime document");
         doc.record().setText(u"NAME", QStringLiteral("pid %1").arg(QCoreApplication::applicationPid()));
         if (doc.insert() != Status::Ok)
@@ -47,7 +47,7 @@ int addDocuments(DataContext& context, int count)
             line.record().clear();
             line.record().setText(u"KIND", QStringLiteral("A"));
             line.record().setInteger(u"NO", doc.record().integer(u"NO"));
-            if (line.prime(true) != Status::Ok)
+            if (line.prime(Priming::KeepBuffer) != Status::Ok)
                 return fail(line, "prime line");
             line.record().setText(u"ITEM", QStringLiteral("383%1").arg(n));
             if (line.insert() != Status::Ok)
@@ -112,12 +112,12 @@ int reserveAndWait(DataContext& context)
         return fail(doc, "open");
     doc.record().clear();
     doc.record().setText(u"KIND", QStringLiteral("R"));
-    if (doc.prime(true) != Status::Ok)
+    if (doc.prime(Priming::KeepBuffer) != Status::Ok)
         return fail(doc, "prime document");
     line.record().clear();
     line.record().setText(u"KIND", QStringLiteral("R"));
     line.record().setInteger(u"NO", doc.record().integer(u"NO"));
-    if (line.prime(true) != Status::Ok || line.insert() != Status::Ok)
+    if (line.prime(Priming::KeepBuffer) != Status::Ok || line.insert() != Status::Ok)
         return fail(line, "line");
     say(QStringLiteral("reserved %1").arg(doc.record().integer(u"NO")));
     for (;;)

@@ -108,7 +108,7 @@ protected:
             f.record().setDecimal(u"ZNESEK", *Decimal::parse(m.amount));
             ASSERT_EQ(f.add(), Status::Ok);
         }
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
     }
 
     // The preparation: copies the members into the work file; with `holdAt`, it
@@ -124,7 +124,7 @@ protected:
                         return PassOutcome::Failed;
                     const qint64 total = from.records().value_or(0);
                     qint64 done = 0;
-                    from.setToStart(u"CLA:SIFRAKLJUC");
+                    EXPECT_EQ(from.setToStart(u"CLA:SIFRAKLJUC"), Status::Ok);
                     while (from.next(data::Report::Quiet) == Status::Ok) {
                         if (++done == holdAt)
                             holdUntilCancelled(c);
@@ -168,7 +168,7 @@ protected:
             ReportWriter& writer = c.begin(l);
             const qint64 total = work.records().value_or(0);
             qint64 done = 0;
-            work.setToStart(u"WCL:SKUPINAKLJUC");
+            EXPECT_EQ(work.setToStart(u"WCL:SKUPINAKLJUC"), Status::Ok);
             while (work.next(data::Report::Quiet) == Status::Ok) {
                 if (c.cancelled())
                     return PassOutcome::Cancelled;
@@ -473,7 +473,7 @@ TEST_F(ReportRunTest, ProgressWindowKeepsItsSizeAsWellAsItsPlace)
     addMembers(kMembers);
     Settings settings(std::make_shared<IniFile>(folder_.file("kal.ini")));
     const QString section = "ProcesPripravaClanov";
-    ui::writeWindowPlacement(settings, section, false, false, QRect(40, 30, 520, 190), true);
+    ui::writeWindowPlacement(settings, section, ui::WindowShown::Normal, QRect(40, 30, 520, 190), ui::Sizing::Resizable);
     ReportProcedure pdf = report();
     pdf.destination = ReportDestination::PdfFile;
     pdf.pdfFile = folder_.file("clani.pdf");

@@ -75,7 +75,8 @@ TEST(ErrorReporter, NoticesAndQuestionsGoThroughTheMessageService)
     script.answer(2);
     EXPECT_TRUE(reporter().ask("Auto Increment Error", "Try Again?"));
     EXPECT_FALSE(reporter().ask("Record Delete Error", "Delete it again?"));
-    EXPECT_FALSE(reporter().ask("Confirm Delete", "Are you sure?", false));  // unscripted: the default, "No"
+    // Unscripted: the default, "No".
+    EXPECT_FALSE(reporter().ask("Confirm Delete", "Are you sure?", ErrorReporter::DefaultAnswer::No));
 
     const std::vector<Message> shown = script.shown();
     ASSERT_EQ(shown.size(), 4u);

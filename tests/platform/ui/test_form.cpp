@@ -4,6 +4,8 @@
 
 #include "test_formfixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 
 #include <sqlite3.h>
@@ -62,6 +64,15 @@ protected:
         ASSERT_EQ(f.prime(), Status::Ok);
     }
 
+    // A field of the declaration, by its name.
+    platform::ui::FormField& declared(QStringView use)
+    {
+        const auto it = std::find_if(decl_.fields.begin(), decl_.fields.end(),
+                                     [use](const platform::ui::FormField& f) { return f.use == use; });
+        EXPECT_NE(it, decl_.fields.end()) << use.toString().toStdString();
+        return *it;
+    }
+
     FormDeclaration decl_;
     std::vector<std::pair<int, Response>> answers_;
 };
@@ -100,9 +111,9 @@ TEST_F(FormControllerTest, CancelledInsertLeavesNoRecordAndTheNumberIsTakenAgain
 {
     primeUnit();
     auto form = openWith(Request::Insert);
-    EXPECT_EQ(form->text(0), QStringLiteral("2"));
-    EXPECT_EQ(form->text(2), QStringLiteral("M"));  // the file's initial value
-    ASSERT_TRUE(form->setText(1, QStringLiteral("Skladišče 2")));
+    EXPECT_EQ(form->text(form->fieldIndex(u"UNIT:NO")), QStringLiteral("2"));
+    EXPECT_EQ(form->text(form->fieldIndex(u"UNIT:TYPE")), QStringLiteral("M"));  // the file's initial value
+    ASSERT_TRUE(form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Skladišče 2")));
     messages_.answer(2);  // "Save Record": No
     form->cancel();
     EXPECT_FALSE(form->isOpen());
@@ -127,8 +138,8 @@ TEST_F(FormControllerTest, SaveRecordOnCancel)
         messages_.clear();
         readUnit(1);
         auto form = openWith(Request::Change);
-        form->setText(1, QStringLiteral("Novo ime"));
-        form->setFocus(2);
+        form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Novo ime"));
+        form->setFocus(form->fieldIndex(u"UNIT:TYPE"));
         messages_.answer(c.answer);
         form->cancel();
         ASSERT_EQ(messages_.shown().size(), 1u) << c.answer;
@@ -140,8 +151,8 @@ TEST_F(FormControllerTest, SaveRecordOnCancel)
         EXPECT_EQ(form->isOpen(), c.open);
         EXPECT_EQ(storedNames()[0], QString::fromUtf8(c.stored));
         if (c.open) {
-            EXPECT_EQ(form->focus(), 0);  // back on the first field
-            form->setValue(1, QStringLiteral("Centrala"));
+            EXPECT_EQ(form->focus(), form->fieldIndex(u"UNIT:NO"));  // back on the first field
+            form->setValue(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Centrala"));
             form->cancel();  // nothing changed any more: no question
             EXPECT_EQ(messages_.shown().size(), 1u);
             EXPECT_FALSE(form->isOpen());
@@ -159,18 +170,19 @@ TEST_F(FormControllerTest, SaveRecordOnCancel)
 TEST_F(FormControllerTest, EmptyRequiredFieldStopsOkWithItsMessageAndFocus)
 {
     const struct {
-        int field;
+        const char16_t* field;
         const char* text;
-    } cases[] = {{0, "\"Skladišče\" podatek mora biti vnešen !"}, {1, "\"Naziv\" podatek mora biti vnešen !"}};
+    } cases[] = {{u"UNIT:NO", "\"Skladišče\" podatek mora biti vnešen !"},
+                 {u"UNIT:NAME", "\"Naziv\" podatek mora biti vnešen !"}};
     for (const auto& c : cases) {
         messages_.clear();
         readUnit(1);
         auto form = openWith(Request::Change);
-        form->setText(c.field, QString());  // a code of 0 counts as empty
-        form->setFocus(2);
+        form->setText(form->fieldIndex(c.field), QString());  // a code of 0 counts as empty
+        form->setFocus(form->fieldIndex(u"UNIT:TYPE"));
         form->ok();
         EXPECT_TRUE(form->isOpen());
-        EXPECT_EQ(form->focus(), c.field);
+        EXPECT_EQ(form->focus(), form->fieldIndex(c.field));
         ASSERT_EQ(messages_.shown().size(), 1u);
         EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" INFORMACIJA"));
         EXPECT_EQ(messages_.shown()[0].text, QString::fromUtf8(c.text));
@@ -184,19 +196,19 @@ TEST_F(FormControllerTest, EmptyRequiredFieldStopsOkWithItsMessageAndFocus)
 TEST_F(FormControllerTest, FieldCheckVetoesOk)
 {
     int checked = 0;
-    decl_.fields[1].check = [&](FormController& form) {
+    declared(u"UNIT:NAME").check = [&](FormController& form) {
         ++checked;
-        return !form.text(1).startsWith(QLatin1Char('X'));
+        return !form.text(form.fieldIndex(u"UNIT:NAME")).startsWith(QLatin1Char('X'));
     };
     readUnit(1);
     auto form = openWith(Request::Change);
-    form->setText(1, QStringLiteral("Xyz"));
-    form->setFocus(0);
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Xyz"));
+    form->setFocus(form->fieldIndex(u"UNIT:NO"));
     form->ok();
     EXPECT_TRUE(form->isOpen());
-    EXPECT_EQ(form->focus(), 1);
+    EXPECT_EQ(form->focus(), form->fieldIndex(u"UNIT:NAME"));
     EXPECT_EQ(storedNames()[0], QStringLiteral("Centrala"));
-    form->setText(1, QStringLiteral("Zahod"));
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Zahod"));
     form->ok();
     EXPECT_FALSE(form->isOpen());
     EXPECT_EQ(checked, 2);
@@ -207,23 +219,23 @@ TEST_F(FormControllerTest, InsertWritesTheReservedRecordOrStaysOpenOnAnError)
 {
     primeUnit();
     auto form = openWith(Request::Insert);
-    form->setText(1, QStringLiteral("Centrala"));  // the name key is unique
-    form->setFocus(2);
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Centrala"));  // the name key is unique
+    form->setFocus(form->fieldIndex(u"UNIT:TYPE"));
     form->ok();
     EXPECT_TRUE(form->isOpen());
-    EXPECT_EQ(form->focus(), 0);
+    EXPECT_EQ(form->focus(), form->fieldIndex(u"UNIT:NO"));
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Duplicate Key Error"));
     EXPECT_EQ(messages_.shown()[0].text,
               QStringLiteral("Adding this record creates a duplicate entry for the key:  PO NAZIVU"));
 
-    form->setValue(2, QStringLiteral("X"));  // refused by the file's rule
-    form->setText(1, QStringLiteral("Zahod"));
+    form->setValue(form->fieldIndex(u"UNIT:TYPE"), QStringLiteral("X"));  // refused by the file's rule
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Zahod"));
     form->ok();
     EXPECT_TRUE(form->isOpen());
     EXPECT_EQ(titles().back(), QStringLiteral("Value Error"));
 
-    form->setValue(2, QStringLiteral("V"));
+    form->setValue(form->fieldIndex(u"UNIT:TYPE"), QStringLiteral("V"));
     form->ok();
     EXPECT_FALSE(form->isOpen());
     EXPECT_EQ(answers_.back().second, Response::Completed);
@@ -234,7 +246,7 @@ TEST_F(FormControllerTest, ViewModeSavesNothing)
 {
     readUnit(1);
     auto form = openWith(Request::View);
-    form->setText(1, QStringLiteral("Drugo"));
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Drugo"));
     form->ok();
     EXPECT_FALSE(form->isOpen());
     EXPECT_EQ(answers_.back().second, Response::Cancelled);
@@ -366,13 +378,13 @@ TEST_F(FormControllerTest, ChangeOfLinkingFieldIsCarriedToRelatedRecords)
 {
     readUnit(1);
     auto form = openWith(Request::Change);
-    form->setText(0, QStringLiteral("7"));
+    form->setText(form->fieldIndex(u"UNIT:NO"), QStringLiteral("7"));
     form->ok();
     EXPECT_FALSE(form->isOpen());
     DataContext reader(env_);
     FileAccess& stock = *reader.file(u"STOCK");
     ASSERT_EQ(stock.open(), Status::Ok);
-    stock.setToStart(u"STOCK:UNITKEY");
+    EXPECT_EQ(stock.setToStart(u"STOCK:UNITKEY"), Status::Ok);
     ASSERT_EQ(stock.next(), Status::Ok);
     EXPECT_EQ(stock.record().integer(u"UNIT"), 7);
 }
@@ -384,26 +396,26 @@ TEST_F(FormControllerTest, TwoStationsChangeOneRecordAndRecallBringsBackTheUsers
     auto mine = openWith(Request::Change, 0);
     auto theirs = openWith(Request::Change, 1);
 
-    theirs->setText(1, QStringLiteral("Njihovo"));
+    theirs->setText(theirs->fieldIndex(u"UNIT:NAME"), QStringLiteral("Njihovo"));
     theirs->ok();
     ASSERT_FALSE(theirs->isOpen());
 
-    mine->setText(1, QStringLiteral("Moje"));
-    mine->setValue(2, QStringLiteral("M"));
+    mine->setText(mine->fieldIndex(u"UNIT:NAME"), QStringLiteral("Moje"));
+    mine->setValue(mine->fieldIndex(u"UNIT:TYPE"), QStringLiteral("M"));
     mine->ok();
     EXPECT_TRUE(mine->isOpen());
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Was Not Updated"));
     EXPECT_EQ(messages_.shown()[0].text, kChanged);
-    EXPECT_EQ(mine->text(1), QStringLiteral("Njihovo"));  // the other station's values
-    EXPECT_EQ(mine->text(2), QStringLiteral("V"));
+    EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:NAME")), QStringLiteral("Njihovo"));  // the other station's values
+    EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:TYPE")), QStringLiteral("V"));
     EXPECT_FALSE(mine->changed());
 
-    EXPECT_TRUE(mine->recall(1));
-    EXPECT_EQ(mine->text(1), QStringLiteral("Moje"));
-    EXPECT_EQ(mine->text(2), QStringLiteral("V"));  // only the recalled field
-    EXPECT_TRUE(mine->recall(2));
-    EXPECT_EQ(mine->text(2), QStringLiteral("M"));
+    EXPECT_TRUE(mine->recall(mine->fieldIndex(u"UNIT:NAME")));
+    EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:NAME")), QStringLiteral("Moje"));
+    EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:TYPE")), QStringLiteral("V"));  // only the recalled field
+    EXPECT_TRUE(mine->recall(mine->fieldIndex(u"UNIT:TYPE")));
+    EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:TYPE")), QStringLiteral("M"));
     mine->ok();
     EXPECT_FALSE(mine->isOpen());
     EXPECT_EQ(storedNames()[0], QStringLiteral("Moje"));
@@ -413,17 +425,17 @@ TEST_F(FormControllerTest, RecallCopyIsOnePerProcedureForAllContexts)
 {
     readUnit(1, 0);
     auto first = openWith(Request::Change, 0);
-    first->setText(1, QStringLiteral("Prvo"));
+    first->setText(first->fieldIndex(u"UNIT:NAME"), QStringLiteral("Prvo"));
     first->ok();
 
     primeUnit(1);
     auto second = openWith(Request::Insert, 1);
     EXPECT_TRUE(second->hasRecallCopy());
-    EXPECT_TRUE(second->recall(1));
-    EXPECT_EQ(second->text(1), QStringLiteral("Prvo"));
+    EXPECT_TRUE(second->recall(second->fieldIndex(u"UNIT:NAME")));
+    EXPECT_EQ(second->text(second->fieldIndex(u"UNIT:NAME")), QStringLiteral("Prvo"));
 
-    decl_.fields[1].recall = false;
-    EXPECT_FALSE(second->recall(1));  // not registered for recall
+    declared(u"UNIT:NAME").recall = false;
+    EXPECT_FALSE(second->recall(second->fieldIndex(u"UNIT:NAME")));  // not registered for recall
 }
 
 TEST_F(FormControllerTest, UpdateErrorAsksToTryAgain)
@@ -440,7 +452,7 @@ TEST_F(FormControllerTest, UpdateErrorAsksToTryAgain)
         readUnit(5, 1);
         ASSERT_EQ(file(u"UNIT", 1).remove(), Status::Ok);  // gone before the form writes
 
-        form->setText(1, QStringLiteral("Spremenjeno"));
+        form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Spremenjeno"));
         messages_.answer(1);  // after the layer's notice: Yes, try again
         messages_.answer(1);
         messages_.answer(1);
@@ -481,8 +493,8 @@ TEST_F(FormControllerTest, FormsInTwoContextsCloseInAnyOrder)
     FormController* second = FormController::topmost(context(1));
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
-    first->setText(1, QStringLiteral("Prva spremenjena"));
-    second->setText(1, QStringLiteral("Druga spremenjena"));
+    first->setText(first->fieldIndex(u"UNIT:NAME"), QStringLiteral("Prva spremenjena"));
+    second->setText(second->fieldIndex(u"UNIT:NAME"), QStringLiteral("Druga spremenjena"));
 
     second->ok();  // the form opened last closes first
     EXPECT_EQ(FormController::topmost(context(1)), nullptr);

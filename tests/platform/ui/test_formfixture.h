@@ -103,7 +103,7 @@ protected:
         for (const auto& [name, v] : values)
             ASSERT_TRUE(f.record().set(QStringView(name), v));
         ASSERT_EQ(f.add(), Status::Ok);
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
     }
 
     // Reads a unit into the buffer of a context, as a list leaves it before calling its form.
@@ -125,7 +125,7 @@ protected:
         FileAccess& f = *reader.file(u"UNIT");
         EXPECT_EQ(f.open(), Status::Ok);
         std::vector<QString> out;
-        f.setToStart(u"UNIT:NOKEY");
+        EXPECT_EQ(f.setToStart(u"UNIT:NOKEY"), Status::Ok);
         while (f.next() == Status::Ok)
             out.push_back(f.record().text(u"NAME"));
         return out;

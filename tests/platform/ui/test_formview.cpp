@@ -51,6 +51,12 @@ protected:
         return views.size() == 1 ? views.front() : nullptr;
     }
 
+    // The widget of a field, found by the field's name.
+    static QWidget* widget(FormView* view, const char16_t* use)
+    {
+        return view->fieldWidget(view->form().fieldIndex(QStringView(use)));
+    }
+
     static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -68,7 +74,7 @@ TEST_F(FormViewTest, EnterMovesOnAndPressesButtonsRecallBringsBackTheSavedValue)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->statusText(), QStringLiteral("Spreminjanje zapisa"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral(" ENOTE"));
-    auto* name = qobject_cast<QLineEdit*>(view->fieldWidget(1));
+    auto* name = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NAME"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Enota 1"));
 
@@ -81,11 +87,11 @@ TEST_F(FormViewTest, EnterMovesOnAndPressesButtonsRecallBringsBackTheSavedValue)
 
     view = openView(2, 1, answers);
     ASSERT_TRUE(view);
-    name = qobject_cast<QLineEdit*>(view->fieldWidget(1));
+    name = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NAME"));
     press(name, Qt::Key_Apostrophe, Qt::ControlModifier);
     EXPECT_EQ(name->text(), QStringLiteral("Skladišče A"));
-    EXPECT_EQ(view->form().text(1), QStringLiteral("Skladišče A"));
-    press(view->fieldWidget(0), Qt::Key_Return);  // an entry: the focus moves on, nothing closes
+    EXPECT_EQ(view->form().text(view->form().fieldIndex(u"UNIT:NAME")), QStringLiteral("Skladišče A"));
+    press(widget(view, u"UNIT:NO"), Qt::Key_Return);  // an entry: the focus moves on, nothing closes
     EXPECT_TRUE(view->form().isOpen());
     messages_.answer(2);  // "Save Record": No
     press(view->cancelButton(), Qt::Key_Enter);
@@ -100,8 +106,8 @@ TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
     FormView* first = openView(1, 0, answers);
     FormView* second = openView(2, 1, answers);
     ASSERT_TRUE(first && second);
-    qobject_cast<QLineEdit*>(first->fieldWidget(1))->setText(QStringLiteral("Prva"));
-    qobject_cast<QLineEdit*>(second->fieldWidget(1))->setText(QStringLiteral("Druga"));
+    qobject_cast<QLineEdit*>(widget(first, u"UNIT:NAME"))->setText(QStringLiteral("Prva"));
+    qobject_cast<QLineEdit*>(widget(second, u"UNIT:NAME"))->setText(QStringLiteral("Druga"));
     second->okButton()->click();
     QApplication::processEvents();
     first->okButton()->click();
@@ -123,7 +129,6 @@ TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
                                   pickerDone = std::move(done);
                               }};
     decl_.fields.push_back(entryField("UNIT:COUNTRY", "Država:", "@s5").withLookup(country));
-    const int countryField = int(decl_.fields.size()) - 1;
 
     struct Case {
         Response picker;
@@ -133,10 +138,10 @@ TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
     for (const Case& c : {Case{Response::Cancelled, QString()}, Case{Response::Completed, QStringLiteral("SI")}}) {
         FormView* view = openView(1, int(answers.size()), answers);
         ASSERT_TRUE(view);
-        press(view->fieldWidget(countryField), Qt::Key_Down, Qt::AltModifier);
+        press(widget(view, u"UNIT:COUNTRY"), Qt::Key_Down, Qt::AltModifier);
         ASSERT_TRUE(pickerDone);
         EXPECT_FALSE(view->okButton()->isEnabled());
-        EXPECT_FALSE(view->fieldWidget(1)->isEnabled());
+        EXPECT_FALSE(widget(view, u"UNIT:NAME")->isEnabled());
         const std::size_t answered = answers.size();
         view->okButton()->click();
         EXPECT_EQ(answers.size(), answered);  // OK of a blocked form does nothing
@@ -144,7 +149,7 @@ TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
 
         std::exchange(pickerDone, nullptr)(c.picker);
         EXPECT_TRUE(view->okButton()->isEnabled());
-        EXPECT_EQ(view->form().text(countryField), c.country);
+        EXPECT_EQ(view->form().text(view->form().fieldIndex(u"UNIT:COUNTRY")), c.country);
         view->okButton()->click();
         ASSERT_EQ(answers.size(), answered + 1);
         EXPECT_EQ(answers.back().second, Response::Completed);

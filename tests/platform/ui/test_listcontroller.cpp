@@ -107,7 +107,7 @@ TEST_F(ListControllerTest, PickerClosedWithoutChoosingLeavesTheCallersBufferAsIt
     EXPECT_EQ(list->response(), Response::Cancelled);
     EXPECT_TRUE(names().record() == before.record);
     EXPECT_EQ(names().rowId(), before.rowId);
-    names().close();
+    EXPECT_EQ(names().close(), Status::Ok);
 }
 
 TEST_F(ListControllerTest, ChoosingAnswersCompletedWithTheRecordReadAgain)
@@ -137,7 +137,7 @@ TEST_F(ListControllerTest, ChoosingAnswersCompletedWithTheRecordReadAgain)
     EXPECT_EQ(ctx_.odzivOkna, Response::Completed);
     EXPECT_EQ(names().rowId(), id);
     EXPECT_EQ(names().record().text(u"NAME"), chosen + QStringLiteral("x"));
-    names().close();
+    EXPECT_EQ(names().close(), Status::Ok);
 }
 
 // --- paging -------------------------------------------------------------------------------------
@@ -339,7 +339,7 @@ TEST_F(ListControllerTest, ChildListShowsTheRowsOfTheParentsHighlightedRecord)
     list.end();
     EXPECT_EQ(page(sub), (Names{"N0003", "N0006", "N0009"}));
     EXPECT_EQ(groups.record().integer(u"GRP"), 3);
-    groups.close();
+    EXPECT_EQ(groups.close(), Status::Ok);
 }
 
 // --- calling the form ------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ protected:
             f.record().setInteger(u"GRP", group);
             ASSERT_EQ(f.add(), Status::Ok);
         }
-        f.close();
+        EXPECT_EQ(f.close(), Status::Ok);
     }
     // Codes 1..n named "N0001".., groups cycling 1..3.
     void addNumbered(int n)

@@ -36,8 +36,9 @@ protected:
 TEST_F(ListViewTest, KeysAndPopupMenuActAsTheButtons)
 {
     form_.act = [](WindowContext&, data::FileAccess& f, Request request) {
-        if (request == Request::Insert)
-            f.cancelReserved();  // a cancelled insert gives its number back
+        if (request == Request::Insert) {
+            EXPECT_EQ(f.cancelReserved(), Status::Ok);  // a cancelled insert gives its number back
+        }
         return Response::Cancelled;
     };
     auto list = openList(Request::Select);
@@ -139,7 +140,7 @@ TEST_F(ListViewTest, PickerWindowBlocksOnlyItsCallersMdiChild)
     EXPECT_EQ(ctx_.odzivOkna, Response::Cancelled);
     EXPECT_EQ(names().record().text(u"NAME"), QStringLiteral("kept"));
     EXPECT_TRUE(callerWidget->isEnabled());
-    names().close();
+    EXPECT_EQ(names().close(), Status::Ok);
 }
 
 }  // namespace

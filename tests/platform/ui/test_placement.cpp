@@ -26,14 +26,14 @@ protected:
 TEST_F(PlacementTest, KeysWrittenAndReadBack)
 {
     EXPECT_FALSE(readWindowPlacement(settings_, section_));
-    writeWindowPlacement(settings_, section_, true, false, QRect(1, 2, 3, 4), true);  // minimised: nothing
+    writeWindowPlacement(settings_, section_, WindowShown::Minimized, QRect(1, 2, 3, 4), Sizing::Resizable);
     EXPECT_FALSE(settings_.value(section_, QStringLiteral("Maximize")));
-    writeWindowPlacement(settings_, section_, false, false, QRect(10, 20, 300, 200), true);
+    writeWindowPlacement(settings_, section_, WindowShown::Normal, QRect(10, 20, 300, 200), Sizing::Resizable);
     auto p = readWindowPlacement(settings_, section_);
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->maximized);
     EXPECT_EQ(p->geometry, QRect(10, 20, 300, 200));
-    writeWindowPlacement(settings_, section_, false, true, QRect(99, 99, 9, 9), true);  // maximised: place kept
+    writeWindowPlacement(settings_, section_, WindowShown::Maximized, QRect(99, 99, 9, 9), Sizing::Resizable);
     p = readWindowPlacement(settings_, section_);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->maximized);
@@ -42,7 +42,7 @@ TEST_F(PlacementTest, KeysWrittenAndReadBack)
 
 TEST_F(PlacementTest, FixedSizeWindowKeepsOnlyItsPosition)
 {
-    writeWindowPlacement(settings_, section_, false, false, QRect(5, 6, 70, 80), false);
+    writeWindowPlacement(settings_, section_, WindowShown::Normal, QRect(5, 6, 70, 80), Sizing::Fixed);
     EXPECT_FALSE(settings_.value(section_, QStringLiteral("Width")));
     EXPECT_FALSE(settings_.value(section_, QStringLiteral("Height")));
     const auto p = readWindowPlacement(settings_, section_);
@@ -73,23 +73,23 @@ TEST_F(PlacementTest, WindowTakesItsStoredPlaceAndGivesItBack)
 {
     QWidget stored;
     stored.setGeometry(30, 40, 320, 210);
-    storeWindowPlacement(stored, settings_, section_, true);
+    storeWindowPlacement(stored, settings_, section_, Sizing::Resizable);
 
     QWidget resizable;
     resizable.resize(100, 100);
-    restoreWindowPlacement(resizable, settings_, section_, true);
+    restoreWindowPlacement(resizable, settings_, section_, Sizing::Resizable);
     EXPECT_EQ(resizable.pos(), stored.pos());
     EXPECT_EQ(resizable.size(), QSize(320, 210));
 
     QWidget fixed;
     fixed.resize(100, 100);
-    restoreWindowPlacement(fixed, settings_, section_, false);
+    restoreWindowPlacement(fixed, settings_, section_, Sizing::Fixed);
     EXPECT_EQ(fixed.pos(), stored.pos());
     EXPECT_EQ(fixed.size(), QSize(100, 100));
 
     QWidget untouched;
     untouched.setGeometry(1, 2, 50, 60);
-    restoreWindowPlacement(untouched, settings_, QStringLiteral("OtherSection"), true);
+    restoreWindowPlacement(untouched, settings_, QStringLiteral("OtherSection"), Sizing::Resizable);
     EXPECT_EQ(untouched.geometry(), QRect(1, 2, 50, 60));
 }
 

@@ -86,7 +86,7 @@ TEST_F(WindowContextTest, ClosingTheMdiChildCancelsTheInsertFormItsListCalled)
     ASSERT_EQ(forms.size(), 1);
     EXPECT_FALSE(child->isEnabled());  // the form blocks its MDI child only
     EXPECT_EQ(storedNames().size(), 2u);
-    forms[0]->form().setText(1, QStringLiteral("Nedokončano"));
+    forms[0]->form().setText(forms[0]->form().fieldIndex(u"UNIT:NAME"), QStringLiteral("Nedokončano"));
 
     QPointer<QMdiSubWindow> watched(child);
     EXPECT_TRUE(child->close());

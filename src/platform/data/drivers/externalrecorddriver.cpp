@@ -14,12 +14,12 @@ FileError ExternalRecordDriver::commitAppended()
     return file_->isWriting() ? file_->commit() : FileError{};
 }
 
-FileError ExternalRecordDriver::open(const QString& path, bool create)
+FileError ExternalRecordDriver::open(const QString& path, IfMissing ifMissing)
 {
     close();
     path_ = path;
     FileError e = file_->open(path);
-    if (e.code == FileNotFound && create) {
+    if (e.code == FileNotFound && ifMissing == IfMissing::Create) {
         e = file_->create(path);
         if (!e)
             e = file_->commit();

@@ -21,7 +21,7 @@ public:
     explicit ExternalRecordDriver(std::unique_ptr<ExternalFile> file);
     ~ExternalRecordDriver() override;
 
-    FileError open(const QString& path, bool create) override;
+    FileError open(const QString& path, IfMissing ifMissing) override;
     FileError close() override;
     FileError rewind() override;
     FileError next(Record& record) override;
