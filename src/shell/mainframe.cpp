@@ -172,7 +172,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         if (auto settings = placeSettings())
-            platform::ui::storeWindowPlacement(*this, *settings, kPlaceSection, true);
+            platform::ui::storeWindowPlacement(*this, *settings, kPlaceSection, platform::ui::Sizing::Resizable);
     }
 }
 
@@ -195,7 +195,7 @@ void MainFrame::restorePlace()
             onScreen = true;
     }
     if (stored && onScreen)
-        platform::ui::restoreWindowPlacement(*this, *settings, kPlaceSection, true);
+        platform::ui::restoreWindowPlacement(*this, *settings, kPlaceSection, platform::ui::Sizing::Resizable);
     else
         placeAtFirstStart(available);
 }
