@@ -127,7 +127,7 @@ void build(DataEnvironment& env, int lines)
         }
     }
     check(tx.commit(), "commit");
-    products.close();
+    check(products.close() == Status::Ok, "close");
 }
 
 // Everything in the database file, so that it can be copied.
@@ -153,7 +153,7 @@ double layerRun(DataEnvironment& env)
     const auto start = std::chrono::steady_clock::now();
     check(products.update() == Status::Ok, "cascade");
     const auto took = std::chrono::steady_clock::now() - start;
-    products.close();
+    check(products.close() == Status::Ok, "close");
     return seconds(took);
 }
 

@@ -84,7 +84,7 @@ void build(DataEnvironment& env, int lines)
         check(line.add() == Status::Ok, "line");
     }
     check(tx.commit(), "commit");
-    line.close();
+    check(line.close() == Status::Ok, "close");
 }
 
 // A window: its context, reading `reads` lines from document `first` on.
