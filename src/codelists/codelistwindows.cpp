@@ -60,19 +60,15 @@ LookupDeclaration lookup(const char* code, const char* name, QString target, con
 
 // --- cost centres ------------------------------------------------------------------------
 
-constexpr int kBalanceUnitField = 0;
-constexpr int kFirmNameField = 1;
-constexpr int kCostCentreField = 2;
-
 // The firm of the balance unit, its name shown beside it (blank when there is none).
 void showFirm(FormController& form)
 {
     platform::data::FileAccess* firms = form.file(u"APPINS");
     firms->record().clear();
-    firms->record().set(u"SIFRAPODJETJA", form.value(kBalanceUnitField));
+    firms->record().set(u"SIFRAPODJETJA", form.value(form.fieldIndex(u"SFSTRM:BILANCNAENOTA")));
     if (firms->fetch(u"APPINS:FIRMAKLJUC", platform::data::Report::Quiet) != platform::data::Status::Ok)
         firms->record().clear();
-    form.accept(kFirmNameField);  // shows the window again
+    form.accept(form.fieldIndex(u"APPINS:NAZIVPODJETJA"));  // shows the window again
 }
 
 }  // namespace
@@ -128,7 +124,7 @@ const FormDeclaration& updateSFSTRMForm()
         useEnglishModeTitles(d, QStringLiteral("SFSTRM"));
         d.opening = showFirm;  // the firm's name is there from the start
         d.fieldSelected = [](FormController& form, int field) {
-            if (field == kCostCentreField)
+            if (field == form.fieldIndex(u"SFSTRM:STROSKOVNOMESTOSIFRA"))
                 showFirm(form);
         };
         return d;

@@ -17,14 +17,10 @@ std::optional<Record> firstRecordNaming(DataContext& context, QStringView label,
     if (!file || file->open(Report::Quiet) != Status::Ok)
         return std::nullopt;
     std::optional<Record> found;
-    if (file->setToStart() == Status::Ok) {
-        while (file->next(Report::Quiet) == Status::Ok) {
-            if (file->record().integer(field) == code) {
-                found = file->record();
-                break;
-            }
-        }
-    }
+    file->record().clear();
+    file->record().set(field, std::int64_t{code});
+    if (file->fetchFirstWith(field, Report::Quiet) == Status::Ok)
+        found = file->record();
     (void)file->close(Report::Quiet);  // only read
     return found;
 }

@@ -14,10 +14,6 @@ using platform::data::Value;
 
 namespace {
 
-constexpr int kKindField = 0;
-constexpr int kCodeField = 1;
-constexpr int kFirstLine = 2;
-
 // One declaration per kind, built when first asked for and kept like the other
 // declarations: the range is part of the declaration, and a window open on it may
 // outlive any one call.
@@ -79,18 +75,18 @@ const FormDeclaration& updateSFOPOMBEForm()
                 .withTip("Šifra opombe za vrsto prometa")
                 .withRecall(),
         };
+        d.firstField = int(d.fields.size());  // the first text line, after kind and code
         for (int line = 1; line <= 6; ++line)
             d.fields.push_back(entryField(QStringLiteral("SFOPOMBE:VRSTICA%1").arg(line),
                                           QStringLiteral("Vrstica %1:").arg(line), QStringLiteral("@s140"))
                                    .withRecall());
-        d.firstField = kFirstLine;
         // The kind and the code are the list's: the focus passes them by.
         d.fieldSelected = [](FormController& form, int field) {
-            if (field == kKindField || field == kCodeField)
-                form.setFocus(kFirstLine);
+            if (field == form.fieldIndex(u"SFOPOMBE:VRSTAPROMETA") || field == form.fieldIndex(u"SFOPOMBE:SIFRAOPOMBE"))
+                form.setFocus(form.fieldIndex(u"SFOPOMBE:VRSTICA1"));
         };
         d.prime = [](FormController& form) {
-            form.setValue(kKindField, Value(std::int64_t{notesKind(form.context())}));
+            form.setValue(form.fieldIndex(u"SFOPOMBE:VRSTAPROMETA"), Value(std::int64_t{notesKind(form.context())}));
         };
         return d;
     }();

@@ -12,11 +12,6 @@ using platform::data::Record;
 
 namespace {
 
-constexpr int kCodeField = 0;
-constexpr int kRateField = 1;
-constexpr int kShareField = 2;
-constexpr int kReverseRateField = 3;
-
 const QString kRatePicture = QStringLiteral("@n8`2~ %~");
 const QString kSharePicture = QStringLiteral("@n10`4~ %~B");
 const QString kAccountPicture = QStringLiteral("@n06B");
@@ -25,7 +20,7 @@ const QString kAccountPicture = QStringLiteral("@n06B");
 // is saved with its own share.
 bool recomputeShare(FormController& form)
 {
-    form.setValue(kShareField, PreracunDDV(form.file().record().decimal(u"STOPNJADDV")));
+    form.setValue(form.fieldIndex(u"SFDDV:PRERACUNANASTOPNJA"), PreracunDDV(form.file().record().decimal(u"STOPNJADDV")));
     return true;
 }
 
@@ -40,7 +35,7 @@ bool oneRateOnly(FormController& form)
                           QStringLiteral(" Vnesete lahko samo osnovno davčno stopnjo ali pa samo obrnjeno davčno "
                                          "stopnjo !|"),
                           platform::MessageIcon::Exclamation, {QStringLiteral("&OK")}, 1, form.context().window);
-    form.setFocus(kReverseRateField);
+    form.setFocus(form.fieldIndex(u"SFDDV:STOPNJADDVOBR"));
     return false;
 }
 
@@ -111,8 +106,8 @@ const FormDeclaration& updateSFDDVForm()
         };
         // The share is the rate's: the focus passes it by.
         d.fieldSelected = [](FormController& form, int field) {
-            if (field == kShareField)
-                form.setFocus(kReverseRateField);
+            if (field == form.fieldIndex(u"SFDDV:PRERACUNANASTOPNJA"))
+                form.setFocus(form.fieldIndex(u"SFDDV:STOPNJADDVOBR"));
         };
         d.beforeWrite = oneRateOnly;
         return d;

@@ -144,6 +144,10 @@ public:
     {
         return pass(&StoreConnection::read, table, id);
     }
+    std::optional<platform::data::Row> firstWith(int table, int column, const platform::data::StoredValue& value) override
+    {
+        return pass(&StoreConnection::firstWith, table, column, value);
+    }
     bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
     {
         return pass(&StoreConnection::seek, table, request, out);

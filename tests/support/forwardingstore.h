@@ -54,6 +54,10 @@ public:
         return inner_->removeWhere(table, index, prefix);
     }
     std::optional<platform::data::Row> read(int table, std::int64_t id) override { return inner_->read(table, id); }
+    std::optional<platform::data::Row> firstWith(int table, int column, const platform::data::StoredValue& value) override
+    {
+        return inner_->firstWith(table, column, value);
+    }
     bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
     {
         return inner_->seek(table, request, out);

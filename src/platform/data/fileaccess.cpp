@@ -390,6 +390,27 @@ Status FileAccess::reget(Report report)
     return Status::Ok;
 }
 
+Status FileAccess::fetchFirstWith(QStringView field, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    const int slot = buffer_.slotOf(field);
+    if (slot < 0 || driver_)
+        return fail(makeFileError(StoreFailure, QStringLiteral("no field %1").arg(field)), report,
+                    FileMessage::RetrievalError, Status::Refused);
+    const auto row = store().firstWith(table_, slot, layout_->toStored(slot, buffer_.at(slot)));
+    if (!row) {
+        if (store().lastError().code == RecordNotFound) {
+            error_ = store().lastError();
+            return Status::NotFound;
+        }
+        return storeError(report, FileMessage::RetrievalError);
+    }
+    take(*row);
+    error_ = {};
+    return Status::Ok;
+}
+
 std::optional<std::int64_t> FileAccess::records()
 {
     if (usable(Report::Quiet) != Status::Ok || driver_)

@@ -83,6 +83,10 @@ public:
     Status previous(Report report = Report::Show);
     // Rereads the current record (watching it again).
     Status reget(Report report = Report::Show);
+    // Reads the first record, in no particular order, whose `field` holds the value the
+    // buffer has there: a look for any record naming a code where no key leads by the
+    // field. The position stays as it was.
+    Status fetchFirstWith(QStringView field, Report report = Report::Show);
     std::optional<std::int64_t> records();
 
     // --- writing ------------------------------------------------------------

@@ -295,6 +295,7 @@ public:
                                             const std::vector<StoredValue>& values) override;
     std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) override;
     std::optional<Row> read(int table, std::int64_t id) override;
+    std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
@@ -1402,6 +1403,26 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
         return std::nullopt;
     Use use{stmt};
     sqlite3_bind_int64(stmt, 1, id);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return rowFrom(stmt, t);
+    if (rc == SQLITE_DONE)
+        error_ = makeFileError(RecordNotFound);
+    else
+        fail(sqlite3_extended_errcode(db_));
+    return std::nullopt;
+}
+
+std::optional<Row> SqliteConnection::firstWith(int table, int column, const StoredValue& value)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    sqlite3_stmt* stmt = prepare("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
+                                 quoted(t.spec.columns[std::size_t(column)].name) + " = ? LIMIT 1");
+    if (!stmt)
+        return std::nullopt;
+    Use use{stmt};
+    bind(stmt, 1, value);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return rowFrom(stmt, t);

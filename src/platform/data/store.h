@@ -173,6 +173,10 @@ public:
                                                     const std::vector<StoredValue>& values) = 0;
     virtual std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) = 0;
     virtual std::optional<Row> read(int table, std::int64_t id) = 0;
+    // The first row, in no particular order, whose column `column` holds `value`
+    // (a look for a value that no index leads by); nothing with lastError
+    // RecordNotFound when no row holds it, or the store's error.
+    virtual std::optional<Row> firstWith(int table, int column, const StoredValue& value) = 0;
     // Appends up to request.limit rows to `out`; false on a store error.
     virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;
     // The highest value of part `part` of an index among the rows whose earlier

@@ -94,6 +94,32 @@ TEST_F(FileAccessTest, InsertWithoutPrimingNumbersToo)
     }
 }
 
+TEST_F(FileAccessTest, FetchFirstWithFindsARecordByAFieldNoKeyLeadsBy)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    for (std::int64_t no = 1; no <= 3; ++no)
+        addRaw(doc, {{"ID", no}, {"KIND", QStringLiteral("A")}, {"NO", no}, {"FLAG", std::int64_t{no == 2 ? 7 : 1}}});
+    const struct {
+        std::int64_t flag;
+        Status status;
+        std::int64_t no;
+    } cases[] = {{7, Status::Ok, 2}, {1, Status::Ok, 1}, {5, Status::NotFound, 0}};
+    for (const auto& c : cases) {
+        doc.record().clear();
+        doc.record().setInteger(u"FLAG", c.flag);
+        EXPECT_EQ(doc.fetchFirstWith(u"DOC:FLAG"), c.status) << c.flag;
+        if (c.status == Status::Ok) {
+            EXPECT_EQ(doc.record().integer(u"FLAG"), c.flag);
+            if (c.flag == 7) {
+                EXPECT_EQ(doc.record().integer(u"NO"), c.no);
+            }
+        }
+    }
+    doc.record().clear();
+    EXPECT_EQ(doc.fetchFirstWith(u"DOC:NOSUCHFIELD", Report::Quiet), Status::Refused);
+}
+
 // --- relations ---------------------------------------------------------------------
 
 class RelationTest : public DataTest {
