@@ -1,5 +1,8 @@
 #include "platform/ui/listview.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -10,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -19,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "platform/core/picture.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/placement.h"
@@ -94,7 +99,10 @@ private:
 
 namespace {
 
-// Widths are kept in characters.
+constexpr int kCellPadding = 8;   // pixels beside a column's characters
+constexpr int kCodeLength = 20;   // text columns up to this many characters hold codes and marks
+constexpr int kHintRows = 15;     // rows a list asks room for
+
 int charWidth(const QWidget* w) { return std::max(1, QFontMetrics(w->font()).averageCharWidth()); }
 
 // A button of the list's own (by a click or its key).
@@ -104,7 +112,74 @@ void pressExtra(ListController& list, const ListExtraButton& extra)
         extra.action(list);
 }
 
+int digitWidth(const QWidget* w)
+{
+    const QFontMetrics metrics(w->font());
+    int widest = 1;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+    return widest;
+}
+
 }  // namespace
+
+// Widths are kept in characters. Numbers, dates and codes are digits and capitals,
+// wider than the font's average character: their columns are measured by the widest
+// digit, other texts by the average character.
+int ListView::unitWidth(int column) const
+{
+    const ListColumn& c = list_.declaration().columns[std::size_t(column)];
+    const Picture picture = Picture::parse(c.picture);
+    const bool digits = picture.kind() == Picture::Kind::Number || picture.kind() == Picture::Kind::Pattern ||
+                        picture.kind() == Picture::Kind::Date || picture.kind() == Picture::Kind::Time ||
+                        c.width <= kCodeLength;
+    return digits ? digitWidth(table_) : charWidth(table_);
+}
+
+// The kept width in pixels; never narrower than the column's heading.
+int ListView::columnPixels(int column) const
+{
+    const int cells = list_.columnWidth(column) * unitWidth(column) + kCellPadding;
+    return std::max(cells, table_->horizontalHeader()->sectionSizeHint(column));
+}
+
+QSize ListView::sizeHint() const
+{
+    // Every column side by side and kHintRows rows, with the tabs, search line and
+    // buttons: the layout's own hint with the table's part replaced.
+    const QHeaderView* header = table_->horizontalHeader();
+    const int frame = 2 * table_->frameWidth();
+    const QSize table(frame + header->length(),
+                      frame + header->sizeHint().height() + kHintRows * table_->verticalHeader()->defaultSectionSize());
+    const QSize hint = QWidget::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    return {std::max(hint.width(), table.width() + margins.left() + margins.right()),
+            hint.height() - table_->sizeHint().height() + table.height()};
+}
+
+// A window shown before its list (a waiting text first) grows to show the list,
+// within its MDI area; it never shrinks.
+void ListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(fitted_, true))
+        return;
+    QMdiSubWindow* child = nullptr;
+    for (QWidget* w = parentWidget(); w && !child; w = w->parentWidget())
+        child = qobject_cast<QMdiSubWindow*>(w);
+    if (!child || !child->mdiArea() || child->isMaximized() || child->isMinimized())
+        return;
+    if (QLayout* own = child->widget() ? child->widget()->layout() : nullptr)
+        own->activate();
+    const QSize area = child->mdiArea()->viewport()->size();
+    const QSize wanted = child->size().expandedTo(child->sizeHint()).boundedTo(area);
+    if (wanted == child->size())
+        return;
+    child->resize(wanted);
+    // Still inside the area.
+    child->move(std::clamp(child->x(), 0, std::max(0, area.width() - wanted.width())),
+                std::clamp(child->y(), 0, std::max(0, area.height() - wanted.height())));
+}
 
 ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent), list_(controller)
 {
@@ -169,7 +244,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         header->moveSection(header->visualIndex(order[std::size_t(visual)]), visual);
     }
     for (int c = 0; c < model_->columnCount({}); ++c)
-        header->resizeSection(c, list_.columnWidth(c) * charWidth(table_) + 8);
+        header->resizeSection(c, columnPixels(c));
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { list_.sortByColumn(column); });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
         std::vector<int> order;
@@ -179,7 +254,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     });
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!syncing_)
-            list_.setColumnWidth(column, std::max(1, (size - 8) / charWidth(table_)));
+            list_.setColumnWidth(column, std::max(1, (size - kCellPadding) / unitWidth(column)));
     });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())

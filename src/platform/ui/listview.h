@@ -8,6 +8,10 @@
 // date goes into the query line and runs it); right-click opens "&Insert",
 // "&Change", "&Delete", "&Select" for the connected buttons.
 //
+// The table's columns are as wide as their kept number of characters (codes,
+// numbers and dates counted in digits) or their heading; a list shown in an MDI child
+// that is too small for it (a waiting text came first) grows the child.
+//
 // A list is called in two ways:
 // - openList (a window procedure): as a window of its own over the caller's window,
 //   blocking only that window, reporting its response when it closes (pickers);
@@ -53,9 +57,13 @@ public:
     // Called once the list closed (select or close), with its response.
     std::function<void(Response)> finished;
 
+    // Room for every column and a page of rows.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -65,6 +73,8 @@ private:
     void enter();
     bool key(QKeyEvent* event);
     void openCalendar(QWidget* control);
+    int unitWidth(int column) const;
+    int columnPixels(int column) const;
 
     ListController& list_;
     ListModel* model_ = nullptr;
@@ -78,6 +88,7 @@ private:
     std::vector<QPushButton*> extra_;
     bool syncing_ = false;
     bool reported_ = false;
+    bool fitted_ = false;  // the window was grown to the list once
 };
 
 // Opens the list of `declaration` in `context` as a window that belongs to `owner`

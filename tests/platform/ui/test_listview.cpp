@@ -143,4 +143,32 @@ TEST_F(ListViewTest, PickerWindowBlocksOnlyItsCallersMdiChild)
     EXPECT_EQ(names().close(), Status::Ok);
 }
 
+TEST_F(ListViewTest, ChildWindowGrowsToItsListAndColumnsShowTheirHeadingsAndDigits)
+{
+    addNumbered(3);
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    // A window that showed a short waiting text first, then its list.
+    QWidget* content = openListChild(decl_, ctx_);
+    ASSERT_NE(content, nullptr);
+    QMdiSubWindow* child = area.addSubWindow(content);
+    child->resize(150, 18);
+    child->show();
+    QApplication::processEvents();
+
+    auto* view = content->findChild<ListView*>();
+    if (!view)
+        view = qobject_cast<ListView*>(content);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(child->width(), view->sizeHint().width());
+    EXPECT_GE(child->height(), view->sizeHint().height());
+    QHeaderView* header = view->table()->horizontalHeader();
+    const QFontMetrics metrics(view->table()->font());
+    for (int c = 0; c < header->count(); ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+    // The code column holds its four digits.
+    EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("8888")));
+}
+
 }  // namespace
