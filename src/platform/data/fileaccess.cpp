@@ -378,16 +378,7 @@ Status FileAccess::reget(Report report)
         error_ = makeFileError(RecordNotFound);
         return Status::NotFound;
     }
-    const auto row = store().read(table_, rowId_);
-    if (!row) {
-        if (store().lastError().code == RecordNotFound) {
-            error_ = store().lastError();
-            return Status::NotFound;
-        }
-        return storeError(report, FileMessage::RetrievalError);
-    }
-    take(*row);
-    return Status::Ok;
+    return takeRead(store().read(table_, rowId_), report);
 }
 
 Status FileAccess::fetchFirstWith(QStringView field, Report report)
@@ -398,7 +389,11 @@ Status FileAccess::fetchFirstWith(QStringView field, Report report)
     if (slot < 0 || driver_)
         return fail(makeFileError(StoreFailure, QStringLiteral("no field %1").arg(field)), report,
                     FileMessage::RetrievalError, Status::Refused);
-    const auto row = store().firstWith(table_, slot, layout_->toStored(slot, buffer_.at(slot)));
+    return takeRead(store().firstWith(table_, slot, layout_->toStored(slot, buffer_.at(slot))), report);
+}
+
+Status FileAccess::takeRead(const std::optional<Row>& row, Report report)
+{
     if (!row) {
         if (store().lastError().code == RecordNotFound) {
             error_ = store().lastError();

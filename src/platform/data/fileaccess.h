@@ -163,6 +163,8 @@ private:
     Status step(bool backward, Report report);
     Status fail(const FileError& e, Report report, FileMessage m, Status result);
     Status storeError(Report report, FileMessage m);
+    // A row read by id or by a field into the buffer; NotFound or the store's error.
+    Status takeRead(const std::optional<Row>& row, Report report);
     // The watched record was changed by another station: message 6 (7 with
     // OnChanged::ShowTheirs, the buffer taking their version), and their version watched.
     Status changedMeanwhile(OnChanged onChanged, Report report);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -365,6 +366,9 @@ private:
     int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values);
     StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
+    // Steps a prepared one-row query (null: preparing failed): the row, or nothing with
+    // RecordNotFound or the store's error in lastError.
+    std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
 
     const Database* attach(const QString& folder);
     // Puts an attached database into write-ahead-log mode; refuses (error_ says why)
@@ -1398,31 +1402,25 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 {
     error_ = {};
     const Table& t = tables_[table];
-    sqlite3_stmt* stmt = prepare(t.readSql);
-    if (!stmt)
-        return std::nullopt;
-    Use use{stmt};
-    sqlite3_bind_int64(stmt, 1, id);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        return rowFrom(stmt, t);
-    if (rc == SQLITE_DONE)
-        error_ = makeFileError(RecordNotFound);
-    else
-        fail(sqlite3_extended_errcode(db_));
-    return std::nullopt;
+    return oneRow(prepare(t.readSql), t, [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
 }
 
 std::optional<Row> SqliteConnection::firstWith(int table, int column, const StoredValue& value)
 {
     error_ = {};
     const Table& t = tables_[table];
-    sqlite3_stmt* stmt = prepare("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
-                                 quoted(t.spec.columns[std::size_t(column)].name) + " = ? LIMIT 1");
+    return oneRow(prepare("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
+                          quoted(t.spec.columns[std::size_t(column)].name) + " = ? LIMIT 1"),
+                  t, [this, &value](sqlite3_stmt* stmt) { bind(stmt, 1, value); });
+}
+
+std::optional<Row> SqliteConnection::oneRow(sqlite3_stmt* stmt, const Table& t,
+                                            const std::function<void(sqlite3_stmt*)>& bindAll)
+{
     if (!stmt)
         return std::nullopt;
     Use use{stmt};
-    bind(stmt, 1, value);
+    bindAll(stmt);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return rowFrom(stmt, t);
