@@ -19,15 +19,27 @@ function(zv_warnings target)
                          -Wno-missing-field-initializers)
 endfunction()
 
-# One test program per test folder: every .cpp in tests/<folder>.
+# One test program per test folder: every test_*.cpp in tests/<folder> and its
+# subfolders, with the test support and its shared main.
 function(zv_folder_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  if(NOT tests)
     return()
   endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Tests live only in test_*.cpp; other sources are helpers (a worker process, say).
+  foreach(src ${srcs})
+    get_filename_component(file_name ${src} NAME)
+    if(NOT file_name MATCHES "^test_")
+      file(STRINGS ${src} test_lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      if(test_lines)
+        message(SEND_ERROR "${src} holds tests: name it test_*.cpp")
+      endif()
+    endif()
+  endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zv_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zv_testmain zv_testsupport)
   zv_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests flattens a list given in PROPERTIES (only the first

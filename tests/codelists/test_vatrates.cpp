@@ -79,29 +79,41 @@ protected:
         return form();
     }
 
+    // The form's fields, found by name.
+    struct Fields {
+        int code, rate, share, reverse, account;
+    };
+    static Fields fieldsOf(const FormController& form)
+    {
+        return {form.fieldIndex(u"SFDDV:SIFRADDV"), form.fieldIndex(u"SFDDV:STOPNJADDV"),
+                form.fieldIndex(u"SFDDV:PRERACUNANASTOPNJA"), form.fieldIndex(u"SFDDV:STOPNJADDVOBR"),
+                form.fieldIndex(u"SFDDV:VPLACILNIRACUN")};
+    }
+
     std::unique_ptr<ListController> list_;
 };
 
 TEST_F(VatRatesTest, AcceptedRateShowsItsShareAndTheShareIsPassedByTheFocus)
 {
     FormController& rate = insertForm();
-    EXPECT_EQ(rate.text(0), QStringLiteral("6"));  // the next code
+    const Fields f = fieldsOf(rate);
+    EXPECT_EQ(rate.text(f.code), QStringLiteral("6"));  // the next code
     const struct {
         const char* typed;
         const char* share;
     } rates[] = {{"22,00", "18,0328 %"}, {"0", ""}, {"9,5", "8,6758 %"}};
     for (const auto& r : rates) {
-        ASSERT_TRUE(rate.setText(1, QString::fromUtf8(r.typed)));
-        ASSERT_TRUE(rate.accept(1));
-        EXPECT_EQ(rate.text(2), QString::fromUtf8(r.share)) << r.typed;
+        ASSERT_TRUE(rate.setText(f.rate, QString::fromUtf8(r.typed)));
+        ASSERT_TRUE(rate.accept(f.rate));
+        EXPECT_EQ(rate.text(f.share), QString::fromUtf8(r.share)) << r.typed;
     }
     // The reverse-charge rate never changes the share.
-    ASSERT_TRUE(rate.setText(3, QStringLiteral("0")));
-    ASSERT_TRUE(rate.accept(3));
-    EXPECT_EQ(rate.text(2), QStringLiteral("8,6758 %"));
+    ASSERT_TRUE(rate.setText(f.reverse, QStringLiteral("0")));
+    ASSERT_TRUE(rate.accept(f.reverse));
+    EXPECT_EQ(rate.text(f.share), QStringLiteral("8,6758 %"));
 
-    rate.setFocus(2);
-    EXPECT_EQ(rate.focus(), 3);
+    rate.setFocus(f.share);
+    EXPECT_EQ(rate.focus(), f.reverse);
     rate.ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA").back(), QStringLiteral("8.6758"));
@@ -113,14 +125,15 @@ TEST_F(VatRatesTest, ChangingOnlyTheReverseRateKeepsTheShare)
     list_ = openList(browseSFDDVList());
     ASSERT_EQ(list_->cellText(0, 0).trimmed(), QStringLiteral("1"));
     list_->trigger(ListAction::Change);
-    ASSERT_TRUE(form().setText(3, QStringLiteral("0,5")));
-    ASSERT_TRUE(form().accept(3));
-    EXPECT_EQ(form().text(2), QStringLiteral("18,0328 %"));
+    const Fields f = fieldsOf(form());
+    ASSERT_TRUE(form().setText(f.reverse, QStringLiteral("0,5")));
+    ASSERT_TRUE(form().accept(f.reverse));
+    EXPECT_EQ(form().text(f.share), QStringLiteral("18,0328 %"));
     // Both rates now: nothing is written.
     messages_.clear();
     form().ok();
     EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
-    ASSERT_TRUE(form().setText(3, QStringLiteral("0")));
+    ASSERT_TRUE(form().setText(f.reverse, QStringLiteral("0")));
     form().ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA"),
@@ -130,13 +143,14 @@ TEST_F(VatRatesTest, ChangingOnlyTheReverseRateKeepsTheShare)
 TEST_F(VatRatesTest, EmptyCodeIsRefusedWithTheCheckersMessage)
 {
     FormController& rate = insertForm();
-    ASSERT_TRUE(rate.setText(0, QString()));
-    ASSERT_TRUE(rate.setText(1, QStringLiteral("5")));
-    rate.setFocus(4);
+    const Fields f = fieldsOf(rate);
+    ASSERT_TRUE(rate.setText(f.code, QString()));
+    ASSERT_TRUE(rate.setText(f.rate, QStringLiteral("5")));
+    rate.setFocus(f.account);
     rate.ok();
     ASSERT_TRUE(rate.isOpen());
     EXPECT_EQ(shown(), (Shown{{QStringLiteral(" INFORMACIJA"), QStringLiteral("\"Šifra DDV\" podatek mora biti vnešen !")}}));
-    EXPECT_EQ(rate.focus(), 0);
+    EXPECT_EQ(rate.focus(), f.code);
     messages_.answer(2);  // "Save Record": No
     rate.cancel();
     EXPECT_EQ(codes(), (Texts{"1", "2", "5"}));
@@ -145,16 +159,17 @@ TEST_F(VatRatesTest, EmptyCodeIsRefusedWithTheCheckersMessage)
 TEST_F(VatRatesTest, RatePutBackWithRecallIsSavedWithItsOwnShare)
 {
     FormController& first = insertForm();
-    ASSERT_TRUE(first.setText(1, QStringLiteral("22")));
-    ASSERT_TRUE(first.accept(1));
+    const Fields f = fieldsOf(first);
+    ASSERT_TRUE(first.setText(f.rate, QStringLiteral("22")));
+    ASSERT_TRUE(first.accept(f.rate));
     first.ok();
     ASSERT_FALSE(anyFormOpen());
 
     list_->trigger(ListAction::Insert);
     FormController& second = form();
-    EXPECT_EQ(second.text(2), QString());
-    ASSERT_TRUE(second.recall(1));  // Ctrl+' in the rate: the field takes 22, nothing else runs
-    EXPECT_EQ(second.text(1), QStringLiteral("22,00 %"));
+    EXPECT_EQ(second.text(f.share), QString());
+    ASSERT_TRUE(second.recall(f.rate));  // Ctrl+' in the rate: the field takes 22, nothing else runs
+    EXPECT_EQ(second.text(f.rate), QStringLiteral("22,00 %"));
     second.ok();  // OK accepts every field
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"PRERACUNANASTOPNJA"),
@@ -165,13 +180,14 @@ TEST_F(VatRatesTest, BothRatesAreRefusedThroughTheButtonAndAnOkReachedByKey)
 {
     // Headless, OK as a key that accepts the form directly would reach it.
     FormController& rate = insertForm();
-    ASSERT_TRUE(rate.setText(1, QStringLiteral("22")));
-    ASSERT_TRUE(rate.setText(3, QStringLiteral("22")));
-    rate.setFocus(4);
+    const Fields f = fieldsOf(rate);
+    ASSERT_TRUE(rate.setText(f.rate, QStringLiteral("22")));
+    ASSERT_TRUE(rate.setText(f.reverse, QStringLiteral("22")));
+    rate.setFocus(f.account);
     rate.ok();
     ASSERT_TRUE(rate.isOpen());
     EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
-    EXPECT_EQ(rate.focus(), 3);
+    EXPECT_EQ(rate.focus(), f.reverse);
     messages_.answer(2);  // "Save Record": No
     rate.cancel();
     ASSERT_FALSE(anyFormOpen());
@@ -186,14 +202,14 @@ TEST_F(VatRatesTest, BothRatesAreRefusedThroughTheButtonAndAnOkReachedByKey)
     const auto views = window.findChildren<FormView*>();
     ASSERT_EQ(views.size(), 1);
     FormView* view = views.front();
-    qobject_cast<QLineEdit*>(view->fieldWidget(1))->setText(QStringLiteral("22"));
-    qobject_cast<QLineEdit*>(view->fieldWidget(3))->setText(QStringLiteral("22"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(f.rate))->setText(QStringLiteral("22"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(f.reverse))->setText(QStringLiteral("22"));
     view->okButton()->click();
     ASSERT_TRUE(view->form().isOpen());
     EXPECT_EQ(shown(), (Shown{{QStringLiteral(" OPOZORILO"), kBothRates}}));
-    EXPECT_EQ(view->form().focus(), 3);
-    EXPECT_EQ(view->form().text(2), QStringLiteral("18,0328 %"));
-    qobject_cast<QLineEdit*>(view->fieldWidget(3))->setText(QStringLiteral("0"));
+    EXPECT_EQ(view->form().focus(), f.reverse);
+    EXPECT_EQ(view->form().text(f.share), QStringLiteral("18,0328 %"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(f.reverse))->setText(QStringLiteral("0"));
     view->okButton()->click();
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(stored(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"STOPNJADDVOBR"), (Texts{"0.00", "0.00", "22.00", "0.00"}));

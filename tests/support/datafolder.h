@@ -9,10 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <QDir>
 #include <QString>
+
+#include <sqlite3.h>
 
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
+#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
@@ -48,6 +52,17 @@ protected:
         for (const auto& m : messages_.shown())
             out.emplace_back(m.title, m.text);
         return out;
+    }
+
+    // Runs SQL on the data folder's database through a connection of its own (a
+    // trigger that makes the store refuse a write, say).
+    void runSql(const char* sql) const
+    {
+        sqlite3* db = nullptr;
+        const QByteArray path = QDir(folder_.path()).filePath(QString::fromLatin1(platform::data::kDatabaseFileName)).toUtf8();
+        ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     TempFolder folder_;

@@ -17,42 +17,57 @@ namespace {
 // document number is signed in the lines and unsigned in the serial numbers.
 const std::vector<FileDef>& cascadeFiles()
 {
-    static const std::vector<FileDef> files = [] {
-        auto file = [](std::string_view label, std::vector<FieldDef> fields, std::vector<KeyDef> keys) {
-            FileDef f;
-            f.label = label;
-            f.prefix = label;
-            f.defaultName = label;
-            f.version = 1;
-            f.fields = std::move(fields);
-            f.keys = std::move(keys);
-            return f;
-        };
-        FileDef product = file("PRODUCT", {fld("CODE", FieldType::Text, 13), fld("NAME", FieldType::Text, 20)},
-                               {key("PRODUCT:CODEKEY", " PO ŠIFRI", {{"CODE"}}, true)});
-        product.relations = {
-            {"STOCK", "STOCK:PRODUCTKEY", RelationMode::Cascade, RelationMode::Cascade, {{"CODE", "PRODUCT"}}},
-            {"SN", "SN:PRODUCTKEY", RelationMode::Cascade, RelationMode::Cascade, {{"CODE", "PRODUCT"}}},
-            {"LINE", "LINE:PRODUCTKEY", RelationMode::Cascade, RelationMode::Restrict, {{"CODE", "PRODUCT"}}},
-        };
-        FileDef stock = file("STOCK", {fld("PRODUCT", FieldType::Text, 13), fld("WH", FieldType::U16)},
-                             {key("STOCK:PRODUCTKEY", " PO IZDELKU", {{"PRODUCT"}, {"WH"}}, true)});
-        FileDef head = file("HEAD", {fld("DOC", FieldType::I32)}, {key("HEAD:DOCKEY", " PO ŠTEVILKI", {{"DOC"}}, true)});
-        head.relations = {{"LINE", "LINE:DOCKEY", RelationMode::Cascade, RelationMode::Cascade, {{"DOC", "DOC"}}}};
-        FileDef line = file("LINE",
-                            {fld("DOC", FieldType::I32), fld("LINENO", FieldType::U16), fld("PRODUCT", FieldType::Text, 13)},
-                            {key("LINE:DOCKEY", " PO DOKUMENTU", {{"DOC"}, {"LINENO"}}, true),
-                             key("LINE:PRODUCTKEY", " PO IZDELKU", {{"PRODUCT"}}, false),
-                             key("LINE:DOCPRODUCTKEY", " PO DOKUMENTU IN IZDELKU", {{"DOC"}, {"PRODUCT"}}, false)});
-        RelationDef serials{"SN", "SN:DOCKEY", RelationMode::Cascade, RelationMode::Cascade,
-                            {{"DOC", "DOC"}, {"PRODUCT", "PRODUCT"}}};
-        serials.childrenShared = true;
-        line.relations = {serials};
-        FileDef sn = file("SN", {fld("DOC", FieldType::U32), fld("PRODUCT", FieldType::Text, 13), fld("SN", FieldType::Text, 20)},
-                          {key("SN:DOCKEY", " PO DOKUMENTU", {{"DOC"}, {"PRODUCT"}, {"SN"}}, true),
-                           key("SN:PRODUCTKEY", " PO IZDELKU", {{"PRODUCT"}}, false)});
-        return std::vector<FileDef>{product, stock, head, line, sn};
-    }();
+    static const std::vector<FileDef> files = {
+        {
+            .label = "PRODUCT",
+            .prefix = "PRODUCT",
+            .defaultName = "PRODUCT",
+            .version = 1,
+            .fields = {text("CODE", 13), text("NAME", 20)},
+            .keys = {key("PRODUCT:CODEKEY", " PO ŠIFRI", Kind::Unique, {{"CODE"}})},
+            .relations = {relation("STOCK", "STOCK:PRODUCTKEY", Mode::Cascade, Mode::Cascade, {{"CODE", "PRODUCT"}}),
+                          relation("SN", "SN:PRODUCTKEY", Mode::Cascade, Mode::Cascade, {{"CODE", "PRODUCT"}}),
+                          relation("LINE", "LINE:PRODUCTKEY", Mode::Cascade, Mode::Restrict, {{"CODE", "PRODUCT"}})},
+        },
+        {
+            .label = "STOCK",
+            .prefix = "STOCK",
+            .defaultName = "STOCK",
+            .version = 1,
+            .fields = {text("PRODUCT", 13), u16("WH")},
+            .keys = {key("STOCK:PRODUCTKEY", " PO IZDELKU", Kind::Unique, {{"PRODUCT"}, {"WH"}})},
+        },
+        {
+            .label = "HEAD",
+            .prefix = "HEAD",
+            .defaultName = "HEAD",
+            .version = 1,
+            .fields = {i32("DOC")},
+            .keys = {key("HEAD:DOCKEY", " PO ŠTEVILKI", Kind::Unique, {{"DOC"}})},
+            .relations = {relation("LINE", "LINE:DOCKEY", Mode::Cascade, Mode::Cascade, {{"DOC", "DOC"}})},
+        },
+        {
+            .label = "LINE",
+            .prefix = "LINE",
+            .defaultName = "LINE",
+            .version = 1,
+            .fields = {i32("DOC"), u16("LINENO"), text("PRODUCT", 13)},
+            .keys = {key("LINE:DOCKEY", " PO DOKUMENTU", Kind::Unique, {{"DOC"}, {"LINENO"}}),
+                     key("LINE:PRODUCTKEY", " PO IZDELKU", Kind::Duplicates, {{"PRODUCT"}}),
+                     key("LINE:DOCPRODUCTKEY", " PO DOKUMENTU IN IZDELKU", Kind::Duplicates, {{"DOC"}, {"PRODUCT"}})},
+            .relations = {sharedChildren(relation("SN", "SN:DOCKEY", Mode::Cascade, Mode::Cascade,
+                                                  {{"DOC", "DOC"}, {"PRODUCT", "PRODUCT"}}))},
+        },
+        {
+            .label = "SN",
+            .prefix = "SN",
+            .defaultName = "SN",
+            .version = 1,
+            .fields = {u32("DOC"), text("PRODUCT", 13), text("SN", 20)},
+            .keys = {key("SN:DOCKEY", " PO DOKUMENTU", Kind::Unique, {{"DOC"}, {"PRODUCT"}, {"SN"}}),
+                     key("SN:PRODUCTKEY", " PO IZDELKU", Kind::Duplicates, {{"PRODUCT"}})},
+        },
+    };
     return files;
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "dictionary/builders.h"
 #include "platform/core/dates.h"
 #include "platform/data/context.h"
 #include "platform/data/drivers/externalfile.h"
@@ -25,33 +26,12 @@ using namespace platform::data;
 
 namespace {
 
-FieldDef field(std::string_view name, FieldType type, int size = 0, std::string_view external = {})
-{
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.external = external;
-    return f;
-}
-
-FieldDef textField(std::string_view name, int size, std::string_view external = {})
-{
-    return field(name, FieldType::Text, size, external);
-}
-
-FieldDef group(std::string_view name, int members)
-{
-    FieldDef f = field(name, FieldType::Group);
-    f.members = members;
-    return f;
-}
-
-FieldDef array(FieldDef f, int count)
-{
-    f.count = count;
-    return f;
-}
+// Fields are written with the dictionary's own builders.
+using dictionary::build::date;
+using dictionary::build::f64;
+using dictionary::build::group;
+using dictionary::build::i32;
+using dictionary::build::text;
 
 FileDef fileDef(Driver driver, std::vector<FieldDef> fields, std::string_view options = {})
 {
@@ -66,7 +46,7 @@ FileDef fileDef(Driver driver, std::vector<FieldDef> fields, std::string_view op
 
 FileDef invasciDef()
 {
-    return fileDef(Driver::SeparatedText, {textField("EANKODA", 32), textField("KOLICINA", 32)},
+    return fileDef(Driver::SeparatedText, {text("EANKODA", 32), text("KOLICINA", 32)},
                    "/COMMA=59/ALWAYSQUOTE=ON");
 }
 
@@ -153,7 +133,7 @@ QStringList filesIn(const QString& folder)
 TEST(LineTextDriver, WritesEachRecordAsOneWindows1250LineWithoutTrailingBlanks)
 {
     testsupport::TempFolder folder;
-    const FileDef def = fileDef(Driver::LineText, {textField("A", 4), textField("B", 3)});
+    const FileDef def = fileDef(Driver::LineText, {text("A", 4), text("B", 3)});
     struct Case {
         RecordValues record;
         QByteArray line;
@@ -185,7 +165,7 @@ TEST(LineTextDriver, WritesEachRecordAsOneWindows1250LineWithoutTrailingBlanks)
 TEST(LineTextDriver, ReadsLinesAsAnOutsideProgramWritesThem)
 {
     testsupport::TempFolder folder;
-    const FileDef def = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
+    const FileDef def = fileDef(Driver::LineText, {text("ZAPIS", 80)});
     const QByteArray longLine(300, 'x');
     folder.write(QStringLiteral("VPRac1234.TXT"),
                  "ZOI123   \r\n"   // trailing blanks
@@ -206,7 +186,7 @@ TEST(LineTextDriver, ReadsLinesAsAnOutsideProgramWritesThem)
 TEST(LineTextDriver, AppendsAfterTheLinesAlreadyThere)
 {
     testsupport::TempFolder folder;
-    const FileDef def = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
+    const FileDef def = fileDef(Driver::LineText, {text("ZAPIS", 80)});
     folder.write(QStringLiteral("r.txt"), "first   \r\nsecond");  // kept byte for byte
     ASSERT_EQ(writeRecords(def, folder.file(QStringLiteral("r.txt")), {{t("third")}}, ExternalFile::Start::Existing),
               0);
@@ -216,7 +196,7 @@ TEST(LineTextDriver, AppendsAfterTheLinesAlreadyThere)
 TEST(LineTextDriver, RefusesAValueWithALineBreak)
 {
     testsupport::TempFolder folder;
-    const FileDef def = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
+    const FileDef def = fileDef(Driver::LineText, {text("ZAPIS", 80)});
     const auto file = makeExternalFile(def);
     ASSERT_EQ(file->create(folder.file(QStringLiteral("r.txt"))).code, 0);
     EXPECT_EQ(file->append({t("one\r\ntwo")}).code, StoreFailure);
@@ -285,12 +265,12 @@ TEST(SeparatedTextDriver, FollowsItsDriverOptions)
 {
     testsupport::TempFolder folder;
     const QString path = folder.file(QStringLiteral("s.txt"));
-    const FileDef commas = fileDef(Driver::SeparatedText, {textField("A", 10), textField("B", 10)}, "/COMMA=44");
+    const FileDef commas = fileDef(Driver::SeparatedText, {text("A", 10), text("B", 10)}, "/COMMA=44");
     ASSERT_EQ(writeRecords(commas, path, {{t("a,b"), t("c\"d")}, {t("x"), t("y")}}), 0);
     EXPECT_EQ(folder.read(QStringLiteral("s.txt")), QByteArray("\"a,b\",\"c\"\"d\"\r\nx,y\r\n"));
 
     for (const char* options : {"/COMMA=59/QUOTE=39", "/COMMA=x", "/ALWAYSQUOTE=MAYBE"}) {
-        const auto file = makeExternalFile(fileDef(Driver::SeparatedText, {textField("A", 10)}, options));
+        const auto file = makeExternalFile(fileDef(Driver::SeparatedText, {text("A", 10)}, options));
         EXPECT_EQ(file->create(path).code, InvalidDataFile) << options;
         EXPECT_EQ(file->open(path).code, InvalidDataFile) << options;
     }
@@ -301,14 +281,14 @@ TEST(SeparatedTextDriver, FollowsItsDriverOptions)
 FileDef exportDef()
 {
     return fileDef(Driver::DBase, {
-                                      textField("KONTO", 8),
-                                      field("DATUM_DOK", FieldType::Date),
+                                      text("KONTO", 8),
+                                      date("DATUM_DOK"),
                                       group("GROUP", 1),
-                                      textField("OPISDOK", 25),
-                                      field("DEBIT", FieldType::F64, 0, "DEBIT=N(18.2)"),
-                                      textField("ST_DNEV", 4, "ST_DNEV=N(4.0)"),
-                                      textField("VB", 1, "VB=L"),
-                                      field("ZNESEK", FieldType::F64),
+                                      text("OPISDOK", 25),
+                                      f64("DEBIT", "DEBIT=N(18.2)"),
+                                      text("ST_DNEV", 4, "ST_DNEV=N(4.0)"),
+                                      text("VB", 1, "VB=L"),
+                                      f64("ZNESEK"),
                                   });
 }
 
@@ -456,12 +436,12 @@ TEST(DBaseDriver, RefusesDefinitionsAndTablesThatDoNotMatch)
     testsupport::TempFolder folder;
     const QString path = folder.file(QStringLiteral("ZUNFKNJK.DBF"));
     const std::vector<std::vector<FieldDef>> unsuitable = {
-        {field("ZNESEK", FieldType::F64, 0, "ZNESEK=L")},
-        {textField("DATUM", 8, "DATUM=D")},
-        {textField("NAZIVPREDOLG", 10)},  // more than 10 characters
-        {field("STEVILKA", FieldType::I32)},
-        {field("DEBIT", FieldType::F64, 0, "DEBIT=N(x)")},
-        {array(field("ZNESKI", FieldType::F64), 3)},
+        {f64("ZNESEK", "ZNESEK=L")},
+        {text("DATUM", 8, "DATUM=D")},
+        {text("NAZIVPREDOLG", 10)},  // more than 10 characters
+        {i32("STEVILKA")},
+        {f64("DEBIT", "DEBIT=N(x)")},
+        {FieldDef{.name = "ZNESKI", .type = FieldType::F64, .count = 3}},
     };
     for (const auto& fields : unsuitable) {
         const auto file = makeExternalFile(fileDef(Driver::DBase, fields));
@@ -493,7 +473,7 @@ struct DriverCase {
 std::vector<DriverCase> driverCases()
 {
     return {
-        {"line text", fileDef(Driver::LineText, {textField("ZAPIS", 80)}), {t("staro")}, {t("novo")}},
+        {"line text", fileDef(Driver::LineText, {text("ZAPIS", 80)}), {t("staro")}, {t("novo")}},
         {"separated text", invasciDef(), {t("111"), t("1")}, {t("222"), t("2")}},
         {"dBase", exportDef(),
          {t("120000"), day(2014, 3, 15), t("Izdana faktura čšž ČŠŽ"), Value{1234.5}, t("   0"), t("T"), Value{0.25}},
@@ -598,8 +578,8 @@ TEST(ExternalFileWriting, MissingFilesFoldersAndMisuseAreReported)
 
 TEST(ExternalFileWriting, IndexedFilesHaveNoDriverHere)
 {
-    EXPECT_EQ(makeExternalFile(fileDef(Driver::Indexed, {textField("A", 1)})), nullptr);
-    EXPECT_EQ(makeRecordDriver(fileDef(Driver::Indexed, {textField("A", 1)})), nullptr);
+    EXPECT_EQ(makeExternalFile(fileDef(Driver::Indexed, {text("A", 1)})), nullptr);
+    EXPECT_EQ(makeRecordDriver(fileDef(Driver::Indexed, {text("A", 1)})), nullptr);
 }
 
 // ------------------------------------------------------- the record driver
@@ -660,7 +640,7 @@ class OutsideFilesThroughTheLayer : public ::testing::Test {
 protected:
     static std::vector<FileDef> definitions()
     {
-        FileDef request = fileDef(Driver::LineText, {textField("ZAPIS", 80)});
+        FileDef request = fileDef(Driver::LineText, {text("ZAPIS", 80)});
         request.label = request.prefix = "DAVRPR";
         request.defaultName = "out/VPRac1.TXT";
         FileDef reading = invasciDef();

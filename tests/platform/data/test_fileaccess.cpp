@@ -298,7 +298,7 @@ TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
 TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
 {
     // The store refuses to delete serial numbers: the cascade fails on its way down.
-    runSql(folder_.path(), "CREATE TRIGGER refuse BEFORE DELETE ON serial BEGIN SELECT RAISE(ABORT, 'disk error'); END");
+    runSql("CREATE TRIGGER refuse BEFORE DELETE ON serial BEGIN SELECT RAISE(ABORT, 'disk error'); END");
     const QStringList lines = dump(u"LINE"), serials = dump(u"SERIAL");
 
     fetchDoc("A", 1);
@@ -315,7 +315,7 @@ TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
     EXPECT_EQ(dump(u"LINE"), lines);
     EXPECT_EQ(dump(u"SERIAL"), serials);
 
-    runSql(folder_.path(), "DROP TRIGGER refuse");
+    runSql("DROP TRIGGER refuse");
     messages_.clear();
     EXPECT_EQ(relations(u"DOC").remove(Confirm::No, OnDeleteFailure::Return), Status::Ok);
     EXPECT_TRUE(dump(u"SERIAL").isEmpty());
@@ -789,9 +789,9 @@ FileDef holdVersion2()
 {
     FileDef hold = testFiles()[5];
     hold.version = 2;
-    hold.fields.push_back(fld("STATE", FieldType::Text, 1));
-    hold.keys.push_back(key("HOLD:STATEKEY", " PO STANJU", {{"STATE"}, {"SN"}}, false));
-    hold.initials = {{"STATE", InitialValue::Kind::Constant, "A"}};
+    hold.fields.push_back(text("STATE", 1));
+    hold.keys.push_back(key("HOLD:STATEKEY", " PO STANJU", Kind::Duplicates, {{"STATE"}, {"SN"}}));
+    hold.initials = {constant("STATE", "A")};
     return hold;
 }
 
@@ -831,10 +831,10 @@ TEST(TableSharing, FilesWhoseRecordsDifferAreRefusedOneTable)
         d.label = d.prefix = label;
         d.version = 1;
         d.fields = std::move(fields);
-        d.keys = {key(keyName, " PO ŠIFRI", {{"CODE"}}, true)};
+        d.keys = {key(keyName, " PO ŠIFRI", Kind::Unique, {{"CODE"}})};
         return d;
     };
-    const std::vector<FieldDef> partner{fld("CODE", FieldType::U32), fld("NAME", FieldType::Text, 30)};
+    const std::vector<FieldDef> partner{u32("CODE"), text("NAME", 30)};
     struct Case {
         const char* name;
         std::map<std::string_view, QString> names;  // by label
@@ -852,7 +852,7 @@ TEST(TableSharing, FilesWhoseRecordsDifferAreRefusedOneTable)
     };
     for (const Case& c : cases) {
         std::vector<FileDef> defs{def("A", partner, "A:CODEKEY"), def("ACOPY", partner, "ACOPY:CODEKEY"),
-                                  def("B", {fld("CODE", FieldType::U32), fld("SUM", FieldType::Dec, 11, 2)}, "B:CODEKEY")};
+                                  def("B", {u32("CODE"), dec("SUM", 11, 2)}, "B:CODEKEY")};
         defs[2].mustNotShareTableWith = c.intruder;
         const Dictionary dictionary(defs);
         testsupport::TempFolder folder;
@@ -873,11 +873,11 @@ TEST_F(FileAccessTest, DictionaryNamesWhatDoesNotFit)
 {
     EXPECT_EQ(dictionary_.problems(), QStringList());
     FileDef broken = testFiles()[3];
-    broken.keys.push_back(key("LINE:BAD", "", {{"NOSUCH"}}, false));
+    broken.keys.push_back(key("LINE:BAD", "", Kind::Duplicates, {{"NOSUCH"}}));
     // Kept as text, such a value would order "10" before "9.5".
-    broken.fields.push_back(fld("TOTAL", FieldType::Dec, 21, 6));
-    broken.keys.push_back(key("LINE:TOTALKEY", "", {{"TOTAL"}}, false));
-    broken.relations = {{"SERIAL", "SER:LINEKEY", RelationMode::Cascade, RelationMode::Cascade, {{"ITEM", "SN"}}}};
+    broken.fields.push_back(dec("TOTAL", 21, 6));
+    broken.keys.push_back(key("LINE:TOTALKEY", "", Kind::Duplicates, {{"TOTAL"}}));
+    broken.relations = {relation("SERIAL", "SER:LINEKEY", Mode::Cascade, Mode::Cascade, {{"ITEM", "SN"}})};
     Dictionary dictionary;
     dictionary.add(broken);
     dictionary.add(testFiles()[4]);

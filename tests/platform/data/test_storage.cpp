@@ -19,17 +19,17 @@ namespace {
 // the case-sensitive order, and a group with the names descending within it.
 FileDef namesDef()
 {
-    FileDef d;
-    d.label = "NAMES";
-    d.prefix = "NAM";
-    d.defaultName = "NAMES.TPS";
-    d.version = 1;
-    d.fields = {fld("CODE", FieldType::U32), fld("NAME", FieldType::Text, 30), fld("GRP", FieldType::Text, 4)};
-    KeyDef exact = key("NAM:EXACTKEY", " PO NAZIVU Z VELIKIMI ČRKAMI", {{"NAME"}}, false);
-    exact.noCase = false;
-    d.keys = {key("NAM:CODEKEY", " PO ŠIFRI", {{"CODE"}}, true, 1), key("NAM:NAMEKEY", " PO NAZIVU", {{"NAME"}}, true),
-              exact, key("NAM:GRPKEY", " PO SKUPINI", {{"GRP"}, {"NAME", true}}, false)};
-    return d;
+    return {
+        .label = "NAMES",
+        .prefix = "NAM",
+        .defaultName = "NAMES.TPS",
+        .version = 1,
+        .fields = {u32("CODE"), text("NAME", 30), text("GRP", 4)},
+        .keys = {key("NAM:CODEKEY", " PO ŠIFRI", Kind::Unique, {{"CODE"}}, 1),
+                 key("NAM:NAMEKEY", " PO NAZIVU", Kind::Unique, {{"NAME"}}),
+                 caseSensitive(key("NAM:EXACTKEY", " PO NAZIVU Z VELIKIMI ČRKAMI", Kind::Duplicates, {{"NAME"}})),
+                 key("NAM:GRPKEY", " PO SKUPINI", Kind::Duplicates, {{"GRP"}, descending("NAME")})},
+    };
 }
 
 const std::vector<FileDef>& storageFiles()
@@ -286,14 +286,15 @@ TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
 // CONV: a record number and one value V of the given field, with a key over V.
 FileDef convDef(const FieldDef& v, int version)
 {
-    FileDef d;
-    d.label = "CONV";
-    d.prefix = "CV";
-    d.defaultName = "CONV.TPS";
-    d.version = version;
-    d.fields = {fld("ID", FieldType::U32), v};
-    d.keys = {key("CV:IDKEY", " PO ID", {{"ID"}}, true), key("CV:VKEY", " PO VREDNOSTI", {{"V"}, {"ID"}}, false)};
-    return d;
+    return {
+        .label = "CONV",
+        .prefix = "CV",
+        .defaultName = "CONV.TPS",
+        .version = version,
+        .fields = {u32("ID"), v},
+        .keys = {key("CV:IDKEY", " PO ID", Kind::Unique, {{"ID"}}),
+                 key("CV:VKEY", " PO VREDNOSTI", Kind::Duplicates, {{"V"}, {"ID"}})},
+    };
 }
 
 // Opens CONV of `def` in `folder`; the values of V along its key, or the error.
@@ -340,24 +341,24 @@ TEST(ColumnFormats, ANewStructureConvertsStoredValuesExactlyOrRefusesToOpen)
         int version;              // of the new structure (the stored one is 1)
         QStringList read;         // along the key over the value; empty: refused
     } cases[] = {
-        {"more places", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2), Decimal::fromScaled(-5, 2)},
-         fld("V", FieldType::Dec, 11, 4), 2, {QStringLiteral("-0.0500"), QStringLiteral("12.3400")}},
-        {"fewer places, exact", fld("V", FieldType::Dec, 11, 4), {Decimal::fromScaled(123000, 4)},
-         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("12.30")}},
-        {"fewer places, digits lost", fld("V", FieldType::Dec, 11, 4), {Decimal::fromScaled(123456, 4)},
-         fld("V", FieldType::Dec, 9, 2), 2, {}},
-        {"text to number", fld("V", FieldType::Text, 5), {QStringLiteral("007"), QStringLiteral("10"), QString()},
-         fld("V", FieldType::U32), 2, {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("10")}},
-        {"text that is no number", fld("V", FieldType::Text, 5), {QStringLiteral("007"), QStringLiteral("abc")},
-         fld("V", FieldType::U32), 2, {}},
-        {"text to decimal", fld("V", FieldType::Text, 8), {QStringLiteral("12.5"), QStringLiteral("9")},
-         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("9.00"), QStringLiteral("12.50")}},
-        {"number to decimal", fld("V", FieldType::U32), {std::int64_t{12}, std::int64_t{3}},
-         fld("V", FieldType::Dec, 9, 2), 2, {QStringLiteral("3.00"), QStringLiteral("12.00")}},
-        {"decimal to text", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2)},
-         fld("V", FieldType::Text, 10), 2, {QStringLiteral("12.34")}},
-        {"places changed without a new version", fld("V", FieldType::Dec, 9, 2), {Decimal::fromScaled(1234, 2)},
-         fld("V", FieldType::Dec, 11, 4), 1, {}},
+        {"more places", dec("V", 9, 2), {Decimal::fromScaled(1234, 2), Decimal::fromScaled(-5, 2)},
+         dec("V", 11, 4), 2, {QStringLiteral("-0.0500"), QStringLiteral("12.3400")}},
+        {"fewer places, exact", dec("V", 11, 4), {Decimal::fromScaled(123000, 4)},
+         dec("V", 9, 2), 2, {QStringLiteral("12.30")}},
+        {"fewer places, digits lost", dec("V", 11, 4), {Decimal::fromScaled(123456, 4)},
+         dec("V", 9, 2), 2, {}},
+        {"text to number", text("V", 5), {QStringLiteral("007"), QStringLiteral("10"), QString()},
+         u32("V"), 2, {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("10")}},
+        {"text that is no number", text("V", 5), {QStringLiteral("007"), QStringLiteral("abc")},
+         u32("V"), 2, {}},
+        {"text to decimal", text("V", 8), {QStringLiteral("12.5"), QStringLiteral("9")},
+         dec("V", 9, 2), 2, {QStringLiteral("9.00"), QStringLiteral("12.50")}},
+        {"number to decimal", u32("V"), {std::int64_t{12}, std::int64_t{3}},
+         dec("V", 9, 2), 2, {QStringLiteral("3.00"), QStringLiteral("12.00")}},
+        {"decimal to text", dec("V", 9, 2), {Decimal::fromScaled(1234, 2)},
+         text("V", 10), 2, {QStringLiteral("12.34")}},
+        {"places changed without a new version", dec("V", 9, 2), {Decimal::fromScaled(1234, 2)},
+         dec("V", 11, 4), 1, {}},
     };
     for (const Case& c : cases) {
         testsupport::TempFolder folder;

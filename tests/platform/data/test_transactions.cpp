@@ -147,7 +147,7 @@ TEST_F(TransactionTest, ARollbackReturnsPositionRowAndVersion)
         setHold(hold, sn, "x");
         ASSERT_EQ(hold.add(), Status::Ok);
     }
-    runSql(folder_.path(), "CREATE TRIGGER refuse BEFORE DELETE ON hold WHEN old.SN = 'C' "
+    runSql("CREATE TRIGGER refuse BEFORE DELETE ON hold WHEN old.SN = 'C' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ASSERT_EQ(hold.setToStart(u"HOLD:SNKEY"), Status::Ok);
     ASSERT_EQ(hold.next(), Status::Ok);

@@ -8,6 +8,7 @@
 
 #include "datafixture.h"
 #include "platform/data/reservations.h"
+#include "support/testmain.h"
 
 namespace datatest {
 namespace {
@@ -150,5 +151,16 @@ int runWorker(const QString& work, const QStringList& arguments)
         std::fprintf(stderr, "message: %s - %s\n", m.title.toUtf8().constData(), m.text.toUtf8().constData());
     return result;
 }
+
+namespace {
+
+// Started with ZV_DATA_WORKER set, the test program does that work instead of its tests.
+[[maybe_unused]] const bool workerHook = testsupport::setMainHook([](const QStringList& arguments) -> std::optional<int> {
+    if (!qEnvironmentVariableIsSet(kWorkerVariable))
+        return std::nullopt;
+    return runWorker(qEnvironmentVariable(kWorkerVariable), arguments);
+});
+
+}  // namespace
 
 }  // namespace datatest

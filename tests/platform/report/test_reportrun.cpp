@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "dictionary/builders.h"
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/progressdialog.h"
@@ -25,42 +26,26 @@
 
 using namespace platform;
 using namespace platform::report;
-using platform::data::FieldDef;
-using platform::data::FieldType;
 using platform::data::FileAccess;
 using platform::data::FileDef;
-using platform::data::KeyDef;
 using platform::data::Status;
 
 namespace {
 
-FieldDef fld(std::string_view name, FieldType type, int size = 0, int places = 0)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.places = places;
-    return f;
-}
-
+// CLANI and its work copy WCLANI, written with the dictionary's own builders.
 FileDef memberFile(std::string_view label, std::string_view prefix, bool work)
 {
-    FileDef d;
-    d.label = label;
-    d.prefix = prefix;
-    d.defaultName = work ? "WCLANI.TPS" : "CLANI.TPS";
-    d.version = 1;
-    d.privateWork = work;
-    d.fields = {fld("SIFRA", FieldType::U16), fld("IME", FieldType::Text, 30), fld("SKUPINA", FieldType::Text, 1),
-                fld("ZNESEK", FieldType::Dec, 11, 2)};
-    KeyDef key;
-    key.name = work ? "WCL:SKUPINAKLJUC" : "CLA:SIFRAKLJUC";
-    key.description = " PO ŠIFRI";
-    key.parts = work ? std::vector<data::KeyPart>{{"SKUPINA"}, {"IME"}} : std::vector<data::KeyPart>{{"SIFRA"}};
-    key.unique = !work;
-    d.keys = {key};
-    return d;
+    using namespace dictionary::build;
+    return {
+        .label = label,
+        .prefix = prefix,
+        .defaultName = work ? "WCLANI.TPS" : "CLANI.TPS",
+        .version = 1,
+        .privateWork = work,
+        .fields = {u16("SIFRA"), text("IME", 30), text("SKUPINA", 1), dec("ZNESEK", 11, 2)},
+        .keys = {work ? key("WCL:SKUPINAKLJUC", " PO ŠIFRI", Kind::Duplicates, {{"SKUPINA"}, {"IME"}})
+                      : key("CLA:SIFRAKLJUC", " PO ŠIFRI", Kind::Unique, {{"SIFRA"}})},
+    };
 }
 
 const std::vector<FileDef>& files()

@@ -2,15 +2,10 @@
 // fields, field checks and the writing messages, cancel with "Save Record", the
 // recall copy and forms open in several contexts.
 
-#include "test_formfixture.h"
+#include "formfixture.h"
 
 #include <algorithm>
 
-#include <QDir>
-
-#include <sqlite3.h>
-
-#include "platform/data/sqlitestore.h"
 #include "platform/ui/form.h"
 
 namespace formtest {
@@ -303,16 +298,6 @@ TEST_F(FormControllerTest, FormOpenedForDeletionDeletesOnOk)
     EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
 }
 
-// Runs SQL on the data folder's database through a connection of its own.
-void runSql(const QString& folder, const char* sql)
-{
-    sqlite3* db = nullptr;
-    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 TEST_F(FormControllerTest, FailedDeleteOnOkAsksToTryAgain)
 {
     decl_.opensForDelete = true;
@@ -331,7 +316,7 @@ TEST_F(FormControllerTest, FailedDeleteOnOkAsksToTryAgain)
         {{1, 3}, {notice, question}, true},                           // Cancel: back to the form
     };
     // The store refuses to delete units, as a full disk would.
-    runSql(folder_.path(), "CREATE TRIGGER refuse BEFORE DELETE ON unit BEGIN SELECT RAISE(ABORT, 'disk error'); END");
+    runSql("CREATE TRIGGER refuse BEFORE DELETE ON unit BEGIN SELECT RAISE(ABORT, 'disk error'); END");
     for (const auto& c : cases) {
         messages_.clear();
         answers_.clear();
@@ -365,7 +350,7 @@ TEST_F(FormControllerTest, FailedDeleteOnOkAsksToTryAgain)
     auto form = openWith(Request::Delete);
     form->ok();
     ASSERT_TRUE(form->isOpen());
-    runSql(folder_.path(), "DROP TRIGGER refuse");
+    runSql("DROP TRIGGER refuse");
     form->ok();
     EXPECT_FALSE(form->isOpen());
     EXPECT_EQ(answers_.back().second, Response::Completed);

@@ -2,7 +2,7 @@
 // controller, forms in two windows close in any order, and a lookup's picker
 // blocks its form while it is open.
 
-#include "test_formfixture.h"
+#include "formfixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -243,8 +243,8 @@ TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
     std::vector<std::pair<int, Response>> answers;
     FormView* view = openView(3, 0, answers);
     ASSERT_TRUE(view);
-    auto* name = qobject_cast<QLineEdit*>(view->fieldWidget(3));
-    auto* code = qobject_cast<QLineEdit*>(view->fieldWidget(4));
+    auto* name = qobject_cast<QLineEdit*>(widget(view, u"CTRY:NAME"));
+    auto* code = qobject_cast<QLineEdit*>(widget(view, u"UNIT:COUNTRY"));
     ASSERT_TRUE(name && code);
     EXPECT_EQ(code->text(), QStringLiteral("SI"));
 

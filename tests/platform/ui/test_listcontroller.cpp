@@ -1,7 +1,7 @@
 // The headless list controller: buttons, picker buffer, paging, locators,
 // ranges, queries, click-sort, calls of the form and the kept layout.
 
-#include "test_listfixture.h"
+#include "listfixture.h"
 
 using namespace listtest;
 

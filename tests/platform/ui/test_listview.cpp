@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "platform/ui/listview.h"
-#include "test_listfixture.h"
+#include "listfixture.h"
 
 using namespace listtest;
 

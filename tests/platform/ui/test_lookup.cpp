@@ -1,7 +1,7 @@
 // The lookup field: a unit's country mark paired with the country's name and the
 // country picker.
 
-#include "test_formfixture.h"
+#include "formfixture.h"
 
 #include "platform/ui/lookup.h"
 

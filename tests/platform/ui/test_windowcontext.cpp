@@ -2,7 +2,7 @@
 // record cancels and removes it, and every caller hears Cancelled. Forms keep their
 // place; F6 in a list opens the calendar.
 
-#include "test_formfixture.h"
+#include "formfixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>

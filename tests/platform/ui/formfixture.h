@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "dictionary/builders.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/form.h"
@@ -21,62 +22,41 @@ namespace formtest {
 using namespace platform::data;
 using platform::ui::WindowContext;
 
-inline FieldDef fld(std::string_view name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-inline KeyDef key(std::string_view name, std::string_view description, std::vector<KeyPart> parts, bool unique,
-                  int autoNumber = 0)
-{
-    KeyDef k;
-    k.name = name;
-    k.description = description;
-    k.parts = std::move(parts);
-    k.unique = unique;
-    k.primary = autoNumber > 0;
-    k.autoNumber = autoNumber;
-    return k;
-}
-
+// The definitions are written with the dictionary's own builders.
 inline const std::vector<FileDef>& files()
 {
-    static const std::vector<FileDef> defs = [] {
-        FileDef unit;
-        unit.label = "UNIT";
-        unit.prefix = "UNIT";
-        unit.defaultName = "UNIT.TPS";
-        unit.version = 1;
-        unit.fields = {fld("NO", FieldType::U16), fld("NAME", FieldType::Text, 30), fld("TYPE", FieldType::Text, 1),
-                       fld("COUNTRY", FieldType::Text, 5), fld("OPENED", FieldType::I32)};
-        unit.keys = {key("UNIT:NOKEY", " PO ŠIFRI", {{"NO"}}, true, 1),
-                     key("UNIT:NAMEKEY", " PO NAZIVU", {{"NAME"}}, true)};
-        unit.rules = {{"TYPE", {"M", "V"}, "Vrsta enote", "'Maloprodajno','Veleprodajno'"}};
-        unit.initials = {{"TYPE", InitialValue::Kind::Constant, "M"}};
-        unit.relations = {{"STOCK", "STOCK:UNITKEY", RelationMode::Cascade, RelationMode::Restrict, {{"NO", "UNIT"}}}};
-
-        FileDef stock;
-        stock.label = "STOCK";
-        stock.prefix = "STOCK";
-        stock.defaultName = "STOCK.TPS";
-        stock.version = 1;
-        stock.fields = {fld("UNIT", FieldType::U16), fld("ITEM", FieldType::Text, 10)};
-        stock.keys = {key("STOCK:UNITKEY", " PO ENOTI", {{"UNIT"}, {"ITEM"}}, false)};
-
-        FileDef country;
-        country.label = "CTRY";
-        country.prefix = "CTRY";
-        country.defaultName = "CTRY.TPS";
-        country.version = 1;
-        country.fields = {fld("CODE", FieldType::Text, 5), fld("NAME", FieldType::Text, 30)};
-        country.keys = {key("CTRY:CODEKEY", " PO OZNAKI", {{"CODE"}}, true),
-                        key("CTRY:NAMEKEY", " PO NAZIVU", {{"NAME"}}, false)};
-        return std::vector<FileDef>{unit, stock, country};
-    }();
+    using namespace dictionary::build;
+    static const std::vector<FileDef> defs = {
+        {
+            .label = "UNIT",
+            .prefix = "UNIT",
+            .defaultName = "UNIT.TPS",
+            .version = 1,
+            .fields = {u16("NO"), text("NAME", 30), text("TYPE", 1), text("COUNTRY", 5), i32("OPENED")},
+            .keys = {key("UNIT:NOKEY", " PO ŠIFRI", Kind::Primary, {{"NO"}}, 1),
+                     key("UNIT:NAMEKEY", " PO NAZIVU", Kind::Unique, {{"NAME"}})},
+            .relations = {relation("STOCK", "STOCK:UNITKEY", Mode::Cascade, Mode::Restrict, {{"NO", "UNIT"}})},
+            .rules = {rule("TYPE", {"M", "V"}, "Vrsta enote", "'Maloprodajno','Veleprodajno'")},
+            .initials = {constant("TYPE", "M")},
+        },
+        {
+            .label = "STOCK",
+            .prefix = "STOCK",
+            .defaultName = "STOCK.TPS",
+            .version = 1,
+            .fields = {u16("UNIT"), text("ITEM", 10)},
+            .keys = {key("STOCK:UNITKEY", " PO ENOTI", Kind::Duplicates, {{"UNIT"}, {"ITEM"}})},
+        },
+        {
+            .label = "CTRY",
+            .prefix = "CTRY",
+            .defaultName = "CTRY.TPS",
+            .version = 1,
+            .fields = {text("CODE", 5), text("NAME", 30)},
+            .keys = {key("CTRY:CODEKEY", " PO OZNAKI", Kind::Unique, {{"CODE"}}),
+                     key("CTRY:NAMEKEY", " PO NAZIVU", Kind::Duplicates, {{"NAME"}})},
+        },
+    };
     return defs;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary/builders.h"
 #include "platform/config/inifile.h"
 #include "platform/config/settings.h"
 #include "platform/data/context.h"
@@ -23,41 +24,33 @@ using namespace platform::ui;
 using data::FieldType;
 using data::Status;
 
-inline data::FieldDef field(std::string_view name, FieldType type, int size = 0)
-{
-    data::FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 // NAMES: code (numbered), name, group; keys by code, by name, by group and name.
 // GROUPS: the groups, for child lists.
+// The definitions are written with the dictionary's own builders.
 inline const std::vector<data::FileDef>& namesFiles()
 {
-    static const std::vector<data::FileDef> files = [] {
-        data::FileDef d;
-        d.label = "NAMES";
-        d.prefix = "NAM";
-        d.defaultName = "NAMES.TPS";
-        d.version = 1;
-        d.fields = {field("CODE", FieldType::U32), field("NAME", FieldType::Text, 30), field("GRP", FieldType::U16),
-                    field("LOCK", FieldType::I16)};
-        data::KeyDef code{"NAM:CODEKEY", " PO ŠIFRI", true, true, true, {{"CODE"}}, 1};
-        data::KeyDef name{"NAM:NAMEKEY", " PO NAZIVU", false, false, true, {{"NAME"}}};
-        data::KeyDef group{"NAM:GRPKEY", " PO SKUPINI", false, false, true, {{"GRP"}, {"NAME"}}};
-        d.keys = {code, name, group};
-        d.initials = {{"LOCK", data::InitialValue::Kind::Constant, "0"}};
-        data::FileDef g;
-        g.label = "GROUPS";
-        g.prefix = "GRP";
-        g.defaultName = "GROUPS.TPS";
-        g.version = 1;
-        g.fields = {field("GRP", FieldType::U16), field("TITLE", FieldType::Text, 20)};
-        g.keys = {data::KeyDef{"GRP:GRPKEY", " PO ŠIFRI", true, true, true, {{"GRP"}}}};
-        return std::vector<data::FileDef>{d, g};
-    }();
+    using namespace dictionary::build;
+    static const std::vector<data::FileDef> files = {
+        {
+            .label = "NAMES",
+            .prefix = "NAM",
+            .defaultName = "NAMES.TPS",
+            .version = 1,
+            .fields = {u32("CODE"), text("NAME", 30), u16("GRP"), i16("LOCK")},
+            .keys = {key("NAM:CODEKEY", " PO ŠIFRI", Kind::Primary, {{"CODE"}}, 1),
+                     key("NAM:NAMEKEY", " PO NAZIVU", Kind::Duplicates, {{"NAME"}}),
+                     key("NAM:GRPKEY", " PO SKUPINI", Kind::Duplicates, {{"GRP"}, {"NAME"}})},
+            .initials = {constant("LOCK", "0")},
+        },
+        {
+            .label = "GROUPS",
+            .prefix = "GRP",
+            .defaultName = "GROUPS.TPS",
+            .version = 1,
+            .fields = {u16("GRP"), text("TITLE", 20)},
+            .keys = {key("GRP:GRPKEY", " PO ŠIFRI", Kind::Primary, {{"GRP"}})},
+        },
+    };
     return files;
 }
 

@@ -1,0 +1,38 @@
+#include "support/testmain.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+namespace {
+
+MainHook& hook()
+{
+    static MainHook h;
+    return h;
+}
+
+}  // namespace
+
+bool setMainHook(MainHook h)
+{
+    hook() = std::move(h);
+    return true;
+}
+
+}  // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    // Headless also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (const auto& h = testsupport::hook()) {
+        if (const std::optional<int> code = h(QApplication::arguments().mid(1)))
+            return *code;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
