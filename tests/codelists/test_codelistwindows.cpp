@@ -76,41 +76,58 @@ TEST_F(CodeListWindowsTest, EachFormShowsItsModeInItsPlace)
 
 TEST_F(CodeListWindowsTest, FormsRequireTheirFieldsAndRefuseValuesThatExist)
 {
-    using Set = std::vector<std::pair<int, const char*>>;  // field, typed text
+    using Typed = std::pair<const char16_t*, const char*>;  // field, text
+    // The forms' fields.
+    const char16_t* const balanceUnit = u"SFSTRM:BILANCNAENOTA";
+    const char16_t* const centreCode = u"SFSTRM:STROSKOVNOMESTOSIFRA";
+    const char16_t* const centreName = u"SFSTRM:NAZIVSTROSKOVNEGAMESTA";
+    const char16_t* const currencyCode = u"SFVALUTE:SIFRAVALUTE";
+    const char16_t* const currencyMark = u"SFVALUTE:OZNAKAVALUTE";
+    const char16_t* const currencyUnits = u"SFVALUTE:STEVILOENOT";
+    const char16_t* const currencyName = u"SFVALUTE:NAZIVVALUTE";
+    const char16_t* const unitCode = u"SFEM:SIFRAEM";
+    const char16_t* const unitName = u"SFEM:NAZIVEM";
+    const char16_t* const originCode = u"SFPOREKL:SIFRA";
+    const char16_t* const tariffCode = u"SFTARIFE:SIFRA";
     const struct {
         const ListDeclaration& list;
-        const char* proposed;  // the first field as the new record comes
-        Set typed;
-        Shown refused;         // nothing: saved
+        Typed proposed;  // the first field as the new record comes
+        std::vector<Typed> typed;
+        Shown refused;   // nothing: saved
     } cases[] = {
         // Cost centres: balance unit 1 numbered 1; another unit keeps the code and clashes.
-        {browseSFSTRMList(), "1", {{3, "Uprava"}, {2, "0"}}, {{" INFORMACIJA", missing("Stroškovno mesto šifra")}}},
-        {browseSFSTRMList(), "1", {{3, ""}}, {{" INFORMACIJA", missing("Naziv stroškovnega mesta")}}},
-        {browseSFSTRMList(), "1", {{3, "Uprava"}, {0, "2"}}, {{"Duplicate Key Error", duplicate("Po firmi - stroškovnem mestu")}}},
-        {browseSFSTRMList(), "1", {{3, "Uprava"}}, {}},
+        {browseSFSTRMList(), {balanceUnit, "1"}, {{centreName, "Uprava"}, {centreCode, "0"}},
+         {{" INFORMACIJA", missing("Stroškovno mesto šifra")}}},
+        {browseSFSTRMList(), {balanceUnit, "1"}, {{centreName, ""}}, {{" INFORMACIJA", missing("Naziv stroškovnega mesta")}}},
+        {browseSFSTRMList(), {balanceUnit, "1"}, {{centreName, "Uprava"}, {balanceUnit, "2"}},
+         {{"Duplicate Key Error", duplicate("Po firmi - stroškovnem mestu")}}},
+        {browseSFSTRMList(), {balanceUnit, "1"}, {{centreName, "Uprava"}}, {}},
         // Currencies: code, mark and units; 0 units count as empty; code and long name unique.
-        {browseSFVALUTEList(), "", {{0, "191"}, {1, "HRK"}, {3, "Kuna"}}, {}},
-        {browseSFVALUTEList(), "", {{1, "GBP"}}, {{" INFORMACIJA", missing("Šifra")}}},
-        {browseSFVALUTEList(), "", {{0, "826"}, {1, "GBP"}, {2, "0"}}, {{" INFORMACIJA", missing("Štev. enot")}}},
-        {browseSFVALUTEList(), "", {{0, "826"}}, {{" INFORMACIJA", missing("Oznaka valute")}}},
-        {browseSFVALUTEList(), "", {{0, "978"}, {1, "EUR"}, {3, "Evro 2"}}, {{"Duplicate Key Error", duplicate(" PO ŠIFRI")}}},
-        {browseSFVALUTEList(), "", {{0, "826"}, {1, "GBP"}, {3, "Evro"}}, {{"Duplicate Key Error", duplicate(" PO NAZIVU")}}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyCode, "191"}, {currencyMark, "HRK"}, {currencyName, "Kuna"}}, {}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyMark, "GBP"}}, {{" INFORMACIJA", missing("Šifra")}}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyCode, "826"}, {currencyMark, "GBP"}, {currencyUnits, "0"}},
+         {{" INFORMACIJA", missing("Štev. enot")}}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyCode, "826"}}, {{" INFORMACIJA", missing("Oznaka valute")}}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyCode, "978"}, {currencyMark, "EUR"}, {currencyName, "Evro 2"}},
+         {{"Duplicate Key Error", duplicate(" PO ŠIFRI")}}},
+        {browseSFVALUTEList(), {currencyCode, ""}, {{currencyCode, "826"}, {currencyMark, "GBP"}, {currencyName, "Evro"}},
+         {{"Duplicate Key Error", duplicate(" PO NAZIVU")}}},
         // Units: numbered; the name unique, also under a new code.
-        {browseSFEMList(), "2", {{1, "kos"}}, {{"Duplicate Key Error", duplicate(" PO NAZIVU")}}},
-        {browseSFEMList(), "2", {{1, ""}}, {{" INFORMACIJA", missing("Naziv merske enote")}}},
-        {browseSFEMList(), "2", {{1, "kg"}}, {}},
+        {browseSFEMList(), {unitCode, "2"}, {{unitName, "kos"}}, {{"Duplicate Key Error", duplicate(" PO NAZIVU")}}},
+        {browseSFEMList(), {unitCode, "2"}, {{unitName, ""}}, {{" INFORMACIJA", missing("Naziv merske enote")}}},
+        {browseSFEMList(), {unitCode, "2"}, {{unitName, "kg"}}, {}},
         // Origins and tariffs: nothing required, the code unique.
-        {browseSFPOREKLList(), "", {}, {}},
-        {browseSFPOREKLList(), "", {{0, "SI"}}, {{"Duplicate Key Error", duplicate("SFPOREKL:PO_SIFRI")}}},
-        {browseSFTARIFEList(), "", {}, {}},
-        {browseSFTARIFEList(), "", {{0, "8471"}}, {{"Duplicate Key Error", duplicate("SFTARIFE:PO_SIFRI")}}},
+        {browseSFPOREKLList(), {originCode, ""}, {}, {}},
+        {browseSFPOREKLList(), {originCode, ""}, {{originCode, "SI"}}, {{"Duplicate Key Error", duplicate("SFPOREKL:PO_SIFRI")}}},
+        {browseSFTARIFEList(), {tariffCode, ""}, {}, {}},
+        {browseSFTARIFEList(), {tariffCode, ""}, {{tariffCode, "8471"}}, {{"Duplicate Key Error", duplicate("SFTARIFE:PO_SIFRI")}}},
     };
     for (const auto& c : cases) {
         const std::string what = c.list.procedure.toStdString() + " " + std::to_string(&c - cases);
         FormController& f = insertInto(c.list);
-        EXPECT_EQ(f.text(0), QString::fromUtf8(c.proposed)) << what;
+        EXPECT_EQ(f.text(f.fieldIndex(c.proposed.first)), QString::fromUtf8(c.proposed.second)) << what;
         for (const auto& [field, text] : c.typed)
-            ASSERT_TRUE(f.setText(field, QString::fromUtf8(text))) << what;
+            ASSERT_TRUE(f.setText(f.fieldIndex(field), QString::fromUtf8(text))) << what;
         messages_.clear();
         f.ok();
         Shown expected;
@@ -141,9 +158,9 @@ TEST_F(CodeListWindowsTest, OriginsEuBoxesAreIndependent)
     const char* codes[] = {"AA", "BB", "CC"};
     for (std::size_t i = 0; i < std::size(boxes); ++i) {
         FormController& f = insertInto(browseSFPOREKLList());
-        ASSERT_TRUE(f.setText(0, QString::fromUtf8(codes[i])));
-        f.setValue(2, QString::fromUtf8(boxes[i].eu));
-        f.setValue(3, QString::fromUtf8(boxes[i].outside));
+        ASSERT_TRUE(f.setText(f.fieldIndex(u"SFPOREKL:SIFRA"), QString::fromUtf8(codes[i])));
+        f.setValue(f.fieldIndex(u"SFPOREKL:EVRUNIJA"), QString::fromUtf8(boxes[i].eu));
+        f.setValue(f.fieldIndex(u"SFPOREKL:IZVENEU"), QString::fromUtf8(boxes[i].outside));
         f.ok();
         ASSERT_FALSE(anyFormOpen());
     }
@@ -154,15 +171,17 @@ TEST_F(CodeListWindowsTest, OriginsEuBoxesAreIndependent)
 TEST_F(CodeListWindowsTest, CostCentreFormShowsTheFirmOfItsBalanceUnit)
 {
     FormController& f = insertInto(browseSFSTRMList());
-    EXPECT_EQ(f.text(1), QStringLiteral("Veletrgovina Čuk"));  // shown from the start
+    const int unit = f.fieldIndex(u"SFSTRM:BILANCNAENOTA");
+    const int firm = f.fieldIndex(u"APPINS:NAZIVPODJETJA");
+    EXPECT_EQ(f.text(firm), QStringLiteral("Veletrgovina Čuk"));  // shown from the start
     const struct {
         const char* unit;
         const char* firm;
     } units[] = {{"2", "Čuk Maloprodaja"}, {"7", ""}, {"1", "Veletrgovina Čuk"}};
     for (const auto& u : units) {
-        ASSERT_TRUE(f.setText(0, QString::fromUtf8(u.unit)));
-        f.setFocus(2);  // the code field gets the focus
-        EXPECT_EQ(f.text(1), QString::fromUtf8(u.firm)) << u.unit;
+        ASSERT_TRUE(f.setText(unit, QString::fromUtf8(u.unit)));
+        f.setFocus(f.fieldIndex(u"SFSTRM:STROSKOVNOMESTOSIFRA"));
+        EXPECT_EQ(f.text(firm), QString::fromUtf8(u.firm)) << u.unit;
     }
     f.cancel();
 }

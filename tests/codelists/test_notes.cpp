@@ -113,16 +113,19 @@ TEST_F(NotesTest, KindWithoutNotesShowsNoneAndItsFirstNoteIsNote1)
     EXPECT_FALSE(list->select());
     list->trigger(ListAction::Insert);
     FormController& note = form();
+    const int kind = note.fieldIndex(u"SFOPOMBE:VRSTAPROMETA");
+    const int code = note.fieldIndex(u"SFOPOMBE:SIFRAOPOMBE");
+    const int line1 = note.fieldIndex(u"SFOPOMBE:VRSTICA1");
     EXPECT_EQ(note.windowTitle(), QStringLiteral("Dodajanje zapisa"));
-    EXPECT_EQ(note.focus(), 2);  // editing starts at line 1
-    EXPECT_EQ(note.text(0), QStringLiteral("11"));
-    EXPECT_EQ(note.text(1), QStringLiteral("1"));
-    for (const int passed : {0, 1}) {
+    EXPECT_EQ(note.focus(), line1);  // editing starts at line 1
+    EXPECT_EQ(note.text(kind), QStringLiteral("11"));
+    EXPECT_EQ(note.text(code), QStringLiteral("1"));
+    for (const int passed : {kind, code}) {
         note.setFocus(passed);
-        EXPECT_EQ(note.focus(), 2) << passed;
+        EXPECT_EQ(note.focus(), line1) << passed;
     }
     const QString line = QString(139, QLatin1Char('x')) + QStringLiteral("Ž");
-    ASSERT_TRUE(note.setText(2, line));
+    ASSERT_TRUE(note.setText(line1, line));
     note.ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(notes(*list), Texts{"11/1"});
@@ -137,12 +140,13 @@ TEST_F(NotesTest, WithoutAKindANewNoteCannotBeSavedAndCancelLeavesNothing)
     auto list = openNotes(context_);  // the context names no kind
     list->trigger(ListAction::Insert);
     FormController& note = form();
-    ASSERT_TRUE(note.setText(2, QStringLiteral("Opomba brez vrste")));
+    const int line1 = note.fieldIndex(u"SFOPOMBE:VRSTICA1");
+    ASSERT_TRUE(note.setText(line1, QStringLiteral("Opomba brez vrste")));
     note.ok();
     ASSERT_TRUE(note.isOpen());
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                            {QStringLiteral(" INFORMACIJA"), QStringLiteral("\"Vrsta prometa\" podatek mora biti vnešen !")}}));
-    EXPECT_EQ(note.focus(), 2);  // the kind cannot be entered
+    EXPECT_EQ(note.focus(), line1);  // the kind cannot be entered
     messages_.answer(2);         // "Save Record": No
     note.cancel();
     EXPECT_FALSE(anyFormOpen());
@@ -157,7 +161,7 @@ TEST_F(NotesTest, ChangedNoteKeepsItsKindAndCodeAndShowsTheModeInTheTitle)
     list->trigger(ListAction::Change);
     FormController& note = form();
     EXPECT_EQ(note.windowTitle(), QStringLiteral("Spreminjanje zapisa"));
-    ASSERT_TRUE(note.setText(3, QStringLiteral("Druga vrstica")));
+    ASSERT_TRUE(note.setText(note.fieldIndex(u"SFOPOMBE:VRSTICA2"), QStringLiteral("Druga vrstica")));
     note.ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);
     EXPECT_EQ(storedNotes(), (Texts{"31/1", "31/2", "31/3", "51/1", "51/2"}));

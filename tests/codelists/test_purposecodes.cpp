@@ -67,10 +67,12 @@ TEST_F(PurposeCodesTest, FormRefusesACodeOrARunningNumberThatExistsAndRequiresNo
     auto list = openList(pregledKodNamenovList());
     list->trigger(ListAction::Insert);
     FormController& code = form();
+    const int number = code.fieldIndex(u"ERACNAM:SIFRA");
+    const int mark = code.fieldIndex(u"ERACNAM:KODA");
     EXPECT_EQ(code.windowTitle(), QStringLiteral("Adding a eRACNAM Record"));
-    EXPECT_EQ(code.focus(), 1);
-    EXPECT_FALSE(code.field(0).tabStop);
-    EXPECT_EQ(code.text(0), QStringLiteral("4"));
+    EXPECT_EQ(code.focus(), mark);
+    EXPECT_FALSE(code.field(number).tabStop);
+    EXPECT_EQ(code.text(number), QStringLiteral("4"));
 
     const struct {
         const char* number;
@@ -79,15 +81,15 @@ TEST_F(PurposeCodesTest, FormRefusesACodeOrARunningNumberThatExistsAndRequiresNo
     } refused[] = {{"4", "OTHR", "Po kodi (oznaka)"}, {"2", "CASH", "eRACNAM:PO_ZAPSTEV"}};
     for (const auto& r : refused) {
         messages_.clear();
-        ASSERT_TRUE(code.setText(0, QString::fromUtf8(r.number)));
-        ASSERT_TRUE(code.setText(1, QString::fromUtf8(r.code)));
+        ASSERT_TRUE(code.setText(number, QString::fromUtf8(r.number)));
+        ASSERT_TRUE(code.setText(mark, QString::fromUtf8(r.code)));
         code.ok();
         ASSERT_TRUE(code.isOpen()) << r.key;
         EXPECT_EQ(shown(), (Shown{{QStringLiteral("Duplicate Key Error"),
                                    QStringLiteral("Adding this record creates a duplicate entry for the key: ") +
                                        QString::fromUtf8(r.key)}}));
     }
-    ASSERT_TRUE(code.setText(0, QStringLiteral("9")));
+    ASSERT_TRUE(code.setText(number, QStringLiteral("9")));
     code.ok();  // no description: nothing is required
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(codes(), (Texts{"SUPP", "GDSV", "OTHR", "CASH"}));

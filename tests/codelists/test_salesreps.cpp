@@ -59,11 +59,14 @@ TEST_F(SalesRepsTest, RepresentativeAddedInsideThePickerIsChosenAtOnce)
     auto list = openList(browseSFPRODAJList(), Request::Select);
     list->trigger(ListAction::Insert);
     FormController& rep = form();
+    const int code = rep.fieldIndex(u"SFPRODAJ:SIFRA");
+    const int name = rep.fieldIndex(u"SFPRODAJ:IME");
+    const int sendBy = rep.fieldIndex(u"SFPRODAJ:SPOROCILAKAM");
     EXPECT_EQ(rep.modeText(), QStringLiteral("Dodajanje zapisa"));
-    EXPECT_EQ(rep.text(0), QStringLiteral("4"));  // from the numbering
-    EXPECT_TRUE(rep.field(0).readOnly);
-    EXPECT_EQ(rep.text(5), QStringLiteral("T"));
-    EXPECT_EQ(rep.focus(), 1);
+    EXPECT_EQ(rep.text(code), QStringLiteral("4"));  // from the numbering
+    EXPECT_TRUE(rep.field(code).readOnly);
+    EXPECT_EQ(rep.text(sendBy), QStringLiteral("T"));
+    EXPECT_EQ(rep.focus(), name);
 
     const struct {
         const char* name;
@@ -74,7 +77,7 @@ TEST_F(SalesRepsTest, RepresentativeAddedInsideThePickerIsChosenAtOnce)
     };
     for (const auto& r : refused) {
         messages_.clear();
-        ASSERT_TRUE(rep.setText(1, QString::fromUtf8(r.name)));
+        ASSERT_TRUE(rep.setText(name, QString::fromUtf8(r.name)));
         rep.ok();
         ASSERT_TRUE(rep.isOpen()) << r.name;
         Shown expected;
@@ -82,10 +85,10 @@ TEST_F(SalesRepsTest, RepresentativeAddedInsideThePickerIsChosenAtOnce)
             expected.emplace_back(title, text);
         EXPECT_EQ(shown(), expected) << r.name;
     }
-    ASSERT_TRUE(rep.setText(1, QStringLiteral("Novak Dušan")));
-    ASSERT_TRUE(rep.setText(2, QStringLiteral("10203040")));
-    ASSERT_TRUE(rep.setText(3, QStringLiteral("041 555 666")));
-    rep.setValue(5, QStringLiteral("E"));
+    ASSERT_TRUE(rep.setText(name, QStringLiteral("Novak Dušan")));
+    ASSERT_TRUE(rep.setText(rep.fieldIndex(u"SFPRODAJ:DAVCNASTEV"), QStringLiteral("10203040")));
+    ASSERT_TRUE(rep.setText(rep.fieldIndex(u"SFPRODAJ:GSM"), QStringLiteral("041 555 666")));
+    rep.setValue(sendBy, QStringLiteral("E"));
     rep.ok();
     ASSERT_FALSE(anyFormOpen());
     ASSERT_TRUE(list->select());
