@@ -8,6 +8,7 @@
 #include "codelists/entryprocedures.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
+#include "partners/banks.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
     shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();
+    partners::installBankProcedures();
     return shell::ProgramEntry(argc, argv);
 }

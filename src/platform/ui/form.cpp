@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/data/fileerrors.h"
+#include "platform/data/filemessages.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
@@ -419,6 +420,14 @@ void FormController::fieldSelected(int index)
         decl_.fieldSelected(*this, index);
 }
 
+void FormController::pressButton(int index)
+{
+    if (index < 0 || index >= fieldCount() || !field(index).button || !open_)
+        return;
+    field(index).button->press(*this, index);
+    refreshView();
+}
+
 bool FormController::changed() const { return copy_ && !(file_->record() == *copy_); }
 
 void FormController::refreshView()
@@ -516,7 +525,15 @@ bool FormController::writeChange()
 
 void FormController::deleteWithoutWindow()
 {
-    const bool deleted = relations_->remove(data::Confirm::Ask) == data::Status::Ok;
+    if (decl_.beforeDelete) {
+        if (!data::showFileMessage(data::FileMessage::ConfirmDelete, {file_->name(), {}, {}, {}})
+            || !decl_.beforeDelete(*this)) {
+            finish(Response::Cancelled);
+            return;
+        }
+    }
+    const data::Confirm confirm = decl_.beforeDelete ? data::Confirm::No : data::Confirm::Ask;
+    const bool deleted = relations_->remove(confirm) == data::Status::Ok;
     if (deleted && decl_.afterWrite)
         decl_.afterWrite(*this);
     finish(deleted ? Response::Completed : Response::Cancelled);
@@ -525,6 +542,10 @@ void FormController::deleteWithoutWindow()
 void FormController::deleteOnOk()
 {
     saveRecallCopy();
+    if (decl_.beforeDelete && !decl_.beforeDelete(*this)) {
+        finish(Response::Cancelled);
+        return;
+    }
     for (;;) {
         const data::Status s = relations_->remove(data::Confirm::No, data::OnDeleteFailure::Return);
         if (s == data::Status::Ok)

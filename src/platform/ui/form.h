@@ -51,6 +51,12 @@ struct FieldChoice {
     QString value;
 };
 
+// A button beside a field ("...", a file or calendar button): what pressing it does.
+struct FieldButton {
+    QString caption;
+    std::function<void(FormController&, int)> press;  // gets the form and the field's index
+};
+
 // A field's own check, run when the field is accepted (and for every field on OK).
 // It shows its own message and returns false to keep the form open on the field.
 using FieldCheck = std::function<bool(FormController&)>;
@@ -73,6 +79,7 @@ struct FormField {
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
+    std::optional<FieldButton> button;
 
     // Chained on the makers below, so that a declaration reads as a table:
     //     entryField("SFENOTE:ENOTA", "Skladišče:", "@n3B").withTip("Šifra skladišča")
@@ -91,6 +98,11 @@ struct FormField {
     FormField&& withRecall() && { recall = true; return std::move(*this); }
     FormField&& checkedBy(FieldCheck fieldCheck) && { check = std::move(fieldCheck); return std::move(*this); }
     FormField&& withLookup(LookupDeclaration declaration) && { lookup = std::move(declaration); return std::move(*this); }
+    FormField&& withButton(QString caption, std::function<void(FormController&, int)> press) &&
+    {
+        button = FieldButton{std::move(caption), std::move(press)};
+        return std::move(*this);
+    }
 };
 
 FormField entryField(QString use, QString prompt, QString picture = {});
@@ -131,6 +143,8 @@ struct FormDeclaration {
     std::function<void(FormController&)> prime;         // insert: after the list's priming
     std::function<bool(FormController&)> beforeWrite;   // the record is about to be written; false keeps the form open
     std::function<void(FormController&)> afterWrite;    // written (or deleted), before the form answers 1
+    // The record is about to be deleted (confirmed): false keeps it (the hook said why).
+    std::function<bool(FormController&)> beforeDelete;
     std::function<void(FormController&, int)> fieldSelected;  // a field (its index) received the focus
 };
 
@@ -199,6 +213,9 @@ public:
     // fieldSelected hook runs.
     void fieldSelected(int index);
     bool changed() const;  // the record differs from the copy made at opening
+    // Presses the button beside a field (nothing for a field without one); the view
+    // shows the values again afterwards.
+    void pressButton(int index);
 
     // --- the buttons -----------------------------------------------------------
     void ok();

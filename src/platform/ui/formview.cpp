@@ -131,6 +131,22 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
             row->addWidget(button);
             control = pair;
         }
+        if (f.button) {
+            auto* button = new QPushButton(f.button->caption);
+            button->setAutoDefault(false);
+            button->setFocusPolicy(Qt::NoFocus);
+            connect(button, &QPushButton::clicked, this, [this, index] {
+                commit(index);
+                form_->pressButton(index);
+            });
+            out.parts.push_back(button);
+            auto* pair = new QWidget;
+            auto* row = new QHBoxLayout(pair);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(control);
+            row->addWidget(button);
+            control = pair;
+        }
         break;
     }
     case FieldKind::Check: {

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QString>
 
+#include "platform/data/context.h"
 #include "platform/data/record.h"
 #include "platform/ui/windowcontext.h"
 
@@ -66,6 +67,9 @@ struct ListColumn {
     Qt::Alignment headingAlignment = Qt::AlignLeft;
     QString sortKey;                                     // key a click on the heading sorts by; empty: none
     std::function<CellColours(const data::Record&)> colours;
+    // Instead of a field: a value read for the row from another file of the list's
+    // context (a related name). It must leave that file's buffer as it found it.
+    std::function<data::Value(data::DataContext&, const data::Record&)> related;
 
     // Chained on column(), so that a declaration reads as a table:
     //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
@@ -80,6 +84,11 @@ struct ListColumn {
     ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&
     {
         computed = std::move(value);
+        return std::move(*this);
+    }
+    ListColumn&& relatedBy(std::function<data::Value(data::DataContext&, const data::Record&)> value) &&
+    {
+        related = std::move(value);
         return std::move(*this);
     }
 };

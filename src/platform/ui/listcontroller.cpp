@@ -343,7 +343,7 @@ int ListController::querySlot() const
         return -1;
     const ListColumn& column = decl_.columns[std::size_t(queryColumn())];
     const int slot = locatorSlot();
-    if (slot < 0 || column.computed || file_->record().slotOf(column.field) != slot)
+    if (slot < 0 || column.computed || column.related || file_->record().slotOf(column.field) != slot)
         return -1;
     const data::FieldType type = file_->record().layout().slotList()[std::size_t(slot)].field->type;
     return type == data::FieldType::Text || type == data::FieldType::ZText ? slot : -1;
@@ -431,6 +431,8 @@ void ListController::setPageSize(int rows)
 QString ListController::cellTextOf(const data::Record& record, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (c.related)
+        return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), record));
     return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(record) : record.value(c.field));
 }
 
