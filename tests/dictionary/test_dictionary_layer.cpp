@@ -12,12 +12,9 @@
 #include <map>
 #include <tuple>
 
-#include <sqlite3.h>
-
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
-#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
@@ -300,22 +297,14 @@ TEST_F(LayerTest, BlankNamesOfNewRecordsDoNotBlockAnotherStation)
 
 // --- the partner mirror ----------------------------------------------------------------
 
-// The names of the columns of a table of the data folder's database.
+// The names of the columns of a table of the data folder's database; none while
+// the database is not there.
 QStringList columnsOf(const QString& folder, const QString& table)
 {
-    sqlite3* db = nullptr;
-    QStringList out;
-    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
-    return out;
+    const QString database = testsupport::databaseIn(folder);
+    if (!QFileInfo::exists(database))
+        return {};
+    return testsupport::sqlRows(database, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
 }
 
 TEST_F(LayerTest, ThePartnerMirrorIsNeverOpenedOnThePartnerTable)

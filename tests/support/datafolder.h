@@ -9,14 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include <QDir>
 #include <QString>
-
-#include <sqlite3.h>
 
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
-#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
@@ -54,15 +50,14 @@ protected:
         return out;
     }
 
-    // Runs SQL on the data folder's database through a connection of its own (a
-    // trigger that makes the store refuse a write, say).
+    // SQL on the data folder's database through a connection of its own, as any
+    // SQLite tool would run it (see testsupport::sqlRows).
+    QStringList sqlRows(const QString& sql) const { return testsupport::sqlRows(databaseIn(folder_.path()), sql); }
+    // SQL that must succeed (a trigger that makes the store refuse a write, say).
     void runSql(const char* sql) const
     {
-        sqlite3* db = nullptr;
-        const QByteArray path = QDir(folder_.path()).filePath(QString::fromLatin1(platform::data::kDatabaseFileName)).toUtf8();
-        ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        for (const QString& row : sqlRows(QString::fromUtf8(sql)))
+            EXPECT_FALSE(row.startsWith(QLatin1String("error: "))) << row.toStdString();
     }
 
     TempFolder folder_;

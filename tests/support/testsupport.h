@@ -2,6 +2,7 @@
 // Helpers shared by the test programs.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -19,6 +20,15 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The database of a data folder.
+QString databaseIn(const QString& folder);
+
+// Runs SQL (one statement or several) on an existing database through a plain
+// connection of its own: nothing of the program's is registered on it, so it meets
+// the file as any SQLite tool would. The rows of the statements, their columns
+// joined with '|'; an error ends the run with the row "error: ...".
+QStringList sqlRows(const QString& database, const QString& sql);
 
 // The source tree (for tools and fixtures) and the build tree.
 QString sourceDir();

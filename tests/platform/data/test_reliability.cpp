@@ -5,11 +5,8 @@
 #include <QProcess>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include "datafixture.h"
 #include "platform/core/text.h"
-#include "platform/data/sqlitestore.h"
 #include "worker.h"
 
 using namespace datatest;
@@ -33,21 +30,7 @@ protected:
 
     // SQLite's own check of the database file (tables against their indexes), on a
     // plain connection: the indexes need nothing of the program's own.
-    QString integrity()
-    {
-        sqlite3* db = nullptr;
-        const QByteArray path = folder_.file(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-        QString result;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(db);
-        return result;
-    }
+    QString integrity() const { return sqlRows(QStringLiteral("PRAGMA integrity_check")).join(QString()); }
 };
 
 TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)

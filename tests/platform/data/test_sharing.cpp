@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include "datafixture.h"
 #include "worker.h"
 
@@ -17,8 +19,7 @@ TEST_F(SharingTest, ADatabaseThatCannotUseTheWriteAheadLogIsRefusedWithTheReason
 {
     // Another program has the database in rollback-journal mode and holds it open.
     sqlite3* other = nullptr;
-    const QByteArray path = folder_.file(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    ASSERT_EQ(sqlite3_open(path.constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(testsupport::databaseIn(folder_.path()).toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other,
                            "PRAGMA journal_mode=DELETE; CREATE TABLE other (x); INSERT INTO other VALUES (1); "
                            "BEGIN; SELECT * FROM other;",
@@ -38,14 +39,7 @@ TEST_F(SharingTest, ADatabaseThatCannotUseTheWriteAheadLogIsRefusedWithTheReason
     messages_.clear();
     ASSERT_EQ(file(u"HOLD", 1).open(), Status::Ok);
     EXPECT_TRUE(messages_.shown().empty());
-    sqlite3* check = nullptr;
-    ASSERT_EQ(sqlite3_open(path.constData(), &check), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(check, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
-    sqlite3_finalize(stmt);
-    sqlite3_close(check);
+    EXPECT_EQ(sqlRows(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
 }
 
 // Sixteen processes each take stock a hundred times, each transaction holding the

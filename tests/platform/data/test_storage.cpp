@@ -52,37 +52,6 @@ const QStringList kAscending = {QStringLiteral("10"),    QStringLiteral("9"),   
                                 QStringLiteral("sonce"), QStringLiteral("šola"),  QStringLiteral("zebra"),
                                 QStringLiteral("Žaga")};
 
-// Rows of a query on the folder's database through a plain connection: nothing of
-// the program's own is registered on it. Columns are joined with '|'; an error
-// comes back as "error: ...".
-QStringList plainSql(const QString& folder, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    QStringList rows;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {QStringLiteral("error: cannot open")};
-    }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QStringList columns;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-            rows << columns.join(QLatin1Char('|'));
-        }
-        if (rc != SQLITE_DONE)
-            rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
-}
-
 class StorageTest : public testsupport::DataFolderTest {
 protected:
     StorageTest() : DataFolderTest(storageFiles()), context_(env_) {}
@@ -179,15 +148,15 @@ TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
     addNames(f, kNames);
     EXPECT_EQ(f.close(), Status::Ok);
 
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT count(*) FROM names")),
               QStringList{QStringLiteral("16")});
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sortnc_NAME")), kAscending);
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names INDEXED BY names__namekey "
+    EXPECT_EQ(sqlRows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT NAME FROM names ORDER BY zv_sortnc_NAME")), kAscending);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT NAME FROM names INDEXED BY names__namekey "
                                                       "WHERE zv_sortnc_NAME > x'' ORDER BY zv_sortnc_NAME")),
               kAscending);
     EXPECT_TRUE(
-        plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+        sqlRows(QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
             .isEmpty());
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -247,7 +216,7 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
 {
     makeOldDatabase(database(), kNames);
     // Other tools cannot even count it.
-    EXPECT_TRUE(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")).join(QString()).contains(
+    EXPECT_TRUE(sqlRows(QStringLiteral("PRAGMA integrity_check")).join(QString()).contains(
         QStringLiteral("no such collation sequence")));
 
     FileAccess& f = names();
@@ -260,13 +229,13 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
     EXPECT_EQ(f.lastError().code, DuplicateKey);
     EXPECT_EQ(f.close(), Status::Ok);
 
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT count(*) FROM names")),
+    EXPECT_EQ(sqlRows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT count(*) FROM names")),
               QStringList{QStringLiteral("16")});
     EXPECT_TRUE(
-        plainSql(folder_.path(), QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
+        sqlRows(QStringLiteral("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE SLO%'"))
             .isEmpty());
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("SELECT NAME FROM names ORDER BY zv_sort_NAME")), kAscending);
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT NAME FROM names ORDER BY zv_sort_NAME")), kAscending);
 }
 
 // A table already up to date is used as it is: another station opening it changes
@@ -275,10 +244,10 @@ TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
 {
     ASSERT_EQ(names().open(), Status::Ok);
     EXPECT_EQ(names().close(), Status::Ok);
-    const QStringList before = plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version"));
+    const QStringList before = sqlRows(QStringLiteral("PRAGMA schema_version"));
     DataContext other(env_);
     ASSERT_EQ(other.file(u"NAMES")->open(), Status::Ok);
-    EXPECT_EQ(plainSql(folder_.path(), QStringLiteral("PRAGMA schema_version")), before);
+    EXPECT_EQ(sqlRows(QStringLiteral("PRAGMA schema_version")), before);
 }
 
 // --- values of a column whose format changes -----------------------------------------
@@ -378,9 +347,8 @@ TEST(ColumnFormats, ANewStructureConvertsStoredValuesExactlyOrRefusesToOpen)
         } else {
             ASSERT_EQ(opened.status, Status::Ok) << c.name << ": " << opened.error.toStdString();
             EXPECT_EQ(opened.values, c.read) << c.name;
-            EXPECT_EQ(plainSql(folder.path(), QStringLiteral("PRAGMA integrity_check")),
-                      QStringList{QStringLiteral("ok")})
-                << c.name;
+            EXPECT_EQ(testsupport::sqlRows(testsupport::databaseIn(folder.path()), QStringLiteral("PRAGMA integrity_check")),
+                      QStringList{QStringLiteral("ok")}) << c.name;
             // Converted once: opening again reads the same.
             EXPECT_EQ(openConv(folder.path(), convDef(c.after, c.version)).values, c.read) << c.name;
         }
