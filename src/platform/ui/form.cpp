@@ -15,6 +15,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/formview.h"
+#include "platform/ui/listcontroller.h"
 
 namespace platform::ui {
 
@@ -172,6 +173,7 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
         fields_.push_back({ref.file, ref.name, Picture::parse(f.picture)});
     }
     hidden_.assign(fields_.size(), false);
+    buttonHidden_.assign(decl_.buttons.size(), false);
     focus_ = std::clamp(decl_.firstField, 0, std::max(0, fieldCount() - 1));
 }
 
@@ -268,7 +270,75 @@ void FormController::open(Continuation done)
         decl_.prime(*this);
     copy_ = file_->record();
     registerRequired();
+    openLists();
     refreshView();
+}
+
+void FormController::openLists()
+{
+    listDecls_.reserve(decl_.lists.size());  // the lists keep references to them
+    for (const FormList& l : decl_.lists) {
+        listDecls_.push_back(l.declare(*this));
+        auto list = std::make_unique<ListController>(context_, listDecls_.back());
+        // The form's record stays in its buffer: the lists of other files only read theirs.
+        context_.zahtevaOkna = request_ == Request::View ? Request::View : Request::None;
+        list->setPageSize(10);
+        if (list->open())
+            lists_.push_back(std::move(list));
+        else
+            lists_.push_back(nullptr);
+    }
+    context_.zahtevaOkna = Request::None;
+}
+
+void FormController::closeLists()
+{
+    for (auto it = lists_.rbegin(); it != lists_.rend(); ++it)
+        if (*it && !(*it)->isClosed())
+            (*it)->close();
+    lists_.clear();
+}
+
+void FormController::okSelected()
+{
+    if (open_ && decl_.okSelected) {
+        ProcedureScope scope(decl_.procedure, context_.window);
+        decl_.okSelected(*this);
+        refreshView();
+    }
+}
+
+void FormController::press(int button)
+{
+    if (!open_ || button < 0 || button >= int(decl_.buttons.size()) || buttonHidden_[std::size_t(button)])
+        return;
+    const auto keep = weak_from_this().lock();
+    ProcedureScope scope(decl_.procedure, context_.window);
+    if (decl_.buttons[std::size_t(button)].action)
+        decl_.buttons[std::size_t(button)].action(*this);
+    refreshView();
+}
+
+void FormController::setButtonHidden(int button, bool hidden)
+{
+    buttonHidden_[std::size_t(button)] = hidden;
+    refreshView();
+}
+
+data::Status FormController::written(FormWrite what, const std::function<data::Status()>& write)
+{
+    if (!decl_.writing)
+        return write();
+    data::Status status = data::Status::Refused;
+    bool ran = false;
+    const bool stands = decl_.writing(*this, what, [&] {
+        ran = true;
+        status = write();
+        return status == data::Status::Ok;
+    });
+    if (stands && ran)
+        return status;
+    return ran && status != data::Status::Ok ? status : data::Status::Refused;
 }
 
 void FormController::registerRequired()
@@ -330,6 +400,18 @@ bool FormController::setText(int index, const QString& text)
     case Picture::Kind::Number:
     case Picture::Kind::Pattern:
         if (const auto d = picture.deformatNumber(text)) {
+            // A whole-number field takes only what it can hold: never a wrapped number.
+            const Bound& b = fields_[std::size_t(index)];
+            if (b.file) {
+                const data::Record& r = b.file->record();
+                const int slot = r.slotOf(b.name);
+                if (slot >= 0) {
+                    const data::Value held = r.layout().normalized(slot, *d);
+                    if (const auto* whole = std::get_if<std::int64_t>(&held);
+                        whole && Decimal(static_cast<long long>(*whole)) != d->truncated(0))
+                        return false;
+                }
+            }
             setValue(index, *d);
             return true;
         }
@@ -484,7 +566,7 @@ void FormController::saveRecallCopy()
 
 bool FormController::writeInsert()
 {
-    if (file_->insert() == data::Status::Ok)
+    if (written(FormWrite::Insert, [this] { return file_->insert(); }) == data::Status::Ok)
         return true;
     setFocus(0);  // the layer told why
     return false;
@@ -495,7 +577,8 @@ bool FormController::writeChange()
     if (!changed())
         return true;
     for (;;) {
-        const data::Status s = relations_->update(data::OnChanged::ShowTheirs);
+        const data::Status s =
+            written(FormWrite::Change, [this] { return relations_->update(data::OnChanged::ShowTheirs); });
         if (s == data::Status::Ok)
             return true;
         if (s == data::Status::Changed) {
@@ -525,15 +608,19 @@ bool FormController::writeChange()
 
 void FormController::deleteWithoutWindow()
 {
-    if (decl_.beforeDelete) {
-        if (!data::showFileMessage(data::FileMessage::ConfirmDelete, {file_->name(), {}, {}, {}})
-            || !decl_.beforeDelete(*this)) {
+    bool deleted = false;
+    if (decl_.beforeDelete || decl_.writing) {
+        // Asked before the write begins: no question inside a transaction.
+        if (!data::showFileMessage(data::FileMessage::ConfirmDelete, {file_->name(), {}, {}, {}}) ||
+            (decl_.beforeDelete && !decl_.beforeDelete(*this))) {
             finish(Response::Cancelled);
             return;
         }
+        deleted = written(FormWrite::Delete, [this] { return relations_->remove(data::Confirm::No); }) ==
+                  data::Status::Ok;
+    } else {
+        deleted = relations_->remove(data::Confirm::Ask) == data::Status::Ok;
     }
-    const data::Confirm confirm = decl_.beforeDelete ? data::Confirm::No : data::Confirm::Ask;
-    const bool deleted = relations_->remove(confirm) == data::Status::Ok;
     if (deleted && decl_.afterWrite)
         decl_.afterWrite(*this);
     finish(deleted ? Response::Completed : Response::Cancelled);
@@ -547,7 +634,9 @@ void FormController::deleteOnOk()
         return;
     }
     for (;;) {
-        const data::Status s = relations_->remove(data::Confirm::No, data::OnDeleteFailure::Return);
+        const data::Status s = written(FormWrite::Delete, [this] {
+            return relations_->remove(data::Confirm::No, data::OnDeleteFailure::Return);
+        });
         if (s == data::Status::Ok)
             break;
         if (s != data::Status::Failed) {
@@ -603,7 +692,9 @@ void FormController::abandon()
 
 bool FormController::removeReserved()
 {
-    return request_ != Request::Insert || !relations_ || relations_->cancelReserved() == data::Status::Ok;
+    if (request_ != Request::Insert || !relations_)
+        return true;
+    return written(FormWrite::CancelInsert, [this] { return relations_->cancelReserved(); }) == data::Status::Ok;
 }
 
 void FormController::finish(Response response)
@@ -613,6 +704,7 @@ void FormController::finish(Response response)
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));
     required_.Kill();
+    closeLists();
     closeFiles();
     open_ = false;
     unregister(this);

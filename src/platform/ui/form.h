@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/reqfld.h"
 #include "platform/ui/windowcontext.h"
@@ -36,6 +38,7 @@
 namespace platform::ui {
 
 class FormController;
+class ListController;
 
 enum class FieldKind : std::uint8_t {
     Entry,      // one line of text through the field's picture
@@ -76,6 +79,7 @@ struct FormField {
     QString requiredName;              // the checker's field name ("SFDrz:OznakaDrzave")
     bool recall = false;               // Ctrl+' puts back the value of the last saved record
     FieldCheck check;
+    int page = 0;                      // the tab page it shows on (FormDeclaration::pages); kAboveTabs: above them
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
@@ -103,6 +107,36 @@ struct FormField {
         button = FieldButton{std::move(caption), std::move(press)};
         return std::move(*this);
     }
+    FormField&& onPage(int index) && { page = index; return std::move(*this); }
+};
+
+// Pages of a form with several tabs; a field or button above (below) them.
+inline constexpr int kAboveTabs = -1;
+inline constexpr int kBelowTabs = -2;
+
+// A button of the form's own beside OK and cancel (or on a tab page).
+struct FormButton {
+    QString caption;
+    QString tip;
+    int key = 0;             // a key of the form (Qt::Key_F7) that presses it too; 0: none
+    int page = kBelowTabs;
+    std::function<void(FormController&)> action;
+};
+
+// A list shown on a tab page of the form (a partner's accounts): built when the form
+// opens, from the form (its ranges may read what the form keeps), closed with it. While
+// the form is open for viewing, the list calls no form.
+struct FormList {
+    int page = 0;
+    std::function<ListDeclaration(FormController&)> declare;
+};
+
+// What FormDeclaration::writing wraps.
+enum class FormWrite : std::uint8_t {
+    Insert,          // the new record is written (over its reserved record)
+    Change,          // the changed record is written back
+    Delete,          // the record is deleted (after the confirmation)
+    CancelInsert,    // a cancelled new record's reserved record is removed
 };
 
 FormField entryField(QString use, QString prompt, QString picture = {});
@@ -127,6 +161,9 @@ struct FormDeclaration {
     QStringList otherFiles;            // further files the form reads (related names), opened with it
     QString title;                     // " AŽURIRANJE DRŽAV"
     QString tab;                       // caption of the form's tab (" PODATKI"); empty: no tab
+    QStringList pages;                 // captions of several tabs (instead of `tab`)
+    std::vector<FormButton> buttons;
+    std::vector<FormList> lists;
     ModePlace modePlace = ModePlace::StatusBar;
     FormModeTexts modes;
     QString okCaption = QStringLiteral("V redu");
@@ -146,6 +183,12 @@ struct FormDeclaration {
     // The record is about to be deleted (confirmed): false keeps it (the hook said why).
     std::function<bool(FormController&)> beforeDelete;
     std::function<void(FormController&, int)> fieldSelected;  // a field (its index) received the focus
+    std::function<void(FormController&)> okSelected;    // the OK button received the focus
+    // Wraps each write of the record: the hook runs `write` (true when it succeeded)
+    // with what belongs to it, typically in one transaction, and answers whether all of
+    // it stands; false after a successful write must have undone it (a rollback). The
+    // form then stays open as after a refused write; the hook told the user why.
+    std::function<bool(FormController&, FormWrite, const std::function<bool()>& write)> writing;
 };
 
 // Builds the form from its declaration and opens it in `context` with `request`: a
@@ -216,6 +259,19 @@ public:
     // Presses the button beside a field (nothing for a field without one); the view
     // shows the values again afterwards.
     void pressButton(int index);
+    // The OK button received the focus (by Tab, a click, or a hook's move): the
+    // declaration's okSelected hook runs.
+    void okSelected();
+
+    // --- buttons and lists of the declaration ----------------------------------------
+    void press(int button);
+    void setButtonHidden(int button, bool hidden);
+    bool isButtonHidden(int button) const { return buttonHidden_[std::size_t(button)]; }
+    int listCount() const { return int(lists_.size()); }
+    ListController* list(int index) const { return lists_[std::size_t(index)].get(); }
+
+    // What the declaration's hooks keep for this form while it is open.
+    QVariantMap& state() { return state_; }
 
     // --- the buttons -----------------------------------------------------------
     void ok();
@@ -262,6 +318,10 @@ private:
     void finish(Response response);
     bool removeReserved();
     void refreshView();
+    // One write of the record, through the declaration's writing hook when it has one.
+    data::Status written(FormWrite what, const std::function<data::Status()>& write);
+    void openLists();
+    void closeLists();
 
     const FormDeclaration& decl_;
     WindowContext& context_;
@@ -270,6 +330,10 @@ private:
     std::vector<data::FileRelations*> others_;
     std::vector<Bound> fields_;
     std::vector<bool> hidden_;
+    std::vector<bool> buttonHidden_;
+    std::vector<ListDeclaration> listDecls_;
+    std::vector<std::unique_ptr<ListController>> lists_;
+    QVariantMap state_;
     Request request_ = Request::None;
     Response response_ = Response::None;
     std::optional<data::Record> copy_;

@@ -1,5 +1,7 @@
 #include "platform/ui/formview.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/listview.h"
 #include "platform/ui/placement.h"
 
 namespace platform::ui {
@@ -35,25 +38,75 @@ bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDialog(parent), form_(std::move(form))
 {
     const FormDeclaration& decl = form_->declaration();
-    auto* page = new QWidget;
-    rows_ = new QFormLayout(page);
+    // One layout of rows per tab page, one above the tabs; a form with one tab (or
+    // none) puts everything on its page.
+    const QStringList pages = decl.pages.isEmpty() ? QStringList{decl.tab} : decl.pages;
+    std::vector<QWidget*> pageWidgets;
+    std::vector<QFormLayout*> pageRows;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        pageWidgets.push_back(new QWidget);
+        pageRows.push_back(new QFormLayout(pageWidgets.back()));
+    }
+    auto* above = new QWidget;
+    auto* aboveRows = new QFormLayout(above);
+    const auto rowsOf = [&](int page) {
+        if (page == kAboveTabs && !decl.pages.isEmpty())
+            return aboveRows;
+        return pageRows[std::size_t(std::clamp(page, 0, int(pageRows.size()) - 1))];
+    };
     fields_.resize(std::size_t(form_->fieldCount()));
     for (int i = 0; i < form_->fieldCount(); ++i) {
         const FormField& f = form_->field(i);
         QWidget* control = fields_[std::size_t(i)].row = buildField(i, fields_[std::size_t(i)]);
+        QFormLayout* rows = rowsOf(f.page);
+        rowLayouts_.push_back(rows);
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
-            rows_->addRow(control);
+            rows->addRow(control);
         else
-            rows_->addRow(f.prompt, control);
+            rows->addRow(f.prompt, control);
+    }
+    for (int l = 0; l < form_->listCount(); ++l) {
+        if (ListController* list = form_->list(l)) {
+            auto* view = new ListView(*list);
+            rowsOf(decl.lists[std::size_t(l)].page)->addRow(view);
+        }
+    }
+    auto* below = new QHBoxLayout;
+    for (std::size_t b = 0; b < decl.buttons.size(); ++b) {
+        const FormButton& spec = decl.buttons[b];
+        auto* button = new QPushButton(spec.caption);
+        button->setToolTip(spec.tip);
+        button->setAutoDefault(false);
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this, [this, b] {
+            commitAll();
+            form_->press(int(b));
+        });
+        own_.push_back(button);
+        if (spec.page == kBelowTabs)
+            below->addWidget(button);
+        else
+            rowsOf(spec.page)->addRow(button);
     }
 
     auto* layout = new QVBoxLayout(this);
-    if (decl.tab.isEmpty()) {
-        layout->addWidget(page);
+    if (!decl.pages.isEmpty())
+        layout->addWidget(above);
+    else
+        delete above;
+    if (decl.pages.isEmpty() && decl.tab.isEmpty()) {
+        layout->addWidget(pageWidgets.front());
     } else {
         auto* tabs = new QTabWidget;
-        tabs->addTab(page, decl.tab);
+        for (qsizetype p = 0; p < pages.size(); ++p)
+            tabs->addTab(pageWidgets[std::size_t(p)], pages[p]);
         layout->addWidget(tabs);
+    }
+    if (below->count() > 0) {
+        below->addStretch();
+        layout->addLayout(below);
+    } else {
+        delete below;
     }
     auto* buttons = new QHBoxLayout;
     ok_ = new QPushButton(decl.okCaption);
@@ -237,7 +290,9 @@ void FormView::refresh()
         }
     }
     for (int i = 0; i < form_->fieldCount(); ++i)
-        rows_->setRowVisible(fields_[std::size_t(i)].row, !form_->isHidden(i));
+        rowLayouts_[std::size_t(i)]->setRowVisible(fields_[std::size_t(i)].row, !form_->isHidden(i));
+    for (std::size_t b = 0; b < own_.size(); ++b)
+        own_[b]->setVisible(!form_->isButtonHidden(int(b)));
     setWindowTitle(form_->windowTitle());
     if (form_->declaration().modePlace == ModePlace::StatusBar)
         status_->showMessage(form_->modeText());
@@ -358,6 +413,8 @@ void FormView::openCalendar(int index)
 bool FormView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
+        if (watched == ok_)
+            form_->okSelected();
         if (const int index = fieldOf(watched); index >= 0)
             form_->fieldSelected(index);
         return false;
@@ -370,6 +427,13 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    const auto& own = form_->declaration().buttons;
+    for (std::size_t b = 0; b < own.size(); ++b)
+        if (own[b].key != 0 && key->key() == own[b].key && !form_->isButtonHidden(int(b))) {
+            commitAll();
+            form_->press(int(b));
+            return true;
+        }
     if (isEnter(key)) {
         if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !qobject_cast<QRadioButton*>(watched) &&
                                                                     !qobject_cast<QCheckBox*>(watched)) {

@@ -77,7 +77,8 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QStatusBar* status_ = nullptr;
-    QFormLayout* rows_ = nullptr;
+    std::vector<QFormLayout*> rowLayouts_;  // per field: the layout of its page
+    std::vector<QPushButton*> own_;         // the declaration's buttons
     bool refreshing_ = false;
 };
 
