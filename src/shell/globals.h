@@ -104,6 +104,13 @@ struct Globals {
     std::uint16_t EnotaVnos = 0;     // unit (warehouse) of new documents: the main warehouse
     std::uint16_t Enota = 0;         // unit (warehouse) the lists show
 
+    // --- the chosen partner, shared between windows -------------------------------
+    std::uint32_t SifraIzbranegaPartnerja = 0;  // the partner chosen in a list or handed to a window
+    Text<40> NazivIzbranegaPartnerja;           // its name
+    std::uint32_t SifraStranke = 0;             // the partner whose contract a contract list starts with
+    std::uint32_t ZADNJIDOBAVITELJ = 0;         // highest supplier code in use (the partner list works it out)
+    std::uint32_t ZADNJIKUPEC = 0;              // highest customer code in use (the partner list works it out)
+
     // --- section "SPLOŠNO" of ".\KAL.INI" ------------------------------------------
     std::uint16_t VRSTAPROMETAOTVORITEV = 0;  // kind of opening balances: "VrstaPrometaOtvoritev"
     std::uint8_t VrstaPrometaPrenos = 0;      // kind of transfers between warehouses: "VrstaPrometaPrenos"

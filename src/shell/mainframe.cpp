@@ -100,10 +100,14 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     if (QAction* groups = action(ButtonSkupine))
         groups->setVisible(setup_.globals.PodgrupaDobavitelj != 0);
     restorePlace();
+    installWindowStarter([this](const QString& procedure, const QVariantMap& values, ProcedureFactory make) {
+        return startBuilt(procedure, values, make) != nullptr;
+    });
 }
 
 MainFrame::~MainFrame()
 {
+    installWindowStarter({});
     if (backup_.joinable())
         backup_.join();
 }
@@ -138,11 +142,16 @@ ProcedureWindow* MainFrame::start(QStringView procedure, const QVariantMap& valu
     const ProcedureFactory* make = setup_.procedures.factory(procedure);
     if (!make)
         return nullptr;
+    return startBuilt(procedure, values, *make);
+}
+
+ProcedureWindow* MainFrame::startBuilt(QStringView procedure, const QVariantMap& values, const ProcedureFactory& make)
+{
     auto context = std::make_unique<platform::ui::WindowContext>(setup_.data, procedure.toString());
     context->values = values;
     context->settings = platform::Settings::open(*setup_.paths, u"KAL.INI");
     auto* window = new ProcedureWindow(procedure.toString(), std::move(context));
-    QWidget* content = (*make)(window->context());
+    QWidget* content = make(window->context());
     if (!content) {
         delete window;
         return nullptr;

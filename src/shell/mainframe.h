@@ -129,6 +129,8 @@ public:
     // Starts a procedure with the values handed over; nullptr when it is not built or
     // made no window.
     ProcedureWindow* start(QStringView procedure, const QVariantMap& values = {});
+    // A window that another window starts on its own (startWindow), built by `make`.
+    ProcedureWindow* startBuilt(QStringView procedure, const QVariantMap& values, const ProcedureFactory& make);
     QList<ProcedureWindow*> procedureWindows() const;
 
     // The frame's place: it keeps its position and size (or that it was maximised) in

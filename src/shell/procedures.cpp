@@ -39,6 +39,22 @@ std::vector<std::pair<QString, ProcedureFactory>>& installedProcedures()
 
 }  // namespace
 
+namespace {
+WindowStarter& windowStarter()
+{
+    static WindowStarter starter;
+    return starter;
+}
+}  // namespace
+
+void installWindowStarter(WindowStarter starter) { windowStarter() = std::move(starter); }
+
+bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureFactory build)
+{
+    const WindowStarter& starter = windowStarter();
+    return starter && starter(procedure, values, std::move(build));
+}
+
 void installEntryProcedure(QStringView name, ProcedureFactory factory)
 {
     installedProcedures().emplace_back(name.toString(), std::move(factory));

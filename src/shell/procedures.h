@@ -82,6 +82,15 @@ using ProcedureFactory = std::function<QWidget*(platform::ui::WindowContext& con
 // up (the program does it first thing), since the shell cannot name them itself.
 void installEntryProcedure(QStringView name, ProcedureFactory factory);
 
+// Starts a window on its own, as the frame starts an entry procedure: an MDI child with
+// a fresh context holding `values`, whose content `build` makes. A window calls it for
+// what it starts "on a thread of its own" (a form's list of contracts); false when no
+// starter is installed or `build` made nothing. The frame installs the starter while it
+// exists (tests install their own); installing an empty one removes it.
+using WindowStarter = std::function<bool(const QString& procedure, const QVariantMap& values, ProcedureFactory build)>;
+void installWindowStarter(WindowStarter starter);
+bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureFactory build);
+
 class ProcedureRegistry {
 public:
     // Every procedure the main frame starts. Of them, the About window is built here;

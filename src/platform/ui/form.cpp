@@ -310,13 +310,20 @@ void FormController::okSelected()
 
 void FormController::press(int button)
 {
-    if (!open_ || button < 0 || button >= int(decl_.buttons.size()) || buttonHidden_[std::size_t(button)])
+    if (!open_ || button < 0 || button >= int(decl_.buttons.size()) || buttonHidden_[std::size_t(button)] ||
+        !isButtonEnabled(button))
         return;
     const auto keep = weak_from_this().lock();
     ProcedureScope scope(decl_.procedure, context_.window);
     if (decl_.buttons[std::size_t(button)].action)
         decl_.buttons[std::size_t(button)].action(*this);
     refreshView();
+}
+
+bool FormController::isButtonEnabled(int button) const
+{
+    const FormButton& b = decl_.buttons[std::size_t(button)];
+    return !b.enabled || b.enabled(*this);
 }
 
 void FormController::setButtonHidden(int button, bool hidden)
@@ -365,7 +372,14 @@ int FormController::fieldIndex(QStringView use) const
 data::Value FormController::value(int index) const
 {
     const Bound& b = fields_[std::size_t(index)];
-    return b.file ? b.file->record().value(b.name) : data::Value{};
+    if (b.file)
+        return b.file->record().value(b.name);
+    const QVariant v = state_.value(field(index).use);
+    if (v.typeId() == QMetaType::LongLong)
+        return std::int64_t{v.toLongLong()};
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return {};
 }
 
 QString FormController::text(int index) const
@@ -389,8 +403,17 @@ QString FormController::text(int index) const
 void FormController::setValue(int index, const data::Value& value)
 {
     const Bound& b = fields_[std::size_t(index)];
-    if (b.file)
+    if (b.file) {
         b.file->record().set(b.name, value);
+        return;
+    }
+    QVariant& v = state_[field(index).use];
+    if (const auto* whole = std::get_if<std::int64_t>(&value))
+        v = qlonglong{*whole};
+    else if (const auto* d = std::get_if<Decimal>(&value))
+        v = QString::fromStdString(d->toString());
+    else
+        v = data::valueText(value);
 }
 
 bool FormController::setText(int index, const QString& text)
@@ -551,9 +574,13 @@ void FormController::ok()
 
 bool FormController::acceptAll()
 {
+    acceptingAll_ = true;
     for (int i = 0; i < fieldCount(); ++i)
-        if (!accept(i))
+        if (!accept(i)) {
+            acceptingAll_ = false;
             return false;
+        }
+    acceptingAll_ = false;
     return true;
 }
 
@@ -704,6 +731,8 @@ void FormController::finish(Response response)
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));
     required_.Kill();
+    if (decl_.closing)
+        decl_.closing(*this);
     closeLists();
     closeFiles();
     open_ = false;

@@ -65,7 +65,9 @@ struct FieldButton {
 using FieldCheck = std::function<bool(FormController&)>;
 
 struct FormField {
-    QString use;                       // the field shown, full name: "SFDRZ:OZNAKADRZAVE"
+    // The field shown, full name: "SFDRZ:OZNAKADRZAVE". A name of no file of the context
+    // ("LOC:POGODBABLAGO") is a variable of the form, kept in FormController::state().
+    QString use;
     QString prompt;                    // caption before it ("Oznaka:"), or the check box's / option group's caption
     QString picture;                   // "@s5", "@n3B", "@d6."; empty: the value's plain text
     FieldKind kind = FieldKind::Entry;
@@ -121,6 +123,7 @@ struct FormButton {
     int key = 0;             // a key of the form (Qt::Key_F7) that presses it too; 0: none
     int page = kBelowTabs;
     std::function<void(FormController&)> action;
+    std::function<bool(const FormController&)> enabled;  // empty: always
 };
 
 // A list shown on a tab page of the form (a partner's accounts): built when the form
@@ -184,6 +187,7 @@ struct FormDeclaration {
     std::function<bool(FormController&)> beforeDelete;
     std::function<void(FormController&, int)> fieldSelected;  // a field (its index) received the focus
     std::function<void(FormController&)> okSelected;    // the OK button received the focus
+    std::function<void(FormController&)> closing;       // the form ends (any way), before its files close
     // Wraps each write of the record: the hook runs `write` (true when it succeeded)
     // with what belongs to it, typically in one transaction, and answers whether all of
     // it stands; false after a successful write must have undone it (a rollback). The
@@ -259,6 +263,8 @@ public:
     // Presses the button beside a field (nothing for a field without one); the view
     // shows the values again afterwards.
     void pressButton(int index);
+    // True while OK accepts every field in turn (a check may skip what only typing does).
+    bool acceptingAll() const { return acceptingAll_; }
     // The OK button received the focus (by Tab, a click, or a hook's move): the
     // declaration's okSelected hook runs.
     void okSelected();
@@ -267,6 +273,7 @@ public:
     void press(int button);
     void setButtonHidden(int button, bool hidden);
     bool isButtonHidden(int button) const { return buttonHidden_[std::size_t(button)]; }
+    bool isButtonEnabled(int button) const;
     int listCount() const { return int(lists_.size()); }
     ListController* list(int index) const { return lists_[std::size_t(index)].get(); }
 
@@ -334,6 +341,7 @@ private:
     std::vector<ListDeclaration> listDecls_;
     std::vector<std::unique_ptr<ListController>> lists_;
     QVariantMap state_;
+    bool acceptingAll_ = false;
     Request request_ = Request::None;
     Response response_ = Response::None;
     std::optional<data::Record> copy_;

@@ -49,9 +49,13 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     }
     auto* above = new QWidget;
     auto* aboveRows = new QFormLayout(above);
+    auto* underTabs = new QWidget;
+    auto* underRows = new QFormLayout(underTabs);
     const auto rowsOf = [&](int page) {
         if (page == kAboveTabs && !decl.pages.isEmpty())
             return aboveRows;
+        if (page == kBelowTabs && !decl.pages.isEmpty())
+            return underRows;
         return pageRows[std::size_t(std::clamp(page, 0, int(pageRows.size()) - 1))];
     };
     fields_.resize(std::size_t(form_->fieldCount()));
@@ -102,6 +106,10 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
             tabs->addTab(pageWidgets[std::size_t(p)], pages[p]);
         layout->addWidget(tabs);
     }
+    if (underRows->rowCount() > 0)
+        layout->addWidget(underTabs);
+    else
+        delete underTabs;
     if (below->count() > 0) {
         below->addStretch();
         layout->addLayout(below);
@@ -291,8 +299,10 @@ void FormView::refresh()
     }
     for (int i = 0; i < form_->fieldCount(); ++i)
         rowLayouts_[std::size_t(i)]->setRowVisible(fields_[std::size_t(i)].row, !form_->isHidden(i));
-    for (std::size_t b = 0; b < own_.size(); ++b)
+    for (std::size_t b = 0; b < own_.size(); ++b) {
         own_[b]->setVisible(!form_->isButtonHidden(int(b)));
+        own_[b]->setEnabled(form_->isButtonEnabled(int(b)));
+    }
     setWindowTitle(form_->windowTitle());
     if (form_->declaration().modePlace == ModePlace::StatusBar)
         status_->showMessage(form_->modeText());
@@ -376,7 +386,11 @@ void FormView::commitAll()
 
 void FormView::lookupDone(int index)
 {
-    fields_[std::size_t(index)].lookup->targetAccepted();
+    LookupField& lookup = *fields_[std::size_t(index)].lookup;
+    lookup.targetAccepted();
+    // The form's own code field, when it shows one, is accepted with it.
+    if (const int target = form_->fieldIndex(lookup.declaration().target); target >= 0 && target != index)
+        form_->accept(target);
     refresh();
 }
 

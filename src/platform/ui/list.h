@@ -119,6 +119,8 @@ struct ListButtons {
     // Further conditions on the highlighted record (a locked record refuses both).
     RecordTest changeAllowed;
     RecordTest deleteAllowed;
+    // Whether a new record may be added now (the button, Ins and the menu follow it).
+    std::function<bool(const ListController&)> insertAllowed;
 };
 
 struct ListExtraButton {

@@ -679,7 +679,7 @@ bool ListController::isAvailable(ListAction action) const
     case ListAction::Insert:
     case ListAction::Change:
     case ListAction::Delete: return request_ != Request::View && bool(decl_.form);
-    case ListAction::Close: return true;
+    case ListAction::Close: return !decl_.buttons.close.isEmpty();  // a list on a form has none
     }
     return false;
 }
@@ -691,12 +691,12 @@ bool ListController::isEnabled(ListAction action) const
     const bool any = highlighted_ >= 0;
     switch (action) {
     case ListAction::Select: return any;
-    case ListAction::Insert: return true;
+    case ListAction::Insert: return !decl_.buttons.insertAllowed || decl_.buttons.insertAllowed(*this);
     case ListAction::Change:
         return any && (!decl_.buttons.changeAllowed || decl_.buttons.changeAllowed(rowRecord(highlighted_)));
     case ListAction::Delete:
         return any && (!decl_.buttons.deleteAllowed || decl_.buttons.deleteAllowed(rowRecord(highlighted_)));
-    case ListAction::Close: return true;
+    case ListAction::Close: return !decl_.buttons.close.isEmpty();  // a list on a form has none
     }
     return false;
 }

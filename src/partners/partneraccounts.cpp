@@ -1,0 +1,204 @@
+#include "partners/partneraccounts.h"
+
+#include <QPointer>
+
+#include "partners/accountbank.h"
+#include "partners/bankbic.h"
+#include "partners/partnercode.h"
+#include "platform/report/wordoutput.h"
+#include "platform/services/messages.h"
+
+namespace partners {
+
+using namespace platform::ui;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+const QString kNumber = QStringLiteral("SFPARRA:STEVILKARACUNA");
+const QString kBic = QStringLiteral("SFPARRA:BIC");
+const QString kBank = QStringLiteral("SFPARRA:NAZIVBANKE");
+const QString kBudgetUser = QStringLiteral("SFPARRA:SIFRAPU");
+const QString kNotice = QStringLiteral("LOC:OBVESTILOPU");
+const QString kNoticeText = QStringLiteral("za PU:  'UJPLSI2DICL'   !");
+
+// The value a field had when it was last accepted (or when the form opened): OK accepts
+// every field again, and only a field changed since then runs its rule once more.
+QString acceptedKey(const QString& field) { return QStringLiteral("accepted:") + field; }
+
+bool unchangedSinceAccepted(FormController& form, const QString& field)
+{
+    const QString now = platform::data::valueText(form.value(form.fieldIndex(field)));
+    const bool same = form.state().value(acceptedKey(field)).toString() == now;
+    form.state()[acceptedKey(field)] = now;
+    return same;
+}
+
+void noteAccepted(FormController& form, const QString& field)
+{
+    form.state()[acceptedKey(field)] = platform::data::valueText(form.value(form.fieldIndex(field)));
+}
+
+QString text(FormController& form, const QString& field)
+{
+    return platform::data::valueText(form.value(form.fieldIndex(field)));
+}
+
+void set(FormController& form, const QString& field, const QString& value)
+{
+    form.setValue(form.fieldIndex(field), value);
+}
+
+// The budget-user warning, each time OK receives the focus.
+void warnBudgetUser(FormController& form)
+{
+    const bool wrongBic =
+        form.file().record().integer(u"SIFRAPU") != 0 && !isBudgetUsersBic(text(form, kBic));
+    const int notice = form.fieldIndex(kNotice);
+    set(form, kNotice, wrongBic ? kNoticeText : QString());
+    form.setHidden(notice, !wrongBic);
+    if (wrongBic)
+        platform::showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Verjetno niste izbrali prave BIC kode proračunskega uporabnika !"),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
+}
+
+bool accountAccepted(FormController& form)
+{
+    if (form.acceptingAll() && unchangedSinceAccepted(form, kNumber))
+        return true;
+    noteAccepted(form, kNumber);
+    if (isBudgetUsersBic(text(form, kBic)))
+        return true;
+    const AccountBank bank = bankOfAccount(form.context().data(), text(form, kNumber));
+    set(form, kBic, bank.bic);
+    set(form, kBank, bank.name);
+    noteAccepted(form, kBic);
+    if (!form.acceptingAll())
+        form.okSelected();  // the focus moves on to OK
+    return true;
+}
+
+// Takes the entry now in the SFBANBIC buffer.
+void takeBank(FormController& form, bool withBic)
+{
+    const auto& bank = form.file(u"SFBANBIC")->record();
+    if (withBic)
+        set(form, kBic, bank.text(u"BICBANKE"));
+    set(form, kBank, bank.text(u"NAZIVBANKE"));
+    noteAccepted(form, kBic);
+}
+
+// Calls the BIC picker on the form's BIC; `done` gets whether a bank was picked.
+void pickBank(FormController& form, std::function<void(FormController&, bool)> done)
+{
+    form.file(u"SFBANBIC")->record().setText(u"BICBANKE", text(form, kBic));
+    const std::weak_ptr<FormController> alive = form.weak_from_this();
+    BrowseSFBANBIC(form.context(), Request::Select, [alive, done = std::move(done)](Response response) {
+        if (const auto form = alive.lock(); form && form->isOpen())
+            done(*form, response == Response::Completed);
+    });
+}
+
+bool bicAccepted(FormController& form)
+{
+    if (form.acceptingAll() && unchangedSinceAccepted(form, kBic))
+        return true;
+    noteAccepted(form, kBic);
+    const QString bic = text(form, kBic).trimmed();
+    if (bic.isEmpty())
+        return true;
+    platform::data::FileAccess& banks = *form.file(u"SFBANBIC");
+    banks.record().clear();
+    banks.record().setText(u"BICBANKE", text(form, kBic));
+    if (banks.fetch(u"SFBANBIC:BICKLJUC", Report::Quiet) == Status::Ok) {
+        takeBank(form, false);
+        return true;
+    }
+    pickBank(form, [](FormController& f, bool picked) {
+        if (picked) {
+            takeBank(f, true);
+        } else {
+            set(f, kBank, QString());  // the typed BIC stays
+            f.setFocus(f.fieldIndex(kBic));
+        }
+    });
+    return false;  // the picker decides; the focus stays on the BIC meanwhile
+}
+
+void noteOpening(FormController& form)
+{
+    noteAccepted(form, kNumber);
+    noteAccepted(form, kBic);
+    form.setHidden(form.fieldIndex(kNotice), true);
+}
+
+}  // namespace
+
+const FormDeclaration& updateSFPARRAForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = QStringLiteral("UpdateSFPARRA");
+        d.file = QStringLiteral("SFPARRA");
+        d.otherFiles = {QStringLiteral("SFBANBIC")};
+        d.title = QStringLiteral("Update the SFPARRA File");
+        d.tab = QStringLiteral(" PODATKI TRR ");
+        d.modePlace = ModePlace::Title;
+        d.modes.view = QStringLiteral("Vpogled");
+        d.modes.insert = QStringLiteral("DODAJANJE ...");
+        d.modes.change = QStringLiteral("SPREMINJANJE ...");
+        d.okCaption = QStringLiteral("V REDU");
+        d.cancelCaption = QStringLiteral("PREKLIČI ");
+        d.keepsPosition = false;
+        d.fields = {
+            entryField("SFPARRA:SIFRAPOSLOVNEGARACUNA", "Zap. štev. :", "@n3").withRecall(),
+            entryField(kNumber, "TRR:", "@s15")
+                .asRequired("Številka računa", "SFPARRA:StevilkaRacuna")
+                .withRecall()
+                .checkedBy(accountAccepted),
+            checkField("SFPARRA:TIPRACUNA", "  privzeti račun za poslovanje").withRecall(),
+            entryField(kBic, "BIC-SWIFT:", "@s20").withRecall().checkedBy(bicAccepted),
+            entryField(kNotice, {}, "@s30").asReadOnly().skippedByTab(),
+            entryField(kBank, "BANKA:", "@s40").asRequired("Naziv banke", "SFPARRA:NazivBanke").withRecall(),
+            entryField(kBudgetUser, "Šifra PU:", "@n_6B").withRecall(),
+            entryField("SFPARRA:SIFRAPARTNERJA", "Imetnik računa:", "@n_12B")
+                .asRequired("Šifra", "SFPARRA:SifraPartnerja")
+                .withRecall()
+                .asReadOnly()
+                .skippedByTab(),
+            entryField("SFPARTN:NAZIV", {}, "@s40").asReadOnly().skippedByTab(),
+        };
+        d.buttons = {
+            {.caption = QStringLiteral("..."),
+             .page = 0,
+             .action =
+                 [](FormController& form) {
+                     pickBank(form, [](FormController& f, bool picked) {
+                         if (picked)
+                             takeBank(f, true);
+                     });
+                 }},
+            {.caption = {},
+             .tip = QStringLiteral("Register proračunskih uporabnikov"),
+             .page = 0,
+             .action = [](FormController&) { platform::report::OdpriDatoteko(QString::fromUtf16(kBudgetUsersRegister)); }},
+        };
+        d.opening = noteOpening;
+        d.prime = [](FormController& form) {
+            primeOwner(form, u"SIFRAPARTNERJA");
+            noteOpening(form);
+        };
+        d.okSelected = warnBudgetUser;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateSFPARRA(WindowContext& context, Request request, Continuation done)
+{
+    openForm(updateSFPARRAForm(), context, request, std::move(done));
+}
+
+}  // namespace partners
