@@ -128,9 +128,8 @@ bool writeContract(FormController& form, FormWrite what, const std::function<boo
     return write() && tx.commit();
 }
 
-void openDateCalendar(FormController& form, const char16_t* field)
+void openDateCalendar(FormController& form, int index)
 {
-    const int index = form.fieldIndex(QStringView(field));
     const platform::Picture picture = platform::Picture::parse(form.field(index).picture);
     const std::weak_ptr<FormController> alive = form.weak_from_this();
     openCalendarPopup(form.context().window, form.text(index), picture, [alive, index, picture](const QString& chosen) {
@@ -142,11 +141,11 @@ void openDateCalendar(FormController& form, const char16_t* field)
     });
 }
 
-FormButton calendarButton(const char16_t* field)
+FormField withCalendar(FormField field)
 {
-    return {.caption = QStringLiteral("..."), .page = 0, .action = [field](FormController& form) {
-                openDateCalendar(form, field);
-            }};
+    return std::move(field).withButton(QStringLiteral("..."), [](FormController& form, int index) {
+        openDateCalendar(form, index);
+    });
 }
 
 // The declaration outlives the list's window: the window owns it.
@@ -196,10 +195,10 @@ const FormDeclaration& updateSFPARPOGForm()
                 .skippedByTab(),
             entryField("SFPARPOG:POGODBABLAGO", "Pogodba:", "@s20").withTip("Pogodba za blago").withRecall(),
             checkField("SFPARPOG:IMAPOGBLAGO", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za blago").withRecall(),
-            entryField("SFPARPOG:DATUMPOGBLAGO", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za blago")
-                .withRecall(),
-            entryField("SFPARPOG:DATUMPREKINBLAGO", "Datum prekinitve:", "@d6.B")
-                .withTip("Datum prekinitve pogodbe za blago").withRecall(),
+            withCalendar(entryField("SFPARPOG:DATUMPOGBLAGO", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za blago")
+                .withRecall()),
+            withCalendar(entryField("SFPARPOG:DATUMPREKINBLAGO", "Datum prekinitve:", "@d6.B")
+                .withTip("Datum prekinitve pogodbe za blago").withRecall()),
             entryField("SFPARPOG:DNIVALUTEBLAGO", "Valuta plačila (dni):", "@n3B")
                 .withTip("Plačilni rok za partnerja v dnevih za blago").withRecall(),
             entryField("SFPARPOG:POPUSTBLAGO", "Popust:", discount).withTip("Popust za blago").withRecall(),
@@ -209,22 +208,16 @@ const FormDeclaration& updateSFPARPOGForm()
             entryField("SFPARPOG:POGODBASTORITEV", "Pogodba:", "@s20").withTip("Pogodba za storitve").withRecall(),
             checkField("SFPARPOG:IMAPOGSTORITEV", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za storitev")
                 .withRecall(),
-            entryField("SFPARPOG:DATUMPOGSTORITEV", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za storitve")
-                .withRecall(),
-            entryField("SFPARPOG:DATUMPREKINSTORITEV", "Datum prkinitve:", "@d6.B")
-                .withTip("Datum prekinitve pogodbe za storitve").withRecall(),
+            withCalendar(entryField("SFPARPOG:DATUMPOGSTORITEV", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za storitve")
+                .withRecall()),
+            withCalendar(entryField("SFPARPOG:DATUMPREKINSTORITEV", "Datum prkinitve:", "@d6.B")
+                .withTip("Datum prekinitve pogodbe za storitve").withRecall()),
             entryField("SFPARPOG:DNIVALUTESTORITEV", "Valuta plačila (dni):", "@n3B")
                 .withTip("Plačilni rok za partnerja v dnevih za storitev").withRecall(),
             entryField("SFPARPOG:POPUSTSTORITEV", "Popust:", discount).withTip("Popust za storitve").withRecall(),
             entryField("SFPARPOG:ZNESEK5", "Stopnja in % dogovorjenega DDV:", "@n3B").withRecall()
                 .checkedBy([](FormController& form) { return vatCodeAccepted(form, kServices); }),
             entryField("LOC:STOPNJADDVSTORITEV", {}, discount).withTip("Stopnja DDV (%)").asReadOnly().skippedByTab(),
-        };
-        d.buttons = {
-            calendarButton(u"SFPARPOG:DATUMPOGBLAGO"),
-            calendarButton(u"SFPARPOG:DATUMPREKINBLAGO"),
-            calendarButton(u"SFPARPOG:DATUMPOGSTORITEV"),
-            calendarButton(u"SFPARPOG:DATUMPREKINSTORITEV"),
         };
         d.opening = showPartnerAndRates;
         d.writing = writeContract;

@@ -159,7 +159,13 @@ const FormDeclaration& updateSFPARRAForm()
                 .withRecall()
                 .checkedBy(accountAccepted),
             checkField("SFPARRA:TIPRACUNA", "  privzeti račun za poslovanje").withRecall(),
-            entryField(kBic, "BIC-SWIFT:", "@s20").withRecall().checkedBy(bicAccepted),
+            entryField(kBic, "BIC-SWIFT:", "@s20").withRecall().checkedBy(bicAccepted)
+                .withButton(QStringLiteral("..."), [](FormController& form, int) {
+                    pickBank(form, [](FormController& f, bool picked) {
+                        if (picked)
+                            takeBank(f, true);
+                    });
+                }),
             entryField(kNotice, {}, "@s30").asReadOnly().skippedByTab(),
             entryField(kBank, "BANKA:", "@s40").asRequired("Naziv banke", "SFPARRA:NazivBanke").withRecall(),
             entryField(kBudgetUser, "Šifra PU:", "@n_6B").withRecall(),
@@ -171,15 +177,6 @@ const FormDeclaration& updateSFPARRAForm()
             entryField("SFPARTN:NAZIV", {}, "@s40").asReadOnly().skippedByTab(),
         };
         d.buttons = {
-            {.caption = QStringLiteral("..."),
-             .page = 0,
-             .action =
-                 [](FormController& form) {
-                     pickBank(form, [](FormController& f, bool picked) {
-                         if (picked)
-                             takeBank(f, true);
-                     });
-                 }},
             {.caption = {},
              .tip = QStringLiteral("Register proračunskih uporabnikov"),
              .page = 0,
