@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev
+  postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev
   poppler-utils python3 python3-dbfread python3-pyftpdlib
   fonts-liberation2 fonts-dejavu-core

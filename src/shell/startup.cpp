@@ -30,11 +30,16 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     // Nothing is written into a folder whose names would not lead back, nor read from
     // settings that cannot be read.
     startFault_ = folderPathFault(paths_->dataFolder());
+    // A server store is reached before anything is written here: without it the
+    // program ends as it found the folder.
+    platform::data::ConnectionFactory connect;
+    if (startFault_.isEmpty())
+        startFault_ = storeFault(paths_->dataFolder(), connect);
     if (startFault_.isEmpty())
         startFault_ = settingsFault(settings_);
     if (startFault_.isEmpty())
         names_.readFromSettings(settings_.settingsObject);
-    environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver());
+    environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver(), connect);
     environment_->setReservations(std::make_shared<platform::data::ReservationRegister>(
         platform::data::defaultReservationFolder(paths_->dataFolder())));
 }

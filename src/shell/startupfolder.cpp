@@ -5,6 +5,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
+#include "platform/data/pgstore.h"
 #include "platform/services/messages.h"
 #include "shell/filenames.h"
 #include "shell/startupsettings.h"
@@ -64,6 +65,7 @@ QString reasonText(const DatabaseLook& look)
     case State::ReadOnly: return u"dovoljeno je le branje"_s;
     case State::NotADatabase: return u"datoteka ni podatkovna baza"_s;
     case State::Damaged: return u"baza je poškodovana"_s;
+    case State::Unreachable: return u"strežnik baze ali njeni podatki niso dosegljivi"_s;
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -82,6 +84,9 @@ QString adviceText(const DatabaseLook& look)
         return u"Uredite dovoljenja baze in njene mape ali podatke kopirajte v mapo, v katero lahko pišete."_s;
     case State::NotADatabase:
     case State::Damaged: return u"Bazo obnovite iz varnostne kopije."_s;
+    case State::Unreachable:
+        return u"Preverite, ali strežnik baze teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"_s
+               u" datoteke zadaver.conf."_s;
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -124,6 +129,24 @@ QString settingsFault(SettingsFiles& files)
             return u" Datoteke z nastavitvami, shranjene v zapisu UTF-8, ni mogoče zapisati v zapisu Windows-1250:|"_s +
                    file->fileName() + u"|| Uredite dovoljenja datoteke in njene mape in program zaženite znova."_s;
     }
+    return {};
+}
+
+QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect)
+{
+    const platform::data::StoreChoice choice = platform::data::readStoreChoice(dataFolder);
+    if (!choice.fault.isEmpty())
+        return u" Nastavitev podatkovne baze v razdelku Store datoteke zadaver.conf ni mogoče uporabiti.|| "_s +
+               choice.fault;
+    if (!choice.server)
+        return {};
+    platform::data::FileError error;
+    if (!platform::data::openServerConnection(*choice.server, &error))
+        return u" Strežnika podatkovne baze ni mogoče doseči:|"_s + platform::data::serverName(choice.server->connection) +
+               u"|| Razlog: "_s + error.text +
+               u"|| Preverite, ali strežnik teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"_s
+               u" datoteke zadaver.conf. Program se konča, ne da bi karkoli spremenil."_s;
+    connect = platform::data::serverConnectionFactory(*choice.server);
     return {};
 }
 

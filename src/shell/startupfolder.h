@@ -34,6 +34,11 @@ QString folderPathFault(const QString& dataFolder);
 // A file read as UTF-8 is written back in Windows-1250 here.
 QString settingsFault(SettingsFiles& files);
 
+// The message when section "Store" of the data folder's zadaver.conf cannot be used
+// or names a server that cannot be reached; empty when it can (`connect` then makes
+// the server's connections; it stays empty for the SQLite store).
+QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect);
+
 // The message for the first database the data files lead to (the data folder's
 // first) that cannot be used; empty when all can.
 QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder);

@@ -14,6 +14,7 @@
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
 #include "platform/services/messages.h"
+#include "support/teststore.h"
 #include "support/testsupport.h"
 
 namespace testsupport {
@@ -22,7 +23,8 @@ class DataFolderTest : public ::testing::Test {
 protected:
     // The definitions must outlive the fixture.
     explicit DataFolderTest(const std::vector<platform::data::FileDef>& files)
-        : dictionary_(files), env_(dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); })
+        : dictionary_(files),
+          env_(dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); }, testStoreFactory())
     {
     }
 

@@ -67,7 +67,8 @@ QString WorkScope::folder()
 {
     std::lock_guard lock(mutex_);
     if (!folder_)
-        folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zadaver-work-XXXXXX"));
+        folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kPrivateWorkFolderPrefix) +
+                                                  QStringLiteral("XXXXXX"));
     return folder_->isValid() ? folder_->path() : QString();
 }
 

@@ -80,6 +80,10 @@ private:
     std::map<const FileDef*, QString> checkedNames_;  // names that passed tableConflict
 };
 
+// The private folders of work scopes are folders of the system's temporary folder
+// whose names begin so; a server store keeps their tables in a local database.
+inline constexpr char kPrivateWorkFolderPrefix[] = "zadaver-work-";
+
 class WorkScope {
 public:
     WorkScope() = default;

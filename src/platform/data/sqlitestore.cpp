@@ -1,5 +1,7 @@
 #include "platform/data/sqlitestore.h"
 
+#include "platform/data/storeformat.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -32,40 +34,11 @@ namespace platform::data {
 namespace {
 
 using platform::Decimal;
+using namespace storeformat;
 
 // The sleeps between two tries while waiting for a lock: short and of random length.
 constexpr int kBusySleepMinUs = 50;
 constexpr int kBusySleepMaxUs = 500;
-
-std::string quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return '"' + q.toStdString() + '"';
-}
-
-// Text key parts in the Slovenian order are indexed through hidden columns that
-// hold the binary sort key of the text (platform/core/text.h), so that the indexes
-// are plain binary ones that every SQLite tool can read and check.
-const char kSortKeyPrefix[] = "zv_sort_";           // case-sensitive order
-const char kSortKeyNoCasePrefix[] = "zv_sortnc_";   // case-insensitive order
-
-QString sortKeyColumn(const QString& column, Collation c)
-{
-    return QString::fromLatin1(c == Collation::SlovenianNoCase ? kSortKeyNoCasePrefix : kSortKeyPrefix) + column;
-}
-
-QByteArray sortKeyOf(QStringView text, Collation c)
-{
-    return c == Collation::SlovenianNoCase ? platform::sortKeySlovenianNoCase(text) : platform::sortKeySlovenian(text);
-}
-
-// The column that orders an index part: the sort-key column of a Slovenian text part.
-std::string partColumn(const TableSpec& spec, const IndexPart& p)
-{
-    const QString& name = spec.columns[p.column].name;
-    return quoted(p.collation == Collation::Binary ? name : sortKeyColumn(name, p.collation));
-}
 
 // A blob literal (the default of a sort-key column).
 std::string blobLiteral(const QByteArray& bytes) { return "X'" + bytes.toHex().toUpper().toStdString() + "'"; }
@@ -85,16 +58,6 @@ void sortKeyFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-std::string blankLiteral(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Integer: return "0";
-    case ColumnKind::Text: return "''";
-    case ColumnKind::Real: return "0.0";
-    }
-    return "0";
-}
-
 const char* typeName(ColumnKind kind)
 {
     switch (kind) {
@@ -103,88 +66,6 @@ const char* typeName(ColumnKind kind)
     case ColumnKind::Real: return "REAL";
     }
     return "INTEGER";
-}
-
-bool isBlank(const StoredValue& v)
-{
-    if (auto i = std::get_if<std::int64_t>(&v))
-        return *i == 0;
-    if (auto s = std::get_if<QString>(&v))
-        return s->isEmpty();
-    return std::get<double>(v) == 0.0;
-}
-
-// How a column's values are stored: kind and a decimal's places (-1: none).
-struct ColumnFormat {
-    ColumnKind kind = ColumnKind::Integer;
-    int places = -1;
-    friend bool operator==(const ColumnFormat&, const ColumnFormat&) = default;
-};
-
-QString kindName(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Integer: return QStringLiteral("integer");
-    case ColumnKind::Text: return QStringLiteral("text");
-    case ColumnKind::Real: return QStringLiteral("real");
-    }
-    return QStringLiteral("integer");
-}
-
-std::optional<ColumnKind> kindNamed(const QString& name)
-{
-    for (ColumnKind k : {ColumnKind::Integer, ColumnKind::Text, ColumnKind::Real})
-        if (name.compare(kindName(k), Qt::CaseInsensitive) == 0)
-            return k;
-    return std::nullopt;
-}
-
-QString formatText(const ColumnFormat& f)
-{
-    if (f.places < 0)
-        return kindName(f.kind);
-    return QStringLiteral("%1 decimal, %2 places").arg(kindName(f.kind)).arg(f.places);
-}
-
-QString storedText(const StoredValue& v)
-{
-    if (auto i = std::get_if<std::int64_t>(&v))
-        return QString::number(*i);
-    if (auto t = std::get_if<QString>(&v))
-        return *t;
-    return QString::number(std::get<double>(v), 'g', 17);
-}
-
-// A stored value of one format in another, exactly (a decimal keeps its value, a
-// text becomes the number it spells); nothing when that cannot be done without
-// changing the value. Floating-point columns are never converted.
-std::optional<StoredValue> convertedValue(const StoredValue& v, const ColumnFormat& from, const ColumnFormat& to)
-{
-    if (from.kind == ColumnKind::Real || to.kind == ColumnKind::Real)
-        return std::nullopt;
-    const auto* text = std::get_if<QString>(&v);
-    if (to.kind == ColumnKind::Text && to.places < 0) {  // plain text: the value as it reads
-        if (text)
-            return *text;
-        if (from.places < 0)
-            return QString::number(std::get<std::int64_t>(v));
-        return QString::fromStdString(Decimal::fromScaled(std::get<std::int64_t>(v), from.places).toString());
-    }
-    std::optional<Decimal> value;
-    if (text)
-        value = text->trimmed().isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text->toStdString());
-    else
-        value = Decimal::fromScaled(std::get<std::int64_t>(v), std::max(from.places, 0));
-    const int places = std::max(to.places, 0);
-    if (!value || value->rounded(places) != *value)
-        return std::nullopt;
-    if (to.kind == ColumnKind::Text)
-        return QString::fromStdString(value->rounded(places).toStorageText());
-    bool fits = false;
-    const long long scaled = value->toScaledInt64(places, &fits);
-    if (!fits)
-        return std::nullopt;
-    return std::int64_t{scaled};
 }
 
 FileError sqliteError(sqlite3* db, int rc)
@@ -233,18 +114,6 @@ std::string indexSql(const TableSpec& spec, const IndexSpec& index, const QStrin
         sql += " WHERE " + quoted(c.name) + " <> " + blankLiteral(c.kind);
     }
     return sql;
-}
-
-// The sort-key columns the indexes of a table need: (column, collation) once each.
-std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
-{
-    std::vector<std::pair<int, Collation>> out;
-    for (const IndexSpec& ix : spec.indexes)
-        for (const IndexPart& p : ix.parts)
-            if (p.collation != Collation::Binary &&
-                std::find(out.begin(), out.end(), std::pair{p.column, p.collation}) == out.end())
-                out.emplace_back(p.column, p.collation);
-    return out;
 }
 
 // Every index a table should have, by name. A key that is unique unless zero is an
@@ -1033,18 +902,6 @@ std::optional<QStringList> SqliteConnection::tablesIn(const QString& folder)
         return std::nullopt;
     return names;
 }
-
-namespace {
-
-bool isDataTable(const QString& name)
-{
-    return !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
-           !name.startsWith(QLatin1String("zv_"), Qt::CaseInsensitive);
-}
-
-constexpr const char* kMarksTable = "zv_marks";
-
-}  // namespace
 
 DatabaseLook SqliteConnection::lookAt(const QString& folder)
 {

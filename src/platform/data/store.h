@@ -103,6 +103,7 @@ struct DatabaseLook {
         ReadOnly,      // it can be read but not written (the file or its folder)
         NotADatabase,
         Damaged,
+        Unreachable,   // a server store: the server or this folder's data on it cannot be reached
     };
     State state = State::Missing;
     QString path;                     // the database file

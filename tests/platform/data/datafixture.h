@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include "dictionary/builders.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/data/pgstore.h"
+#include "platform/data/storeformat.h"
 #include "support/datafolder.h"
+#include "support/teststore.h"
 
 namespace datatest {
 
@@ -132,6 +137,46 @@ protected:
         for (const auto& [name, v] : values)
             ASSERT_TRUE(f.record().set(QString::fromLatin1(name), v)) << name;
         ASSERT_EQ(f.add(), Status::Ok) << f.lastError().errorText().toStdString();
+    }
+
+    // The store refuses to delete rows of `table` (those whose text column `column`
+    // holds `value`; every row when `column` is null), as a failing disk would: on
+    // whichever store the tests run.
+    void refuseDeletes(const char* table, const char* column = nullptr, const char* value = nullptr)
+    {
+        const std::string sqliteWhen = column ? std::string(" WHEN old.") + column + " = '" + value + "'" : std::string();
+        const std::string serverWhen =
+            column ? std::string(" WHEN (old.\"") + column + "\" = '" + value + "')" : std::string();
+        if (!testsupport::onServerStore()) {
+            runSql(("CREATE TRIGGER refuse BEFORE DELETE ON " + std::string(table) + sqliteWhen +
+                    " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       .c_str());
+            return;
+        }
+        const std::string schema = storeformat::quoted(serverSchemaName(QStringLiteral("/"), folder_.path()));
+        runServerSql("CREATE FUNCTION " + schema +
+                     ".zv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                     "CREATE TRIGGER refuse BEFORE DELETE ON " +
+                     schema + "." + table + " FOR EACH ROW" + serverWhen + " EXECUTE FUNCTION " + schema +
+                     ".zv_refuse()");
+    }
+    void allowDeletes(const char* table)
+    {
+        if (!testsupport::onServerStore()) {
+            runSql("DROP TRIGGER refuse");
+            return;
+        }
+        runServerSql("DROP TRIGGER refuse ON " +
+                     storeformat::quoted(serverSchemaName(QStringLiteral("/"), folder_.path())) + "." + table);
+    }
+    // Runs SQL on the tests' server through a connection of its own.
+    static void runServerSql(const std::string& sql)
+    {
+        PGconn* conn = PQconnectdb(testsupport::testServerSettings().connection.toUtf8().constData());
+        PGresult* r = PQexec(conn, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(conn);
     }
 
     std::vector<std::unique_ptr<DataContext>> contexts_;

@@ -298,7 +298,7 @@ TEST_F(RelationTest, CancellingAReservedHeaderTakesItsLinesAlong)
 TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
 {
     // The store refuses to delete serial numbers: the cascade fails on its way down.
-    runSql("CREATE TRIGGER refuse BEFORE DELETE ON serial BEGIN SELECT RAISE(ABORT, 'disk error'); END");
+    refuseDeletes("serial");
     const QStringList lines = dump(u"LINE"), serials = dump(u"SERIAL");
 
     fetchDoc("A", 1);
@@ -315,7 +315,7 @@ TEST_F(RelationTest, AFailedDeleteIsAskedAboutOrReturnedToTheCaller)
     EXPECT_EQ(dump(u"LINE"), lines);
     EXPECT_EQ(dump(u"SERIAL"), serials);
 
-    runSql("DROP TRIGGER refuse");
+    allowDeletes("serial");
     messages_.clear();
     EXPECT_EQ(relations(u"DOC").remove(Confirm::No, OnDeleteFailure::Return), Status::Ok);
     EXPECT_TRUE(dump(u"SERIAL").isEmpty());
@@ -685,6 +685,7 @@ TEST_F(FileAccessTest, BufferValuesTakeTheirFieldsTypes)
 
 TEST_F(FileAccessTest, FilesOfAFolderShareOneDatabaseAndWorkFilesStayPrivate)
 {
+    ZV_SQLITE_STORE_ONLY();
     ASSERT_EQ(relations(u"PARTNER").open(), Status::Ok);  // opens the whole group
     for (const char16_t* label : {u"PARTNER", u"DOC", u"LINE", u"SERIAL", u"HOLD"})
         EXPECT_TRUE(file(label).isOpen()) << QString::fromUtf16(label).toStdString();
@@ -797,6 +798,7 @@ FileDef holdVersion2()
 
 TEST_F(FileAccessTest, OpeningAnOlderStructureBringsItUpToDate)
 {
+    ZV_SQLITE_STORE_ONLY();  // the older table is made with SQLite's own SQL
     FileAccess& hold = file(u"HOLD");
     ASSERT_EQ(hold.open(), Status::Ok);
     addRaw(hold, {{"SN", QStringLiteral("B")}});

@@ -67,7 +67,9 @@ TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)
             ASSERT_EQ(line.record().integer(u"NO"), n);
             ASSERT_EQ(line.record().integer(u"LINENO"), l);
         }
-    EXPECT_EQ(integrity(), QStringLiteral("ok"));
+    if (!testsupport::onServerStore()) {
+        EXPECT_EQ(integrity(), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
@@ -135,7 +137,9 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
         while (line.next() == Status::Ok)
             ++found;
         EXPECT_EQ(found, kLines);
-        EXPECT_EQ(integrity(), QStringLiteral("ok"));
+        if (!testsupport::onServerStore()) {
+            EXPECT_EQ(integrity(), QStringLiteral("ok"));
+        }
     }
     EXPECT_TRUE(killedInside);
 }

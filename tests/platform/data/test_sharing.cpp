@@ -17,6 +17,7 @@ class SharingTest : public DataTest {};
 
 TEST_F(SharingTest, ADatabaseThatCannotUseTheWriteAheadLogIsRefusedWithTheReason)
 {
+    ZV_SQLITE_STORE_ONLY();
     // Another program has the database in rollback-journal mode and holds it open.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(testsupport::databaseIn(folder_.path()).toUtf8().constData(), &other), SQLITE_OK);

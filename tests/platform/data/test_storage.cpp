@@ -143,6 +143,7 @@ TEST_F(StorageTest, KeysKeepTheSlovenianOrderAndCaseRules)
 // Any SQLite tool without the program: count, read in key order, check.
 TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
 {
+    ZV_SQLITE_STORE_ONLY();
     FileAccess& f = names();
     ASSERT_EQ(f.open(), Status::Ok);
     addNames(f, kNames);
@@ -214,6 +215,7 @@ void makeOldDatabase(const QString& path, const QStringList& list)
 
 TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
 {
+    ZV_SQLITE_STORE_ONLY();
     makeOldDatabase(database(), kNames);
     // Other tools cannot even count it.
     EXPECT_TRUE(sqlRows(QStringLiteral("PRAGMA integrity_check")).join(QString()).contains(
@@ -242,6 +244,7 @@ TEST_F(StorageTest, AnOlderDatabaseWithOwnCollationsIsBroughtUpToDate)
 // nothing in the database's structure (and takes no write lock for it).
 TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
 {
+    ZV_SQLITE_STORE_ONLY();
     ASSERT_EQ(names().open(), Status::Ok);
     EXPECT_EQ(names().close(), Status::Ok);
     const QStringList before = sqlRows(QStringLiteral("PRAGMA schema_version"));

@@ -76,12 +76,19 @@ TEST_F(TransactionTest, RowIdAndVersionOfARolledBackWriteAreNeverHandedOutAgain)
     }
     setHold(theirs, "THEIRS", "theirs");
     ASSERT_EQ(theirs.insert(), Status::Ok);
-    ASSERT_EQ(theirs.rowId(), saved->rowId);  // the id came back: only the version tells them apart
+    // SQLite hands the id out again (only the version tells the rows apart); the server
+    // never does, so "my" row is simply gone there.
+    const bool idCameBack = !testsupport::onServerStore();
+    ASSERT_EQ(theirs.rowId() == saved->rowId, idCameBack);
 
     mine.restoreBuffer(*saved);
-    EXPECT_EQ(mine.update(OnChanged::KeepBuffer, Report::Quiet), Status::Changed);
+    const Status updated = mine.update(OnChanged::KeepBuffer, Report::Quiet);
+    EXPECT_EQ(updated == Status::Changed, idCameBack);
+    EXPECT_NE(updated, Status::Ok);
     mine.restoreBuffer(*saved);  // the refused update watches their version: back to mine
-    EXPECT_EQ(mine.remove(Report::Quiet), Status::Changed);
+    const Status removed = mine.remove(Report::Quiet);
+    EXPECT_EQ(removed == Status::Changed, idCameBack);
+    EXPECT_NE(removed, Status::Ok);
     EXPECT_EQ(noteOf("THEIRS"), QStringLiteral("theirs"));
     EXPECT_EQ(noteOf("MINE"), QStringLiteral("(none)"));
 }
@@ -147,8 +154,7 @@ TEST_F(TransactionTest, ARollbackReturnsPositionRowAndVersion)
         setHold(hold, sn, "x");
         ASSERT_EQ(hold.add(), Status::Ok);
     }
-    runSql("CREATE TRIGGER refuse BEFORE DELETE ON hold WHEN old.SN = 'C' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseDeletes("hold", "SN", "C");
     ASSERT_EQ(hold.setToStart(u"HOLD:SNKEY"), Status::Ok);
     ASSERT_EQ(hold.next(), Status::Ok);
     const auto before = hold.saveBuffer();

@@ -9,6 +9,7 @@
 #include "datafixture.h"
 #include "platform/data/reservations.h"
 #include "support/testmain.h"
+#include "support/teststore.h"
 
 namespace datatest {
 namespace {
@@ -134,7 +135,7 @@ int runWorker(const QString& work, const QStringList& arguments)
     const QString folder = arguments.at(0);
     platform::ScriptedMessageService messages;  // questions answered yes, notices recorded
     Dictionary dictionary(testFiles());
-    DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(folder, d); });
+    DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(folder, d); }, testsupport::testStoreFactory());
     DataContext context(env);
     int result = 2;
     if (work == QLatin1String("documents") && arguments.size() > 1)

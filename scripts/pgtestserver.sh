@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL server for the tests, in a folder of its own:
+#   pgtestserver.sh start DIR    a new cluster in DIR, listening only on a Unix socket in DIR
+#   pgtestserver.sh stop DIR     stops it and removes DIR
+#   pgtestserver.sh halt DIR     stops it, keeping its data (a test of a server that went away)
+#   pgtestserver.sh resume DIR   starts a halted one again
+# The connection string for the tests is in DIR/connection. Run as root, the server
+# runs as the unprivileged user "postgres" (the server refuses to run as root).
+# A machine without the server binaries fails with a clear message.
+set -euo pipefail
+cmd=${1:?start, stop, halt or resume}
+dir=${2:?folder of the server}
+
+bindir=""
+for candidate in /usr/lib/postgresql/*/bin; do
+  [ -x "$candidate/initdb" ] && bindir=$candidate
+done
+if [ -z "$bindir" ]; then
+  echo "pgtestserver: the PostgreSQL server binaries (initdb, pg_ctl) are not installed;" \
+       "install the Debian package postgresql (scripts/setup.sh does)" >&2
+  exit 1
+fi
+
+owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+ctl() { owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" "$@"; }
+
+case $cmd in
+start)
+  if [ -d "$dir/data" ]; then ctl -m immediate stop >/dev/null 2>&1 || true; fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  # Only the owner reaches the socket folder, so the socket trusts who reaches it.
+  owner "$bindir/initdb" -D "$dir/data" -E UTF8 --locale=C -A trust -U zadaver >"$dir/initdb.log" 2>&1 ||
+    { cat "$dir/initdb.log" >&2; exit 1; }
+  cat >>"$dir/data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$dir'
+port = 5432
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+shared_buffers = 64MB
+CONF
+  ctl -w -t 60 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  owner "$bindir/psql" -h "$dir" -p 5432 -U zadaver -d postgres -qAt -c "CREATE DATABASE zadaver" >/dev/null
+  echo "host=$dir port=5432 user=zadaver dbname=zadaver" >"$dir/connection"
+  chmod 644 "$dir/connection"
+  ;;
+stop)
+  if [ -d "$dir/data" ]; then ctl -m immediate stop >/dev/null 2>&1 || true; fi
+  rm -rf "$dir"
+  ;;
+halt)
+  ctl -m fast -w stop >/dev/null
+  ;;
+resume)
+  ctl -w -t 60 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  ;;
+*)
+  echo "pgtestserver: unknown command $cmd" >&2
+  exit 2
+  ;;
+esac

@@ -1,0 +1,1492 @@
+#include "platform/data/pgstore.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <libpq-fe.h>
+
+#include "platform/config/inifile.h"
+#include "platform/config/paths.h"
+#include "platform/data/sqlitestore.h"
+#include "platform/data/storeformat.h"
+
+namespace platform::data {
+namespace {
+
+using namespace storeformat;
+
+// The server's longest identifier, in bytes.
+constexpr int kIdentifierBytes = 63;
+
+// SQLSTATE codes the layer tells apart.
+constexpr const char* kUniqueViolation = "23505";
+constexpr const char* kLockNotAvailable = "55P03";
+constexpr const char* kDeadlock = "40P01";
+constexpr const char* kSerialization = "40001";
+constexpr const char* kPrivilege = "42501";
+constexpr const char* kUndefinedTable = "42P01";
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+const char* typeName(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer: return "bigint";
+    case ColumnKind::Text: return "text COLLATE \"C\"";
+    case ColumnKind::Real: return "double precision";
+    }
+    return "bigint";
+}
+
+// A bytea value as an SQL expression (the default of a sort-key column).
+std::string byteaLiteral(const QByteArray& bytes) { return "decode('" + bytes.toHex().toStdString() + "', 'hex')"; }
+
+// The parameters of one statement: text, or bytes for sort keys.
+struct Params {
+    std::vector<QByteArray> data;
+    std::vector<int> binary;
+
+    void add(const StoredValue& v)
+    {
+        if (auto i = std::get_if<std::int64_t>(&v))
+            addInt(*i);
+        else if (auto s = std::get_if<QString>(&v))
+            addText(*s);
+        else
+            push(QByteArray::number(std::get<double>(v), 'g', 17), false);
+    }
+    void addInt(std::int64_t i) { push(QByteArray::number(qlonglong(i)), false); }
+    void addText(const QString& s) { push(s.toUtf8(), false); }
+    void addBytes(const QByteArray& b) { push(b, true); }
+    // A value compared with an index part: a text of a Slovenian part as its sort key.
+    void addPart(const IndexPart& part, const StoredValue& v)
+    {
+        const auto* text = std::get_if<QString>(&v);
+        if (part.collation == Collation::Binary || !text)
+            add(v);
+        else
+            addBytes(sortKeyOf(*text, part.collation));
+    }
+
+private:
+    void push(QByteArray b, bool isBinary)
+    {
+        data.push_back(std::move(b));
+        binary.push_back(isBinary ? 1 : 0);
+    }
+};
+
+std::int64_t toInt(const PGresult* r, int row, int column)
+{
+    return std::int64_t{QByteArray::fromRawData(PQgetvalue(r, row, column), PQgetlength(r, row, column)).toLongLong()};
+}
+
+QString toText(const PGresult* r, int row, int column)
+{
+    return QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+}
+
+QString folderIdentity(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Every index a table should have, by name, with the SQL that makes it in `schema`.
+// A key that is unique unless zero is an ordinary index for ordering and a partial
+// unique index beside it.
+std::map<QString, std::string> wantedIndexes(const std::string& schema, const TableSpec& spec)
+{
+    auto sqlOf = [&](const IndexSpec& index, const QString& name, bool unique, int zeroColumn) {
+        std::string sql = unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+        sql += quoted(name) + " ON " + schema + "." + quoted(spec.name) + " (";
+        for (const IndexPart& p : index.parts)
+            sql += partColumn(spec, p) + (p.descending ? " DESC" : "") + ", ";
+        // Rows with equal parts follow in row-id order, as the keyset steps read them.
+        if (unique)
+            sql.replace(sql.size() - 2, 2, ")");
+        else
+            sql += "\"zv_row\")";
+        if (zeroColumn >= 0) {
+            const ColumnSpec& c = spec.columns[std::size_t(zeroColumn)];
+            sql += " WHERE " + quoted(c.name) + " <> " + blankLiteral(c.kind);
+        }
+        return sql;
+    };
+    std::map<QString, std::string> out;
+    for (const IndexSpec& ix : spec.indexes) {
+        if (ix.unique && ix.uniqueUnlessZeroColumn >= 0) {
+            out[ix.name] = sqlOf(ix, ix.name, false, -1);
+            const QString partial = ix.name + QStringLiteral("_u");
+            out[partial] = sqlOf(ix, partial, true, ix.uniqueUnlessZeroColumn);
+        } else {
+            out[ix.name] = sqlOf(ix, ix.name, ix.unique, -1);
+        }
+    }
+    return out;
+}
+
+class ServerConnection final : public StoreConnection {
+public:
+    ServerConnection(PGconn* conn, ServerStoreSettings settings)
+        : conn_(conn), settings_(std::move(settings)), server_(serverName(settings_.connection))
+    {
+    }
+    ~ServerConnection() override { PQfinish(conn_); }
+
+    // Settings of the session: the busy wait, UTF-8, plain strings. False when the
+    // server cannot hold the program's text.
+    bool startSession();
+
+    std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
+    std::optional<QStringList> tablesIn(const QString& folder) override;
+    DatabaseLook lookAt(const QString& folder) override;
+    bool setMark(const QString& folder, const QString& name, const QString& value) override;
+    std::optional<QString> mark(const QString& folder, const QString& name) override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return inTransaction_; }
+    std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
+                                       std::int64_t* version) override;
+    WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                       const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
+    WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override;
+    std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
+                                            const std::vector<int>& columns,
+                                            const std::vector<StoredValue>& values) override;
+    std::optional<std::int64_t> removeWhere(int table, int index, const std::vector<StoredValue>& prefix) override;
+    std::optional<Row> read(int table, std::int64_t id) override;
+    std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
+    bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
+    std::optional<std::int64_t> highest(int table, int index, int part,
+                                        const std::vector<StoredValue>& prefix) override;
+    std::optional<std::int64_t> count(int table) override;
+    bool clear(int table) override;
+    const FileError& lastError() const override { return error_; }
+
+private:
+    struct SortKey {
+        int column;
+        Collation collation;
+    };
+    struct Table {
+        int local = -1;  // a work file: its handle in the local store
+        std::string schema;  // quoted
+        TableSpec spec;
+        std::vector<SortKey> sortKeys;
+        std::string qualified;
+        std::string columns;
+        std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
+        std::map<std::tuple<int, bool, int, int, bool>, std::string> seeks;
+    };
+    struct Inspection {
+        bool exists = false;
+        int version = 0;
+        std::set<QString> columns;                 // upper case
+        std::map<QString, ColumnFormat> declared;  // upper case: by the column's SQL type
+        std::map<QString, ColumnFormat> recorded;  // upper case: as zv_columns records them
+        std::map<QString, std::string> indexes;    // name -> SQL as made (zv_indexes)
+    };
+
+    // The failure of a statement in the layer's terms.
+    bool fail(const PGresult* r);
+    // Runs one statement (prepared once and kept when `keep`); nothing on failure.
+    Result run(const std::string& sql, const Params& params = {}, bool keep = true);
+    bool exec(const std::string& sql) { return bool(run(sql, {}, false)); }
+    // A write inside a transaction runs under a savepoint, so that its failure (a
+    // duplicate key, a lock not had in time) leaves the transaction usable as SQLite
+    // leaves it.
+    Result runWrite(const std::string& sql, const Params& params);
+    // Outside a transaction: a connection the server dropped is made again.
+    bool ready();
+
+    // The schema of a folder, quoted; empty (error set) outside the root.
+    std::string schemaOf(const QString& folder, QString* name = nullptr);
+    bool schemaExists(const QString& name);
+    // Inside a transaction: the schema and the program's tables in it.
+    bool prepareSchema(const std::string& schema);
+    // Serialises the structure work of all stations on one schema.
+    bool lockSchema(const QString& name);
+    std::optional<Inspection> inspect(const QString& schemaName, const std::string& schema, const TableSpec& spec);
+    static bool upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec);
+    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec);
+    bool bringUpToDate(const QString& schemaName, const std::string& schema, const TableSpec& spec);
+    bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
+                       const std::set<QString>& columns);
+    bool fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn, Collation c);
+
+    // Work files: a local SQLite connection of this one.
+    bool isLocal(const QString& folder) const;
+    StoreConnection* local();
+    template <typename F>
+    auto onLocal(const Table& t, F f)
+    {
+        auto result = f(*local_, t.local);
+        error_ = local_->lastError();
+        return result;
+    }
+
+    Row rowFrom(const PGresult* r, int row, const Table& t) const;
+    void addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const;
+    std::string prefixWhere(const Table& t, int index, int equal, int firstParam) const;
+    void addPrefix(Params& p, const Table& t, int index, const std::vector<StoredValue>& prefix) const;
+    std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict) const;
+    WriteResult changedOrMissing(int table, std::int64_t id);
+    // Inside a transaction the rows read are locked until it ends, as SQLite's write
+    // lock keeps them: a value read, changed and written back loses no other
+    // station's change in between.
+    const char* lockRead() const { return inTransaction_ ? " FOR UPDATE" : ""; }
+
+    PGconn* conn_;
+    ServerStoreSettings settings_;
+    QString server_;
+    std::unique_ptr<StoreConnection> local_;
+    bool inTransaction_ = false;
+    FileError aborted_;  // the failure that spoilt the current transaction
+    std::vector<Table> tables_;
+    std::set<std::string> preparedSchemas_;
+    std::unordered_map<std::string, std::string> statements_;  // SQL -> prepared name
+    FileError error_;
+};
+
+bool ServerConnection::fail(const PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    // The server's words in one line: its message and its detail.
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* more = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    QString detail = QString::fromUtf8(primary ? primary : "").trimmed();
+    if (more)
+        detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(more).trimmed());
+    if (detail.isEmpty())
+        detail = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost: %2").arg(server_, detail));
+        statements_.clear();
+    } else if (code == kUniqueViolation) {
+        error_ = makeFileError(DuplicateKey, detail);
+    } else if (code == kLockNotAvailable || code == kDeadlock || code == kSerialization) {
+        error_ = makeFileError(FileInUse, detail);
+    } else if (code == kPrivilege) {
+        error_ = makeFileError(AccessDenied, detail);
+    } else {
+        error_ = makeFileError(StoreFailure, detail);
+    }
+    if (inTransaction_ && !aborted_)
+        aborted_ = error_;
+    return false;
+}
+
+bool ServerConnection::ready()
+{
+    if (PQstatus(conn_) == CONNECTION_OK)
+        return true;
+    if (inTransaction_) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost").arg(server_));
+        return false;
+    }
+    statements_.clear();
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK || !startSession()) {
+        if (!error_)
+            error_ = makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
+                                                     .arg(server_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+        return false;
+    }
+    return true;
+}
+
+Result ServerConnection::run(const std::string& sql, const Params& params, bool keep)
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const QByteArray& d : params.data) {
+        values.push_back(d.constData());
+        lengths.push_back(int(d.size()));
+    }
+    const int n = int(values.size());
+    Result r;
+    if (keep) {
+        auto it = statements_.find(sql);
+        if (it == statements_.end()) {
+            const std::string name = "zv" + std::to_string(statements_.size() + 1);
+            Result prepared(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+                fail(prepared.get());
+                return nullptr;
+            }
+            it = statements_.emplace(sql, name).first;
+        }
+        r.reset(PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), params.binary.data(), 0));
+    } else {
+        r.reset(PQexecParams(conn_, sql.c_str(), n, nullptr, values.data(), lengths.data(), params.binary.data(), 0));
+    }
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        fail(r.get());
+        return nullptr;
+    }
+    return r;
+}
+
+Result ServerConnection::runWrite(const std::string& sql, const Params& params)
+{
+    if (!inTransaction_)
+        return run(sql, params);
+    if (aborted_) {
+        error_ = aborted_;
+        return nullptr;
+    }
+    if (!exec("SAVEPOINT zv_write"))
+        return nullptr;
+    Result r = run(sql, params);
+    if (r) {
+        exec("RELEASE SAVEPOINT zv_write");
+        return r;
+    }
+    const FileError failed = error_;
+    aborted_ = {};  // the savepoint takes the failed statement back
+    if (exec("ROLLBACK TO SAVEPOINT zv_write"))
+        exec("RELEASE SAVEPOINT zv_write");
+    else
+        aborted_ = failed;
+    error_ = failed;
+    return nullptr;
+}
+
+bool ServerConnection::startSession()
+{
+    if (QByteArray(PQparameterStatus(conn_, "server_encoding")) != "UTF8") {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the database of %1 is in encoding %2; the program needs "
+                                                            "a database in UTF8")
+                                                 .arg(server_, QString::fromUtf8(PQparameterStatus(conn_, "server_encoding"))));
+        return false;
+    }
+    if (PQsetClientEncoding(conn_, "UTF8") != 0)
+        return fail(nullptr);
+    // The server's notices ("already exists, skipping") are not the program's messages.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Waiting for another station's lock: as long as SQLite's busy wait.
+    return exec("SET lock_timeout = " + std::to_string(kBusyWaitMs)) && exec("SET standard_conforming_strings = on") &&
+           exec("SET default_transaction_isolation = 'read committed'");
+}
+
+bool ServerConnection::isLocal(const QString& folder) const
+{
+    return QFileInfo(folder).fileName().startsWith(QLatin1String(kPrivateWorkFolderPrefix)) &&
+           folderIdentity(QFileInfo(folder).absolutePath()) == folderIdentity(QDir::tempPath());
+}
+
+StoreConnection* ServerConnection::local()
+{
+    if (!local_)
+        local_ = openSqliteConnection(&error_);
+    return local_.get();
+}
+
+std::string ServerConnection::schemaOf(const QString& folder, QString* name)
+{
+    // A name that leads nowhere makes no schema of its own, as it makes no database.
+    if (!QFileInfo(folder).isDir()) {
+        error_ = makeFileError(PathNotFound, folder);
+        return {};
+    }
+    const QString schema = serverSchemaName(settings_.root, folder);
+    if (schema.isEmpty()) {
+        error_ = makeFileError(PathNotFound, QStringLiteral("the folder %1 lies outside the root %2 of the data on %3")
+                                                 .arg(folder, settings_.root, server_));
+        return {};
+    }
+    if (name)
+        *name = schema;
+    return quoted(schema);
+}
+
+bool ServerConnection::schemaExists(const QString& name)
+{
+    Params p;
+    p.addText(name);
+    Result r = run("SELECT 1 FROM pg_namespace WHERE nspname = $1", p);
+    return r && PQntuples(r.get()) > 0;
+}
+
+bool ServerConnection::lockSchema(const QString& name)
+{
+    Params p;
+    p.addText(QStringLiteral("zadaver structure ") + name);
+    return bool(run("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", p));
+}
+
+bool ServerConnection::prepareSchema(const std::string& schema)
+{
+    if (preparedSchemas_.count(schema))
+        return true;
+    // Row versions of every table of the schema come from one sequence: a version is
+    // never handed out twice, not even after a rollback.
+    const bool made = exec("CREATE SCHEMA IF NOT EXISTS " + schema) &&
+                      exec("CREATE SEQUENCE IF NOT EXISTS " + schema + ".zv_versions") &&
+                      exec("CREATE TABLE IF NOT EXISTS " + schema +
+                           ".zv_structure (name text COLLATE \"C\" PRIMARY KEY, version integer NOT NULL)") &&
+                      exec("CREATE TABLE IF NOT EXISTS " + schema +
+                           ".zv_columns (tbl text COLLATE \"C\" NOT NULL, col text COLLATE \"C\" NOT NULL, kind text "
+                           "NOT NULL, places integer NOT NULL, PRIMARY KEY (tbl, col))") &&
+                      exec("CREATE TABLE IF NOT EXISTS " + schema +
+                           ".zv_indexes (name text COLLATE \"C\" PRIMARY KEY, tbl text COLLATE \"C\" NOT NULL, sql text "
+                           "NOT NULL)") &&
+                      exec("CREATE TABLE IF NOT EXISTS " + schema + "." + kMarksTable +
+                           " (name text COLLATE \"C\" PRIMARY KEY, value text NOT NULL)");
+    return made;
+}
+
+std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QString& schemaName,
+                                                                      const std::string& schema, const TableSpec& spec)
+{
+    Inspection found;
+    Params names;
+    names.addText(schemaName);
+    names.addText(spec.name);
+    Result r = run("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a JOIN pg_class c ON "
+                   "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND "
+                   "c.relname = $2 AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped",
+                   names, false);
+    if (!r)
+        return std::nullopt;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const QString column = toText(r.get(), i, 0).toUpper();
+        const QString type = toText(r.get(), i, 1);
+        found.exists = true;
+        found.columns.insert(column);
+        const ColumnKind kind = type == QLatin1String("text")              ? ColumnKind::Text
+                                : type == QLatin1String("double precision") ? ColumnKind::Real
+                                                                            : ColumnKind::Integer;
+        found.declared[column] = {kind, -1};
+    }
+    if (!found.exists)
+        return found;
+    Params table;
+    table.addText(spec.name);
+    r = run("SELECT version FROM " + schema + ".zv_structure WHERE name = $1", table);
+    if (!r)
+        return std::nullopt;
+    if (PQntuples(r.get()) > 0)
+        found.version = int(toInt(r.get(), 0, 0));
+    r = run("SELECT col, kind, places FROM " + schema + ".zv_columns WHERE tbl = $1", table);
+    if (!r)
+        return std::nullopt;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        if (const auto kind = kindNamed(toText(r.get(), i, 1)))
+            found.recorded[toText(r.get(), i, 0).toUpper()] = {*kind, int(toInt(r.get(), i, 2))};
+    // The indexes the server has, with the SQL they were made by.
+    r = run("SELECT ic.relname, coalesce(z.sql, '') FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid JOIN "
+            "pg_class c ON c.oid = x.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN " +
+                schema + ".zv_indexes z ON z.name = ic.relname WHERE n.nspname = $1 AND c.relname = $2 AND NOT "
+                         "x.indisprimary",
+            names, false);
+    if (!r)
+        return std::nullopt;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        found.indexes[toText(r.get(), i, 0)] = toText(r.get(), i, 1).toStdString();
+    return found;
+}
+
+std::vector<std::pair<int, ColumnFormat>> ServerConnection::changedFormats(const Inspection& found,
+                                                                            const TableSpec& spec)
+{
+    std::vector<std::pair<int, ColumnFormat>> out;
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        const ColumnSpec& c = spec.columns[i];
+        const QString name = c.name.toUpper();
+        ColumnFormat stored;
+        if (auto r = found.recorded.find(name); r != found.recorded.end())
+            stored = r->second;
+        else if (auto d = found.declared.find(name); d != found.declared.end())
+            stored = {d->second.kind, c.places};
+        else
+            continue;  // added by this structure
+        if (stored != ColumnFormat{c.kind, c.places})
+            out.emplace_back(int(i), stored);
+    }
+    return out;
+}
+
+bool ServerConnection::upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec)
+{
+    if (!found.exists || found.version < spec.version)
+        return false;
+    for (const ColumnSpec& c : spec.columns)
+        if (!found.recorded.count(c.name.toUpper()) || !found.columns.count(c.name.toUpper()))
+            return false;
+    if (!changedFormats(found, spec).empty())
+        return false;
+    for (const auto& [column, collation] : wantedSortKeys(spec))
+        if (!found.columns.count(sortKeyColumn(spec.columns[std::size_t(column)].name, collation).toUpper()))
+            return false;
+    for (const auto& [name, sql] : wantedIndexes(schema, spec)) {
+        auto f = found.indexes.find(name);
+        if (f == found.indexes.end() || f->second != sql)
+            return false;
+    }
+    return true;
+}
+
+bool ServerConnection::fillSortKeys(const std::string& table, const ColumnSpec& column, const QString& keyColumn,
+                                    Collation c)
+{
+    Result rows = run("SELECT \"zv_row\", " + quoted(column.name) + " FROM " + table, {}, false);
+    if (!rows)
+        return false;
+    const std::string sql = "UPDATE " + table + " SET " + quoted(keyColumn) + " = $1 WHERE \"zv_row\" = $2";
+    for (int i = 0; i < PQntuples(rows.get()); ++i) {
+        Params p;
+        p.addBytes(sortKeyOf(toText(rows.get(), i, 1), c));
+        p.addInt(toInt(rows.get(), i, 0));
+        if (!run(sql, p))
+            return false;
+    }
+    return true;
+}
+
+bool ServerConnection::convertColumn(const std::string& schema, const TableSpec& spec, int column,
+                                     const ColumnFormat& from, const std::set<QString>& columns)
+{
+    const ColumnSpec& c = spec.columns[std::size_t(column)];
+    const ColumnFormat to{c.kind, c.places};
+    const std::string table = schema + "." + quoted(spec.name);
+    Result rows = run("SELECT \"zv_row\", " + quoted(c.name) + " FROM " + table, {}, false);
+    if (!rows)
+        return false;
+    std::vector<std::pair<std::int64_t, StoredValue>> converted;
+    for (int i = 0; i < PQntuples(rows.get()); ++i) {
+        StoredValue stored;
+        if (from.kind == ColumnKind::Text)
+            stored = toText(rows.get(), i, 1);
+        else if (from.kind == ColumnKind::Integer)
+            stored = toInt(rows.get(), i, 1);
+        else
+            stored = QByteArray(PQgetvalue(rows.get(), i, 1)).toDouble();
+        const auto value = convertedValue(stored, from, to);
+        if (!value) {
+            error_ = makeFileError(InvalidRecordDeclaration,
+                                   QStringLiteral("table %1, column %2: the stored value \"%3\" (%4) cannot become %5 "
+                                                  "without changing it")
+                                       .arg(spec.name, c.name, storedText(stored), formatText(from), formatText(to)));
+            return false;
+        }
+        converted.emplace_back(toInt(rows.get(), i, 0), *value);
+    }
+    for (Collation k : {Collation::Slovenian, Collation::SlovenianNoCase}) {
+        const QString name = sortKeyColumn(c.name, k);
+        if (columns.count(name.toUpper()) && !exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(name)))
+            return false;
+    }
+    if (from.kind != to.kind &&
+        (!exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(c.name)) ||
+         !exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
+               " NOT NULL DEFAULT " + blankLiteral(c.kind))))
+        return false;
+    const std::string sql = "UPDATE " + table + " SET " + quoted(c.name) + " = $1 WHERE \"zv_row\" = $2";
+    for (const auto& [id, value] : converted) {
+        Params p;
+        p.add(value);
+        p.addInt(id);
+        if (!run(sql, p))
+            return false;
+    }
+    return true;
+}
+
+// Inside a write transaction: creates the table or adds what an older structure
+// lacks, rebuilds the keys that differ and records the structure version.
+bool ServerConnection::bringUpToDate(const QString& schemaName, const std::string& schema, const TableSpec& spec)
+{
+    const auto found = inspect(schemaName, schema, spec);
+    if (!found)
+        return false;
+    const std::string table = schema + "." + quoted(spec.name);
+    const auto sortKeys = wantedSortKeys(spec);
+    const auto wanted = wantedIndexes(schema, spec);
+    const bool upgrade = found->exists && found->version < spec.version;
+    const auto changed = found->exists ? changedFormats(*found, spec) : std::vector<std::pair<int, ColumnFormat>>{};
+    auto isChanged = [&](int column) {
+        return std::any_of(changed.begin(), changed.end(), [&](const auto& c) { return c.first == column; });
+    };
+    auto overChanged = [&](const std::string& indexSql) {
+        for (const auto& [column, from] : changed) {
+            const QString& name = spec.columns[std::size_t(column)].name;
+            for (const QString& n : {name, sortKeyColumn(name, Collation::Slovenian),
+                                     sortKeyColumn(name, Collation::SlovenianNoCase)})
+                if (indexSql.find(quoted(n)) != std::string::npos)
+                    return true;
+        }
+        return false;
+    };
+    // Keys that changed are rebuilt; keys the definition no longer has go with a new
+    // structure version (another file sharing the table keeps its own keys).
+    std::set<QString> kept;
+    for (const auto& [name, sql] : found->indexes) {
+        auto w = wanted.find(name);
+        const bool stale = sql.empty() || overChanged(sql) || (w == wanted.end() ? upgrade : w->second != sql);
+        if (stale && !exec("DROP INDEX " + schema + "." + quoted(name)))
+            return false;
+        if (!stale)
+            kept.insert(name);
+    }
+    if (!found->exists) {
+        // Row ids are never handed out twice: a record read for change and deleted
+        // meanwhile must not be mistaken for a newer record that took its id.
+        std::string sql = "CREATE TABLE " + table +
+                          " (\"zv_row\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"zv_version\" bigint NOT "
+                          "NULL DEFAULT nextval('" +
+                          QString::fromStdString(schema).replace(QLatin1Char('\''), QStringLiteral("''")).toStdString() +
+                          ".zv_versions')";
+        for (const ColumnSpec& c : spec.columns)
+            sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+        for (const auto& [column, collation] : sortKeys)
+            sql += ", " + quoted(sortKeyColumn(spec.columns[std::size_t(column)].name, collation)) +
+                   " bytea NOT NULL DEFAULT " + byteaLiteral(sortKeyOf(QString(), collation));
+        if (!exec(sql + ")"))
+            return false;
+    } else {
+        for (const ColumnSpec& c : spec.columns) {
+            if (found->columns.count(c.name.toUpper()))
+                continue;
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
+                      " NOT NULL DEFAULT " + blankLiteral(c.kind)))
+                return false;
+            if (isBlank(c.initial))
+                continue;
+            Params p;
+            p.add(c.initial);
+            if (!run("UPDATE " + table + " SET " + quoted(c.name) + " = $1", p, false))
+                return false;
+        }
+        for (const auto& [column, from] : changed)
+            if (!convertColumn(schema, spec, column, from, found->columns))
+                return false;
+        for (const auto& [column, collation] : sortKeys) {
+            const QString name = sortKeyColumn(spec.columns[std::size_t(column)].name, collation);
+            if (found->columns.count(name.toUpper()) && !isChanged(column))
+                continue;
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(name) + " bytea NOT NULL DEFAULT " +
+                      byteaLiteral(sortKeyOf(QString(), collation))) ||
+                !fillSortKeys(table, spec.columns[std::size_t(column)], name, collation))
+                return false;
+        }
+    }
+    for (const auto& [name, sql] : wanted) {
+        if (kept.count(name))
+            continue;
+        Params p;
+        p.addText(name);
+        p.addText(spec.name);
+        p.addText(QString::fromStdString(sql));
+        if (!exec(sql) || !run("INSERT INTO " + schema +
+                                   ".zv_indexes (name, tbl, sql) VALUES ($1, $2, $3) ON CONFLICT (name) DO UPDATE SET "
+                                   "tbl = excluded.tbl, sql = excluded.sql",
+                               p, false))
+            return false;
+    }
+    Params version;
+    version.addText(spec.name);
+    version.addInt(spec.version);
+    if (!run("INSERT INTO " + schema +
+                 ".zv_structure (name, version) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET version = "
+                 "greatest(" + schema + ".zv_structure.version, excluded.version)",
+             version, false))
+        return false;
+    for (const ColumnSpec& c : spec.columns) {
+        Params p;
+        p.addText(spec.name);
+        p.addText(c.name);
+        p.addText(kindName(c.kind));
+        p.addInt(c.places);
+        if (!run("INSERT INTO " + schema +
+                     ".zv_columns (tbl, col, kind, places) VALUES ($1, $2, $3, $4) ON CONFLICT (tbl, col) DO UPDATE "
+                     "SET kind = excluded.kind, places = excluded.places",
+                 p))
+            return false;
+    }
+    return true;
+}
+
+std::optional<OpenedTable> ServerConnection::openTable(const QString& folder, const TableSpec& spec)
+{
+    error_ = {};
+    if (inTransaction_) {
+        error_ = makeFileError(FileInUse, QStringLiteral("a table cannot be opened inside a transaction"));
+        return std::nullopt;
+    }
+    if (isLocal(folder)) {
+        StoreConnection* l = local();
+        if (!l)
+            return std::nullopt;
+        for (std::size_t i = 0; i < tables_.size(); ++i)
+            if (tables_[i].local >= 0 && tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0 &&
+                tables_[i].schema == folderIdentity(folder).toStdString())
+                return OpenedTable{int(i), false};
+        const auto opened = l->openTable(folder, spec);
+        error_ = l->lastError();
+        if (!opened)
+            return std::nullopt;
+        Table t;
+        t.local = opened->handle;
+        t.schema = folderIdentity(folder).toStdString();
+        t.spec = spec;
+        tables_.push_back(std::move(t));
+        return OpenedTable{int(tables_.size()) - 1, opened->readOnly};
+    }
+    QString schemaName;
+    const std::string schema = schemaOf(folder, &schemaName);
+    if (schema.empty() || !ready())
+        return std::nullopt;
+    for (std::size_t i = 0; i < tables_.size(); ++i)
+        if (tables_[i].local < 0 && tables_[i].schema == schema &&
+            tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
+            return OpenedTable{int(i), false};
+
+    std::optional<Inspection> found;
+    if (schemaExists(schemaName)) {
+        found = inspect(schemaName, schema, spec);
+        if (!found)
+            return std::nullopt;
+    }
+    if (found && found->exists) {
+        const auto changed = changedFormats(*found, spec);
+        if (!changed.empty() && found->version >= spec.version) {
+            const ColumnSpec& c = spec.columns[std::size_t(changed.front().first)];
+            error_ = makeFileError(
+                InvalidRecordDeclaration,
+                QStringLiteral("table %1 in %2, column %3: the stored values are %4, the structure (version %5) reads "
+                               "them as %6")
+                    .arg(spec.name, schemaName, c.name, formatText(changed.front().second))
+                    .arg(spec.version)
+                    .arg(formatText({c.kind, c.places})));
+            return std::nullopt;
+        }
+    }
+    if (!found || !upToDate(*found, schema, spec)) {
+        if (!begin())
+            return std::nullopt;
+        const bool done = lockSchema(schemaName) && prepareSchema(schema) && bringUpToDate(schemaName, schema, spec);
+        if (!done) {
+            const FileError failed = error_;
+            rollback();
+            error_ = failed;
+            return std::nullopt;
+        }
+        if (!commit())
+            return std::nullopt;
+        preparedSchemas_.insert(schema);
+        found = inspect(schemaName, schema, spec);
+        if (!found)
+            return std::nullopt;
+    }
+    Table t;
+    t.schema = schema;
+    t.spec = spec;
+    t.qualified = schema + "." + quoted(spec.name);
+    t.columns = "\"zv_row\", \"zv_version\"";
+    std::string names, marks, sets;
+    int n = 0;
+    for (const ColumnSpec& c : spec.columns) {
+        t.columns += ", " + quoted(c.name);
+        names += (n ? ", " : "") + quoted(c.name);
+        marks += (n ? ", $" : "$") + std::to_string(n + 1);
+        sets += ", " + quoted(c.name) + " = $" + std::to_string(n + 1);
+        ++n;
+    }
+    // Every sort-key column of the table is kept, also those only another file
+    // sharing the table indexes.
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        for (Collation c : {Collation::Slovenian, Collation::SlovenianNoCase}) {
+            const QString name = sortKeyColumn(spec.columns[i].name, c);
+            if (!found->columns.count(name.toUpper()))
+                continue;
+            t.sortKeys.push_back({int(i), c});
+            names += (n ? ", " : "") + quoted(name);
+            marks += (n ? ", $" : "$") + std::to_string(n + 1);
+            sets += ", " + quoted(name) + " = $" + std::to_string(n + 1);
+            ++n;
+        }
+    }
+    const std::string id = "$" + std::to_string(n + 1);
+    // A duplicate key adds nothing and says so by returning no row: the transaction
+    // stays usable for the next number.
+    t.insertSql = "INSERT INTO " + t.qualified + (n ? " (" + names + ") VALUES (" + marks + ")" : " DEFAULT VALUES") +
+                  " ON CONFLICT DO NOTHING RETURNING \"zv_row\", \"zv_version\"";
+    t.updateSql = "UPDATE " + t.qualified + " SET \"zv_version\" = DEFAULT" + sets + " WHERE \"zv_row\" = " + id;
+    t.updateWatchedSql = t.updateSql + " AND \"zv_version\" = $" + std::to_string(n + 2);
+    t.updateSql += " RETURNING \"zv_version\"";
+    t.updateWatchedSql += " RETURNING \"zv_version\"";
+    t.readSql = "SELECT " + t.columns + " FROM " + t.qualified + " WHERE \"zv_row\" = $1";
+    t.deleteSql = "DELETE FROM " + t.qualified + " WHERE \"zv_row\" = $1";
+    t.deleteWatchedSql = t.deleteSql + " AND \"zv_version\" = $2";
+    tables_.push_back(std::move(t));
+    return OpenedTable{int(tables_.size()) - 1, false};
+}
+
+std::optional<QStringList> ServerConnection::tablesIn(const QString& folder)
+{
+    error_ = {};
+    if (isLocal(folder)) {
+        if (!local())
+            return std::nullopt;
+        return local_->tablesIn(folder);
+    }
+    QString schemaName;
+    if (schemaOf(folder, &schemaName).empty() || !ready())
+        return std::nullopt;
+    Params p;
+    p.addText(schemaName);
+    Result r = run("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                   "$1 AND c.relkind IN ('r', 'p') ORDER BY c.relname",
+                   p);
+    if (!r)
+        return std::nullopt;
+    QStringList names;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        names.append(toText(r.get(), i, 0));
+    return names;
+}
+
+DatabaseLook ServerConnection::lookAt(const QString& folder)
+{
+    using State = DatabaseLook::State;
+    DatabaseLook look;
+    look.folderPathLimit = std::numeric_limits<int>::max();
+    if (isLocal(folder))
+        return local() ? local_->lookAt(folder) : look;
+    QString schemaName;
+    const std::string schema = schemaOf(folder, &schemaName);
+    look.path = QStringLiteral("%1, schema %2").arg(server_, schemaName.isEmpty() ? folder : schemaName);
+    const auto fault = [&](State state) {
+        look.state = state;
+        look.detail = error_.text;
+        return look;
+    };
+    if (schema.empty())
+        return fault(State::Unreachable);
+    if (!ready())
+        return fault(State::Unreachable);
+    error_ = {};
+    if (!schemaExists(schemaName))
+        return error_ ? fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable) : look;
+    const std::optional<QStringList> tables = tablesIn(folder);
+    if (!tables)
+        return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
+    for (const QString& table : *tables) {
+        if (isDataTable(table)) {
+            look.tables.append(table);
+            Result r = run("SELECT 1 FROM " + schema + "." + quoted(table) + " LIMIT 1", {}, false);
+            if (!r)
+                return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
+            look.holdsRecords = look.holdsRecords || PQntuples(r.get()) > 0;
+        } else if (table == QLatin1String(kMarksTable)) {
+            Result r = run("SELECT name, value FROM " + schema + "." + kMarksTable, {}, false);
+            if (!r)
+                return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
+            for (int i = 0; i < PQntuples(r.get()); ++i)
+                look.marks.emplace_back(toText(r.get(), i, 0), toText(r.get(), i, 1));
+        }
+    }
+    look.state = State::Usable;
+    return look;
+}
+
+bool ServerConnection::setMark(const QString& folder, const QString& name, const QString& value)
+{
+    error_ = {};
+    QString schemaName;
+    const std::string schema = schemaOf(folder, &schemaName);
+    if (schema.empty() || !ready())
+        return false;
+    if (!inTransaction_ && !preparedSchemas_.count(schema)) {
+        if (!begin())
+            return false;
+        if (!lockSchema(schemaName) || !prepareSchema(schema) || !commit()) {
+            rollback();
+            return false;
+        }
+        preparedSchemas_.insert(schema);
+    } else if (!prepareSchema(schema)) {
+        return false;
+    }
+    Params p;
+    p.addText(name);
+    p.addText(value);
+    return bool(runWrite("INSERT INTO " + schema + "." + kMarksTable +
+                             " (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+                         p));
+}
+
+std::optional<QString> ServerConnection::mark(const QString& folder, const QString& name)
+{
+    error_ = {};
+    QString schemaName;
+    const std::string schema = schemaOf(folder, &schemaName);
+    if (schema.empty() || !ready() || !schemaExists(schemaName))
+        return std::nullopt;
+    Params p;
+    p.addText(name);
+    Result r = run("SELECT value FROM " + schema + "." + kMarksTable + " WHERE name = $1", p);
+    if (!r || PQntuples(r.get()) == 0) {
+        error_ = {};  // no marks table yet: no mark
+        return std::nullopt;
+    }
+    return toText(r.get(), 0, 0);
+}
+
+bool ServerConnection::begin()
+{
+    error_ = {};
+    aborted_ = {};
+    if (inTransaction_ || !ready() || !exec("BEGIN"))
+        return false;
+    inTransaction_ = true;
+    if (local_ && !local_->begin()) {
+        error_ = local_->lastError();
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ServerConnection::commit()
+{
+    error_ = {};
+    if (aborted_) {
+        const FileError failed = aborted_;
+        rollback();
+        error_ = failed;
+        return false;
+    }
+    Result r = run("COMMIT", {}, false);
+    // A transaction the server had given up ends with ROLLBACK.
+    if (r && std::string(PQcmdStatus(r.get())) != "COMMIT") {
+        error_ = makeFileError(StoreFailure, QStringLiteral("the server rolled the transaction back"));
+        r.reset();
+    }
+    inTransaction_ = false;
+    aborted_ = {};
+    if (!r) {
+        if (local_)
+            local_->rollback();
+        return false;
+    }
+    if (local_ && local_->inTransaction() && !local_->commit()) {
+        error_ = local_->lastError();
+        return false;
+    }
+    return true;
+}
+
+void ServerConnection::rollback()
+{
+    if (inTransaction_ && PQstatus(conn_) == CONNECTION_OK)
+        Result(PQexec(conn_, "ROLLBACK"));
+    inTransaction_ = false;
+    aborted_ = {};
+    if (local_)
+        local_->rollback();
+}
+
+Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t) const
+{
+    Row out;
+    out.id = toInt(r, row, 0);
+    out.version = toInt(r, row, 1);
+    out.values.reserve(t.spec.columns.size());
+    for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+        const int at = int(i) + 2;
+        switch (t.spec.columns[i].kind) {
+        case ColumnKind::Integer: out.values.emplace_back(toInt(r, row, at)); break;
+        case ColumnKind::Text: out.values.emplace_back(toText(r, row, at)); break;
+        case ColumnKind::Real:
+            out.values.emplace_back(QByteArray::fromRawData(PQgetvalue(r, row, at), PQgetlength(r, row, at)).toDouble());
+            break;
+        }
+    }
+    return out;
+}
+
+void ServerConnection::addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const
+{
+    for (const SortKey& k : t.sortKeys) {
+        const auto* text = std::get_if<QString>(&values[std::size_t(k.column)]);
+        p.addBytes(sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation));
+    }
+}
+
+std::optional<std::int64_t> ServerConnection::insert(int table, const std::vector<StoredValue>& values,
+                                                     std::int64_t* version)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.insert(h, values, version); });
+    if (aborted_) {
+        error_ = aborted_;
+        return std::nullopt;
+    }
+    if (!ready())
+        return std::nullopt;
+    Params p;
+    for (const StoredValue& v : values)
+        p.add(v);
+    addSortKeys(p, t, values);
+    Result r = run(t.insertSql, p);
+    if (!r)
+        return std::nullopt;
+    if (PQntuples(r.get()) == 0) {
+        error_ = makeFileError(DuplicateKey, QStringLiteral("a unique key of %1 already holds these values").arg(t.spec.name));
+        return std::nullopt;
+    }
+    if (version)
+        *version = toInt(r.get(), 0, 1);
+    return toInt(r.get(), 0, 0);
+}
+
+WriteResult ServerConnection::changedOrMissing(int table, std::int64_t id)
+{
+    if (read(table, id)) {
+        error_ = makeFileError(RecordChanged);
+        return WriteResult::Changed;
+    }
+    return error_.code == RecordNotFound ? WriteResult::Missing : WriteResult::Failed;
+}
+
+WriteResult ServerConnection::update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
+                                     const std::vector<StoredValue>& values, std::int64_t* newVersion)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.update(h, id, expectedVersion, values, newVersion); });
+    if (!ready())
+        return WriteResult::Failed;
+    Params p;
+    for (const StoredValue& v : values)
+        p.add(v);
+    addSortKeys(p, t, values);
+    p.addInt(id);
+    if (expectedVersion)
+        p.addInt(*expectedVersion);
+    Result r = runWrite(expectedVersion ? t.updateWatchedSql : t.updateSql, p);
+    if (!r)
+        return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
+    if (PQntuples(r.get()) > 0) {
+        if (newVersion)
+            *newVersion = toInt(r.get(), 0, 0);
+        return WriteResult::Done;
+    }
+    return changedOrMissing(table, id);
+}
+
+WriteResult ServerConnection::remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.remove(h, id, expectedVersion); });
+    if (!ready())
+        return WriteResult::Failed;
+    Params p;
+    p.addInt(id);
+    if (expectedVersion)
+        p.addInt(*expectedVersion);
+    Result r = runWrite(expectedVersion ? t.deleteWatchedSql : t.deleteSql, p);
+    if (!r)
+        return WriteResult::Failed;
+    if (std::string(PQcmdTuples(r.get())) != "0")
+        return WriteResult::Done;
+    return changedOrMissing(table, id);
+}
+
+std::string ServerConnection::prefixWhere(const Table& t, int index, int equal, int firstParam) const
+{
+    if (index < 0)
+        return " WHERE \"zv_row\" = $" + std::to_string(firstParam);
+    const IndexSpec& ix = t.spec.indexes[std::size_t(index)];
+    std::string sql;
+    for (int i = 0; i < equal; ++i)
+        sql += (i ? " AND " : " WHERE ") + partColumn(t.spec, ix.parts[std::size_t(i)]) + " = $" +
+               std::to_string(firstParam + i);
+    return sql;
+}
+
+void ServerConnection::addPrefix(Params& p, const Table& t, int index, const std::vector<StoredValue>& prefix) const
+{
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (index >= 0)
+            p.addPart(t.spec.indexes[std::size_t(index)].parts[i], prefix[i]);
+        else
+            p.add(prefix[i]);
+    }
+}
+
+std::optional<std::int64_t> ServerConnection::updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
+                                                          const std::vector<int>& columns,
+                                                          const std::vector<StoredValue>& values)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.updateWhere(h, index, prefix, columns, values); });
+    if (!ready())
+        return std::nullopt;
+    Params p;
+    std::string sql = "UPDATE " + t.qualified + " SET \"zv_version\" = DEFAULT";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        p.add(values[i]);
+        sql += ", " + quoted(t.spec.columns[std::size_t(columns[i])].name) + " = $" + std::to_string(p.data.size());
+    }
+    // The sort keys of the columns written go with them.
+    for (const SortKey& k : t.sortKeys)
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == k.column) {
+                const auto* text = std::get_if<QString>(&values[i]);
+                p.addBytes(sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation));
+                sql += ", " + quoted(sortKeyColumn(t.spec.columns[std::size_t(k.column)].name, k.collation)) + " = $" +
+                       std::to_string(p.data.size());
+            }
+    sql += prefixWhere(t, index, int(prefix.size()), int(p.data.size()) + 1);
+    addPrefix(p, t, index, prefix);
+    Result r = runWrite(sql, p);
+    if (!r)
+        return std::nullopt;
+    return QByteArray(PQcmdTuples(r.get())).toLongLong();
+}
+
+std::optional<std::int64_t> ServerConnection::removeWhere(int table, int index, const std::vector<StoredValue>& prefix)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.removeWhere(h, index, prefix); });
+    if (!ready())
+        return std::nullopt;
+    Params p;
+    addPrefix(p, t, index, prefix);
+    Result r = runWrite("DELETE FROM " + t.qualified + prefixWhere(t, index, int(prefix.size()), 1), p);
+    if (!r)
+        return std::nullopt;
+    return QByteArray(PQcmdTuples(r.get())).toLongLong();
+}
+
+std::optional<Row> ServerConnection::read(int table, std::int64_t id)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.read(h, id); });
+    if (!ready())
+        return std::nullopt;
+    Params p;
+    p.addInt(id);
+    Result r = run(t.readSql + lockRead(), p);
+    if (!r)
+        return std::nullopt;
+    if (PQntuples(r.get()) == 0) {
+        error_ = makeFileError(RecordNotFound);
+        return std::nullopt;
+    }
+    return rowFrom(r.get(), 0, t);
+}
+
+std::optional<Row> ServerConnection::firstWith(int table, int column, const StoredValue& value)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.firstWith(h, column, value); });
+    if (!ready())
+        return std::nullopt;
+    Params p;
+    p.add(value);
+    Result r = run("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
+                       quoted(t.spec.columns[std::size_t(column)].name) + " = $1 LIMIT 1" + lockRead(),
+                   p);
+    if (!r)
+        return std::nullopt;
+    if (PQntuples(r.get()) == 0) {
+        error_ = makeFileError(RecordNotFound);
+        return std::nullopt;
+    }
+    return rowFrom(r.get(), 0, t);
+}
+
+// One keyset step: the first `equal` parts equal to the request's values; part
+// `range` (the row id when it equals the number of parts, none when -1) past the
+// request's value in the direction of travel; in index order.
+std::string ServerConnection::seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict) const
+{
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[std::size_t(r.index)].parts : none;
+    auto expr = [&](const IndexPart& p) { return partColumn(t.spec, p); };
+    std::string where;
+    int n = 0;
+    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+    for (int i = 0; i < equal; ++i)
+        add(expr(parts[std::size_t(i)]) + " = $" + std::to_string(++n));
+    if (range >= 0) {
+        const bool rowId = range == int(parts.size());
+        const bool up = rowId ? !r.backward : parts[std::size_t(range)].descending == r.backward;
+        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
+        add((rowId ? std::string("\"zv_row\"") : expr(parts[std::size_t(range)])) + " " + op + " $" +
+            std::to_string(++n));
+    }
+    std::string order;
+    for (const IndexPart& p : parts)
+        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
+    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
+    return "SELECT " + t.columns + " FROM " + t.qualified + where + " ORDER BY " + order + " LIMIT $" +
+           std::to_string(++n);
+}
+
+bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
+{
+    error_ = {};
+    Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.seek(h, r, out); });
+    if (!ready())
+        return false;
+    const int parts = r.index >= 0 ? int(t.spec.indexes[std::size_t(r.index)].parts.size()) : 0;
+    int remaining = r.limit;
+    auto step = [&](int equal, int range, bool strict) -> bool {
+        if (remaining <= 0)
+            return true;
+        std::string& sql = t.seeks[{r.index, r.backward, equal, range, strict}];
+        if (sql.empty())
+            sql = seekSql(t, r, equal, range, strict);
+        Params p;
+        for (int i = 0; i < equal; ++i)
+            p.addPart(t.spec.indexes[std::size_t(r.index)].parts[std::size_t(i)], r.values[std::size_t(i)]);
+        if (range == parts)
+            p.addInt(r.rowId);
+        else if (range >= 0)
+            p.addPart(t.spec.indexes[std::size_t(r.index)].parts[std::size_t(range)], r.values[std::size_t(range)]);
+        p.addInt(remaining);
+        Result res = run(sql + lockRead(), p);
+        if (!res)
+            return false;
+        for (int i = 0; i < PQntuples(res.get()); ++i) {
+            out.push_back(rowFrom(res.get(), i, t));
+            --remaining;
+        }
+        return true;
+    };
+    // Past a position: first the rest of its own level, then each shorter prefix in
+    // turn; every step is one index seek, whatever the size of the table.
+    switch (r.from) {
+    case SeekFrom::Start: return step(r.fixed, -1, true);
+    case SeekFrom::AtValues:
+        if (parts == r.fixed)
+            return step(r.fixed, -1, true);
+        if (!step(parts - 1, parts - 1, false))
+            return false;
+        for (int level = parts - 2; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    case SeekFrom::AfterRow:
+        for (int level = parts; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> ServerConnection::highest(int table, int index, int part,
+                                                      const std::vector<StoredValue>& prefix)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.highest(h, index, part, prefix); });
+    if (!ready())
+        return std::nullopt;
+    if (inTransaction_) {
+        // Stations numbering within the same leading components take turns until the
+        // transaction that adds the number ends, as SQLite's write lock makes them.
+        QString key = QStringLiteral("zadaver number ") + QString::fromStdString(t.qualified) + QLatin1Char(' ') +
+                      QString::number(index);
+        for (const StoredValue& v : prefix)
+            key += QLatin1Char('\x1f') + storedText(v);
+        Params lock;
+        lock.addText(key);
+        if (!runWrite("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", lock))
+            return std::nullopt;
+    }
+    const IndexSpec& ix = t.spec.indexes[std::size_t(index)];
+    const std::string column = quoted(t.spec.columns[std::size_t(ix.parts[std::size_t(part)].column)].name);
+    Params p;
+    addPrefix(p, t, index, prefix);
+    Result r = run("SELECT " + column + " FROM " + t.qualified + prefixWhere(t, index, part, 1) + " ORDER BY " + column +
+                       " DESC LIMIT 1",
+                   p);
+    if (!r)
+        return std::nullopt;
+    return PQntuples(r.get()) > 0 ? toInt(r.get(), 0, 0) : std::int64_t{0};
+}
+
+std::optional<std::int64_t> ServerConnection::count(int table)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.count(h); });
+    if (!ready())
+        return std::nullopt;
+    Result r = run("SELECT count(*) FROM " + t.qualified);
+    if (!r)
+        return std::nullopt;
+    return toInt(r.get(), 0, 0);
+}
+
+bool ServerConnection::clear(int table)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (t.local >= 0)
+        return onLocal(t, [&](StoreConnection& c, int h) { return c.clear(h); });
+    return ready() && bool(runWrite("DELETE FROM " + t.qualified, {}));
+}
+
+// The connection string's parts by keyword; nothing when libpq cannot read it.
+std::optional<std::map<QString, QString>> connectionParts(const QString& connection, QString* why)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    if (!options) {
+        if (why)
+            *why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        return std::nullopt;
+    }
+    std::map<QString, QString> parts;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            parts[QString::fromUtf8(o->keyword)] = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return parts;
+}
+
+}  // namespace
+
+StoreChoice readStoreChoice(const QString& dataFolder)
+{
+    StoreChoice choice;
+    const auto config = sharedIniFile(PathMap(dataFolder).configFile());
+    const QString section = QString::fromLatin1(kServerStoreSection);
+    const QString kind = config->value(section, u"Kind").value_or(QString()).trimmed();
+    if (kind.isEmpty() || kind.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        return choice;
+    if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) != 0) {
+        choice.fault = QStringLiteral("Kind=%1 in section \"Store\": the program knows \"postgresql\" and \"sqlite\"")
+                           .arg(kind);
+        return choice;
+    }
+    ServerStoreSettings s;
+    s.connection = config->value(section, u"Connection").value_or(QString()).trimmed();
+    QString why;
+    const auto parts = connectionParts(s.connection, &why);
+    if (!parts) {
+        choice.fault = QStringLiteral("Connection in section \"Store\" cannot be read: %1").arg(why);
+        return choice;
+    }
+    if (parts->count(QStringLiteral("password"))) {
+        choice.fault = QStringLiteral("Connection in section \"Store\" holds a password. Passwords do not belong in "
+                                      "zadaver.conf: keep it in the password file of the server's client "
+                                      "(~/.pgpass) and remove it from the connection.");
+        return choice;
+    }
+    const QString root = config->value(section, u"Root").value_or(QString()).trimmed();
+    const QDir data(QDir::cleanPath(QDir(dataFolder).absolutePath()));
+    s.root = root.isEmpty() ? QDir::cleanPath(data.absoluteFilePath(QStringLiteral("../.."))) : QDir::cleanPath(data.absoluteFilePath(root));
+    choice.server = s;
+    return choice;
+}
+
+QString serverName(const QString& connection)
+{
+    const auto parts = connectionParts(connection, nullptr).value_or(std::map<QString, QString>{});
+    auto part = [&](const char* key, const QString& fallback) {
+        auto it = parts.find(QString::fromLatin1(key));
+        return it == parts.end() ? fallback : it->second;
+    };
+    const QString host = part("host", qEnvironmentVariable("PGHOST", QStringLiteral("localhost")));
+    const QString port = part("port", qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
+    const QString db = part("dbname", qEnvironmentVariable("PGDATABASE"));
+    QString name = QStringLiteral("server %1:%2").arg(host, port);
+    if (!db.isEmpty())
+        name += QStringLiteral(", database %1").arg(db);
+    return name;
+}
+
+QString serverSchemaName(const QString& root, const QString& folder)
+{
+    const QString base = folderIdentity(root);
+    const QString path = folderIdentity(folder);
+    QString relative;
+    if (path == base)
+        relative = QStringLiteral(".");
+    else if (path.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))
+        relative = path.mid(base.size() + (base.endsWith(QLatin1Char('/')) ? 0 : 1));
+    else
+        return {};
+    // Names of the server's own schemas are not taken.
+    const bool reserved = relative.startsWith(QLatin1String("pg_"), Qt::CaseInsensitive) ||
+                          relative.compare(QLatin1String("information_schema"), Qt::CaseInsensitive) == 0;
+    if (!reserved && relative.toUtf8().size() <= kIdentifierBytes)
+        return relative;
+    const QByteArray hash = QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    QString cut = relative;
+    while (cut.toUtf8().size() > kIdentifierBytes - 4 - hash.size())
+        cut.chop(1);
+    return QStringLiteral("zv_") + cut + QLatin1Char('~') + QString::fromLatin1(hash);
+}
+
+std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error)
+{
+    const QString server = serverName(settings.connection);
+    PGconn* conn = PQconnectdb(settings.connection.toUtf8().constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
+                                                     .arg(server, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                                                       : QStringLiteral("out of memory")));
+        PQfinish(conn);
+        return nullptr;
+    }
+    auto connection = std::make_unique<ServerConnection>(conn, settings);
+    if (!connection->startSession()) {
+        if (error)
+            *error = connection->lastError();
+        return nullptr;
+    }
+    return connection;
+}
+
+ConnectionFactory serverConnectionFactory(ServerStoreSettings settings)
+{
+    return [settings = std::move(settings)](FileError* error) { return openServerConnection(settings, error); };
+}
+
+}  // namespace platform::data

@@ -1,0 +1,59 @@
+#pragma once
+// The server store: the data folders of several workstations on one PostgreSQL
+// server (libpq). Chosen by section "Store" of "zadaver.conf" in the data folder:
+//
+//   [Store]
+//   Kind=postgresql
+//   Connection=host=server dbname=zadaver user=prodaja
+//   Root=/home/prodaja/zadaver
+//
+// No section (or Kind=sqlite) keeps the SQLite store. The connection string takes
+// libpq's keywords; a password never stands in it: libpq finds it in the user's
+// password file (~/.pgpass, PGPASSFILE) or in PGPASSWORD.
+//
+// Every data folder (and the firm's folder above it) is one schema, named by the
+// folder's path relative to the root (default: the folder two above the data
+// folder, so that a firm's folder and its year folders keep their names on every
+// station). Tables, keys, sort keys, row ids, row versions and structure versions
+// are those of the SQLite store; text orders by bytes (collation "C") and Slovenian
+// keys through the same binary sort keys, so both stores order alike. Work files
+// (private folders of windows) stay in a local SQLite database.
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "platform/data/context.h"
+#include "platform/data/store.h"
+
+namespace platform::data {
+
+inline constexpr const char* kServerStoreSection = "Store";
+
+struct ServerStoreSettings {
+    QString connection;  // libpq connection string
+    QString root;        // folder whose relative paths name the schemas (absolute)
+};
+
+// What section "Store" of a data folder's configuration chooses.
+struct StoreChoice {
+    std::optional<ServerStoreSettings> server;  // nothing: the SQLite store
+    QString fault;                              // why the section cannot be used; empty when it can
+};
+StoreChoice readStoreChoice(const QString& dataFolder);
+
+// The server as people name it: "server host:port, database name".
+QString serverName(const QString& connection);
+
+// The schema of a folder under `root`: its relative path ("firma/2026"; "." for the
+// root itself). A name past the server's 63 bytes is cut and made unique by a hash
+// of the whole path. Empty when the folder lies outside the root.
+QString serverSchemaName(const QString& root, const QString& folder);
+
+// A connection to the server; nothing when it cannot be made (error names the
+// server and the reason).
+std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error = nullptr);
+ConnectionFactory serverConnectionFactory(ServerStoreSettings settings);
+
+}  // namespace platform::data

@@ -1,0 +1,269 @@
+// The server store: how a data folder chooses it, how folders become schemas, a
+// server that cannot be reached, two folders that never meet, the Slovenian order
+// alike on both stores, and a server that goes away and comes back.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+#include "datafixture.h"
+#include "platform/data/pgstore.h"
+#include "support/teststore.h"
+
+using namespace datatest;
+
+namespace {
+
+// Tests that need the throw-away server run in the suite's server pass only.
+#define ZV_SERVER_STORE_ONLY()                                                    \
+    do {                                                                          \
+        if (!::testsupport::onServerStore())                                      \
+            GTEST_SKIP() << "runs in the pass against the server store";          \
+    } while (false)
+
+TEST(ServerStoreSettings, SectionStoreChoosesTheStore)
+{
+    struct Case {
+        const char* name;
+        const char* conf;        // zadaver.conf; nullptr: none
+        bool server;
+        const char* fault;       // a part of the fault; nullptr: none
+    };
+    const Case cases[] = {
+        {"no configuration", nullptr, false, nullptr},
+        {"no section", "[Drives]\r\nC=/tmp\r\n", false, nullptr},
+        {"sqlite named", "[Store]\r\nKind=sqlite\r\n", false, nullptr},
+        {"postgresql", "[Store]\r\nKind=PostgreSQL\r\nConnection=host=db dbname=zadaver user=prodaja\r\n", true, nullptr},
+        {"unknown kind", "[Store]\r\nKind=oracle\r\n", false, "oracle"},
+        {"password in the connection",
+         "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname=zadaver password=skrivnost\r\n", false, "password"},
+        {"unreadable connection", "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname\r\n", false, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        if (c.conf)
+            folder.write(QStringLiteral("zadaver.conf"), c.conf);
+        const StoreChoice choice = readStoreChoice(folder.path());
+        EXPECT_EQ(choice.server.has_value(), c.server);
+        if (c.fault) {
+            EXPECT_TRUE(choice.fault.contains(QString::fromLatin1(c.fault))) << choice.fault.toStdString();
+        } else {
+            EXPECT_TRUE(choice.fault.isEmpty()) << choice.fault.toStdString();
+        }
+        if (choice.server) {
+            EXPECT_FALSE(choice.fault.contains(QStringLiteral("skrivnost")));
+        }
+    }
+}
+
+TEST(ServerStoreSettings, TheRootIsTwoFoldersUpUnlessSet)
+{
+    testsupport::TempFolder folder;
+    const QString data = folder.file(QStringLiteral("firma/2026"));
+    folder.write(QStringLiteral("firma/2026/zadaver.conf"), "[Store]\r\nKind=postgresql\r\nConnection=dbname=z\r\n");
+    auto choice = readStoreChoice(data);
+    ASSERT_TRUE(choice.server);
+    EXPECT_EQ(choice.server->root, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(serverSchemaName(choice.server->root, data), QStringLiteral("firma/2026"));
+    EXPECT_EQ(serverSchemaName(choice.server->root, folder.file(QStringLiteral("firma"))), QStringLiteral("firma"));
+
+    folder.write(QStringLiteral("firma/2026/zadaver.conf"),
+                 "[Store]\r\nKind=postgresql\r\nConnection=dbname=z\r\nRoot=..\r\n");
+    choice = readStoreChoice(data);
+    ASSERT_TRUE(choice.server);
+    EXPECT_EQ(choice.server->root, folder.file(QStringLiteral("firma")));
+}
+
+TEST(ServerStoreSettings, FoldersBecomeSchemaNamesThatFitAndNeverMeet)
+{
+    const QString root = QStringLiteral("/srv/zadaver");
+    EXPECT_EQ(serverSchemaName(root, root), QStringLiteral("."));
+    EXPECT_EQ(serverSchemaName(root, root + QStringLiteral("/Firma d.o.o./2026")), QStringLiteral("Firma d.o.o./2026"));
+    EXPECT_EQ(serverSchemaName(root, QStringLiteral("/srv/zadaver2/firma")), QString());  // outside, not a prefix
+    EXPECT_EQ(serverSchemaName(root, QStringLiteral("/srv")), QString());
+    const QString longer = root + QStringLiteral("/") + QString(40, QChar(u'č')) + QStringLiteral("/2026");
+    const QString other = root + QStringLiteral("/") + QString(40, QChar(u'č')) + QStringLiteral("/2025");
+    const QString a = serverSchemaName(root, longer);
+    const QString b = serverSchemaName(root, other);
+    EXPECT_LE(a.toUtf8().size(), 63);
+    EXPECT_LE(b.toUtf8().size(), 63);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, serverSchemaName(root, longer));  // the same on every station
+    EXPECT_FALSE(serverSchemaName(root, root + QStringLiteral("/pg_catalog")).startsWith(QStringLiteral("pg_")));
+}
+
+TEST(ServerStoreConnection, AServerThatCannotBeReachedIsNamedWithTheReason)
+{
+    testsupport::TempFolder folder;  // no server listens here
+    FileError error;
+    const auto connection = openServerConnection(
+        {QStringLiteral("host=%1 port=5999 dbname=nikjer user=nihce connect_timeout=5").arg(folder.path()),
+         folder.path()},
+        &error);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("server %1:5999, database nikjer").arg(folder.path())))
+        << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("No such file"))) << error.text.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+class ServerStoreTest : public DataTest {};
+
+// Two firms' folders hold tables of the same name: each its own rows.
+TEST_F(ServerStoreTest, TwoFoldersAreTwoSchemasThatNeverMeet)
+{
+    ZV_SERVER_STORE_ONLY();
+    auto connection = openServerConnection(testsupport::testServerSettings());
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("partner");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("CODE"), ColumnKind::Integer}, {QStringLiteral("NAME"), ColumnKind::Text}};
+    spec.indexes = {{QStringLiteral("partner_code"), {{0}}, true}};
+    testsupport::TempFolder second;
+    const auto a = connection->openTable(folder_.path(), spec);
+    const auto b = connection->openTable(second.path(), spec);
+    ASSERT_TRUE(a && b) << connection->lastError().text.toStdString();
+    ASSERT_TRUE(connection->insert(a->handle, {std::int64_t{1}, QStringLiteral("Prva")}, nullptr));
+    ASSERT_TRUE(connection->insert(b->handle, {std::int64_t{1}, QStringLiteral("Druga")}, nullptr));
+    EXPECT_EQ(connection->count(a->handle), 1);
+    EXPECT_EQ(connection->count(b->handle), 1);
+    std::vector<Row> rows;
+    ASSERT_TRUE(connection->seek(b->handle, {}, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<QString>(rows[0].values[1]), QStringLiteral("Druga"));
+    const DatabaseLook look = connection->lookAt(second.path());
+    EXPECT_EQ(look.state, DatabaseLook::State::Usable);
+    EXPECT_EQ(look.tables, QStringList{QStringLiteral("partner")});
+    EXPECT_TRUE(look.holdsRecords);
+    testsupport::TempFolder empty;
+    EXPECT_EQ(connection->lookAt(empty.path()).state, DatabaseLook::State::Missing);
+    EXPECT_EQ(connection->tablesIn(empty.path()), QStringList());
+}
+
+// One transaction writes into two folders' schemas and commits or rolls back as one.
+TEST_F(ServerStoreTest, OneTransactionSpansTheSchemasOfSeveralFolders)
+{
+    ZV_SERVER_STORE_ONLY();
+    auto connection = openServerConnection(testsupport::testServerSettings());
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("firm");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    testsupport::TempFolder second;
+    const auto a = connection->openTable(folder_.path(), spec);
+    const auto b = connection->openTable(second.path(), spec);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(connection->begin());
+    ASSERT_TRUE(connection->insert(a->handle, {std::int64_t{1}}, nullptr));
+    ASSERT_TRUE(connection->insert(b->handle, {std::int64_t{1}}, nullptr));
+    connection->rollback();
+    EXPECT_EQ(connection->count(a->handle), 0);
+    EXPECT_EQ(connection->count(b->handle), 0);
+    ASSERT_TRUE(connection->begin());
+    ASSERT_TRUE(connection->insert(a->handle, {std::int64_t{1}}, nullptr));
+    ASSERT_TRUE(connection->insert(b->handle, {std::int64_t{1}}, nullptr));
+    ASSERT_TRUE(connection->commit());
+    EXPECT_EQ(connection->count(a->handle), 1);
+    EXPECT_EQ(connection->count(b->handle), 1);
+}
+
+// Names with č, š, ž, ć, đ, capitals and digits read in the same order, forward and
+// backward, from the SQLite store and from the server store.
+TEST_F(ServerStoreTest, SlovenianNamesReadInTheSameOrderOnBothStores)
+{
+    ZV_SERVER_STORE_ONLY();
+    const std::vector<QString> names = {
+        QStringLiteral("Čebela"), QStringLiteral("cesta"),  QStringLiteral("Ćevap"),  QStringLiteral("dan"),
+        QStringLiteral("Đurđa"),  QStringLiteral("Dz"),     QStringLiteral("šola"),   QStringLiteral("Sova"),
+        QStringLiteral("žaba"),   QStringLiteral("Zebra"),  QStringLiteral("z10"),    QStringLiteral("z9"),
+        QStringLiteral("Ana"),    QStringLiteral("ana"),    QStringLiteral("1. maj"), QStringLiteral("čaj"),
+        QStringLiteral("Cvet"),   QStringLiteral("ŽELVA"),  QStringLiteral(""),       QStringLiteral("Š"),
+    };
+    auto readAll = [&](StoreConnection& store, const QString& folder, bool backward, bool noCase) {
+        TableSpec spec;
+        spec.name = QStringLiteral("imena");
+        spec.version = 1;
+        spec.columns = {{QStringLiteral("NAME"), ColumnKind::Text}};
+        spec.indexes = {{QStringLiteral("imena_name"), {{0, false, Collation::Slovenian}}, false},
+                        {QStringLiteral("imena_nc"), {{0, true, Collation::SlovenianNoCase}}, false}};
+        const auto t = store.openTable(folder, spec);
+        EXPECT_TRUE(t) << store.lastError().text.toStdString();
+        if (store.count(t->handle) == 0) {
+            for (const QString& n : names)
+                EXPECT_TRUE(store.insert(t->handle, {n}, nullptr));
+        }
+        SeekRequest r;
+        r.index = noCase ? 1 : 0;
+        r.backward = backward;
+        r.limit = 100;
+        std::vector<Row> rows;
+        EXPECT_TRUE(store.seek(t->handle, r, rows));
+        std::vector<QString> out;
+        for (const Row& row : rows)
+            out.push_back(std::get<QString>(row.values[0]));
+        return out;
+    };
+    auto server = openServerConnection(testsupport::testServerSettings());
+    auto local = openSqliteConnection();
+    ASSERT_TRUE(server && local);
+    for (bool backward : {false, true}) {
+        for (bool noCase : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "backward " << backward << ", no case " << noCase);
+            const auto onServer = readAll(*server, folder_.path(), backward, noCase);
+            EXPECT_EQ(onServer, readAll(*local, folder_.path(), backward, noCase));
+            EXPECT_EQ(onServer.size(), names.size());
+        }
+    }
+}
+
+// The server goes away while the program holds its connection: the next write fails
+// with the layer's error and leaves nothing half-written; once the server is back,
+// the program goes on over a new connection.
+TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
+{
+    ZV_SERVER_STORE_ONLY();
+    // A server of its own: the suite's server serves the other tests meanwhile.
+    testsupport::TempFolder place;
+    const QString dir = place.file(QStringLiteral("server"));
+    const QString script = qEnvironmentVariable("ZV_TEST_PG_SCRIPT");
+    auto server = [&](const char* command) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script, QString::fromLatin1(command), dir});
+        EXPECT_TRUE(p.waitForFinished(180000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    // Run as root, the server's own user must pass through to its folder.
+    QFile::setPermissions(place.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                            QFile::ExeOther);
+    server("start");
+    const ServerStoreSettings settings{QStringLiteral("host=%1 port=5432 user=zadaver dbname=zadaver").arg(dir),
+                                       QStringLiteral("/")};
+    auto connection = openServerConnection(settings);
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("stock");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
+    const auto t = connection->openTable(folder_.path(), spec);
+    ASSERT_TRUE(t) << connection->lastError().text.toStdString();
+    ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{1}}, nullptr));
+
+    server("halt");
+    EXPECT_FALSE(connection->begin() && connection->insert(t->handle, {std::int64_t{2}}, nullptr) &&
+                 connection->insert(t->handle, {std::int64_t{3}}, nullptr) && connection->commit());
+    connection->rollback();
+    EXPECT_EQ(connection->lastError().code, StoreFailure);
+    EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
+        << connection->lastError().text.toStdString();
+
+    server("resume");
+    ASSERT_TRUE(connection->insert(t->handle, {std::int64_t{4}}, nullptr)) << connection->lastError().text.toStdString();
+    EXPECT_EQ(connection->count(t->handle), 2);  // 1 and 4: nothing of the failed transaction
+    connection.reset();
+    server("stop");
+}
+
+}  // namespace
