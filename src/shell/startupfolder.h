@@ -3,6 +3,7 @@
 // foreign or half-made folder is never opened as if it were sound:
 // - the folder's path must be writable in Windows-1250, as section "FILE" of the
 //   settings keeps the data files' names in it;
+// - a server store named in section "Store" of zadaver.conf must be reachable;
 // - every settings file must be readable text (a file that cannot be read would give
 //   the default settings, the default access password among them);
 // - every database that the data files lead to must be usable: not damaged, not
@@ -14,13 +15,12 @@
 
 #include <QString>
 
+#include "platform/data/context.h"
+
 namespace platform {
 class PathMap;
 class Settings;
 }  // namespace platform
-namespace platform::data {
-class DataEnvironment;
-}
 
 namespace shell {
 

@@ -223,7 +223,10 @@ private:
     bool lockSchema(const QString& name);
     std::optional<Inspection> inspect(const QString& schemaName, const std::string& schema, const TableSpec& spec);
     static bool upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec);
-    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec);
+    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec)
+    {
+        return storeformat::changedFormats(found.recorded, found.declared, spec);
+    }
     bool bringUpToDate(const QString& schemaName, const std::string& schema, const TableSpec& spec);
     bool convertColumn(const std::string& schema, const TableSpec& spec, int column, const ColumnFormat& from,
                        const std::set<QString>& columns);
@@ -241,10 +244,11 @@ private:
     }
 
     Row rowFrom(const PGresult* r, int row, const Table& t) const;
+    // A one-row query: the row, or nothing with RecordNotFound or the store's error.
+    std::optional<Row> oneRow(const Table& t, const std::string& sql, const Params& params);
     void addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const;
     std::string prefixWhere(const Table& t, int index, int equal, int firstParam) const;
     void addPrefix(Params& p, const Table& t, int index, const std::vector<StoredValue>& prefix) const;
-    std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict) const;
     WriteResult changedOrMissing(int table, std::int64_t id);
     // Inside a transaction the rows read are locked until it ends, as SQLite's write
     // lock keeps them: a value read, changed and written back loses no other
@@ -502,26 +506,6 @@ std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QStr
     for (int i = 0; i < PQntuples(r.get()); ++i)
         found.indexes[toText(r.get(), i, 0)] = toText(r.get(), i, 1).toStdString();
     return found;
-}
-
-std::vector<std::pair<int, ColumnFormat>> ServerConnection::changedFormats(const Inspection& found,
-                                                                            const TableSpec& spec)
-{
-    std::vector<std::pair<int, ColumnFormat>> out;
-    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec& c = spec.columns[i];
-        const QString name = c.name.toUpper();
-        ColumnFormat stored;
-        if (auto r = found.recorded.find(name); r != found.recorded.end())
-            stored = r->second;
-        else if (auto d = found.declared.find(name); d != found.declared.end())
-            stored = {d->second.kind, c.places};
-        else
-            continue;  // added by this structure
-        if (stored != ColumnFormat{c.kind, c.places})
-            out.emplace_back(int(i), stored);
-    }
-    return out;
 }
 
 bool ServerConnection::upToDate(const Inspection& found, const std::string& schema, const TableSpec& spec)
@@ -1194,18 +1178,9 @@ std::optional<Row> ServerConnection::read(int table, std::int64_t id)
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.read(h, id); });
-    if (!ready())
-        return std::nullopt;
     Params p;
     p.addInt(id);
-    Result r = run(t.readSql + lockRead(), p);
-    if (!r)
-        return std::nullopt;
-    if (PQntuples(r.get()) == 0) {
-        error_ = makeFileError(RecordNotFound);
-        return std::nullopt;
-    }
-    return rowFrom(r.get(), 0, t);
+    return oneRow(t, t.readSql, p);
 }
 
 std::optional<Row> ServerConnection::firstWith(int table, int column, const StoredValue& value)
@@ -1214,13 +1189,19 @@ std::optional<Row> ServerConnection::firstWith(int table, int column, const Stor
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.firstWith(h, column, value); });
-    if (!ready())
-        return std::nullopt;
     Params p;
     p.add(value);
-    Result r = run("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
-                       quoted(t.spec.columns[std::size_t(column)].name) + " = $1 LIMIT 1" + lockRead(),
-                   p);
+    return oneRow(t,
+                  "SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
+                      quoted(t.spec.columns[std::size_t(column)].name) + " = $1 LIMIT 1",
+                  p);
+}
+
+std::optional<Row> ServerConnection::oneRow(const Table& t, const std::string& sql, const Params& params)
+{
+    if (!ready())
+        return std::nullopt;
+    Result r = run(sql + lockRead(), params);
     if (!r)
         return std::nullopt;
     if (PQntuples(r.get()) == 0) {
@@ -1228,34 +1209,6 @@ std::optional<Row> ServerConnection::firstWith(int table, int column, const Stor
         return std::nullopt;
     }
     return rowFrom(r.get(), 0, t);
-}
-
-// One keyset step: the first `equal` parts equal to the request's values; part
-// `range` (the row id when it equals the number of parts, none when -1) past the
-// request's value in the direction of travel; in index order.
-std::string ServerConnection::seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict) const
-{
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[std::size_t(r.index)].parts : none;
-    auto expr = [&](const IndexPart& p) { return partColumn(t.spec, p); };
-    std::string where;
-    int n = 0;
-    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
-    for (int i = 0; i < equal; ++i)
-        add(expr(parts[std::size_t(i)]) + " = $" + std::to_string(++n));
-    if (range >= 0) {
-        const bool rowId = range == int(parts.size());
-        const bool up = rowId ? !r.backward : parts[std::size_t(range)].descending == r.backward;
-        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
-        add((rowId ? std::string("\"zv_row\"") : expr(parts[std::size_t(range)])) + " " + op + " $" +
-            std::to_string(++n));
-    }
-    std::string order;
-    for (const IndexPart& p : parts)
-        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
-    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
-    return "SELECT " + t.columns + " FROM " + t.qualified + where + " ORDER BY " + order + " LIMIT $" +
-           std::to_string(++n);
 }
 
 bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
@@ -1273,7 +1226,8 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
             return true;
         std::string& sql = t.seeks[{r.index, r.backward, equal, range, strict}];
         if (sql.empty())
-            sql = seekSql(t, r, equal, range, strict);
+            sql = keysetSql(t.spec, t.qualified, t.columns, r, equal, range, strict,
+                            [](int n) { return "$" + std::to_string(n); });
         Params p;
         for (int i = 0; i < equal; ++i)
             p.addPart(t.spec.indexes[std::size_t(r.index)].parts[std::size_t(i)], r.values[std::size_t(i)]);
@@ -1291,26 +1245,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         }
         return true;
     };
-    // Past a position: first the rest of its own level, then each shorter prefix in
-    // turn; every step is one index seek, whatever the size of the table.
-    switch (r.from) {
-    case SeekFrom::Start: return step(r.fixed, -1, true);
-    case SeekFrom::AtValues:
-        if (parts == r.fixed)
-            return step(r.fixed, -1, true);
-        if (!step(parts - 1, parts - 1, false))
-            return false;
-        for (int level = parts - 2; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
-    case SeekFrom::AfterRow:
-        for (int level = parts; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
-    }
-    return true;
+    return keysetSteps(r, parts, step);
 }
 
 std::optional<std::int64_t> ServerConnection::highest(int table, int index, int part,

@@ -248,10 +248,10 @@ private:
     bool takeStation(Database& d);
     std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
     static bool upToDate(const Inspection& found, const TableSpec& spec);
-    // The columns of the definition whose stored values have another format (kind or
-    // places): column number and the stored format. A column whose format was never
-    // recorded counts as its SQL type with the definition's places.
-    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec);
+    static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec)
+    {
+        return storeformat::changedFormats(found.recorded, found.declared, spec);
+    }
     // Converts the stored values of a column to the definition's format (see
     // convertedValue); refuses, naming the table, column and value, when one cannot be
     // converted exactly. Drops the column's sort keys (`columns`: the table's, upper case).
@@ -259,7 +259,6 @@ private:
                        const std::set<QString>& columns);
     bool recordFormats(const std::string& schema, const TableSpec& spec);
     bool bringUpToDate(const std::string& schema, const TableSpec& spec);
-    std::string seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict);
     // A version no row of the table's database had before: the connection's station
     // number in that database above a count of this connection's own writes. Neither
     // goes back with a rollback.
@@ -528,26 +527,6 @@ std::optional<SqliteConnection::Inspection> SqliteConnection::inspect(const std:
              [&](sqlite3_stmt* s) { found.indexes[text(s, 0)] = text(s, 1).toStdString(); }))
         return std::nullopt;
     return found;
-}
-
-std::vector<std::pair<int, ColumnFormat>> SqliteConnection::changedFormats(const Inspection& found,
-                                                                            const TableSpec& spec)
-{
-    std::vector<std::pair<int, ColumnFormat>> out;
-    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec& c = spec.columns[i];
-        const QString name = c.name.toUpper();
-        ColumnFormat stored;
-        if (auto r = found.recorded.find(name); r != found.recorded.end())
-            stored = r->second;
-        else if (auto d = found.declared.find(name); d != found.declared.end())
-            stored = {d->second.kind, c.places};
-        else
-            continue;  // added by this structure
-        if (stored != ColumnFormat{c.kind, c.places})
-            out.emplace_back(int(i), stored);
-    }
-    return out;
 }
 
 bool SqliteConnection::upToDate(const Inspection& found, const TableSpec& spec)
@@ -1288,31 +1267,6 @@ std::optional<Row> SqliteConnection::oneRow(sqlite3_stmt* stmt, const Table& t,
     return std::nullopt;
 }
 
-// One keyset step: the first `equal` parts equal to the request's values; part
-// `range` (the row id when it equals the number of parts, none when -1) past the
-// request's value in the direction of travel; in index order.
-std::string SqliteConnection::seekSql(const Table& t, const SeekRequest& r, int equal, int range, bool strict)
-{
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
-    auto expr = [&](const IndexPart& p) { return partColumn(t.spec, p); };
-    std::string where;
-    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
-    for (int i = 0; i < equal; ++i)
-        add(expr(parts[i]) + " = ?");
-    if (range >= 0) {
-        const bool rowId = range == int(parts.size());
-        const bool up = rowId ? !r.backward : parts[range].descending == r.backward;
-        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
-        add((rowId ? std::string("\"zv_row\"") : expr(parts[range])) + " " + op + " ?");
-    }
-    std::string order;
-    for (const IndexPart& p : parts)
-        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
-    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
-    return "SELECT " + t.columns + " FROM " + t.qualified + where + " ORDER BY " + order + " LIMIT ?";
-}
-
 bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
 {
     error_ = {};
@@ -1324,7 +1278,8 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
             return true;
         sqlite3_stmt*& stmt = t.seeks[{r.index, r.backward, equal, range, strict}];
         if (!stmt)
-            stmt = prepare(seekSql(t, r, equal, range, strict));
+            stmt = prepare(keysetSql(t.spec, t.qualified, t.columns, r, equal, range, strict,
+                                     [](int) { return std::string("?"); }));
         if (!stmt)
             return false;
         Use use{stmt};
@@ -1343,27 +1298,7 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         }
         return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
     };
-    // Past a position: first the rest of its own level, then each shorter prefix in
-    // turn; every step is one index seek, whatever the size of the table.
-    switch (r.from) {
-    case SeekFrom::Start:
-        return step(r.fixed, -1, true);
-    case SeekFrom::AtValues:
-        if (parts == r.fixed)
-            return step(r.fixed, -1, true);
-        if (!step(parts - 1, parts - 1, false))
-            return false;
-        for (int level = parts - 2; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
-    case SeekFrom::AfterRow:
-        for (int level = parts; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
-    }
-    return true;
+    return keysetSteps(r, parts, step);
 }
 
 std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int part,

@@ -131,6 +131,74 @@ std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
 }
 
 
+std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString, ColumnFormat>& recorded,
+                                                         const std::map<QString, ColumnFormat>& declared,
+                                                         const TableSpec& spec)
+{
+    std::vector<std::pair<int, ColumnFormat>> out;
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        const ColumnSpec& c = spec.columns[i];
+        const QString name = c.name.toUpper();
+        ColumnFormat stored;
+        if (auto r = recorded.find(name); r != recorded.end())
+            stored = r->second;
+        else if (auto d = declared.find(name); d != declared.end())
+            stored = {d->second.kind, c.places};
+        else
+            continue;  // added by this structure
+        if (stored != ColumnFormat{c.kind, c.places})
+            out.emplace_back(int(i), stored);
+    }
+    return out;
+}
+
+std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
+                      const SeekRequest& r, int equal, int range, bool strict,
+                      const std::function<std::string(int)>& parameter)
+{
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    auto expr = [&](const IndexPart& p) { return partColumn(spec, p); };
+    std::string where;
+    int n = 0;
+    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+    for (int i = 0; i < equal; ++i)
+        add(expr(parts[std::size_t(i)]) + " = " + parameter(++n));
+    if (range >= 0) {
+        const bool rowId = range == int(parts.size());
+        const bool up = rowId ? !r.backward : parts[std::size_t(range)].descending == r.backward;
+        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
+        add((rowId ? std::string("\"zv_row\"") : expr(parts[std::size_t(range)])) + " " + op + " " + parameter(++n));
+    }
+    std::string order;
+    for (const IndexPart& p : parts)
+        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
+    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
+    return "SELECT " + columns + " FROM " + table + where + " ORDER BY " + order + " LIMIT " + parameter(++n);
+}
+
+bool keysetSteps(const SeekRequest& r, int parts, const std::function<bool(int, int, bool)>& step)
+{
+    switch (r.from) {
+    case SeekFrom::Start: return step(r.fixed, -1, true);
+    case SeekFrom::AtValues:
+        if (parts == r.fixed)
+            return step(r.fixed, -1, true);
+        if (!step(parts - 1, parts - 1, false))
+            return false;
+        for (int level = parts - 2; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    case SeekFrom::AfterRow:
+        for (int level = parts; level >= r.fixed; --level)
+            if (!step(level, level, true))
+                return false;
+        return true;
+    }
+    return true;
+}
+
 bool isDataTable(const QString& name)
 {
     return !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&

@@ -3,8 +3,10 @@
 // sort-key columns of Slovenian text parts, blank values, the formats of stored
 // values and their exact conversion. The SQL dialect of each store stays its own.
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,27 @@ QString storedText(const StoredValue& v);
 // text becomes the number it spells); nothing when that cannot be done without
 // changing the value. Floating-point columns are never converted.
 std::optional<StoredValue> convertedValue(const StoredValue& v, const ColumnFormat& from, const ColumnFormat& to);
+
+// The columns of a definition whose stored values have another format (kind or
+// places): column number and the stored format. `recorded`: the formats the store
+// recorded (upper-case names); `declared`: the kinds of the columns by their SQL
+// type, which count with the definition's places where nothing was recorded.
+std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString, ColumnFormat>& recorded,
+                                                         const std::map<QString, ColumnFormat>& declared,
+                                                         const TableSpec& spec);
+
+// One keyset step over `table` (its `columns` selected): the first `equal` parts of
+// the request's index equal to parameters; part `range` (the row id when it equals
+// the number of parts, none when -1) past a parameter in the direction of travel; in
+// index order, then row ids; at most a parameter's number of rows. `parameter(n)`
+// writes the n-th parameter (from 1) in the store's dialect.
+std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
+                      const SeekRequest& r, int equal, int range, bool strict,
+                      const std::function<std::string(int)>& parameter);
+// The steps of a keyset request past its position: first the rest of its own level,
+// then each shorter prefix in turn; every step is one index seek, whatever the size
+// of the table. `step(equal, range, strict)` as keysetSql takes them; false stops.
+bool keysetSteps(const SeekRequest& r, int parts, const std::function<bool(int, int, bool)>& step);
 
 // Tables of the program's own beside the data tables ("zv_...") and the store's own.
 bool isDataTable(const QString& name);
