@@ -8,6 +8,7 @@
 
 #include "datafixture.h"
 #include "platform/data/pgstore.h"
+#include "platform/data/sqlitestore.h"
 #include "support/teststore.h"
 
 using namespace datatest;
