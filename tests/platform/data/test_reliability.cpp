@@ -33,9 +33,12 @@ protected:
     QString integrity() const { return sqlRows(QStringLiteral("PRAGMA integrity_check")).join(QString()); }
 };
 
-TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)
+// Four processes on SQLite, eight stations on the server, each adding a thousand
+// numbered documents of five lines.
+TEST_F(ReliabilityTest, SeveralProcessesNumberDocumentsWithoutCollisions)
 {
-    constexpr int kProcesses = 4, kDocuments = 1000;
+    const int kProcesses = testsupport::onServerStore() ? 8 : 4;
+    constexpr int kDocuments = 1000;
     ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before they start
     EXPECT_EQ(relations(u"DOC").close(), Status::Ok);
     std::vector<std::unique_ptr<QProcess>> workers;
@@ -52,7 +55,7 @@ TEST_F(ReliabilityTest, FourProcessesNumberDocumentsWithoutCollisions)
     ASSERT_EQ(line.open(), Status::Ok);
     EXPECT_EQ(doc.records(), kProcesses * kDocuments);
     EXPECT_EQ(line.records(), kProcesses * kDocuments * 5);
-    // Numbers 1..4000 each once, identifiers too, and lines 1..5 under every document.
+    // Numbers 1..4000 (1..8000) each once, identifiers too, and lines 1..5 under every document.
     for (const char16_t* key : {u"DOC:NOKEY", u"DOC:IDKEY"}) {
         ASSERT_EQ(doc.setToStart(key), Status::Ok);
         std::int64_t expected = 0;
