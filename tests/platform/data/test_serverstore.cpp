@@ -268,3 +268,48 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// A table of an older structure, brought up to date on either store: a new column
+// with its initial value, a new key in the Slovenian order over the rows already
+// there, and a decimal whose places grow, converted exactly.
+TEST_F(ServerStoreTest, AnOlderTableIsBroughtUpToDateOnEitherStore)
+{
+    TableSpec older;
+    older.name = QStringLiteral("artikel");
+    older.version = 1;
+    older.columns = {{QStringLiteral("NAME"), ColumnKind::Text}, {QStringLiteral("PRICE"), ColumnKind::Integer, 2}};
+    {
+        auto store = env_.connect(nullptr);
+        ASSERT_TRUE(store);
+        const auto t = store->openTable(folder_.path(), older);
+        ASSERT_TRUE(t) << store->lastError().text.toStdString();
+        for (const char* name : {"žaga", "Čaj", "cesta", "Ananas"})
+            ASSERT_TRUE(store->insert(t->handle, {QString::fromUtf8(name), std::int64_t{1250}}, nullptr));
+    }
+    TableSpec newer = older;
+    newer.version = 2;
+    newer.columns[1].places = 3;
+    newer.columns.push_back({QStringLiteral("UNIT"), ColumnKind::Text, -1, QStringLiteral("kos")});
+    newer.indexes = {{QStringLiteral("artikel_name"), {{0, false, Collation::SlovenianNoCase}}, false}};
+    auto store = env_.connect(nullptr);
+    ASSERT_TRUE(store);
+    const auto t = store->openTable(folder_.path(), newer);
+    ASSERT_TRUE(t) << store->lastError().text.toStdString();
+    SeekRequest r;
+    r.index = 0;
+    r.limit = 10;
+    std::vector<Row> rows;
+    ASSERT_TRUE(store->seek(t->handle, r, rows));
+    std::vector<QString> names;
+    for (const Row& row : rows) {
+        names.push_back(std::get<QString>(row.values[0]));
+        EXPECT_EQ(std::get<std::int64_t>(row.values[1]), 12500);  // 12.50 at three places
+        EXPECT_EQ(std::get<QString>(row.values[2]), QStringLiteral("kos"));
+    }
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Ananas"), QStringLiteral("cesta"), QStringLiteral("Čaj"),
+                                           QStringLiteral("žaga")}));
+}
+
+}  // namespace
