@@ -734,6 +734,18 @@ std::optional<OpenedTable> ServerConnection::openTable(const QString& folder, co
         tables_.push_back(std::move(t));
         return OpenedTable{int(tables_.size()) - 1, opened->readOnly};
     }
+    // The server cuts longer names without a word: two keys could then meet.
+    QStringList identifiers{spec.name};
+    for (const ColumnSpec& c : spec.columns)
+        identifiers << c.name << sortKeyColumn(c.name, Collation::SlovenianNoCase);
+    for (const IndexSpec& ix : spec.indexes)
+        identifiers << ix.name + QStringLiteral("_u");
+    for (const QString& n : identifiers)
+        if (n.toUtf8().size() > kIdentifierBytes) {
+            error_ = makeFileError(InvalidRecordDeclaration,
+                                   QStringLiteral("the name %1 is longer than the server's %2 bytes").arg(n).arg(kIdentifierBytes));
+            return std::nullopt;
+        }
     QString schemaName;
     const std::string schema = schemaOf(folder, &schemaName);
     if (schema.empty() || !ready())

@@ -143,6 +143,23 @@ TEST_F(ServerStoreTest, TwoFoldersAreTwoSchemasThatNeverMeet)
     EXPECT_EQ(connection->tablesIn(empty.path()), QStringList());
 }
 
+// A name the server would cut is refused, not cut: two keys could meet otherwise.
+TEST_F(ServerStoreTest, ANameLongerThanTheServerTakesIsRefused)
+{
+    ZV_SERVER_STORE_ONLY();
+    auto connection = openServerConnection(testsupport::testServerSettings());
+    ASSERT_TRUE(connection);
+    TableSpec spec;
+    spec.name = QStringLiteral("partner");
+    spec.version = 1;
+    spec.columns = {{QStringLiteral("CODE"), ColumnKind::Integer}};
+    spec.indexes = {{QStringLiteral("partner__") + QString(60, QLatin1Char('k')), {{0}}, true}};
+    EXPECT_FALSE(connection->openTable(folder_.path(), spec));
+    EXPECT_EQ(connection->lastError().code, InvalidRecordDeclaration);
+    EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("63 bytes")))
+        << connection->lastError().text.toStdString();
+}
+
 // One transaction writes into two folders' schemas and commits or rolls back as one.
 TEST_F(ServerStoreTest, OneTransactionSpansTheSchemasOfSeveralFolders)
 {
