@@ -8,8 +8,11 @@
 namespace platform::data {
 namespace {
 
-// Rows read ahead per step query, so that most next()/previous() calls need none.
-constexpr int kBatch = 32;
+// Rows read ahead per step query, so that most next()/previous() calls need none: a
+// first batch is small (a list or a look at a few records), and each following one in
+// the same direction twice the size of the one before, up to kLargestBatch.
+constexpr int kFirstBatch = 32;
+constexpr int kLargestBatch = 128;
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -178,7 +181,7 @@ Status FileAccess::close(Report report)
     const FileError e = driver_ ? driver_->close() : FileError{};
     driver_.reset();
     table_ = -1;
-    batch_.clear();
+    dropBatch();
     rowId_ = 0;
     reserved_ = false;
     return e ? fail(e, report, FileMessage::InsertError, Status::Refused) : Status::Ok;
@@ -219,12 +222,39 @@ std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
     return out;
 }
 
+void FileAccess::keyValues(int key, const Row& from, std::vector<StoredValue>& out) const
+{
+    if (key < 0) {
+        out.clear();
+        return;
+    }
+    const std::vector<int>& members = layout_->keys()[key].members;
+    out.resize(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        out[i] = from.values[std::size_t(members[i])];
+}
+
 void FileAccess::take(const Row& row)
 {
     changing();
     buffer_.load(row);
     rowId_ = row.id;
     version_ = row.version;
+}
+
+void FileAccess::take(Row&& row)
+{
+    changing();
+    rowId_ = row.id;
+    version_ = row.version;
+    buffer_.load(std::move(row));
+}
+
+void FileAccess::dropBatch()
+{
+    batch_.clear();
+    batchAt_ = 0;
+    batchSize_ = 0;
 }
 
 void FileAccess::changing()
@@ -254,7 +284,7 @@ void FileAccess::transactionEnded(bool committed)
         version_ = before_.version;
         reserved_ = before_.reserved;
         position_ = std::move(before_.position);
-        batch_.clear();
+        dropBatch();
     }
     before_ = {};
     keptFor_ = 0;
@@ -287,7 +317,7 @@ Status FileAccess::fetch(QStringView key, Report report)
     }
     take(rows.front());
     position_ = {k, 0, SeekFrom::AfterRow, keyValues(k, rows.front()), rows.front().id};
-    batch_.clear();
+    dropBatch();
     error_ = {};
     return Status::Ok;
 }
@@ -304,7 +334,7 @@ Status FileAccess::setPosition(QStringView key)
     if (driver_)
         return driver_->rewind() ? Status::Refused : Status::Ok;
     position_ = {k, 0, SeekFrom::AtValues, keyValues(k, buffer_), 0};
-    batch_.clear();
+    dropBatch();
     return Status::Ok;
 }
 
@@ -343,29 +373,40 @@ Status FileAccess::step(bool backward, Report report)
         }
         return e ? fail(e, report, FileMessage::RetrievalError, Status::Refused) : Status::Ok;
     }
-    if (batch_.empty() || batchBackward_ != backward || batchGeneration_ != context_.writeGeneration()) {
-        batch_.clear();
+    if (batchAt_ == batch_.size() || batchBackward_ != backward || batchGeneration_ != context_.writeGeneration()) {
+        // A batch used up in the same direction, with nothing written meanwhile: the
+        // caller goes on stepping, the next batch is larger.
+        const bool goingOn = batchSize_ > 0 && batchAt_ == batch_.size() && batchBackward_ == backward &&
+                             batchGeneration_ == context_.writeGeneration();
+        const int previous = batchSize_;
+        dropBatch();
         // Inside a transaction every step reads the store: what it writes must rest on
         // what is stored now, not on rows read before.
-        const int limit = context_.inTransaction() ? 1 : readAhead_ > 0 ? readAhead_ : kBatch;
+        const int limit = context_.inTransaction() ? 1
+                          : readAhead_ > 0         ? readAhead_
+                          : goingOn                ? std::clamp(previous * 2, kFirstBatch, kLargestBatch)
+                                                   : kFirstBatch;
         readAhead_ = 0;
-        SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId, limit};
-        std::vector<Row> rows;
-        if (!store().seek(table_, r, rows))
+        const SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId,
+                            limit};
+        if (!store().seek(table_, r, batch_)) {
+            dropBatch();
             return storeError(report, FileMessage::RetrievalError);
-        if (rows.empty()) {
+        }
+        if (batch_.empty()) {
             error_ = makeFileError(RecordNotFound);
             return Status::NotFound;
         }
-        batch_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        batchSize_ = context_.inTransaction() ? 0 : limit;
         batchBackward_ = backward;
         batchGeneration_ = context_.writeGeneration();
     }
-    take(batch_.front());
+    changing();
+    Row& row = batch_[batchAt_++];
+    keyValues(position_.key, row, position_.values);
     position_.from = SeekFrom::AfterRow;
-    position_.values = keyValues(position_.key, batch_.front());
-    position_.rowId = batch_.front().id;
-    batch_.pop_front();
+    position_.rowId = row.id;
+    take(std::move(row));
     error_ = {};
     return Status::Ok;
 }
@@ -425,7 +466,7 @@ void FileAccess::restorePosition(const SavedPosition& saved, int readAhead)
 {
     changing();
     position_ = saved;
-    batch_.clear();
+    dropBatch();
     readAhead_ = readAhead;
 }
 

@@ -7,7 +7,6 @@
 // error reporter unless the caller asks for Report::Quiet (the "try" forms),
 // and lastError() tells the error number and text either way.
 
-#include <deque>
 #include <optional>
 
 #include "platform/data/context.h"
@@ -154,7 +153,11 @@ private:
     int keyIndex(QStringView key) const;
     std::vector<StoredValue> keyValues(int key, const Record& from) const;
     std::vector<StoredValue> keyValues(int key, const Row& from) const;
+    // The values of a key's components in a row, into `out` (its room reused).
+    void keyValues(int key, const Row& from, std::vector<StoredValue>& out) const;
     void take(const Row& row);  // into the buffer, current and watched
+    void take(Row&& row);
+    void dropBatch();  // the rows read ahead; the next step reads a first batch
     // Before the state changes: inside a transaction, keeps the state the file had
     // when the transaction began (once per transaction).
     void changing();
@@ -206,8 +209,10 @@ private:
     BeforeTransaction before_;
     std::uint64_t keptFor_ = 0;  // the transaction whose start before_ holds; 0 none
     bool wroteInTransaction_ = false;
-    std::deque<Row> batch_;
-    int readAhead_ = 0;  // the next batch's size when not 0
+    std::vector<Row> batch_;  // rows read ahead, in the direction of travel
+    std::size_t batchAt_ = 0;  // the next of them
+    int batchSize_ = 0;        // how many the last batch asked for; 0: the next is a first batch
+    int readAhead_ = 0;        // the next batch's size when not 0
     bool batchBackward_ = false;
     std::uint64_t batchGeneration_ = 0;
 

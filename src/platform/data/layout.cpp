@@ -297,6 +297,32 @@ Value FileLayout::fromStored(int slot, const StoredValue& v) const
     return normalized(slot, std::get<double>(v));
 }
 
+void FileLayout::takeStored(int slot, StoredValue&& v, Value& into) const
+{
+    // The usual cases in place, without a value in between.
+    const FieldDef& f = *slots_[slot].field;
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        if (f.type == FieldType::Dec && !decAsText(f)) {
+            into = Decimal::fromScaled(*i, f.places);
+            return;
+        }
+        if (!isTextType(f.type) && f.type != FieldType::Dec && f.type != FieldType::F64 && f.type != FieldType::Group) {
+            if (auto* held = std::get_if<std::int64_t>(&into))
+                *held = fitted(f.type, *i);
+            else
+                into = fitted(f.type, *i);
+            return;
+        }
+    } else if (auto* text = std::get_if<QString>(&v); text && f.type != FieldType::Dec) {
+        if (auto* held = std::get_if<QString>(&into))
+            held->swap(*text);
+        else
+            into = std::move(*text);
+        return;
+    }
+    into = fromStored(slot, v);
+}
+
 Value FileLayout::initialValue(const InitialValue& iv) const
 {
     const int slot = slotOf(qs(iv.field));

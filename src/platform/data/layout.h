@@ -61,6 +61,8 @@ public:
     Value blank(int slot) const;
     StoredValue toStored(int slot, const Value& v) const;
     Value fromStored(int slot, const StoredValue& v) const;
+    // fromStored into `into`, a text taken over.
+    void takeStored(int slot, StoredValue&& v, Value& into) const;
     // The value of an initial-value entry for its slot (today, the year, a constant).
     Value initialValue(const InitialValue& iv) const;
 

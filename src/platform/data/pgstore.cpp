@@ -191,7 +191,7 @@ private:
         std::string qualified;
         std::string columns;
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
-        std::map<std::tuple<int, bool, int, int, bool>, std::string> seeks;
+        std::map<std::tuple<int, bool, storeformat::KeysetStep>, std::string> seeks;
     };
     struct Inspection {
         bool exists = false;
@@ -1231,22 +1231,20 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         return onLocal(t, [&](StoreConnection& c, int h) { return c.seek(h, r, out); });
     if (!ready())
         return false;
-    const int parts = r.index >= 0 ? int(t.spec.indexes[std::size_t(r.index)].parts.size()) : 0;
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[std::size_t(r.index)].parts : none;
     int remaining = r.limit;
-    auto step = [&](int equal, int range, bool strict) -> bool {
+    auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
             return true;
-        std::string& sql = t.seeks[{r.index, r.backward, equal, range, strict}];
+        std::string& sql = t.seeks[{r.index, r.backward, k}];
         if (sql.empty())
-            sql = keysetSql(t.spec, t.qualified, t.columns, r, equal, range, strict,
-                            [](int n) { return "$" + std::to_string(n); });
+            sql = keysetSql(t.spec, t.qualified, t.columns, r, k, [](int n) { return "$" + std::to_string(n); });
         Params p;
-        for (int i = 0; i < equal; ++i)
-            p.addPart(t.spec.indexes[std::size_t(r.index)].parts[std::size_t(i)], r.values[std::size_t(i)]);
-        if (range == parts)
+        for (int i = 0; i < k.equal + k.compared; ++i)
+            p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
+        if (k.rowId)
             p.addInt(r.rowId);
-        else if (range >= 0)
-            p.addPart(t.spec.indexes[std::size_t(r.index)].parts[std::size_t(range)], r.values[std::size_t(range)]);
         p.addInt(remaining);
         Result res = run(sql + lockRead(), p);
         if (!res)

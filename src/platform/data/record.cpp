@@ -88,4 +88,10 @@ void Record::load(const Row& row)
         values_[i] = layout_->fromStored(int(i), row.values[i]);
 }
 
+void Record::load(Row&& row)
+{
+    for (std::size_t i = 0; i < values_.size() && i < row.values.size(); ++i)
+        layout_->takeStored(int(i), std::move(row.values[i]), values_[i]);
+}
+
 }  // namespace platform::data

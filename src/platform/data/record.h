@@ -42,6 +42,7 @@ public:
 
     std::vector<StoredValue> stored() const;
     void load(const Row& row);
+    void load(Row&& row);  // takes the row's values over
 
     friend bool operator==(const Record& a, const Record& b) { return a.values_ == b.values_; }
 

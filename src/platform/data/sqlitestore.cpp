@@ -40,6 +40,22 @@ using namespace storeformat;
 constexpr int kBusySleepMinUs = 50;
 constexpr int kBusySleepMaxUs = 500;
 
+// Whether a text equals UTF-8 bytes; plain ASCII compares without decoding.
+bool sameText(const QString& s, QUtf8StringView utf8)
+{
+    if (s.size() > utf8.size())  // a UTF-16 unit takes at least one byte
+        return false;
+    const QChar* units = s.constData();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80)
+            return QAnyStringView::compare(s, utf8) == 0;
+        if (i == s.size() || units[i].unicode() != byte)
+            return false;
+    }
+    return s.size() == utf8.size();
+}
+
 // A blob literal (the default of a sort-key column).
 std::string blobLiteral(const QByteArray& bytes) { return "X'" + bytes.toHex().toUpper().toStdString() + "'"; }
 
@@ -195,7 +211,7 @@ private:
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
         // The prepared statements of keyset steps (owned by statements_), by index,
         // direction, equal parts, range part and strictness.
-        std::map<std::tuple<int, bool, int, int, bool>, sqlite3_stmt*> seeks;
+        std::map<std::tuple<int, bool, storeformat::KeysetStep>, sqlite3_stmt*> seeks;
     };
     // Resets a statement and its bindings when the use ends, so no read stays open.
     struct Use {
@@ -234,7 +250,9 @@ private:
     // The sort keys of a row's values, after the values themselves.
     int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values);
     StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
-    Row rowFrom(sqlite3_stmt* stmt, const Table& t);
+    // The statement's current row. A text equal to the one `before` holds in the same
+    // column shares its storage (rows read in a batch often repeat codes and marks).
+    Row rowFrom(sqlite3_stmt* stmt, const Table& t, const Row* before = nullptr);
     // Steps a prepared one-row query (null: preparing failed): the row, or nothing with
     // RecordNotFound or the store's error in lastError.
     std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
@@ -354,14 +372,33 @@ StoredValue SqliteConnection::column(sqlite3_stmt* stmt, int at, ColumnKind kind
     return std::int64_t{0};
 }
 
-Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t)
+Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t, const Row* before)
 {
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
     row.version = sqlite3_column_int64(stmt, 1);
     row.values.reserve(t.spec.columns.size());
-    for (std::size_t i = 0; i < t.spec.columns.size(); ++i)
-        row.values.push_back(column(stmt, int(i) + 2, t.spec.columns[i].kind));
+    for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+        const int at = int(i) + 2;
+        switch (t.spec.columns[i].kind) {
+        case ColumnKind::Integer:
+            row.values.emplace_back(std::in_place_type<std::int64_t>, sqlite3_column_int64(stmt, at));
+            break;
+        case ColumnKind::Real:
+            row.values.emplace_back(std::in_place_type<double>, sqlite3_column_double(stmt, at));
+            break;
+        case ColumnKind::Text: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, at));
+            const QUtf8StringView utf8(text, text ? sqlite3_column_bytes(stmt, at) : 0);
+            const auto* same = before ? std::get_if<QString>(&before->values[i]) : nullptr;
+            if (same && sameText(*same, utf8))
+                row.values.emplace_back(std::in_place_type<QString>, *same);
+            else
+                row.values.emplace_back(std::in_place_type<QString>, utf8.toString());
+            break;
+        }
+        }
+    }
     return row;
 }
 
@@ -1271,29 +1308,28 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
 {
     error_ = {};
     Table& t = tables_[table];
-    const int parts = r.index >= 0 ? int(t.spec.indexes[r.index].parts.size()) : 0;
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
+    const std::size_t first = out.size();  // rows before are not this table's
     int remaining = r.limit;
-    auto step = [&](int equal, int range, bool strict) -> bool {
+    auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
             return true;
-        sqlite3_stmt*& stmt = t.seeks[{r.index, r.backward, equal, range, strict}];
+        sqlite3_stmt*& stmt = t.seeks[{r.index, r.backward, k}];
         if (!stmt)
-            stmt = prepare(keysetSql(t.spec, t.qualified, t.columns, r, equal, range, strict,
-                                     [](int) { return std::string("?"); }));
+            stmt = prepare(keysetSql(t.spec, t.qualified, t.columns, r, k, [](int) { return std::string("?"); }));
         if (!stmt)
             return false;
         Use use{stmt};
         int at = 1;
-        for (int i = 0; i < equal; ++i)
-            bindPart(stmt, at++, t.spec.indexes[r.index].parts[i], r.values[i]);
-        if (range == parts)
+        for (int i = 0; i < k.equal + k.compared; ++i)
+            bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
+        if (k.rowId)
             sqlite3_bind_int64(stmt, at++, r.rowId);
-        else if (range >= 0)
-            bindPart(stmt, at++, t.spec.indexes[r.index].parts[range], r.values[range]);
         sqlite3_bind_int(stmt, at, remaining);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            out.push_back(rowFrom(stmt, t));
+            out.push_back(rowFrom(stmt, t, out.size() > first ? &out.back() : nullptr));
             --remaining;
         }
         return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));

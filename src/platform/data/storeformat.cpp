@@ -153,48 +153,66 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
 }
 
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
-                      const SeekRequest& r, int equal, int range, bool strict,
+                      const SeekRequest& r, const KeysetStep& step,
                       const std::function<std::string(int)>& parameter)
 {
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
-    auto expr = [&](const IndexPart& p) { return partColumn(spec, p); };
+    auto expr = [&](int part) { return partColumn(spec, parts[std::size_t(part)]); };
     std::string where;
     int n = 0;
     auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
-    for (int i = 0; i < equal; ++i)
-        add(expr(parts[std::size_t(i)]) + " = " + parameter(++n));
-    if (range >= 0) {
-        const bool rowId = range == int(parts.size());
-        const bool up = rowId ? !r.backward : parts[std::size_t(range)].descending == r.backward;
-        const std::string op = std::string(up ? ">" : "<") + (strict ? "" : "=");
-        add((rowId ? std::string("\"zv_row\"") : expr(parts[std::size_t(range)])) + " " + op + " " + parameter(++n));
+    for (int i = 0; i < step.equal; ++i)
+        add(expr(i) + " = " + parameter(++n));
+    if (step.compared > 0 || step.rowId) {
+        const bool up = step.compared > 0 ? parts[std::size_t(step.equal)].descending == r.backward : !r.backward;
+        const std::string op = std::string(up ? ">" : "<") + (step.strict ? "" : "=");
+        std::string left, right;
+        for (int i = step.equal; i < step.equal + step.compared + int(step.rowId); ++i) {
+            left += (left.empty() ? "" : ", ") + (i < step.equal + step.compared ? expr(i) : "\"zv_row\"");
+            right += (right.empty() ? "" : ", ") + parameter(++n);
+        }
+        add(step.compared + int(step.rowId) == 1 ? left + " " + op + " " + right
+                                                 : "(" + left + ") " + op + " (" + right + ")");
     }
     std::string order;
     for (const IndexPart& p : parts)
-        order += expr(p) + (p.descending != r.backward ? " DESC" : "") + ", ";
+        order += partColumn(spec, p) + (p.descending != r.backward ? " DESC" : "") + ", ";
     order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
     return "SELECT " + columns + " FROM " + table + where + " ORDER BY " + order + " LIMIT " + parameter(++n);
 }
 
-bool keysetSteps(const SeekRequest& r, int parts, const std::function<bool(int, int, bool)>& step)
+bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,
+                 const std::function<bool(const KeysetStep&)>& step)
 {
+    const int count = int(parts.size());
+    // The lowest level from which on the last parts run one way in the index (with
+    // the row id after them: ascending).
+    auto runFrom = [&](bool withRowId) {
+        const bool descending = withRowId ? false : parts.back().descending;
+        int level = count;
+        while (level > r.fixed && parts[std::size_t(level - 1)].descending == descending)
+            --level;
+        return level;
+    };
+    auto shorterPrefixes = [&](int from) {
+        for (int level = from - 1; level >= r.fixed; --level)
+            if (!step({level, 1, false, true}))
+                return false;
+        return true;
+    };
     switch (r.from) {
-    case SeekFrom::Start: return step(r.fixed, -1, true);
-    case SeekFrom::AtValues:
-        if (parts == r.fixed)
-            return step(r.fixed, -1, true);
-        if (!step(parts - 1, parts - 1, false))
-            return false;
-        for (int level = parts - 2; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
-    case SeekFrom::AfterRow:
-        for (int level = parts; level >= r.fixed; --level)
-            if (!step(level, level, true))
-                return false;
-        return true;
+    case SeekFrom::Start: return step({r.fixed, 0, false, true});
+    case SeekFrom::AtValues: {
+        if (count == r.fixed)
+            return step({r.fixed, 0, false, true});
+        const int run = runFrom(false);
+        return step({run, count - run, false, false}) && shorterPrefixes(run);
+    }
+    case SeekFrom::AfterRow: {
+        const int run = runFrom(true);
+        return step({run, count - run, true, true}) && shorterPrefixes(run);
+    }
     }
     return true;
 }

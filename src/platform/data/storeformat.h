@@ -3,6 +3,7 @@
 // sort-key columns of Slovenian text parts, blank values, the formats of stored
 // values and their exact conversion. The SQL dialect of each store stays its own.
 
+#include <compare>
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,18 +60,31 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
                                                          const std::map<QString, ColumnFormat>& declared,
                                                          const TableSpec& spec);
 
-// One keyset step over `table` (its `columns` selected): the first `equal` parts of
-// the request's index equal to parameters; part `range` (the row id when it equals
-// the number of parts, none when -1) past a parameter in the direction of travel; in
-// index order, then row ids; at most a parameter's number of rows. `parameter(n)`
-// writes the n-th parameter (from 1) in the store's dialect.
+// One keyset step: the first `equal` parts of the request's index equal to
+// parameters; the next `compared` parts, and after them the row id with `rowId`,
+// taken together in index order past parameters in the direction of travel (none
+// when neither); at most a parameter's number of rows. The parts compared together
+// run one way in the index (ascending when the row id follows them), so that the
+// row value compares in the index's order and the step is one index seek.
+struct KeysetStep {
+    int equal = 0;
+    int compared = 0;
+    bool rowId = false;
+    bool strict = true;  // past the values, not at them
+    friend auto operator<=>(const KeysetStep&, const KeysetStep&) = default;
+};
+// The step's SQL over `table` (its `columns` selected), in index order, then row ids.
+// `parameter(n)` writes the n-th parameter (from 1) in the store's dialect; the
+// parameters are the equal and compared parts' values, the row id, the limit.
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
-                      const SeekRequest& r, int equal, int range, bool strict,
+                      const SeekRequest& r, const KeysetStep& step,
                       const std::function<std::string(int)>& parameter);
 // The steps of a keyset request past its position: first the rest of its own level,
-// then each shorter prefix in turn; every step is one index seek, whatever the size
-// of the table. `step(equal, range, strict)` as keysetSql takes them; false stops.
-bool keysetSteps(const SeekRequest& r, int parts, const std::function<bool(int, int, bool)>& step);
+// with the deeper levels whose parts run one way as one comparison, then each
+// shorter prefix in turn; every step is one index seek, whatever the size of the
+// table. `parts`: the index's (none for the order of row ids); false stops.
+bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,
+                 const std::function<bool(const KeysetStep&)>& step);
 
 // Tables of the program's own beside the data tables ("zv_...") and the store's own.
 bool isDataTable(const QString& name);
