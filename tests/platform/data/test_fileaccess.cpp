@@ -570,6 +570,107 @@ TEST_F(PagingTest, ARestoredPositionReadsOnWhateverItsReadAhead)
     }
 }
 
+// Long walks through a key: stepping on reads ahead in ever larger batches, and each
+// batch goes on exactly where the one before ended, whichever way the key's parts run.
+class LongWalkTest : public DataTest {
+protected:
+    // The row ids of `label` in the order of `key`, from `sortKey` of each added row.
+    template <class SortKey>
+    std::vector<std::int64_t> walkOrder(std::vector<std::pair<SortKey, std::int64_t>> rows)
+    {
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::int64_t> ids;
+        for (const auto& row : rows)
+            ids.push_back(row.second);
+        return ids;
+    }
+
+    void walk(FileAccess& f, const char16_t* key, const std::vector<std::int64_t>& expected)
+    {
+        const QStringView k(key);
+        auto readAll = [&](bool backward) {
+            std::vector<std::int64_t> read;
+            while ((backward ? f.previous() : f.next()) == Status::Ok)
+                read.push_back(f.rowId());
+            return read;
+        };
+        ASSERT_EQ(f.setToStart(k), Status::Ok);
+        EXPECT_EQ(readAll(false), expected) << "forwards";
+        ASSERT_EQ(f.setToStart(k), Status::Ok);
+        EXPECT_EQ(readAll(true), std::vector<std::int64_t>(expected.rbegin(), expected.rend())) << "backwards";
+
+        // Turning round deep in a large batch, and once more.
+        const int out = int(expected.size()) - 20, back = out - 40;
+        ASSERT_EQ(f.setToStart(k), Status::Ok);
+        for (int i = 0; i < out; ++i)
+            ASSERT_EQ(f.next(), Status::Ok);
+        for (int i = out - 2; i >= out - 1 - back; --i) {
+            ASSERT_EQ(f.previous(), Status::Ok);
+            ASSERT_EQ(f.rowId(), expected[std::size_t(i)]) << "back at " << i;
+        }
+        for (int i = out - back; i < out - back + 40; ++i) {
+            ASSERT_EQ(f.next(), Status::Ok);
+            ASSERT_EQ(f.rowId(), expected[std::size_t(i)]) << "on again at " << i;
+        }
+        EXPECT_TRUE(messages_.shown().empty());
+    }
+};
+
+TEST_F(LongWalkTest, EveryBatchGoesOnWhereTheLastEnded)
+{
+    std::mt19937 random(11);
+    // A key of ascending parts with many equal values (its rows then in the order of adding).
+    FileAccess& serial = file(u"SERIAL");
+    ASSERT_EQ(serial.open(), Status::Ok);
+    std::vector<std::pair<std::tuple<QString, std::int64_t, std::int64_t, QString>, std::int64_t>> serials;
+    {
+        DataContext::Transaction tx(context());
+        for (int i = 0; i < 700; ++i) {
+            const QString kind = QStringLiteral("AB").mid(int(random() % 2), 1);
+            const std::int64_t no = random() % 4 + 1, line = random() % 3 + 1;
+            const QString sn = QStringLiteral("S%1").arg(random() % 2);
+            addRaw(serial, {{"KIND", kind}, {"NO", no}, {"LINENO", line}, {"SN", sn}});
+            serials.push_back({{kind, no, line, sn}, serial.rowId()});
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    walk(serial, u"SER:LINEKEY", walkOrder(serials));
+
+    // A key whose second part is descending.
+    FileAccess& ev = file(u"EVENT");
+    ASSERT_EQ(ev.open(), Status::Ok);
+    std::vector<std::pair<std::tuple<std::int64_t, std::int64_t>, std::int64_t>> events;
+    {
+        DataContext::Transaction tx(context());
+        for (int i = 0; i < 600; ++i) {
+            const std::int64_t grp = random() % 3, day = random() % 50;
+            addRaw(ev, {{"GRP", grp}, {"DAY", day}});
+            events.push_back({{grp, -day}, ev.rowId()});
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    walk(ev, u"EV:GRPDAYKEY", walkOrder(events));
+}
+
+// Rows read ahead together share a text that repeats; one that differs only slightly
+// (a letter beyond ASCII, a shorter or longer text) keeps its own.
+TEST_F(FileAccessTest, TextsOfRowsReadTogetherReadBackExactly)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    const QStringList names = {QStringLiteral("Čas"), QStringLiteral("Čas"), QStringLiteral("Čaš"),
+                               QStringLiteral("Ča"),  QStringLiteral("Časa"), QString(),
+                               QStringLiteral("x"),   QStringLiteral("x"),   QStringLiteral("X"),
+                               QStringLiteral("žaba"), QStringLiteral("Žaba"), QStringLiteral("Žaba")};
+    for (int i = 0; i < int(names.size()); ++i)
+        addRaw(doc, {{"ID", std::int64_t{i + 1}}, {"NO", std::int64_t{i + 1}}, {"NAME", names[i]}});
+    ASSERT_EQ(doc.setToStart(u"DOC:IDKEY"), Status::Ok);
+    QStringList read;
+    while (doc.next() == Status::Ok)
+        read.push_back(doc.record().text(u"NAME"));
+    EXPECT_EQ(read, names);
+}
+
 TEST_F(FileAccessTest, RowsReadAheadAreDroppedAfterAWriteInTheContext)
 {
     FileAccess& doc = file(u"DOC");
