@@ -1,14 +1,17 @@
 // Start-up figures: creating every data file with its indexes on an empty folder, and
 // starting on a folder that holds the data files already.
 //
-// With ZV_BENCH_LARGE=1 also the whole program (src/app/zadaver, found beside this
-// build's bench folder, or named by ZV_PROGRAM) from process start until its frame has
-// been shown, offscreen, on the demo folder and on a large folder: 200,000 products,
-// 50,000 partners, 250,000 documents with 5,000,000 lines. The large folder is built
-// once, through the program's own first start and then the data layer's direct
-// adds in large transactions, and kept in ZV_BENCH_LARGE_FOLDER (default
-// /tmp/zv-bench-large) for later runs; a file "complete" is written there last.
-//   ZV_BENCH_LARGE=1 bench_startup --benchmark_filter=Process
+// The whole program (src/app/zadaver, found beside this build's bench folder, or
+// named by ZV_PROGRAM) from process start until its frame has been shown, offscreen,
+// on the demo folder, each run beside an empty Qt main window started the same way
+// (bench/emptywindow, or ZV_EMPTY_WINDOW): the figures are their ratios, of time and
+// of peak memory.
+//   bench_startup --benchmark_filter=Process
+// With ZV_BENCH_LARGE=1 also on a large folder: 200,000 products, 50,000 partners,
+// 250,000 documents with 5,000,000 lines. The large folder is built once, through
+// the program's own first start and then the data layer's direct adds in large
+// transactions, and kept in ZV_BENCH_LARGE_FOLDER (default /tmp/zv-bench-large) for
+// later runs; a file "complete" is written there last.
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
@@ -29,8 +32,10 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -289,20 +294,24 @@ const QString& largeFolder()
     return folder;
 }
 
-std::string programPath()
+// A program built beside this one: <build>/bench/bench_startup is this program.
+std::string builtProgram(const char* variable, const char* relative)
 {
-    if (const QString named = qEnvironmentVariable("ZV_PROGRAM"); !named.isEmpty())
+    if (const QString named = qEnvironmentVariable(variable); !named.isEmpty())
         return named.toStdString();
-    // This program is <build>/bench/bench_startup.
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/app/zadaver").string();
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / relative).string();
 }
 
-// One run of the program on `folder` until its frame has been shown: seconds from
-// spawning it to its exit, or a negative number when it did not start or end well.
-double timeOneStart(const std::string& program, const QString& folder)
+struct Start {
+    double seconds = -1;  // negative: it did not start or end well
+    double peakMiB = 0;   // the process's peak resident memory
+};
+
+// One run of a program until its window has been shown (it ends then), offscreen:
+// the time from spawning it to its exit and its peak memory.
+Start timeOneStart(const std::string& program, std::vector<std::string> arguments)
 {
-    const std::string data = folder.toStdString();
-    std::vector<std::string> arguments{program, "--data", data};
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -320,48 +329,68 @@ double timeOneStart(const std::string& program, const QString& folder)
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
+        return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            double(usage.ru_maxrss) / 1024};
 }
 
-// Process start to the frame shown. The first run on a folder is reported apart
-// (first_run_ms): the page cache cannot be dropped here, so it is the program's
-// first start on files that were just written, not a start from disk.
+// Process start to the frame shown, each run beside a run of the empty main window
+// (bench/emptywindow.cpp) started the same way: "ratio" is the program's time over the
+// empty window's, "memory_ratio" the same for the peak memory. The first run on a
+// folder is reported apart (first_run_ms): the page cache cannot be dropped here, so it
+// is the program's first start on files that were just written, not a start from disk.
 void BM_ProcessStartToFrameShown(benchmark::State& state, const QString& (*folderOf)())
 {
     const QString& folder = folderOf();
-    const std::string program = programPath();
-    if (folder.isEmpty() || !std::filesystem::exists(program)) {
-        state.SkipWithError("no data folder or no program");
+    const std::string program = builtProgram("ZV_PROGRAM", "src/app/zadaver");
+    const std::string empty = builtProgram("ZV_EMPTY_WINDOW", "bench/emptywindow");
+    if (folder.isEmpty() || !std::filesystem::exists(program) || !std::filesystem::exists(empty)) {
+        state.SkipWithError("no data folder, program or empty window");
         return;
     }
-    const double first = timeOneStart(program, folder);
-    if (first < 0) {
+    const std::vector<std::string> arguments{"--data", folder.toStdString()};
+    const Start first = timeOneStart(program, arguments);
+    if (first.seconds < 0 || timeOneStart(empty, {}).seconds < 0) {
         state.SkipWithError("the program did not start and end");
         return;
     }
+    double seconds = 0, floorSeconds = 0, peak = 0, floorPeak = 0;
     for (auto _ : state) {
-        const double seconds = timeOneStart(program, folder);
-        if (seconds < 0) {
+        const Start run = timeOneStart(program, arguments);
+        const Start floor = timeOneStart(empty, {});
+        if (run.seconds < 0 || floor.seconds < 0) {
             state.SkipWithError("the program did not start and end");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        floorSeconds += floor.seconds;
+        peak = std::max(peak, run.peakMiB);
+        floorPeak = std::max(floorPeak, floor.peakMiB);
     }
-    state.counters["first_run_ms"] = first * 1000;
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["floor_ms"] = floorSeconds / n * 1000;
+    state.counters["ratio"] = floorSeconds > 0 ? seconds / floorSeconds : 0;
+    state.counters["peak_MiB"] = peak;
+    state.counters["floor_peak_MiB"] = floorPeak;
+    state.counters["memory_ratio"] = floorPeak > 0 ? peak / floorPeak : 0;
+    state.counters["first_run_ms"] = first.seconds * 1000;
     state.counters["folder_MiB"] = double(folderBytes(QFileInfo(folder).absolutePath())) / (1 << 20);
 }
 
+// The demo folder always; the large one with ZV_BENCH_LARGE=1.
 void registerProcessBenchmarks()
 {
-    if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") != 1)
-        return;
-    for (auto [name, folder] : {std::pair{"BM_ProcessStartToFrameShown/demo", &existingFolder},
-                                std::pair{"BM_ProcessStartToFrameShown/large", &largeFolder}})
-        benchmark::RegisterBenchmark(name, BM_ProcessStartToFrameShown, folder)
+    benchmark::RegisterBenchmark("BM_ProcessStartToFrameShown/demo", BM_ProcessStartToFrameShown, &existingFolder)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1)
+        benchmark::RegisterBenchmark("BM_ProcessStartToFrameShown/large", BM_ProcessStartToFrameShown, &largeFolder)
             ->UseManualTime()
             ->Iterations(10)
             ->Unit(benchmark::kMillisecond);
