@@ -9,6 +9,7 @@
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
+#include "partners/partnerlist.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();
     partners::installBankProcedures();
+    partners::installPartnerListProcedure();
     return shell::ProgramEntry(argc, argv);
 }
