@@ -60,6 +60,14 @@ Value postCodeNumber(const Record& partner)
     return Value(std::int64_t{ok ? number : 0});
 }
 
+// The VAT identification: the country mark (two places) and the tax number.
+Value vatId(const Record& partner)
+{
+    const QString mark = partner.text(u"DRZAVAOZNAKA");
+    const QString number = partner.text(u"DAVCNASTEVILKA");
+    return Value((mark.leftJustified(2) + number).trimmed());
+}
+
 ListColumn rated(ListColumn c)
 {
     c.colours = &ratingColours;
@@ -128,13 +136,12 @@ const ListDeclaration& browseSFPARTNList()
         d.file = QStringLiteral("SFPARTN");
         d.columns = {
             rated(column("NAZIV", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC")),
-            rated(column("ŠIFRA", "SFPARTN:SIFRA", "@n10B", 10).aligned(Qt::AlignRight)
+            rated(column("ŠIFRA", "SFPARTN:SIFRA", "@n_10B", 10).aligned(Qt::AlignRight)
                       .sortedBy("SFPARTN:SIFRAKLJUC")),
             rated(column("NASLOV", "SFPARTN:NASLOV", "@s40", 40)),
-            rated(column("PTT", {}, "@n6B", 6).aligned(Qt::AlignRight).computedBy(&postCodeNumber)),
+            rated(column("PTT", {}, "@n_6B", 6).aligned(Qt::AlignRight).computedBy(&postCodeNumber)),
             rated(column("NAZIV POŠTE", {}, "@s40", 40).relatedBy(&postOfficeName)),
-            rated(column("ID za DDV", "SFPARTN:IDENTIFIKACIJSKASTEVILKA", "@s17", 17)
-                      .sortedBy("SFPARTN:DAVCNASTEVKLJUC")),
+            rated(column("ID za DDV", {}, "@s17", 17).computedBy(&vatId).sortedBy("SFPARTN:DAVCNASTEVKLJUC")),
             rated(column("e-MAIL", "SFPARTN:EMAIL", "@s40", 40)),
             rated(column("Država", "SFPARTN:DRZAVA", "@s5", 5).aligned(Qt::AlignCenter)),
             column("Telefon", "SFPARTN:TELEFON", "@s30", 30),

@@ -36,7 +36,7 @@ protected:
             const char* post;
             int rating;
         } partners[] = {{20, "Dom d.o.o.", "1000", 1}, {7, "Čebela", "2000", 5},
-                        {31, "cesta", "1000", 4},       {3, "Cesta", "", 0}};
+                        {31, "cesta", "1000", 4},       {3, "Cesta", "", 0}, {1234567, "Zadnji", "1000", 0}};
         for (const auto& p : partners)
             addPartner(p.code, p.name, p.post, p.rating);
     }
@@ -77,14 +77,27 @@ protected:
 TEST_F(PartnerListTest, RowsInTheSlovenianOrderOfNamesOrByCodeWithTheirPostOffices)
 {
     auto list = openList(browseSFPARTNList());
-    EXPECT_EQ(columnText(*list, 0), (Texts{"cesta", "Cesta", "Čebela", "Dom d.o.o."}));
-    EXPECT_EQ(columnText(*list, 1), (Texts{"31", "3", "7", "20"}));
-    EXPECT_EQ(columnText(*list, 3), (Texts{"1000", "", "2000", "1000"}));
+    EXPECT_EQ(columnText(*list, 0), (Texts{"cesta", "Cesta", "Čebela", "Dom d.o.o.", "Zadnji"}));
+    EXPECT_EQ(columnText(*list, 1), (Texts{"31", "3", "7", "20", "1234567"}));
+    EXPECT_EQ(columnText(*list, 3), (Texts{"1000", "", "2000", "1000", "1000"}));
     // A post office missing from the code list leaves its name empty.
-    EXPECT_EQ(columnText(*list, 4), (Texts{"Ljubljana", "", "", "Ljubljana"}));
+    EXPECT_EQ(columnText(*list, 4), (Texts{"Ljubljana", "", "", "Ljubljana", "Ljubljana"}));
     ASSERT_TRUE(list->sortByColumn(1));
-    EXPECT_EQ(columnText(*list, 1), (Texts{"3", "7", "20", "31"}));
+    EXPECT_EQ(columnText(*list, 1), (Texts{"3", "7", "20", "31", "1234567"}));
     EXPECT_FALSE(list->sortByColumn(2));  // the address has no key
+
+    auto& partners = file(u"SFPARTN");
+    ASSERT_EQ(partners.open(), platform::data::Status::Ok);
+    partners.record().clear();
+    partners.record().setInteger(u"SIFRA", 7);
+    ASSERT_EQ(partners.fetch(u"SFPARTN:SIFRAKLJUC"), platform::data::Status::Ok);
+    partners.record().set(u"DRZAVAOZNAKA", QStringLiteral("SI"));
+    partners.record().set(u"DAVCNASTEVILKA", QStringLiteral("12345679"));
+    ASSERT_EQ(partners.put(), platform::data::Status::Ok);
+    ASSERT_EQ(partners.close(), platform::data::Status::Ok);
+    list = openList(browseSFPARTNList());
+    ASSERT_TRUE(list->sortByColumn(5));  // by tax number: the blank ones first
+    EXPECT_EQ(columnText(*list, 5).back(), QStringLiteral("SI12345679"));
 }
 
 TEST_F(PartnerListTest, RatingsFourAndFiveColourTheFirstEightColumns)
@@ -93,7 +106,7 @@ TEST_F(PartnerListTest, RatingsFourAndFiveColourTheFirstEightColumns)
     const struct {
         int row;  // in the order of names
         QColor background;
-    } rows[] = {{0, QColor(241, 209, 150)}, {1, QColor()}, {2, QColor(253, 165, 157)}, {3, QColor()}};
+    } rows[] = {{0, QColor(241, 209, 150)}, {1, QColor()}, {2, QColor(253, 165, 157)}, {3, QColor()}, {4, QColor()}};
     for (const auto& r : rows) {
         for (int c = 0; c < 10; ++c) {
             const CellColours colours = list->cellColours(r.row, c);
@@ -193,7 +206,7 @@ TEST_F(PartnerListTest, InsertOpensThePartnerForm)
     EXPECT_EQ(partner.request(), Request::Insert);
     partner.cancel();
     EXPECT_FALSE(anyFormOpen());
-    EXPECT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->rowCount(), 5);
 }
 
 TEST_F(PartnerListTest, ToolbarButtonPartnerjiStartsTheList)
@@ -221,7 +234,7 @@ TEST_F(PartnerListTest, ToolbarButtonPartnerjiStartsTheList)
     EXPECT_EQ(children.front()->windowTitle(), QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV"));
     auto* list = children.front()->findChild<ListView*>();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->controller().rowCount(), 4);
+    EXPECT_EQ(list->controller().rowCount(), 5);
     EXPECT_FALSE(list->controller().selectMode());
     children.front()->close();
 }
