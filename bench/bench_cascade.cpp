@@ -39,12 +39,12 @@ const QString kOld = QStringLiteral("3830000000001");
 const QString kNew = QStringLiteral("3830000000009");
 constexpr int kLinesPerDocument = 10;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using platform::qs;
 
 QString nameIn(const QString& folder, const FileDef& d)
 {
     QString name = qs(d.defaultName).toLower();
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name.replace(u'\\', u'/');
     return QDir(folder).filePath(name);
 }
 
@@ -224,7 +224,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary)
 std::vector<int> sizes()
 {
     std::vector<int> out;
-    for (const QString& s : qEnvironmentVariable("ZV_BENCH_LINES", QStringLiteral("20000,100000")).split(QLatin1Char(',')))
+    for (const QString& s : qEnvironmentVariable("ZV_BENCH_LINES", QStringLiteral("20000,100000")).split(u','))
         if (const int n = s.trimmed().toInt(); n > 0)
             out.push_back(n);
     return out;

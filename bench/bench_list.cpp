@@ -77,7 +77,7 @@ QString nameOf(int i, int rows)
                                     QStringLiteral("Šola"),   QStringLiteral("Žaga"),  QStringLiteral("Avto"),
                                     QStringLiteral("Hiša"),   QStringLiteral("Miza")};
     const int spread = int((std::int64_t(i) * 7919) % rows);
-    return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QLatin1Char('0'));
+    return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QChar(u'0'));
 }
 
 // --- the floor -------------------------------------------------------------------------
@@ -313,7 +313,7 @@ struct Store {
 
     static QString renamed(const QString& name)
     {
-        return name.endsWith(QLatin1Char('x')) ? name.chopped(1) : name + QLatin1Char('x');
+        return name.endsWith(u'x') ? name.chopped(1) : name + u'x';
     }
 };
 
@@ -465,7 +465,7 @@ void BM_ReturnFromForm(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
     auto list = openList(s);
-    list->locatorKey(QLatin1Char('h'));
+    list->locatorKey(u'h');
     const int name = s.raw->column("NAME");
     RawRow row = s.raw->atOrAfter(QStringLiteral("Miza"), 1).front();  // not the list's row
     paired(

@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (qEnvironmentVariableIsSet(kWriterVariable) && args.size() >= 2) {
         const QString side = qEnvironmentVariable(kWriterVariable);
-        return side == QLatin1String("layer") ? layerWriter(args[0], args[1].toInt())
+        return side == u"layer" ? layerWriter(args[0], args[1].toInt())
                                               : plainWriter(args[0], args[1].toInt());
     }
     const int count = qEnvironmentVariableIsSet("ZV_BENCH_TRANSACTIONS")

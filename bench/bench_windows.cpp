@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include "dictionary/dictionary.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/sqlitestore.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kLinesPerDocument = 10;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using platform::qs;
 
 int setting(const char* name, int fallback)
 {
@@ -78,7 +79,7 @@ void build(DataEnvironment& env, int lines)
         r.setInteger(u"STEVILKADOKUMENTA", n / kLinesPerDocument + 1);
         r.setInteger(u"ENOTA", 1);
         r.setInteger(u"POSTAVKADOKUMENTA", n % kLinesPerDocument + 1);
-        r.setText(u"EAN", QStringLiteral("383%1").arg(n % 5000, 10, 10, QLatin1Char('0')));
+        r.setText(u"EAN", QStringLiteral("383%1").arg(n % 5000, 10, 10, QChar(u'0')));
         r.setText(u"NAZIV", QStringLiteral("IZDELEK ŠTEVILKA %1 ZA PRODAJO NA DEBELO").arg(n % 5000));
         r.setInteger(u"KOLICINA", 3);
         check(line.add() == Status::Ok, "line");
@@ -136,7 +137,7 @@ int measure(const QString& what, const QString& folder, int windows, int documen
     std::vector<std::unique_ptr<DataContext>> open;  // stay open until measured
     std::vector<sqlite3*> plain;
     for (int w = 0; w < windows; ++w) {
-        if (what == QLatin1String("layer"))
+        if (what == u"layer")
             open.push_back(openWindow(env, firstOf(w), reads));
         else
             plain.push_back(openPlain(folder, firstOf(w), reads));
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
     const int reads = setting("ZV_BENCH_WINDOW_READS", 10000);
     const int documents = lines / kLinesPerDocument;
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--measure"))
+    if (args.size() == 4 && args.at(1) == u"--measure")
         return measure(args.at(2), args.at(3), windows, documents, reads);
 
     const Dictionary dictionary(dictionary::files());
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), what, folder});
         check(child.waitForFinished(-1) && child.exitCode() == 0, "measurement");
-        const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
         check(said.size() == 2, "measurement output");
         figures[i] = said.at(0).toDouble();
         std::printf("%-8s %12.1f %14.2f %8d\n", what.toUtf8().constData(), figures[i], figures[i] / windows,

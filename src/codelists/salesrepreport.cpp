@@ -79,9 +79,9 @@ ItemValue constant(Value value)
 // The notice channel in words (LOC:KAM).
 QString channelText(const QString& code)
 {
-    if (code == QLatin1String("T"))
+    if (code == u"T")
         return QStringLiteral("T - na GSM");
-    if (code == QLatin1String("E"))
+    if (code == u"E")
         return QStringLiteral("E - po elektronski pošti");
     return {};
 }

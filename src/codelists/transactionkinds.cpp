@@ -76,7 +76,7 @@ const std::vector<FieldChoice> kMarks = {
 void showOwnUse(FormController& form)
 {
     form.setHidden(form.fieldIndex(u"SFVRPROM:LASTNAPORABA"),
-                   form.text(form.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA")) != QLatin1String("I"));
+                   form.text(form.fieldIndex(u"SFVRPROM:OZNAKADOKUMENTA")) != u"I");
 }
 
 }  // namespace
@@ -110,8 +110,8 @@ const ListDeclaration& browseSFVRPROMVELEList()
     static const ListDeclaration list = [] {
         ListDeclaration d = kindsList(QStringLiteral("BrowseSFVRPROMVELE"),
                                       QStringLiteral("  VRSTE PROMETA V PRODAJI NA DEBELO"), [](const Record& kind) {
-                                          return kind.text(u"VRSTAPRODAJE") == QLatin1String("V") &&
-                                                 kind.text(u"OZNAKADOKUMENTA") != QLatin1String("F") &&
+                                          return kind.text(u"VRSTAPRODAJE") == u"V" &&
+                                                 kind.text(u"OZNAKADOKUMENTA") != u"F" &&
                                                  kind.integer(u"NEPOKAZI") == 0;
                                       });
         d.columns = {

@@ -92,7 +92,7 @@ std::vector<std::uint32_t> OwnEInvoiceWork::identities(const QString& workingFil
 {
     std::vector<std::uint32_t> own;
     const auto text = platform::sharedIniFile(file_)->value(kOwnWorkSection, workingFile);
-    for (const QString& item : text.value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item : text.value_or(QString()).split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const std::uint32_t identity = item.trimmed().toUInt(&ok);
         if (ok)
@@ -107,7 +107,7 @@ bool OwnEInvoiceWork::store(const QString& workingFile, const std::vector<std::u
     QStringList items;
     for (std::uint32_t identity : identities)
         items.push_back(QString::number(identity));
-    return platform::sharedIniFile(file_)->setValue(kOwnWorkSection, workingFile, items.join(QLatin1Char(',')));
+    return platform::sharedIniFile(file_)->setValue(kOwnWorkSection, workingFile, items.join(u','));
 }
 
 void OwnEInvoiceWork::removeOwn(DataContext& context, QWidget* parent)

@@ -11,7 +11,6 @@
 
 namespace invoices {
 
-using namespace Qt::Literals::StringLiterals;
 using platform::data::FileAccess;
 using platform::data::Report;
 using platform::data::Status;
@@ -23,11 +22,12 @@ constexpr std::array kCheckedLines{1, 6, 7, 9, 10, 13};
 // Lines before this one must be readable.
 constexpr int kLinesRequired = 13;
 
-const QString kDoThis = u"|| Naredite: Datoteka ... Nastavitve parametrov za FURS ..."_s;
+const QString kDoThis = QStringLiteral("|| Naredite: Datoteka ... Nastavitve parametrov za FURS ...");
 
 void warn(const QString& text)
 {
-    platform::showMessage(u" OPOZORILO"_s, text, platform::MessageIcon::Warning, {u" Zapri"_s});
+    platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning,
+                          {QStringLiteral(" Zapri")});
 }
 
 // The console program's settings file, line by line.
@@ -40,7 +40,7 @@ void checkConsoleSettings(FileAccess& settings)
                 ++lines;
     }
     if (lines == 0) {
-        warn(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene ! "_s + kDoThis);
+        warn(QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") + kDoThis);
         (void)settings.close(Report::Quiet);  // only read
         return;
     }
@@ -50,7 +50,8 @@ void checkConsoleSettings(FileAccess& settings)
     for (int line = 1; line <= lines; ++line) {
         if (!rewound || settings.next(Report::Quiet) != Status::Ok) {
             if (line < kLinesRequired)
-                warn(u" Vse potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! "_s +
+                warn(QStringLiteral(
+                         " Vse potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
                      kDoThis);
             break;
         }
@@ -60,7 +61,8 @@ void checkConsoleSettings(FileAccess& settings)
     }
     if (missing != 0)
         warn(QString::number(missing) +
-             u" (morda manj) potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! "_s +
+             QStringLiteral(
+                 " (morda manj) potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
              kDoThis);
     (void)settings.close(Report::Quiet);  // only read
 }
@@ -69,15 +71,11 @@ void checkConsoleSettings(FileAccess& settings)
 
 QString consoleSettingValue(const QString& line)
 {
-    qsizetype end = line.size();
-    while (end > 0 && line[end - 1] == u' ')
-        --end;
-    const QStringView text = QStringView(line).left(end);
-    const qsizetype first = text.indexOf(u'"');
-    const qsizetype last = text.lastIndexOf(u'"');
+    const qsizetype first = line.indexOf(u'"');
+    const qsizetype last = line.lastIndexOf(u'"');
     if (first < 0 || last <= first)
         return {};
-    return text.mid(first + 1, last - first - 1).toString();
+    return line.mid(first + 1, last - first - 1);
 }
 
 void KontrolaNastavitevFURS(platform::data::DataContext& context, shell::Globals& globals)

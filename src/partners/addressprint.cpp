@@ -1,5 +1,6 @@
 #include "partners/addressprint.h"
 
+#include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/report/preview.h"
@@ -18,14 +19,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("IzpisNaslovaKupcaA4");
 constexpr int kPostLineLength = 40;
-
-QString withoutTrailingBlanks(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
 
 ProgressTexts windowTexts()
 {
@@ -84,7 +77,7 @@ void printOnChosenPrinter(const PageModel& pages, const ReportProcedure& report,
 
 QString postLine(const QString& postCode, const QString& town)
 {
-    return (withoutTrailingBlanks(postCode) + QStringLiteral("  ") + withoutTrailingBlanks(town)).left(kPostLineLength);
+    return (platform::clipped(postCode) + QStringLiteral("  ") + platform::clipped(town)).left(kPostLineLength);
 }
 
 ReportProcedure izpisNaslovaKupcaA4(std::uint32_t partnerCode)

@@ -1,5 +1,7 @@
 #include "shell/accesspassword.h"
 
+#include "platform/core/text.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -22,10 +24,7 @@ QByteArray randomSalt()
 // Trailing blanks removed, upper case: the form in which passwords compare.
 QByteArray normalized(QStringView password)
 {
-    qsizetype end = password.size();
-    while (end > 0 && password[end - 1] == u' ')
-        --end;
-    return password.left(end).toString().toUpper().toUtf8();
+    return platform::clipped(password.toString()).toUpper().toUtf8();
 }
 
 // Constant time for equal lengths.

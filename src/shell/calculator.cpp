@@ -195,14 +195,14 @@ QString Kalkulator::display() const
     if (text.size() <= kDisplayWidth)
         return text;
     // As many places as fit beside the whole part and the point.
-    const qsizetype wholeChars = text.indexOf(QLatin1Char('.'));
+    const qsizetype wholeChars = text.indexOf(u'.');
     if (wholeChars >= 0 && wholeChars < kDisplayWidth) {
         const int places = std::max<int>(0, kDisplayWidth - int(wholeChars) - 1);
         text = QString::fromStdString(display_.rounded(places).normalized().toString());
         if (text.size() <= kDisplayWidth)
             return text;
     }
-    return QString(kDisplayWidth, QLatin1Char('#'));
+    return QString(kDisplayWidth, u'#');
 }
 
 namespace {

@@ -30,7 +30,7 @@ QString IzbiraDatuma::title() const
 {
     static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
-    return QString::fromLatin1(kMonths[month_ - 1]) + QLatin1Char(' ') + QString::number(year_);
+    return QString::fromLatin1(kMonths[month_ - 1]) + u' ' + QString::number(year_);
 }
 
 void IzbiraDatuma::show(int year, int month)

@@ -2,21 +2,14 @@
 
 #include "dictionary/dictionary.h"
 #include "platform/config/settings.h"
+#include "platform/core/text.h"
 
 #include <mutex>
 
 namespace shell {
 
+using platform::qs;
 using platform::data::FileDef;
-
-namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-}  // namespace
 
 FileNames::FileNames(std::shared_ptr<const platform::PathMap> paths) : paths_(std::move(paths)) {}
 
@@ -26,7 +19,7 @@ void FileNames::readFromSettings(platform::Settings& settingsObject)
         if (def.nameVariable.empty() || !def.aliasOf.empty())
             continue;
         const QString path =
-            platform::resolveDataFileName(settingsObject, *paths_, text(def.nameVariable), text(def.defaultName));
+            platform::resolveDataFileName(settingsObject, *paths_, qs(def.nameVariable), qs(def.defaultName));
         std::unique_lock lock(mutex_);
         names_[def.label] = path;
     }
@@ -53,7 +46,7 @@ QString FileNames::path(const FileDef& def) const
         if (const auto it = names_.find(file->label); it != names_.end())
             return it->second;
     }
-    return paths_->toLocal(text(file->defaultName));
+    return paths_->toLocal(qs(file->defaultName));
 }
 
 QString FileNames::path(std::string_view label) const

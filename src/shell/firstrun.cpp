@@ -22,8 +22,8 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
 using platform::Decimal;
+using platform::qs;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::FileDef;
@@ -36,11 +36,6 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kCoreFiles{"DOKUMENT", "DOKPROME", "RACUNI", "RACPROME", "ARTIKLI",
                                                      "ZALOGA",   "SFPARTN",  "SFENOTE", "SFVRPROM"};
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // Where the rows of an indexed data file live: the folder of its database and its
 // table (the file name without folder and extension).
@@ -162,7 +157,7 @@ bool writeDemoConsoleSettings(const platform::PathMap& paths)
         return true;
     QString text;
     for (const char* line : kDemoConsoleSettings)
-        text += QString::fromUtf8(line) + u"\r\n"_s;
+        text += QString::fromUtf8(line) + QStringLiteral("\r\n");
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(platform::toCp1250(text)) >= 0 && file.commit();
 }
@@ -205,19 +200,19 @@ DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, co
         if (holds(place.folder, place.table))
             ++present;
         else
-            check.missing.append(qs(label) + u" ("_s + environment.resolvedName(*def) + u')');
+            check.missing.append(qs(label) + QStringLiteral(" (") + environment.resolvedName(*def) + u')');
         records = records || holdsRecords(place.folder);
         const QString defaultTable = QFileInfo(qs(def->defaultName)).completeBaseName().toLower();
         dataFolderHoldsCore = dataFolderHoldsCore || holds(dataFolder, defaultTable);
     }
     const DatabaseLook& own = lookAt(dataFolder);
-    const bool complete = own.mark(kSetupCompleteMark.toString()) == u"1"_s;
+    const bool complete = own.mark(kSetupCompleteMark.toString()) == QStringLiteral("1");
     // The data folder holds the core files while every name leads elsewhere, to none.
     const bool ledAway = present == 0 && dataFolderHoldsCore;
     if (!complete && !records && !ledAway) {
         // A first start, or one whose set-up was cut short: the set-up (re)starts.
         check.state = DataFolderCheck::State::New;
-        check.demo = own.mark(kSetupDemoMark.toString()) == u"1"_s;
+        check.demo = own.mark(kSetupDemoMark.toString()) == QStringLiteral("1");
     } else if (check.missing.isEmpty()) {
         check.state = DataFolderCheck::State::Complete;
     } else {
@@ -228,11 +223,12 @@ DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, co
 
 bool confirmIncompleteFolder(const DataFolderCheck& check)
 {
-    const QString text = u" V podatkovni mapi manjkajo datoteke:||"_s + check.missing.join(u'|') +
-                         u"||Druge datoteke v mapi že vsebujejo podatke. Morda nastavitve v razdelku FILE"_s
-                         u" kažejo drugam ali pa so bile datoteke izgubljene.||Nadaljujem in ustvarim manjkajoče"_s
-                         u" datoteke prazne?"_s;
-    return platform::askYesNo(u" OPOZORILO"_s, text, {u"Da"_s, u"Ne"_s}, 2);
+    const QString text = QStringLiteral(" V podatkovni mapi manjkajo datoteke:||") + check.missing.join(u'|') +
+                         QStringLiteral(
+                             "||Druge datoteke v mapi že vsebujejo podatke. Morda nastavitve v razdelku FILE"
+                             " kažejo drugam ali pa so bile datoteke izgubljene.||Nadaljujem in ustvarim manjkajoče"
+                             " datoteke prazne?");
+    return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
 }
 
 bool createDataFiles(DataContext& context)
@@ -296,27 +292,27 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     if (ok && appins->fetch(u"APPINS:FIRMAKLJUC", Report::Quiet) == Status::NotFound) {
         ok = add("APPINS", [&](Record& r) {
             r.setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
-            r.setText(u"NAZIVPODJETJA", u"DEMO TRGOVINA d.o.o."_s);
-            r.setText(u"NAZIVIIDEL", u"Veleprodaja tehničnega blaga"_s);
-            r.setText(u"NASLOV", u"Dunajska cesta 100"_s);
-            r.setText(u"POSTAKRAJ", u"1000 Ljubljana"_s);
-            r.setText(u"TELEFON_1", u"01 234 56 78"_s);
-            r.setText(u"E_MAIL", u"info@demo-trgovina.si"_s);
-            r.setText(u"SPLETNINASLOV", u"www.demo-trgovina.si"_s);
-            r.setText(u"PODPISNIK", u"Janez Novak"_s);
-            r.setText(u"TITULAPODPISNIKA", u"direktor"_s);
+            r.setText(u"NAZIVPODJETJA", QStringLiteral("DEMO TRGOVINA d.o.o."));
+            r.setText(u"NAZIVIIDEL", QStringLiteral("Veleprodaja tehničnega blaga"));
+            r.setText(u"NASLOV", QStringLiteral("Dunajska cesta 100"));
+            r.setText(u"POSTAKRAJ", QStringLiteral("1000 Ljubljana"));
+            r.setText(u"TELEFON_1", QStringLiteral("01 234 56 78"));
+            r.setText(u"E_MAIL", QStringLiteral("info@demo-trgovina.si"));
+            r.setText(u"SPLETNINASLOV", QStringLiteral("www.demo-trgovina.si"));
+            r.setText(u"PODPISNIK", QStringLiteral("Janez Novak"));
+            r.setText(u"TITULAPODPISNIKA", QStringLiteral("direktor"));
             r.setInteger(u"DAVCNASTEVILKA", kDemoTaxNumber);
-            r.setText(u"ZAVEZANEC", u"D"_s);
-            r.setText(u"PRAVNAOBLIKA", u"D.O.O."_s);
-            r.setText(u"VRSTAPOSLOVNEGARACUNA", u"P"_s);
+            r.setText(u"ZAVEZANEC", QStringLiteral("D"));
+            r.setText(u"PRAVNAOBLIKA", QStringLiteral("D.O.O."));
+            r.setText(u"VRSTAPOSLOVNEGARACUNA", QStringLiteral("P"));
             r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
             r.setInteger(u"DNIVALUTE", 30);
         });
         ok = ok && add("APPINRA", [&](Record& r) {
             r.setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
             r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
-            r.setText(u"TIPRACUNA", u"P"_s);
-            r.setText(u"STEVILKARACUNA", u"SI56 0201 0001 2345 678"_s);
+            r.setText(u"TIPRACUNA", QStringLiteral("P"));
+            r.setText(u"STEVILKARACUNA", QStringLiteral("SI56 0201 0001 2345 678"));
         });
     }
     ok = ok && transaction->commit();
@@ -331,22 +327,22 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     if (ok)
         transaction.emplace(context);
     ok = ok && store && transaction->ok();
-    if (ok && store->mark(folder, kSetupCompleteMark.toString()) == u"1"_s) {
+    if (ok && store->mark(folder, kSetupCompleteMark.toString()) == QStringLiteral("1")) {
         ok = transaction->commit();
         return closeAll() && ok;
     }
 
     ok = ok && add("SFENOTE", [](Record& r) {
         r.setInteger(u"ENOTA", 1);
-        r.setText(u"NAZIV", u"GLAVNO SKLADIŠČE"_s);
-        r.setText(u"TIP", u"V"_s);
-        r.setText(u"NASLOVENOTE", u"Dunajska cesta 100"_s);
-        r.setText(u"KRAJENOTE", u"Ljubljana"_s);
-        r.setText(u"POSTNASTEVILKA", u"1000"_s);
+        r.setText(u"NAZIV", QStringLiteral("GLAVNO SKLADIŠČE"));
+        r.setText(u"TIP", QStringLiteral("V"));
+        r.setText(u"NASLOVENOTE", QStringLiteral("Dunajska cesta 100"));
+        r.setText(u"KRAJENOTE", QStringLiteral("Ljubljana"));
+        r.setText(u"POSTNASTEVILKA", QStringLiteral("1000"));
     });
     for (const Kind& kind : kDemoKinds)
         ok = ok && add("SFVRPROM", [&kind](Record& r) {
-            r.setText(u"VRSTAPRODAJE", u"V"_s);
+            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
             r.setText(u"OZNAKADOKUMENTA", QString::fromUtf8(kind.mark));
             r.setInteger(u"VRSTAPROMETA", kind.number);
             r.setText(u"OPISPROMETA", QString::fromUtf8(kind.description));
@@ -373,8 +369,8 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"NASLOV", QString::fromUtf8(p.street));
             r.setText(u"POSTNASTEVILKA", QString::fromUtf8(p.postCode));
             r.setText(u"KRAJ", QString::fromUtf8(p.town));
-            r.setText(u"DRZAVA", u"SI"_s);
-            r.setText(u"DRZAVAOZNAKA", u"SI"_s);
+            r.setText(u"DRZAVA", QStringLiteral("SI"));
+            r.setText(u"DRZAVAOZNAKA", QStringLiteral("SI"));
             r.setText(u"DAVCNASTEVILKA", QString::fromUtf8(p.taxNumber));
             r.setText(u"TELEFON", QString::fromUtf8(p.phone));
             r.setInteger(u"DNIVALUTE", 30);
@@ -402,20 +398,20 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         r.setText(u"DAVSTEVPODJ", QString::number(kDemoTaxNumber));
         r.setText(u"PROSTOR", QString::fromLatin1(kDemoPremises));
         r.setDay(u"DATUMVELJAV", platform::dayFromCivil(2016, 1, 1));
-        r.setText(u"PREMICPROSTOR", u"N"_s);
+        r.setText(u"PREMICPROSTOR", QStringLiteral("N"));
         r.setInteger(u"STEVKO", 1727);
         r.setInteger(u"STEVSTAVBE", 1212);
         r.setInteger(u"STEVDELSTAVBE", 1);
-        r.setText(u"ULICA", u"Dunajska cesta"_s);
-        r.setText(u"HISNASTEV", u"100"_s);
-        r.setText(u"NASELJE", u"Ljubljana"_s);
-        r.setText(u"POSTANAZIV", u"Ljubljana"_s);
-        r.setText(u"POSTASTEV", u"1000"_s);
+        r.setText(u"ULICA", QStringLiteral("Dunajska cesta"));
+        r.setText(u"HISNASTEV", QStringLiteral("100"));
+        r.setText(u"NASELJE", QStringLiteral("Ljubljana"));
+        r.setText(u"POSTANAZIV", QStringLiteral("Ljubljana"));
+        r.setText(u"POSTASTEV", QStringLiteral("1000"));
         r.setText(u"DAVSTEVPROG", QString::number(kDemoTaxNumber));
         r.setDay(u"DATUMPRIJAVE", platform::dayFromCivil(2015, 12, 15));
     });
 
-    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), u"1"_s);
+    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), QStringLiteral("1"));
     ok = ok && transaction->commit();
     if (!ok && transaction)
         transaction->rollback();
@@ -430,7 +426,7 @@ bool setUpDataFolder(DataContext& context, const Globals& globals, const platfor
     bool ok = store != nullptr;
     // The demo is marked first, so that a start cut short resumes it even when the
     // next start does not ask for it.
-    if (ok && demo && !store->setMark(folder, kSetupDemoMark.toString(), u"1"_s))
+    if (ok && demo && !store->setMark(folder, kSetupDemoMark.toString(), QStringLiteral("1")))
         ok = false;
     if (ok && !createDataFiles(context))
         return false;  // the data layer has said why
@@ -438,19 +434,20 @@ bool setUpDataFolder(DataContext& context, const Globals& globals, const platfor
         if (setUpDemoData(context, globals, paths))
             return true;
         const FileError& failed = store->lastError();
-        platform::showMessage(u" OPOZORILO"_s,
-                              u" Priprava demo podjetja ni uspela."_s +
-                                  (failed ? u"|| Napaka: "_s + failed.errorText() : QString()) +
-                                  u"|| Ob naslednjem zagonu programa se priprava nadaljuje."_s,
+        platform::showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Priprava demo podjetja ni uspela.") +
+                                  (failed ? QStringLiteral("|| Napaka: ") + failed.errorText() : QString()) +
+                                  QStringLiteral("|| Ob naslednjem zagonu programa se priprava nadaljuje."),
                               platform::MessageIcon::Warning);
         return false;
     }
-    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), u"1"_s);
+    ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), QStringLiteral("1"));
     if (!ok) {
         const FileError failed = store ? store->lastError() : error;
-        platform::showMessage(u" OPOZORILO"_s,
-                              u" Priprave podatkovne mape ni bilo mogoče dokončati:|"_s + folder + u"|| Napaka: "_s +
-                                  failed.errorText() + u"|| Ob naslednjem zagonu programa se priprava nadaljuje."_s,
+        platform::showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Priprave podatkovne mape ni bilo mogoče dokončati:|") + folder +
+                                  QStringLiteral("|| Napaka: ") + failed.errorText() +
+                                  QStringLiteral("|| Ob naslednjem zagonu programa se priprava nadaljuje."),
                               platform::MessageIcon::Warning);
     }
     return ok;

@@ -19,6 +19,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/core/text.h"
 #include "shell/accesspassword.h"
 
 #include <QString>
@@ -60,10 +61,7 @@ private:
 template <int N>
 QString Text<N>::clipped() const
 {
-    qsizetype end = text_.size();
-    while (end > 0 && text_[end - 1] == QLatin1Char(' '))
-        --end;
-    return text_.left(end);
+    return platform::clipped(text_);
 }
 
 template <int N>

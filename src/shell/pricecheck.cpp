@@ -1,5 +1,6 @@
 #include "shell/pricecheck.h"
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/progressdialog.h"
@@ -16,7 +17,7 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
+using platform::clipped;
 using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
@@ -29,7 +30,7 @@ using platform::report::PassOutcome;
 
 namespace {
 
-const QString kProcedure = u"KontrolaCen"_s;
+const QString kProcedure = QStringLiteral("KontrolaCen");
 
 // A group of text fields read as one text: each member padded to its length.
 QString groupText(const Record& record, QStringView group)
@@ -38,14 +39,6 @@ QString groupText(const Record& record, QStringView group)
     for (int slot : record.layout().slotsOf(group))
         text += platform::data::valueText(record.at(slot)).leftJustified(record.layout().slotList()[slot].field->size);
     return text;
-}
-
-QString clipped(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
 }
 
 void fillListRecord(const Record& product, Record& line)
@@ -64,13 +57,14 @@ class PriceCheckWindow : public QWidget {
 public:
     explicit PriceCheckWindow(platform::ui::WindowContext& context)
         : context_(context),
-          pass_(std::make_unique<PassController>(context.data(), kProcedure,
-                                                 platform::report::ProgressTexts::process(u"Kontrola cen izdelkov"_s),
-                                                 &KontrolaCen, context.values, this)),
+          pass_(std::make_unique<PassController>(
+              context.data(), kProcedure,
+              platform::report::ProgressTexts::process(QStringLiteral("Kontrola cen izdelkov")), &KontrolaCen,
+              context.values, this)),
           layout_(new QVBoxLayout(this)),
-          waiting_(new QLabel(u"Kontrola cen izdelkov ..."_s, this))
+          waiting_(new QLabel(QStringLiteral("Kontrola cen izdelkov ..."), this))
     {
-        setWindowTitle(u"KONTROLA CEN"_s);
+        setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);
         connect(pass_.get(), &PassController::finished, this, [this] { passEnded(); });
@@ -96,7 +90,8 @@ private:
             close();
             return;
         }
-        platform::showMessage({}, u"KONEC"_s, platform::MessageIcon::None, {u"OK"_s}, 1, this);
+        platform::showMessage({}, QStringLiteral("KONEC"), platform::MessageIcon::None, {QStringLiteral("OK")}, 1,
+                              this);
         list_ = std::make_unique<platform::ui::ListController>(context_, priceCheckList(), context_.settings);
         if (!list_->open()) {
             close();
@@ -190,16 +185,19 @@ const platform::ui::ListDeclaration& priceCheckList()
     static const platform::ui::ListDeclaration declaration = [] {
         platform::ui::ListDeclaration d;
         d.procedure = kProcedure;
-        d.title = u"KONTROLA CEN"_s;
-        d.file = u"TmpPrint"_s;
-        d.sortOrders = {{u"Po šifri"_s, u"TMPPRINT:PO_VSEM"_s, platform::ui::LocatorKind::Incremental, {}}};
+        d.title = QStringLiteral("KONTROLA CEN");
+        d.file = QStringLiteral("TmpPrint");
+        d.sortOrders = {{QStringLiteral("Po šifri"),
+                         QStringLiteral("TMPPRINT:PO_VSEM"),
+                         platform::ui::LocatorKind::Incremental,
+                         {}}};
         const auto price = [](const char16_t* heading, const char16_t* field) {
-            return column(QString::fromUtf16(heading), QString::fromUtf16(field), u"@n-17`6"_s, 17)
+            return column(QString::fromUtf16(heading), QString::fromUtf16(field), QStringLiteral("@n-17`6"), 17)
                 .aligned(Qt::AlignRight, Qt::AlignRight);
         };
         d.columns = {
-            column(u"ŠIFRA"_s, u"TMPPRINT:SIFRA1"_s, u"@s13"_s, 13),
-            column(u"NAZIV"_s, u"TMPPRINT:OPIS1"_s, u"@s50"_s, 40),
+            column(QStringLiteral("ŠIFRA"), QStringLiteral("TMPPRINT:SIFRA1"), QStringLiteral("@s13"), 13),
+            column(QStringLiteral("NAZIV"), QStringLiteral("TMPPRINT:OPIS1"), QStringLiteral("@s50"), 40),
             price(u"VP BREZ DDV", u"TMPPRINT:VREDNOST1"),
             price(u"VP Z DDV", u"TMPPRINT:VREDNOST2"),
             price(u"MP BREZ DDV", u"TMPPRINT:VREDNOST3"),

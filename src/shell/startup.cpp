@@ -15,7 +15,6 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
 
 ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     : options_(options),
@@ -115,20 +114,22 @@ int MainProgramBody(const StartupOptions& options)
     if (!run.open())
         return run.failed() ? kExitStartFailed : kExitDone;
     if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
-        script->note(u"frame"_s, MainFrame::caption(run.globals()));
+        script->note(QStringLiteral("frame"), MainFrame::caption(run.globals()));
     return runMainFrame(run.frameSetup());
 }
 
 int ProgramEntry(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"zadaver"_s);
+    QApplication::setApplicationName(QStringLiteral("zadaver"));
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption dataOption(u"data"_s, u"Data folder (created when missing)."_s, u"folder"_s);
-    const QCommandLineOption demoOption(u"demo"_s, u"On a new data folder, set up a demo firm to try the program on."_s);
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (created when missing)."),
+                                        QStringLiteral("folder"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("On a new data folder, set up a demo firm to try the program on."));
     parser.addOption(dataOption);
     parser.addOption(demoOption);
     parser.process(app);
@@ -137,7 +138,8 @@ int ProgramEntry(int argc, char** argv)
     options.dataFolder = QDir(parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath()).absolutePath();
     options.demo = parser.isSet(demoOption);
     if (!QDir().mkpath(options.dataFolder)) {
-        platform::showMessage(u" OPOZORILO"_s, u" Podatkovne mape ni mogoče ustvariti:|"_s + options.dataFolder,
+        platform::showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Podatkovne mape ni mogoče ustvariti:|") + options.dataFolder,
                               platform::MessageIcon::Warning);
         return kExitStartFailed;
     }

@@ -12,7 +12,6 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
 using platform::MessageIcon;
 using platform::data::DataContext;
 using platform::data::FileAccess;
@@ -31,11 +30,11 @@ FiscalSettingsCheck& installedFiscalCheck()
 // "35 - Record Not Found": a file error as the messages show it.
 QString errorPart(const FileError& error)
 {
-    return QString::number(error.code) + u" - "_s + error.text;
+    return QString::number(error.code) + QStringLiteral(" - ") + error.text;
 }
 
-const QString kPremisesNotUpdated =
-    u"Podatki poslovnega prostora niso ažurirani ! || Računov za gotovino po 2. januarju 2016 ne morete izdajati ... "_s;
+const QString kPremisesNotUpdated = QStringLiteral(
+    "Podatki poslovnega prostora niso ažurirani ! || Računov za gotovino po 2. januarju 2016 ne morete izdajati ... ");
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void installFiscalSettingsCheck(FiscalSettingsCheck check)
 void checkFiscalSettings(DataContext& context, FileNames& names, Globals& globals)
 {
     // No folder: the program's own, where the console program keeps it.
-    names.setName("DavParm", u"davcnaBlagajnaNastavitve.txt"_s);
+    names.setName("DavParm", QStringLiteral("davcnaBlagajnaNastavitve.txt"));
     if (const FiscalSettingsCheck& check = installedFiscalCheck())
         check(context, globals);
 }
@@ -89,11 +88,12 @@ PremisesScan scanBusinessPremises(DataContext& context)
 void reportBusinessPremises(const PremisesScan& scan, MessageIcon icon)
 {
     if (!scan.found)
-        platform::showMessage(u" POMEMBNO OPOZORILO"_s,
-                              kPremisesNotUpdated + u"|| Napaka: "_s + errorPart(scan.error) + u"||"_s + scan.fileName,
-                              icon, {u"Zapri"_s});
+        platform::showMessage(QStringLiteral(" POMEMBNO OPOZORILO"),
+                              kPremisesNotUpdated + QStringLiteral("|| Napaka: ") + errorPart(scan.error) +
+                                  QStringLiteral("||") + scan.fileName,
+                              icon, {QStringLiteral("Zapri")});
     else if (scan.mark.trimmed().isEmpty())
-        platform::showMessage(u" OPOZORILO"_s, kPremisesNotUpdated, icon, {u"Zapri"_s});
+        platform::showMessage(QStringLiteral(" OPOZORILO"), kPremisesNotUpdated, icon, {QStringLiteral("Zapri")});
 }
 
 QString pickBusinessPremises(DataContext& context)
@@ -172,7 +172,7 @@ CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>
     }
     // The partners to change are looked for first, without holding the file: the
     // transaction then lasts only as long as their rewrites.
-    const QString byCode = u"SFPARTN:SIFRAKLJUC"_s;
+    const QString byCode = QStringLiteral("SFPARTN:SIFRAKLJUC");
     std::vector<std::int64_t> codes;
     Status read = partners->setToStart(byCode);
     while (read == Status::Ok && (read = partners->next(Report::Quiet)) == Status::Ok)
@@ -198,8 +198,8 @@ CountryFixResult PartnerCountryFix(DataContext& context, const std::atomic<bool>
             if (found == Status::NotFound || (found == Status::Ok && !needsSlovenia(partner)))
                 continue;
             if (found == Status::Ok) {
-                partner.setText(u"DRZAVA", u"SI"_s);
-                partner.setText(u"NAZIVDRZAVE", u"SLOVENIJA"_s);
+                partner.setText(u"DRZAVA", QStringLiteral("SI"));
+                partner.setText(u"NAZIVDRZAVE", QStringLiteral("SLOVENIJA"));
             }
             if (found != Status::Ok || partners->put() != Status::Ok) {
                 result.partner = std::uint32_t(codes[i]);
@@ -250,7 +250,7 @@ void PartnerCountryFixRun::run()
 {
     CountryFixResult result;
     {
-        platform::ProcedureScope scope(u"PartnerCountryFix"_s);
+        platform::ProcedureScope scope(QStringLiteral("PartnerCountryFix"));
         DataContext context(environment_);
         result = PartnerCountryFix(context, stop_);
     }
@@ -269,9 +269,10 @@ void PartnerCountryFixRun::run()
 void PartnerCountryFixRun::report(const CountryFixResult& result)
 {
     const QString partner = result.partner == 0 ? QString()
-                                                : QString::number(result.partner) + u" - "_s +
-                                                      result.partnerName + u"|| "_s;
-    platform::showMessage(u" NAPAKA"_s, partner + errorPart(result.error), MessageIcon::Information, {u"ZAPRI"_s});
+                                                : QString::number(result.partner) + QStringLiteral(" - ") +
+                                                      result.partnerName + QStringLiteral("|| ");
+    platform::showMessage(QStringLiteral(" NAPAKA"), partner + errorPart(result.error), MessageIcon::Information,
+                          {QStringLiteral("ZAPRI")});
 }
 
 PartnerCountryFixRun* startPartnerCountryFix(platform::data::DataEnvironment& environment, platform::Settings kal,

@@ -19,16 +19,11 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
+using platform::qs;
 using platform::data::DatabaseLook;
 using platform::data::FileDef;
 
 namespace {
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // One folder however it is named (a link, "..").
 QString folderIdentity(const QString& folder)
@@ -60,12 +55,12 @@ QString reasonText(const DatabaseLook& look)
 {
     using State = DatabaseLook::State;
     switch (look.state) {
-    case State::Folder: return u"na mestu baze je mapa"_s;
-    case State::NoPermission: return u"ni dovoljenja za branje"_s;
-    case State::ReadOnly: return u"dovoljeno je le branje"_s;
-    case State::NotADatabase: return u"datoteka ni podatkovna baza"_s;
-    case State::Damaged: return u"baza je poškodovana"_s;
-    case State::Unreachable: return u"strežnik baze ali njeni podatki niso dosegljivi"_s;
+    case State::Folder: return QStringLiteral("na mestu baze je mapa");
+    case State::NoPermission: return QStringLiteral("ni dovoljenja za branje");
+    case State::ReadOnly: return QStringLiteral("dovoljeno je le branje");
+    case State::NotADatabase: return QStringLiteral("datoteka ni podatkovna baza");
+    case State::Damaged: return QStringLiteral("baza je poškodovana");
+    case State::Unreachable: return QStringLiteral("strežnik baze ali njeni podatki niso dosegljivi");
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -77,16 +72,17 @@ QString adviceText(const DatabaseLook& look)
 {
     using State = DatabaseLook::State;
     switch (look.state) {
-    case State::Folder: return u"Mapo odstranite ali preimenujte in bazo obnovite iz varnostne kopije."_s;
+    case State::Folder: return QStringLiteral("Mapo odstranite ali preimenujte in bazo obnovite iz varnostne kopije.");
     case State::NoPermission:
-        return u"Uredite dovoljenja: lastnik mora bazo in njeno mapo smeti brati in vanju pisati."_s;
+        return QStringLiteral("Uredite dovoljenja: lastnik mora bazo in njeno mapo smeti brati in vanju pisati.");
     case State::ReadOnly:
-        return u"Uredite dovoljenja baze in njene mape ali podatke kopirajte v mapo, v katero lahko pišete."_s;
+        return QStringLiteral(
+            "Uredite dovoljenja baze in njene mape ali podatke kopirajte v mapo, v katero lahko pišete.");
     case State::NotADatabase:
-    case State::Damaged: return u"Bazo obnovite iz varnostne kopije."_s;
+    case State::Damaged: return QStringLiteral("Bazo obnovite iz varnostne kopije.");
     case State::Unreachable:
-        return u"Preverite, ali strežnik baze teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"_s
-               u" datoteke zadaver.conf."_s;
+        return QStringLiteral("Preverite, ali strežnik baze teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
+               " datoteke zadaver.conf.");
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -111,10 +107,12 @@ QString folderPathFault(const QString& dataFolder)
     for (const QChar c : dataFolder)
         if (!platform::fitsCp1250(QStringView(&c, 1)) && !outside.contains(c))
             outside += c;
-    return u" Pot do podatkovne mape vsebuje znake, ki jih nastavitve (Windows-1250) ne morejo zapisati: "_s + outside +
-           u"|"_s + dataFolder +
-           u"|| Imena podatkovnih datotek v nastavitvah ne bi vodila nazaj v to mapo. Uporabite mapo, katere pot"_s
-           u" ima le latinične črke (tudi šumnike), številke in ločila."_s;
+    return QStringLiteral(
+               " Pot do podatkovne mape vsebuje znake, ki jih nastavitve (Windows-1250) ne morejo zapisati: ") +
+           outside + QStringLiteral("|") + dataFolder +
+           QStringLiteral(
+               "|| Imena podatkovnih datotek v nastavitvah ne bi vodila nazaj v to mapo. Uporabite mapo, katere pot"
+               " ima le latinične črke (tudi šumnike), številke in ločila.");
 }
 
 QString settingsFault(SettingsFiles& files)
@@ -122,12 +120,17 @@ QString settingsFault(SettingsFiles& files)
     for (platform::Settings* file : {&files.settingsObject, &files.kal, &files.backup, &files.fiscal, &files.localFiscal}) {
         const QString fault = file->fault();
         if (!fault.isEmpty())
-            return u" Datoteke z nastavitvami ni mogoče uporabiti:|"_s + file->fileName() + u"|| Razlog: "_s + fault +
-                   u"|| Program bi brez nje delal s privzetimi nastavitvami, tudi s privzetim geslom. Uredite datoteko"_s
-                   u" ali njena dovoljenja in program zaženite znova."_s;
+            return QStringLiteral(" Datoteke z nastavitvami ni mogoče uporabiti:|") + file->fileName() +
+                   QStringLiteral("|| Razlog: ") + fault +
+                   QStringLiteral(
+                       "|| Program bi brez nje delal s privzetimi nastavitvami, tudi s privzetim geslom. Uredite "
+                       "datoteko ali njena dovoljenja in program zaženite znova.");
         if (!file->keepInCp1250())
-            return u" Datoteke z nastavitvami, shranjene v zapisu UTF-8, ni mogoče zapisati v zapisu Windows-1250:|"_s +
-                   file->fileName() + u"|| Uredite dovoljenja datoteke in njene mape in program zaženite znova."_s;
+            return QStringLiteral(
+                       " Datoteke z nastavitvami, shranjene v zapisu UTF-8, ni mogoče zapisati v zapisu "
+                       "Windows-1250:|") +
+                   file->fileName() +
+                   QStringLiteral("|| Uredite dovoljenja datoteke in njene mape in program zaženite znova.");
     }
     return {};
 }
@@ -136,16 +139,16 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
 {
     const platform::data::StoreChoice choice = platform::data::readStoreChoice(dataFolder);
     if (!choice.fault.isEmpty())
-        return u" Nastavitev podatkovne baze v razdelku Store datoteke zadaver.conf ni mogoče uporabiti.|| "_s +
+        return QStringLiteral(" Nastavitev podatkovne baze v razdelku Store datoteke zadaver.conf ni mogoče uporabiti.|| ") +
                choice.fault;
     if (!choice.server)
         return {};
     platform::data::FileError error;
     if (!platform::data::openServerConnection(*choice.server, &error))
-        return u" Strežnika podatkovne baze ni mogoče doseči:|"_s + platform::data::serverName(choice.server->connection) +
-               u"|| Razlog: "_s + error.text +
-               u"|| Preverite, ali strežnik teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"_s
-               u" datoteke zadaver.conf. Program se konča, ne da bi karkoli spremenil."_s;
+        return QStringLiteral(" Strežnika podatkovne baze ni mogoče doseči:|") + platform::data::serverName(choice.server->connection) +
+               QStringLiteral("|| Razlog: ") + error.text +
+               QStringLiteral("|| Preverite, ali strežnik teče in ali ga ta postaja doseže, ter nastavitve v razdelku Store"
+               " datoteke zadaver.conf. Program se konča, ne da bi karkoli spremenil.");
     connect = platform::data::serverConnectionFactory(*choice.server);
     return {};
 }
@@ -155,17 +158,19 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
     platform::data::FileError error;
     auto connection = environment.connect(&error);
     if (!connection)
-        return u" Podatkovne baze ni mogoče odpreti.|| Napaka: "_s + error.errorText();
+        return QStringLiteral(" Podatkovne baze ni mogoče odpreti.|| Napaka: ") + error.errorText();
     for (const QString& folder : databaseFolders(environment, dataFolder)) {
         const DatabaseLook look = connection->lookAt(folder);
         if (look.usable())
             continue;
         if (look.state == DatabaseLook::State::PathTooLong)
-            return u" Pot do mape s podatki je predolga:|"_s + folder + u"|| Dolga je "_s + look.detail +
-                   u", podatkovna baza pa je lahko le v mapi s potjo do "_s + QString::number(look.folderPathLimit) +
-                   u" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo."_s;
-        return u" Podatkovne baze ni mogoče uporabiti:|"_s + look.path + u"|| Razlog: "_s + reasonText(look) +
-               (look.detail.isEmpty() ? QString() : u" ("_s + look.detail + u')') + u"|| "_s + adviceText(look);
+            return QStringLiteral(" Pot do mape s podatki je predolga:|") + folder + QStringLiteral("|| Dolga je ") +
+                   look.detail + QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
+                   QString::number(look.folderPathLimit) +
+                   QStringLiteral(" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo.");
+        return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path + QStringLiteral("|| Razlog: ") +
+               reasonText(look) + (look.detail.isEmpty() ? QString() : QStringLiteral(" (") + look.detail + u')') +
+               QStringLiteral("|| ") + adviceText(look);
     }
     return {};
 }
@@ -180,7 +185,7 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
         if (def.nameVariable.empty() || !def.aliasOf.empty())
             continue;
         const QString key = qs(def.nameVariable);
-        const QString value = settingsObject.readText(u"FILE"_s, key, {});
+        const QString value = settingsObject.readText(QStringLiteral("FILE"), key, {});
         const QString tail = u'/' + qs(def.defaultName).replace(u'\\', u'/').toLower();
         if (!value.endsWith(tail) || !value.startsWith(u'/'))
             continue;  // not a name the program wrote
@@ -199,16 +204,16 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
     for (const auto& [origin, keys] : byOrigin) {
         const bool originHolds = connection->lookAt(origin).state != DatabaseLook::State::Missing;
         const QString text =
-            u" Nastavitve v razdelku FILE vodijo v podatke druge mape:|"_s + origin +
-            u"||Ta mapa ima svoje podatke:|"_s + dataFolder +
-            u"||Mapa je bila verjetno kopirana ali obnovljena iz varnostne kopije. "_s +
-            (originHolds ? u"Z nastavitvami, kakršne so, program odpre podatke druge mape."_s
-                         : u"Druga mapa podatkov nima."_s) +
-            u"||Naj nastavitve vodijo v podatke te mape?"_s;
-        if (!platform::askYesNo(u" OPOZORILO"_s, text, {u"Da"_s, u"Ne"_s}, 2))
+            QStringLiteral(" Nastavitve v razdelku FILE vodijo v podatke druge mape:|") + origin +
+            QStringLiteral("||Ta mapa ima svoje podatke:|") + dataFolder +
+            QStringLiteral("||Mapa je bila verjetno kopirana ali obnovljena iz varnostne kopije. ") +
+            (originHolds ? QStringLiteral("Z nastavitvami, kakršne so, program odpre podatke druge mape.")
+                         : QStringLiteral("Druga mapa podatkov nima.")) +
+            QStringLiteral("||Naj nastavitve vodijo v podatke te mape?");
+        if (!platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2))
             continue;
         for (const ForeignKey& k : keys) {
-            settingsObject.write(u"FILE"_s, k.key, k.here);
+            settingsObject.write(QStringLiteral("FILE"), k.key, k.here);
             names.setName(k.label, k.here);
         }
         changed = true;
@@ -218,7 +223,7 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
 
 void showStartFault(const QString& text)
 {
-    platform::showMessage(u" NAPAKA"_s, text, platform::MessageIcon::Error, {u"Zapri"_s});
+    platform::showMessage(QStringLiteral(" NAPAKA"), text, platform::MessageIcon::Error, {QStringLiteral("Zapri")});
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/startupsettings.h"
 
 #include "platform/config/paths.h"
+#include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "shell/filenames.h"
@@ -16,21 +17,13 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
+using platform::clipped;
 using platform::Decimal;
 using platform::Settings;
 
 namespace {
 
 enum class Back : bool { No, Yes };  // written back
-
-QString clipped(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
 
 // One section of one settings file, read key by key into globals by the reading
 // rules of platform::Settings.
@@ -65,16 +58,16 @@ private:
     QString name_;
 };
 
-const QString kSplosno = u"SPLOŠNO"_s;
-const QString kEracuni = u"Eracuni"_s;
-const QString kFurs = u"FURS"_s;
+const QString kSplosno = QStringLiteral("SPLOŠNO");
+const QString kEracuni = QStringLiteral("Eracuni");
+const QString kFurs = QStringLiteral("FURS");
 
 void readPartnerMirrorName(const Globals& g, FileNames& names)
 {
     // "N": the mirror is a file of our own; otherwise it is the outside accounting
     // program's partner file that section "FILE" names.
     if (g.PARTNERJINORKAL == "N")
-        names.setName("SFPARTFIN", u"SFPARFIN.TPS"_s);
+        names.setName("SFPARTFIN", QStringLiteral("SFPARFIN.TPS"));
 }
 
 }  // namespace
@@ -89,7 +82,7 @@ SettingsFiles SettingsFiles::open(const platform::PathMap& paths)
 AccessPassword readAccessPassword(Settings& kal)
 {
     Section splosno(kal, kSplosno);
-    const std::optional<QString> inClear = splosno.value(u"Odstop"_s);
+    const std::optional<QString> inClear = splosno.value(QStringLiteral("Odstop"));
     const bool migrate = inClear && !inClear->isEmpty();
     if (!migrate)
         if (const auto hashed = splosno.value(kOdstopHashKey.toString()))
@@ -102,7 +95,7 @@ AccessPassword readAccessPassword(Settings& kal)
     AccessPassword access = AccessPassword::fromPassword(password);
     // The clear text goes only once its digest is safely stored.
     if (splosno.write(kOdstopHashKey.toString(), access.stored()) && migrate)
-        splosno.write(u"Odstop"_s, QString());
+        splosno.write(QStringLiteral("Odstop"), QString());
     return access;
 }
 
@@ -112,112 +105,112 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
     g.SifraFirme = 1;
 
     Section splosno(files.kal, kSplosno);
-    splosno.read(g.VRSTAPROMETAOTVORITEV, u"VrstaPrometaOtvoritev"_s, u"19"_s);
-    splosno.read(g.VrstaPrometaPrenos, u"VrstaPrometaPrenos"_s, u"16"_s);
-    splosno.read(g.VRSTAIZPISARACUNA, u"Vrsta izpisa racuna"_s, u"S"_s);
-    splosno.read(g.VRSTAPROMETALP, u"Vrsta prometa LP"_s, u"0"_s);
-    splosno.read(g.SPODNJAVRSTA1, u"Spodnja vrstica 1"_s, {});
-    splosno.read(g.SPODNJAVRSTA2, u"Spodnja vrstica 2"_s, {});
-    splosno.read(g.FIKSNAOPOMBARACUNA, u"Fiksna opomba računa"_s, {});
-    splosno.read(g.IZPISZAKLJUCNICA, u"Izpis zakljucnice"_s, u"0"_s);
-    splosno.read(g.TEKSTTOVORNILIST, u"Zakljucnica tekst"_s, u"Zaključnica"_s);
-    splosno.read(g.IZPISSKLADISCA, u"Izpis skladišča"_s, u"1"_s);
-    splosno.read(g.UPORABASTRM, u"UporabaSTRM"_s, u"0"_s);
-    splosno.read(g.SKLICPREDRACUN, u"SklicPredracun"_s, u"7"_s);
-    splosno.read(g.IZPISOVPREVZEMA, u"IzpisovPrevzema"_s, u"1"_s);
-    splosno.read(g.POPUSTZAGOTOVINO, 2, u"PopustZaGotovino"_s, u"0"_s);
-    splosno.read(g.TAKOJIZPISRACUNA, u"IzpisRacunaPoPrenosuDob"_s, u"1"_s);
-    splosno.read(g.IZPISPREDRACUNAPODROBNO, u"IzpisPredracunaPodrobno"_s, u"0"_s);
-    splosno.read(g.OSVEZITEVDOK, u"OsvezitevPoPrenosuDob"_s, u"1"_s);
-    splosno.read(g.PARTNERJINORKAL, u"PartnerjiFIN"_s, u"N"_s);
+    splosno.read(g.VRSTAPROMETAOTVORITEV, QStringLiteral("VrstaPrometaOtvoritev"), QStringLiteral("19"));
+    splosno.read(g.VrstaPrometaPrenos, QStringLiteral("VrstaPrometaPrenos"), QStringLiteral("16"));
+    splosno.read(g.VRSTAIZPISARACUNA, QStringLiteral("Vrsta izpisa racuna"), QStringLiteral("S"));
+    splosno.read(g.VRSTAPROMETALP, QStringLiteral("Vrsta prometa LP"), QStringLiteral("0"));
+    splosno.read(g.SPODNJAVRSTA1, QStringLiteral("Spodnja vrstica 1"), {});
+    splosno.read(g.SPODNJAVRSTA2, QStringLiteral("Spodnja vrstica 2"), {});
+    splosno.read(g.FIKSNAOPOMBARACUNA, QStringLiteral("Fiksna opomba računa"), {});
+    splosno.read(g.IZPISZAKLJUCNICA, QStringLiteral("Izpis zakljucnice"), QStringLiteral("0"));
+    splosno.read(g.TEKSTTOVORNILIST, QStringLiteral("Zakljucnica tekst"), QStringLiteral("Zaključnica"));
+    splosno.read(g.IZPISSKLADISCA, QStringLiteral("Izpis skladišča"), QStringLiteral("1"));
+    splosno.read(g.UPORABASTRM, QStringLiteral("UporabaSTRM"), QStringLiteral("0"));
+    splosno.read(g.SKLICPREDRACUN, QStringLiteral("SklicPredracun"), QStringLiteral("7"));
+    splosno.read(g.IZPISOVPREVZEMA, QStringLiteral("IzpisovPrevzema"), QStringLiteral("1"));
+    splosno.read(g.POPUSTZAGOTOVINO, 2, QStringLiteral("PopustZaGotovino"), QStringLiteral("0"));
+    splosno.read(g.TAKOJIZPISRACUNA, QStringLiteral("IzpisRacunaPoPrenosuDob"), QStringLiteral("1"));
+    splosno.read(g.IZPISPREDRACUNAPODROBNO, QStringLiteral("IzpisPredracunaPodrobno"), QStringLiteral("0"));
+    splosno.read(g.OSVEZITEVDOK, QStringLiteral("OsvezitevPoPrenosuDob"), QStringLiteral("1"));
+    splosno.read(g.PARTNERJINORKAL, QStringLiteral("PartnerjiFIN"), QStringLiteral("N"));
     readPartnerMirrorName(g, names);
-    splosno.read(g.VALUTAKAPITALA, u"Valuta kapitala"_s, u" EUR"_s);
-    splosno.read(g.CeneGeslo, u"CeneGeslo"_s, u"1"_s);
+    splosno.read(g.VALUTAKAPITALA, QStringLiteral("Valuta kapitala"), QStringLiteral(" EUR"));
+    splosno.read(g.CeneGeslo, QStringLiteral("CeneGeslo"), QStringLiteral("1"));
     g.GesloDostopa = readAccessPassword(files.kal);
-    splosno.read(g.SifraDavcna, u"SifraDavcna"_s, u"0"_s);
-    splosno.read(g.STAROSTRACUNA, u"StarostRacuna"_s, u"8"_s);
-    splosno.read(g.DOVOLJENOSPREMINJANJE, u"Popravki"_s, u"0"_s, Back::Yes);
-    splosno.read(g.IZPISINFOKOLICINE, u"IzpisInfoKolicine"_s, u"0"_s);
-    splosno.read(g.PrikazMarzePriVnosu, u"PrikazMarzePriVnosu"_s, u"0"_s);
+    splosno.read(g.SifraDavcna, QStringLiteral("SifraDavcna"), QStringLiteral("0"));
+    splosno.read(g.STAROSTRACUNA, QStringLiteral("StarostRacuna"), QStringLiteral("8"));
+    splosno.read(g.DOVOLJENOSPREMINJANJE, QStringLiteral("Popravki"), QStringLiteral("0"), Back::Yes);
+    splosno.read(g.IZPISINFOKOLICINE, QStringLiteral("IzpisInfoKolicine"), QStringLiteral("0"));
+    splosno.read(g.PrikazMarzePriVnosu, QStringLiteral("PrikazMarzePriVnosu"), QStringLiteral("0"));
 
-    Section racun(files.kal, u"RAČUN"_s);
-    racun.read(g.PRAZNEVRSTICERACUN, u"Stevilo praznih vrstic v glavi racuna"_s, u"0"_s);
-    racun.read(g.RACUNCRTA, u"Crta v glavi racuna"_s, u"0"_s);
+    Section racun(files.kal, QStringLiteral("RAČUN"));
+    racun.read(g.PRAZNEVRSTICERACUN, QStringLiteral("Stevilo praznih vrstic v glavi racuna"), QStringLiteral("0"));
+    racun.read(g.RACUNCRTA, QStringLiteral("Crta v glavi racuna"), QStringLiteral("0"));
 
     Section general(files.settingsObject, kSplosno);
-    general.read(g.POSEBENPOPUST, 2, u"PosebenPopust"_s, {});
-    general.read(g.OSNOVNAENOTA, u"OsnovnoSkladisce"_s, u"1"_s);
-    general.read(g.ENOSKLADISCE, u"EnoSkladisce"_s, u"D"_s);
-    general.read(g.VRSTAPROMETARACUN, u"VrstaPrometaRacun"_s, {});
-    general.read(g.VRSTAPROMETANABAVA, u"VrstaPrometaNabava"_s, {});
-    general.read(g.VRSTAPROMETADOBAVNICA, u"VrstaPrometaDobavnica"_s, {});
-    general.read(g.NACINVODENJAZALOG, u"NacinVodenjaZalog"_s, u"PNAC"_s);
-    general.read(g.DatumZakljuceneMesecneObdelave, u"DatumZakljuceneMesecneObdelave"_s, {});
-    general.read(g.DatumDovoljeneObdelave, u"DatumDovoljeneObdelave"_s, {});
-    general.read(g.KrajIzdajeDokumenta, u"KrajIzdajeDokumenta"_s, {});
-    general.read(g.SifraPrometaPredracuni, u"SifraPrometaPredracuni"_s, u"71"_s);
-    general.read(g.KalkulacijaVP, u"KalkulacijaVP"_s, u"N"_s);
-    general.read(g.KALKULACIJAMP, u"KalkulacijaMP"_s, u"N"_s);
-    general.read(g.WORDPREDOGLED, u"WordPredogled"_s, u"0"_s);
-    general.read(g.DDVNizja, 2, u"DDVNizja"_s, u"9.5"_s);
-    general.read(g.DDVVisja, 2, u"DDVVisja"_s, u"22"_s);
-    general.read(g.DDVObrVisja, 2, u"DDVObrVisja"_s, u"22"_s);
-    general.read(g.DDVObrNizja, 2, u"DDVObrNizja"_s, u"9.5"_s);
+    general.read(g.POSEBENPOPUST, 2, QStringLiteral("PosebenPopust"), {});
+    general.read(g.OSNOVNAENOTA, QStringLiteral("OsnovnoSkladisce"), QStringLiteral("1"));
+    general.read(g.ENOSKLADISCE, QStringLiteral("EnoSkladisce"), QStringLiteral("D"));
+    general.read(g.VRSTAPROMETARACUN, QStringLiteral("VrstaPrometaRacun"), {});
+    general.read(g.VRSTAPROMETANABAVA, QStringLiteral("VrstaPrometaNabava"), {});
+    general.read(g.VRSTAPROMETADOBAVNICA, QStringLiteral("VrstaPrometaDobavnica"), {});
+    general.read(g.NACINVODENJAZALOG, QStringLiteral("NacinVodenjaZalog"), QStringLiteral("PNAC"));
+    general.read(g.DatumZakljuceneMesecneObdelave, QStringLiteral("DatumZakljuceneMesecneObdelave"), {});
+    general.read(g.DatumDovoljeneObdelave, QStringLiteral("DatumDovoljeneObdelave"), {});
+    general.read(g.KrajIzdajeDokumenta, QStringLiteral("KrajIzdajeDokumenta"), {});
+    general.read(g.SifraPrometaPredracuni, QStringLiteral("SifraPrometaPredracuni"), QStringLiteral("71"));
+    general.read(g.KalkulacijaVP, QStringLiteral("KalkulacijaVP"), QStringLiteral("N"));
+    general.read(g.KALKULACIJAMP, QStringLiteral("KalkulacijaMP"), QStringLiteral("N"));
+    general.read(g.WORDPREDOGLED, QStringLiteral("WordPredogled"), QStringLiteral("0"));
+    general.read(g.DDVNizja, 2, QStringLiteral("DDVNizja"), QStringLiteral("9.5"));
+    general.read(g.DDVVisja, 2, QStringLiteral("DDVVisja"), QStringLiteral("22"));
+    general.read(g.DDVObrVisja, 2, QStringLiteral("DDVObrVisja"), QStringLiteral("22"));
+    general.read(g.DDVObrNizja, 2, QStringLiteral("DDVObrNizja"), QStringLiteral("9.5"));
 
-    Section artikli(files.settingsObject, u"ARTIKLI"_s);
-    artikli.read(g.SifraDDV, u"SifraDDV"_s, {});
-    artikli.read(g.SifraEM, u"SifraEM"_s, {});
+    Section artikli(files.settingsObject, QStringLiteral("ARTIKLI"));
+    artikli.read(g.SifraDDV, QStringLiteral("SifraDDV"), {});
+    artikli.read(g.SifraEM, QStringLiteral("SifraEM"), {});
 
-    Section nabava(files.settingsObject, u"NABAVA"_s);
-    nabava.read(g.MarzaNaDebelo, 2, u"MarzaNaDebelo"_s, {});
-    nabava.read(g.MARZANADROBNO, 2, u"MarzaNaDrobno"_s, {});
-    nabava.read(g.MejnaMarza, 2, u"MejnaMarza"_s, {});
-    nabava.read(g.DealerMarza, 2, u"DealerMarza"_s, {});
-    nabava.read(g.NabavnaEnakaProdajni, u"NabavnaEnakaProdajni"_s, {});
+    Section nabava(files.settingsObject, QStringLiteral("NABAVA"));
+    nabava.read(g.MarzaNaDebelo, 2, QStringLiteral("MarzaNaDebelo"), {});
+    nabava.read(g.MARZANADROBNO, 2, QStringLiteral("MarzaNaDrobno"), {});
+    nabava.read(g.MejnaMarza, 2, QStringLiteral("MejnaMarza"), {});
+    nabava.read(g.DealerMarza, 2, QStringLiteral("DealerMarza"), {});
+    nabava.read(g.NabavnaEnakaProdajni, QStringLiteral("NabavnaEnakaProdajni"), {});
 
-    Section noviDdv(files.kal, u"NOVIDDV"_s);
-    noviDdv.read(g.NovaSifraVisja, u"NovaSifraVisja"_s, {});
-    noviDdv.read(g.NOVIDDVVISJI, 2, u"NoviDDVvisji"_s, {});
-    noviDdv.read(g.NOVIDDVNIZJI, 2, u"NoviDDVnizji"_s, {});
+    Section noviDdv(files.kal, QStringLiteral("NOVIDDV"));
+    noviDdv.read(g.NovaSifraVisja, QStringLiteral("NovaSifraVisja"), {});
+    noviDdv.read(g.NOVIDDVVISJI, 2, QStringLiteral("NoviDDVvisji"), {});
+    noviDdv.read(g.NOVIDDVNIZJI, 2, QStringLiteral("NoviDDVnizji"), {});
 
-    Section izpisi(files.settingsObject, u"IZPISI"_s);
-    Section izpisiKal(files.kal, u"IZPISI"_s);
-    izpisi.read(g.KALOSIFRA, u"SifraKalo"_s, u"37"_s, Back::Yes);
-    izpisi.read(g.PodgrupaDobavitelj, u"PodgrupaDobavitelj"_s, u"0"_s);
-    izpisi.read(g.ManjseNalepke, u"ManjseNalepke"_s, u"0"_s);
-    izpisi.read(g.PREDOGLEDDOBAVNICE, u"PredogledDobavnice"_s, u"0"_s);
-    izpisi.read(g.PREDOGLEDRACUNA, u"PredogledRacuna"_s, u"0"_s);
-    izpisiKal.read(g.SLIKAPODPISA, u"SlikaPodpisa"_s, {});
-    izpisiKal.read(g.IZPISSLIKEPODPISA, u"IzpisSlikePodpisa"_s, u"0"_s);
-    izpisi.read(g.VSITRRNARACUNU, u"VsiTRRnaRacunu"_s, u"0"_s);
-    izpisi.read(g.SIFRAOPOMBENARACUNIH, u"SifraOpombeNaRacunih"_s, u"0"_s);
-    izpisi.read(g.BREZSKLICAINKODENAMENA, u"BrezSklicaInKodeNamena"_s, u"0"_s);
-    izpisi.read(g.ANGL, u"DobropisANGL"_s, u"0"_s);
+    Section izpisi(files.settingsObject, QStringLiteral("IZPISI"));
+    Section izpisiKal(files.kal, QStringLiteral("IZPISI"));
+    izpisi.read(g.KALOSIFRA, QStringLiteral("SifraKalo"), QStringLiteral("37"), Back::Yes);
+    izpisi.read(g.PodgrupaDobavitelj, QStringLiteral("PodgrupaDobavitelj"), QStringLiteral("0"));
+    izpisi.read(g.ManjseNalepke, QStringLiteral("ManjseNalepke"), QStringLiteral("0"));
+    izpisi.read(g.PREDOGLEDDOBAVNICE, QStringLiteral("PredogledDobavnice"), QStringLiteral("0"));
+    izpisi.read(g.PREDOGLEDRACUNA, QStringLiteral("PredogledRacuna"), QStringLiteral("0"));
+    izpisiKal.read(g.SLIKAPODPISA, QStringLiteral("SlikaPodpisa"), {});
+    izpisiKal.read(g.IZPISSLIKEPODPISA, QStringLiteral("IzpisSlikePodpisa"), QStringLiteral("0"));
+    izpisi.read(g.VSITRRNARACUNU, QStringLiteral("VsiTRRnaRacunu"), QStringLiteral("0"));
+    izpisi.read(g.SIFRAOPOMBENARACUNIH, QStringLiteral("SifraOpombeNaRacunih"), QStringLiteral("0"));
+    izpisi.read(g.BREZSKLICAINKODENAMENA, QStringLiteral("BrezSklicaInKodeNamena"), QStringLiteral("0"));
+    izpisi.read(g.ANGL, QStringLiteral("DobropisANGL"), QStringLiteral("0"));
 
     Section eracuni(files.kal, kEracuni);
-    eracuni.read(g.ERACUN, u"Uporaba"_s, u"0"_s);
-    eracuni.read(g.PRIVZETAKODANAMENA, u"Privzeta koda namena"_s, u"COST"_s, Back::Yes);
-    eracuni.read(g.DODAJANJEPRILOG, u"Rocno dodajanje prilog"_s, u"1"_s, Back::Yes);
-    eracuni.read(g.SKLICSISTEM, u"SklicSistem"_s, u"RK"_s, Back::Yes);
-    eracuni.read(g.eTRR, u"eTRR"_s, u"eTRR.TPS"_s, Back::Yes);
+    eracuni.read(g.ERACUN, QStringLiteral("Uporaba"), QStringLiteral("0"));
+    eracuni.read(g.PRIVZETAKODANAMENA, QStringLiteral("Privzeta koda namena"), QStringLiteral("COST"), Back::Yes);
+    eracuni.read(g.DODAJANJEPRILOG, QStringLiteral("Rocno dodajanje prilog"), QStringLiteral("1"), Back::Yes);
+    eracuni.read(g.SKLICSISTEM, QStringLiteral("SklicSistem"), QStringLiteral("RK"), Back::Yes);
+    eracuni.read(g.eTRR, QStringLiteral("eTRR"), QStringLiteral("eTRR.TPS"), Back::Yes);
     names.setName("eTRR", g.eTRR);
-    eracuni.read(g.POTDOERACUNOV, u"PotDoEracunov"_s, {});
+    eracuni.read(g.POTDOERACUNOV, QStringLiteral("PotDoEracunov"), {});
     readEInvoiceNames(files, g, names);
-    eracuni.read(g.eRACNAM, u"eRACNAM"_s, u"eRACNAM.TPS"_s, Back::Yes);
+    eracuni.read(g.eRACNAM, QStringLiteral("eRACNAM"), QStringLiteral("eRACNAM.TPS"), Back::Yes);
     names.setName("eRACNAM", g.eRACNAM);
-    eracuni.read(g.IMENIKARHIVERACUNI, u"PotDoArhivaErac"_s, {});
-    eracuni.read(g.POTDOXMLRACUNOV, u"PotDoXMLRacunov"_s, {});
-    eracuni.read(g.IMEXMLEXE, u"PotImeXMLexe"_s, {});
-    eracuni.read(g.VisjaStopnjaDDV, 2, u"Višja stopnja DDV"_s, u"22"_s);
-    eracuni.read(g.NizjaStopnjaDDV, 2, u"Nižja stopnja DDV"_s, u"9.5"_s);
-    eracuni.read(g.GLNKODA, u"GLNkoda"_s, u"0"_s);
+    eracuni.read(g.IMENIKARHIVERACUNI, QStringLiteral("PotDoArhivaErac"), {});
+    eracuni.read(g.POTDOXMLRACUNOV, QStringLiteral("PotDoXMLRacunov"), {});
+    eracuni.read(g.IMEXMLEXE, QStringLiteral("PotImeXMLexe"), {});
+    eracuni.read(g.VisjaStopnjaDDV, 2, QStringLiteral("Višja stopnja DDV"), QStringLiteral("22"));
+    eracuni.read(g.NizjaStopnjaDDV, 2, QStringLiteral("Nižja stopnja DDV"), QStringLiteral("9.5"));
+    eracuni.read(g.GLNKODA, QStringLiteral("GLNkoda"), QStringLiteral("0"));
 
-    Section global(files.kal, u"Global"_s);
-    global.read(g.ZZIBIC, u"ZZIBIC"_s, u"BIZBSI2DICL"_s);
+    Section global(files.kal, QStringLiteral("Global"));
+    global.read(g.ZZIBIC, QStringLiteral("ZZIBIC"), QStringLiteral("BIZBSI2DICL"));
 
-    Section backup(files.backup, u"Global"_s);
-    backup.read(g.DatumBackup, u"DatumBackup"_s, {});
-    backup.read(g.UraBackup, u"UraBackup"_s, {});
+    Section backup(files.backup, QStringLiteral("Global"));
+    backup.read(g.DatumBackup, QStringLiteral("DatumBackup"), {});
+    backup.read(g.UraBackup, QStringLiteral("UraBackup"), {});
 }
 
 void readEInvoiceNames(SettingsFiles& files, Globals& g, FileNames& names)
@@ -225,15 +218,16 @@ void readEInvoiceNames(SettingsFiles& files, Globals& g, FileNames& names)
     const QString folder = clipped(g.POTDOERACUNOV);
     if (folder.isEmpty()) {
         if (g.ERACUN != 0)
-            platform::showMessage(u"OBVESTILO"_s, u" Določite poti do podatkov za eRAČUNE v nastavitvah programa."_s,
+            platform::showMessage(QStringLiteral("OBVESTILO"),
+                                  QStringLiteral(" Določite poti do podatkov za eRAČUNE v nastavitvah programa."),
                                   platform::MessageIcon::Information);
         return;
     }
     Section eracuni(files.kal, kEracuni);
     // No separator is added: the folder setting ends in one.
-    eracuni.read(g.eRACUNI, u"eRACUNI"_s, folder + u"eRACUNI.TPS"_s, Back::Yes);
-    eracuni.read(g.eRACUNIP, u"eRACUNIP"_s, folder + u"eRACUNIP.TPS"_s, Back::Yes);
-    eracuni.read(g.eRACPRIL, u"eRACPRIL"_s, folder + u"eRACPRIL.TPS"_s, Back::Yes);
+    eracuni.read(g.eRACUNI, QStringLiteral("eRACUNI"), folder + QStringLiteral("eRACUNI.TPS"), Back::Yes);
+    eracuni.read(g.eRACUNIP, QStringLiteral("eRACUNIP"), folder + QStringLiteral("eRACUNIP.TPS"), Back::Yes);
+    eracuni.read(g.eRACPRIL, QStringLiteral("eRACPRIL"), folder + QStringLiteral("eRACPRIL.TPS"), Back::Yes);
     names.setName("eRACUNI", g.eRACUNI);
     names.setName("eRACUNIP", g.eRACUNIP);
     names.setName("eRACPRIL", g.eRACPRIL);
@@ -287,8 +281,9 @@ bool createFiscalFolder(const platform::PathMap& paths)
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
         return true;
     const int error = errno;
-    platform::showMessage(u" OPOZORILO"_s,
-                          u" Imenika C:\\FURS ni mogoče ustvariti !|| Napaka: "_s + QString::number(error) + u" - "_s +
+    platform::showMessage(QStringLiteral(" OPOZORILO"),
+                          QStringLiteral(" Imenika C:\\FURS ni mogoče ustvariti !|| Napaka: ") +
+                              QString::number(error) + QStringLiteral(" - ") +
                               QString::fromLocal8Bit(std::strerror(error)),
                           platform::MessageIcon::Warning);
     return false;
@@ -296,7 +291,7 @@ bool createFiscalFolder(const platform::PathMap& paths)
 
 void readFiscalFolder(SettingsFiles& files, Globals& g)
 {
-    Section(files.fiscal, kFurs).read(g.Imenik, u"Imenik"_s, u"C:\\FURS\\"_s);
+    Section(files.fiscal, kFurs).read(g.Imenik, QStringLiteral("Imenik"), QStringLiteral("C:\\FURS\\"));
 }
 
 void readFiscalSettings(SettingsFiles& files, Globals& g, FileNames& names,
@@ -305,11 +300,12 @@ void readFiscalSettings(SettingsFiles& files, Globals& g, FileNames& names,
     Section fiscal(files.fiscal, kFurs);
     Section local(files.localFiscal, kFurs);
 
-    g.RacunZaFurs = clipped(fiscal.text(u"RacunZaFurs"_s, clipped(g.Imenik) + u"RacunZaFurs.TXT"_s));
-    fiscal.write(u"RacunZaFurs"_s, g.RacunZaFurs);
+    g.RacunZaFurs =
+        clipped(fiscal.text(QStringLiteral("RacunZaFurs"), clipped(g.Imenik) + QStringLiteral("RacunZaFurs.TXT")));
+    fiscal.write(QStringLiteral("RacunZaFurs"), g.RacunZaFurs);
     names.setName("DavRpr", g.RacunZaFurs);
-    fiscal.read(g.Prikaz, u"Prikaz"_s, u"0"_s);
-    local.read(g.Konzola, u"Konzola"_s, u"0"_s, Back::Yes);
+    fiscal.read(g.Prikaz, QStringLiteral("Prikaz"), QStringLiteral("0"));
+    local.read(g.Konzola, QStringLiteral("Konzola"), QStringLiteral("0"), Back::Yes);
 
     // Read empty, these two take their defaults; either way they are written back.
     const auto withDefault = [](Section& section, const QString& key, const QString& defaultValue) {
@@ -319,13 +315,13 @@ void readFiscalSettings(SettingsFiles& files, Globals& g, FileNames& names,
         section.write(key, value);
         return value;
     };
-    g.Stevilcenje = withDefault(local, u"Stevilcenje"_s, u"C"_s);
-    g.Naprava = withDefault(fiscal, u"Naprava"_s, u"BLAG1"_s);
+    g.Stevilcenje = withDefault(local, QStringLiteral("Stevilcenje"), QStringLiteral("C"));
+    g.Naprava = withDefault(fiscal, QStringLiteral("Naprava"), QStringLiteral("BLAG1"));
 
-    fiscal.read(g.Prostor, u"Prostor"_s, {});
+    fiscal.read(g.Prostor, QStringLiteral("Prostor"), {});
     if (g.Prostor.isBlank()) {
         g.Prostor = findPremises ? findPremises() : QString();
-        fiscal.write(u"Prostor"_s, g.Prostor);
+        fiscal.write(QStringLiteral("Prostor"), g.Prostor);
         if (g.Prostor.isBlank())
             g.Prostor = "TRG1";  // in use only, not written
     }
@@ -333,38 +329,38 @@ void readFiscalSettings(SettingsFiles& files, Globals& g, FileNames& names,
 
 void readLaterSettings(SettingsFiles& files, Globals& g)
 {
-    Section ftp(files.kal, u"PrenosFTP"_s);
-    ftp.read(g.STREZNIKFTP, u"StreznikFTP"_s, {});
-    ftp.read(g.RACUNFTP, u"RacunFTP"_s, {});
-    ftp.read(g.GESLOFTP, u"GesloFTP"_s, {});
-    ftp.read(g.FTPDIR, u"FTPdir"_s, {});
-    ftp.read(g.ARTIKLIFTP, u"ArtikliFTP"_s, u"artikli.tps"_s);
-    ftp.read(g.ZALOGEFTP, u"ZalogeFTP"_s, u"zaloge.tps"_s);
-    ftp.read(g.KARTICEFTP, u"KarticeFTP"_s, u"interkar.tps"_s);
-    ftp.read(g.FTPDIRZALOGE0, u"FTPdirZaloge0"_s, {});
-    ftp.read(g.FTPDIRZALOGE1, u"FTPdirZaloge1"_s, {});
-    ftp.read(g.FTPDIRZALOGE2, u"FTPdirZaloge2"_s, {});
-    ftp.read(g.LOKALNIDIR, u"LokalniDir"_s, {});
-    ftp.read(g.LOKALNIIMENIKZALOGE1, u"LokalniImenikZaloge1"_s, {});
-    ftp.read(g.LOKALNIIMENIKZALOGE2, u"LokalniImenikZaloge2"_s, {});
-    ftp.read(g.CENTRALNAPOSLOVALNICA, u"CentralnaPoslovalnica"_s, u"0"_s);
+    Section ftp(files.kal, QStringLiteral("PrenosFTP"));
+    ftp.read(g.STREZNIKFTP, QStringLiteral("StreznikFTP"), {});
+    ftp.read(g.RACUNFTP, QStringLiteral("RacunFTP"), {});
+    ftp.read(g.GESLOFTP, QStringLiteral("GesloFTP"), {});
+    ftp.read(g.FTPDIR, QStringLiteral("FTPdir"), {});
+    ftp.read(g.ARTIKLIFTP, QStringLiteral("ArtikliFTP"), QStringLiteral("artikli.tps"));
+    ftp.read(g.ZALOGEFTP, QStringLiteral("ZalogeFTP"), QStringLiteral("zaloge.tps"));
+    ftp.read(g.KARTICEFTP, QStringLiteral("KarticeFTP"), QStringLiteral("interkar.tps"));
+    ftp.read(g.FTPDIRZALOGE0, QStringLiteral("FTPdirZaloge0"), {});
+    ftp.read(g.FTPDIRZALOGE1, QStringLiteral("FTPdirZaloge1"), {});
+    ftp.read(g.FTPDIRZALOGE2, QStringLiteral("FTPdirZaloge2"), {});
+    ftp.read(g.LOKALNIDIR, QStringLiteral("LokalniDir"), {});
+    ftp.read(g.LOKALNIIMENIKZALOGE1, QStringLiteral("LokalniImenikZaloge1"), {});
+    ftp.read(g.LOKALNIIMENIKZALOGE2, QStringLiteral("LokalniImenikZaloge2"), {});
+    ftp.read(g.CENTRALNAPOSLOVALNICA, QStringLiteral("CentralnaPoslovalnica"), QStringLiteral("0"));
 
-    Section prodaja(files.kal, u"PRODAJAVP"_s);
-    prodaja.read(g.VRSTAPRODAJEVP, u"VrstaProdajeVP"_s, u"V"_s);
-    prodaja.read(g.OZNAKADOKNABAVAVP, u"OznakaDokNabavaVP"_s, u"N"_s);
-    prodaja.read(g.OZNAKADOKIZDAJAVP, u"OznakaDokIzdajaVP"_s, u"I"_s);
-    prodaja.read(g.VRSTAPROMENABAVAVP, u"VrstaPromeNabavaVP"_s, u"11"_s);
-    prodaja.read(g.VRSTAPROMEIZDAJAVP, u"VrstaPromeIzdajaVP"_s, u"31"_s);
-    prodaja.read(g.OZNAKADOKRACUNVP, u"OznakaDokRacunVP"_s, u"F"_s);
-    prodaja.read(g.VRSTAPROMERACUNVP, u"VrstaPromeRacunVP"_s, u"51"_s);
-    prodaja.read(g.VrstaPromeAracunVP, u"VrstaPromeAracunVP"_s, u"72"_s, Back::Yes);
+    Section prodaja(files.kal, QStringLiteral("PRODAJAVP"));
+    prodaja.read(g.VRSTAPRODAJEVP, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"));
+    prodaja.read(g.OZNAKADOKNABAVAVP, QStringLiteral("OznakaDokNabavaVP"), QStringLiteral("N"));
+    prodaja.read(g.OZNAKADOKIZDAJAVP, QStringLiteral("OznakaDokIzdajaVP"), QStringLiteral("I"));
+    prodaja.read(g.VRSTAPROMENABAVAVP, QStringLiteral("VrstaPromeNabavaVP"), QStringLiteral("11"));
+    prodaja.read(g.VRSTAPROMEIZDAJAVP, QStringLiteral("VrstaPromeIzdajaVP"), QStringLiteral("31"));
+    prodaja.read(g.OZNAKADOKRACUNVP, QStringLiteral("OznakaDokRacunVP"), QStringLiteral("F"));
+    prodaja.read(g.VRSTAPROMERACUNVP, QStringLiteral("VrstaPromeRacunVP"), QStringLiteral("51"));
+    prodaja.read(g.VrstaPromeAracunVP, QStringLiteral("VrstaPromeAracunVP"), QStringLiteral("72"), Back::Yes);
 
-    Section(files.settingsObject, u"PRENOSI"_s).read(g.POGONUSB, u"PogonUSB"_s, {});
+    Section(files.settingsObject, QStringLiteral("PRENOSI")).read(g.POGONUSB, QStringLiteral("PogonUSB"), {});
 
-    Section pdf(files.kal, u"PDF"_s);
-    pdf.read(g.PDFTISKALNIK, u"PDF tiskalnik"_s, {});
-    pdf.read(g.PDFDEFAULTIZPIS, u"Izpis na PDF tiskalnik"_s, u"0"_s);
-    pdf.read(g.IMENIKPDFIZPISOV, u"Imenik s PDF izpisi"_s, {});
+    Section pdf(files.kal, QStringLiteral("PDF"));
+    pdf.read(g.PDFTISKALNIK, QStringLiteral("PDF tiskalnik"), {});
+    pdf.read(g.PDFDEFAULTIZPIS, QStringLiteral("Izpis na PDF tiskalnik"), QStringLiteral("0"));
+    pdf.read(g.IMENIKPDFIZPISOV, QStringLiteral("Imenik s PDF izpisi"), {});
 }
 
 }  // namespace shell

@@ -30,7 +30,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-using namespace Qt::Literals::StringLiterals;
 
 // Failed comparisons print texts readably.
 void PrintTo(const QString& text, std::ostream* os)
@@ -44,7 +43,7 @@ constexpr uid_t kNobody = 65534;  // the user a start without privileges runs as
 
 QString program()
 {
-    return testsupport::binaryDir() + u"/src/app/zadaver"_s;
+    return testsupport::binaryDir() + QStringLiteral("/src/app/zadaver");
 }
 
 struct Shown {
@@ -98,15 +97,15 @@ void chownTree(const QString& path, uid_t user)
 // own files one folder up land in "firm".
 struct Firm {
     testsupport::TempFolder root;
-    QString parent = root.file(u"firm"_s);
-    QString data = root.file(u"firm/data"_s);
-    QString logs = root.file(u"logs"_s);
+    QString parent = root.file(QStringLiteral("firm"));
+    QString data = root.file(QStringLiteral("firm/data"));
+    QString logs = root.file(QStringLiteral("logs"));
     int runs = 0;
 
     Firm() { QDir().mkpath(data); QDir().mkpath(logs); }
     QString file(const QString& name) const { return data + u'/' + name; }
-    QString database() const { return file(u"zadaver.sqlite"_s); }
-    QString parentDatabase() const { return parent + u"/zadaver.sqlite"_s; }
+    QString database() const { return file(QStringLiteral("zadaver.sqlite")); }
+    QString parentDatabase() const { return parent + QStringLiteral("/zadaver.sqlite"); }
     void write(const QString& name, const QByteArray& bytes) const
     {
         QFile f(file(name));
@@ -116,7 +115,7 @@ struct Firm {
 };
 
 struct Start {
-    QStringList arguments{u"--demo"_s};
+    QStringList arguments{QStringLiteral("--demo")};
     std::vector<int> answers;
     // Permissions apply (as root, the program runs as an unprivileged user).
     bool unprivileged = false;
@@ -128,9 +127,9 @@ struct Start {
 Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& whileRunning = {})
 {
     const QString tag = QString::number(++firm.runs);
-    const QString log = firm.logs + u"/shown"_s + tag + u".jsonl"_s;
-    const QString answers = firm.logs + u"/answers"_s + tag + u".txt"_s;
-    const QString runtime = firm.logs + u"/runtime"_s + tag;
+    const QString log = firm.logs + QStringLiteral("/shown") + tag + QStringLiteral(".jsonl");
+    const QString answers = firm.logs + QStringLiteral("/answers") + tag + QStringLiteral(".txt");
+    const QString runtime = firm.logs + QStringLiteral("/runtime") + tag;
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     {
@@ -147,22 +146,22 @@ Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& w
     }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"ZV_EXIT_WHEN_SHOWN"_s, u"1"_s);
-    env.insert(u"ZV_MESSAGE_LOG"_s, log);
-    env.insert(u"ZV_MESSAGE_ANSWERS"_s, answers);
-    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZV_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZV_MESSAGE_LOG"), log);
+    env.insert(QStringLiteral("ZV_MESSAGE_ANSWERS"), answers);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments{u"--data"_s, start.dataFolder.isEmpty() ? firm.data : start.dataFolder};
+    QStringList arguments{QStringLiteral("--data"), start.dataFolder.isEmpty() ? firm.data : start.dataFolder};
     arguments += start.arguments;
     if (demote) {
         arguments.prepend(program());
-        arguments.prepend(u"--clear-groups"_s);
-        arguments.prepend(u"--regid=%1"_s.arg(kNobody));
-        arguments.prepend(u"--reuid=%1"_s.arg(kNobody));
-        process.start(u"setpriv"_s, arguments);
+        arguments.prepend(QStringLiteral("--clear-groups"));
+        arguments.prepend(QStringLiteral("--regid=%1").arg(kNobody));
+        arguments.prepend(QStringLiteral("--reuid=%1").arg(kNobody));
+        process.start(QStringLiteral("setpriv"), arguments);
     } else {
         process.start(program(), arguments);
     }
@@ -190,13 +189,16 @@ Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& w
             if (line.trimmed().isEmpty())
                 continue;
             const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(u"event"_s)) {
-                if (o.value(u"event"_s).toString() == u"frame"_s)
-                    out.frame = o.value(u"value"_s).toString();
+            if (o.contains(QStringLiteral("event"))) {
+                if (o.value(QStringLiteral("event")).toString() == QStringLiteral("frame"))
+                    out.frame = o.value(QStringLiteral("value")).toString();
                 continue;
             }
-            Shown m{o.value(u"title"_s).toString(), o.value(u"text"_s).toString(), {}, o.value(u"answer"_s).toInt()};
-            for (const QJsonValue& b : o.value(u"buttons"_s).toArray())
+            Shown m{o.value(QStringLiteral("title")).toString(),
+                    o.value(QStringLiteral("text")).toString(),
+                    {},
+                    o.value(QStringLiteral("answer")).toInt()};
+            for (const QJsonValue& b : o.value(QStringLiteral("buttons")).toArray())
                 m.buttons.append(b.toString());
             out.messages.push_back(m);
         }
@@ -209,34 +211,35 @@ QString sqliteShell(const QString& database, const QString& sql)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(u"sqlite3"_s, {u"-batch"_s, database, sql});
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database, sql});
     if (!p.waitForFinished(60000))
-        return u"(sqlite3 did not end)"_s;
+        return QStringLiteral("(sqlite3 did not end)");
     return QString::fromUtf8(p.readAll()).trimmed();
 }
 
 qint64 count(const QString& database, const QString& table)
 {
     bool ok = false;
-    const qint64 n = sqliteShell(database, u"SELECT count(*) FROM "_s + table).toLongLong(&ok);
+    const qint64 n = sqliteShell(database, QStringLiteral("SELECT count(*) FROM ") + table).toLongLong(&ok);
     return ok ? n : -1;
 }
 
 // The demo firm as a completed set-up leaves it.
 void expectCompleteDemo(const Firm& firm)
 {
-    EXPECT_EQ(sqliteShell(firm.database(), u"PRAGMA integrity_check"_s), u"ok"_s);
-    EXPECT_EQ(sqliteShell(firm.parentDatabase(), u"PRAGMA integrity_check"_s), u"ok"_s);
+    EXPECT_EQ(sqliteShell(firm.database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(sqliteShell(firm.parentDatabase(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const std::pair<const char*, qint64> below[] = {{"sfenote", 1}, {"sfvrprom", 9}, {"sfem", 3}, {"sfddv", 2},
                                                     {"sfpartn", 4}, {"artikli", 6},  {"davpros", 1}};
     for (const auto& [table, n] : below)
         EXPECT_EQ(count(firm.database(), QString::fromLatin1(table)), n) << table;
-    EXPECT_EQ(count(firm.parentDatabase(), u"appins"_s), 1);
-    EXPECT_EQ(count(firm.parentDatabase(), u"appinra"_s), 1);
-    EXPECT_EQ(sqliteShell(firm.database(), u"SELECT value FROM zv_marks WHERE name = 'setup.complete'"_s), u"1"_s);
+    EXPECT_EQ(count(firm.parentDatabase(), QStringLiteral("appins")), 1);
+    EXPECT_EQ(count(firm.parentDatabase(), QStringLiteral("appinra")), 1);
+    EXPECT_EQ(sqliteShell(firm.database(), QStringLiteral("SELECT value FROM zv_marks WHERE name = 'setup.complete'")),
+              QStringLiteral("1"));
 }
 
-const QString kDemoCaption = u"DEMO TRGOVINA d.o.o., 1000 Ljubljana"_s;
+const QString kDemoCaption = QStringLiteral("DEMO TRGOVINA d.o.o., 1000 Ljubljana");
 
 // The main frame was shown with this firm in its caption.
 bool framed(const Outcome& out, const QString& firm)
@@ -281,7 +284,7 @@ TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
         QFile f(path);
         return QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly) ? std::optional(f.readAll()) : std::nullopt;
     };
-    const QStringList kept{firm.file(u"KAL.INI"_s), firm.database(), firm.parentDatabase()};
+    const QStringList kept{firm.file(QStringLiteral("KAL.INI")), firm.database(), firm.parentDatabase()};
     std::vector<std::optional<QByteArray>> before;
     for (const QString& path : kept)
         before.push_back(contents(path));
@@ -292,7 +295,7 @@ TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
     EXPECT_FALSE(out.crashed);
     EXPECT_FALSE(out.frame) << out.describe();
     ASSERT_EQ(out.messages.size(), 1u) << out.describe();
-    EXPECT_EQ(out.messages[0].title, u" NAPAKA"_s);
+    EXPECT_EQ(out.messages[0].title, QStringLiteral(" NAPAKA"));
     EXPECT_TRUE(out.messages[0].text.contains(c.file(firm))) << out.describe();
     EXPECT_TRUE(out.messages[0].text.contains(QString::fromUtf8(c.reason))) << out.describe();
     for (qsizetype i = 0; i < kept.size(); ++i)
@@ -316,7 +319,7 @@ void damagePages(const QString& database)
 
 QString kal(const Firm& firm)
 {
-    return firm.file(u"KAL.INI"_s);
+    return firm.file(QStringLiteral("KAL.INI"));
 }
 
 QString database(const Firm& firm)
@@ -328,28 +331,28 @@ const RefusedCase kRefused[] = {
     {"SettingsFileIsAFolder", false, false, [](Firm& f) { QDir().mkpath(kal(f)); }, kal, "na mestu datoteke je mapa"},
     {"SettingsFileCannotBeRead", true, false,
      [](Firm& f) {
-         f.write(u"KAL.INI"_s, "[SPLO\x8ANO]\r\nOdstop=ONEJEMO\r\n");
+         f.write(QStringLiteral("KAL.INI"), "[SPLO\x8ANO]\r\nOdstop=ONEJEMO\r\n");
          QFile::setPermissions(kal(f), {});
      },
      kal, "ni dovoljenja za branje"},
     {"SettingsFileNeitherWindows1250NorUtf8", false, false,
-     [](Firm& f) { f.write(u"KAL.INI"_s, "[SPLO\x8ANO]\r\nSpodnja vrstica 1=\x81\x98\r\n"); }, kal,
+     [](Firm& f) { f.write(QStringLiteral("KAL.INI"), "[SPLO\x8ANO]\r\nSpodnja vrstica 1=\x81\x98\r\n"); }, kal,
      "ne v zapisu Windows-1250 ne v zapisu UTF-8"},
-    {"SettingsFileInUtf16", false, false, [](Firm& f) { f.write(u"KAL.INI"_s, QByteArray("\xff\xfe[\0S\0]\0", 8)); },
-     kal, "UTF-16"},
+    {"SettingsFileInUtf16", false, false,
+     [](Firm& f) { f.write(QStringLiteral("KAL.INI"), QByteArray("\xff\xfe[\0S\0]\0", 8)); }, kal, "UTF-16"},
     {"SettingsFileInUtf8WithLettersWindows1250CannotHold", false, false,
-     [](Firm& f) { f.write(u"KAL.INI"_s, "[SPLOŠNO]\r\nSpodnja vrstica 1=Москва\r\n"); }, kal,
+     [](Firm& f) { f.write(QStringLiteral("KAL.INI"), "[SPLOŠNO]\r\nSpodnja vrstica 1=Москва\r\n"); }, kal,
      "ne more zapisati: Москва"},
     {"DatabaseIsAFolder", false, false, [](Firm& f) { QDir().mkpath(f.database()); }, database,
      "na mestu baze je mapa"},
     {"DatabaseIsNotADatabase", false, false,
-     [](Firm& f) { f.write(u"zadaver.sqlite"_s, QByteArray(8192, 'x')); }, database, "datoteka ni podatkovna baza"},
+     [](Firm& f) { f.write(QStringLiteral("zadaver.sqlite"), QByteArray(8192, 'x')); }, database,
+     "datoteka ni podatkovna baza"},
     {"DatabaseDamaged", false, true, [](Firm& f) { damagePages(f.database()); }, database, "baza je poškodovana"},
     {"DatabaseOfTheFirmAboveDamaged", false, true, [](Firm& f) { damagePages(f.parentDatabase()); },
      [](const Firm& f) { return f.parentDatabase(); }, "baza je poškodovana"},
-    {"DatabaseReadOnly", true, true,
-     [](Firm& f) { QFile::setPermissions(f.database(), QFileDevice::ReadOwner); }, database,
-     "dovoljeno je le branje"},
+    {"DatabaseReadOnly", true, true, [](Firm& f) { QFile::setPermissions(f.database(), QFileDevice::ReadOwner); },
+     database, "dovoljeno je le branje"},
     {"DataFolderReadOnly", true, true,
      [](Firm& f) { QFile::setPermissions(f.data, QFileDevice::ReadOwner | QFileDevice::ExeOwner); }, database,
      "dovoljeno je le branje"},
@@ -388,12 +391,12 @@ QString folderOfLength(const QString& base, int length)
 TEST(DataFolderPath, RefusedWhenWindows1250CannotWriteIt)
 {
     Firm firm;
-    const QString folder = firm.parent + u"/Подaтки"_s;
+    const QString folder = firm.parent + QStringLiteral("/Подaтки");
     const Outcome out = run(firm, {.dataFolder = folder});
     EXPECT_EQ(out.exitCode, 1) << out.describe();
     EXPECT_FALSE(out.frame);
     ASSERT_EQ(out.messages.size(), 1u) << out.describe();
-    EXPECT_TRUE(out.messages[0].text.contains(u"Windows-1250"_s)) << out.describe();
+    EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("Windows-1250"))) << out.describe();
     EXPECT_TRUE(out.messages[0].text.contains(folder)) << out.describe();
     // Nothing was written that would not lead back.
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -415,16 +418,17 @@ TEST(DataFolderPath, TheLongestPathWorksAndOneByteMoreIsRefusedWithTheLimit)
         if (c.starts) {
             EXPECT_EQ(out.exitCode, 0) << out.describe();
             EXPECT_TRUE(framed(out, kDemoCaption)) << out.describe();
-            EXPECT_EQ(sqliteShell(folder + u"/zadaver.sqlite"_s, u"PRAGMA integrity_check"_s), u"ok"_s);
+            EXPECT_EQ(sqliteShell(folder + QStringLiteral("/zadaver.sqlite"), QStringLiteral("PRAGMA integrity_check")),
+                      QStringLiteral("ok"));
             continue;
         }
         EXPECT_EQ(out.exitCode, 1) << out.describe();
         EXPECT_FALSE(out.frame);
         ASSERT_EQ(out.messages.size(), 1u) << out.describe();
-        EXPECT_TRUE(out.messages[0].text.contains(u"predolga"_s)) << out.describe();
-        EXPECT_TRUE(out.messages[0].text.contains(u"%1 bytes"_s.arg(c.length))) << out.describe();
-        EXPECT_TRUE(out.messages[0].text.contains(u"do %1 bajtov"_s.arg(kLimit))) << out.describe();
-        EXPECT_FALSE(QFile::exists(folder + u"/zadaver.sqlite"_s));
+        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("predolga"))) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bytes").arg(c.length))) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("do %1 bajtov").arg(kLimit))) << out.describe();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/zadaver.sqlite")));
     }
 }
 
@@ -439,7 +443,7 @@ TEST(FirstStart, SetsUpTheDemoFirmInOwnerOnlyFilesAndTheNextStartSaysNothing)
     EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
     EXPECT_EQ(first.titles(), "") << first.describe();
     expectCompleteDemo(firm);
-    for (const QString& path : {firm.database(), firm.parentDatabase(), firm.file(u"KAL.INI"_s)}) {
+    for (const QString& path : {firm.database(), firm.parentDatabase(), firm.file(QStringLiteral("KAL.INI"))}) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
         EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
@@ -459,19 +463,19 @@ TEST(FirstStart, DemoThatFailsIsReportedAndResumedOnceTheFaultIsGone)
     Firm firm;
     // Units of measure sent to a database of their own: the demo's one transaction of the
     // data folder would write into two databases, which the data layer refuses.
-    const QString elsewhere = firm.root.file(u"elsewhere"_s);
+    const QString elsewhere = firm.root.file(QStringLiteral("elsewhere"));
     QDir().mkpath(elsewhere);
-    firm.write(u"KAL.INI"_s, "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(elsewhere) + "/sfem.tps\r\n");
+    firm.write(QStringLiteral("KAL.INI"), "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(elsewhere) + "/sfem.tps\r\n");
     // The numbering of the first unit gives up after its tries: "Try Again?" answered No.
     const Outcome failed = run(firm, {.answers = {2}});
     EXPECT_EQ(failed.exitCode, 1) << failed.describe();
     EXPECT_FALSE(failed.frame);
-    EXPECT_TRUE(failed.said(u"Priprava demo podjetja ni uspela."_s)) << failed.describe();
-    EXPECT_EQ(count(firm.database(), u"sfpartn"_s), 0);  // nothing of its transaction
-    EXPECT_EQ(count(firm.parentDatabase(), u"appins"_s), 1);
+    EXPECT_TRUE(failed.said(QStringLiteral("Priprava demo podjetja ni uspela."))) << failed.describe();
+    EXPECT_EQ(count(firm.database(), QStringLiteral("sfpartn")), 0);  // nothing of its transaction
+    EXPECT_EQ(count(firm.parentDatabase(), QStringLiteral("appins")), 1);
 
     // The key back to where the program puts it: the next start, without --demo, ends the set-up.
-    firm.write(u"KAL.INI"_s, "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(firm.data) + "/sfem.tps\r\n");
+    firm.write(QStringLiteral("KAL.INI"), "[FILE]\r\nGLO:SFEM=" + QFile::encodeName(firm.data) + "/sfem.tps\r\n");
     const Outcome resumed = run(firm, {.arguments = {}});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.describe();
     EXPECT_TRUE(framed(resumed, kDemoCaption)) << resumed.describe();
@@ -486,12 +490,12 @@ TEST(SettingsFile, Utf8IsReadAsUtf8AndWrittenBackInWindows1250)
     for (const QByteArray& bom : {QByteArray(), QByteArray("\xef\xbb\xbf")}) {
         Firm firm;
         // The old password in the clear, written backwards: "JEMENO".
-        firm.write(u"KAL.INI"_s, bom + "[SPLOŠNO]\r\nOdstop=ONEMEJ\r\nSpodnja vrstica 1=Žaba čaka\r\n");
+        firm.write(QStringLiteral("KAL.INI"), bom + "[SPLOŠNO]\r\nOdstop=ONEMEJ\r\nSpodnja vrstica 1=Žaba čaka\r\n");
         const Outcome out = run(firm, {});
         EXPECT_EQ(out.exitCode, 0) << out.describe();
         EXPECT_TRUE(out.frame) << out.describe();
 
-        QFile f(firm.file(u"KAL.INI"_s));
+        QFile f(firm.file(QStringLiteral("KAL.INI")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
@@ -522,15 +526,19 @@ TEST(CopiedFolder, WarnsNamingBothAndPointsTheKeysHereOnlyWhenAsked)
         Firm original;
         ASSERT_TRUE(framed(run(original, {}), kDemoCaption));
         // The original firm renamed, so the caption tells which firm was opened.
-        ASSERT_EQ(sqliteShell(original.parentDatabase(), u"UPDATE appins SET NAZIVPODJETJA = 'IZVIRNIK d.o.o.'"_s), QString());
+        ASSERT_EQ(sqliteShell(original.parentDatabase(),
+                              QStringLiteral("UPDATE appins SET NAZIVPODJETJA = 'IZVIRNIK d.o.o.'")),
+                  QString());
 
         Firm copy;
         QDir(copy.parent).removeRecursively();
         QProcess cp;
-        cp.start(u"cp"_s, {u"-a"_s, original.parent, copy.parent});
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), original.parent, copy.parent});
         ASSERT_TRUE(cp.waitForFinished());
         ASSERT_EQ(cp.exitCode(), 0);
-        ASSERT_EQ(sqliteShell(copy.parentDatabase(), u"UPDATE appins SET NAZIVPODJETJA = 'KOPIJA d.o.o.'"_s), QString());
+        ASSERT_EQ(
+            sqliteShell(copy.parentDatabase(), QStringLiteral("UPDATE appins SET NAZIVPODJETJA = 'KOPIJA d.o.o.'")),
+            QString());
 
         Start start{.arguments = {}};
         if (c.answer)
@@ -539,14 +547,15 @@ TEST(CopiedFolder, WarnsNamingBothAndPointsTheKeysHereOnlyWhenAsked)
         EXPECT_EQ(out.exitCode, 0) << out.describe();
         ASSERT_GE(out.messages.size(), 1u) << out.describe();
         const Shown& warning = out.messages[0];
-        EXPECT_EQ(warning.title, u" OPOZORILO"_s);
-        EXPECT_EQ(warning.buttons, (QStringList{u"Da"_s, u"Ne"_s}));
+        EXPECT_EQ(warning.title, QStringLiteral(" OPOZORILO"));
+        EXPECT_EQ(warning.buttons, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
         EXPECT_TRUE(warning.text.contains(original.data)) << out.describe();
         EXPECT_TRUE(warning.text.contains(copy.data)) << out.describe();
-        EXPECT_TRUE(framed(out, c.pointedHere ? u"KOPIJA d.o.o., 1000 Ljubljana"_s : u"IZVIRNIK d.o.o., 1000 Ljubljana"_s))
+        EXPECT_TRUE(framed(out, c.pointedHere ? QStringLiteral("KOPIJA d.o.o., 1000 Ljubljana")
+                                              : QStringLiteral("IZVIRNIK d.o.o., 1000 Ljubljana")))
             << out.describe();
 
-        QFile settings(copy.file(u"KAL.INI"_s));
+        QFile settings(copy.file(QStringLiteral("KAL.INI")));
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
         const QByteArray text = settings.readAll();
         const QByteArray leads = QFile::encodeName(c.pointedHere ? copy.data : original.data);
@@ -622,7 +631,7 @@ Stage stageOf(const Firm& firm)
 // The process's state letter ('T' stopped, 'Z' ended); 0 when it is gone.
 char processState(qint64 pid)
 {
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray line = stat.readAll();
@@ -674,9 +683,9 @@ TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
         Stage killedAt;
         QStringList next;  // the arguments of the next start
     };
-    const Case cases[] = {{Stage::CoreTables, {u"--demo"_s}},
+    const Case cases[] = {{Stage::CoreTables, {QStringLiteral("--demo")}},
                           {Stage::CoreTables, {}},
-                          {Stage::FirmRecord, {u"--demo"_s}},
+                          {Stage::FirmRecord, {QStringLiteral("--demo")}},
                           {Stage::FirmRecord, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("killed at ") + stageName(c.killedAt) + ", next start with " +
@@ -690,7 +699,7 @@ TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
             slice = std::max(std::chrono::microseconds(100), slice / 2);
         }
         ASSERT_EQ(seen, c.killedAt) << "the program passed " << stageName(c.killedAt) << " unseen";
-        EXPECT_EQ(sqliteShell(firm->database(), u"PRAGMA integrity_check"_s), u"ok"_s);
+        EXPECT_EQ(sqliteShell(firm->database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 
         const Outcome next = run(*firm, {.arguments = c.next});
         EXPECT_EQ(next.exitCode, 0) << next.describe();

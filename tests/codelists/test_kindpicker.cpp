@@ -53,7 +53,7 @@ protected:
         for (int r = 0; r < list.rowCount(); ++r)
             out.push_back(QStringList{list.cellText(r, 0), list.cellText(r, 1), list.cellText(r, 2).trimmed(),
                                       list.cellText(r, 6), list.cellText(r, 7)}
-                              .join(QLatin1Char(' ')));
+                              .join(u' '));
         return out;
     }
 };
@@ -129,8 +129,8 @@ TEST_F(KindPickerTest, LocatorFindsTheKindNumberAndIzberiShowsOnlyWhenPicking)
         EXPECT_EQ(view.button(ListAction::Close)->text(), QStringLiteral("PREKLIČI"));
         for (const ListAction action : {ListAction::Insert, ListAction::Change, ListAction::Delete})
             EXPECT_FALSE(picker->isAvailable(action));
-        ASSERT_TRUE(picker->locatorKey(QLatin1Char('3')));
-        ASSERT_TRUE(picker->locatorKey(QLatin1Char('2')));
+        ASSERT_TRUE(picker->locatorKey(u'3'));
+        ASSERT_TRUE(picker->locatorKey(u'2'));
         EXPECT_EQ(picker->rowRecord(picker->highlighted()).integer(u"VRSTAPROMETA"), 32);
         EXPECT_EQ(picker->locatorText(), QStringLiteral("32"));
         picker->trigger(ListAction::Close);

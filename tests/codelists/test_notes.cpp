@@ -45,7 +45,7 @@ protected:
     {
         Texts out;
         for (int r = 0; r < list.rowCount(); ++r)
-            out.push_back(list.cellText(r, 0).trimmed() + QLatin1Char('/') + list.cellText(r, 1).trimmed());
+            out.push_back(list.cellText(r, 0).trimmed() + u'/' + list.cellText(r, 1).trimmed());
         return out;
     }
 
@@ -54,7 +54,7 @@ protected:
         Texts kinds = stored(u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", u"VRSTAPROMETA");
         const Texts codes = stored(u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", u"SIFRAOPOMBE");
         for (std::size_t i = 0; i < kinds.size(); ++i)
-            kinds[i] += QLatin1Char('/') + codes[i];
+            kinds[i] += u'/' + codes[i];
         return kinds;
     }
 
@@ -93,7 +93,7 @@ TEST_F(NotesTest, TwoWindowsListTheNotesOfTheirOwnKindsAndAPickStaysInItsWindow)
     EXPECT_EQ(notes(*deliveryNotes), (Texts{"31/1", "31/2", "31/3"}));
 
     // The locator finds a note code.
-    ASSERT_TRUE(deliveryNotes->locatorKey(QLatin1Char('3')));
+    ASSERT_TRUE(deliveryNotes->locatorKey(u'3'));
     ASSERT_TRUE(deliveryNotes->select());
     invoiceNotes->trigger(ListAction::Close);
     QApplication::processEvents();
@@ -124,7 +124,7 @@ TEST_F(NotesTest, KindWithoutNotesShowsNoneAndItsFirstNoteIsNote1)
         note.setFocus(passed);
         EXPECT_EQ(note.focus(), line1) << passed;
     }
-    const QString line = QString(139, QLatin1Char('x')) + QStringLiteral("Ž");
+    const QString line = QString(139, u'x') + QStringLiteral("Ž");
     ASSERT_TRUE(note.setText(line1, line));
     note.ok();
     EXPECT_EQ(context_.odzivOkna, Response::Completed);

@@ -53,7 +53,7 @@ TEST_F(PurposeCodesTest, ListIsAlwaysInTheOrderOfCodesFromTheFileTheSettingsName
     EXPECT_EQ(columnText(*list, 2), (Texts{"2", "3", "1"}));
     for (int column = 0; column < 3; ++column)
         EXPECT_FALSE(list->sortByColumn(column)) << column;
-    ASSERT_TRUE(list->locatorKey(QLatin1Char('s')));
+    ASSERT_TRUE(list->locatorKey(u's'));
     ASSERT_TRUE(list->select());
     EXPECT_EQ(file(u"eRACNAM").record().text(u"KODA").trimmed(), QStringLiteral("SUPP"));
     // The codes are the e-invoice folder's, not the data folder's.

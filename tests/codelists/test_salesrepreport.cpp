@@ -205,7 +205,7 @@ TEST_F(SalesRepReportTest, TwoPagesAreNumberedOfTwoAndTheEndIsOnTheLast)
     std::vector<Rep> many;
     std::vector<QByteArray> names;
     for (int i = 1; i <= 60; ++i)
-        names.push_back(QStringLiteral("Referent %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8());
+        names.push_back(QStringLiteral("Referent %1").arg(i, 2, 10, QChar(u'0')).toUtf8());
     for (int i = 1; i <= 60; ++i)
         many.push_back({i, names[std::size_t(i - 1)].constData(), 0, "", "T", ""});
     addReps(many);

@@ -50,7 +50,7 @@ TEST_F(SalesRepsTest, ListShowsTaxNumberAndMobileInTheirPicturesInCodeOrder)
     EXPECT_EQ(columnText(*list, 3), (Texts{"041 222 333", "", "031 000 111"}));
     ASSERT_TRUE(list->sortByColumn(1));
     EXPECT_EQ(columnText(*list, 1), (Texts{"Čeh Ana", "Šuštar Cvetka", "Zupan Boris"}));
-    list->locatorKey(QLatin1Char('z'));
+    list->locatorKey(u'z');
     EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"SIFRA"), 2);
 }
 

@@ -29,8 +29,8 @@ protected:
     {
         Texts out;
         for (int r = 0; r < list.rowCount(); ++r)
-            out.push_back(list.cellText(r, 0).trimmed() + QLatin1Char(' ') + list.cellText(r, 1).trimmed() +
-                          QLatin1Char(' ') + list.cellText(r, 2).trimmed());
+            out.push_back(list.cellText(r, 0).trimmed() + u' ' + list.cellText(r, 1).trimmed() +
+                          u' ' + list.cellText(r, 2).trimmed());
         return out;
     }
 };

@@ -72,7 +72,7 @@ TEST_F(WarehousesTest, LocatorInTheKeyOfNamesFollowsTheSlovenianAlphabet)
                 {"\bž", "Žalec"}, {"\bz", "Zreče"}};
     for (const auto& k : keys) {
         for (QChar c : QString::fromUtf8(k.typed))
-            c == QLatin1Char('\b') ? list->locatorBackspace() : list->locatorKey(c);
+            c == u'\b' ? list->locatorBackspace() : list->locatorKey(c);
         EXPECT_EQ(highlightedName(*list), QString::fromUtf8(k.located)) << k.typed;
     }
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
@@ -22,7 +23,7 @@ using namespace platform::data;
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using platform::qs;
 
 // A data folder "data" inside a temporary folder, so that the files one folder up
 // stay inside it too; every file under its default name unless a test renames it.
@@ -42,7 +43,7 @@ protected:
     {
         const auto renamed = names_.find(qs(d.label));
         QString name = renamed != names_.end() ? renamed->second : qs(d.defaultName);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        name.replace(u'\\', u'/');
         return QDir(dataFolder()).filePath(name.toLower());
     }
 

@@ -116,7 +116,7 @@ TEST_F(BanksTest, FileButtonsTakeTheChosenNameAndLeaveTheFieldOnCancelOrAnOverlo
     list->trigger(ListAction::Change);
     FormController& bank = form();
     const int input = bank.fieldIndex(u"SFBANKE:VHODNADATOTEKA");
-    const QString longName = QStringLiteral("/home/banka/") + QString(60, QLatin1Char('x')) + QStringLiteral(".txt");
+    const QString longName = QStringLiteral("/home/banka/") + QString(60, u'x') + QStringLiteral(".txt");
     const struct {
         std::optional<QString> chosen;
         const char* kept;

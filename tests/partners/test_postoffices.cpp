@@ -47,7 +47,7 @@ TEST_F(PostOfficesTest, ListShowsPostCodesAsNumbersAndHandsBackThePickedOffice)
     EXPECT_EQ(columnText(*list, 1), (Texts{"1000", "", "", "2000"}));
     ASSERT_TRUE(list->sortByColumn(2));
     EXPECT_EQ(columnText(*list, 2), (Texts{"Brez številke", "Ljubljana", "Maribor", "Zagreb"}));
-    list->locatorKey(QLatin1Char('m'));
+    list->locatorKey(u'm');
     ASSERT_TRUE(list->select());
     EXPECT_EQ(file(u"SFPTT").record().text(u"POSTNASTEVILKA").trimmed(), QStringLiteral("2000"));
     EXPECT_EQ(file(u"SFPTT").record().text(u"NAZIVPOSTE").trimmed(), QStringLiteral("Maribor"));

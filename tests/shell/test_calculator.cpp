@@ -22,7 +22,7 @@ namespace {
 // caption presses that button, any other word is typed digit by digit ("12.5").
 void type(Kalkulator& calculator, const QString& sequence)
 {
-    for (const QString& word : sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word : sequence.split(u' ', Qt::SkipEmptyParts)) {
         const auto& texts = Kalkulator::buttonTexts();
         const auto button = std::find_if(texts.begin(), texts.end(), [&word](const Kalkulator::ButtonText& t) {
             return t.caption.trimmed() == word;
@@ -32,8 +32,8 @@ void type(Kalkulator& calculator, const QString& sequence)
             continue;
         }
         for (QChar c : word) {
-            ASSERT_TRUE(c.isDigit() || c == QLatin1Char('.')) << word.toStdString();
-            calculator.press(c == QLatin1Char('.') ? Kalkulator::Button::Point : Kalkulator::digit(c.digitValue()));
+            ASSERT_TRUE(c.isDigit() || c == u'.') << word.toStdString();
+            calculator.press(c == u'.' ? Kalkulator::Button::Point : Kalkulator::digit(c.digitValue()));
         }
     }
 }

@@ -55,7 +55,7 @@ QString u8(const char* text)
 QString fileIn(const QString& folder, const FileDef& def)
 {
     const QString name = QString::fromLatin1(def.defaultName.data(), qsizetype(def.defaultName.size()));
-    return folder + QLatin1Char('/') + name.section(QLatin1Char('\\'), -1).toLower();
+    return folder + u'/' + name.section(u'\\', -1).toLower();
 }
 
 // The procedures that the document buttons and their "..." buttons start, built as
@@ -623,7 +623,7 @@ protected:
         const QString out = folder_.file(name + QStringLiteral(".out"));
         while (!QFile::exists(out) && timer.elapsed() < waitMs)
             QThread::msleep(20);
-        return QString::fromUtf8(folder_.read(name + QStringLiteral(".out"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(folder_.read(name + QStringLiteral(".out"))).split(u'\n', Qt::SkipEmptyParts);
     }
 };
 

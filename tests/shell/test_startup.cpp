@@ -25,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using platform::MessageIcon;
 using platform::ScriptedMessageService;
 using platform::data::DataContext;
@@ -41,15 +40,15 @@ namespace {
 // files one folder up land in "firm".
 struct FirmFolder {
     testsupport::TempFolder root;
-    QString data = root.file(u"firm/data"_s);
-    QString parent = root.file(u"firm"_s);
+    QString data = root.file(QStringLiteral("firm/data"));
+    QString parent = root.file(QStringLiteral("firm"));
 
     FirmFolder() { QDir().mkpath(data); }
     QString file(const QString& name) const { return data + u'/' + name; }
     // Settings files are Windows-1250.
     void write(const QString& name, const QString& text) const
     {
-        root.write(u"firm/data/"_s + name, platform::toCp1250(text));
+        root.write(QStringLiteral("firm/data/") + name, platform::toCp1250(text));
     }
 };
 
@@ -109,7 +108,8 @@ std::vector<std::string> followedByNoFiscalSettings(std::vector<std::string> fir
 // spend its time on the key derivation.
 QString quickPasswordLine()
 {
-    return u"OdstopHash="_s + shell::AccessPassword::fromPassword(u"OMEJENO", 1000).stored() + u"\r\n"_s;
+    return QStringLiteral("OdstopHash=") + shell::AccessPassword::fromPassword(u"OMEJENO", 1000).stored() +
+           QStringLiteral("\r\n");
 }
 
 // The start-up as the program runs it: with the fiscal settings check that the
@@ -135,16 +135,17 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     EXPECT_EQ(titles(messages), kNoFiscalSettings);
     const std::vector<platform::Message> shown = messages.shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(
-        shown[0].text.startsWith(u" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !"_s))
+    EXPECT_TRUE(shown[0].text.startsWith(
+        QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !")))
         << shown[0].text.toStdString();
     EXPECT_EQ(shown[1].icon, MessageIcon::Warning);      // the check's
     EXPECT_EQ(shown[2].icon, MessageIcon::Information);  // the frame's, as "Prostor" is empty
-    EXPECT_TRUE(shown[2].text.endsWith(u"||"_s + firm.file(u"davpros.tps"_s))) << shown[2].text.toStdString();
+    EXPECT_TRUE(shown[2].text.endsWith(QStringLiteral("||") + firm.file(QStringLiteral("davpros.tps"))))
+        << shown[2].text.toStdString();
 
-    const QString kal = firm.file(u"KAL.INI"_s);
-    const QString fiscal = firm.file(u"drives/c/FURS/ZENK.INI"_s);
-    const QString localFiscal = firm.file(u"ZENK.INI"_s);
+    const QString kal = firm.file(QStringLiteral("KAL.INI"));
+    const QString fiscal = firm.file(QStringLiteral("drives/c/FURS/ZENK.INI"));
+    const QString localFiscal = firm.file(QStringLiteral("ZENK.INI"));
     struct Key {
         QString file;
         const char* section;
@@ -175,10 +176,10 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
         const auto expected = k.value ? std::optional(QString::fromUtf8(k.value)) : std::nullopt;
         EXPECT_EQ(iniValue(k.file, QString::fromUtf8(k.section), QString::fromUtf8(k.key)), expected) << k.key;
     }
-    EXPECT_FALSE(QFile::exists(firm.file(u"BACKUP.INI"_s)));  // read, never written
+    EXPECT_FALSE(QFile::exists(firm.file(QStringLiteral("BACKUP.INI"))));  // read, never written
     EXPECT_EQ(g.Prostor, "TRG1");  // no premises: in use, not written
     EXPECT_EQ(g.RacunZaFurs, "C:\\FURS\\RacunZaFurs.TXT");
-    EXPECT_EQ(run.fileNames().path("DavRpr"), firm.file(u"drives/c/FURS/RacunZaFurs.TXT"_s));
+    EXPECT_EQ(run.fileNames().path("DavRpr"), firm.file(QStringLiteral("drives/c/FURS/RacunZaFurs.TXT")));
 
     // Section "FILE": one key per name variable, the data folder and the default name
     // in lower case; the firm's files one folder up.
@@ -186,12 +187,13 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
         const auto* def = dictionary::findByNameVariable(key);
         ASSERT_NE(def, nullptr);
         const QString defaultName =
-            QString::fromUtf8(def->defaultName.data(), qsizetype(def->defaultName.size())).replace(u'\\', u'/');
-        EXPECT_EQ(iniValue(kal, u"FILE"_s, QString::fromUtf8(key.data(), qsizetype(key.size()))),
+            platform::qs(def->defaultName).replace(u'\\', u'/');
+        EXPECT_EQ(iniValue(kal, QStringLiteral("FILE"), platform::qs(key)),
                   firm.data + u'/' + defaultName.toLower())
             << key;
     }
-    EXPECT_EQ(iniValue(kal, u"FILE"_s, u"Glo:appins"_s), firm.data + u"/../appins.tps"_s);
+    EXPECT_EQ(iniValue(kal, QStringLiteral("FILE"), QStringLiteral("Glo:appins")),
+              firm.data + QStringLiteral("/../appins.tps"));
 
     // Every shared indexed file exists, empty; APPINS and APPINRA one folder up.
     const QStringList data = tablesIn(run, firm.data);
@@ -199,10 +201,10 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     for (const char* table : {"dokument", "dokprome", "racuni", "artikli", "zaloga", "sfpartn", "sfenote", "sfvrprom",
                               "sfddv", "eracuni", "davpros", "sfparfin"})
         EXPECT_TRUE(data.contains(QString::fromLatin1(table))) << table;
-    EXPECT_TRUE(parent.contains(u"appins"_s));
-    EXPECT_TRUE(parent.contains(u"appinra"_s));
-    EXPECT_FALSE(data.contains(u"appins"_s));
-    EXPECT_FALSE(data.contains(u"fifotmp"_s));  // work files are private to the running program
+    EXPECT_TRUE(parent.contains(QStringLiteral("appins")));
+    EXPECT_TRUE(parent.contains(QStringLiteral("appinra")));
+    EXPECT_FALSE(data.contains(QStringLiteral("appins")));
+    EXPECT_FALSE(data.contains(QStringLiteral("fifotmp")));  // work files are private to the running program
     EXPECT_EQ(records(run, "SFPARTN"), 0);       // no demo data unless asked
     EXPECT_EQ(records(run, "APPINS"), 0);
 
@@ -216,7 +218,7 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
 TEST_F(Startup, OddSettingValuesReadByTheRules)
 {
     FirmFolder firm;
-    firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
+    firm.write(QStringLiteral("KAL.INI"), QStringLiteral("[SPLOŠNO]\r\n") + quickPasswordLine() +
                                  "PopustZaGotovino=9.5\r\n"
                                  "StarostRacuna=9.5\r\n"
                                  "VrstaPrometaPrenos=300\r\n"
@@ -248,25 +250,28 @@ TEST_F(Startup, OddSettingValuesReadByTheRules)
     EXPECT_EQ(g.VRSTAPROMEIZDAJAVP, 31);
     EXPECT_EQ(g.VALUTAKAPITALA, " EUR");
     EXPECT_EQ(g.DOVOLJENOSPREMINJANJE, 0);
-    EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), u"SPLOŠNO"_s, u"Popravki"_s), u"abc"_s);  // written back as read
+    EXPECT_EQ(iniValue(firm.file(QStringLiteral("KAL.INI")), QStringLiteral("SPLOŠNO"), QStringLiteral("Popravki")),
+              QStringLiteral("abc"));  // written back as read
 
     // "PartnerjiFIN"=D: the partner mirror keeps its name from section "FILE", which is
     // the partner file's; it is then not created over the partner table.
     EXPECT_EQ(run.fileNames().path("SFPARTFIN"), run.fileNames().path("SFPARTN"));
-    EXPECT_FALSE(tablesIn(run, firm.data).contains(u"sfparfin"_s));
+    EXPECT_FALSE(tablesIn(run, firm.data).contains(QStringLiteral("sfparfin")));
 
     // E-invoicing on without a folder: the notice, and the names stay; then the fiscal
     // warnings of any folder without fiscal settings.
     ASSERT_EQ(titles(messages), followedByNoFiscalSettings({"OBVESTILO"}));
     EXPECT_EQ(messages.shown()[0].text, " Določite poti do podatkov za eRAČUNE v nastavitvah programa.");
-    EXPECT_EQ(run.fileNames().path("eRACUNI"), firm.file(u"eracuni.tps"_s));
+    EXPECT_EQ(run.fileNames().path("eRACUNI"), firm.file(QStringLiteral("eracuni.tps")));
 }
 
 TEST_F(Startup, EInvoiceFolderNamesTheWorkingFiles)
 {
     FirmFolder firm;
-    firm.write(u"KAL.INI"_s, u"[SPLOŠNO]\r\n"_s + quickPasswordLine() +
-                                 u"[Eracuni]\r\nUporaba=1\r\nPotDoEracunov=E:\\eRac\\\r\neRACPRIL=E:\\Drugo\\PRILOGE.TPS\r\n"_s);
+    firm.write(QStringLiteral("KAL.INI"),
+               QStringLiteral("[SPLOŠNO]\r\n") + quickPasswordLine() +
+                   QStringLiteral(
+                       "[Eracuni]\r\nUporaba=1\r\nPotDoEracunov=E:\\eRac\\\r\neRACPRIL=E:\\Drugo\\PRILOGE.TPS\r\n"));
     ScriptedMessageService messages;
     Globals g;
     shell::SettingsFiles files = shell::SettingsFiles::open(platform::PathMap(firm.data));
@@ -274,30 +279,34 @@ TEST_F(Startup, EInvoiceFolderNamesTheWorkingFiles)
     shell::readFirstSettings(files, g, names);
 
     EXPECT_TRUE(messages.shown().empty());
-    const QString kal = firm.file(u"KAL.INI"_s);
-    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACUNI"_s), u"E:\\eRac\\eRACUNI.TPS"_s);
-    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACUNIP"_s), u"E:\\eRac\\eRACUNIP.TPS"_s);
-    EXPECT_EQ(iniValue(kal, u"Eracuni"_s, u"eRACPRIL"_s), u"E:\\Drugo\\PRILOGE.TPS"_s);  // kept
-    EXPECT_EQ(names.path("eRACUNI"), firm.file(u"drives/e/eRac/eRACUNI.TPS"_s));
-    EXPECT_EQ(names.path("eRACPRIL"), firm.file(u"drives/e/Drugo/PRILOGE.TPS"_s));
-    EXPECT_EQ(names.path("eTRR"), firm.file(u"eTRR.TPS"_s));
+    const QString kal = firm.file(QStringLiteral("KAL.INI"));
+    EXPECT_EQ(iniValue(kal, QStringLiteral("Eracuni"), QStringLiteral("eRACUNI")),
+              QStringLiteral("E:\\eRac\\eRACUNI.TPS"));
+    EXPECT_EQ(iniValue(kal, QStringLiteral("Eracuni"), QStringLiteral("eRACUNIP")),
+              QStringLiteral("E:\\eRac\\eRACUNIP.TPS"));
+    EXPECT_EQ(iniValue(kal, QStringLiteral("Eracuni"), QStringLiteral("eRACPRIL")),
+              QStringLiteral("E:\\Drugo\\PRILOGE.TPS"));  // kept
+    EXPECT_EQ(names.path("eRACUNI"), firm.file(QStringLiteral("drives/e/eRac/eRACUNI.TPS")));
+    EXPECT_EQ(names.path("eRACPRIL"), firm.file(QStringLiteral("drives/e/Drugo/PRILOGE.TPS")));
+    EXPECT_EQ(names.path("eTRR"), firm.file(QStringLiteral("eTRR.TPS")));
 }
 
 TEST_F(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
 {
     FirmFolder firm;
-    firm.write(u"KAL.INI"_s, u"[FILE]\r\nGlo:ARTIKLI=D:\\Podatki\\ARTIKLI.TPS\r\n"_s);
-    const QString elsewhere = firm.file(u"drives/d/Podatki"_s);
+    firm.write(QStringLiteral("KAL.INI"), QStringLiteral("[FILE]\r\nGlo:ARTIKLI=D:\\Podatki\\ARTIKLI.TPS\r\n"));
+    const QString elsewhere = firm.file(QStringLiteral("drives/d/Podatki"));
     QDir().mkpath(elsewhere);
     ScriptedMessageService messages;
     Globals g;
     ProgramRun run({firm.data, false}, g);
     ASSERT_TRUE(run.open());
 
-    EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), u"FILE"_s, u"Glo:ARTIKLI"_s), u"D:\\Podatki\\ARTIKLI.TPS"_s);
-    EXPECT_EQ(run.fileNames().path("ARTIKLI"), elsewhere + u"/ARTIKLI.TPS"_s);
-    EXPECT_TRUE(tablesIn(run, elsewhere).contains(u"artikli"_s));
-    EXPECT_FALSE(tablesIn(run, firm.data).contains(u"artikli"_s));
+    EXPECT_EQ(iniValue(firm.file(QStringLiteral("KAL.INI")), QStringLiteral("FILE"), QStringLiteral("Glo:ARTIKLI")),
+              QStringLiteral("D:\\Podatki\\ARTIKLI.TPS"));
+    EXPECT_EQ(run.fileNames().path("ARTIKLI"), elsewhere + QStringLiteral("/ARTIKLI.TPS"));
+    EXPECT_TRUE(tablesIn(run, elsewhere).contains(QStringLiteral("artikli")));
+    EXPECT_FALSE(tablesIn(run, firm.data).contains(QStringLiteral("artikli")));
 }
 
 TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
@@ -310,11 +319,11 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         ASSERT_TRUE(first.open());
     }
     // The settings now send two core files to a folder that does not hold them.
-    const QString elsewhere = firm.file(u"drives/d/Podatki"_s);
+    const QString elsewhere = firm.file(QStringLiteral("drives/d/Podatki"));
     QDir().mkpath(elsewhere);
-    platform::Settings kal(platform::sharedIniFile(firm.file(u"KAL.INI"_s)));
-    kal.write(u"FILE"_s, u"Glo:DOKUMENT"_s, u"D:\\Podatki\\DOKUMENT.TPS"_s);
-    kal.write(u"FILE"_s, u"Glo:ARTIKLI"_s, u"D:\\Podatki\\ARTIKLI.TPS"_s);
+    platform::Settings kal(platform::sharedIniFile(firm.file(QStringLiteral("KAL.INI"))));
+    kal.write(QStringLiteral("FILE"), QStringLiteral("Glo:DOKUMENT"), QStringLiteral("D:\\Podatki\\DOKUMENT.TPS"));
+    kal.write(QStringLiteral("FILE"), QStringLiteral("Glo:ARTIKLI"), QStringLiteral("D:\\Podatki\\ARTIKLI.TPS"));
 
     struct Case {
         int answer;  // 1 go on, 2 stop
@@ -332,12 +341,12 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
                                             : std::vector<std::string>{" OPOZORILO"});
         const platform::Message shown = messages.shown().at(0);
         EXPECT_EQ(shown.title, " OPOZORILO");
-        EXPECT_EQ(shown.buttons, (QStringList{u"Da"_s, u"Ne"_s}));
+        EXPECT_EQ(shown.buttons, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
         EXPECT_EQ(shown.defaultChoice(), 2);
-        EXPECT_TRUE(shown.text.contains(u"DOKUMENT ("_s + elsewhere + u"/DOKUMENT.TPS)"_s));
-        EXPECT_TRUE(shown.text.contains(u"ARTIKLI ("_s));
-        EXPECT_FALSE(shown.text.contains(u"SFPARTN"_s));
-        EXPECT_EQ(tablesIn(run, elsewhere).contains(u"dokument"_s), c.opens);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("DOKUMENT (") + elsewhere + QStringLiteral("/DOKUMENT.TPS)")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("ARTIKLI (")));
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("SFPARTN")));
+        EXPECT_EQ(tablesIn(run, elsewhere).contains(QStringLiteral("dokument")), c.opens);
     }
 
     {
@@ -351,11 +360,12 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
 
     // Every core file sent to an empty folder while the data folder holds them: not a
     // new folder either.
-    const QString empty = firm.file(u"drives/e/Drugam"_s);
+    const QString empty = firm.file(QStringLiteral("drives/e/Drugam"));
     QDir().mkpath(empty);
     for (const char* key : {"Glo:DOKUMENT", "Glo:DOKPROME", "Glo:RACUNI", "Glo:RACPROME", "Glo:ARTIKLI", "Glo:ZALOGA",
                             "glo:SFPARTN", "Glo:SFENOTE", "Glo:SFVRPROM"})
-        kal.write(u"FILE"_s, QString::fromLatin1(key), u"E:\\Drugam\\"_s + QString::fromLatin1(key).mid(4) + u".TPS"_s);
+        kal.write(QStringLiteral("FILE"), QString::fromLatin1(key),
+                  QStringLiteral("E:\\Drugam\\") + QString::fromLatin1(key).mid(4) + QStringLiteral(".TPS"));
     ScriptedMessageService messages;
     messages.answer(2);
     Globals g;
@@ -363,7 +373,7 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
     EXPECT_FALSE(moved.open());
     EXPECT_EQ(moved.folderCheck().state, DataFolderCheck::State::Incomplete);
     EXPECT_EQ(moved.folderCheck().missing.size(), 9);
-    EXPECT_FALSE(QFile::exists(empty + u"/zadaver.sqlite"_s));
+    EXPECT_FALSE(QFile::exists(empty + QStringLiteral("/zadaver.sqlite")));
 }
 
 TEST_F(Startup, DemoFirmOnANewFolderOnly)
@@ -390,8 +400,10 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     }
     // The premises found at the first start is kept in the fiscal settings; the console
     // program's settings lie in the program's folder under the name it reads.
-    EXPECT_EQ(iniValue(firm.file(u"drives/c/FURS/ZENK.INI"_s), u"FURS"_s, u"Prostor"_s), u"PP1"_s);
-    EXPECT_TRUE(QDir(firm.data).entryList(QDir::Files).contains(u"davcnaBlagajnaNastavitve.txt"_s));
+    EXPECT_EQ(iniValue(firm.file(QStringLiteral("drives/c/FURS/ZENK.INI")), QStringLiteral("FURS"),
+                       QStringLiteral("Prostor")),
+              QStringLiteral("PP1"));
+    EXPECT_TRUE(QDir(firm.data).entryList(QDir::Files).contains(QStringLiteral("davcnaBlagajnaNastavitve.txt")));
 
     Globals g;
     ProgramRun run({firm.data, true}, g);
@@ -406,7 +418,7 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     for (const Kind k : {Kind{"N", 11, "+"}, Kind{"N", 13, "-"}, Kind{"I", 31, "-"}, Kind{"L", 41, "0"},
                          Kind{"F", 51, "0"}, Kind{"P", 72, "0"}}) {
         kinds->record().clear();
-        kinds->record().setText(u"VRSTAPRODAJE", u"V"_s);
+        kinds->record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
         kinds->record().setText(u"OZNAKADOKUMENTA", QString::fromLatin1(k.mark));
         kinds->record().setInteger(u"VRSTAPROMETA", k.number);
         ASSERT_EQ(kinds->fetch(u"SFVRPROM:PRIMARYKEY"), Status::Ok) << k.number;
@@ -424,10 +436,10 @@ TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)
 {
     FirmFolder firm;
     // Installed with the console program; its first setting is missing.
-    QString settings = u"Prva=\"0\"\r\n"_s;
+    QString settings = QStringLiteral("Prva=\"0\"\r\n");
     for (int line = 2; line <= 13; ++line)
-        settings += u"Nastavitev%1=\"x\"\r\n"_s.arg(line);
-    firm.write(u"davcnaBlagajnaNastavitve.txt"_s, settings);
+        settings += QStringLiteral("Nastavitev%1=\"x\"\r\n").arg(line);
+    firm.write(QStringLiteral("davcnaBlagajnaNastavitve.txt"), settings);
 
     ScriptedMessageService messages;
     Globals g;
@@ -438,8 +450,8 @@ TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)
 
     // The check read the file as it was, and warns of the missing setting only.
     EXPECT_EQ(titles(messages), std::vector<std::string>{" OPOZORILO"});
-    EXPECT_TRUE(messages.shown().at(0).text.startsWith(u"1 (morda manj) potrebne nastavitve"_s));
-    QFile file(firm.file(u"davcnaBlagajnaNastavitve.txt"_s));
+    EXPECT_TRUE(messages.shown().at(0).text.startsWith(QStringLiteral("1 (morda manj) potrebne nastavitve")));
+    QFile file(firm.file(QStringLiteral("davcnaBlagajnaNastavitve.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::fromCp1250(file.readAll()), settings);
 }
@@ -454,7 +466,7 @@ TEST_F(Startup, FrameRunsItsChecksOnceItsWindowHasOpened)
         FirmFolder firm;
         QImage tile(8, 8, QImage::Format_RGB32);
         tile.fill(Qt::darkGreen);
-        for (const QString& name : {u"PretekloLeto.JPG"_s, u"bgposv.jpg"_s})
+        for (const QString& name : {QStringLiteral("PretekloLeto.JPG"), QStringLiteral("bgposv.jpg")})
             ASSERT_TRUE(tile.save(firm.file(name), "PNG"));
 
         ScriptedMessageService messages;
@@ -473,8 +485,8 @@ TEST_F(Startup, FrameRunsItsChecksOnceItsWindowHasOpened)
         auto* fix = frame.findChild<shell::PartnerCountryFixRun*>();
         ASSERT_NE(fix, nullptr);
         EXPECT_EQ(fix->wait().state, shell::CountryFixResult::State::Done);
-        EXPECT_EQ(iniValue(firm.file(u"KAL.INI"_s), shell::kCountryFixSection.toString(),
+        EXPECT_EQ(iniValue(firm.file(QStringLiteral("KAL.INI")), shell::kCountryFixSection.toString(),
                            shell::kCountryFixKey.toString()),
-                  u"1"_s);
+                  QStringLiteral("1"));
     }
 }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using shell::AccessPassword;
 
 namespace {
@@ -51,9 +50,10 @@ TEST(AccessPassword, StoredFormReadsBackAndRefusesOthers)
     EXPECT_TRUE(back->matches(u"GESLO"));
     EXPECT_FALSE(back->matches(u"gesla"));
 
-    for (const QString& bad : {u""_s, u"geslo"_s, u"md5$1000$c2FsdA==$AAAA"_s, u"pbkdf2-sha256$x$c2FsdA==$AAAA"_s,
-                               u"pbkdf2-sha256$1000$c2FsdA==$AAAA"_s /* digest too short */,
-                               u"pbkdf2-sha256$1000$$"_s, stored + u"$"_s})
+    for (const QString& bad : {QStringLiteral(""), QStringLiteral("geslo"), QStringLiteral("md5$1000$c2FsdA==$AAAA"),
+                               QStringLiteral("pbkdf2-sha256$x$c2FsdA==$AAAA"),
+                               QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$AAAA") /* digest too short */,
+                               QStringLiteral("pbkdf2-sha256$1000$$"), stored + QStringLiteral("$")})
         EXPECT_FALSE(AccessPassword::fromStored(bad).has_value()) << bad.toStdString();
 }
 
@@ -74,16 +74,16 @@ TEST(AccessPassword, OdstopIsMigratedOnceAndBlanked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kal);
         testsupport::TempFolder folder;
-        folder.write("KAL.INI", platform::toCp1250(u"[SPLOŠNO]\r\n"_s + QString::fromUtf8(c.kal)));
+        folder.write("KAL.INI", platform::toCp1250(QStringLiteral("[SPLOŠNO]\r\n") + QString::fromUtf8(c.kal)));
         platform::Settings kal(platform::sharedIniFile(folder.file("KAL.INI")));
 
         const AccessPassword first = shell::readAccessPassword(kal);
         EXPECT_TRUE(first.matches(c.password));
-        const auto hash = kal.value(u"SPLOŠNO"_s, u"OdstopHash"_s);
+        const auto hash = kal.value(QStringLiteral("SPLOŠNO"), QStringLiteral("OdstopHash"));
         ASSERT_TRUE(hash.has_value());
         EXPECT_EQ(*hash, first.stored());
         const auto odstopAfter = c.odstopAfter ? std::optional(QString::fromUtf8(c.odstopAfter)) : std::nullopt;
-        EXPECT_EQ(kal.value(u"SPLOŠNO"_s, u"Odstop"_s), odstopAfter);
+        EXPECT_EQ(kal.value(QStringLiteral("SPLOŠNO"), QStringLiteral("Odstop")), odstopAfter);
         EXPECT_FALSE(folder.read("KAL.INI").toUpper().contains("ZAGELO"));
         EXPECT_FALSE(folder.read("KAL.INI").toUpper().contains("OLEGAZ"));
 
@@ -96,12 +96,13 @@ TEST(AccessPassword, OdstopIsMigratedOnceAndBlanked)
 TEST(AccessPassword, NewClearTextReplacesTheDigestAndBrokenDigestFallsBackToTheDefault)
 {
     testsupport::TempFolder folder;
-    folder.write("KAL.INI", platform::toCp1250(u"[SPLOŠNO]\r\nOdstopHash=pbkdf2-sha256$1000$broken\r\n"_s));
+    folder.write("KAL.INI",
+                 platform::toCp1250(QStringLiteral("[SPLOŠNO]\r\nOdstopHash=pbkdf2-sha256$1000$broken\r\n")));
     platform::Settings kal(platform::sharedIniFile(folder.file("KAL.INI")));
     EXPECT_TRUE(shell::readAccessPassword(kal).matches(u"OMEJENO"));
 
     // A password put into "Odstop" again (by hand, by an old program) is taken over.
-    kal.write(u"SPLOŠNO"_s, u"Odstop"_s, u"ONTOLZ"_s);
+    kal.write(QStringLiteral("SPLOŠNO"), QStringLiteral("Odstop"), QStringLiteral("ONTOLZ"));
     EXPECT_TRUE(shell::readAccessPassword(kal).matches(u"ZLOTNO"));
-    EXPECT_EQ(*kal.value(u"SPLOŠNO"_s, u"Odstop"_s), QString());
+    EXPECT_EQ(*kal.value(QStringLiteral("SPLOŠNO"), QStringLiteral("Odstop")), QString());
 }

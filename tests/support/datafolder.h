@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
 #include "platform/services/messages.h"
@@ -31,7 +32,7 @@ protected:
     // Where a file lives; a fixture may put its files elsewhere.
     virtual QString resolve(const platform::data::FileDef& d) const
     {
-        return folder_.file(QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
+        return folder_.file(platform::qs(d.defaultName).toLower());
     }
 
     // The title of every message shown, in order.
@@ -59,7 +60,7 @@ protected:
     void runSql(const char* sql) const
     {
         for (const QString& row : sqlRows(QString::fromUtf8(sql)))
-            EXPECT_FALSE(row.startsWith(QLatin1String("error: "))) << row.toStdString();
+            EXPECT_FALSE(row.startsWith(u"error: ")) << row.toStdString();
     }
 
     TempFolder folder_;

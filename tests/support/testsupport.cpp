@@ -55,7 +55,7 @@ QStringList sqlRows(const QString& database, const QString& sql)
             QStringList columns;
             for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                 columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-            rows << columns.join(QLatin1Char('|'));
+            rows << columns.join(u'|');
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) {

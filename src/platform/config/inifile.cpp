@@ -193,7 +193,7 @@ QString IniDocument::toText() const
     QString out;
     for (const Line& line : lines_) {
         out += line.text;
-        out += QLatin1String("\r\n");
+        out += u"\r\n";
     }
     return out;
 }

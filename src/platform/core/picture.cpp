@@ -77,7 +77,7 @@ char dateElement(char element)
     }
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Reads the number at `pos`; -1 when there is none.
 int readNumber(QStringView text, qsizetype& pos)
@@ -410,7 +410,7 @@ QString Picture::formatDate(DayNumber day) const
         return blank();
 
     const QChar firstPad = QLatin1Char(zeroPad_ ? '0' : ' ');
-    const QChar zero = QLatin1Char('0');
+    const QChar zero = u'0';
     QString out;
     out.reserve(width_);
     for (char e : kDateLayouts[layout_]) {
@@ -448,7 +448,7 @@ QString Picture::formatTime(ClockValue clock) const
     const std::string_view layout = kTimeLayouts[layout_];
     const bool twelveHour = layout.find('A') != std::string_view::npos;
     const int hour = twelveHour ? (t->hour % 12 == 0 ? 12 : t->hour % 12) : t->hour;
-    const QChar zero = QLatin1Char('0');
+    const QChar zero = u'0';
     QString out;
     out.reserve(width_);
     for (char e : layout) {
@@ -476,7 +476,7 @@ QString Picture::formatPattern(bool negative, std::string_view digits) const
     if (significant.empty())
         return blank();
     if (negative || static_cast<int>(significant.size()) > size_)
-        return QString(width_, QLatin1Char('#'));
+        return QString(width_, u'#');
 
     const int leadingZeros = size_ - static_cast<int>(significant.size());
     QString out = pattern_;
@@ -488,7 +488,7 @@ QString Picture::formatPattern(bool negative, std::string_view digits) const
         const char digit = position < leadingZeros ? '0' : significant[position - leadingZeros];
         ++position;
         suppressing = suppressing && digit == '0';
-        c = c == u'<' && suppressing ? QLatin1Char(' ') : QLatin1Char(digit);
+        c = QChar::fromLatin1(c == u'<' && suppressing ? ' ' : digit);
     }
     return out;
 }
@@ -542,7 +542,7 @@ QString Picture::format(QStringView text) const
     switch (kind_) {
     case Kind::Text: {
         QString out = text.first(std::min<qsizetype>(text.size(), width_)).toString();
-        out.resize(width_, QLatin1Char(' '));
+        out.resize(width_, u' ');
         return out;
     }
     case Kind::Invalid:

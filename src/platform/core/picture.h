@@ -103,7 +103,7 @@ private:
     QString formatDate(DayNumber day) const;
     QString formatTime(ClockValue clock) const;
     QString formatPattern(bool negative, std::string_view digits) const;
-    QString blank() const { return QString(width_, QLatin1Char(' ')); }
+    QString blank() const { return QString(width_, u' '); }
     std::optional<Decimal> deformatPattern(QStringView text) const;
 
     Kind kind_ = Kind::Invalid;

@@ -378,4 +378,26 @@ int compareSlovenianNoCaseUtf8(std::string_view a, std::string_view b)
 QByteArray sortKeySlovenian(QStringView text) { return sortKey<false>(text); }
 QByteArray sortKeySlovenianNoCase(QStringView text) { return sortKey<true>(text); }
 
+// ---------------------------------------------------------------- small helpers
+
+QString clipped(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString trimmedRight(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Text at the program's edges: Windows-1250 bytes outside, Unicode inside,
-// and the Slovenian collating order used by keys and lists.
+// the Slovenian collating order used by keys and lists, and the small text
+// helpers every layer shares (trims, the dictionary's UTF-8 names).
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,17 @@
 #include <string_view>
 
 namespace platform {
+
+// The text without its trailing blanks (U+0020 only), as the old runtime's CLIP:
+// stored text is padded with blanks. Tabs, line ends and other whitespace are part
+// of the value and stay; leading blanks stay.
+QString clipped(QString text);
+// The text without any trailing whitespace (QChar::isSpace: blanks, tabs, line
+// ends, no-break spaces). Only where whitespace in general is meant; stored and
+// padded text is clipped().
+QString trimmedRight(QString text);
+// UTF-8 text of the definitions (names, labels, prefixes) as a QString.
+QString qs(std::string_view utf8);
 
 // Windows-1250 bytes to Unicode. The five undefined bytes (0x81 0x83 0x88 0x90 0x98)
 // map to U+FFFD.

@@ -2,15 +2,13 @@
 
 #include <QFileInfo>
 
+#include "platform/core/text.h"
 #include "platform/data/drivers/externalrecorddriver.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/data/sqlitestore.h"
 
 namespace platform::data {
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-}  // namespace
 
 TablePlace tablePlace(const QString& resolvedName)
 {
@@ -67,7 +65,7 @@ QString WorkScope::folder()
 {
     std::lock_guard lock(mutex_);
     if (!folder_)
-        folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kPrivateWorkFolderPrefix) +
+        folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + QLatin1String(kPrivateWorkFolderPrefix) +
                                                   QStringLiteral("XXXXXX"));
     return folder_->isValid() ? folder_->path() : QString();
 }

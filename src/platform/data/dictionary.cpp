@@ -2,10 +2,9 @@
 
 #include <QSet>
 
+#include "platform/core/text.h"
+
 namespace platform::data {
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-}  // namespace
 
 Dictionary::Dictionary(const std::vector<FileDef>& files)
 {

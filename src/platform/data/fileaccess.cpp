@@ -1,5 +1,6 @@
 #include "platform/data/fileaccess.h"
 
+#include "platform/core/text.h"
 #include "platform/data/reservations.h"
 
 #include <algorithm>
@@ -14,20 +15,10 @@ namespace {
 constexpr int kFirstBatch = 32;
 constexpr int kLargestBatch = 128;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 bool isTextField(const FieldDef& f)
 {
     return f.type == FieldType::Text || f.type == FieldType::ZText || f.type == FieldType::Memo;
-}
-
-QString trimmedRight(QString s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && s.at(end - 1).isSpace())
-        --end;
-    s.truncate(end);
-    return s;
 }
 
 // Whether a field can hold the value: a decimal has at most its digits less its

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
+
 namespace platform::data {
 namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Children that must be treated one by one are read this many at a time.
 constexpr int kChildChunk = 256;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/dates.h"
+#include "platform/core/text.h"
 
 namespace platform::data {
 namespace {
@@ -14,7 +15,6 @@ bool decAsText(const FieldDef& f) { return f.type == FieldType::Dec && f.size > 
 
 QString upper(QStringView s) { return s.toString().toUpper(); }
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Cuts a text to `room` code units without splitting a character: the first half
 // of a surrogate pair goes with its second.
@@ -182,7 +182,7 @@ std::vector<int> FileLayout::slotsOf(QStringView ownName) const
     if (slot < 0)
         return {};
     const Slot& s = slots_[slot];
-    if (s.element != 1 || name.endsWith(QLatin1Char(']')))
+    if (s.element != 1 || name.endsWith(u']'))
         return {slot};
     std::vector<int> all;
     for (int e = 0; e < s.field->count; ++e)
@@ -239,11 +239,7 @@ Value FileLayout::normalized(int slot, const Value& v) const
     case FieldType::ZText: {
         QString s = valueText(v);
         cutTo(s, f.type == FieldType::ZText ? f.size - 1 : f.size);
-        qsizetype end = s.size();
-        while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
-            --end;
-        s.truncate(end);
-        return s;
+        return clipped(std::move(s));
     }
     case FieldType::Memo: {
         QString s = valueText(v);
@@ -358,10 +354,10 @@ TableSpec FileLayout::tableSpec(const QString& tableName) const
     for (std::size_t k = 0; k < def_.keys.size(); ++k) {
         const KeyDef& kd = def_.keys[k];
         QString own = qs(kd.name);
-        own = own.mid(own.indexOf(QLatin1Char(':')) + 1).toLower();
+        own = own.mid(own.indexOf(u':') + 1).toLower();
         for (QChar& ch : own)
             if (!ch.isLetterOrNumber() || ch.unicode() > 127)
-                ch = QLatin1Char('_');
+                ch = u'_';
         IndexSpec ix;
         ix.name = tableName.toLower() + QStringLiteral("__") + own;
         ix.unique = kd.unique;

@@ -17,7 +17,7 @@ void Record::clear()
 
 int Record::slotOf(QStringView name) const
 {
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    const qsizetype colon = name.indexOf(u':');
     if (colon >= 0) {
         if (name.left(colon).compare(prefix_, Qt::CaseInsensitive) != 0)
             return -1;

@@ -472,7 +472,7 @@ bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString
     const QString why = rc == SQLITE_ROW ? QStringLiteral("it stays in journal mode \"%1\"").arg(mode)
                                          : QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_finalize(stmt);
-    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+    if (mode.compare(u"wal", Qt::CaseInsensitive) == 0)
         return true;
     error_ = makeFileError(
         StoreFailure,

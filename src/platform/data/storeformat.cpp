@@ -12,7 +12,7 @@ using platform::Decimal;
 std::string quoted(const QString& identifier)
 {
     QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    q.replace(u'"', QStringLiteral("\"\""));
     return '"' + q.toStdString() + '"';
 }
 
@@ -219,8 +219,8 @@ bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,
 
 bool isDataTable(const QString& name)
 {
-    return !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
-           !name.startsWith(QLatin1String("zv_"), Qt::CaseInsensitive);
+    return !name.startsWith(u"sqlite_", Qt::CaseInsensitive) &&
+           !name.startsWith(u"zv_", Qt::CaseInsensitive);
 }
 
 }  // namespace platform::data::storeformat

@@ -19,7 +19,7 @@ void PageModel::renumber(const QString& marker, const QString& word)
 {
     const QString total = QString::number(pages_.size());
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const QString number = QString::number(i + 1) + QLatin1Char(' ') + word + QLatin1Char(' ') + total;
+        const QString number = QString::number(i + 1) + u' ' + word + u' ' + total;
         for (PageText& text : pages_[i].texts) {
             if (text.text.trimmed() == marker)
                 text.text = number;

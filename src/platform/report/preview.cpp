@@ -27,7 +27,7 @@ constexpr double kMillimetresPerInch = 25.4;
 
 void showFailure(const QString& reason, QWidget* parent)
 {
-    showMessage(kNoticeTitle.toString(), QLatin1Char('|') + reason + QLatin1Char('|'), MessageIcon::Warning,
+    showMessage(kNoticeTitle.toString(), u'|' + reason + u'|', MessageIcon::Warning,
                 {QStringLiteral("OK")}, 1, parent);
 }
 

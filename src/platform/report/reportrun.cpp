@@ -175,7 +175,7 @@ Presenter defaultPresenter()
             break;
         }
         if (!error.isEmpty())
-            showNotice(QLatin1Char('|') + error + QLatin1Char('|'), MessageIcon::Warning, window);
+            showNotice(u'|' + error + u'|', MessageIcon::Warning, window);
         done(ok ? ui::Response::Completed : ui::Response::Cancelled);
     };
 }

@@ -14,6 +14,7 @@
 
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
+#include "platform/core/text.h"
 #include "platform/report/render.h"
 #include "platform/services/messages.h"
 #include "platform/services/process.h"
@@ -140,23 +141,21 @@ bool WordReportOutput(const PageModel& pages, bool landscape, bool keepOrientati
                             marginSetting(QStringLiteral("WinwordBottomMargin")));
 
     const QString wanted = options.toUpper();
-    const QString file = documentFile(fileName, wanted.contains(QLatin1String("SAVE")),
-                                      mode.toUpper().contains(QLatin1String("APPEND")));
+    const QString file = documentFile(fileName, wanted.contains(u"SAVE"),
+                                      mode.toUpper().contains(u"APPEND"));
     if (file.isEmpty() || !writeDocument(pages, landscape, margins, file))
         return false;
-    if (wanted.contains(QLatin1String("CLOSE")))
+    if (wanted.contains(u"CLOSE"))
         return true;
     return openWithProgram(file, window);
 }
 
 bool OdpriDatoteko(const QString& text)
 {
-    QString target = text;
-    while (target.endsWith(QLatin1Char(' ')))
-        target.chop(1);
+    QString target = clipped(text);
     if (target.trimmed().isEmpty())
         return false;
-    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    if (target.startsWith(u"www.", Qt::CaseInsensitive))
         target.prepend(QStringLiteral("http://"));
 
     // "C:\..." is a path with a drive letter, not an address with the scheme "c".
@@ -168,13 +167,13 @@ bool OdpriDatoteko(const QString& text)
         const QString name = url.scheme().toLower();
         if (!url.isValid())
             return false;
-        if (name == QLatin1String("file")) {
+        if (name == u"file") {
             if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).exists())
                 return false;
-        } else if (name == QLatin1String("http") || name == QLatin1String("https")) {
+        } else if (name == u"http" || name == u"https") {
             if (url.host().isEmpty())
                 return false;
-        } else if (name != QLatin1String("mailto")) {
+        } else if (name != u"mailto") {
             return false;
         }
     } else {

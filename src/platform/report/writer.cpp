@@ -5,6 +5,7 @@
 
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
+#include "platform/core/text.h"
 #include "platform/report/barcode.h"
 
 namespace platform::report {
@@ -12,17 +13,6 @@ namespace platform::report {
 namespace {
 
 constexpr double kEpsilon = 1e-6;  // mm
-
-// Trailing blanks of a padded value print nothing: drop them, so that alignment
-// works on what is visible. Leading blanks are part of the value.
-QString withoutTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    text.truncate(end);
-    return text;
-}
 
 QString plainText(const data::Value& value)
 {
@@ -43,10 +33,12 @@ QString plainText(const data::Value& value)
         value);
 }
 
+// Trailing blanks of a padded value print nothing: they are clipped, so that
+// alignment works on what is visible. Leading blanks are part of the value.
 QString formatted(const data::Value& value, const Picture& picture)
 {
     if (!picture.isValid())
-        return withoutTrailingBlanks(plainText(value));
+        return clipped(plainText(value));
     const QString text = std::visit(
         [&picture](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
@@ -62,7 +54,7 @@ QString formatted(const data::Value& value, const Picture& picture)
                 return picture.format(Decimal::fromDouble(v, Decimal::kMaxScale));
         },
         value);
-    return withoutTrailingBlanks(text);
+    return clipped(text);
 }
 
 Decimal numberOf(const data::Value& value)

@@ -37,7 +37,7 @@ MessageService* MessageService::install(MessageService* service)
 QString messageDisplayText(const QString& text)
 {
     QString display = text;
-    display.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    display.replace(u'|', u'\n');
     return display;
 }
 

@@ -190,7 +190,7 @@ CalendarPopupDialog::CalendarPopupDialog(QStringView startText, const Picture& p
 
 void CalendarPopupDialog::refresh()
 {
-    heading_->setText(QLocale(QLocale::Slovenian).standaloneMonthName(popup_.month()) + QLatin1Char(' ') +
+    heading_->setText(QLocale(QLocale::Slovenian).standaloneMonthName(popup_.month()) + u' ' +
                       QString::number(popup_.year()));
     const auto days = popup_.cells();
     const int selected = popup_.selectedCell();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/text.h"
 #include "platform/data/fileerrors.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/errorreporter.h"
@@ -72,15 +73,6 @@ std::optional<data::Record> recallCopy(const QString& procedure)
 int askYesNoCancel(const QString& title, const QString& text, QWidget* parent)
 {
     return showMessage(title, text, MessageIcon::Question, {kYes, kNo, kCancel}, 3, parent);
-}
-
-QString trimmedRight(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    text.truncate(end);
-    return text;
 }
 
 Decimal asDecimal(const data::Value& v)

@@ -15,7 +15,6 @@ using data::FileAccess;
 using data::StoredValue;
 using data::Value;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A key by its full name; an alias's keys carry the alias's prefix. -1 when unknown.
 int keyIndex(const data::FileAccess& file, const QString& name)

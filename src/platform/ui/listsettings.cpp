@@ -32,7 +32,7 @@ std::optional<ListLayout> readListLayout(const Settings& settings, const QString
         return std::nullopt;
     ListLayout layout;
     const QStringList parts =
-        settings.value(section, layoutKey("COLUMNORDER#", control)).value_or(QString()).split(QLatin1Char(','));
+        settings.value(section, layoutKey("COLUMNORDER#", control)).value_or(QString()).split(u',');
     for (const QString& p : parts) {
         bool ok = false;
         const int n = p.trimmed().toInt(&ok);
@@ -68,7 +68,7 @@ bool writeListLayout(Settings& settings, const QString& section, int control, co
     for (int c : layout.order)
         order << QString::number(c + 1);
     bool ok = settings.write(section, layoutKey("DESIGNHASH#", control), designHash);
-    ok = settings.write(section, layoutKey("COLUMNORDER#", control), order.join(QLatin1Char(','))) && ok;
+    ok = settings.write(section, layoutKey("COLUMNORDER#", control), order.join(u',')) && ok;
     for (std::size_t c = 0; c < layout.widths.size(); ++c)
         ok = settings.write(section, widthKey(control, int(c) + 1), layout.widths[c]) && ok;
     ok = settings.write(section, layoutKey("SORTCOLUMN#", control), layout.sortColumn) && ok;

@@ -1,17 +1,18 @@
 #include "platform/ui/lookup.h"
 
 #include "platform/core/decimal.h"
+#include "platform/core/text.h"
 
 namespace platform::ui {
 
 FieldRef FieldRef::resolve(data::DataContext& context, const QString& fullName)
 {
-    const qsizetype colon = fullName.indexOf(QLatin1Char(':'));
+    const qsizetype colon = fullName.indexOf(u':');
     if (colon <= 0)
         return {};
     const QStringView prefix = QStringView(fullName).left(colon);
     for (const data::FileDef* def : context.dictionary().files()) {
-        const QString own = QString::fromUtf8(def->prefix.data(), qsizetype(def->prefix.size()));
+        const QString own = qs(def->prefix);
         if (prefix.compare(own, Qt::CaseInsensitive) == 0)
             return {context.file(*def), fullName};
     }

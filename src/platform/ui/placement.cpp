@@ -7,8 +7,8 @@ namespace platform::ui {
 std::optional<WindowPlacement> readWindowPlacement(const Settings& settings, const QString& section)
 {
     const QString maximize = settings.value(section, QStringLiteral("Maximize")).value_or(QString()).trimmed();
-    const bool yes = maximize.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-    const bool no = maximize.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
+    const bool yes = maximize.compare(u"Yes", Qt::CaseInsensitive) == 0;
+    const bool no = maximize.compare(u"No", Qt::CaseInsensitive) == 0;
     bool xOk = false;
     const int x = settings.value(section, QStringLiteral("XPos")).value_or(QString()).trimmed().toInt(&xOk);
     if ((!yes && !no) || !xOk)

@@ -1,6 +1,7 @@
 #include "platform/ui/reqfld.h"
 
 #include "platform/core/decimal.h"
+#include "platform/core/text.h"
 #include "platform/services/messages.h"
 
 #include <algorithm>
@@ -12,21 +13,13 @@ namespace {
 // A prompt as the message shows it: without hot-key markers and colons.
 QString plainPrompt(QString prompt, qsizetype width)
 {
-    prompt.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    prompt.remove(u'&').remove(u':');
     return prompt.left(width);
-}
-
-QString withoutTrailingBlanks(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
 }
 
 QString quoted(const QString& text)
 {
-    return QLatin1Char('"') + withoutTrailingBlanks(text) + QLatin1Char('"');
+    return u'"' + clipped(text) + u'"';
 }
 
 bool isRequirable(ReqFldControlKind kind)
@@ -187,8 +180,8 @@ void ReqFldClass::ShowMessage()
         text = own->text;
     } else {
         text = ZamenjajOznako(text_, u"@PROMPT", quoted(item->prompt), kTextWidth);
-        text = ZamenjajOznako(text, u"@MSG", withoutTrailingBlanks(item->msg), kTextWidth);
-        text = ZamenjajOznako(text, u"@TIP", withoutTrailingBlanks(item->tip), kTextWidth);
+        text = ZamenjajOznako(text, u"@MSG", clipped(item->msg), kTextWidth);
+        text = ZamenjajOznako(text, u"@TIP", clipped(item->tip), kTextWidth);
         text = ZamenjajOznako(text, u"@FIELD", quoted(item->fldName), kTextWidth);
     }
     showMessage(title, text, MessageIcon::Information, {QStringLiteral("&OK")}, 1, window_.messageParent());

@@ -593,7 +593,7 @@ TEST(DatePictures, TwoDigitYearsFallWithinAHundredYearsEndingTwentyYearsAhead)
     const int thisYear = QDate::currentDate().year();
     const Picture p = pic("@D5.");
     const auto yearTyped = [&](int year) {
-        return yearOf(p.deformatDate(QStringLiteral("1.1.%1").arg(year % 100, 2, 10, QLatin1Char('0'))).value());
+        return yearOf(p.deformatDate(QStringLiteral("1.1.%1").arg(year % 100, 2, 10, QChar(u'0'))).value());
     };
     EXPECT_EQ(yearTyped(thisYear), thisYear);
     EXPECT_EQ(yearTyped(thisYear + 20), thisYear + 20);

@@ -235,3 +235,39 @@ TEST(SlovenianOrder, SortKeysOrderAndKeepKeysUniqueInPlainBinaryIndexes)
             expected << name;
     EXPECT_EQ(read, expected);
 }
+
+TEST(TextHelpers, ClippedDropsTrailingBlanksOnlyAndTrimmedRightAnyWhitespace)
+{
+    struct Case {
+        QString text;
+        QString clipped;
+        QString trimmedRight;
+    };
+    const QList<Case> cases = {
+        {QString(), QString(), QString()},
+        {QStringLiteral("   "), QString(), QString()},
+        {QStringLiteral("ABC"), QStringLiteral("ABC"), QStringLiteral("ABC")},
+        {QStringLiteral("ABC   "), QStringLiteral("ABC"), QStringLiteral("ABC")},
+        {QStringLiteral("  ABC  "), QStringLiteral("  ABC"), QStringLiteral("  ABC")},
+        {QStringLiteral("A B  "), QStringLiteral("A B"), QStringLiteral("A B")},
+        {QStringLiteral("ABC\t"), QStringLiteral("ABC\t"), QStringLiteral("ABC")},
+        {QStringLiteral("ABC\t  "), QStringLiteral("ABC\t"), QStringLiteral("ABC")},
+        {QStringLiteral("ABC\r\n"), QStringLiteral("ABC\r\n"), QStringLiteral("ABC")},
+        {QStringLiteral("ABC \n "), QStringLiteral("ABC \n"), QStringLiteral("ABC")},
+        {QStringLiteral("ABC\u00a0"), QStringLiteral("ABC\u00a0"), QStringLiteral("ABC")},
+        {QStringLiteral("ŠČŽ  "), QStringLiteral("ŠČŽ"), QStringLiteral("ŠČŽ")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clipped(c.text), c.clipped) << c.text.toStdString();
+        EXPECT_EQ(trimmedRight(c.text), c.trimmedRight) << c.text.toStdString();
+    }
+}
+
+TEST(TextHelpers, QsReadsUtf8OfTheGivenLengthOnly)
+{
+    EXPECT_EQ(qs(""), QString());
+    EXPECT_EQ(qs("SFVRPROM:PRIMARYKEY"), QStringLiteral("SFVRPROM:PRIMARYKEY"));
+    EXPECT_EQ(qs("Skladišče"), QStringLiteral("Skladišče"));
+    const std::string_view head = std::string_view("NAZIVKLJUC").substr(0, 5);
+    EXPECT_EQ(qs(head), QStringLiteral("NAZIV"));
+}

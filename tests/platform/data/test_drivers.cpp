@@ -695,7 +695,7 @@ TEST_F(OutsideFilesThroughTheLayer, TerminalReadingsAreReadRecordByRecord)
     ASSERT_EQ(reading.open(), Status::Ok);
     QStringList read;
     while (reading.next() == Status::Ok)
-        read << reading.record().text(u"EANKODA") + QLatin1Char('=') + reading.record().text(u"INVASCI:KOLICINA");
+        read << reading.record().text(u"EANKODA") + u'=' + reading.record().text(u"INVASCI:KOLICINA");
     EXPECT_EQ(read, (QStringList{QStringLiteral("3830001234567=2"), QStringLiteral("3830007654321=1,5")}));
     EXPECT_EQ(reading.lastError().code, RecordNotFound);
     EXPECT_EQ(reading.close(), Status::Ok);

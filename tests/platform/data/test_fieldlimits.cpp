@@ -17,8 +17,8 @@ TEST_F(FieldLimitTest, TextIsCutWithoutSplittingACharacter)
         QString given;
         QString kept;
     } cases[] = {
-        {QString(19, QLatin1Char('a')) + face, QString(19, QLatin1Char('a'))},  // would end on half of it
-        {QString(18, QLatin1Char('a')) + face + QStringLiteral("b"), QString(18, QLatin1Char('a')) + face},
+        {QString(19, u'a') + face, QString(19, u'a')},  // would end on half of it
+        {QString(18, u'a') + face + QStringLiteral("b"), QString(18, u'a') + face},
         {QStringLiteral("Čevelj ") + face, QStringLiteral("Čevelj ") + face},
     };
     FileAccess& doc = file(u"DOC");  // NAME: text 20

@@ -154,7 +154,7 @@ protected:
             QStringList values;
             for (int i = 0; i < int(f.record().layout().slotList().size()); ++i)
                 values << platform::data::valueText(f.record().at(i));
-            rows << values.join(QLatin1Char('|'));
+            rows << values.join(u'|');
         }
         EXPECT_EQ(f.close(), Status::Ok);
         return rows;

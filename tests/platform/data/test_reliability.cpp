@@ -103,14 +103,14 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
             if (!worker->canReadLine() && !worker->waitForReadyRead(10000))
                 break;
             const QString said = QString::fromUtf8(worker->readLine()).trimmed();
-            if (said.startsWith(QLatin1String("begin"))) {
+            if (said.startsWith(u"begin")) {
                 begun = clock.isValid() ? clock.elapsed() : (clock.start(), 0);
-                if (said == QLatin1String("begin 4")) {
+                if (said == u"begin 4") {
                     QThread::usleep(std::uint64_t(std::max<qint64>(took, 3)) * 1000 / 3);
                     worker->kill();
                     break;
                 }
-            } else if (said.startsWith(QLatin1String("done"))) {
+            } else if (said.startsWith(u"done")) {
                 completed = said.mid(5).toInt();
                 took = clock.elapsed() - begun;
             }

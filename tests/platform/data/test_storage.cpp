@@ -169,7 +169,7 @@ TEST_F(StorageTest, PlainSqliteConnectionAndTheShellCountReadAndCheck)
                                    "SELECT NAME FROM names ORDER BY zv_sortnc_NAME DESC LIMIT 2;")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("16"), QStringLiteral("ok"), QStringLiteral("Žaga"),
                            QStringLiteral("zebra")}));
 }

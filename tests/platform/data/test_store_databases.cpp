@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace platform::data;
 
 namespace {
@@ -22,13 +21,14 @@ TableSpec table(const QString& name)
     TableSpec spec;
     spec.name = name;
     spec.version = 1;
-    spec.columns = {{u"CODE"_s, ColumnKind::Integer, -1, std::int64_t{0}}, {u"NAME"_s, ColumnKind::Text, -1, QString()}};
+    spec.columns = {{QStringLiteral("CODE"), ColumnKind::Integer, -1, std::int64_t{0}},
+                    {QStringLiteral("NAME"), ColumnKind::Text, -1, QString()}};
     return spec;
 }
 
 std::vector<StoredValue> row(std::int64_t code)
 {
-    return {code, u"x"_s};
+    return {code, QStringLiteral("x")};
 }
 
 struct TwoFolders : ::testing::Test {
@@ -41,8 +41,8 @@ struct TwoFolders : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(store);
-        auto ta = store->openTable(a.path(), table(u"firm"_s));
-        auto tb = store->openTable(b.path(), table(u"stock"_s));
+        auto ta = store->openTable(a.path(), table(QStringLiteral("firm")));
+        auto tb = store->openTable(b.path(), table(QStringLiteral("stock")));
         ASSERT_TRUE(ta && tb);
         inA = ta->handle;
         inB = tb->handle;
@@ -61,8 +61,9 @@ TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
 #ifdef NDEBUG
     EXPECT_FALSE(second);
     EXPECT_EQ(store->lastError().code, StoreFailure);
-    EXPECT_TRUE(store->lastError().text.contains(u"one database only"_s)) << store->lastError().text.toStdString();
-    EXPECT_FALSE(store->setMark(b.path(), u"m"_s, u"1"_s));  // a mark is a write too
+    EXPECT_TRUE(store->lastError().text.contains(QStringLiteral("one database only")))
+        << store->lastError().text.toStdString();
+    EXPECT_FALSE(store->setMark(b.path(), QStringLiteral("m"), QStringLiteral("1")));  // a mark is a write too
 #endif
     store->rollback();
     EXPECT_EQ(store->count(inA), 0);
@@ -80,23 +81,23 @@ TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
     ASSERT_TRUE(store->begin());
     ASSERT_TRUE(store->insert(inA, row(8), nullptr));
     EXPECT_EQ(store->count(inB), 1);
-    ASSERT_TRUE(store->setMark(a.path(), u"m"_s, u"1"_s));
+    ASSERT_TRUE(store->setMark(a.path(), QStringLiteral("m"), QStringLiteral("1")));
     ASSERT_TRUE(store->commit());
-    EXPECT_EQ(store->mark(a.path(), u"m"_s), u"1"_s);
-    EXPECT_EQ(store->mark(b.path(), u"m"_s), std::nullopt);
+    EXPECT_EQ(store->mark(a.path(), QStringLiteral("m")), QStringLiteral("1"));
+    EXPECT_EQ(store->mark(b.path(), QStringLiteral("m")), std::nullopt);
 }
 
 TEST_F(TwoFolders, NewDatabasesAreReadableByTheirOwnerOnly)
 {
     for (const QString& folder : {a.path(), b.path()}) {
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(folder + u"/zadaver.sqlite"_s).constData(), &st), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/zadaver.sqlite")).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     // Its write-ahead log takes the database's permissions.
     ASSERT_TRUE(store->insert(inA, row(1), nullptr));
     struct stat wal {};
-    ASSERT_EQ(::stat(QFile::encodeName(a.path() + u"/zadaver.sqlite-wal"_s).constData(), &wal), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(a.path() + QStringLiteral("/zadaver.sqlite-wal")).constData(), &wal), 0);
     EXPECT_EQ(wal.st_mode & 0777, 0600u);
 }
 
@@ -112,32 +113,35 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
     const Case cases[] = {
         {"nothing", [](const testsupport::TempFolder&) {}, State::Missing, false},
         {"empty tables",
-         [](const testsupport::TempFolder& f) { ASSERT_TRUE(openSqliteConnection()->openTable(f.path(), table(u"t"_s))); },
+         [](const testsupport::TempFolder& f) {
+             ASSERT_TRUE(openSqliteConnection()->openTable(f.path(), table(QStringLiteral("t"))));
+         },
          State::Usable, false},
         {"a record",
          [](const testsupport::TempFolder& f) {
              auto s = openSqliteConnection();
-             auto t = s->openTable(f.path(), table(u"t"_s));
+             auto t = s->openTable(f.path(), table(QStringLiteral("t")));
              ASSERT_TRUE(t);
              ASSERT_TRUE(s->insert(t->handle, row(1), nullptr));
-             ASSERT_TRUE(s->setMark(f.path(), u"setup.complete"_s, u"1"_s));
+             ASSERT_TRUE(s->setMark(f.path(), QStringLiteral("setup.complete"), QStringLiteral("1")));
          },
          State::Usable, true},
-        {"a folder", [](const testsupport::TempFolder& f) { QDir().mkpath(f.file(u"zadaver.sqlite"_s)); }, State::Folder,
-         false},
-        {"text", [](const testsupport::TempFolder& f) { f.write(u"zadaver.sqlite"_s, QByteArray(4096, 'x')); },
+        {"a folder", [](const testsupport::TempFolder& f) { QDir().mkpath(f.file(QStringLiteral("zadaver.sqlite"))); },
+         State::Folder, false},
+        {"text",
+         [](const testsupport::TempFolder& f) { f.write(QStringLiteral("zadaver.sqlite"), QByteArray(4096, 'x')); },
          State::NotADatabase, false},
         {"damaged",
          [](const testsupport::TempFolder& f) {
              {
                  auto s = openSqliteConnection();
-                 for (const QString& name : {u"t"_s, u"u"_s, u"v"_s}) {
+                 for (const QString& name : {QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("v")}) {
                      auto t = s->openTable(f.path(), table(name));
                      ASSERT_TRUE(t);
                      ASSERT_TRUE(s->insert(t->handle, row(1), nullptr));
                  }
              }
-             QFile db(f.file(u"zadaver.sqlite"_s));
+             QFile db(f.file(QStringLiteral("zadaver.sqlite")));
              ASSERT_TRUE(db.open(QIODevice::ReadWrite));
              ASSERT_GT(db.size(), 8192);
              db.seek(4096);
@@ -152,11 +156,11 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
         const DatabaseLook look = openSqliteConnection()->lookAt(folder.path());
         EXPECT_EQ(look.state, c.state) << c.name << ": " << look.detail.toStdString();
         EXPECT_EQ(look.holdsRecords, c.records) << c.name;
-        EXPECT_EQ(look.path, folder.file(u"zadaver.sqlite"_s)) << c.name;
+        EXPECT_EQ(look.path, folder.file(QStringLiteral("zadaver.sqlite"))) << c.name;
         EXPECT_EQ(look.folderPathLimit, databaseFolderPathLimit());
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.name;
         if (c.records) {
-            EXPECT_EQ(look.mark(u"setup.complete"_s), u"1"_s);
+            EXPECT_EQ(look.mark(QStringLiteral("setup.complete")), QStringLiteral("1"));
         }
     }
 }

@@ -21,7 +21,7 @@ QString nameIn(const QString& folder, const FileDef& d)
 
 void say(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
@@ -138,13 +138,13 @@ int runWorker(const QString& work, const QStringList& arguments)
     DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(folder, d); }, testsupport::testStoreFactory());
     DataContext context(env);
     int result = 2;
-    if (work == QLatin1String("documents") && arguments.size() > 1)
+    if (work == u"documents" && arguments.size() > 1)
         result = addDocuments(context, arguments.at(1).toInt());
-    else if (work == QLatin1String("stock") && arguments.size() > 1)
+    else if (work == u"stock" && arguments.size() > 1)
         result = takeStock(context, arguments.at(1).toInt());
-    else if (work == QLatin1String("cascade"))
+    else if (work == u"cascade")
         result = renumberForever(context);
-    else if (work == QLatin1String("reserve") && arguments.size() > 1) {
+    else if (work == u"reserve" && arguments.size() > 1) {
         env.setReservations(std::make_shared<ReservationRegister>(arguments.at(1)));
         result = reserveAndWait(context);
     }

@@ -131,7 +131,7 @@ protected:
     {
         std::vector<std::tuple<int, QString, int>> records;
         for (int i = 1; i <= n; ++i)
-            records.emplace_back(i, QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), 1 + (i - 1) % 3);
+            records.emplace_back(i, QStringLiteral("N%1").arg(i, 4, 10, QChar(u'0')), 1 + (i - 1) % 3);
         add(records);
     }
 

@@ -193,7 +193,7 @@ TEST_F(FormControllerTest, FieldCheckVetoesOk)
     int checked = 0;
     declared(u"UNIT:NAME").check = [&](FormController& form) {
         ++checked;
-        return !form.text(form.fieldIndex(u"UNIT:NAME")).startsWith(QLatin1Char('X'));
+        return !form.text(form.fieldIndex(u"UNIT:NAME")).startsWith(u'X');
     };
     readUnit(1);
     auto form = openWith(Request::Change);

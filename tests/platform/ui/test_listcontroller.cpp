@@ -99,7 +99,7 @@ TEST_F(ListControllerTest, PickerClosedWithoutChoosingLeavesTheCallersBufferAsIt
     list->pageDown();
     list->down();
     list->end();
-    list->locatorKey(QLatin1Char('N'));
+    list->locatorKey(u'N');
     EXPECT_NE(names().record().text(u"NAME"), QStringLiteral("typed, not saved"));
     list->trigger(ListAction::Close);
 
@@ -145,7 +145,7 @@ TEST_F(ListControllerTest, ChoosingAnswersCompletedWithTheRecordReadAgain)
 TEST_F(ListControllerTest, PagesThroughTheKeyInBothDirections)
 {
     addNumbered(23);
-    auto n = [](int i) { return QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')); };
+    auto n = [](int i) { return QStringLiteral("N%1").arg(i, 4, 10, QChar(u'0')); };
     auto names = [&](int from, int to) {
         Names out;
         for (int i = from; i <= to; ++i)
@@ -219,7 +219,7 @@ TEST_F(ListControllerTest, ClickSortUsesTheColumnsKeyAndReversesOnASecondClick)
     EXPECT_EQ(page(*list), (Names{"Ana", "Bor", "Cene"}));
     EXPECT_FALSE(list->sortByColumn(2));  // no key
     EXPECT_EQ(list->sortColumn(), 0);
-    list->locatorKey(QLatin1Char('2'));  // typing locates on the sorted column, in its direction
+    list->locatorKey(u'2');  // typing locates on the sorted column, in its direction
     EXPECT_EQ(current(*list), QStringLiteral("Bor"));
 }
 
@@ -246,13 +246,13 @@ TEST_F(ListControllerTest, LocatorsFollowTheSlovenianOrderOfTheKey)
                                {"\b\bd ", "Dan", "d "}, {"\bo", "Dom", "do"},  {"\b\bz", "Zebra", "z"}};
     for (const Key& k : incremental) {
         for (QChar c : QString::fromUtf8(k.typed))
-            c == QLatin1Char('\b') ? list->locatorBackspace() : list->locatorKey(c);
+            c == u'\b' ? list->locatorBackspace() : list->locatorKey(c);
         EXPECT_EQ(current(*list), QString::fromUtf8(k.located)) << k.typed;
         EXPECT_EQ(list->locatorText(), QString::fromUtf8(k.text)) << k.typed;
     }
     // At most 40 characters.
     for (int i = 0; i < 50; ++i)
-        list->locatorKey(QLatin1Char('x'));
+        list->locatorKey(u'x');
     EXPECT_EQ(list->locatorText().size(), ListController::kLocatorLength);
 
     list->setSortOrder(1);
@@ -269,7 +269,7 @@ TEST_F(ListControllerTest, LocatorPastTheLastRecordShowsTheLastPage)
 {
     addNumbered(12);
     auto list = openList();
-    list->locatorKey(QLatin1Char('Z'));
+    list->locatorKey(u'Z');
     EXPECT_EQ(current(*list), QStringLiteral("N0012"));
     EXPECT_EQ(list->rowCount(), 5);
 }
@@ -291,10 +291,10 @@ TEST_F(ListControllerTest, RangeFollowsTheValueItIsBoundTo)
     group = 3;
     EXPECT_TRUE(list->followRange());
     EXPECT_EQ(page(*list), (Names{"N0003", "N0006", "N0009", "N0012"}));
-    list->locatorKey(QLatin1Char('n'));
-    list->locatorKey(QLatin1Char('0'));
-    list->locatorKey(QLatin1Char('0'));
-    list->locatorKey(QLatin1Char('1'));
+    list->locatorKey(u'n');
+    list->locatorKey(u'0');
+    list->locatorKey(u'0');
+    list->locatorKey(u'1');
     EXPECT_EQ(current(*list), QStringLiteral("N0012"));
 
     // A new record starts in the range; clicking another key keeps the range.

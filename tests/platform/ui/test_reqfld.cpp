@@ -87,7 +87,7 @@ TEST(ReqFldClass, InitTakesRequiredControlsWithTheLastPromptBeforeThemInNumberOr
         .control(5, Kind::Combo)                       // its own prompt comes after it
         .prompt(6, QStringLiteral("&Šifra:"))
         .control(7, Kind::MultiLineText)
-        .prompt(2, QString(50, QLatin1Char('x')))      // a prompt is cut to 40 characters
+        .prompt(2, QString(50, u'x'))      // a prompt is cut to 40 characters
         .control(8, Kind::OptionGroup);
 
     ReqFldClass checker(window);
@@ -97,7 +97,7 @@ TEST(ReqFldClass, InitTakesRequiredControlsWithTheLastPromptBeforeThemInNumberOr
     const auto& items = checker.items();
     EXPECT_EQ(items[0].prompt, "Naziv banke");
     EXPECT_EQ(items[1].prompt, "Šifra");
-    EXPECT_EQ(items[2].prompt, QString(40, QLatin1Char('x')));
+    EXPECT_EQ(items[2].prompt, QString(40, u'x'));
     EXPECT_EQ(items[3], (ReqFldClass::Item{9, "Naziv banke", "msg9", "tip9", "FILE:FIELD9"}));
 
     // AddItem corrects a prompt, adds a missing control in its place, and leaves a
@@ -109,11 +109,11 @@ TEST(ReqFldClass, InitTakesRequiredControlsWithTheLastPromptBeforeThemInNumberOr
     EXPECT_EQ(items[0], (ReqFldClass::Item{5, "Država", "m", "t", "F"}));
 
     // Texts longer than their fields are cut.
-    checker.AddItem(9, QString(90, QLatin1Char('p')), QString(90, QLatin1Char('m')), QString(90, QLatin1Char('t')),
-                    QString(50, QLatin1Char('f')));
+    checker.AddItem(9, QString(90, u'p'), QString(90, u'm'), QString(90, u't'),
+                    QString(50, u'f'));
     EXPECT_EQ(checker.items().back(),
-              (ReqFldClass::Item{9, QString(80, QLatin1Char('p')), QString(80, QLatin1Char('m')),
-                                 QString(80, QLatin1Char('t')), QString(40, QLatin1Char('f'))}));
+              (ReqFldClass::Item{9, QString(80, u'p'), QString(80, u'm'),
+                                 QString(80, u't'), QString(40, u'f')}));
 }
 
 TEST(ReqFldClass, WhatCountsAsEmpty)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "platform/core/text.h"
 #include "platform/data/drivers/fieldtext.h"
 
 namespace platform::data {
@@ -12,7 +13,7 @@ constexpr char kQuote = '"';
 
 SeparatedTextFile::SeparatedTextFile(const FileDef& def) : TextLinesFile(def)
 {
-    const QString options = QString::fromUtf8(def.driverOptions.data(), qsizetype(def.driverOptions.size()));
+    const QString options = qs(def.driverOptions);
     for (const QString& option : options.split(u'/', Qt::SkipEmptyParts)) {
         const QString name = option.section(u'=', 0, 0).trimmed().toUpper();
         const QString value = option.section(u'=', 1).trimmed();
