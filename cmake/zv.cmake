@@ -14,9 +14,13 @@ endfunction()
 
 # Declarations (data files, lists, forms, reports) are designated initialisers that name
 # only what differs from the defaults, so members left out are intended.
+# The CI build makes every warning an error (ZV_WARNINGS_AS_ERRORS), so none creeps in.
 function(zv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
                          -Wno-missing-field-initializers)
+  if(ZV_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One test program per test folder: every test_*.cpp in tests/<folder> and its
