@@ -22,6 +22,7 @@
 #include "benchsupport.h"
 #include "dictionary/dictionary.h"
 #include "partners/partnerform.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/sqlitestore.h"
@@ -37,14 +38,14 @@ namespace {
 constexpr std::int64_t kOld = 20;
 constexpr std::int64_t kNew = 30;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using platform::qs;
 
 // Each file under its default name; the mirror beside the partners, under its own.
 QString nameIn(const QString& folder, const FileDef& d)
 {
     if (qs(d.label) == u"SFPARTFIN")
         return QDir(folder).filePath(QStringLiteral("sfparfin.tps"));
-    return QDir(folder).filePath(qs(d.defaultName).toLower().replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return QDir(folder).filePath(qs(d.defaultName).toLower().replace(u'\\', u'/'));
 }
 
 QString tableOf(const QString& folder, const FileDef& d) { return QFileInfo(nameIn(folder, d)).completeBaseName(); }
@@ -184,7 +185,7 @@ std::vector<int> sizes()
 {
     std::vector<int> out;
     for (const QString& s :
-         qEnvironmentVariable("ZV_BENCH_DOCUMENTS", QStringLiteral("10000,100000")).split(QLatin1Char(',')))
+         qEnvironmentVariable("ZV_BENCH_DOCUMENTS", QStringLiteral("10000,100000")).split(u','))
         if (const int n = s.trimmed().toInt(); n > 0)
             out.push_back(n);
     return out;

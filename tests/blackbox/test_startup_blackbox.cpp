@@ -720,7 +720,8 @@ QStringList filesBelow(const QString& folder)
     QStringList out;
     for (const QFileInfo& i :
          QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        out.append(u"%1 %2 %3"_s.arg(i.filePath()).arg(i.size()).arg(i.lastModified().toMSecsSinceEpoch()));
+        out.append(
+            QStringLiteral("%1 %2 %3").arg(i.filePath()).arg(i.size()).arg(i.lastModified().toMSecsSinceEpoch()));
         if (i.isDir())
             out += filesBelow(i.filePath());
     }
@@ -732,10 +733,11 @@ QStringList filesBelow(const QString& folder)
 TEST(ServerStore, AServerThatCannotBeReachedIsNamedAndTheStartEndsTouchingNoFile)
 {
     Firm firm;
-    const QString socket = firm.root.file(u"no-server"_s);
-    firm.write(u"zadaver.conf"_s,
-               u"[Store]\r\nKind=postgresql\r\nConnection=host=%1 port=5999 dbname=nikjer user=prodaja "
-               u"connect_timeout=5\r\n"_s.arg(socket)
+    const QString socket = firm.root.file(QStringLiteral("no-server"));
+    firm.write(QStringLiteral("zadaver.conf"),
+               QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=host=%1 port=5999 dbname=nikjer user=prodaja "
+                              "connect_timeout=5\r\n")
+                   .arg(socket)
                    .toUtf8());
     const QStringList before = filesBelow(firm.parent);
 
@@ -744,24 +746,24 @@ TEST(ServerStore, AServerThatCannotBeReachedIsNamedAndTheStartEndsTouchingNoFile
     EXPECT_EQ(out.exitCode, 1) << out.describe();
     EXPECT_FALSE(out.frame) << out.describe();
     ASSERT_EQ(out.messages.size(), 1u) << out.describe();
-    EXPECT_EQ(out.messages[0].title, u" NAPAKA"_s);
-    EXPECT_TRUE(out.said(u"Strežnika podatkovne baze ni mogoče doseči"_s)) << out.describe();
-    EXPECT_TRUE(out.said(u"server %1:5999, database nikjer"_s.arg(socket))) << out.describe();
+    EXPECT_EQ(out.messages[0].title, QStringLiteral(" NAPAKA"));
+    EXPECT_TRUE(out.said(QStringLiteral("Strežnika podatkovne baze ni mogoče doseči"))) << out.describe();
+    EXPECT_TRUE(out.said(QStringLiteral("server %1:5999, database nikjer").arg(socket))) << out.describe();
     EXPECT_EQ(filesBelow(firm.parent), before);
 }
 
 TEST(ServerStore, APasswordInTheConfigurationIsRefusedAndNeverShown)
 {
     Firm firm;
-    firm.write(u"zadaver.conf"_s,
+    firm.write(QStringLiteral("zadaver.conf"),
                "[Store]\r\nKind=postgresql\r\nConnection=host=streznik dbname=zadaver password=skrivnost\r\n");
     const QStringList before = filesBelow(firm.parent);
 
     const Outcome out = run(firm, {});
 
     EXPECT_EQ(out.exitCode, 1) << out.describe();
-    EXPECT_TRUE(out.said(u"~/.pgpass"_s)) << out.describe();
-    EXPECT_FALSE(out.said(u"skrivnost"_s)) << out.describe();
+    EXPECT_TRUE(out.said(QStringLiteral("~/.pgpass"))) << out.describe();
+    EXPECT_FALSE(out.said(QStringLiteral("skrivnost"))) << out.describe();
     EXPECT_EQ(filesBelow(firm.parent), before);
 }
 
@@ -774,15 +776,17 @@ TEST(ServerStore, FirstStartSetsUpTheDemoFirmOnTheServer)
     if (connection.isEmpty())
         GTEST_SKIP() << "runs with the tests' server";
     Firm firm;
-    firm.write(u"zadaver.conf"_s,
-               u"[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n"_s.arg(connection, firm.root.path()).toUtf8());
+    firm.write(QStringLiteral("zadaver.conf"),
+               QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n")
+                   .arg(connection, firm.root.path())
+                   .toUtf8());
     const Outcome first = run(firm, {});
     EXPECT_EQ(first.exitCode, 0) << first.describe();
     EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
     EXPECT_EQ(first.titles(), "") << first.describe();
     EXPECT_FALSE(QFile::exists(firm.database()));
     EXPECT_FALSE(QFile::exists(firm.parentDatabase()));
-    EXPECT_TRUE(QFile::exists(firm.file(u"KAL.INI"_s)));
+    EXPECT_TRUE(QFile::exists(firm.file(QStringLiteral("KAL.INI"))));
 
     const Outcome second = run(firm, {.arguments = {}});
     EXPECT_EQ(second.exitCode, 0) << second.describe();
