@@ -677,7 +677,7 @@ Status FileAccess::update(OnChanged onChanged, Report report)
 
 Status FileAccess::changedMeanwhile(OnChanged onChanged, Report report)
 {
-    const bool showTheirs = onChanged == OnChanged::ShowTheirs;
+    const bool showTheirs = onChanged != OnChanged::KeepBuffer;
     // Watch the other station's version from now on.
     if (const auto row = store().read(table_, rowId_)) {
         version_ = row->version;
@@ -686,7 +686,9 @@ Status FileAccess::changedMeanwhile(OnChanged onChanged, Report report)
     }
     error_ = makeFileError(RecordChanged);
     if (report == Report::Show)
-        showFileMessage(showTheirs ? FileMessage::RecordChangedShown : FileMessage::RecordChanged, {name(), {}, {}, {}});
+        showFileMessage(
+            onChanged == OnChanged::ShowTheirs ? FileMessage::RecordChangedShown : FileMessage::RecordChanged,
+            {name(), {}, {}, {}});
     return Status::Changed;
 }
 

@@ -36,8 +36,9 @@ enum class Priming : std::uint8_t {
 
 // What an update does when another station changed the record since it was read.
 enum class OnChanged : std::uint8_t {
-    KeepBuffer,  // the buffer keeps this station's values (message 6)
-    ShowTheirs,  // the buffer takes the other station's values (message 7)
+    KeepBuffer,               // the buffer keeps this station's values (message 6)
+    ShowTheirs,               // the buffer takes the other station's values (message 7: recall yours)
+    ShowTheirsWithoutRecall,  // the same where nothing can be recalled (message 6)
 };
 
 class FileAccess {
@@ -169,7 +170,8 @@ private:
     // A row read by id or by a field into the buffer; NotFound or the store's error.
     Status takeRead(const std::optional<Row>& row, Report report);
     // The watched record was changed by another station: message 6 (7 with
-    // OnChanged::ShowTheirs, the buffer taking their version), and their version watched.
+    // OnChanged::ShowTheirs), the buffer taking their version unless
+    // OnChanged::KeepBuffer, and their version watched.
     Status changedMeanwhile(OnChanged onChanged, Report report);
     Status number(bool reserve, Report report);
     // The first unique key in which a record other than row `self` holds the buffer's

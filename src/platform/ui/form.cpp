@@ -595,9 +595,14 @@ bool FormController::writeChange()
 {
     if (!changed())
         return true;
+    // The other station's record is shown; only a form with recall can bring back the
+    // user's values, and only its message says so.
+    const bool withRecall =
+        std::any_of(decl_.fields.begin(), decl_.fields.end(), [](const FormField& f) { return f.recall; });
+    const data::OnChanged onChanged =
+        withRecall ? data::OnChanged::ShowTheirs : data::OnChanged::ShowTheirsWithoutRecall;
     for (;;) {
-        const data::Status s =
-            written(FormWrite::Change, [this] { return relations_->update(data::OnChanged::ShowTheirs); });
+        const data::Status s = written(FormWrite::Change, [&] { return relations_->update(onChanged); });
         if (s == data::Status::Ok)
             return true;
         if (s == data::Status::Changed) {

@@ -406,6 +406,42 @@ TEST_F(FormControllerTest, TwoStationsChangeOneRecordAndRecallBringsBackTheUsers
     EXPECT_EQ(storedNames()[0], QStringLiteral("Moje"));
 }
 
+TEST_F(FormControllerTest, RecordChangedByAnotherStationNamesTheRecallOnlyInAFormWithRecall)
+{
+    const QString shortText = QStringLiteral("This record was changed by another station.");
+    struct Case {
+        const char* name;
+        bool withRecall;
+        QString text;
+    } cases[] = {
+        {"without recall", false, shortText},
+        {"with recall", true, kChanged},
+    };
+    for (const Case& c : cases) {
+        decl_.fields = {entryField("UNIT:NO", "Skladišče:", "@n3B"), entryField("UNIT:NAME", "Naziv:", "@s30")};
+        decl_.fields[1].recall = c.withRecall;
+        messages_.clear();
+        readUnit(1, 0);
+        readUnit(1, 1);
+        auto mine = openWith(Request::Change, 0);
+        auto theirs = openWith(Request::Change, 1);
+        theirs->setText(theirs->fieldIndex(u"UNIT:NAME"), QStringLiteral("Njihovo ") + QLatin1String(c.name));
+        theirs->ok();
+        ASSERT_FALSE(theirs->isOpen()) << c.name;
+
+        mine->setText(mine->fieldIndex(u"UNIT:NAME"), QStringLiteral("Moje"));
+        mine->ok();
+        EXPECT_TRUE(mine->isOpen()) << c.name;
+        ASSERT_EQ(messages_.shown().size(), 1u) << c.name;
+        EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Record Was Not Updated")) << c.name;
+        EXPECT_EQ(messages_.shown()[0].text, c.text) << c.name;
+        // Either way the form shows the other station's record.
+        EXPECT_EQ(mine->text(mine->fieldIndex(u"UNIT:NAME")), QStringLiteral("Njihovo ") + QLatin1String(c.name))
+            << c.name;
+        mine->cancel();
+    }
+}
+
 TEST_F(FormControllerTest, RecallCopyIsOnePerProcedureForAllContexts)
 {
     readUnit(1, 0);
