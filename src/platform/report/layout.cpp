@@ -114,10 +114,10 @@ GroupBreak group(QString name, ItemValue on)
     return g;
 }
 
-PageSetup PageSetup::a4(bool landscape, QMarginsF margins)
+PageSetup PageSetup::a4(PageOrientation orientation, QMarginsF margins)
 {
     PageSetup p;
-    p.landscape = landscape;
+    p.landscape = orientation == PageOrientation::Landscape;
     p.margins = margins;
     return p;
 }

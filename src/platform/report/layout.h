@@ -157,7 +157,7 @@ struct PageSetup {
     // The sheet as printed.
     QSizeF sheet() const { return landscape ? paper.transposed() : paper; }
 
-    static PageSetup a4(bool landscape = false, QMarginsF margins = {10, 10, 10, 10});
+    static PageSetup a4(PageOrientation orientation = PageOrientation::Portrait, QMarginsF margins = {10, 10, 10, 10});
 };
 
 struct ReportLayout {

@@ -15,6 +15,8 @@
 
 namespace platform::report {
 
+enum class PageOrientation : std::uint8_t { Portrait, Landscape };
+
 // A font of the report's texts. The layouts of the old program name "Arial CE";
 // here every font is the metric-compatible "Liberation Sans" unless a layout names
 // another family.

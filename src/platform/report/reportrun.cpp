@@ -171,7 +171,8 @@ Presenter defaultPresenter()
             ok = writePdf(pages, report.pdfFile, report.procedure, &error);
             break;
         case ReportDestination::WordProcessor:
-            ok = WordReportOutput(pages, pages.landscape(), false, QString(), QString(), QString(), window);
+            ok = WordReportOutput(pages, pages.landscape() ? PageOrientation::Landscape : PageOrientation::Portrait,
+                                  KeepOrientation::No, QString(), QString(), QString(), window);
             break;
         }
         if (!error.isEmpty())

@@ -90,16 +90,17 @@ QString documentFile(const QString& fileName, bool save, bool append)
 
 }  // namespace
 
-bool writeDocument(const PageModel& pages, bool landscape, const QMarginsF& margins, const QString& file)
+bool writeDocument(const PageModel& pages, PageOrientation orientation, const QMarginsF& margins, const QString& file)
 {
     const QSizeF sheet = pages.paper();
     const QSizeF upright(std::min(sheet.width(), sheet.height()), std::max(sheet.width(), sheet.height()));
-    const QSizeF document = landscape ? upright.transposed() : upright;
+    const QSizeF document = orientation == PageOrientation::Landscape ? upright.transposed() : upright;
     QPdfWriter writer(file);
     writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                    orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(), QPageLayout::Millimeter));
     const QSizeF area(document.width() - margins.left() - margins.right(),
                       document.height() - margins.top() - margins.bottom());
     if (area.width() <= 0 || area.height() <= 0)
@@ -122,15 +123,15 @@ bool writeDocument(const PageModel& pages, bool landscape, const QMarginsF& marg
     return painter.end();
 }
 
-bool WordReportOutput(const PageModel& pages, bool landscape, bool keepOrientation, const QString& fileName,
-                      const QString& options, const QString& mode, QWidget* window)
+bool WordReportOutput(const PageModel& pages, PageOrientation orientation, KeepOrientation keep,
+                      const QString& fileName, const QString& options, const QString& mode, QWidget* window)
 {
     if (pages.isEmpty()) {
         QApplication::beep();
         return false;
     }
-    if (keepOrientation)
-        landscape = false;
+    if (keep == KeepOrientation::Yes)
+        orientation = PageOrientation::Portrait;
     // The load time has no use when no program is waited for; it is read so that the
     // settings file holds every key of the output, as the old program left it.
     PreberiAliZapisiINI(kPreviewSection, QStringLiteral("WinwordLoadTime"), QStringLiteral("8"), QString(), false,
@@ -143,7 +144,7 @@ bool WordReportOutput(const PageModel& pages, bool landscape, bool keepOrientati
     const QString wanted = options.toUpper();
     const QString file = documentFile(fileName, wanted.contains(u"SAVE"),
                                       mode.toUpper().contains(u"APPEND"));
-    if (file.isEmpty() || !writeDocument(pages, landscape, margins, file))
+    if (file.isEmpty() || !writeDocument(pages, orientation, margins, file))
         return false;
     if (wanted.contains(u"CLOSE"))
         return true;

@@ -11,10 +11,13 @@ class QWidget;
 
 namespace platform::report {
 
+// Whether the document keeps its pages upright whatever the report's orientation.
+enum class KeepOrientation : std::uint8_t { No, Yes };
+
 // Writes the pages as a PDF document, one report page per document page, and opens
 // it with the word processor:
-// - the document's pages are the report's sheet, turned to landscape when
-//   `landscape` is set and `keepOrientation` is not; each report page is placed
+// - the document's pages are the report's sheet, turned to landscape for
+//   PageOrientation::Landscape unless KeepOrientation::Yes; each report page is placed
 //   within the margins of section "WinwordPreview" (WinwordTopMargin,
 //   WinwordBottomMargin, WinwordLeftMargin, WinwordRightMargin; millimetres, default
 //   0), shrunk when it does not fit. Those keys and WinwordLoadTime (default 8) are
@@ -32,12 +35,12 @@ namespace platform::report {
 // The desktop's viewer shows the document as it will print, so no preview is asked
 // for. An empty page list beeps and does nothing. False when nothing was written or
 // the document could not be opened.
-bool WordReportOutput(const PageModel& pages, bool landscape, bool keepOrientation, const QString& fileName,
-                      const QString& options, const QString& mode, QWidget* window = nullptr);
+bool WordReportOutput(const PageModel& pages, PageOrientation orientation, KeepOrientation keep,
+                      const QString& fileName, const QString& options, const QString& mode, QWidget* window = nullptr);
 
-// The pages as a PDF document with pages of `landscape` orientation, each report
+// The pages as a PDF document with pages of that orientation, each report
 // page placed within `margins` (mm); false when the file cannot be written.
-bool writeDocument(const PageModel& pages, bool landscape, const QMarginsF& margins, const QString& file);
+bool writeDocument(const PageModel& pages, PageOrientation orientation, const QMarginsF& margins, const QString& file);
 
 // Opens a file or an address (trailing blanks ignored) with the desktop's program
 // for it. Only these are opened: an existing file (a path of this system, a name

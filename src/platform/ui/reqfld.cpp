@@ -59,14 +59,14 @@ QString ZamenjajOznako(const QString& text, QStringView token, QStringView repla
     return result;
 }
 
-void ReqFldClass::Init(const QString& title, const QString& text, bool validateOnFieldAccept)
+void ReqFldClass::Init(const QString& title, const QString& text, ReqFldValidate validate)
 {
     initialized_ = true;
     items_.clear();
     texts_.clear();
     title_ = title.left(kTitleWidth);
     text_ = text.left(kTextWidth);
-    validateOnFieldAccept_ = validateOnFieldAccept;
+    validateOnFieldAccept_ = validate == ReqFldValidate::OnFieldAccept;
     current_ = 0;
     controls_ = window_.controls();
 
@@ -93,7 +93,7 @@ std::vector<ReqFldClass::Item>::iterator ReqFldClass::find(int feq)
 }
 
 void ReqFldClass::AddItem(int feq, const QString& prompt, const QString& msg, const QString& tip,
-                          const QString& fieldName, bool addIfMissing)
+                          const QString& fieldName, ReqFldMissing missing)
 {
     if (!initialized_) {
         showMessage(QStringLiteral("Error"), QStringLiteral("ReqFldClass not initialized."),
@@ -105,7 +105,7 @@ void ReqFldClass::AddItem(int feq, const QString& prompt, const QString& msg, co
     const auto at = find(feq);
     if (at != items_.end() && at->feq == feq)
         *at = item;
-    else if (addIfMissing)
+    else if (missing == ReqFldMissing::Add)
         items_.insert(at, item);
     else
         return;
@@ -144,7 +144,7 @@ bool ReqFldClass::isEmpty(const ReqFldControl& control) const
     return onlyCharacters(contents, u" ");
 }
 
-int ReqFldClass::Check(bool onlyVisible)
+int ReqFldClass::Check(ReqFldExamine examine)
 {
     if (!initialized_)
         return 0;
@@ -153,7 +153,8 @@ int ReqFldClass::Check(bool onlyVisible)
         const ReqFldControl control = described(item.feq);
         const bool multiLine = control.kind == ReqFldControlKind::MultiLineText;
         const ReqFldControlState state = window_.state(item.feq);
-        if (!state.enabled || state.hidden || (onlyVisible && !state.visible) || (!state.required && !multiLine))
+        if (!state.enabled || state.hidden || (examine == ReqFldExamine::VisibleOnly && !state.visible) ||
+            (!state.required && !multiLine))
             continue;
         current_ = item.feq;
         if (!isEmpty(control))

@@ -19,9 +19,17 @@
 #include <QStringView>
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::ui {
+
+// When the checker also looks at a control: only at OK, or also when the field is accepted.
+enum class ReqFldValidate : std::uint8_t { OnOk, OnFieldAccept };
+// What AddItem does with a control the checker does not hold yet.
+enum class ReqFldMissing : std::uint8_t { Add, Ignore };
+// Which required controls Check examines.
+enum class ReqFldExamine : std::uint8_t { All, VisibleOnly };
 
 enum class ReqFldControlKind {
     Prompt,         // a caption before the controls it names
@@ -99,16 +107,16 @@ public:
     // Stores the title and the message template ("@PROMPT", "@MSG", "@TIP" and "@FIELD"
     // stand for the control's texts) and registers the window's required controls,
     // each with the text of the last prompt before it.
-    void Init(const QString& title, const QString& text, bool validateOnFieldAccept = false);
-    // Sets the texts of one control; adds it when it is missing and addIfMissing is on.
+    void Init(const QString& title, const QString& text, ReqFldValidate validate = ReqFldValidate::OnOk);
+    // Sets the texts of one control; adds it when it is missing (ReqFldMissing::Add).
     // Before Init (or after Kill) it only reports "ReqFldClass not initialized.".
     void AddItem(int feq, const QString& prompt, const QString& msg = {}, const QString& tip = {},
-                 const QString& fieldName = {}, bool addIfMissing = true);
+                 const QString& fieldName = {}, ReqFldMissing missing = ReqFldMissing::Add);
     // A message of its own for one control, shown instead of the template.
     void AddText(int feq, const QString& title, const QString& text);
     // The first empty required control, after selecting it and showing the message;
     // 0 when every required control is filled (or before Init).
-    int Check(bool onlyVisible = false);
+    int Check(ReqFldExamine examine = ReqFldExamine::All);
     // Shows the message for the control that the last AddItem or Check stood on.
     void ShowMessage();
     void Kill();

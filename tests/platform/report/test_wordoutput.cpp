@@ -48,7 +48,7 @@ public slots:
 PageModel twoPages(bool landscape = false)
 {
     ReportLayout l;
-    l.page = PageSetup::a4(landscape);
+    l.page = PageSetup::a4(landscape ? PageOrientation::Landscape : PageOrientation::Portrait);
     l.details = {band("V", 10, {text(0, 0, 80, 5, "Predračun čšž")}).newPageAfter()};
     ReportWriter writer(l);
     writer.print(u"V");
@@ -142,7 +142,7 @@ TEST_F(WordOutputTest, OpensOnlyFilesWebAndMailAddresses)
 
 TEST_F(WordOutputTest, WritesTheDocumentOpensItAndKeepsItsSettingsKeys)
 {
-    ASSERT_TRUE(WordReportOutput(twoPages(), false, false, {}, {}, {}));
+    ASSERT_TRUE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     const QString document = openedDocument();
     ASSERT_FALSE(document.isEmpty());
     const QStringList text = reporttest::pdfPages(document);
@@ -162,17 +162,19 @@ TEST_F(WordOutputTest, WritesTheDocumentOpensItAndKeepsItsSettingsKeys)
 TEST_F(WordOutputTest, OrientationOfTheDocument)
 {
     struct Case {
-        bool reportLandscape, landscape, keepOrientation;
+        bool reportLandscape;
+        PageOrientation orientation;
+        KeepOrientation keep;
         const char* pageSize;
     };
     const std::vector<Case> cases = {
-        {false, false, false, "595 x 842 pts (A4)"},
-        {true, true, false, "842 x 595 pts (A4)"},
-        {true, true, true, "595 x 842 pts (A4)"},  // kept upright: the page is shrunk onto it
+        {false, PageOrientation::Portrait, KeepOrientation::No, "595 x 842 pts (A4)"},
+        {true, PageOrientation::Landscape, KeepOrientation::No, "842 x 595 pts (A4)"},
+        {true, PageOrientation::Landscape, KeepOrientation::Yes, "595 x 842 pts (A4)"},  // shrunk onto an upright page
     };
     for (const Case& c : cases) {
         desktop_.opened.clear();
-        ASSERT_TRUE(WordReportOutput(twoPages(c.reportLandscape), c.landscape, c.keepOrientation, {}, {}, {}));
+        ASSERT_TRUE(WordReportOutput(twoPages(c.reportLandscape), c.orientation, c.keep, {}, {}, {}));
         const QString document = openedDocument();
         EXPECT_TRUE(pdfInfo(document).contains(c.pageSize)) << pdfInfo(document).toStdString();
         QFile::remove(document);
@@ -184,7 +186,7 @@ TEST_F(WordOutputTest, MarginsOfTheSettingsPlaceThePages)
     Settings s = settings();
     ASSERT_TRUE(s.write("WinwordPreview", "WinwordLeftMargin", "20"));
     ASSERT_TRUE(s.write("WinwordPreview", "WinwordTopMargin", "30"));
-    ASSERT_TRUE(WordReportOutput(twoPages(), false, false, {}, {}, {}));
+    ASSERT_TRUE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     // 210 x 297 mm into 190 x 267 mm: scaled by 267/297; the text's 10 mm from the
     // edge come after the 20 mm margin.
     const double mm = 20 + 10 * 267.0 / 297.0;
@@ -194,21 +196,23 @@ TEST_F(WordOutputTest, MarginsOfTheSettingsPlaceThePages)
     // Margins that leave no room write nothing.
     ASSERT_TRUE(s.write("WinwordPreview", "WinwordLeftMargin", "300"));
     desktop_.opened.clear();
-    EXPECT_FALSE(WordReportOutput(twoPages(), false, false, {}, {}, {}));
+    EXPECT_FALSE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     EXPECT_TRUE(desktop_.opened.empty());
 }
 
 TEST_F(WordOutputTest, SaveCloseAndAppendOptions)
 {
     // SAVE under the name given (as a PDF), CLOSE: not opened.
-    ASSERT_TRUE(WordReportOutput(twoPages(), false, false, "PREDRACUN.DOC", "save close", {}));
+    ASSERT_TRUE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, "PREDRACUN.DOC",
+                                 "save close", {}));
     EXPECT_TRUE(desktop_.opened.empty());
     EXPECT_EQ(reporttest::pdfPages(folder_.file("PREDRACUN.pdf")).size(), 2);
 
     // APPEND to an existing document: that one stays as it was, the pages go into a
     // new document, which is opened.
     folder_.write("obstojeci.pdf", "obstojeca vsebina");
-    ASSERT_TRUE(WordReportOutput(twoPages(), false, false, "obstojeci.pdf", "SAVE", "APPEND"));
+    ASSERT_TRUE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, "obstojeci.pdf", "SAVE",
+                                 "APPEND"));
     EXPECT_EQ(folder_.read("obstojeci.pdf"), "obstojeca vsebina");
     ASSERT_EQ(desktop_.opened.size(), 1u);
     EXPECT_NE(openedDocument(), folder_.file("obstojeci.pdf"));
@@ -220,7 +224,7 @@ TEST_F(WordOutputTest, ProgramNamedInTheSettings)
 {
     Settings s = settings();
     ASSERT_TRUE(s.write("DravinReportBuilder", "WinwordPath", "/ni/tega/programa/winword"));
-    EXPECT_FALSE(WordReportOutput(twoPages(), false, false, {}, {}, {}));
+    EXPECT_FALSE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     std::vector<Message> shown = messages_.shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Run WINWORD.EXE error (2)");
@@ -233,14 +237,14 @@ TEST_F(WordOutputTest, ProgramNamedInTheSettings)
         GTEST_SKIP() << "the argument-echo tool is not built";
     ASSERT_TRUE(s.write("DravinReportBuilder", "WinwordPath", program));
     messages_.clear();
-    EXPECT_TRUE(WordReportOutput(twoPages(), false, false, {}, {}, {}));
+    EXPECT_TRUE(WordReportOutput(twoPages(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     EXPECT_TRUE(messages_.shown().empty());
     EXPECT_TRUE(desktop_.opened.empty());
 }
 
 TEST_F(WordOutputTest, EmptyPagesDoNothing)
 {
-    EXPECT_FALSE(WordReportOutput(PageModel(), false, false, {}, {}, {}));
+    EXPECT_FALSE(WordReportOutput(PageModel(), PageOrientation::Portrait, KeepOrientation::No, {}, {}, {}));
     EXPECT_TRUE(desktop_.opened.empty());
     EXPECT_FALSE(settings().value("WinwordPreview", "WinwordLoadTime").has_value());
 }

@@ -104,7 +104,7 @@ TEST(ReqFldClass, InitTakesRequiredControlsWithTheLastPromptBeforeThemInNumberOr
     // missing one alone without the add flag.
     checker.AddItem(5, QStringLiteral("&Država:"), QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("F"));
     checker.AddItem(6, QStringLiteral("Šesti"));
-    checker.AddItem(3, QStringLiteral("Tretji"), {}, {}, {}, false);
+    checker.AddItem(3, QStringLiteral("Tretji"), {}, {}, {}, ReqFldMissing::Ignore);
     EXPECT_EQ(feqs(checker), (std::vector<int>{5, 6, 7, 8, 9}));
     EXPECT_EQ(items[0], (ReqFldClass::Item{5, "Država", "m", "t", "F"}));
 
@@ -214,7 +214,8 @@ TEST(ReqFldClass, CheckPassesOverControlsThatCannotOrNeedNotBeFilled)
         ReqFldClass checker(window);
         checker.Init(kTitle, kTemplate);
         window.at(2).state = c.state;
-        EXPECT_EQ(checker.Check(c.onlyVisible), c.examined ? 2 : 4) << c.name;
+        EXPECT_EQ(checker.Check(c.onlyVisible ? ReqFldExamine::VisibleOnly : ReqFldExamine::All), c.examined ? 2 : 4)
+            << c.name;
     }
 
     // A control that AddItem added although the window does not mark it required.
@@ -287,7 +288,7 @@ TEST(ReqFldClass, BeforeInitAndAfterKill)
     EXPECT_EQ(messages.shown()[0].text, "ReqFldClass not initialized.");
     EXPECT_TRUE(checker.items().empty());
 
-    checker.Init(kTitle, kTemplate, true);
+    checker.Init(kTitle, kTemplate, ReqFldValidate::OnFieldAccept);
     EXPECT_TRUE(checker.validateOnFieldAccept());
     EXPECT_EQ(feqs(checker), std::vector<int>{2});
     checker.Kill();
