@@ -6,10 +6,15 @@
 // on a folder that holds no data yet.
 
 #include "codelists/entryprocedures.h"
+#include "codelists/notes.h"
+#include "codelists/purposecodes.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/warehouses.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
+#include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
 
@@ -22,5 +27,12 @@ int main(int argc, char** argv)
     codelists::installEntryProcedures();
     partners::installBankProcedures();
     partners::installPartnerListProcedure();
+    // The pickers of the settings window.
+    shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
+    settingsWindows.warehousePicker = codelists::BrowseSFENOTE;
+    settingsWindows.kindPicker = codelists::BrowseSFVRPROM;
+    settingsWindows.wholesaleKindPicker = codelists::BrowseSFVRPROMVELE;
+    settingsWindows.purposeCodePicker = codelists::PregledKodNamenov;
+    settingsWindows.notePicker = codelists::BrowseSFOPOMBE;
     return shell::ProgramEntry(argc, argv);
 }

@@ -348,6 +348,7 @@ QWidget* startBrowseAPPINRA(WindowContext& context) { return openListChild(brows
 void installBankProcedures()
 {
     shell::installEntryProcedure(u"BrowseSFBANKE", &startBrowseSFBANKE);
+    shell::installEntryProcedure(u"BrowseAPPINRA", &startBrowseAPPINRA);
 }
 
 }  // namespace partners

@@ -26,6 +26,7 @@
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
 #include "shell/mainframemenu.h"
+#include "shell/programsettings.h"
 
 namespace shell {
 
@@ -99,6 +100,17 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     setPastYear(false);
     if (QAction* groups = action(ButtonSkupine))
         groups->setVisible(setup_.globals.PodgrupaDobavitelj != 0);
+    // The settings window's account lists open as windows of their own, and its
+    // supplier-subgroup switch shows or hides "SKUPINE" at once.
+    programSettingsWindows().start = [frame = QPointer<MainFrame>(this)](const QString& procedure) {
+        if (frame)
+            frame->start(procedure, {});
+    };
+    programSettingsWindows().changed = [frame = QPointer<MainFrame>(this)](const QString& name) {
+        if (frame && name == u"PodgrupaDobavitelj")
+            if (QAction* groups = frame->action(ButtonSkupine))
+                groups->setVisible(frame->setup_.globals.PodgrupaDobavitelj != 0);
+    };
     restorePlace();
     installWindowStarter([this](const QString& procedure, const QVariantMap& values, ProcedureFactory make) {
         return startBuilt(procedure, values, make) != nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/about.h"
 #include "shell/pricecheck.h"
+#include "shell/programsettings.h"
 
 #include <algorithm>
 
@@ -69,6 +70,8 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
         "KontrolaCen",
         // partners and banks
         "BrowseSFPARTN", "BrowseSFBANKE",
+        // (started from the settings window)
+        "BrowseAPPINRA", "BrowseTRR_Swift",
         // code lists
         "BrowseSFENPAR", "BrowseSFDDV", "IzbiraSFgrupeDobav",
         // product catalogue
@@ -100,6 +103,7 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
         registry.entries_.push_back({QString::fromLatin1(name), {}});
     registry.provide(u"VerzijaPrograma", &openVerzijaPrograma);
     registry.provide(u"KontrolaCen", &openKontrolaCen);
+    registry.provide(u"NastavitvePrograma", &startNastavitvePrograma);
     for (const auto& [name, factory] : installedProcedures())
         registry.provide(name, factory);
     return registry;

@@ -6,6 +6,7 @@
 #include "platform/services/messages.h"
 #include "shell/filenames.h"
 #include "shell/globals.h"
+#include "shell/programsettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -224,10 +225,9 @@ void readEInvoiceNames(SettingsFiles& files, Globals& g, FileNames& names)
         return;
     }
     Section eracuni(files.kal, kEracuni);
-    // No separator is added: the folder setting ends in one.
-    eracuni.read(g.eRACUNI, QStringLiteral("eRACUNI"), folder + QStringLiteral("eRACUNI.TPS"), Back::Yes);
-    eracuni.read(g.eRACUNIP, QStringLiteral("eRACUNIP"), folder + QStringLiteral("eRACUNIP.TPS"), Back::Yes);
-    eracuni.read(g.eRACPRIL, QStringLiteral("eRACPRIL"), folder + QStringLiteral("eRACPRIL.TPS"), Back::Yes);
+    eracuni.read(g.eRACUNI, QStringLiteral("eRACUNI"), joinSettingsPath(folder, QStringLiteral("eRACUNI.TPS")), Back::Yes);
+    eracuni.read(g.eRACUNIP, QStringLiteral("eRACUNIP"), joinSettingsPath(folder, QStringLiteral("eRACUNIP.TPS")), Back::Yes);
+    eracuni.read(g.eRACPRIL, QStringLiteral("eRACPRIL"), joinSettingsPath(folder, QStringLiteral("eRACPRIL.TPS")), Back::Yes);
     names.setName("eRACUNI", g.eRACUNI);
     names.setName("eRACUNIP", g.eRACUNIP);
     names.setName("eRACPRIL", g.eRACPRIL);

@@ -345,6 +345,33 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
     return true;
 }
 
+bool IniFile::setValues(const std::vector<Entry>& entries)
+{
+    std::lock_guard lock(mutex_);
+    refresh();
+    if (!fault_.isEmpty())
+        return false;
+    IniDocument changed = doc_;
+    bool anyChange = utf8_;
+    for (const Entry& e : entries) {
+        switch (changed.setValue(e.section, e.key, e.value)) {
+        case IniDocument::Change::Refused:
+            return false;
+        case IniDocument::Change::Unchanged:
+            break;
+        case IniDocument::Change::Changed:
+            anyChange = true;
+            break;
+        }
+    }
+    if (!anyChange)
+        return true;
+    if (!save(changed))
+        return false;
+    doc_ = std::move(changed);
+    return true;
+}
+
 QString IniFile::fault() const
 {
     std::lock_guard lock(mutex_);

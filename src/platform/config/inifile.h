@@ -85,6 +85,13 @@ public:
     // as UTF-8: it is then written in Windows-1250). A value that Windows-1250 cannot
     // write is refused.
     bool setValue(QStringView section, QStringView key, QStringView value);
+    // Several keys in one save: all of them are written, or (false) none.
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    bool setValues(const std::vector<Entry>& entries);
 
     // Why the file cannot be used (it exists but cannot be read: no permission, a
     // folder; or it is not text); empty when it can, or when it does not exist.

@@ -87,6 +87,8 @@ public:
     {
         return write(section, key, QString::number(value));
     }
+    // Several keys in one save of the file: all of them, or (false) none.
+    bool writeAll(const std::vector<IniFile::Entry>& entries) { return file_->setValues(entries); }
 
 private:
     std::shared_ptr<IniFile> file_;

@@ -49,6 +49,7 @@ struct FileRequest {
     QString fileName;          // proposed name
     QString filter;            // "PDF (*.pdf)"
     bool save = false;         // save: any name; open: an existing file
+    bool chooseFolder = false; // a folder is chosen instead of a file
     QPointer<QWidget> parent;
 };
 

@@ -218,7 +218,9 @@ QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent, request.title, request.folder, request.filter);
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
+                        : request.save ? QFileDialog::AnyFile
+                                       : QFileDialog::ExistingFile);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
     return dialog;

@@ -1,0 +1,346 @@
+// The Qt window of NastavitvePrograma over ProgramSettingsEdit: four tabs of
+// controls built from one table, the buttons beside them, " POTRDI " and "PREKLIČI".
+
+#include "shell/programsettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/services/messages.h"
+
+namespace shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Kind : std::uint8_t { Entry, Check, Option };
+enum class Button : std::uint8_t { None, Code, File, Folder, Printer };
+
+struct Control {
+    int tab;
+    const char* caption;
+    const char* name;
+    Kind kind = Kind::Entry;
+    std::vector<std::pair<const char*, const char*>> choices = {};  // Check: {on, off}; Option: captions and values
+    Button button = Button::None;
+    const char* dialogTitle = nullptr;
+    const char* filter = nullptr;
+    bool eInvoice = false;  // hidden while e-invoices are not in use
+};
+
+const std::vector<Control>& controls()
+{
+    static const std::vector<Control> table = {
+        {0, "Glavno skladišče:", "OSNOVNAENOTA", Kind::Entry, {}, Button::Code},
+        {0, " Samo eno skladišče", "ENOSKLADISCE", Kind::Check, {{"D", "N"}}},
+        {0, " VRSTA IZPISA RAČUNA (OBLIKA) ", "VRSTAIZPISARACUNA", Kind::Option, {{" Splošna", "S"}, {" Posebna", "P"}}},
+        {0, " Popravki", "DOVOLJENOSPREMINJANJE", Kind::Check, {{"1", "0"}}},
+        {0, "Valuta osn. kapitala:", "VALUTAKAPITALA"},
+        {0, "Poseben popust [%] med partnerji:", "POSEBENPOPUST"},
+        {0, "Vrsta prometa lastna proizvodnja:", "VRSTAPROMETALP", Kind::Entry, {}, Button::Code},
+        {0, "\"Starost\" računa pri izdelavi iz dobavnice:", "STAROSTRACUNA"},
+        {0, " Uporaba STRM pri izdaji blaga", "UPORABASTRM", Kind::Check, {{"1", "0"}}},
+        {0, "  Ažuriranje podatkov partnerjev tudi v financah ?", "PARTNERJINORKAL", Kind::Check, {{"D", "N"}}},
+        {0, "Vrsta prodaje (na debelo):", "VRSTAPRODAJEVP"},
+        {0, "Ključek - pogon USB:", "POGONUSB"},
+        {0, "NABAVA - Oznaka dokumenta:", "OZNAKADOKNABAVAVP"},
+        {0, "NABAVA - Vrsta prometa:", "VRSTAPROMENABAVAVP"},
+        {0, "IZDAJA - Oznaka dokumenta:", "OZNAKADOKIZDAJAVP"},
+        {0, "IZDAJA - Vrsta prometa:", "VRSTAPROMEIZDAJAVP"},
+        {0, "RAČUN - Oznaka dokumenta:", "OZNAKADOKRACUNVP"},
+        {0, "RAČUN - Vrsta prometa:", "VRSTAPROMERACUNVP"},
+        {0, " Uporaba podskupine za šifro dobavitelja (MERK.)", "PodgrupaDobavitelj", Kind::Check, {{"1", "0"}}},
+        {0, "Fiksna opomba računa:", "FIKSNAOPOMBARACUNA"},
+        {0, "Spodnji vrstici na računu:", "SPODNJAVRSTA1"},
+        {0, "", "SPODNJAVRSTA2"},
+        {1, "  Izpis zaključnice", "IZPISZAKLJUCNICA", Kind::Check, {{"1", "0"}}},
+        {1, "Tekst za tovorni list:", "TEKSTTOVORNILIST"},
+        {1, " Izpis skladišča na računu", "IZPISSKLADISCA", Kind::Check, {{"1", "0"}}},
+        {1, "Oznaka sklica za predračun:", "SKLICPREDRACUN"},
+        {1, "Število kopij izpisa prevzema:", "IZPISOVPREVZEMA"},
+        {1, "Popust pri plačilu z gotovino:", "POPUSTZAGOTOVINO"},
+        {1, " Dve vrstici izpisa postavke predračuna", "IZPISPREDRACUNAPODROBNO", Kind::Check, {{"1", "0"}}},
+        {1, " Izpis računa po prenosu dobavnice v račune", "TAKOJIZPISRACUNA", Kind::Check, {{"1", "0"}}},
+        {1, "Kalo - šifra iz šifranta vrst prometa:", "KALOSIFRA", Kind::Entry, {}, Button::Code},
+        {1, " Predogled dokumentov pred izpisom v MS Word-u", "WORDPREDOGLED", Kind::Check, {{"1", "0"}}},
+        {1, " PREDOGLED pri izpisu dobavnice", "PREDOGLEDDOBAVNICE", Kind::Check, {{"1", "0"}}},
+        {1, " Izpis info količina na dobavnicah", "IZPISINFOKOLICINE", Kind::Check, {{"1", "0"}}},
+        {1, " Osvežitev pregleda dobavnic po prenosu v račune", "OSVEZITEVDOK", Kind::Check, {{"1", "0"}}},
+        {1, " PREDOGLED pri izpisu računa", "PREDOGLEDRACUNA", Kind::Check, {{"1", "0"}}},
+        {1, "Ime in pot datoteke s slliko podpisa(nika) računov:", "SLIKAPODPISA", Kind::Entry, {}, Button::File,
+         " Izberi imenik, v kateri je datoteka s podpisom in žigom", ".JPG (*.JPG);;.BMP (*.BMP);;.GIF (*.GIF)"},
+        {1, " Ali se izpiše na računu slika podpisa ?", "IZPISSLIKEPODPISA", Kind::Check, {{"1", "0"}}},
+        {1, " Izpis dobav./računa neposredno v PDF", "PDFDEFAULTIZPIS", Kind::Check, {{"1", "0"}}},
+        {1, "PDF tiskalnik:", "PDFTISKALNIK", Kind::Entry, {}, Button::Printer},
+        {1, "Mapa s PDF izpisi:", "IMENIKPDFIZPISOV", Kind::Entry, {}, Button::Folder,
+         " Izberite imenik, v katerega se shrani PDF datoteka izpisa računa "},
+        {2, "  UPORABA  e-RAČUNOV", "ERACUN", Kind::Check, {{"1", "0"}}},
+        {2, "Koda namena plačila :", "PRIVZETAKODANAMENA", Kind::Entry, {}, Button::Code, nullptr, nullptr, true},
+        {2, " Ročno dodajanje prilog e-RAČUN-om", "DODAJANJEPRILOG", Kind::Check, {{"1", "0"}}, Button::None, nullptr,
+         nullptr, true},
+        {2, "Pot do (delovnih) datotek e-RAČUNOV :", "POTDOERACUNOV", Kind::Entry, {}, Button::Folder,
+         " Izberite imenik, v kateri bodo delovne datoteke eRACUNI", nullptr, true},
+        {2, "Pot do ARHIVA datotek e-RAČUNOV :", "IMENIKARHIVERACUNI", Kind::Entry, {}, Button::Folder,
+         " Izberite imenik, v kateri bo ARHIV datotek eRACUNI", nullptr, true},
+        {2, "Pot do imenika z izdelanimi XML računi in PRILOGAMI :", "POTDOXMLRACUNOV", Kind::Entry, {}, Button::Folder,
+         " Izberi mapo za izhodne XML datoteke", nullptr, true},
+        {2, "Program za izdelavo XML ovojnice in e-računa :", "IMEXMLEXE", Kind::Entry, {}, Button::File,
+         " Izberi program za izdelavo .XML računov in ovojnice", "Programske datoteke (*.EXE *.exe)", true},
+        {2, " Uporaba GLN kode kupca - obvezna uporaba 2. vrstice opomb dobavnice ali/in računa !", "GLNKODA",
+         Kind::Check, {{"1", "0"}}, Button::None, nullptr, nullptr, true},
+        {2, "Uporaba ZZI bizBox preko eBanke -  zziBIC:", "ZZIBIC", Kind::Entry, {}, Button::None, nullptr, nullptr,
+         true},
+        {3, " SISTEM za SKLIC RAČUNA ", "SKLICSISTEM", Kind::Option,
+         {{" Račun-Kupec-Leto", "RK"}, {" Leto-Račun-Kupec", "LK"}, {" Račun-Leto", "RL"}}},
+        {3, " Vsi TRR podjetja na izpisu računa", "VSITRRNARACUNU", Kind::Check, {{"1", "0"}}},
+        {3, "Šifra opomb na izpisu računa (izpisuje se brez potrjevanja):", "SIFRAOPOMBENARACUNIH", Kind::Entry, {},
+         Button::Code},
+    };
+    return table;
+}
+
+class ProgramSettingsWindow : public QWidget {
+public:
+    ProgramSettingsWindow(platform::ui::WindowContext& context, platform::Settings file)
+        : context_(context), edit_(globals(), std::move(file))
+    {
+        setWindowTitle(ProgramSettingsEdit::kTitle);
+        edit_.sharedChanged = [](const QString& name) {
+            if (programSettingsWindows().changed)
+                programSettingsWindows().changed(name);
+        };
+        auto* layout = new QVBoxLayout(this);
+        auto* tabs = new QTabWidget;
+        QFormLayout* forms[4];
+        static const char* const captions[] = {" &SPLOŠNO ", " IZPISI DOKUMENTOV ", " e-RAČUNI ",
+                                               " IZPIS RAČUNOV - DODATNO "};
+        for (int t = 0; t < 4; ++t) {
+            auto* page = new QWidget;
+            forms[t] = new QFormLayout(page);
+            tabs->addTab(page, QString::fromUtf8(captions[t]));
+        }
+        for (const Control& c : controls())
+            build(c, *forms[c.tab]);
+        auto* accounts = new QPushButton(u"POSLOVNI RAČUNI"_s);
+        connect(accounts, &QPushButton::clicked, this, [] {
+            if (programSettingsWindows().start)
+                programSettingsWindows().start(u"BrowseAPPINRA"_s);
+        });
+        forms[3]->addRow(accounts);
+        auto* issuer = new QPushButton(u"e-TRR-ji  podjetja"_s);
+        issuer->setToolTip(u"Podatki vseh TRR servisa (agencije)"_s);
+        connect(issuer, &QPushButton::clicked, this, [] {
+            if (programSettingsWindows().start)
+                programSettingsWindows().start(u"BrowseTRR_Swift"_s);
+        });
+        forms[3]->addRow(new QLabel(u"OBVEZNO vnesite vsaj en TRR !"_s), issuer);
+        layout->addWidget(tabs);
+        auto* buttons = new QHBoxLayout;
+        auto* ok = new QPushButton(u" POTRDI "_s);
+        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        layout->addLayout(buttons);
+        connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
+        refresh();
+    }
+    ~ProgramSettingsWindow() override { edit_.close(); }
+
+private:
+    struct Widgets {
+        const Control* control;
+        QWidget* field;
+        QWidget* row;
+        QLabel* name = nullptr;
+        QLabel* label = nullptr;
+    };
+
+    void build(const Control& c, QFormLayout& form)
+    {
+        const QString name = QString::fromUtf8(c.name);
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        Widgets w{&c, nullptr, row};
+        switch (c.kind) {
+        case Kind::Check: {
+            auto* box = new QCheckBox(QString::fromUtf8(c.caption));
+            connect(box, &QCheckBox::toggled, this, [this, &c, name](bool on) {
+                if (refreshing_)
+                    return;
+                edit_.setText(name, QString::fromUtf8(on ? c.choices[0].first : c.choices[0].second));
+                edit_.accepted(name);
+                refresh();
+            });
+            w.field = box;
+            break;
+        }
+        case Kind::Option: {
+            auto* combo = new QComboBox;
+            for (const auto& [caption, value] : c.choices)
+                combo->addItem(QString::fromUtf8(caption), QString::fromUtf8(value));
+            connect(combo, &QComboBox::activated, this, [this, combo, name](int index) {
+                edit_.setText(name, combo->itemData(index).toString());
+                edit_.accepted(name);
+            });
+            w.field = combo;
+            break;
+        }
+        case Kind::Entry: {
+            auto* entry = new QLineEdit;
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry, name, &c] {
+                if (refreshing_ || entry->text() == edit_.text(name))
+                    return;
+                if (!edit_.setText(name, entry->text())) {
+                    refresh();
+                    return;
+                }
+                if (c.button == Button::Code)
+                    edit_.codeAccepted(context_, name, [this, name](bool) { accepted(name); });
+                else
+                    accepted(name);
+            });
+            w.field = entry;
+            break;
+        }
+        }
+        line->addWidget(w.field);
+        if (c.button != Button::None) {
+            auto* more = new QPushButton(u"..."_s);
+            more->setAutoDefault(false);
+            connect(more, &QPushButton::clicked, this, [this, &c, name] { press(c, name); });
+            line->addWidget(more);
+        }
+        if (c.button == Button::Code) {
+            w.name = new QLabel;
+            line->addWidget(w.name, 1);
+        }
+        if (c.kind == Kind::Check) {
+            form.addRow(row);
+        } else {
+            w.label = new QLabel(QString::fromUtf8(c.caption));
+            form.addRow(w.label, row);
+        }
+        widgets_.push_back(w);
+    }
+
+    void accepted(const QString& name)
+    {
+        edit_.accepted(name);
+        refresh();
+    }
+
+    void press(const Control& c, const QString& name)
+    {
+        switch (c.button) {
+        case Button::Code:
+            edit_.pickCode(context_, name, [this, name](bool) { accepted(name); });
+            return;
+        case Button::File:
+        case Button::Folder:
+            edit_.choosePath(name, QString::fromUtf8(c.dialogTitle), c.filter ? QString::fromUtf8(c.filter) : QString(),
+                             c.button == Button::Folder, this);
+            break;
+        case Button::Printer:
+            edit_.choosePdfPrinter(this);
+            break;
+        case Button::None:
+            break;
+        }
+        refresh();
+    }
+
+    void refresh()
+    {
+        refreshing_ = true;
+        for (Widgets& w : widgets_) {
+            const QString name = QString::fromUtf8(w.control->name);
+            const QString value = edit_.text(name);
+            if (auto* box = qobject_cast<QCheckBox*>(w.field))
+                box->setChecked(value == QString::fromUtf8(w.control->choices[0].first));
+            else if (auto* combo = qobject_cast<QComboBox*>(w.field))
+                combo->setCurrentIndex(std::max(0, combo->findData(value)));
+            else if (auto* entry = qobject_cast<QLineEdit*>(w.field))
+                entry->setText(value == u"0"_s || value == u"0.00"_s ? QString() : value);
+            if (w.name)
+                w.name->setText(edit_.codeName(context_, name));
+            const bool shown = !w.control->eInvoice || edit_.eInvoiceFieldsShown();
+            w.row->setVisible(shown);
+            if (w.label)
+                w.label->setVisible(shown);
+        }
+        refreshing_ = false;
+    }
+
+    void confirm()
+    {
+        switch (edit_.confirm()) {
+        case ProgramSettingsEdit::Confirm::Saved:
+            closeWindow();
+            return;
+        case ProgramSettingsEdit::Confirm::NoPdfPrinter:
+            platform::showMessage(u" OPOZORILO"_s, u" Niste izbrali PDT tiskalnika !"_s,
+                                  platform::MessageIcon::Exclamation, {u"Zapri"_s}, 1, this);
+            return;
+        case ProgramSettingsEdit::Confirm::NoWorkFolder:
+            platform::showMessage(u"OBVESTILO"_s, u" Določite poti do podatkov za eRAČUNE."_s,
+                                  platform::MessageIcon::Information, {}, 1, this);
+            return;
+        case ProgramSettingsEdit::Confirm::NotWritten:
+            platform::showMessage(u"OBVESTILO"_s, kNotWritten, platform::MessageIcon::Error, {},
+                                  1, this);
+            return;
+        }
+    }
+
+    void closeWindow()
+    {
+        edit_.close();
+        if (QWidget* child = parentWidget())
+            child->close();
+        else
+            close();
+    }
+
+    static inline const QString kNotWritten = u"Nastavitev ni bilo mogoče shraniti v datoteko nastavitev."_s;
+
+    platform::ui::WindowContext& context_;
+    ProgramSettingsEdit edit_;
+    std::vector<Widgets> widgets_;
+    bool refreshing_ = false;
+};
+
+QPointer<QWidget>& openWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+}  // namespace
+
+QWidget* startNastavitvePrograma(platform::ui::WindowContext& context)
+{
+    // One settings window at a time.
+    if (QWidget* open = openWindow()) {
+        open->activateWindow();
+        return nullptr;
+    }
+    if (!context.settings)
+        return nullptr;
+    auto* window = new ProgramSettingsWindow(context, *context.settings);
+    openWindow() = window;
+    return window;
+}
+
+}  // namespace shell
