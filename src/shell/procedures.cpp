@@ -1,6 +1,7 @@
 #include "shell/procedures.h"
 
 #include "shell/about.h"
+#include "shell/ftpsettings.h"
 #include "shell/pricecheck.h"
 #include "shell/programsettings.h"
 
@@ -104,6 +105,7 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
     registry.provide(u"VerzijaPrograma", &openVerzijaPrograma);
     registry.provide(u"KontrolaCen", &openKontrolaCen);
     registry.provide(u"NastavitvePrograma", &startNastavitvePrograma);
+    registry.provide(u"NastavitveFTP", &startNastavitveFTP);
     for (const auto& [name, factory] : installedProcedures())
         registry.provide(name, factory);
     return registry;

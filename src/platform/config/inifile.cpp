@@ -44,6 +44,16 @@ QStringView unquoted(QStringView value)
     return value;
 }
 
+// A value as its line holds it: quoted when reading would otherwise lose blanks at
+// either end or a pair of quotes around it, so that it reads back as written.
+QString storedForm(QStringView value)
+{
+    const bool blanksAtEnds = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (blanksAtEnds || unquoted(value).size() != value.size())
+        return u'"' + value.toString() + u'"';
+    return value.toString();
+}
+
 bool hasLineBreak(QStringView s)
 {
     return s.contains(u'\n') || s.contains(u'\r');
@@ -235,14 +245,14 @@ IniDocument::Change IniDocument::setValue(QStringView section, QStringView key, 
             if (sameName(line.name, key)) {
                 if (line.value == value)
                     return Change::Unchanged;
-                line = parseLine(line.name + u'=' + value.toString());
+                line = parseLine(line.name + u'=' + storedForm(value));
                 return Change::Changed;
             }
             if (inFirst)
                 insertAfter = static_cast<std::ptrdiff_t>(i);
         }
     }
-    Line added = parseLine(key.toString() + u'=' + value.toString());
+    Line added = parseLine(key.toString() + u'=' + storedForm(value));
     if (insertAfter < 0) {
         if (!lines_.empty() && !trimBlanks(lines_.back().text).isEmpty())
             lines_.push_back(parseLine(QString()));

@@ -1,0 +1,348 @@
+#include "shell/ftpsettings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/services/messages.h"
+
+namespace shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kPrenosFTP = u"PrenosFTP"_s;
+
+QString trailingBlanksCut(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+// One FTP setting: its key and its global.
+struct FtpKey {
+    QString key;
+    std::function<QString(const Globals&)> get;
+    std::function<void(Globals&, const QString&)> set;
+};
+
+template <auto Member>
+FtpKey textKey(const char* key)
+{
+    return {QString::fromUtf8(key), [](const Globals& g) { return (g.*Member).text(); },
+            [](Globals& g, const QString& v) { g.*Member = v; }};
+}
+
+const std::vector<FtpKey>& ftpKeys()
+{
+    using G = Globals;
+    static const std::vector<FtpKey> keys = {
+        textKey<&G::STREZNIKFTP>("StreznikFTP"),
+        textKey<&G::RACUNFTP>("RacunFTP"),
+        textKey<&G::GESLOFTP>("GesloFTP"),
+        textKey<&G::FTPDIR>("FTPdir"),
+        textKey<&G::ARTIKLIFTP>("ArtikliFTP"),
+        textKey<&G::ZALOGEFTP>("ZalogeFTP"),
+        textKey<&G::KARTICEFTP>("KarticeFTP"),
+        textKey<&G::FTPDIRZALOGE0>("FTPdirZaloge0"),
+        textKey<&G::FTPDIRZALOGE1>("FTPdirZaloge1"),
+        textKey<&G::FTPDIRZALOGE2>("FTPdirZaloge2"),
+        textKey<&G::LOKALNIDIR>("LokalniDir"),
+        textKey<&G::LOKALNIIMENIKZALOGE1>("LokalniImenikZaloge1"),
+        textKey<&G::LOKALNIIMENIKZALOGE2>("LokalniImenikZaloge2"),
+        {u"CentralnaPoslovalnica"_s, [](const G& g) { return QString::number(g.CENTRALNAPOSLOVALNICA); },
+         [](G& g, const QString& v) { g.CENTRALNAPOSLOVALNICA = v.trimmed() == u"1"_s ? 1 : 0; }},
+    };
+    return keys;
+}
+
+const FtpKey* findKey(const QString& key)
+{
+    for (const FtpKey& k : ftpKeys())
+        if (k.key == key)
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+AccessPassword readFtpAccessWord(platform::Settings& kal)
+{
+    const std::optional<QString> inClear = kal.value(kPrenosFTP, u"DostopFTP"_s);
+    const bool migrate = inClear && !trailingBlanksCut(*inClear).isEmpty();
+    if (!migrate)
+        if (const auto hashed = kal.value(kPrenosFTP, kDostopFTPHashKey.toString()))
+            if (auto stored = AccessPassword::fromStored(*hashed))
+                return *stored;
+    const QString word = migrate ? trailingBlanksCut(*inClear) : kDostopFTPDefault.toString();
+    AccessPassword access = AccessPassword::fromPassword(word);
+    // The clear word goes in the same save that keeps its digest.
+    std::vector<platform::IniFile::Entry> entries{{kPrenosFTP, kDostopFTPHashKey.toString(), access.stored()}};
+    if (migrate)
+        entries.push_back({kPrenosFTP, u"DostopFTP"_s, QString()});
+    (void)kal.writeAll(entries);
+    return access;
+}
+
+// --- GesloFTP ------------------------------------------------------------------------
+
+GesloFTP::GesloFTP(AccessPassword word, platform::DayNumber today) : word_(std::move(word)), date_(today) {}
+
+QString GesloFTP::dateText() const
+{
+    return u"%1.%2.%3"_s.arg(platform::dayOf(date_), 2, 10, QLatin1Char('0'))
+        .arg(platform::monthOf(date_), 2, 10, QLatin1Char('0'))
+        .arg(platform::yearOf(date_), 4, 10, QLatin1Char('0'));
+}
+
+void GesloFTP::setEntry(const QString& entry)
+{
+    const QString code = trailingBlanksCut(entry.left(kEntryLength)).toUpper();
+    const QString datePart = dateText().left(2) + dateText().mid(3, 2);
+    offered_ = code.size() == 4 + kDostopFTPDefault.size() && code.startsWith(datePart) && word_.matches(code.mid(4));
+}
+
+platform::ui::Response GesloFTP::confirm()
+{
+    if (offered_)
+        response_ = platform::ui::Response::Completed;
+    return response_;
+}
+
+platform::ui::Response GesloFTP::cancel()
+{
+    response_ = platform::ui::Response::Cancelled;
+    return response_;
+}
+
+// --- NastavitveFTP ---------------------------------------------------------------------
+
+FtpSettingsEdit::FtpSettingsEdit(Globals& shared, platform::Settings file)
+    : shared_(shared), file_(std::move(file)), copy_(shared)
+{
+}
+
+const QStringList& FtpSettingsEdit::keys()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const FtpKey& k : ftpKeys())
+            out.push_back(k.key);
+        return out;
+    }();
+    return names;
+}
+
+QString FtpSettingsEdit::text(const QString& key) const
+{
+    const FtpKey* k = findKey(key);
+    return k ? k->get(copy_) : QString();
+}
+
+bool FtpSettingsEdit::setText(const QString& key, const QString& text)
+{
+    const FtpKey* k = findKey(key);
+    if (!k || !platform::fitsCp1250(text))
+        return false;
+    k->set(copy_, text);
+    return true;
+}
+
+bool FtpSettingsEdit::confirm()
+{
+    std::vector<platform::IniFile::Entry> entries;
+    for (const FtpKey& k : ftpKeys())
+        entries.push_back({kPrenosFTP, k.key, k.get(copy_)});
+    if (!file_.writeAll(entries))
+        return false;
+    for (const FtpKey& k : ftpKeys())
+        k.set(shared_, k.get(copy_));
+    return true;
+}
+
+// --- the windows -----------------------------------------------------------------------
+
+namespace {
+
+class FtpWindow : public QStackedWidget {
+public:
+    FtpWindow(platform::Settings file)
+        : file_(file), code_(readFtpAccessWord(file_), platform::today()), edit_(globals(), file)
+    {
+        setWindowTitle(GesloFTP::kTitle);
+        addWidget(codePage());
+        addWidget(settingsPage());
+    }
+
+private:
+    QWidget* codePage()
+    {
+        auto* page = new QWidget;
+        auto* form = new QFormLayout(page);
+        auto* entry = new QLineEdit;
+        entry->setMaxLength(GesloFTP::kEntryLength);
+        entry->setEchoMode(QLineEdit::Password);
+        form->addRow(u" Geslo:"_s, entry);
+        form->addRow(new QLabel(code_.dateText()));
+        auto* ok = new QPushButton(u"POTRDI"_s);
+        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        ok->setVisible(false);
+        connect(entry, &QLineEdit::textEdited, this, [this, entry, ok] {
+            code_.setEntry(entry->text());
+            ok->setVisible(code_.confirmOffered());
+        });
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (code_.confirm() == platform::ui::Response::Completed) {
+                setCurrentIndex(1);
+                setWindowTitle(FtpSettingsEdit::kTitle);
+                if (parentWidget())
+                    parentWidget()->setWindowTitle(FtpSettingsEdit::kTitle);
+            }
+        });
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            code_.cancel();
+            end();
+        });
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        form->addRow(buttons);
+        return page;
+    }
+
+    QWidget* settingsPage()
+    {
+        static const struct {
+            const char* prompt;
+            const char* key;
+            const char* folderTitle;
+        } fields[] = {
+            {"Naslov strežnika:", "StreznikFTP", nullptr},
+            {"Ime računa:", "RacunFTP", nullptr},
+            {"Geslo:", "GesloFTP", nullptr},
+            {"Imenik s podatki izdelkov (centralna poslovalnica):", "FTPdir", nullptr},
+            {"Ime datoteke ARTIKLI (centralna poslovalnica):", "ArtikliFTP", nullptr},
+            {"Ime datoteke ZALOGE:", "ZalogeFTP", nullptr},
+            {"Imenik s podatki zalog vaše poslovalnice:", "FTPdirZaloge0", nullptr},
+            {"Imenik s podatki zalog 1. poslovalnice:", "FTPdirZaloge1", nullptr},
+            {"Imenik s podatki zalog 2. poslovalnice:", "FTPdirZaloge2", nullptr},
+            {"Ime datoteke KARTICE:", "KarticeFTP", nullptr},
+            {"Imenik s podatki izdelkov centralne poslovalnice:", "LokalniDir",
+             "Izberite imenik, kamor se bodo shranjevali podatki ARTIKLov iz osrednje poslovalnice:"},
+            {"Imenik s podatki zalog 1. poslovalnice:", "LokalniImenikZaloge1",
+             "Izberite imenik, kamor se bodo shranjevali podatki ZALOG iz 1. poslovalnice:"},
+            {"Imenik s podatki zalog 2. poslovalnice:", "LokalniImenikZaloge2",
+             "Izberite imenik, kamor se bodo shranjevali podatki ZALOG iz 2. poslovalnice:"},
+        };
+        auto* page = new QWidget;
+        auto* form = new QFormLayout(page);
+        for (const auto& f : fields) {
+            const QString key = QString::fromUtf8(f.key);
+            auto* entry = new QLineEdit(edit_.text(key));
+            if (key == u"GesloFTP"_s)
+                entry->setEchoMode(QLineEdit::Password);
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry, key] {
+                if (!edit_.setText(key, entry->text()))
+                    entry->setText(edit_.text(key));
+            });
+            if (!f.folderTitle) {
+                form->addRow(QString::fromUtf8(f.prompt), entry);
+                continue;
+            }
+            auto* row = new QHBoxLayout;
+            row->addWidget(entry);
+            auto* more = new QPushButton(u"..."_s);
+            connect(more, &QPushButton::clicked, this, [this, entry, key, title = QString::fromUtf8(f.folderTitle)] {
+                const QString current = QDir::currentPath();
+                const auto chosen = platform::MessageService::current().chooseFile(
+                    {.title = title, .folder = {}, .fileName = {}, .filter = {}, .save = false, .chooseFolder = true,
+                     .parent = this});
+                QDir::setCurrent(current);
+                if (chosen && edit_.setText(key, QDir::toNativeSeparators(*chosen)))
+                    entry->setText(edit_.text(key));
+            });
+            row->addWidget(more);
+            form->addRow(QString::fromUtf8(f.prompt), row);
+        }
+        auto* central = new QCheckBox(u" Centralno skladišče"_s);
+        central->setToolTip(u"Ali je enota (skladišče) osrednja poslovalnica, iz katere se prenašajo artikli na FTP za "
+                            u"ostale"_s);
+        central->setChecked(edit_.text(u"CentralnaPoslovalnica"_s) == u"1"_s);
+        connect(central, &QCheckBox::toggled, this,
+                [this](bool on) { edit_.setText(u"CentralnaPoslovalnica"_s, on ? u"1"_s : u"0"_s); });
+        auto* info = new QPushButton(u"?"_s);
+        connect(info, &QPushButton::clicked, this, [this] {
+            platform::showMessage(u" INFORMACIJA"_s,
+                                  u" Ali je ta poslovna enota centralno skladišče, iz katerega se podatki artiklov| "
+                                  u"prenašajo na FTP (splet) in so potem na voljo ostalim poslovalnicam ?"_s,
+                                  platform::MessageIcon::Information, {u"ZAPRI"_s}, 1, this);
+        });
+        auto* centralRow = new QHBoxLayout;
+        centralRow->addWidget(central);
+        centralRow->addWidget(info);
+        form->addRow(centralRow);
+        auto* ok = new QPushButton(u"POTRDI"_s);
+        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (edit_.confirm())
+                end();
+            else
+                platform::showMessage(u"OBVESTILO"_s, u"Nastavitev ni bilo mogoče shraniti v datoteko nastavitev."_s,
+                                      platform::MessageIcon::Error, {}, 1, this);
+        });
+        connect(cancel, &QPushButton::clicked, this, [this] { end(); });
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        form->addRow(buttons);
+        return page;
+    }
+
+    void end()
+    {
+        if (QWidget* child = parentWidget())
+            child->close();
+        else
+            close();
+    }
+
+    platform::Settings file_;
+    GesloFTP code_;
+    FtpSettingsEdit edit_;
+};
+
+QPointer<QWidget>& openFtpWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+}  // namespace
+
+QWidget* startNastavitveFTP(platform::ui::WindowContext& context)
+{
+    // One FTP window at a time.
+    if (QWidget* open = openFtpWindow()) {
+        open->activateWindow();
+        return nullptr;
+    }
+    if (!context.settings)
+        return nullptr;
+    auto* window = new FtpWindow(*context.settings);
+    openFtpWindow() = window;
+    return window;
+}
+
+}  // namespace shell

@@ -1,0 +1,134 @@
+// The FTP settings and their access code: the code of the day the window opened, the
+// word's digest and its migration, the window's own answer, and the settings written
+// on " POTRDI " only, the password exactly as typed in an owner-only file.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/config/inifile.h"
+#include "platform/core/dates.h"
+#include "platform/services/messages.h"
+#include "shell/ftpsettings.h"
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using platform::ui::Response;
+using shell::FtpSettingsEdit;
+using shell::GesloFTP;
+
+class FtpSettingsTest : public ::testing::Test {
+protected:
+    FtpSettingsTest() { path_ = dir_.filePath(u"kal.ini"_s); }
+
+    platform::Settings settings() const { return platform::Settings(platform::sharedIniFile(path_)); }
+    QByteArray bytes() const
+    {
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    platform::ScriptedMessageService messages_;
+};
+
+TEST_F(FtpSettingsTest, CodeIsTheDayAndMonthOfTheOpeningDateAndTheWord)
+{
+    auto kal = settings();
+    const shell::AccessPassword word = shell::readFtpAccessWord(kal);
+    const platform::DayNumber day = platform::dayFromCivil(2026, 12, 14);
+    const struct {
+        const char* entry;
+        bool offered;
+    } cases[] = {
+        {"1412ZVP", true},  {"1412zvp", true},     {"1412ZVP      ", true}, {"1412ZVQ", false},
+        {"1512ZVP", false}, {"1412ZVP1", false},   {" 1412ZVP", false},     {"", false},
+    };
+    for (const auto& c : cases) {
+        GesloFTP code(word, day);
+        code.setEntry(QString::fromUtf8(c.entry));
+        EXPECT_EQ(code.confirmOffered(), c.offered) << c.entry;
+        EXPECT_EQ(code.confirm(), c.offered ? Response::Completed : Response::None) << c.entry;
+    }
+    // Open over midnight: still the day it opened.
+    GesloFTP overnight(word, day);
+    EXPECT_EQ(overnight.dateText(), u"14.12.2026"_s);
+    overnight.setEntry(u"1512ZVP"_s);
+    EXPECT_FALSE(overnight.confirmOffered());
+    overnight.setEntry(u"1412ZVP"_s);
+    EXPECT_TRUE(overnight.confirmOffered());
+    overnight.setEntry(u"1412ZV"_s);  // right, then changed
+    EXPECT_FALSE(overnight.confirmOffered());
+    EXPECT_EQ(overnight.cancel(), Response::Cancelled);
+}
+
+TEST_F(FtpSettingsTest, WordInTheClearIsTakenInOnceAsADigest)
+{
+    {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[PrenosFTP]\r\nDostopFTP=KEY\r\n");
+    }
+    auto kal = settings();
+    const shell::AccessPassword word = shell::readFtpAccessWord(kal);
+    EXPECT_EQ(kal.value(u"PrenosFTP"_s, u"DostopFTP"_s), QString());
+    const auto stored = kal.value(u"PrenosFTP"_s, u"DostopFTPHash"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(bytes().contains("KEY"));
+    const platform::DayNumber day = platform::dayFromCivil(2027, 1, 3);
+    for (const shell::AccessPassword& w : {word, shell::readFtpAccessWord(kal)}) {
+        GesloFTP code(w, day);
+        code.setEntry(u"0301key"_s);
+        EXPECT_TRUE(code.confirmOffered());
+        code.setEntry(u"0301ZVP"_s);
+        EXPECT_FALSE(code.confirmOffered());
+    }
+    EXPECT_EQ(kal.value(u"PrenosFTP"_s, u"DostopFTPHash"_s), stored);  // taken in once
+}
+
+TEST_F(FtpSettingsTest, CancelledCodeWindowAnswersCancelledWhateverOthersConfirmed)
+{
+    auto kal = settings();
+    GesloFTP code(shell::readFtpAccessWord(kal), platform::dayFromCivil(2026, 12, 14));
+    EXPECT_EQ(code.confirm(), Response::None);  // not offered
+    EXPECT_EQ(code.cancel(), Response::Cancelled);
+    EXPECT_EQ(code.response(), Response::Cancelled);
+}
+
+TEST_F(FtpSettingsTest, PasswordsReadBackAsTypedInAnOwnerOnlyFileWrittenOnConfirmOnly)
+{
+    shell::Globals shared;
+    const char* const passwords[] = {" geslo ", "\"geslo\"", "ge;slo", "ge#slo", "'a b'", "  "};
+    for (const char* typed : passwords) {
+        const QString password = QString::fromUtf8(typed);
+        {
+            FtpSettingsEdit cancelled(shared, settings());
+            const QByteArray before = bytes();
+            cancelled.setText(u"GesloFTP"_s, u"napol"_s);
+            cancelled.setText(u"StreznikFTP"_s, u"ftp.example.si"_s);
+            EXPECT_EQ(bytes(), before);  // "PREKLIČI": nothing written, nothing shared
+            EXPECT_NE(shared.GESLOFTP.text(), u"napol"_s);
+        }
+        FtpSettingsEdit edit(shared, settings());
+        ASSERT_TRUE(edit.setText(u"GesloFTP"_s, password));
+        ASSERT_TRUE(edit.setText(u"RacunFTP"_s, u"trgovina"_s));
+        ASSERT_TRUE(edit.confirm());
+        platform::Settings fresh(std::make_shared<platform::IniFile>(path_));
+        EXPECT_EQ(fresh.readText(u"PrenosFTP"_s, u"GesloFTP"_s, {}), password) << typed;
+        EXPECT_EQ(shared.GESLOFTP.text(), password);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(path_).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(messages_.shown().empty());
+    FtpSettingsEdit edit(shared, settings());
+    EXPECT_EQ(FtpSettingsEdit::keys().size(), 14);
+    EXPECT_EQ(edit.text(u"CentralnaPoslovalnica"_s), u"0"_s);
+}
+
+}  // namespace
