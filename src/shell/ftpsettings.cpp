@@ -266,8 +266,8 @@ private:
             connect(more, &QPushButton::clicked, this, [this, entry, key, title = QString::fromUtf8(f.folderTitle)] {
                 const QString current = QDir::currentPath();
                 const auto chosen = platform::MessageService::current().chooseFile(
-                    {.title = title, .folder = {}, .fileName = {}, .filter = {}, .save = false, .chooseFolder = true,
-                     .parent = this});
+                    {.title = title, .folder = {}, .fileName = {}, .filter = {}, .save = false, .parent = this,
+                     .chooseFolder = true});
                 QDir::setCurrent(current);
                 if (chosen && edit_.setText(key, QDir::toNativeSeparators(*chosen)))
                     entry->setText(edit_.text(key));

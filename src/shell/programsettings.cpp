@@ -297,7 +297,7 @@ bool ProgramSettingsEdit::choosePath(const QString& name, const QString& title, 
 {
     const QString current = QDir::currentPath();
     const auto chosen = platform::MessageService::current().chooseFile(
-        {.title = title, .folder = {}, .fileName = {}, .filter = filter, .save = false, .chooseFolder = folder, .parent = parent});
+        {.title = title, .folder = {}, .fileName = {}, .filter = filter, .save = false, .parent = parent, .chooseFolder = folder});
     QDir::setCurrent(current);
     return chosen && setText(name, QDir::toNativeSeparators(*chosen));
 }

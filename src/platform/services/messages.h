@@ -49,8 +49,8 @@ struct FileRequest {
     QString fileName;          // proposed name
     QString filter;            // "PDF (*.pdf)"
     bool save = false;         // save: any name; open: an existing file
-    bool chooseFolder = false; // a folder is chosen instead of a file
     QPointer<QWidget> parent;
+    bool chooseFolder = false; // a folder is chosen instead of a file
 };
 
 // A printer dialog request: the printer of one print job. The choice belongs to
