@@ -1,5 +1,7 @@
 #include "partners/banks.h"
 
+#include "partners/banksissuer.h"
+
 #include <QDir>
 #include <QPointer>
 
@@ -349,6 +351,7 @@ void installBankProcedures()
 {
     shell::installEntryProcedure(u"BrowseSFBANKE", &startBrowseSFBANKE);
     shell::installEntryProcedure(u"BrowseAPPINRA", &startBrowseAPPINRA);
+    shell::installEntryProcedure(u"BrowseTRR_Swift", &startBrowseTRR_Swift);
 }
 
 }  // namespace partners

@@ -249,6 +249,12 @@ struct Globals {
     std::uint8_t PDFDEFAULTIZPIS = 0;  // 1: prints go to the PDF printer by default: "Izpis na PDF tiskalnik"
     ZText<256> IMENIKPDFIZPISOV;       // folder of the PDF prints: "Imenik s PDF izpisi"
 
+    // --- the e-invoice issuer account chosen in this run (BrowseTRR_Swift) ----------
+    Text<20> IzbraniSWIFT;        // its BIC
+    Text<40> IZBRANITRR;          // its account number
+    Text<40> IZBRANABANKA;        // its bank
+    std::uint8_t TRRIzbran = 0;   // 1: an account was chosen with "&IZBERI"
+
     // --- section "Global" of "BACKUP.INI" (read, used by nothing yet) ---------------
     platform::DayNumber DatumBackup = platform::kNoDate;  // day of the last backup: "DatumBackup"
     platform::ClockValue UraBackup = platform::kNoTime;   // its time: "UraBackup"
