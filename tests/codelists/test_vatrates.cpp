@@ -18,6 +18,7 @@
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "support/frametest.h"
 
 namespace {
 
@@ -249,30 +250,15 @@ TEST_F(VatRatesTest, MenuItemDavcneStopnjeStartsTheList)
 {
     installEntryProcedures();
     shell::Globals globals;
-    shell::MainFrame frame(shell::MainFrameSetup{
-        .data = env_,
-        .globals = globals,
-        .paths = std::make_shared<platform::PathMap>(folder_.path()),
-        .procedures = shell::ProcedureRegistry::entryProcedures(),
-        .opened = {},
-        .refreshEInvoiceNames = {},
-    });
-    QAction* item = nullptr;
-    for (QAction* action : frame.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("Davčne stopnje"))
-            item = action;
-    ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isEnabled());
-    item->trigger();
-    QApplication::processEvents();
-    const auto children = frame.findChild<QMdiArea*>()->subWindowList();
-    ASSERT_EQ(children.size(), 1);
-    EXPECT_EQ(children.front()->windowTitle(), QStringLiteral(" ŠIFRANT DAVČNIH STOPENJ"));
-    auto* list = children.front()->findChild<ListView*>();
+    shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
+    QMdiSubWindow* child = testsupport::startFromFrame(frame, QStringLiteral("Davčne stopnje"));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral(" ŠIFRANT DAVČNIH STOPENJ"));
+    auto* list = child->findChild<ListView*>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->controller().rowCount(), 3);
     EXPECT_FALSE(list->controller().selectMode());
-    children.front()->close();
+    child->close();
     QApplication::processEvents();
 }
 

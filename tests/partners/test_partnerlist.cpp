@@ -13,6 +13,7 @@
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
+#include "support/frametest.h"
 #include "support/windowtest.h"
 
 namespace {
@@ -213,30 +214,15 @@ TEST_F(PartnerListTest, ToolbarButtonPartnerjiStartsTheList)
 {
     installPartnerListProcedure();
     shell::Globals globals;
-    shell::MainFrame frame(shell::MainFrameSetup{
-        .data = env_,
-        .globals = globals,
-        .paths = std::make_shared<platform::PathMap>(folder_.path()),
-        .procedures = shell::ProcedureRegistry::entryProcedures(),
-        .opened = {},
-        .refreshEInvoiceNames = {},
-    });
-    QAction* button = nullptr;
-    for (QAction* action : frame.findChildren<QAction*>())
-        if (action->text() == QStringLiteral("PARTNERJI"))
-            button = action;
-    ASSERT_TRUE(button);
-    EXPECT_TRUE(button->isEnabled());
-    button->trigger();
-    QApplication::processEvents();
-    const auto children = frame.findChild<QMdiArea*>()->subWindowList();
-    ASSERT_EQ(children.size(), 1);
-    EXPECT_EQ(children.front()->windowTitle(), QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV"));
-    auto* list = children.front()->findChild<ListView*>();
+    shell::MainFrame frame(testsupport::frameSetup(env_, globals, folder_.path()));
+    QMdiSubWindow* child = testsupport::startFromFrame(frame, QStringLiteral("PARTNERJI"));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV"));
+    auto* list = child->findChild<ListView*>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->controller().rowCount(), 5);
     EXPECT_FALSE(list->controller().selectMode());
-    children.front()->close();
+    child->close();
 }
 
 }  // namespace
