@@ -1,0 +1,139 @@
+#pragma once
+// KnjizenjeZaloge: the stock posting of document lines. A goods line (product kind
+// "B") moves the stock record (ZALOGA) of its warehouse and product when it is
+// added, changed or deleted. The line, its serial numbers (through the line's
+// relations), the stock record and the buy-back register are written in one
+// transaction (the caller's, when one is open): a failure at any step leaves all
+// of them as they were.
+//
+// The stock figures are changed relative to what the record holds inside the
+// transaction; nothing read before it began is written back, so postings of one
+// product by several stations at once all count.
+//
+// What a change or delete takes back comes from the line as stored, read inside the
+// transaction, and is reversed with the stock sign the line was posted with
+// (DOKPROME:PROMETNAZALOGO); a new posting stores the sign it used. The variants
+// that price a line at the moving average store that cost in DOKPROME:NABAVNACENA,
+// so that deleting the line later returns what it took.
+//
+// The average cost of a stock record is its value divided by its quantity while both
+// are above 0, else its last purchase price. A record that is missing starts from 0
+// and takes the signed change; a record left with quantity 0 has value 0.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/core/decimal.h"
+#include "platform/data/fileaccess.h"
+#include "stock/postingcontext.h"
+
+namespace platform::data {
+class DataContext;
+class FileRelations;
+}
+
+namespace stock {
+
+// The window requests that post: the numbers the windows use (ZahtevaOkna).
+enum class PostingRequest : std::uint8_t { Add = 1, Change = 2, Delete = 3 };
+
+// Where the posting comes from; each applies the rule with its own differences.
+enum class PostingVariant : std::uint8_t {
+    // The delivery-note line form: the context's sign, the line costed at the average
+    // (4 places, stored on the line), the buy-back register booked.
+    LineForm,
+    // A copied note: the context's sign, the line's own cost price; numbers kept.
+    Copy,
+    // Lines from a handheld terminal: always "-", the average (4 places, stored on the
+    // line); a new stock record takes the line's net cost as last purchase price; the
+    // line keeps the reading's position as its number.
+    TerminalImport,
+    // A cancelling note's lines: the context's sign, the average (2 places, stored on
+    // the line); a new stock record takes the line's net cost as last purchase price.
+    CancellingNote,
+    // A note made from a pro-forma: always "-", the average (4 places, stored).
+    ProformaNote,
+    // Receipt and return lines, transfer receipts, an order turned into a receipt: the
+    // context's sign, the net purchase price (1 - discount) x price (4 places), which
+    // becomes the last purchase price.
+    Receipt,
+};
+
+enum class PostingOutcome : std::uint8_t {
+    Posted,
+    LineNotWritten,     // the line could not be written (the layer's message was shown)
+    Refused,            // the document is invoiced or closed, or the line was changed or removed meanwhile
+    StockFailed,        // the stock record could not be read or written
+    BuyBackFailed,      // the buy-back register could not be written
+    TransactionFailed,  // the transaction could not begin or commit
+};
+
+struct PostingResult {
+    PostingOutcome outcome = PostingOutcome::Posted;
+    bool ok() const { return outcome == PostingOutcome::Posted; }
+    // The user chose to end the program at the stop prompt.
+    bool ended = false;
+};
+
+// A document's identity: sales type, warehouse, mark, kind, number.
+struct DocumentId {
+    QString vrstaProdaje;
+    std::uint16_t enota = 0;
+    QString oznakaDokumenta;
+    std::uint16_t vrstaPrometa = 0;
+    std::int32_t stevilka = 0;
+};
+
+struct CopyResult {
+    int posted = 0;                  // lines added with their stock
+    PostingResult last;              // the outcome of the line that stopped the loop, else Posted
+    std::int64_t failedLine = 0;     // the source line number that stopped it
+};
+
+class KnjizenjeZaloge {
+public:
+    explicit KnjizenjeZaloge(platform::data::DataContext& data);
+    ~KnjizenjeZaloge();
+    KnjizenjeZaloge(const KnjizenjeZaloge&) = delete;
+    KnjizenjeZaloge& operator=(const KnjizenjeZaloge&) = delete;
+
+    // Opens the files the posting uses (outside any transaction); false when one
+    // cannot be opened (the layer said why). The posting opens them itself when needed.
+    bool open();
+
+    // Posts the line in the context's DOKPROME buffer: Add inserts it (over the record
+    // reserved by priming, numbered, or with its own number for copies and terminal
+    // readings), Change writes it over the stored line, Delete removes the current
+    // line. Messages go through the message service after the transaction has ended.
+    PostingResult post(PostingRequest request, PostingVariant variant, const PostingContext& context);
+
+    // Deletes the document in the context's DOKUMENT buffer with its lines and serial
+    // numbers, returning the stock of its goods lines as `variant` posted it and
+    // removing its buy-back bookings; one transaction.
+    PostingResult deleteDocument(PostingVariant variant, const PostingContext& context);
+
+    // Adds the lines of document `from` to document `to` (which must exist), each line
+    // with its stock in a transaction of its own. Copy keeps the line numbers;
+    // CancellingNote negates the quantities and numbers the lines 1, 2, 3 ... in the
+    // source's order. Stops at the first line that fails.
+    CopyResult copyLines(const DocumentId& from, const DocumentId& to, PostingVariant variant,
+                         const PostingContext& context);
+
+    // For tests: called at the stages of a posting, inside its transaction.
+    enum class Stage : std::uint8_t { LineWritten, StockWritten };
+    static void setStageHook(std::function<void(Stage)> hook);
+
+private:
+    struct Failure;
+    struct Work;
+    platform::data::DataContext& data_;
+    bool opened_ = false;
+    std::vector<platform::data::FileRelations*> openedRelations_;
+    std::vector<platform::data::FileAccess*> openedFiles_;
+};
+
+}  // namespace stock

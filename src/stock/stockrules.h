@@ -1,0 +1,36 @@
+#pragma once
+// The small rules that the stock posting and the stock routines of the line forms
+// share.
+
+#include <QString>
+
+#include "platform/core/decimal.h"
+#include "platform/data/record.h"
+
+namespace stock {
+
+// "+" raises stock, "-" lowers it, anything else leaves it alone.
+inline int signOf(const QString& sign)
+{
+    return sign == u"+" ? 1 : sign == u"-" ? -1 : 0;
+}
+
+// The average cost of a stock record (ZALOGA) to `places` places: its value divided by
+// its quantity while both are above 0, else its last purchase price.
+inline platform::Decimal averageCost(const platform::data::Record& stock, int places)
+{
+    const platform::Decimal quantity = stock.decimal(u"ZALOGA");
+    const platform::Decimal value = stock.decimal(u"VREDNOSTZALOGE");
+    if (quantity > platform::Decimal() && value > platform::Decimal())
+        return *platform::Decimal::divide(value, quantity, places);
+    return stock.decimal(u"ZADNJANABCENA").rounded(places);
+}
+
+// A line's (DOKPROME) cost price net of its discount, exact.
+inline platform::Decimal netCost(const platform::data::Record& line)
+{
+    return (platform::Decimal(1) - line.decimal(u"POPUSTIRABATI") / platform::Decimal(100)) *
+           line.decimal(u"NABAVNACENA");
+}
+
+}  // namespace stock
