@@ -73,6 +73,13 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
         if (ListController* list = form_->list(l)) {
             auto* view = new ListView(*list);
             rowsOf(decl.lists[std::size_t(l)].page)->addRow(view);
+            // While a form that the list called is open, this form takes no input: it
+            // cannot close under the list's form.
+            list->changed = [this, list, shown = list->changed] {
+                if (shown)
+                    shown();
+                setEnabled(!list->formOpen());
+            };
         }
     }
     auto* below = new QHBoxLayout;

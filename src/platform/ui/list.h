@@ -50,6 +50,11 @@ struct ListSortOrder {
     // Values of the key's leading components, in order: the list shows only records
     // that hold them. Read again on every refresh; a change re-reads the list.
     std::vector<ValueSource> range;
+    // Further leading components after `range`: fields of another record of the list's
+    // context, by full name ("SFGRUPE:SIFRA"), read from their buffer as `range` is. A
+    // list bound so to a parent list's highlighted row (ListDeclaration::children)
+    // follows it.
+    std::vector<QString> rangeFrom;
 };
 
 struct CellColours {
@@ -110,6 +115,8 @@ struct RowBands {
     QColor selected;
 };
 
+// A button whose caption is empty is not there: not shown, and its key and menu item
+// do nothing.
 struct ListButtons {
     QString select = QStringLiteral("&Izberi");
     QString insert = QStringLiteral("&Dodaj");
@@ -133,6 +140,7 @@ struct ListExtraButton {
 struct ListDeclaration {
     QString procedure;  // names the settings section of the list's layout and position
     QString title;
+    QString heading;    // a caption over the list (beside others in one window); empty: none
     QString file;       // data-file label
     std::vector<ListSortOrder> sortOrders;  // one per tab; none means one without a key
     RecordTest filter;                      // records shown; empty: all
@@ -151,10 +159,17 @@ struct ListDeclaration {
     // Insert: the list primes the new record (range fields, initial values, reserved
     // number) before it calls the form; a form that primes itself turns this off.
     bool primesInsert = true;
+    // Select: the list opens on the record the caller left in the buffer (read by its
+    // row), when it is still there and shown; else at its start.
+    bool startsAtCallersRecord = false;
     int listControl = 1;        // number of the list control in the layout keys
     bool keepsPosition = true;  // window position kept in the settings section
-    // Lists limited by this list's highlighted row (their ranges read this file's buffer).
+    // Lists limited by this list's highlighted row (their ranges read this file's buffer,
+    // ListSortOrder::rangeFrom); the view shows them beside it.
     std::vector<ListDeclaration> children;
+    // A marker list: Ctrl+click (and Ctrl+Space) marks and unmarks a row, the check box
+    // "Izberi vse" (and Ctrl+A) marks every row of the list, clearing it unmarks them.
+    bool marker = false;
 };
 
 }  // namespace platform::ui

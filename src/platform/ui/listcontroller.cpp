@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "platform/core/text.h"
+#include "platform/ui/lookup.h"
 
 namespace platform::ui {
 namespace {
@@ -118,6 +119,13 @@ bool ListController::open()
     }
     lastRange_ = rangeValues();
     home();
+    if (selectMode() && decl_.startsAtCallersRecord && callerBuffer_->rowId != 0) {
+        file_->restoreBuffer(*callerBuffer_);
+        if (file_->reget(data::Report::Quiet) == data::Status::Ok && accepts(file_->record(), rowTest()))
+            positionOn(file_->saveBuffer(), 0);
+        else
+            home();
+    }
     for (auto& c : children_)
         c->open();
     return true;
@@ -201,7 +209,7 @@ ListController::ActiveKey ListController::findActiveKey() const
         return k;
     const auto& rangeSlots = layout.keys()[std::size_t(tabKey)].members;
     const auto& members = layout.keys()[std::size_t(k.index)].members;
-    const std::size_t n = std::min(order.range.size(), rangeSlots.size());
+    const std::size_t n = std::min(order.range.size() + order.rangeFrom.size(), rangeSlots.size());
     while (std::size_t(k.fixed) < n && std::size_t(k.fixed) < members.size() && members[std::size_t(k.fixed)] == rangeSlots[std::size_t(k.fixed)])
         ++k.fixed;
     return k;
@@ -210,9 +218,13 @@ ListController::ActiveKey ListController::findActiveKey() const
 std::vector<Value> ListController::rangeValues() const
 {
     std::vector<Value> values;
-    if (!decl_.sortOrders.empty())
-        for (const ValueSource& source : decl_.sortOrders[std::size_t(tab_)].range)
-            values.push_back(source ? source() : Value{});
+    if (decl_.sortOrders.empty())
+        return values;
+    const ListSortOrder& order = decl_.sortOrders[std::size_t(tab_)];
+    for (const ValueSource& source : order.range)
+        values.push_back(source ? source() : Value{});
+    for (const QString& field : order.rangeFrom)
+        values.push_back(FieldRef::resolve(ctx_.data(), field).value());
     return values;
 }
 
@@ -674,10 +686,10 @@ void ListController::setQuery(const QString& text, QueryMode mode)
 bool ListController::isAvailable(ListAction action) const
 {
     switch (action) {
-    case ListAction::Select: return selectMode();
-    case ListAction::Insert:
-    case ListAction::Change:
-    case ListAction::Delete: return request_ != Request::View && bool(decl_.form);
+    case ListAction::Select: return selectMode() && !decl_.buttons.select.isEmpty();
+    case ListAction::Insert: return request_ != Request::View && bool(decl_.form) && !decl_.buttons.insert.isEmpty();
+    case ListAction::Change: return request_ != Request::View && bool(decl_.form) && !decl_.buttons.change.isEmpty();
+    case ListAction::Delete: return request_ != Request::View && bool(decl_.form) && !decl_.buttons.remove.isEmpty();
     case ListAction::Close: return !decl_.buttons.close.isEmpty();  // a list on a form has none
     }
     return false;
@@ -803,12 +815,24 @@ void ListController::toggleMark(int row)
     if (row < 0 || row >= rowCount())
         return;
     const std::int64_t id = rowId(row);
-    if (!marked_.erase(id))
-        marked_.insert(id);
+    if (!marks_.ids.erase(id))
+        marks_.ids.insert(id);
     notify();
 }
 
-bool ListController::isMarked(int row) const { return marked_.count(rowId(row)) > 0; }
+bool ListController::isMarked(int row) const { return marks_.contains(rowId(row)); }
+
+void ListController::markAll()
+{
+    marks_ = {true, {}};
+    notify();
+}
+
+void ListController::clearMarks()
+{
+    marks_ = {};
+    notify();
+}
 
 // --- layout ---------------------------------------------------------------------------------
 

@@ -131,10 +131,23 @@ public:
     bool formOpen() const { return formOpen_; }
 
     // --- marking -----------------------------------------------------------------
+    // The marks of a marker list by row id: every row but the exceptions once all were
+    // marked, else the rows marked one by one. A value: a pass takes its own copy.
+    struct Marks {
+        bool all = false;
+        std::set<std::int64_t> ids;  // marked rows; with `all`: the rows unmarked since
+        bool contains(std::int64_t id) const { return all != (ids.count(id) > 0); }
+        bool empty() const { return !all && ids.empty(); }
+    };
     void toggleMark(int row);
     bool isMarked(int row) const;
-    const std::set<std::int64_t>& markedIds() const { return marked_; }
-    void clearMarks() { marked_.clear(); }
+    // The rows marked one by one (empty while all are marked).
+    const std::set<std::int64_t>& markedIds() const { return marks_.all ? noIds_ : marks_.ids; }
+    const Marks& marks() const { return marks_; }
+    // "Izberi vse": every row of the list, also those not on the page.
+    void markAll();
+    void clearMarks();
+    bool allMarked() const { return marks_.all && marks_.ids.empty(); }
 
     // --- layout --------------------------------------------------------------------
     // Display order of the columns (declaration numbers, 0-based) and widths.
@@ -236,7 +249,8 @@ private:
     QueryMode queryMode_ = QueryMode::StartsWith;
     std::vector<data::Value> lastRange_;
 
-    std::set<std::int64_t> marked_;
+    Marks marks_;
+    static inline const std::set<std::int64_t> noIds_{};
     ListLayout layout_;
     std::vector<std::unique_ptr<ListController>> children_;
 };

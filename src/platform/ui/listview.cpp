@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -266,7 +268,20 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             enter();
         }
     });
-    layout->addWidget(table_, 1);
+    if (!decl.heading.isEmpty())
+        layout->addWidget(new QLabel(decl.heading, this));
+    if (list_.children().empty()) {
+        layout->addWidget(table_, 1);
+    } else {
+        auto* side = new QHBoxLayout;
+        side->addWidget(table_, 1);
+        for (auto& child : list_.children()) {
+            auto* view = new ListView(*child, this);
+            childViews_.push_back(view);
+            side->addWidget(view, 1);
+        }
+        layout->addLayout(side, 1);
+    }
 
     auto* row = new QHBoxLayout;
     auto addButton = [&](ListAction action, const QString& caption) {
@@ -285,6 +300,15 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         connect(b, &QPushButton::clicked, this, [this, &extra] { pressExtra(list_, extra); });
         extra_.push_back(b);
         row->addWidget(b);
+    }
+    if (decl.marker) {
+        markAll_ = new QCheckBox(QStringLiteral("Izberi vse"), this);
+        markAll_->setToolTip(QStringLiteral("Select all (Ctrl-A)"));
+        connect(markAll_, &QCheckBox::toggled, this, [this](bool all) {
+            if (!syncing_)
+                all ? list_.markAll() : list_.clearMarks();
+        });
+        row->addWidget(markAll_);
     }
     if (decl.recordNote) {
         note_ = new QLineEdit(this);
@@ -323,8 +347,16 @@ void ListView::refresh()
     locator_->setText(list_.locatorText());
     if (note_)
         note_->setText(list_.noteText());
+    if (markAll_)
+        markAll_->setChecked(list_.allMarked());
+    const ListButtons& captions = list_.declaration().buttons;
     for (const auto& [action, b] : buttons_) {
-        b->setVisible(action != ListAction::Select || list_.selectMode());
+        const QString& caption = action == ListAction::Select   ? captions.select
+                                 : action == ListAction::Insert ? captions.insert
+                                 : action == ListAction::Change ? captions.change
+                                 : action == ListAction::Delete ? captions.remove
+                                                                : captions.close;
+        b->setVisible(!caption.isEmpty() && (action != ListAction::Select || list_.selectMode()));
         b->setEnabled(list_.isEnabled(action));
     }
     const auto& extras = list_.declaration().extraButtons;
@@ -410,6 +442,12 @@ bool ListView::key(QKeyEvent* event)
     case Qt::Key_End: list_.end(); return true;
     case Qt::Key_Backspace: list_.locatorBackspace(); refresh(); return true;
     case Qt::Key_F6: openCalendar(table_); return true;
+    case Qt::Key_A:
+        if (ctrl && list_.declaration().marker) {
+            list_.markAll();
+            return true;
+        }
+        break;
     case Qt::Key_Space:
         if (ctrl) {
             list_.toggleMark(list_.highlighted());
@@ -468,6 +506,15 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
                 list_.highlight(index.row());
             buildMenu()->popup(e->globalPos());
             return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress && list_.declaration().marker) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = table_->indexAt(e->position().toPoint());
+            if (index.isValid() && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+                list_.highlight(index.row());
+                list_.toggleMark(index.row());
+                return true;
+            }
         }
         if (event->type() == QEvent::Resize)
             fitPage();

@@ -4,9 +4,12 @@
 // query line, and the buttons. Keys: Enter and double-click select in select mode
 // and change otherwise, Ctrl+Enter changes, Ins inserts, Del deletes, printable
 // keys, Space and Backspace go to the locator, Up/Down/PgUp/PgDn/Home/End move,
-// Ctrl+Space marks; a key of a button of the list's own presses it; F6 opens the calendar pop-up on the focused control (a chosen
+// Ctrl+Space marks; in a marker list Ctrl+click marks too and Ctrl+A ticks "Izberi vse"; a key of a button of the list's own presses it; F6 opens the calendar pop-up on the focused control (a chosen
 // date goes into the query line and runs it); right-click opens "&Insert",
 // "&Change", "&Delete", "&Select" for the connected buttons.
+//
+// The lists that follow the highlighted row (ListDeclaration::children) stand beside
+// the table, each under its heading with its own buttons.
 //
 // The table's columns are as wide as their kept number of characters (codes,
 // numbers and dates counted in digits) or their heading; a list shown in an MDI child
@@ -25,6 +28,7 @@
 
 #include "platform/ui/listcontroller.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
@@ -50,6 +54,10 @@ public:
     QPushButton* button(ListAction action) const;
     QLineEdit* queryBox() const { return query_; }
     QLineEdit* noteField() const { return note_; }
+    // A marker list's "Izberi vse" (nullptr for other lists).
+    QCheckBox* markAllBox() const { return markAll_; }
+    // The views of the lists beside it, in the declaration's order.
+    const std::vector<ListView*>& childViews() const { return childViews_; }
     QTabBar* tabs() const { return tabs_; }
     // The pop-up menu of the list (built on each right-click); for tests.
     QMenu* buildMenu();
@@ -86,6 +94,8 @@ private:
     QLineEdit* note_ = nullptr;
     std::vector<std::pair<ListAction, QPushButton*>> buttons_;
     std::vector<QPushButton*> extra_;
+    QCheckBox* markAll_ = nullptr;
+    std::vector<ListView*> childViews_;
     bool syncing_ = false;
     bool reported_ = false;
     bool fitted_ = false;  // the window was grown to the list once
