@@ -9,6 +9,7 @@
 #include "codelists/notes.h"
 #include "codelists/purposecodes.h"
 #include "codelists/transactionkinds.h"
+#include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     codelists::installEntryProcedures();
     partners::installBankProcedures();
     partners::installPartnerListProcedure();
+    // The partner picker of the unit-partner links.
+    codelists::installLinkPartnerPicker(partners::BrowseSFPARTN);
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -1,5 +1,6 @@
 #include "codelists/entryprocedures.h"
 
+#include "codelists/unitpartnerlinks.h"
 #include "codelists/vatrates.h"
 #include "shell/procedures.h"
 
@@ -8,6 +9,7 @@ namespace codelists {
 void installEntryProcedures()
 {
     shell::installEntryProcedure(u"BrowseSFDDV", &startBrowseSFDDV);
+    shell::installEntryProcedure(u"BrowseSFENPAR", &startBrowseSFENPAR);
 }
 
 }  // namespace codelists

@@ -4,7 +4,8 @@
 namespace codelists {
 
 // Installs them into the shell's entry procedures (shell::installEntryProcedure):
-// "Davčne stopnje" starts BrowseSFDDV. Called once, before the frame is set up.
+// "Davčne stopnje" starts BrowseSFDDV, "Enote - dobavitelji (prenos med skladišči)"
+// BrowseSFENPAR. Called once, before the frame is set up.
 void installEntryProcedures();
 
 }  // namespace codelists

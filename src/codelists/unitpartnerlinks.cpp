@@ -1,0 +1,193 @@
+#include "codelists/unitpartnerlinks.h"
+
+#include "codelists/warehouses.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listview.h"
+
+namespace codelists {
+
+using namespace platform::ui;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+WindowProcedure& partnerPicker()
+{
+    static WindowProcedure picker;
+    return picker;
+}
+
+// The name of the record of `label` whose code (`codeField`, key `key`) the link holds;
+// blank when there is none. The file's buffer is left as it was.
+Value nameOf(DataContext& data, const char16_t* label, const char16_t* key, const char16_t* codeField,
+             std::int64_t code)
+{
+    FileAccess* f = data.file(QStringView(label));
+    if (!f || f->open(Report::Quiet) != Status::Ok)
+        return Value(QString());
+    const auto saved = f->saveBuffer();
+    f->record().clear();
+    f->record().setInteger(QStringView(codeField), code);
+    const bool found = f->fetch(QStringView(key), Report::Quiet) == Status::Ok;
+    const QString name = found ? f->record().text(u"NAZIV") : QString();
+    f->restoreBuffer(saved);
+    (void)f->close(Report::Quiet);
+    return Value(name);
+}
+
+Value unitName(DataContext& data, const Record& link)
+{
+    return nameOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", link.integer(u"ENOTA"));
+}
+
+Value partnerName(DataContext& data, const Record& link)
+{
+    return nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", link.integer(u"SIFRA"));
+}
+
+// The unit's or partner's record of the link's code into its buffer (cleared when the
+// code is 0, the record missing, or the link new).
+void showLinked(FormController& form, const char16_t* label, const char16_t* key, const char16_t* codeField,
+                std::int64_t code)
+{
+    FileAccess& f = *form.file(QStringView(label));
+    f.record().clear();
+    if (code == 0 || form.request() == Request::Insert)
+        return;
+    f.record().setInteger(QStringView(codeField), code);
+    if (f.fetch(QStringView(key), Report::Quiet) != Status::Ok)
+        f.record().clear();
+}
+
+void opening(FormController& form)
+{
+    const Record& link = form.file().record();
+    showLinked(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", link.integer(u"ENOTA"));
+    showLinked(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", link.integer(u"SIFRA"));
+}
+
+// Both codes are required (0 is none), in the checker's words.
+bool complete(FormController& form)
+{
+    const Record& link = form.file().record();
+    const struct {
+        const char16_t* code;
+        const char* prompt;
+        const char16_t* field;
+    } required[] = {{u"ENOTA", "ENOTA", u"SFENOTE:NAZIV"}, {u"SIFRA", "DOBAVITELJ", u"SFPARTN:NAZIV"}};
+    for (const auto& r : required) {
+        if (link.integer(QStringView(r.code)) != 0)
+            continue;
+        const FormDeclaration& d = form.declaration();
+        platform::showMessage(d.requiredTitle,
+                              QString(d.requiredText).replace(QStringLiteral("@PROMPT"),
+                                                              QStringLiteral("\"%1\"").arg(QString::fromUtf8(r.prompt))),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("&OK")}, 1, form.context().window);
+        form.setFocus(form.fieldIndex(QStringView(r.field)));
+        return false;
+    }
+    return true;
+}
+
+void pickPartner(WindowContext& context, Request request, Continuation done)
+{
+    if (partnerPicker())
+        return partnerPicker()(context, request, std::move(done));
+    if (done)
+        done(Response::Cancelled);
+}
+
+}  // namespace
+
+const ListDeclaration& browseSFENPARList()
+{
+    static const ListDeclaration list = [] {
+        ListDeclaration d;
+        d.procedure = QStringLiteral("BrowseSFENPAR");
+        d.title = QStringLiteral(" PREGLED POVEZAVE  ENOTE - PARTNERJEV");
+        d.file = QStringLiteral("SFENPAR");
+        d.sortOrders = {
+            {.caption = QStringLiteral(" PO ŠIFRI"), .key = QStringLiteral("SFENPAR:ENOTAKLJUC"), .locator = LocatorKind::Step},
+            {.caption = QStringLiteral("PO PARTNERJU"),
+             .key = QStringLiteral("SFENPAR:PARTNERKLJUC"),
+             .locator = LocatorKind::Step},
+        };
+        d.columns = {
+            column("ENOTA", "SFENPAR:ENOTA", "@n3", 5).aligned(Qt::AlignRight),
+            column("NAZIV", {}, "@s60", 40).relatedBy(&unitName),
+            column("DOBAVITELJ", "SFENPAR:SIFRA", "@N_8B", 10).aligned(Qt::AlignRight),
+            column("NAZIV", {}, "@s40", 40).relatedBy(&partnerName),
+        };
+        d.buttons.close = QStringLiteral("ZAPRI");
+        d.form = UpdateSFENPAR;
+        d.keepsPosition = false;
+        return d;
+    }();
+    return list;
+}
+
+const FormDeclaration& updateSFENPARForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = QStringLiteral("UpdateSFENPAR");
+        d.file = QStringLiteral("SFENPAR");
+        d.otherFiles = {QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN")};
+        d.title = QStringLiteral("Update the SFENPAR File");
+        d.modePlace = ModePlace::Title;
+        d.modes.view = QStringLiteral("View Record");
+        d.modes.insert = QStringLiteral("Adding a SFENPAR Record");
+        d.modes.change = QStringLiteral("Changing a SFENPAR Record");
+        d.fields = {
+            entryField("SFENOTE:NAZIV", "ENOTA:", "@s60")
+                .withTip("Use Up, Down, AltDown Arrows")
+                .withMsg("Up/Down/AltDown Look Up")
+                .withLookup({.codeField = QStringLiteral("SFENOTE:ENOTA"),
+                             .nameField = QStringLiteral("SFENOTE:NAZIV"),
+                             .target = QStringLiteral("SFENPAR:ENOTA"),
+                             .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                             .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+                             .picker = BrowseSFENOTE}),
+            entryField("SFPARTN:NAZIV", "DOBAVITELJ:", "@s40")
+                .withTip("Use Up, Down, AltDown Arrows")
+                .withMsg("Up/Down/AltDown Look Up")
+                .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                             .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                             .target = QStringLiteral("SFENPAR:SIFRA"),
+                             .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                             .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                             .picker = pickPartner}),
+            entryField("SFPARTN:SIFRA", {}, "@N_8B")
+                .withTip("Šifra partnerja")
+                .withMsg("Šifra poslovnega partnerja")
+                .asReadOnly()
+                .skippedByTab(),
+        };
+        d.opening = opening;
+        d.beforeWrite = complete;
+        d.keepsPosition = false;
+        return d;
+    }();
+    return form;
+}
+
+void BrowseSFENPAR(WindowContext& context, Request request, Continuation done)
+{
+    openList(browseSFENPARList(), context, request, std::move(done));
+}
+
+void UpdateSFENPAR(WindowContext& context, Request request, Continuation done)
+{
+    openForm(updateSFENPARForm(), context, request, std::move(done));
+}
+
+QWidget* startBrowseSFENPAR(WindowContext& context) { return openListChild(browseSFENPARList(), context); }
+
+void installLinkPartnerPicker(WindowProcedure picker) { partnerPicker() = std::move(picker); }
+
+}  // namespace codelists
