@@ -15,6 +15,7 @@
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
+#include "products/groupsuppliers.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     partners::installPartnerListProcedure();
     // The partner picker of the unit-partner links.
     codelists::installLinkPartnerPicker(partners::BrowseSFPARTN);
+    // Product groups with their suppliers: menu, toolbar and the partner form.
+    products::installEntryProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -3,6 +3,9 @@
 // subgroups), partners 7, 65535 and 65536 and one with a 40-character name, units 1 to
 // 3, and the shared globals put back afterwards.
 
+#include <QApplication>
+
+#include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
@@ -58,6 +61,16 @@ protected:
     QStringList groupRows() const
     {
         return sqlRows(QStringLiteral("SELECT sifra || ' ' || rtrim(naziv) FROM sfgrupe ORDER BY sifra"));
+    }
+
+    // The list of the picker window open in the program (one at a time here).
+    static platform::ui::ListController* openPicker()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* view = w->findChild<platform::ui::ListView*>();
+                view && w->isVisible() && !view->controller().isClosed())
+                return &view->controller();
+        return nullptr;
     }
 
     shell::Globals saved_;

@@ -2,9 +2,6 @@
 // in one transaction, a cancelled new group), the group picker beside the subgroups of
 // its highlighted group, and the subgroup picker of one group.
 
-#include <QApplication>
-
-#include "platform/ui/listview.h"
 #include "products/groups.h"
 #include "products/subgroups.h"
 #include "productstest.h"
@@ -231,17 +228,7 @@ TEST_F(GroupPickerTest, LocatorMatchesTheWholeNameWithoutRegardToCase)
 
 // The subgroup picker as the product form calls it: the group from the caller's
 // record, fixed while the picker is open.
-class SubgroupPickerTest : public productstest::GroupsTest {
-protected:
-    // The list of the picker window open in the program (one at a time here).
-    static ListController* openPicker()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* view = w->findChild<ListView*>(); view && w->isVisible() && !view->controller().isClosed())
-                return &view->controller();
-        return nullptr;
-    }
-};
+using SubgroupPickerTest = productstest::GroupsTest;
 
 TEST_F(SubgroupPickerTest, PickerListsTheCallersGroupFixedWhileOpen)
 {

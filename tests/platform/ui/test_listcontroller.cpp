@@ -478,6 +478,26 @@ TEST_F(ListControllerTest, FormThatOutlivesItsListFindsItGone)
 
 // --- marking, colours ----------------------------------------------------------------------
 
+TEST_F(ListControllerTest, MarkAllReachesRowsBeyondThePageAndKeepsLaterExceptions)
+{
+    addNumbered(30);
+    auto list = openList();
+    list->toggleMark(2);
+    list->markAll();
+    EXPECT_TRUE(list->allMarked());
+    list->end();
+    const std::int64_t last = list->rowId(list->highlighted());
+    EXPECT_TRUE(list->isMarked(list->highlighted()));  // never on the page when marked
+    list->toggleMark(list->highlighted());
+    EXPECT_FALSE(list->allMarked());
+    const ListController::Marks marks = list->marks();  // what a pass takes
+    EXPECT_FALSE(marks.contains(last));
+    EXPECT_TRUE(marks.contains(list->rowId(0)));
+    list->clearMarks();
+    EXPECT_TRUE(list->marks().empty());
+    EXPECT_TRUE(marks.all);  // the copy stays as it was taken
+}
+
 TEST_F(ListControllerTest, MarksFollowTheRecordAndColoursComeFromTheColumn)
 {
     addNumbered(12);
