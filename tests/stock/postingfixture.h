@@ -110,6 +110,17 @@ protected:
         return out;
     }
 
+    // How many records a data file holds, counted in a context of its own.
+    std::int64_t records(const char16_t* label)
+    {
+        DataContext other(env_);
+        FileAccess& f = *other.file(label);
+        EXPECT_EQ(f.open(), Status::Ok);
+        const auto n = f.records();
+        EXPECT_EQ(f.close(), Status::Ok);
+        return n.value_or(-1);
+    }
+
     // The stored lines of note `number`, in line order.
     std::vector<Record> storedLines(int number = kNote, const QString& mark = QStringLiteral("I"))
     {

@@ -11,7 +11,6 @@ using namespace stocktest;
 class DocumentTest : public PostingTest {
 protected:
     static Figures F(const char* q, const char* v, const char* p) { return {D(q), D(v), D(p)}; }
-    int rows(const char* table) { return sqlRows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).value(0).toInt(); }
 
     // Makes the note `number` current in the header buffer, as the header form has it.
     void currentHeader(int number)
@@ -51,7 +50,7 @@ TEST_F(DocumentTest, DeletingANoteReturnsItsGoodsLinesStock)
                           {u"ENOTA", std::int64_t{kUnit}}, {u"EAN", kA}, {u"SN", QStringLiteral("SN1")}});
     ASSERT_EQ(stockOf(kA), F("4", "40", "8"));
     ASSERT_EQ(stockOf(kB), F("16", "48", "2"));
-    ASSERT_EQ(rows("artbb"), 2);
+    ASSERT_EQ(records(u"ARTBB"), 2);
     // The average moved meanwhile: the lines return what they took, not today's average.
     {
         DataContext other(env_);
@@ -71,10 +70,9 @@ TEST_F(DocumentTest, DeletingANoteReturnsItsGoodsLinesStock)
     EXPECT_EQ(stockOf(kA), F("10", "120", "8"));
     EXPECT_EQ(stockOf(kB), F("20", "60", "2"));
     EXPECT_TRUE(storedLines().empty());
-    EXPECT_EQ(rows("snstev"), 0);
-    EXPECT_EQ(rows("artbb"), 1);  // the purchase stays
-    EXPECT_EQ(sqlRows(QStringLiteral("SELECT count(*) FROM dokument WHERE stevilkadokumenta = 1")),
-              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(records(u"SNSTEV"), 0);
+    EXPECT_EQ(records(u"ARTBB"), 1);  // the purchase stays
+    EXPECT_EQ(records(u"DOKUMENT"), 0);
     EXPECT_TRUE(messages_.shown().empty());
 }
 

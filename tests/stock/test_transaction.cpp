@@ -30,7 +30,6 @@ protected:
                               {u"VRSTAPROMETA", std::int64_t{kKind}}, {u"STEVILKADOKUMENTA", std::int64_t{kNote}},
                               {u"ENOTA", std::int64_t{kUnit}}, {u"EAN", kA}, {u"SN", sn}});
     }
-    int rows(const char* table) { return sqlRows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).value(0).toInt(); }
     void refuse(const char* table, const char* what)
     {
         runSql(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
@@ -54,7 +53,7 @@ TEST_F(OneTransactionTest, ARefusedStockWriteLeavesLineSerialNumbersStockAndRegi
     PostingResult result = posting_.post(PostingRequest::Delete, PostingVariant::LineForm, context(QStringLiteral("-")));
     EXPECT_EQ(result.outcome, PostingOutcome::StockFailed);
     EXPECT_EQ(storedLines().size(), 1u);
-    EXPECT_EQ(rows("snstev"), 1);
+    EXPECT_EQ(records(u"SNSTEV"), 1);
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown().front().title, QStringLiteral(" OPLA ! - RESNA NAPAKA"));
@@ -67,7 +66,7 @@ TEST_F(OneTransactionTest, ARefusedStockWriteLeavesLineSerialNumbersStockAndRegi
     result = posting_.post(PostingRequest::Add, PostingVariant::LineForm, context(QStringLiteral("-")));
     EXPECT_EQ(result.outcome, PostingOutcome::StockFailed);
     EXPECT_EQ(storedLines().size(), 1u);
-    EXPECT_EQ(rows("artbb"), 1);
+    EXPECT_EQ(records(u"ARTBB"), 1);
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
     EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral(" OPLA ! - RESNA NAPAKA")}));
     EXPECT_EQ(ended_, 0);
@@ -103,7 +102,7 @@ TEST_F(OneTransactionTest, ARefusedBuyBackBookingTakesTheLineAndItsStockBackToo)
               PostingOutcome::BuyBackFailed);
     EXPECT_TRUE(storedLines().empty());
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
-    EXPECT_EQ(rows("artbb"), 1);
+    EXPECT_EQ(records(u"ARTBB"), 1);
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown().front().title, QStringLiteral(" OPOZORILO"));
     EXPECT_TRUE(messages_.shown().front().text.startsWith(u" Napaka pri ažuriranju evidence BB ! || Oznaka : 90 - "));
