@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/filerelations.h"
@@ -120,6 +121,7 @@ struct KnjizenjeZaloge::Failure {
     FileError error;
     FileMessage message = FileMessage::InsertError;
     QString file;
+    QString detail;  // the message's %Message
     explicit operator bool() const { return kind != Kind::None; }
 };
 
@@ -384,10 +386,18 @@ struct KnjizenjeZaloge::Work {
         switch (request) {
         case PostingRequest::Add:
             s = traits.keepsNumber ? line.add() : line.insert(Report::Quiet);
+            if (s != Status::Ok && line.lastError().code == platform::data::DuplicateKey) {
+                // The line's own key (the only unique one) holds its number.
+                Failure f = fail(Failure::Kind::LineWrite, line, FileMessage::DuplicateKey);
+                for (const auto& key : line.storageDef().keys)
+                    if (key.unique) {
+                        f.detail = platform::qs(key.description);
+                        break;
+                    }
+                return f;
+            }
             if (s != Status::Ok)
-                return fail(Failure::Kind::LineWrite, line, line.lastError().code == platform::data::DuplicateKey
-                                                                ? FileMessage::DuplicateKey
-                                                                : FileMessage::InsertError);
+                return fail(Failure::Kind::LineWrite, line, FileMessage::InsertError);
             return {};
         case PostingRequest::Change:
             if (lineRelations.update() != Status::Ok)
@@ -569,7 +579,7 @@ bool report(const F& failure, const Traits& traits, QWidget* window)
     case Kind::LineWrite:
     case Kind::Begin:
     case Kind::Commit:
-        platform::data::showFileMessage(failure.message, {failure.file, failure.error.errorText(), {}, {}});
+        platform::data::showFileMessage(failure.message, {failure.file, failure.error.errorText(), failure.detail, {}});
         return false;
     case Kind::StockRead:
         platform::showMessage(opla,
@@ -634,6 +644,11 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
     if (!open())
         return {PostingOutcome::TransactionFailed};
     Work work(data_, variant, context);
+    // The layer's own checks of the line, before the transaction: their messages do not
+    // keep other stations waiting.
+    if (request != PostingRequest::Delete && !(request == PostingRequest::Add && work.traits.keepsNumber) &&
+        work.line.validateRecord() != Status::Ok)
+        return {PostingOutcome::LineNotWritten};
     const FileAccess::SavedBuffer saved = work.line.saveBuffer();
     const bool joined = data_.inTransaction();
     Failure failure;

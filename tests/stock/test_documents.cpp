@@ -127,6 +127,9 @@ TEST_F(DocumentTest, ACopyKeepsTheLineNumbersAndCostsAndStopsAtALineThatFails)
     EXPECT_EQ(r.posted, 0);
     EXPECT_EQ(r.last.outcome, PostingOutcome::LineNotWritten);
     EXPECT_EQ(r.failedLine, 3);
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().back().text,
+              QStringLiteral("Adding this record creates a duplicate entry for the key:  PO ENOTI, VP IN ŠTEVILKI DOKUMENTA"));
     EXPECT_EQ(storedLines(2).size(), 2u);
     EXPECT_EQ(stockOf(kA), F("7", "66", "8"));
 }

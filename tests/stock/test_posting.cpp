@@ -228,6 +228,17 @@ TEST_F(PostingTest, AnInvoicedOrClosedNoteRefusesWithTheFormsMessage)
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
 }
 
+TEST_F(PostingTest, ALineTheLayerRefusesPostsNothing)
+{
+    setStock(kA, F("10", "100", "8"));
+    fillLine(kA, D("5"));
+    line().setText(u"BLAGOALISTORITEV", QStringLiteral("X"));
+    EXPECT_EQ(posting_.post(R::Add, V::LineForm, context(QStringLiteral("-"))).outcome, PostingOutcome::LineNotWritten);
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
+    EXPECT_EQ(titles(), std::vector<QString>{platform::data::fileMessageTitle(platform::data::FileMessage::ValueError)});
+}
+
 TEST_F(PostingTest, PostingJoinsTheCallersTransaction)
 {
     setStock(kA, F("10", "100", "8"));
