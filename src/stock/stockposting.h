@@ -4,7 +4,9 @@
 // added, changed or deleted. The line, its serial numbers (through the line's
 // relations), the stock record and the buy-back register are written in one
 // transaction (the caller's, when one is open): a failure at any step leaves all
-// of them as they were.
+// of them as they were. A failure inside the caller's transaction makes that one roll
+// back too; a posting in a transaction of its own is tried again when another
+// station changed the stock record under it (a server store).
 //
 // The stock figures are changed relative to what the record holds inside the
 // transaction; nothing read before it began is written back, so postings of one
