@@ -154,6 +154,27 @@ TEST_F(GroupFormTest, TextsFollowTheSupplierSwitch)
     }
 }
 
+TEST_F(GroupFormTest, FormWindowWithItsSubgroupsClosesAfterASubgroupWasAdded)
+{
+    QWidget owner;
+    context_.window = &owner;
+    auto list = openList(browseSFGRUPEList(false));
+    list->trigger(ListAction::Change);  // A skupina, in its window
+    QApplication::processEvents();
+    FormController& group = form();
+    group.list(0)->trigger(ListAction::Insert);
+    FormController& sub = form();
+    ASSERT_NE(&sub, &group);
+    sub.setText(sub.fieldIndex(u"SFPODGRU:NAZIV"), QStringLiteral("Iz okna"));
+    sub.ok();
+    QApplication::processEvents();
+    group.ok();
+    QApplication::processEvents();  // the form's window goes
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(subgroups().filter(QStringLiteral("Iz okna")), QStringList{"1/9 Iz okna"});
+    context_.window = nullptr;
+}
+
 class GroupPickerTest : public productstest::GroupsTest {
 protected:
     platform::data::FileAccess& groups() { return file(u"SFGRUPE"); }

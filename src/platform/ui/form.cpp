@@ -285,10 +285,10 @@ void FormController::openLists()
 
 void FormController::closeLists()
 {
+    // Closed, not destroyed: the form's view still shows them until it goes.
     for (auto it = lists_.rbegin(); it != lists_.rend(); ++it)
         if (*it && !(*it)->isClosed())
             (*it)->close();
-    lists_.clear();
 }
 
 void FormController::okSelected()

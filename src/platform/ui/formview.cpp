@@ -72,6 +72,7 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     for (int l = 0; l < form_->listCount(); ++l) {
         if (ListController* list = form_->list(l)) {
             auto* view = new ListView(*list);
+            listViews_.push_back(view);
             rowsOf(decl.lists[std::size_t(l)].page)->addRow(view);
             // While a form that the list called is open, this form takes no input: it
             // cannot close under the list's form.
@@ -152,7 +153,11 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
         restoreWindowPlacement(*this, *settings, decl.procedure, Sizing::Resizable);
 }
 
-FormView::~FormView() { form_->setListener({}); }
+FormView::~FormView()
+{
+    form_->setListener({});
+    qDeleteAll(listViews_);  // before the form and its lists go
+}
 
 QString FormView::statusText() const { return status_->currentMessage(); }
 

@@ -79,6 +79,7 @@ private:
     QStatusBar* status_ = nullptr;
     std::vector<QFormLayout*> rowLayouts_;  // per field: the layout of its page
     std::vector<QPushButton*> own_;         // the declaration's buttons
+    std::vector<QWidget*> listViews_;       // the views of the form's lists
     bool refreshing_ = false;
 };
 

@@ -188,6 +188,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     const ListDeclaration& decl = list_.declaration();
     setWindowTitle(decl.title);
     auto* layout = new QVBoxLayout(this);
+    if (!decl.heading.isEmpty())
+        layout->addWidget(new QLabel(decl.heading, this));
 
     if (decl.sortOrders.size() > 1) {
         tabs_ = new QTabBar(this);
@@ -268,8 +270,6 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             enter();
         }
     });
-    if (!decl.heading.isEmpty())
-        layout->addWidget(new QLabel(decl.heading, this));
     if (list_.children().empty()) {
         layout->addWidget(table_, 1);
     } else {
