@@ -242,8 +242,11 @@ void GroupSuppliers::passEnded(const std::function<void()>& finished)
                               .arg(lastCount())
                               .arg(platform::clipped(supplier_.name)),
                           MessageIcon::Information, {QStringLiteral("V redu")}, 1, context_.window);
-    if (!groups_->isClosed())
+    if (!groups_->isClosed()) {
         groups_->refresh();
+        for (auto& subgroups : groups_->children())
+            subgroups->refresh();
+    }
     if (finished)
         finished();
 }

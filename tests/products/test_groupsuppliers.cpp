@@ -275,6 +275,7 @@ TEST_F(GroupSuppliersFrameTest, PartnerFormHandsItsPartnerToTheWindow)
     }
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{report(1, "Dobavitelj 7")}));
     EXPECT_EQ(subgroups().filter(QStringLiteral("2/")), (QStringList{"2/1 B ena", "2/7 Dobavitelj 7"}));
+    EXPECT_EQ(columnText(*groups.children()[0], 0), (Texts{"1", "7"}));  // shown at once
     partner.cancel();
     delete window;
     started.reset();
