@@ -1,0 +1,285 @@
+// The amounts of a document: the line values, the VAT groups, the totals that every
+// print, fiscal request, e-invoice and payment takes, the delivery-note line form's
+// path and the two roundings of the delivery-note lists.
+
+#include "invoices/amounts.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+using invoices::AmountLine;
+using invoices::Decimal;
+using invoices::ListRounding;
+using invoices::PriceBasis;
+
+namespace {
+
+Decimal d(std::string_view text)
+{
+    const auto v = Decimal::parse(text);
+    EXPECT_TRUE(v.has_value()) << text;
+    return v.value_or(Decimal());
+}
+
+// quantity, price, discount, rate, reverse-charge rate, cost price
+AmountLine line(std::string_view quantity, std::string_view price, std::string_view discount = "0",
+                std::string_view rate = "22", std::string_view reverseRate = "0", std::string_view cost = "0")
+{
+    AmountLine l;
+    l.quantity = d(quantity);
+    l.price = d(price);
+    l.discount = d(discount);
+    l.rate = d(rate);
+    l.reverseRate = d(reverseRate);
+    l.costPrice = d(cost);
+    return l;
+}
+
+std::string text(const Decimal& v)
+{
+    return v.toString();
+}
+
+const invoices::RateSettings kDefaultRates{d("22"), d("9.5"), d("22"), d("9.5")};
+
+}  // namespace
+
+TEST(LineValues, AreKeptToFourPlacesHalfAwayFromZero)
+{
+    struct Case {
+        AmountLine line;
+        const char *net, *vat, *gross, *reverseVat, *beforeDiscount, *discount, *costValue;
+    };
+    const Case cases[] = {
+        {line("3", "10.333333"), "31.0000", "6.8200", "37.8200", "0", "31.0000", "0.0000", "0.0000"},
+        {line("1.5", "7.77", "10", "9.5"), "10.4895", "0.9965", "11.4860", "0", "11.6550", "1.1655", "0.0000"},
+        // a credit: negative values, rounded away from zero as well
+        {line("-1", "1.00005", "0", "0"), "-1.0001", "0.0000", "-1.0001", "0", "-1.0001", "0.0000", "0.0000"},
+        {line("-2", "10", "0", "22", "0", "6.5"), "-20.0000", "-4.4000", "-24.4000", "0", "-20.0000", "0.0000",
+         "-13.0000"},
+        // reverse charge: no VAT, the reverse-charge VAT apart
+        {line("4", "12.345678", "5", "0", "9.5"), "46.9136", "0.0000", "46.9136", "4.4568", "49.3827", "2.4691",
+         "0.0000"},
+        // a discount of 100 leaves nothing but the cost value
+        {line("2", "15", "100", "22", "0", "9.123456"), "0.0000", "0.0000", "0.0000", "0", "30.0000", "30.0000",
+         "18.2469"},
+    };
+    for (const Case& c : cases) {
+        const auto v = invoices::lineValues(c.line);
+        SCOPED_TRACE(text(c.line.quantity) + " x " + text(c.line.price));
+        EXPECT_EQ(v.net, d(c.net)) << text(v.net);
+        EXPECT_EQ(v.vat, d(c.vat)) << text(v.vat);
+        EXPECT_EQ(v.gross, d(c.gross)) << text(v.gross);
+        EXPECT_EQ(v.reverseVat, d(c.reverseVat));
+        EXPECT_EQ(v.beforeDiscount, d(c.beforeDiscount)) << text(v.beforeDiscount);
+        EXPECT_EQ(v.discount, d(c.discount)) << text(v.discount);
+        EXPECT_EQ(v.costValue, d(c.costValue));
+    }
+}
+
+// One invoice with lines at both rates, at rate 0 and at two reverse-charge rates.
+class MixedInvoice : public ::testing::Test {
+protected:
+    std::vector<AmountLine> lines_{
+        line("3", "10.333333"),                  // 0: 22 %
+        line("1.5", "7.77", "10", "9.5"),        // 1: 9.5 %
+        line("2", "4.999", "0", "0"),            // 2: 0 %
+        line("1", "100", "0", "0", "22"),        // 3: reverse charge 22 %
+        line("4", "12.345678", "5", "0", "9.5"), // 4: reverse charge 9.5 %
+        line("1", "3.33"),                       // 5: 22 % again
+        line("2", "50", "0", "0", "22"),         // 6: reverse charge 22 % again
+    };
+};
+
+TEST_F(MixedInvoice, GroupsByRateAndReverseChargeRateInOrderOfFirstOccurrence)
+{
+    const auto a = invoices::documentAmounts(lines_);
+    struct Group {
+        const char *rate, *reverseRate, *base, *vat, *reverseBase, *reverseVat, *shownRate, *shownBase;
+        std::vector<int> lines;
+    };
+    const Group expected[] = {
+        {"22", "0", "34.33", "7.55", "0", "0", "22", "34.33", {0, 5}},
+        {"9.5", "0", "10.49", "1.00", "0", "0", "9.5", "10.49", {1}},
+        {"0", "0", "10.00", "0.00", "0", "0", "0", "10.00", {2}},
+        // the two reverse-charge rates stay apart, each with its own rate and VAT
+        {"0", "22", "200.00", "0.00", "200.00", "44.00", "22", "0", {3, 6}},
+        {"0", "9.5", "46.91", "0.00", "46.91", "4.46", "9.5", "0", {4}},
+    };
+    ASSERT_EQ(a.groups.size(), std::size(expected));
+    for (std::size_t i = 0; i < a.groups.size(); ++i) {
+        const auto& g = a.groups[i];
+        const Group& e = expected[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g.rate, d(e.rate));
+        EXPECT_EQ(g.reverseRate, d(e.reverseRate));
+        EXPECT_EQ(g.base, d(e.base)) << text(g.base);
+        EXPECT_EQ(g.vat, d(e.vat));
+        EXPECT_EQ(g.reverseBase, d(e.reverseBase));
+        EXPECT_EQ(g.reverseVat, d(e.reverseVat));
+        EXPECT_EQ(g.shownRate(), d(e.shownRate));
+        EXPECT_EQ(g.shownBase(), d(e.shownBase));
+        EXPECT_EQ(g.lines, e.lines);
+    }
+    EXPECT_TRUE(a.hasReverseCharge());
+}
+
+TEST_F(MixedInvoice, PrintFiscalRequestEInvoiceAndPaymentAgreeToTheCent)
+{
+    const auto a = invoices::documentAmounts(lines_);
+    const auto filed = invoices::settingsGroups(a, kDefaultRates);
+
+    EXPECT_EQ(a.net, d("301.73")) << text(a.net);
+    EXPECT_EQ(a.vat, d("8.55")) << text(a.vat);
+    EXPECT_EQ(a.gross, d("310.28")) << text(a.gross);
+    EXPECT_EQ(a.reverseVat, d("48.46")) << text(a.reverseVat);
+    EXPECT_EQ(a.beforeDiscount, d("305.37")) << text(a.beforeDiscount);
+    EXPECT_EQ(a.discount, d("3.64")) << text(a.discount);
+
+    // The print: its recapitulation adds up to its totals.
+    Decimal recapBase, recapVat;
+    for (const auto& g : a.groups) {
+        recapBase += g.base;
+        recapVat += g.vat;
+    }
+    EXPECT_EQ(recapBase, a.net);
+    EXPECT_EQ(recapVat, a.vat);
+    EXPECT_EQ(a.beforeDiscount - a.discount, a.net);
+    const Decimal printTotal = a.gross;
+
+    // The fiscal request: its groups, every line matched.
+    EXPECT_TRUE(filed.unmatched.empty());
+    EXPECT_EQ(filed.higherBase, d("34.33")) << text(filed.higherBase);
+    EXPECT_EQ(filed.higherVat, d("7.55")) << text(filed.higherVat);
+    EXPECT_EQ(filed.lowerBase, d("10.49")) << text(filed.lowerBase);
+    EXPECT_EQ(filed.lowerVat, d("1.00")) << text(filed.lowerVat);
+    EXPECT_EQ(filed.zeroBase, d("10.00")) << text(filed.zeroBase);
+    EXPECT_EQ(filed.reverseHigherBase, d("200.00")) << text(filed.reverseHigherBase);
+    EXPECT_EQ(filed.reverseHigherVat, d("44.00")) << text(filed.reverseHigherVat);
+    EXPECT_EQ(filed.reverseLowerBase, d("46.91")) << text(filed.reverseLowerBase);
+    EXPECT_EQ(filed.reverseLowerVat, d("4.46")) << text(filed.reverseLowerVat);
+    EXPECT_EQ(filed.reverseVat(), a.reverseVat);
+    const Decimal fiscalTotal = filed.matchedGross();
+
+    // The e-invoice: bases (the reverse-charged ones with the zero rate) plus taxes is
+    // its total; before discount less the discounts is the bases.
+    const Decimal eBases = filed.higherBase + filed.lowerBase + filed.zeroBase + filed.reverseBase();
+    const Decimal eTaxes = filed.higherVat + filed.lowerVat;
+    EXPECT_EQ(eBases + eTaxes, a.gross);
+    EXPECT_EQ(a.beforeDiscount - a.discount, eBases);
+    const Decimal eInvoiceTotal = a.gross;
+
+    const Decimal payment = a.gross;
+    EXPECT_EQ(fiscalTotal, printTotal);
+    EXPECT_EQ(eInvoiceTotal, printTotal);
+    EXPECT_EQ(payment, printTotal);
+}
+
+TEST(DocumentAmounts, SumsAreRoundedOnceNotLineByLine)
+{
+    // Three lines of 0.005: 0.015 rounds to 0.02 once; rounded line by line they
+    // would make 0.03.
+    const std::vector<AmountLine> lines(3, line("1", "0.005", "0", "0"));
+    const auto a = invoices::documentAmounts(lines);
+    EXPECT_EQ(a.net, d("0.02")) << text(a.net);
+    EXPECT_EQ(a.gross, d("0.02")) << text(a.gross);
+}
+
+TEST(DocumentAmounts, NoLinesGiveZeroTotalsAndNoGroups)
+{
+    const auto a = invoices::documentAmounts({});
+    EXPECT_TRUE(a.groups.empty());
+    EXPECT_TRUE(a.gross.isZero());
+    EXPECT_FALSE(a.hasReverseCharge());
+}
+
+TEST(SettingsGroups, LinesMatchingNoSettingAreNamedAndLeftOut)
+{
+    std::vector<AmountLine> lines{line("1", "10"), line("2", "5", "0", "20"), line("1", "10", "0", "0", "5")};
+    lines[1].vatCode = 7;
+    lines[1].name = QStringLiteral("Vijak M8");
+    const auto a = invoices::documentAmounts(lines);
+    const auto filed = invoices::settingsGroups(a, kDefaultRates);
+    EXPECT_EQ(filed.unmatched, (std::vector<int>{1, 2}));
+    EXPECT_EQ(filed.matchedGross(), d("12.20")) << text(filed.matchedGross());
+    EXPECT_EQ(invoices::unmatchedRatesText(lines[1]),
+              QStringLiteral(" Davčna stopnja ne ustreza tistim v nastavitvah !| Stopnja : 20| Obrnjena : 0 | Šifra: "
+                             "7| Postavka računa: Vijak M8"));
+    EXPECT_EQ(invoices::unmatchedRatesText(line("1", "1", "0", "9.50")).section(u'|', 1, 1),
+              QStringLiteral(" Stopnja : 9.5"));
+}
+
+TEST(LineFormAmounts, FollowTheLineFormsPlaces)
+{
+    struct Case {
+        AmountLine line;
+        const char* lastPurchase;
+        PriceBasis basis;
+        const char *netUnit, *grossUnit, *grossValue, *margin, *reverseVat, *costValue;
+    };
+    const Case cases[] = {
+        {line("3", "10", "10", "22", "0", "5.5"), "6", PriceBasis::Sale, "9.0000", "10.9800", "32.9400", "50.00", "0",
+         "16.5000"},
+        // a discount of 100: prices 0, margin -100
+        {line("1", "10", "100"), "5", PriceBasis::Sale, "0.0000", "0.0000", "0.0000", "-100.00", "0", "0.0000"},
+        // no last purchase price: no margin
+        {line("1", "10"), "0", PriceBasis::Sale, "10.0000", "12.2000", "12.2000", "0", "0", "0.0000"},
+        // shrinkage: the price with VAT is the price without it
+        {line("2", "7.123456", "10", "22"), "7", PriceBasis::Shrinkage, "6.4111", "7.123456", "14.2469", "-8.41", "0",
+         "0.0000"},
+        // reverse charge, and half away from zero in the fourth place
+        {line("2", "100", "5", "0", "22"), "0", PriceBasis::Sale, "95.0000", "95.0000", "190.0000", "0", "41.8000",
+         "0.0000"},
+        {line("1", "1.00005", "0", "0"), "3", PriceBasis::Sale, "1.0001", "1.0001", "1.0001", "-66.66", "0", "0.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.line.price));
+        const auto v = invoices::lineFormAmounts(c.line, d(c.lastPurchase), c.basis);
+        EXPECT_EQ(v.netUnitPrice, d(c.netUnit)) << text(v.netUnitPrice);
+        EXPECT_EQ(v.grossUnitPrice, d(c.grossUnit)) << text(v.grossUnitPrice);
+        EXPECT_EQ(v.grossValue, d(c.grossValue)) << text(v.grossValue);
+        EXPECT_EQ(v.margin, d(c.margin));
+        EXPECT_EQ(v.reverseVat, d(c.reverseVat));
+        EXPECT_EQ(v.costValue, d(c.costValue));
+    }
+}
+
+TEST(ListTotals, TwoLinesOfOnePointZeroZeroFiveSumDifferentlyInTheTwoDisplays)
+{
+    const std::vector<AmountLine> lines(2, line("1", "1.005", "0", "0", "0", "0.5"));
+    const auto byTwo = invoices::listTotals(lines, ListRounding::LinesTo2);
+    EXPECT_EQ(byTwo.net, d("2.02")) << text(byTwo.net);  // 1.01 + 1.01
+    const auto byFour = invoices::listTotals(lines, ListRounding::LinesTo4);
+    EXPECT_EQ(byFour.net, d("2.0100")) << text(byFour.net);
+    EXPECT_EQ(byFour.net.toString(2), "2.01");
+    EXPECT_EQ(byFour.lines, 2);
+    EXPECT_EQ(byFour.costValue, d("1.0000")) << text(byFour.costValue);
+}
+
+TEST(ListLineValues, TakeTheValueWithVatFromTheirOwnValueWithout)
+{
+    struct Case {
+        AmountLine line;
+        ListRounding rounding;
+        const char *net, *gross;
+    };
+    const Case cases[] = {
+        // to 2 places the value with VAT comes from the rounded value without
+        {line("1", "0.0045"), ListRounding::LinesTo2, "0.00", "0.00"},
+        // to 4 places from the unrounded one
+        {line("1", "0.000045"), ListRounding::LinesTo4, "0.0000", "0.0001"},
+        {line("1", "0.0045"), ListRounding::LinesTo4, "0.0045", "0.0055"},
+        {line("-1", "1.005", "0", "0"), ListRounding::LinesTo2, "-1.01", "-1.01"},
+        // a 100 % discount: no value, the purchase value stays
+        {line("2", "3", "100", "22", "0", "1.5"), ListRounding::LinesTo2, "0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.line.price));
+        const auto v = invoices::listLineValues(c.line, c.rounding);
+        EXPECT_EQ(v.net, d(c.net)) << text(v.net);
+        EXPECT_EQ(v.gross, d(c.gross)) << text(v.gross);
+        EXPECT_EQ(v.costValue, (c.line.quantity * c.line.costPrice).rounded(4));
+    }
+}
