@@ -1,6 +1,8 @@
 #include "codelists/warehouses.h"
 
+#include "platform/data/context.h"
 #include "platform/ui/listview.h"
+#include "shell/recordlookup.h"
 
 namespace codelists {
 
@@ -68,5 +70,12 @@ void UpdateSFENOTE(WindowContext& context, Request request, Continuation done)
 }
 
 QWidget* startBrowseSFENOTE(WindowContext& context) { return openListChild(browseSFENOTEList(), context); }
+
+platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit)
+{
+    const auto stored = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                         [unit](platform::data::Record& r) { r.setInteger(u"ENOTA", unit); });
+    return stored ? stored->day(u"PROMETZAKLJUCENDODATUMA") : platform::kNoDate;
+}
 
 }  // namespace codelists

@@ -8,6 +8,9 @@
 // (ENOTA, NAZIV, TIP, PROMETZAKLJUCENDODATUMA ...). Units are added, changed and
 // deleted from the picker too.
 
+#include <cstdint>
+
+#include "platform/core/dates.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
 
@@ -23,6 +26,11 @@ void BrowseSFENOTE(platform::ui::WindowContext& context, platform::ui::Request r
                    platform::ui::Continuation done);
 void UpdateSFENOTE(platform::ui::WindowContext& context, platform::ui::Request request,
                    platform::ui::Continuation done);
+// The date up to which the unit's turnover is closed (SFENOTE:PROMETZAKLJUCENDODATUMA),
+// read from the stored unit in `data` (inside its transaction when one is open) without
+// disturbing the SFENOTE buffer; no date when the unit does not exist or cannot be read.
+platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit);
+
 // The list started on its own: the content of its MDI child (nullptr when it cannot open).
 QWidget* startBrowseSFENOTE(platform::ui::WindowContext& context);
 

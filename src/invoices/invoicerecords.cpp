@@ -1,0 +1,102 @@
+#include "invoices/invoicerecords.h"
+
+#include "codelists/warehouses.h"
+#include "platform/data/context.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+using platform::data::Record;
+using platform::data::Status;
+using platform::ui::Request;
+
+InvoiceId InvoiceId::of(const Record& r)
+{
+    return {r.text(u"VRSTAPRODAJE"), r.text(u"OZNAKADOKUMENTA"), static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
+            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
+}
+
+void InvoiceId::setInto(Record& r) const
+{
+    r.setText(u"VRSTAPRODAJE", vrstaProdaje);
+    r.setText(u"OZNAKADOKUMENTA", oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", stevilkaDokumenta);
+}
+
+InvoiceLineId InvoiceLineId::of(const Record& line)
+{
+    return {InvoiceId::of(line), static_cast<std::uint16_t>(line.integer(u"POSTAVKADOKUMENTA"))};
+}
+
+void InvoiceLineId::setInto(Record& line) const
+{
+    invoice.setInto(line);
+    line.setInteger(u"POSTAVKADOKUMENTA", postavkaDokumenta);
+}
+
+std::uint16_t deliveryInvoiceKind(const shell::Globals& settings)
+{
+    return settings.VRSTAPROMETARACUN != 0 ? settings.VRSTAPROMETARACUN : 51;
+}
+
+Status primeInvoiceHeader(platform::data::FileAccess& racuni, const InvoiceId& identity, std::uint16_t unit,
+                          const shell::Globals& settings)
+{
+    Record& r = racuni.record();
+    r.clear();
+    InvoiceId{identity.vrstaProdaje, identity.oznakaDokumenta, identity.vrstaPrometa, 0}.setInto(r);
+    r.setInteger(u"ENOTA", unit);
+    r.setText(u"NACINPLACILA", QStringLiteral("B"));
+    r.setText(u"NACINDODELJEVANJASTEVILK", settings.Stevilcenje);
+    r.setText(u"OZNAKAPOSLOVNIPROSTOR", settings.Prostor);
+    r.setText(u"OZNAKANAPRAVE", settings.Naprava);
+    return racuni.prime(platform::data::Priming::KeepBuffer);
+}
+
+void Protection::show(QWidget* parent) const
+{
+    if (verdict == Verdict::Allowed || text.isEmpty())
+        return;
+    platform::showMessage(title, text, platform::MessageIcon::Exclamation, {button}, 1, parent);
+}
+
+Protection protectionOf(const Record& header, platform::DayNumber closedTo, Request request,
+                        std::uint16_t correctionsAllowed)
+{
+    if (request == Request::View || request == Request::Select || request == Request::None)
+        return {};
+    const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
+    if (date > 0 && date <= closedTo)
+        return {Protection::Verdict::Refused, QStringLiteral("OPOZORILO"),
+                QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !"), QStringLiteral("ZAPRI")};
+    if (header.day(u"DATUMIZPISADOKUMENTA") == platform::kNoDate)
+        return {};
+    if (request == Request::Delete)
+        return correctionsAllowed != 0
+                   ? Protection{}
+                   : Protection{Protection::Verdict::Refused, QStringLiteral(" OPOZORILO"),
+                                QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !"),
+                                QStringLiteral("OK")};
+    return {Protection::Verdict::Warned, QStringLiteral(" OPOZORILO"),
+            QStringLiteral(" Izpisanega računa ni priporočljivo spreminjati, sploh pa ne brisati !|| Delate na lastno "
+                           "odgovornost."),
+            QStringLiteral("Zapri")};
+}
+
+Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, Request request,
+                            std::uint16_t correctionsAllowed)
+{
+    if (request == Request::View)
+        return {};
+    const auto header =
+        shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    if (!header)
+        return {Protection::Verdict::Refused, {}, {}, {}};
+    const auto unit = static_cast<std::uint16_t>(header->integer(u"ENOTA"));
+    return protectionOf(*header, codelists::closedToDate(data, unit), request, correctionsAllowed);
+}
+
+}  // namespace invoices

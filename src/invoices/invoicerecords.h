@@ -1,0 +1,94 @@
+#pragma once
+// Invoice records (RACUNI headers, RACPROME lines): the identities of an invoice and
+// of its line, the numbering of a new invoice, and the protection of a printed or
+// closed invoice.
+//
+// An invoice number counts per sales type, mark and kind (RACUNI:STEVILKAKLJUC),
+// across all warehouses, shared by the invoices made from delivery notes and the
+// service invoices. The data layer's numbering takes it in the transaction that adds
+// the header (the caller's, when one is open): primeInvoiceHeader adds the new header
+// at once to reserve its number; a header built whole (a transfer of delivery notes)
+// gets it from FileAccess::insert, whatever number its buffer held. Nothing looks
+// a number up before: the first invoice of a kind is 1, whatever other kinds hold.
+
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/core/dates.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/windowcontext.h"
+
+class QWidget;
+
+namespace shell {
+struct Globals;
+}
+
+namespace invoices {
+
+// An invoice: RACUNI:STEVILKAKLJUC. The same fields name the invoice of a line.
+struct InvoiceId {
+    QString vrstaProdaje;
+    QString oznakaDokumenta;
+    std::uint16_t vrstaPrometa = 0;
+    std::int32_t stevilkaDokumenta = 0;
+
+    static InvoiceId of(const platform::data::Record& headerOrLine);
+    void setInto(platform::data::Record& headerOrLine) const;
+    friend bool operator==(const InvoiceId&, const InvoiceId&) = default;
+};
+
+// A line: the invoice and RACPROME:POSTAVKADOKUMENTA (RACPROME:STEVILKAKLJUC).
+struct InvoiceLineId {
+    InvoiceId invoice;
+    std::uint16_t postavkaDokumenta = 0;
+
+    static InvoiceLineId of(const platform::data::Record& line);
+    void setInto(platform::data::Record& line) const;
+    friend bool operator==(const InvoiceLineId&, const InvoiceLineId&) = default;
+};
+
+// The transaction kind of invoices made from delivery notes: the setting
+// "VrstaPrometaRacun", 51 when it is 0.
+std::uint16_t deliveryInvoiceKind(const shell::Globals& settings);
+
+// A new invoice of `identity` (its number ignored) in warehouse `unit`: a cleared
+// record with the identity and unit, payment "B" (non-cash), the fiscal marks of the
+// settings (Stevilcenje, Prostor, Naprava), then the dictionary's priming
+// (RACUNI:STATUSPARTNERJA "D"); numbered and added at once. `racuni` is the RACUNI
+// file (open); its buffer holds the new header with its number when Ok.
+platform::data::Status primeInvoiceHeader(platform::data::FileAccess& racuni, const InvoiceId& identity,
+                                          std::uint16_t unit, const shell::Globals& settings);
+
+// --- protection -----------------------------------------------------------------------
+
+// What the invoice lists and the header form do before a change or a deletion.
+struct Protection {
+    enum class Verdict : std::uint8_t { Allowed, Warned, Refused };
+    Verdict verdict = Verdict::Allowed;
+    QString title;
+    QString text;
+    QString button;
+
+    bool allows() const { return verdict != Verdict::Refused; }
+    // Shows the warning or refusal (nothing when allowed); exclamation icon.
+    void show(QWidget* parent = nullptr) const;
+};
+
+// The protection of the invoice whose stored header is `header`, against its
+// warehouse's closed-to date, for `request`: viewing is always allowed; a closed
+// invoice (dated above 0 and not after the closed-to date) can only be viewed; a
+// printed one is deleted only when corrections are allowed ("Popravki" not 0), and a
+// change of a printed one is warned against.
+Protection protectionOf(const platform::data::Record& header, platform::DayNumber closedTo,
+                        platform::ui::Request request, std::uint16_t correctionsAllowed);
+
+// The same for invoice `id` as stored in `data` (inside its transaction when one is
+// open), with the closed-to date of its own warehouse; the buffers of RACUNI and
+// SFENOTE are left as they were. An invoice that cannot be read is refused with
+// nothing to show.
+Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, platform::ui::Request request,
+                            std::uint16_t correctionsAllowed);
+
+}  // namespace invoices

@@ -1,0 +1,23 @@
+#pragma once
+// Reading one record beside whatever a window holds in the same file: the file's
+// record buffer and position are as they were afterwards, so a rule can look a
+// stored record up (a document header, a warehouse, a transaction kind) inside the
+// caller's context and transaction without disturbing the window that uses the file.
+
+#include <functional>
+#include <optional>
+
+#include <QStringView>
+
+#include "platform/data/fileaccess.h"
+
+namespace shell {
+
+// The record of `file` whose `key` components `setKey` puts into a cleared buffer; the
+// file is opened for the read when it is not open. Nothing when there is none or the
+// read failed; `status` (when given) tells which. No message is shown.
+std::optional<platform::data::Record> readAside(platform::data::FileAccess& file, QStringView key,
+                                                const std::function<void(platform::data::Record&)>& setKey,
+                                                platform::data::Status* status = nullptr);
+
+}  // namespace shell
