@@ -46,4 +46,19 @@ shell::DocumentContext NoteContext::document() const
     return d;
 }
 
+stock::PostingContext NoteContext::posting(QWidget* window) const
+{
+    stock::PostingContext p;
+    p.vrstaProdaje = vrstaProdaje;
+    p.oznakaDokumenta = oznakaDokumenta;
+    p.vrstaPrometa = vrstaPrometa;
+    p.enota = enota;
+    p.prometNaZalogo = prometNaZalogo;
+    p.kaloSifra = sifraKalo;
+    p.vrstaPrometaLP = vrstaPrometaLP;
+    p.lastnaPoraba = lastnaPoraba;
+    p.window = window;
+    return p;
+}
+
 }  // namespace delivery

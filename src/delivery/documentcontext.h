@@ -15,6 +15,7 @@
 
 #include "platform/core/dates.h"
 #include "shell/procedures.h"
+#include "stock/postingcontext.h"
 
 namespace platform::data {
 class DataContext;
@@ -49,8 +50,11 @@ struct NoteContext {
 
     // The document context to hand to a window this one starts.
     shell::DocumentContext document() const;
+    // What the stock posting of the note's lines takes of it; its messages belong to
+    // `window`, its day is the clock's.
+    stock::PostingContext posting(QWidget* window = nullptr) const;
 
-    bool isShrinkage() const { return vrstaPrometa == sifraKalo; }
+    bool isShrinkage() const { return sifraKalo != 0 && vrstaPrometa == sifraKalo; }
     bool isOwnConsumption() const { return vrstaPrometa == vrstaPrometaLP; }
     // A note dated `date` lies in the closed period: above 0 and not after the
     // closed-to date.

@@ -99,6 +99,18 @@ TEST_F(NoteRecordsTest, TheContextComesFromTheWindowTheSettingsAndTheStoredUnitA
     EXPECT_FALSE(unknown.lastnaPoraba);
     EXPECT_TRUE(unknown.isShrinkage());
 
+    // The stock posting of the note's lines takes the same context.
+    const stock::PostingContext posting = own.posting();
+    EXPECT_EQ(posting.vrstaProdaje, u"V");
+    EXPECT_EQ(posting.oznakaDokumenta, u"I");
+    EXPECT_EQ(posting.vrstaPrometa, 33);
+    EXPECT_EQ(posting.enota, 1);
+    EXPECT_EQ(posting.prometNaZalogo, u"-");
+    EXPECT_EQ(posting.kaloSifra, 37);
+    EXPECT_EQ(posting.vrstaPrometaLP, 33);
+    EXPECT_TRUE(posting.lastnaPoraba);
+    EXPECT_EQ(unknown.posting().shrinkage(), unknown.isShrinkage());
+
     // A later change of the settings does not reach a context already built.
     settings_.KALOSIFRA = 33;
     EXPECT_FALSE(own.isShrinkage());
