@@ -176,6 +176,17 @@ struct Globals {
     platform::Decimal DealerMarza;    // 7.2, dealer margin (%): "DealerMarza"
     Text<3> NabavnaEnakaProdajni;     // "D": purchase price proposed from the selling price: "NabavnaEnakaProdajni"
 
+    // --- the values the price calculations share ------------------------------------
+    // A calculation works on copies while its window is open and leaves its values here
+    // when it closes, so the next calculation shows them. MARZANADROBNO and
+    // MarzaNaDebelo above are the margins last worked on. Whether a caller takes a
+    // calculation's results is the answer of that call, never a flag kept here.
+    platform::Decimal NETONABAVNACENA;        // 13.4, the purchase price last worked on
+    platform::Decimal ZADNJANABCENA;          // 13.4, the last purchase price of the product worked on
+    platform::Decimal CENABREZDDV;            // 13.4, the price without VAT last worked out
+    platform::Decimal CENAZDDV;               // 13.4, the price with VAT last worked out
+    platform::Decimal TRENUTNAZALOGAIZDELKA;  // 11.3, the stock of the product worked on
+
     // --- section "NOVIDDV" of ".\KAL.INI" ------------------------------------------
     std::uint16_t NovaSifraVisja = 0;  // code of the new higher VAT rate: "NovaSifraVisja"
     platform::Decimal NOVIDDVVISJI;    // 7.2, the new higher VAT rate (%): "NoviDDVvisji"

@@ -1,0 +1,61 @@
+#include "products/calcentries.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace products::calc {
+
+NumberEntry::NumberEntry(QString picture, QWidget* parent)
+    : QLineEdit(parent), picture_(platform::Picture::parse(picture))
+{
+    setAlignment(Qt::AlignRight);
+}
+
+void NumberEntry::show(const platform::Decimal& value)
+{
+    setText(picture_.format(value).trimmed());
+    setModified(false);
+}
+
+std::optional<platform::Decimal> NumberEntry::typed() const
+{
+    if (!isModified())
+        return std::nullopt;
+    if (text().trimmed().isEmpty())
+        return platform::Decimal();
+    return picture_.deformatNumber(text());
+}
+
+void NumberEntry::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (entered)
+        entered();
+}
+
+void NumberEntry::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (left)
+        left(typed());
+}
+
+void NumberEntry::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on, as Tab does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+QLineEdit* displayField(const QString& text, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+}  // namespace products::calc

@@ -1,0 +1,55 @@
+#pragma once
+// What the price calculators' windows share: number entries that show their value
+// through a picture and tell when they are entered and left, Enter acting as Tab,
+// and finding a calculator's dialog open for a window context.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+
+#include "platform/core/decimal.h"
+#include "platform/core/picture.h"
+
+namespace products::calc {
+
+// A number entry. `entered` runs when it receives the focus; `left` when it loses it,
+// with the typed value when the user edited the text (nothing when not, or when the
+// text is not a number, which then shows the value again).
+class NumberEntry : public QLineEdit {
+public:
+    NumberEntry(QString picture, QWidget* parent = nullptr);
+
+    void show(const platform::Decimal& value);
+    // The typed value when the text was edited since it was last shown.
+    std::optional<platform::Decimal> typed() const;
+
+    std::function<void()> entered;
+    std::function<void(std::optional<platform::Decimal>)> left;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    platform::Picture picture_;
+};
+
+// A shown value: the picture's text in a read-only field that never takes the focus.
+QLineEdit* displayField(const QString& text, QWidget* parent = nullptr);
+
+// The dialog of type T shown for `context` (its context() is that one), the one opened
+// last; nullptr when none.
+template <class T, class Context>
+T* openDialogFor(const Context& context)
+{
+    T* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = dynamic_cast<T*>(w); d && d->isVisible() && &d->context() == &context)
+            found = d;
+    return found;
+}
+
+}  // namespace products::calc
