@@ -16,6 +16,8 @@
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
 #include "products/groupsuppliers.h"
+    // The general price calculator: toolbar.
+#include "products/generalcalc.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     codelists::installLinkPartnerPicker(partners::BrowseSFPARTN);
     // Product groups with their suppliers: menu, toolbar and the partner form.
     products::installEntryProcedures();
+    // The general price calculator: toolbar.
+    products::installGeneralCalculatorProcedure();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;
