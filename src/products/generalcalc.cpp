@@ -203,6 +203,16 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // The focus goes to "Nabavna cena" once the frame has shown the window.
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            QMetaObject::invokeMethod(this, [this] { entries_[0]->setFocus(); }, Qt::QueuedConnection);
+        }
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         calc_.close();
@@ -259,6 +269,7 @@ private:
     calc::NumberEntry* entries_[kFieldCount] = {};
     QLineEdit* rezultat_ = nullptr;
     QPushButton* zapri_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 }  // namespace
