@@ -29,6 +29,8 @@ std::optional<platform::Decimal> NumberEntry::typed() const
 void NumberEntry::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Typing replaces the value shown, as in every entry of the old windows.
+    QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
     if (entered)
         entered();
 }
