@@ -54,6 +54,7 @@ auto slot(Row& row, Field field) -> decltype((row.purchase))
 
 KalkulacijaSplosna::KalkulacijaSplosna(platform::data::DataContext& data, shell::Globals& shared) : shared_(shared)
 {
+    const platform::ProcedureScope scope(kProcedure);
     if (!shared_.NOVIDDVVISJI.isZero()) {
         row_.rate = shared_.NOVIDDVVISJI.rounded(kMarginPlaces);
     } else if (platform::data::FileAccess* sfddv = data.file(u"SFDDV");
@@ -124,7 +125,6 @@ public:
     explicit GeneralCalcWindow(platform::ui::WindowContext& context)
         : context_(context), calc_(context.data(), shell::globals())
     {
-        platform::ErrorReporter::instance().enterProcedure(KalkulacijaSplosna::kProcedure, this);
         setWindowTitle(KalkulacijaSplosna::kTitle);
         setObjectName(KalkulacijaSplosna::kProcedure);
         const QString pictures[kFieldCount] = {
@@ -196,11 +196,7 @@ public:
         entries_[0]->setFocus();
     }
 
-    ~GeneralCalcWindow() override
-    {
-        calc_.close();
-        platform::ErrorReporter::instance().leaveProcedure();
-    }
+    ~GeneralCalcWindow() override { calc_.close(); }
 
 protected:
     void showEvent(QShowEvent* event) override

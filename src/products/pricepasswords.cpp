@@ -1,6 +1,5 @@
 #include "products/pricepasswords.h"
 
-#include "platform/services/errorreporter.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
@@ -78,7 +77,6 @@ QPixmap keyPicture()
 GesloArtDialog::GesloArtDialog(platform::ui::WindowContext& context, GesloArt::Kind kind, QWidget* parent)
     : QDialog(parent), context_(context), geslo_(kind, shell::globals().GesloDostopa)
 {
-    platform::ErrorReporter::instance().enterProcedure(geslo_.procedure(), this);
     context_.zahtevaOkna = platform::ui::Request::None;
     context_.odzivOkna = platform::ui::Response::None;
     setWindowTitle(GesloArt::kTitle);
@@ -126,7 +124,6 @@ GesloArtDialog::GesloArtDialog(platform::ui::WindowContext& context, GesloArt::K
 GesloArtDialog::~GesloArtDialog()
 {
     geslo_.close();
-    platform::ErrorReporter::instance().leaveProcedure();
 }
 
 GesloArtDialog* GesloArtDialog::openFor(const platform::ui::WindowContext& context)

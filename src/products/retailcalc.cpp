@@ -98,6 +98,7 @@ bool RetailCalcResult::applyTo(platform::data::Record& artikli) const
 KalkulacijaMP::KalkulacijaMP(platform::data::DataContext& data, RetailCalcProduct product, shell::Globals& shared)
     : shared_(shared), product_(std::move(product))
 {
+    const platform::ProcedureScope scope(kProcedure);
     // The values last worked on by a calculation: the purchase price and the margin.
     row_.purchase = shared_.NETONABAVNACENA.rounded(kCalculatorPricePlaces);
     row_.margin = shared_.MARZANADROBNO.rounded(kMarginPlaces);
@@ -221,7 +222,6 @@ KalkulacijaMPDialog::KalkulacijaMPDialog(platform::ui::WindowContext& context, R
                                          QWidget* parent)
     : QDialog(parent), context_(context), calc_(context.data(), std::move(product), shell::globals())
 {
-    platform::ErrorReporter::instance().enterProcedure(KalkulacijaMP::kProcedure, this);
     setWindowTitle(KalkulacijaMP::kTitle);
     using calc::displayField;
     const platform::Picture stockPicture = platform::Picture::parse(u"@n-14`2B");
@@ -309,7 +309,9 @@ KalkulacijaMPDialog::KalkulacijaMPDialog(platform::ui::WindowContext& context, R
 
 KalkulacijaMPDialog::~KalkulacijaMPDialog()
 {
-    platform::ErrorReporter::instance().leaveProcedure();
+    // Gone without an answer (its caller's window closed): the values stay shared.
+    if (!calc_.isClosed())
+        calc_.cancel();
 }
 
 KalkulacijaMPDialog* KalkulacijaMPDialog::openFor(const platform::ui::WindowContext& context)
