@@ -15,9 +15,8 @@
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
-#include "products/groupsuppliers.h"
-    // The general price calculator: toolbar.
 #include "products/generalcalc.h"
+#include "products/groupsuppliers.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
