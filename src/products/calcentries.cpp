@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 
 namespace products::calc {
 
@@ -58,6 +60,29 @@ QLineEdit* displayField(const QString& text, QWidget* parent)
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
     return field;
+}
+
+QLineEdit* addCalculatorLine(QBoxLayout& into, const QString& prompt, const QString& resultPrompt, QObject* receiver,
+                             std::function<void()> open)
+{
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(prompt));
+    auto* f8 = new QPushButton(QStringLiteral("[F8]"));
+    f8->setAutoDefault(false);
+    QObject::connect(f8, &QPushButton::clicked, receiver, std::move(open));
+    line->addWidget(f8);
+    line->addWidget(new QLabel(resultPrompt));
+    auto* result = new QLineEdit;
+    result->setReadOnly(true);
+    result->setAlignment(Qt::AlignRight);
+    line->addWidget(result);
+    into.addLayout(line);
+    return result;
+}
+
+void showResult(QLineEdit& field, const platform::Decimal& value)
+{
+    field.setText(platform::Picture::parse(u"@n15`4B").format(value).trimmed());
 }
 
 }  // namespace products::calc

@@ -4,6 +4,7 @@
 // and finding a calculator's dialog open for a window context.
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QString>
 
@@ -39,6 +40,13 @@ private:
 
 // A shown value: the picture's text in a read-only field that never takes the focus.
 QLineEdit* displayField(const QString& text, QWidget* parent = nullptr);
+
+// The calculator line of a calculator window: `prompt`, the button "[F8]" that runs
+// `open`, and after `resultPrompt` the field that shows the calculator's last value
+// (returned; showResult fills it).
+QLineEdit* addCalculatorLine(QBoxLayout& into, const QString& prompt, const QString& resultPrompt, QObject* receiver,
+                             std::function<void()> open);
+void showResult(QLineEdit& field, const platform::Decimal& value);
 
 // The dialog of type T shown for `context` (its context() is that one), the one opened
 // last; nullptr when none.

@@ -161,18 +161,8 @@ public:
         outputForm->addRow(QStringLiteral("Cena z DDV"), entries_[5]);
         layout->addWidget(output);
 
-        auto* calculatorLine = new QHBoxLayout;
-        calculatorLine->addWidget(new QLabel(QStringLiteral("Priročni kalkulator")));
-        auto* f8 = new QPushButton(QStringLiteral("[F8]"));
-        f8->setAutoDefault(false);
-        connect(f8, &QPushButton::clicked, this, [this] { openCalculator(); });
-        calculatorLine->addWidget(f8);
-        calculatorLine->addWidget(new QLabel(QStringLiteral("Rezultat:")));
-        rezultat_ = new QLineEdit;
-        rezultat_->setReadOnly(true);
-        rezultat_->setAlignment(Qt::AlignRight);
-        calculatorLine->addWidget(rezultat_);
-        layout->addLayout(calculatorLine);
+        rezultat_ = calc::addCalculatorLine(*layout, QStringLiteral("Priročni kalkulator"), QStringLiteral("Rezultat:"),
+                                            this, [this] { openCalculator(); });
 
         auto* buttons = new QHBoxLayout;
         auto* pocisti = new QPushButton(QStringLiteral("Počisti"));
@@ -229,7 +219,7 @@ private:
     {
         for (int i = 0; i < kFieldCount; ++i)
             entries_[i]->show(calc_.value(Field(i)));
-        rezultat_->setText(platform::Picture::parse(u"@n15`4B").format(calc_.rezultat()).trimmed());
+        calc::showResult(*rezultat_, calc_.rezultat());
     }
 
     void takeScreenValues()

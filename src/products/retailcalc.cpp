@@ -275,18 +275,8 @@ KalkulacijaMPDialog::KalkulacijaMPDialog(platform::ui::WindowContext& context, R
     resultsForm->addRow(QStringLiteral("Cena z DDV:"), entries_[3]);
     layout->addWidget(results);
 
-    auto* calculatorLine = new QHBoxLayout;
-    calculatorLine->addWidget(new QLabel(QStringLiteral("Priročni kalkulator:")));
-    auto* f8 = new QPushButton(QStringLiteral("[F8]"));
-    f8->setAutoDefault(false);
-    connect(f8, &QPushButton::clicked, this, &KalkulacijaMPDialog::openCalculator);
-    calculatorLine->addWidget(f8);
-    calculatorLine->addWidget(new QLabel(QStringLiteral("Izračun:")));
-    rezultat_ = new QLineEdit;
-    rezultat_->setReadOnly(true);
-    rezultat_->setAlignment(Qt::AlignRight);
-    calculatorLine->addWidget(rezultat_);
-    layout->addLayout(calculatorLine);
+    rezultat_ = calc::addCalculatorLine(*layout, QStringLiteral("Priročni kalkulator:"), QStringLiteral("Izračun:"), this,
+                                        [this] { openCalculator(); });
 
     auto* buttons = new QHBoxLayout;
     auto* potrdi = new QPushButton(QStringLiteral("POTRDI"));
@@ -323,7 +313,7 @@ void KalkulacijaMPDialog::showValues()
 {
     for (int i = 0; i < 4; ++i)
         entries_[i]->show(calc_.value(KalkulacijaMP::Field(i)));
-    rezultat_->setText(platform::Picture::parse(u"@n15`4B").format(calc_.rezultat()).trimmed());
+    calc::showResult(*rezultat_, calc_.rezultat());
 }
 
 void KalkulacijaMPDialog::takeScreenValues()
