@@ -1,4 +1,5 @@
 #include "shell/firstrun.h"
+#include "shell/startupfolder.h"
 
 #include "dictionary/dictionary.h"
 #include "platform/config/paths.h"
@@ -164,22 +165,12 @@ bool writeDemoConsoleSettings(const platform::PathMap& paths)
 
 }  // namespace
 
-DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder)
+DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
+                                DatabaseLooks& looks)
 {
     using platform::data::DatabaseLook;
     DataFolderCheck check;
-    auto connection = environment.connect(nullptr);
-    std::map<QString, DatabaseLook> looks;
-    const auto lookAt = [&](const QString& folder) -> const DatabaseLook& {
-        auto [it, added] = looks.try_emplace(QFileInfo(folder).absoluteFilePath());
-        if (added) {
-            if (connection)
-                it->second = connection->lookAt(folder);
-            else
-                it->second.state = DatabaseLook::State::Damaged;
-        }
-        return it->second;
-    };
+    const auto lookAt = [&looks](const QString& folder) -> const DatabaseLook& { return looks.of(folder); };
     // A database that cannot be read counts as holding every table and some records.
     const auto holds = [&](const QString& folder, const QString& table) {
         const DatabaseLook& look = lookAt(folder);

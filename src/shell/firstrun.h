@@ -31,6 +31,7 @@ class DataEnvironment;
 
 namespace shell {
 
+class DatabaseLooks;
 struct Globals;
 
 // The marks of the set-up in the data folder's database.
@@ -48,7 +49,8 @@ struct DataFolderCheck {
 
 // Looks without creating anything. A database that cannot be read counts as holding
 // its files and records (the first open will report the fault).
-DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder);
+DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
+                                DatabaseLooks& looks);
 
 // The set-up of a new (or half-made) folder: the demo mark, the data files, the demo
 // firm when asked, the complete mark. False when something could not be written; a

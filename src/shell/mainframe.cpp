@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -484,15 +485,47 @@ void MainFrame::newVersion()
 
 // ---------------------------------------------------------------------------------
 
+namespace {
+
+// Calls `then` once, on the turn of the event loop after `window` was first painted:
+// what it does (reading data, asking) waits until the user sees the window.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const auto then = std::move(then_);
+                deleteLater();
+                then();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+}  // namespace
+
 int runMainFrame(MainFrameSetup setup)
 {
     const auto opened = setup.opened;
     MainFrame frame(std::move(setup));
     const platform::ProcedureScope scope(QStringLiteral("Main"), &frame);
     frame.showFirm();
-    frame.show();
+    // The start-up checks follow the frame's first paint, so that it shows at once.
     if (opened)
-        opened(frame);
+        new AfterFirstPaint(frame, [&frame, opened] { opened(frame); });
+    frame.show();
     // For timing the start-up (bench/bench_startup.cpp): end the program as soon as the
     // frame has been shown, once the events of showing it have been handled.
     if (qEnvironmentVariableIntValue("ZV_EXIT_WHEN_SHOWN") == 1)

@@ -65,7 +65,7 @@ struct MainFrameSetup {
     // installer of new versions (key "Installer") by absolute paths.
     std::shared_ptr<const platform::PathMap> paths;
     ProcedureRegistry procedures = ProcedureRegistry::entryProcedures();
-    // Called once when the frame's window has opened (the start-up checks: the
+    // Called once the frame's window has first been painted (the start-up checks: the
     // past-year wallpaper, the one-time fixes).
     std::function<void(MainFrame&)> opened;
     // Called at each press of the invoices button before the e-invoice working data is

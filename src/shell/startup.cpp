@@ -45,6 +45,7 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 
 ProgramRun::~ProgramRun()
 {
+    startContext_.reset();
     environment_.reset();  // before the names it resolves through
 }
 
@@ -55,18 +56,21 @@ bool ProgramRun::open()
         showStartFault(startFault_);
         return false;
     }
-    if (const QString fault = databaseFault(*environment_, paths_->dataFolder()); !fault.isEmpty()) {
+    DatabaseLooks looks(*environment_);
+    if (const QString fault = databaseFault(*environment_, paths_->dataFolder(), looks); !fault.isEmpty()) {
         showStartFault(fault);
         return false;
     }
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
-    platform::data::DataContext context(*environment_);
+    // Kept for the checks once the frame has opened: one connection less to make.
+    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+    platform::data::DataContext& context = *startContext_;
     // The partner mirror's name depends on a setting, and the data files must not be
     // created before it is known.
     readFirstSettings(settings_, globals_, names_);
 
-    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder());
+    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), looks);
     switch (folderCheck_.state) {
     case DataFolderCheck::State::New:
         if (!setUpDataFolder(context, globals_, *paths_, options_.demo || folderCheck_.demo))
@@ -103,7 +107,13 @@ MainFrameSetup ProgramRun::frameSetup()
         .globals = globals_,
         .paths = paths_,
         .procedures = ProcedureRegistry::entryProcedures(),
-        .opened = [this](MainFrame& frame) { checksOnceOpened(frame, *environment_, globals_, settings_.kal); },
+        .opened =
+            [this](MainFrame& frame) {
+                if (!startContext_)
+                    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+                checksOnceOpened(frame, *startContext_, globals_, settings_.kal);
+                startContext_.reset();  // its connection is not needed any more
+            },
         .refreshEInvoiceNames = [this] { readEInvoiceNames(settings_, globals_, names_); },
     };
 }

@@ -77,6 +77,8 @@ private:
     SettingsFiles settings_;
     FileNames names_;
     std::unique_ptr<platform::data::DataEnvironment> environment_;
+    // The start-up's own context, from open() until the checks once the frame opened.
+    std::unique_ptr<platform::data::DataContext> startContext_;
     DataFolderCheck folderCheck_;
     QString startFault_;  // found before anything was read: the folder's path or a settings file
     bool failed_ = false;

@@ -285,14 +285,11 @@ PartnerCountryFixRun* startPartnerCountryFix(platform::data::DataEnvironment& en
 
 // --- once the frame's window has opened ---------------------------------------------
 
-PartnerCountryFixRun* checksOnceOpened(MainFrame& frame, platform::data::DataEnvironment& environment,
-                                       const Globals& globals, platform::Settings kal)
+PartnerCountryFixRun* checksOnceOpened(MainFrame& frame, DataContext& context, const Globals& globals,
+                                       platform::Settings kal)
 {
-    {
-        DataContext context(environment);
-        frame.setPastYear(lastDocumentFromPastYear(context, globals.DANES));
-    }
-    return startPartnerCountryFix(environment, std::move(kal), &frame);
+    frame.setPastYear(lastDocumentFromPastYear(context, globals.DANES));
+    return startPartnerCountryFix(context.environment(), std::move(kal), &frame);
 }
 
 }  // namespace shell

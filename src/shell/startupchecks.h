@@ -157,7 +157,8 @@ PartnerCountryFixRun* startPartnerCountryFix(platform::data::DataEnvironment& en
 // The wallpaper by the last document's year, then the partner country fix when it
 // is due (running beside the frame, which owns it); the fix's run, nullptr when it
 // was not due.
-PartnerCountryFixRun* checksOnceOpened(MainFrame& frame, platform::data::DataEnvironment& environment, const Globals& globals,
-                      platform::Settings kal);
+// `context` is the start-up's (the GUI thread's); the country fix makes its own.
+PartnerCountryFixRun* checksOnceOpened(MainFrame& frame, platform::data::DataContext& context, const Globals& globals,
+                                       platform::Settings kal);
 
 }  // namespace shell

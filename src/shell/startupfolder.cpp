@@ -153,14 +153,40 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
     return {};
 }
 
-QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder)
+DatabaseLooks::DatabaseLooks(platform::data::DataEnvironment& environment) : environment_(environment) {}
+
+DatabaseLooks::~DatabaseLooks() = default;
+
+const platform::data::FileError& DatabaseLooks::connectionError()
 {
-    platform::data::FileError error;
-    auto connection = environment.connect(&error);
-    if (!connection)
+    if (!connected_) {
+        connected_ = true;
+        connection_ = environment_.connect(&error_);
+        if (!connection_ && !error_)
+            error_ = platform::data::makeFileError(platform::data::StoreFailure);
+    }
+    return error_;
+}
+
+const DatabaseLook& DatabaseLooks::of(const QString& folder)
+{
+    auto [it, added] = looks_.try_emplace(QFileInfo(folder).absoluteFilePath());
+    if (added) {
+        connectionError();
+        if (connection_)
+            it->second = connection_->lookAt(folder);
+        else
+            it->second.state = DatabaseLook::State::Damaged;
+    }
+    return it->second;
+}
+
+QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder, DatabaseLooks& looks)
+{
+    if (const platform::data::FileError& error = looks.connectionError())
         return QStringLiteral(" Podatkovne baze ni mogoče odpreti.|| Napaka: ") + error.errorText();
     for (const QString& folder : databaseFolders(environment, dataFolder)) {
-        const DatabaseLook look = connection->lookAt(folder);
+        const DatabaseLook& look = looks.of(folder);
         if (look.usable())
             continue;
         if (look.state == DatabaseLook::State::PathTooLong)

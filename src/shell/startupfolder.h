@@ -15,6 +15,9 @@
 
 #include <QString>
 
+#include <map>
+#include <memory>
+
 #include "platform/data/context.h"
 
 namespace platform {
@@ -39,9 +42,31 @@ QString settingsFault(SettingsFiles& files);
 // the server's connections; it stays empty for the SQLite store).
 QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect);
 
+// The looks at the databases of folders during one start-up, each folder's taken once
+// through one connection: nothing is written into them between the looks.
+class DatabaseLooks {
+public:
+    explicit DatabaseLooks(platform::data::DataEnvironment& environment);
+    ~DatabaseLooks();
+    DatabaseLooks(const DatabaseLooks&) = delete;
+    DatabaseLooks& operator=(const DatabaseLooks&) = delete;
+
+    // How the database of `folder` stands; Damaged when no connection could be made.
+    const platform::data::DatabaseLook& of(const QString& folder);
+    // Why no connection could be made; no error when one was.
+    const platform::data::FileError& connectionError();
+
+private:
+    platform::data::DataEnvironment& environment_;
+    bool connected_ = false;
+    std::unique_ptr<platform::data::StoreConnection> connection_;
+    platform::data::FileError error_;
+    std::map<QString, platform::data::DatabaseLook> looks_;  // by absolute folder path
+};
+
 // The message for the first database the data files lead to (the data folder's
 // first) that cannot be used; empty when all can.
-QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder);
+QString databaseFault(platform::data::DataEnvironment& environment, const QString& dataFolder, DatabaseLooks& looks);
 
 // Keys of section "FILE" in the form the program writes ("<folder>/<default name>")
 // for another folder whose data this folder would open, while this folder holds a

@@ -548,7 +548,8 @@ TEST_F(StartupChecksTest, OpenedFrameGetsThePastYearWallpaperAndTheCountryFix)
                                                  .procedures = shell::ProcedureRegistry::entryProcedures(),
                                                  .opened = {},
                                                  .refreshEInvoiceNames = {}});
-    shell::PartnerCountryFixRun* run = shell::checksOnceOpened(frame, data_, globals_, kal());
+    platform::data::DataContext context(data_);
+    shell::PartnerCountryFixRun* run = shell::checksOnceOpened(frame, context, globals_, kal());
     EXPECT_EQ(frame.wallpaperFile(), folder_.file(u8("PretekloLeto.JPG")));
 
     // The fix belongs to the frame.
