@@ -12,15 +12,23 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <libpq-fe.h>
-
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
+#include "platform/data/pqlibrary.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/data/storeformat.h"
 
 namespace platform::data {
 namespace {
+
+// libpq's functions. Called only once pqLibrary() has loaded it: a connection string
+// was read or a connection made (both check first).
+const PqLibrary& pq()
+{
+    return *pqLibrary();
+}
+
+void ignoreNotice(void*, const char*) {}
 
 using namespace storeformat;
 
@@ -36,7 +44,7 @@ constexpr const char* kPrivilege = "42501";
 constexpr const char* kUndefinedTable = "42P01";
 
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { pq().PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -90,12 +98,13 @@ private:
 
 std::int64_t toInt(const PGresult* r, int row, int column)
 {
-    return std::int64_t{QByteArray::fromRawData(PQgetvalue(r, row, column), PQgetlength(r, row, column)).toLongLong()};
+    return std::int64_t{
+        QByteArray::fromRawData(pq().PQgetvalue(r, row, column), pq().PQgetlength(r, row, column)).toLongLong()};
 }
 
 QString toText(const PGresult* r, int row, int column)
 {
-    return QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    return QString::fromUtf8(pq().PQgetvalue(r, row, column), pq().PQgetlength(r, row, column));
 }
 
 QString folderIdentity(const QString& folder)
@@ -145,7 +154,7 @@ public:
         : conn_(conn), settings_(std::move(settings)), server_(serverName(settings_.connection))
     {
     }
-    ~ServerConnection() override { PQfinish(conn_); }
+    ~ServerConnection() override { pq().PQfinish(conn_); }
 
     // Settings of the session: the busy wait, UTF-8, plain strings. False when the
     // server cannot hold the program's text.
@@ -269,17 +278,17 @@ private:
 
 bool ServerConnection::fail(const PGresult* r)
 {
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = r ? pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string code = state ? state : "";
     // The server's words in one line: its message and its detail.
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const char* more = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    const char* primary = r ? pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* more = r ? pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     QString detail = QString::fromUtf8(primary ? primary : "").trimmed();
     if (more)
         detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(more).trimmed());
     if (detail.isEmpty())
-        detail = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
-    if (PQstatus(conn_) == CONNECTION_BAD) {
+        detail = QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified();
+    if (pq().PQstatus(conn_) == CONNECTION_BAD) {
         error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost: %2").arg(server_, detail));
         statements_.clear();
     } else if (code == kUniqueViolation) {
@@ -298,18 +307,19 @@ bool ServerConnection::fail(const PGresult* r)
 
 bool ServerConnection::ready()
 {
-    if (PQstatus(conn_) == CONNECTION_OK)
+    if (pq().PQstatus(conn_) == CONNECTION_OK)
         return true;
     if (inTransaction_) {
         error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost").arg(server_));
         return false;
     }
     statements_.clear();
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK || !startSession()) {
+    pq().PQreset(conn_);
+    if (pq().PQstatus(conn_) != CONNECTION_OK || !startSession()) {
         if (!error_)
-            error_ = makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
-                                                     .arg(server_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+            error_ =
+                makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
+                                                .arg(server_, QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed()));
         return false;
     }
     return true;
@@ -329,18 +339,20 @@ Result ServerConnection::run(const std::string& sql, const Params& params, bool 
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
             const std::string name = "zv" + std::to_string(statements_.size() + 1);
-            Result prepared(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            Result prepared(pq().PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            if (pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
                 fail(prepared.get());
                 return nullptr;
             }
             it = statements_.emplace(sql, name).first;
         }
-        r.reset(PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), params.binary.data(), 0));
+        r.reset(
+            pq().PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), params.binary.data(), 0));
     } else {
-        r.reset(PQexecParams(conn_, sql.c_str(), n, nullptr, values.data(), lengths.data(), params.binary.data(), 0));
+        r.reset(
+            pq().PQexecParams(conn_, sql.c_str(), n, nullptr, values.data(), lengths.data(), params.binary.data(), 0));
     }
-    const ExecStatusType status = PQresultStatus(r.get());
+    const ExecStatusType status = pq().PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         fail(r.get());
         return nullptr;
@@ -375,16 +387,17 @@ Result ServerConnection::runWrite(const std::string& sql, const Params& params)
 
 bool ServerConnection::startSession()
 {
-    if (QByteArray(PQparameterStatus(conn_, "server_encoding")) != "UTF8") {
-        error_ = makeFileError(StoreFailure, QStringLiteral("the database of %1 is in encoding %2; the program needs "
-                                                            "a database in UTF8")
-                                                 .arg(server_, QString::fromUtf8(PQparameterStatus(conn_, "server_encoding"))));
+    if (QByteArray(pq().PQparameterStatus(conn_, "server_encoding")) != "UTF8") {
+        error_ = makeFileError(StoreFailure,
+                               QStringLiteral("the database of %1 is in encoding %2; the program needs "
+                                              "a database in UTF8")
+                                   .arg(server_, QString::fromUtf8(pq().PQparameterStatus(conn_, "server_encoding"))));
         return false;
     }
-    if (PQsetClientEncoding(conn_, "UTF8") != 0)
+    if (pq().PQsetClientEncoding(conn_, "UTF8") != 0)
         return fail(nullptr);
     // The server's notices ("already exists, skipping") are not the program's messages.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    pq().PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Waiting for another station's lock: as long as SQLite's busy wait.
     return exec("SET lock_timeout = " + std::to_string(kBusyWaitMs)) && exec("SET standard_conforming_strings = on") &&
            exec("SET default_transaction_isolation = 'read committed'");
@@ -426,7 +439,7 @@ bool ServerConnection::schemaExists(const QString& name)
     Params p;
     p.addText(name);
     Result r = run("SELECT 1 FROM pg_namespace WHERE nspname = $1", p);
-    return r && PQntuples(r.get()) > 0;
+    return r && pq().PQntuples(r.get()) > 0;
 }
 
 bool ServerConnection::lockSchema(const QString& name)
@@ -470,7 +483,7 @@ std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QStr
                    names, false);
     if (!r)
         return std::nullopt;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < pq().PQntuples(r.get()); ++i) {
         const QString column = toText(r.get(), i, 0).toUpper();
         const QString type = toText(r.get(), i, 1);
         found.exists = true;
@@ -487,12 +500,12 @@ std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QStr
     r = run("SELECT version FROM " + schema + ".zv_structure WHERE name = $1", table);
     if (!r)
         return std::nullopt;
-    if (PQntuples(r.get()) > 0)
+    if (pq().PQntuples(r.get()) > 0)
         found.version = int(toInt(r.get(), 0, 0));
     r = run("SELECT col, kind, places FROM " + schema + ".zv_columns WHERE tbl = $1", table);
     if (!r)
         return std::nullopt;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
+    for (int i = 0; i < pq().PQntuples(r.get()); ++i)
         if (const auto kind = kindNamed(toText(r.get(), i, 1)))
             found.recorded[toText(r.get(), i, 0).toUpper()] = {*kind, int(toInt(r.get(), i, 2))};
     // The indexes the server has, with the SQL they were made by.
@@ -503,7 +516,7 @@ std::optional<ServerConnection::Inspection> ServerConnection::inspect(const QStr
             names, false);
     if (!r)
         return std::nullopt;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
+    for (int i = 0; i < pq().PQntuples(r.get()); ++i)
         found.indexes[toText(r.get(), i, 0)] = toText(r.get(), i, 1).toStdString();
     return found;
 }
@@ -535,7 +548,7 @@ bool ServerConnection::fillSortKeys(const std::string& table, const ColumnSpec& 
     if (!rows)
         return false;
     const std::string sql = "UPDATE " + table + " SET " + quoted(keyColumn) + " = $1 WHERE \"zv_row\" = $2";
-    for (int i = 0; i < PQntuples(rows.get()); ++i) {
+    for (int i = 0; i < pq().PQntuples(rows.get()); ++i) {
         Params p;
         p.addBytes(sortKeyOf(toText(rows.get(), i, 1), c));
         p.addInt(toInt(rows.get(), i, 0));
@@ -555,14 +568,14 @@ bool ServerConnection::convertColumn(const std::string& schema, const TableSpec&
     if (!rows)
         return false;
     std::vector<std::pair<std::int64_t, StoredValue>> converted;
-    for (int i = 0; i < PQntuples(rows.get()); ++i) {
+    for (int i = 0; i < pq().PQntuples(rows.get()); ++i) {
         StoredValue stored;
         if (from.kind == ColumnKind::Text)
             stored = toText(rows.get(), i, 1);
         else if (from.kind == ColumnKind::Integer)
             stored = toInt(rows.get(), i, 1);
         else
-            stored = QByteArray(PQgetvalue(rows.get(), i, 1)).toDouble();
+            stored = QByteArray(pq().PQgetvalue(rows.get(), i, 1)).toDouble();
         const auto value = convertedValue(stored, from, to);
         if (!value) {
             error_ = makeFileError(InvalidRecordDeclaration,
@@ -855,7 +868,7 @@ std::optional<QStringList> ServerConnection::tablesIn(const QString& folder)
     if (!r)
         return std::nullopt;
     QStringList names;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
+    for (int i = 0; i < pq().PQntuples(r.get()); ++i)
         names.append(toText(r.get(), i, 0));
     return names;
 }
@@ -891,12 +904,12 @@ DatabaseLook ServerConnection::lookAt(const QString& folder)
             Result r = run("SELECT 1 FROM " + schema + "." + quoted(table) + " LIMIT 1", {}, false);
             if (!r)
                 return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
-            look.holdsRecords = look.holdsRecords || PQntuples(r.get()) > 0;
+            look.holdsRecords = look.holdsRecords || pq().PQntuples(r.get()) > 0;
         } else if (table == QLatin1String(kMarksTable)) {
             Result r = run("SELECT name, value FROM " + schema + "." + kMarksTable, {}, false);
             if (!r)
                 return fault(error_.code == AccessDenied ? State::NoPermission : State::Unreachable);
-            for (int i = 0; i < PQntuples(r.get()); ++i)
+            for (int i = 0; i < pq().PQntuples(r.get()); ++i)
                 look.marks.emplace_back(toText(r.get(), i, 0), toText(r.get(), i, 1));
         }
     }
@@ -940,7 +953,7 @@ std::optional<QString> ServerConnection::mark(const QString& folder, const QStri
     Params p;
     p.addText(name);
     Result r = run("SELECT value FROM " + schema + "." + kMarksTable + " WHERE name = $1", p);
-    if (!r || PQntuples(r.get()) == 0) {
+    if (!r || pq().PQntuples(r.get()) == 0) {
         error_ = {};  // no marks table yet: no mark
         return std::nullopt;
     }
@@ -973,7 +986,7 @@ bool ServerConnection::commit()
     }
     Result r = run("COMMIT", {}, false);
     // A transaction the server had given up ends with ROLLBACK.
-    if (r && std::string(PQcmdStatus(r.get())) != "COMMIT") {
+    if (r && std::string(pq().PQcmdStatus(r.get())) != "COMMIT") {
         error_ = makeFileError(StoreFailure, QStringLiteral("the server rolled the transaction back"));
         r.reset();
     }
@@ -993,8 +1006,8 @@ bool ServerConnection::commit()
 
 void ServerConnection::rollback()
 {
-    if (inTransaction_ && PQstatus(conn_) == CONNECTION_OK)
-        Result(PQexec(conn_, "ROLLBACK"));
+    if (inTransaction_ && pq().PQstatus(conn_) == CONNECTION_OK)
+        Result(pq().PQexec(conn_, "ROLLBACK"));
     inTransaction_ = false;
     aborted_ = {};
     if (local_)
@@ -1013,7 +1026,8 @@ Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t) const
         case ColumnKind::Integer: out.values.emplace_back(toInt(r, row, at)); break;
         case ColumnKind::Text: out.values.emplace_back(toText(r, row, at)); break;
         case ColumnKind::Real:
-            out.values.emplace_back(QByteArray::fromRawData(PQgetvalue(r, row, at), PQgetlength(r, row, at)).toDouble());
+            out.values.emplace_back(
+                QByteArray::fromRawData(pq().PQgetvalue(r, row, at), pq().PQgetlength(r, row, at)).toDouble());
             break;
         }
     }
@@ -1048,7 +1062,7 @@ std::optional<std::int64_t> ServerConnection::insert(int table, const std::vecto
     Result r = run(t.insertSql, p);
     if (!r)
         return std::nullopt;
-    if (PQntuples(r.get()) == 0) {
+    if (pq().PQntuples(r.get()) == 0) {
         error_ = makeFileError(DuplicateKey, QStringLiteral("a unique key of %1 already holds these values").arg(t.spec.name));
         return std::nullopt;
     }
@@ -1085,7 +1099,7 @@ WriteResult ServerConnection::update(int table, std::int64_t id, std::optional<s
     Result r = runWrite(expectedVersion ? t.updateWatchedSql : t.updateSql, p);
     if (!r)
         return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
-    if (PQntuples(r.get()) > 0) {
+    if (pq().PQntuples(r.get()) > 0) {
         if (newVersion)
             *newVersion = toInt(r.get(), 0, 0);
         return WriteResult::Done;
@@ -1108,7 +1122,7 @@ WriteResult ServerConnection::remove(int table, std::int64_t id, std::optional<s
     Result r = runWrite(expectedVersion ? t.deleteWatchedSql : t.deleteSql, p);
     if (!r)
         return WriteResult::Failed;
-    if (std::string(PQcmdTuples(r.get())) != "0")
+    if (std::string(pq().PQcmdTuples(r.get())) != "0")
         return WriteResult::Done;
     return changedOrMissing(table, id);
 }
@@ -1165,7 +1179,7 @@ std::optional<std::int64_t> ServerConnection::updateWhere(int table, int index, 
     Result r = runWrite(sql, p);
     if (!r)
         return std::nullopt;
-    return QByteArray(PQcmdTuples(r.get())).toLongLong();
+    return QByteArray(pq().PQcmdTuples(r.get())).toLongLong();
 }
 
 std::optional<std::int64_t> ServerConnection::removeWhere(int table, int index, const std::vector<StoredValue>& prefix)
@@ -1181,7 +1195,7 @@ std::optional<std::int64_t> ServerConnection::removeWhere(int table, int index, 
     Result r = runWrite("DELETE FROM " + t.qualified + prefixWhere(t, index, int(prefix.size()), 1), p);
     if (!r)
         return std::nullopt;
-    return QByteArray(PQcmdTuples(r.get())).toLongLong();
+    return QByteArray(pq().PQcmdTuples(r.get())).toLongLong();
 }
 
 std::optional<Row> ServerConnection::read(int table, std::int64_t id)
@@ -1216,7 +1230,7 @@ std::optional<Row> ServerConnection::oneRow(const Table& t, const std::string& s
     Result r = run(sql + lockRead(), params);
     if (!r)
         return std::nullopt;
-    if (PQntuples(r.get()) == 0) {
+    if (pq().PQntuples(r.get()) == 0) {
         error_ = makeFileError(RecordNotFound);
         return std::nullopt;
     }
@@ -1249,7 +1263,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         Result res = run(sql + lockRead(), p);
         if (!res)
             return false;
-        for (int i = 0; i < PQntuples(res.get()); ++i) {
+        for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
             out.push_back(rowFrom(res.get(), i, t));
             --remaining;
         }
@@ -1288,7 +1302,7 @@ std::optional<std::int64_t> ServerConnection::highest(int table, int index, int 
                    p);
     if (!r)
         return std::nullopt;
-    return PQntuples(r.get()) > 0 ? toInt(r.get(), 0, 0) : std::int64_t{0};
+    return pq().PQntuples(r.get()) > 0 ? toInt(r.get(), 0, 0) : std::int64_t{0};
 }
 
 std::optional<std::int64_t> ServerConnection::count(int table)
@@ -1317,19 +1331,25 @@ bool ServerConnection::clear(int table)
 // The connection string's parts by keyword; nothing when libpq cannot read it.
 std::optional<std::map<QString, QString>> connectionParts(const QString& connection, QString* why)
 {
+    QString missing;
+    if (!pqLibrary(&missing)) {
+        if (why)
+            *why = QStringLiteral("the PostgreSQL client library cannot be loaded (%1)").arg(missing);
+        return std::nullopt;
+    }
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQconninfoOption* options = pq().PQconninfoParse(connection.toUtf8().constData(), &error);
     if (!options) {
         if (why)
             *why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
-        PQfreemem(error);
+        pq().PQfreemem(error);
         return std::nullopt;
     }
     std::map<QString, QString> parts;
     for (PQconninfoOption* o = options; o->keyword; ++o)
         if (o->val && *o->val)
             parts[QString::fromUtf8(o->keyword)] = QString::fromUtf8(o->val);
-    PQconninfoFree(options);
+    pq().PQconninfoFree(options);
     return parts;
 }
 
@@ -1411,13 +1431,22 @@ QString serverSchemaName(const QString& root, const QString& folder)
 std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error)
 {
     const QString server = serverName(settings.connection);
-    PGconn* conn = PQconnectdb(settings.connection.toUtf8().constData());
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    QString missing;
+    if (!pqLibrary(&missing)) {
         if (error)
-            *error = makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: %2")
-                                                     .arg(server, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                                                                       : QStringLiteral("out of memory")));
-        PQfinish(conn);
+            *error = makeFileError(StoreFailure, QStringLiteral("%1 cannot be reached: the PostgreSQL client library "
+                                                                "cannot be loaded (%2)")
+                                                     .arg(server, missing));
+        return nullptr;
+    }
+    PGconn* conn = pq().PQconnectdb(settings.connection.toUtf8().constData());
+    if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = makeFileError(StoreFailure,
+                                   QStringLiteral("%1 cannot be reached: %2")
+                                       .arg(server, conn ? QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed()
+                                                         : QStringLiteral("out of memory")));
+        pq().PQfinish(conn);
         return nullptr;
     }
     auto connection = std::make_unique<ServerConnection>(conn, settings);

@@ -1,0 +1,43 @@
+#pragma once
+// The PostgreSQL client library, loaded when the server store is first used: a program
+// that keeps its data in SQLite never loads it, nor the many libraries it needs
+// (Kerberos, LDAP, TLS), so it starts sooner.
+
+#include <QString>
+
+#include <libpq-fe.h>
+
+namespace platform::data {
+
+// The functions of libpq the server store calls, by their own names.
+struct PqLibrary {
+    decltype(&::PQclear) PQclear = nullptr;
+    decltype(&::PQcmdStatus) PQcmdStatus = nullptr;
+    decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
+    decltype(&::PQconnectdb) PQconnectdb = nullptr;
+    decltype(&::PQconninfoFree) PQconninfoFree = nullptr;
+    decltype(&::PQconninfoParse) PQconninfoParse = nullptr;
+    decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQexec) PQexec = nullptr;
+    decltype(&::PQexecParams) PQexecParams = nullptr;
+    decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
+    decltype(&::PQfinish) PQfinish = nullptr;
+    decltype(&::PQfreemem) PQfreemem = nullptr;
+    decltype(&::PQgetlength) PQgetlength = nullptr;
+    decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQntuples) PQntuples = nullptr;
+    decltype(&::PQparameterStatus) PQparameterStatus = nullptr;
+    decltype(&::PQprepare) PQprepare = nullptr;
+    decltype(&::PQreset) PQreset = nullptr;
+    decltype(&::PQresultErrorField) PQresultErrorField = nullptr;
+    decltype(&::PQresultStatus) PQresultStatus = nullptr;
+    decltype(&::PQsetClientEncoding) PQsetClientEncoding = nullptr;
+    decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor = nullptr;
+    decltype(&::PQstatus) PQstatus = nullptr;
+};
+
+// The library, loaded on the first call; nullptr when it cannot be loaded or lacks a
+// function (`why` then says why).
+const PqLibrary* pqLibrary(QString* why = nullptr);
+
+}  // namespace platform::data
