@@ -1,9 +1,8 @@
 #include "shell/accesspassword.h"
 
+#include "platform/core/keyderivation.h"
 #include "platform/core/text.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -49,8 +48,7 @@ AccessPassword::AccessPassword(int iterations, QByteArray salt, QByteArray diges
 
 QByteArray AccessPassword::derive(QStringView password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, normalized(password), salt, iterations,
-                                              kDigestBytes);
+    return platform::pbkdf2Sha256(normalized(password), salt, iterations, kDigestBytes);
 }
 
 AccessPassword AccessPassword::fromPassword(QStringView password, int iterations)
