@@ -184,7 +184,7 @@ public:
     explicit Floor(const QString& folder)
     {
         const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-        if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             qFatal("floor: cannot open %s", path.constData());
         sqlite3_busy_timeout(db_, kBusyWaitMs);
         exec("PRAGMA journal_mode=WAL");

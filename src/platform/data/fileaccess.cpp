@@ -11,10 +11,11 @@ namespace {
 
 // Rows read ahead per step query, so that most next()/previous() calls need none: a
 // first batch is small (a list or a look at a few records), and each following one in
-// the same direction twice the size of the one before, up to kLargestBatch.
+// the same direction four times the size of the one before, up to kLargestBatch (a
+// pass over many records starts few queries).
 constexpr int kFirstBatch = 32;
-constexpr int kLargestBatch = 128;
-
+constexpr int kBatchGrowth = 4;
+constexpr int kLargestBatch = 512;
 
 bool isTextField(const FieldDef& f)
 {
@@ -172,6 +173,7 @@ Status FileAccess::close(Report report)
     const FileError e = driver_ ? driver_->close() : FileError{};
     driver_.reset();
     table_ = -1;
+    std::vector<Row>().swap(batch_);
     dropBatch();
     rowId_ = 0;
     reserved_ = false;
@@ -243,8 +245,8 @@ void FileAccess::take(Row&& row)
 
 void FileAccess::dropBatch()
 {
-    batch_.clear();
-    batchAt_ = 0;
+    // The rows stay for the next batch to read into.
+    batchAt_ = batch_.size();
     batchSize_ = 0;
 }
 
@@ -375,11 +377,12 @@ Status FileAccess::step(bool backward, Report report)
         // what is stored now, not on rows read before.
         const int limit = context_.inTransaction() ? 1
                           : readAhead_ > 0         ? readAhead_
-                          : goingOn                ? std::clamp(previous * 2, kFirstBatch, kLargestBatch)
+                          : goingOn                ? std::clamp(previous * kBatchGrowth, kFirstBatch, kLargestBatch)
                                                    : kFirstBatch;
         readAhead_ = 0;
         const SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId,
                             limit};
+        batchAt_ = 0;
         if (!store().seek(table_, r, batch_)) {
             dropBatch();
             return storeError(report, FileMessage::RetrievalError);

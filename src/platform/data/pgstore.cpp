@@ -1243,6 +1243,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.seek(h, r, out); });
+    out.clear();
     if (!ready())
         return false;
     static const std::vector<IndexPart> none;

@@ -56,6 +56,23 @@ bool sameText(const QString& s, QUtf8StringView utf8)
     return s.size() == utf8.size();
 }
 
+// Plain ASCII into the string's own storage, when it is not shared and large enough:
+// rows read again into the same place need no new storage. False when it cannot.
+bool assignAscii(QString& into, QUtf8StringView utf8)
+{
+    const qsizetype n = utf8.size();
+    if (!into.isDetached() || into.capacity() < n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80)
+            return false;
+    into.resize(n);
+    char16_t* units = reinterpret_cast<char16_t*>(into.data());
+    for (qsizetype i = 0; i < n; ++i)
+        units[i] = static_cast<unsigned char>(utf8[i]);
+    return true;
+}
+
 // A blob literal (the default of a sort-key column).
 std::string blobLiteral(const QByteArray& bytes) { return "X'" + bytes.toHex().toUpper().toStdString() + "'"; }
 
@@ -250,9 +267,12 @@ private:
     // The sort keys of a row's values, after the values themselves.
     int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values);
     StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
-    // The statement's current row. A text equal to the one `before` holds in the same
-    // column shares its storage (rows read in a batch often repeat codes and marks).
-    Row rowFrom(sqlite3_stmt* stmt, const Table& t, const Row* before = nullptr);
+    // The statement's current row.
+    Row rowFrom(sqlite3_stmt* stmt, const Table& t);
+    // The statement's current row into `row`, reusing the storage of what it held. A
+    // text equal to the one `before` holds in the same column shares its storage (rows
+    // read in a batch often repeat codes and marks).
+    void readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before);
     // Steps a prepared one-row query (null: preparing failed): the row, or nothing with
     // RecordNotFound or the store's error in lastError.
     std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
@@ -372,34 +392,41 @@ StoredValue SqliteConnection::column(sqlite3_stmt* stmt, int at, ColumnKind kind
     return std::int64_t{0};
 }
 
-Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t, const Row* before)
+Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t)
 {
     Row row;
+    readRow(stmt, t, row, nullptr);
+    return row;
+}
+
+void SqliteConnection::readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before)
+{
     row.id = sqlite3_column_int64(stmt, 0);
     row.version = sqlite3_column_int64(stmt, 1);
-    row.values.reserve(t.spec.columns.size());
+    row.values.resize(t.spec.columns.size());
     for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
         const int at = int(i) + 2;
+        StoredValue& value = row.values[i];
         switch (t.spec.columns[i].kind) {
-        case ColumnKind::Integer:
-            row.values.emplace_back(std::in_place_type<std::int64_t>, sqlite3_column_int64(stmt, at));
-            break;
-        case ColumnKind::Real:
-            row.values.emplace_back(std::in_place_type<double>, sqlite3_column_double(stmt, at));
-            break;
+        case ColumnKind::Integer: value = std::int64_t{sqlite3_column_int64(stmt, at)}; break;
+        case ColumnKind::Real: value = sqlite3_column_double(stmt, at); break;
         case ColumnKind::Text: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, at));
             const QUtf8StringView utf8(text, text ? sqlite3_column_bytes(stmt, at) : 0);
+            QString* held = std::get_if<QString>(&value);
+            if (held && sameText(*held, utf8))
+                break;
+            if (held && assignAscii(*held, utf8))
+                break;
             const auto* same = before ? std::get_if<QString>(&before->values[i]) : nullptr;
             if (same && sameText(*same, utf8))
-                row.values.emplace_back(std::in_place_type<QString>, *same);
+                value = *same;
             else
-                row.values.emplace_back(std::in_place_type<QString>, utf8.toString());
+                value = utf8.toString();
             break;
         }
         }
     }
-    return row;
 }
 
 const SqliteConnection::Database* SqliteConnection::attach(const QString& folder)
@@ -1310,7 +1337,7 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     Table& t = tables_[table];
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
-    const std::size_t first = out.size();  // rows before are not this table's
+    std::size_t count = 0;  // rows read into `out`, whose other rows are reused
     int remaining = r.limit;
     auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
@@ -1329,12 +1356,17 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         sqlite3_bind_int(stmt, at, remaining);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            out.push_back(rowFrom(stmt, t, out.size() > first ? &out.back() : nullptr));
+            if (count == out.size())
+                out.emplace_back();
+            readRow(stmt, t, out[count], count > 0 ? &out[count - 1] : nullptr);
+            ++count;
             --remaining;
         }
         return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
     };
-    return keysetSteps(r, parts, step);
+    const bool ok = keysetSteps(r, parts, step);
+    out.resize(ok ? count : 0);
+    return ok;
 }
 
 std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int part,
@@ -1409,7 +1441,9 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
         }
     });
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection is used by one thread at a time (store.h): no lock around each call.
+    int rc =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "zv_sortkey", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sortKeyFunction, nullptr, nullptr, nullptr);

@@ -178,7 +178,9 @@ public:
     // (a look for a value that no index leads by); nothing with lastError
     // RecordNotFound when no row holds it, or the store's error.
     virtual std::optional<Row> firstWith(int table, int column, const StoredValue& value) = 0;
-    // Appends up to request.limit rows to `out`; false on a store error.
+    // Puts up to request.limit rows into `out` in place of the rows it held (a store
+    // may reuse their storage: stepping through a file allocates little); false on a
+    // store error.
     virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;
     // The highest value of part `part` of an index among the rows whose earlier
     // parts equal `prefix`; 0 when there is none.
