@@ -409,8 +409,9 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     return closeAll() && ok;
 }
 
-bool setUpDataFolder(DataContext& context, const Globals& globals, const platform::PathMap& paths, bool demo)
+bool setUpDataFolder(DataContext& context, const Globals& globals, const platform::PathMap& paths, DemoFirm demoFirm)
 {
+    const bool demo = demoFirm == DemoFirm::Yes;
     const QString folder = paths.dataFolder();
     platform::data::FileError error;
     platform::data::StoreConnection* store = context.connection(&error);

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace platform {
 class PathMap;
 }
@@ -52,11 +54,14 @@ struct DataFolderCheck {
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
                                 DatabaseLooks& looks);
 
+// Whether a new folder gets the demo firm.
+enum class DemoFirm : std::uint8_t { No, Yes };
+
 // The set-up of a new (or half-made) folder: the demo mark, the data files, the demo
 // firm when asked, the complete mark. False when something could not be written; a
 // failed demo is reported. The next start resumes what is missing.
 bool setUpDataFolder(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths,
-                     bool demo);
+                     DemoFirm demoFirm);
 
 // For an incomplete folder: a warning that names the missing files and asks whether
 // to go on and have them created empty. True: go on.

@@ -16,11 +16,9 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-const QString kPrenosFTP = u"PrenosFTP"_s;
+const QString kPrenosFTP = QStringLiteral("PrenosFTP");
 
 QString trailingBlanksCut(const QString& text)
 {
@@ -61,8 +59,8 @@ const std::vector<FtpKey>& ftpKeys()
         textKey<&G::LOKALNIDIR>("LokalniDir"),
         textKey<&G::LOKALNIIMENIKZALOGE1>("LokalniImenikZaloge1"),
         textKey<&G::LOKALNIIMENIKZALOGE2>("LokalniImenikZaloge2"),
-        {u"CentralnaPoslovalnica"_s, [](const G& g) { return QString::number(g.CENTRALNAPOSLOVALNICA); },
-         [](G& g, const QString& v) { g.CENTRALNAPOSLOVALNICA = v.trimmed() == u"1"_s ? 1 : 0; }},
+        {QStringLiteral("CentralnaPoslovalnica"), [](const G& g) { return QString::number(g.CENTRALNAPOSLOVALNICA); },
+         [](G& g, const QString& v) { g.CENTRALNAPOSLOVALNICA = v.trimmed() == QStringLiteral("1") ? 1 : 0; }},
     };
     return keys;
 }
@@ -79,7 +77,7 @@ const FtpKey* findKey(const QString& key)
 
 AccessPassword readFtpAccessWord(platform::Settings& kal)
 {
-    const std::optional<QString> inClear = kal.value(kPrenosFTP, u"DostopFTP"_s);
+    const std::optional<QString> inClear = kal.value(kPrenosFTP, QStringLiteral("DostopFTP"));
     const bool migrate = inClear && !trailingBlanksCut(*inClear).isEmpty();
     if (!migrate)
         if (const auto hashed = kal.value(kPrenosFTP, kDostopFTPHashKey.toString()))
@@ -90,7 +88,7 @@ AccessPassword readFtpAccessWord(platform::Settings& kal)
     // The clear word goes in the same save that keeps its digest.
     std::vector<platform::IniFile::Entry> entries{{kPrenosFTP, kDostopFTPHashKey.toString(), access.stored()}};
     if (migrate)
-        entries.push_back({kPrenosFTP, u"DostopFTP"_s, QString()});
+        entries.push_back({kPrenosFTP, QStringLiteral("DostopFTP"), QString()});
     (void)kal.writeAll(entries);
     return access;
 }
@@ -101,7 +99,8 @@ GesloFTP::GesloFTP(AccessPassword word, platform::DayNumber today) : word_(std::
 
 QString GesloFTP::dateText() const
 {
-    return u"%1.%2.%3"_s.arg(platform::dayOf(date_), 2, 10, QLatin1Char('0'))
+    return QStringLiteral("%1.%2.%3")
+        .arg(platform::dayOf(date_), 2, 10, QLatin1Char('0'))
         .arg(platform::monthOf(date_), 2, 10, QLatin1Char('0'))
         .arg(platform::yearOf(date_), 4, 10, QLatin1Char('0'));
 }
@@ -193,10 +192,10 @@ private:
         auto* entry = new QLineEdit;
         entry->setMaxLength(GesloFTP::kEntryLength);
         entry->setEchoMode(QLineEdit::Password);
-        form->addRow(u" Geslo:"_s, entry);
+        form->addRow(QStringLiteral(" Geslo:"), entry);
         form->addRow(new QLabel(code_.dateText()));
-        auto* ok = new QPushButton(u"POTRDI"_s);
-        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        auto* ok = new QPushButton(QStringLiteral("POTRDI"));
+        auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"));
         ok->setVisible(false);
         connect(entry, &QLineEdit::textEdited, this, [this, entry, ok] {
             code_.setEntry(entry->text());
@@ -250,7 +249,7 @@ private:
         for (const auto& f : fields) {
             const QString key = QString::fromUtf8(f.key);
             auto* entry = new QLineEdit(edit_.text(key));
-            if (key == u"GesloFTP"_s)
+            if (key == QStringLiteral("GesloFTP"))
                 entry->setEchoMode(QLineEdit::Password);
             connect(entry, &QLineEdit::editingFinished, this, [this, entry, key] {
                 if (!edit_.setText(key, entry->text()))
@@ -262,7 +261,7 @@ private:
             }
             auto* row = new QHBoxLayout;
             row->addWidget(entry);
-            auto* more = new QPushButton(u"..."_s);
+            auto* more = new QPushButton(QStringLiteral("..."));
             connect(more, &QPushButton::clicked, this, [this, entry, key, title = QString::fromUtf8(f.folderTitle)] {
                 const QString current = QDir::currentPath();
                 const auto chosen = platform::MessageService::current().chooseFile(
@@ -275,30 +274,34 @@ private:
             row->addWidget(more);
             form->addRow(QString::fromUtf8(f.prompt), row);
         }
-        auto* central = new QCheckBox(u" Centralno skladišče"_s);
-        central->setToolTip(u"Ali je enota (skladišče) osrednja poslovalnica, iz katere se prenašajo artikli na FTP za "
-                            u"ostale"_s);
-        central->setChecked(edit_.text(u"CentralnaPoslovalnica"_s) == u"1"_s);
-        connect(central, &QCheckBox::toggled, this,
-                [this](bool on) { edit_.setText(u"CentralnaPoslovalnica"_s, on ? u"1"_s : u"0"_s); });
-        auto* info = new QPushButton(u"?"_s);
+        auto* central = new QCheckBox(QStringLiteral(" Centralno skladišče"));
+        central->setToolTip(
+            QStringLiteral("Ali je enota (skladišče) osrednja poslovalnica, iz katere se prenašajo artikli na FTP za "
+                           "ostale"));
+        central->setChecked(edit_.text(QStringLiteral("CentralnaPoslovalnica")) == QStringLiteral("1"));
+        connect(central, &QCheckBox::toggled, this, [this](bool on) {
+            edit_.setText(QStringLiteral("CentralnaPoslovalnica"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+        auto* info = new QPushButton(QStringLiteral("?"));
         connect(info, &QPushButton::clicked, this, [this] {
-            platform::showMessage(u" INFORMACIJA"_s,
-                                  u" Ali je ta poslovna enota centralno skladišče, iz katerega se podatki artiklov| "
-                                  u"prenašajo na FTP (splet) in so potem na voljo ostalim poslovalnicam ?"_s,
-                                  platform::MessageIcon::Information, {u"ZAPRI"_s}, 1, this);
+            platform::showMessage(
+                QStringLiteral(" INFORMACIJA"),
+                QStringLiteral(" Ali je ta poslovna enota centralno skladišče, iz katerega se podatki artiklov| "
+                               "prenašajo na FTP (splet) in so potem na voljo ostalim poslovalnicam ?"),
+                platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1, this);
         });
         auto* centralRow = new QHBoxLayout;
         centralRow->addWidget(central);
         centralRow->addWidget(info);
         form->addRow(centralRow);
-        auto* ok = new QPushButton(u"POTRDI"_s);
-        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        auto* ok = new QPushButton(QStringLiteral("POTRDI"));
+        auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"));
         connect(ok, &QPushButton::clicked, this, [this] {
             if (edit_.confirm())
                 end();
             else
-                platform::showMessage(u"OBVESTILO"_s, u"Nastavitev ni bilo mogoče shraniti v datoteko nastavitev."_s,
+                platform::showMessage(QStringLiteral("OBVESTILO"),
+                                      QStringLiteral("Nastavitev ni bilo mogoče shraniti v datoteko nastavitev."),
                                       platform::MessageIcon::Error, {}, 1, this);
         });
         connect(cancel, &QPushButton::clicked, this, [this] { end(); });

@@ -10,15 +10,13 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-const QString kSplosno = u"SPLOŠNO"_s;
-const QString kProdajaVP = u"PRODAJAVP"_s;
-const QString kIzpisi = u"IZPISI"_s;
-const QString kEracuni = u"Eracuni"_s;
-const QString kPdf = u"PDF"_s;
+const QString kSplosno = QStringLiteral("SPLOŠNO");
+const QString kProdajaVP = QStringLiteral("PRODAJAVP");
+const QString kIzpisi = QStringLiteral("IZPISI");
+const QString kEracuni = QStringLiteral("Eracuni");
+const QString kPdf = QStringLiteral("PDF");
 
 // A setting of a member of Globals: numbers as their digits, decimals with their
 // places, texts as they are.
@@ -69,7 +67,7 @@ std::vector<ProgramSetting> makeSettings()
         setting<&G::UPORABASTRM>("UPORABASTRM", kSplosno, "UporabaSTRM", W::Confirmed),
         setting<&G::PARTNERJINORKAL>("PARTNERJINORKAL", kSplosno, "PartnerjiFIN", W::Confirmed),
         setting<&G::VRSTAPRODAJEVP>("VRSTAPRODAJEVP", kProdajaVP, "VrstaProdajeVP", W::Confirmed),
-        setting<&G::POGONUSB>("POGONUSB", u"PRENOSI"_s, "PogonUSB", W::OnClosing),
+        setting<&G::POGONUSB>("POGONUSB", QStringLiteral("PRENOSI"), "PogonUSB", W::OnClosing),
         setting<&G::OZNAKADOKNABAVAVP>("OZNAKADOKNABAVAVP", kProdajaVP, "OznakaDokNabavaVP", W::Confirmed),
         setting<&G::OZNAKADOKIZDAJAVP>("OZNAKADOKIZDAJAVP", kProdajaVP, "OznakaDokIzdajaVP", W::Confirmed),
         setting<&G::OZNAKADOKRACUNVP>("OZNAKADOKRACUNVP", kProdajaVP, "OznakaDokRacunVP", W::Confirmed),
@@ -110,7 +108,7 @@ std::vector<ProgramSetting> makeSettings()
         setting<&G::POTDOXMLRACUNOV>("POTDOXMLRACUNOV", kEracuni, "PotDoXMLRacunov", W::Confirmed),
         setting<&G::IMEXMLEXE>("IMEXMLEXE", kEracuni, "PotImeXMLexe", W::Confirmed),
         setting<&G::GLNKODA>("GLNKODA", kEracuni, "GLNkoda", W::AfterCheck),
-        setting<&G::ZZIBIC>("ZZIBIC", u"Global"_s, "ZZIBIC", W::AfterCheck),
+        setting<&G::ZZIBIC>("ZZIBIC", QStringLiteral("Global"), "ZZIBIC", W::AfterCheck),
         // " IZPIS RAČUNOV - DODATNO "
         setting<&G::SKLICSISTEM>("SKLICSISTEM", kEracuni, "SklicSistem", W::Confirmed),
         setting<&G::VSITRRNARACUNU>("VSITRRNARACUNU", kIzpisi, "VsiTRRnaRacunu", W::Confirmed),
@@ -120,8 +118,7 @@ std::vector<ProgramSetting> makeSettings()
         setting<&G::NACINVODENJAZALOG>("NACINVODENJAZALOG", kSplosno, "NacinVodenjaZalog", W::OnClosing),
         setting<&G::DatumZakljuceneMesecneObdelave>("DatumZakljuceneMesecneObdelave", kSplosno,
                                                     "DatumZakljuceneMesecneObdelave", W::OnClosing),
-        setting<&G::DatumDovoljeneObdelave>("DatumDovoljeneObdelave", kSplosno, "DatumDovoljeneObdelave",
-                                            W::OnClosing),
+        setting<&G::DatumDovoljeneObdelave>("DatumDovoljeneObdelave", kSplosno, "DatumDovoljeneObdelave", W::OnClosing),
         setting<&G::VRSTAPROMETARACUN>("VRSTAPROMETARACUN", kSplosno, "VrstaPrometaRacun", W::OnClosing),
         setting<&G::KALKULACIJAMP>("KALKULACIJAMP", kSplosno, "KalkulacijaMP", W::OnClosing),
         setting<&G::KalkulacijaVP>("KalkulacijaVP", kSplosno, "KalkulacijaVP", W::OnClosing),
@@ -152,7 +149,10 @@ QString joinSettingsPath(const QString& folder, const QString& name)
     return folder + separator + name;
 }
 
-bool isPdfPrinterName(const QString& name) { return name.contains(u"PDF"_s, Qt::CaseInsensitive); }
+bool isPdfPrinterName(const QString& name)
+{
+    return name.contains(QStringLiteral("PDF"), Qt::CaseInsensitive);
+}
 
 ProgramSettingsWindows& programSettingsWindows() { return installedWindows(); }
 
@@ -161,15 +161,15 @@ ProgramSettingsEdit::ProgramSettingsEdit(Globals& shared, platform::Settings fil
 {
     // What other windows may have written since the start-up.
     Globals& g = shared_;
-    g.DatumDovoljeneObdelave = file_.readDay(kSplosno, u"DatumDovoljeneObdelave"_s, {});
-    g.DatumZakljuceneMesecneObdelave = file_.readDay(kSplosno, u"DatumZakljuceneMesecneObdelave"_s, {});
-    g.VRSTAPROMETARACUN = file_.readWhole<std::uint16_t>(kSplosno, u"VrstaPrometaRacun"_s, {});
-    g.VRSTAPROMETANABAVA = file_.readWhole<std::uint16_t>(kSplosno, u"VrstaPrometaNabava"_s, {});
-    g.VRSTAPROMETADOBAVNICA = file_.readWhole<std::uint16_t>(kSplosno, u"VrstaPrometaDobavnica"_s, {});
-    g.VRSTAPROMETAOTVORITEV = file_.readWhole<std::uint16_t>(kSplosno, u"VrstaPrometaOtvoritev"_s, {});
-    g.KALKULACIJAMP = file_.readText(kSplosno, u"KalkulacijaMP"_s, u"N"_s);
-    g.KalkulacijaVP = file_.readText(kSplosno, u"KalkulacijaVP"_s, u"N"_s);
-    g.WORDPREDOGLED = file_.readWhole<std::uint16_t>(kSplosno, u"WordPredogled"_s, u"0"_s);
+    g.DatumDovoljeneObdelave = file_.readDay(kSplosno, QStringLiteral("DatumDovoljeneObdelave"), {});
+    g.DatumZakljuceneMesecneObdelave = file_.readDay(kSplosno, QStringLiteral("DatumZakljuceneMesecneObdelave"), {});
+    g.VRSTAPROMETARACUN = file_.readWhole<std::uint16_t>(kSplosno, QStringLiteral("VrstaPrometaRacun"), {});
+    g.VRSTAPROMETANABAVA = file_.readWhole<std::uint16_t>(kSplosno, QStringLiteral("VrstaPrometaNabava"), {});
+    g.VRSTAPROMETADOBAVNICA = file_.readWhole<std::uint16_t>(kSplosno, QStringLiteral("VrstaPrometaDobavnica"), {});
+    g.VRSTAPROMETAOTVORITEV = file_.readWhole<std::uint16_t>(kSplosno, QStringLiteral("VrstaPrometaOtvoritev"), {});
+    g.KALKULACIJAMP = file_.readText(kSplosno, QStringLiteral("KalkulacijaMP"), QStringLiteral("N"));
+    g.KalkulacijaVP = file_.readText(kSplosno, QStringLiteral("KalkulacijaVP"), QStringLiteral("N"));
+    g.WORDPREDOGLED = file_.readWhole<std::uint16_t>(kSplosno, QStringLiteral("WordPredogled"), QStringLiteral("0"));
     copy_ = shared_;
 }
 
@@ -243,14 +243,14 @@ ProgramSettingsEdit::Confirm ProgramSettingsEdit::confirm()
             group.push_back(&s);
     std::vector<platform::IniFile::Entry> names;
     if (!folder.isEmpty()) {
-        copy_.eRACUNI = joinSettingsPath(folder, u"eRACUNI.TPS"_s);
-        copy_.eRACUNIP = joinSettingsPath(folder, u"eRACUNIP.TPS"_s);
-        copy_.eRACPRIL = joinSettingsPath(folder, u"eRACPRIL.TPS"_s);
-        copy_.eTRR = u"eTRR.TPS"_s;
-        names = {{kEracuni, u"eRACUNI"_s, copy_.eRACUNI},
-                 {kEracuni, u"eRACUNIP"_s, copy_.eRACUNIP},
-                 {kEracuni, u"eRACPRIL"_s, copy_.eRACPRIL},
-                 {kEracuni, u"eTRR"_s, copy_.eTRR}};
+        copy_.eRACUNI = joinSettingsPath(folder, QStringLiteral("eRACUNI.TPS"));
+        copy_.eRACUNIP = joinSettingsPath(folder, QStringLiteral("eRACUNIP.TPS"));
+        copy_.eRACPRIL = joinSettingsPath(folder, QStringLiteral("eRACPRIL.TPS"));
+        copy_.eTRR = QStringLiteral("eTRR.TPS");
+        names = {{kEracuni, QStringLiteral("eRACUNI"), copy_.eRACUNI},
+                 {kEracuni, QStringLiteral("eRACUNIP"), copy_.eRACUNIP},
+                 {kEracuni, QStringLiteral("eRACPRIL"), copy_.eRACPRIL},
+                 {kEracuni, QStringLiteral("eTRR"), copy_.eTRR}};
     }
     if (!write(group, names))
         return Confirm::NotWritten;
@@ -278,26 +278,34 @@ bool ProgramSettingsEdit::close()
 void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
 {
     const auto chosen = platform::MessageService::current().choosePrinter(
-        {.title = u"   IZBERITE PDF TISKALNIK ZA IZPIS RAČUNA"_s, .printerName = copy_.PDFTISKALNIK, .copies = 1,
-         .pageCount = 0, .parent = parent});
+        {.title = QStringLiteral("   IZBERITE PDF TISKALNIK ZA IZPIS RAČUNA"),
+         .printerName = copy_.PDFTISKALNIK,
+         .copies = 1,
+         .pageCount = 0,
+         .parent = parent});
     if (!chosen) {
-        platform::showMessage(u" OPOZORILO"_s, u"Niste izbrali tiskalnika PDF ... "_s, platform::MessageIcon::Exclamation,
-                              {u"Zapri"_s}, 1, parent);
+        platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("Niste izbrali tiskalnika PDF ... "),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
         return;
     }
     copy_.PDFTISKALNIK = chosen->printerName;
     if (!isPdfPrinterName(chosen->printerName))
-        platform::showMessage(u" SAMO OPOZORILO"_s,
-                              u"Verjetno niste izbrali tiskalnika PDF ampak nekega drugega ... "_s,
-                              platform::MessageIcon::Exclamation, {u"Zapri"_s}, 1, parent);
+        platform::showMessage(QStringLiteral(" SAMO OPOZORILO"),
+                              QStringLiteral("Verjetno niste izbrali tiskalnika PDF ampak nekega drugega ... "),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
 }
 
-bool ProgramSettingsEdit::choosePath(const QString& name, const QString& title, const QString& filter, bool folder,
+bool ProgramSettingsEdit::choosePath(const QString& name, const QString& title, const QString& filter, PathKind kind,
                                      QWidget* parent)
 {
     const QString current = QDir::currentPath();
-    const auto chosen = platform::MessageService::current().chooseFile(
-        {.title = title, .folder = {}, .fileName = {}, .filter = filter, .save = false, .parent = parent, .chooseFolder = folder});
+    const auto chosen = platform::MessageService::current().chooseFile({.title = title,
+                                                                        .folder = {},
+                                                                        .fileName = {},
+                                                                        .filter = filter,
+                                                                        .save = false,
+                                                                        .parent = parent,
+                                                                        .chooseFolder = kind == PathKind::Folder});
     QDir::setCurrent(current);
     return chosen && setText(name, QDir::toNativeSeparators(*chosen));
 }
@@ -315,20 +323,23 @@ struct CodeLookup {
 
 std::optional<CodeLookup> codeLookup(const QString& name)
 {
-    if (name == u"OSNOVNAENOTA"_s)
-        return CodeLookup{u"SFENOTE"_s, u"SFENOTE:ENOTAKLJUC"_s, u"ENOTA"_s, u"NAZIV"_s,
-                          &ProgramSettingsWindows::warehousePicker};
-    if (name == u"VRSTAPROMETALP"_s)
-        return CodeLookup{u"SFVRPROM"_s, u"SFVRPROM:PRIMARYKEY"_s, u"VRSTAPROMETA"_s, u"OPISPROMETA"_s,
+    if (name == QStringLiteral("OSNOVNAENOTA"))
+        return CodeLookup{QStringLiteral("SFENOTE"), QStringLiteral("SFENOTE:ENOTAKLJUC"), QStringLiteral("ENOTA"),
+                          QStringLiteral("NAZIV"), &ProgramSettingsWindows::warehousePicker};
+    if (name == QStringLiteral("VRSTAPROMETALP"))
+        return CodeLookup{QStringLiteral("SFVRPROM"), QStringLiteral("SFVRPROM:PRIMARYKEY"),
+                          QStringLiteral("VRSTAPROMETA"), QStringLiteral("OPISPROMETA"),
                           &ProgramSettingsWindows::kindPicker};
-    if (name == u"KALOSIFRA"_s)
-        return CodeLookup{u"SFVRPROM"_s, u"SFVRPROM:PRIMARYKEY"_s, u"VRSTAPROMETA"_s, u"OPISPROMETA"_s,
+    if (name == QStringLiteral("KALOSIFRA"))
+        return CodeLookup{QStringLiteral("SFVRPROM"), QStringLiteral("SFVRPROM:PRIMARYKEY"),
+                          QStringLiteral("VRSTAPROMETA"), QStringLiteral("OPISPROMETA"),
                           &ProgramSettingsWindows::wholesaleKindPicker};
-    if (name == u"PRIVZETAKODANAMENA"_s)
-        return CodeLookup{u"eRACNAM"_s, u"ERACNAM:PO_KODI"_s, u"KODA"_s, u"OPIS"_s,
-                          &ProgramSettingsWindows::purposeCodePicker};
-    if (name == u"SIFRAOPOMBENARACUNIH"_s)
-        return CodeLookup{u"SFOPOMBE"_s, u"SFOPOMBE:VRSTAPROMETAKLJUC"_s, u"SIFRAOPOMBE"_s, u"VRSTICA1"_s,
+    if (name == QStringLiteral("PRIVZETAKODANAMENA"))
+        return CodeLookup{QStringLiteral("eRACNAM"), QStringLiteral("ERACNAM:PO_KODI"), QStringLiteral("KODA"),
+                          QStringLiteral("OPIS"), &ProgramSettingsWindows::purposeCodePicker};
+    if (name == QStringLiteral("SIFRAOPOMBENARACUNIH"))
+        return CodeLookup{QStringLiteral("SFOPOMBE"), QStringLiteral("SFOPOMBE:VRSTAPROMETAKLJUC"),
+                          QStringLiteral("SIFRAOPOMBE"), QStringLiteral("VRSTICA1"),
                           &ProgramSettingsWindows::notePicker};
     return std::nullopt;
 }
@@ -341,14 +352,14 @@ platform::data::FileAccess* primed(platform::ui::WindowContext& context, const C
     if (!file)
         return nullptr;
     file->record().clear();
-    if (l.file == u"SFVRPROM"_s) {
-        file->record().setText(u"VRSTAPRODAJE", u"V"_s);
-        file->record().setText(u"OZNAKADOKUMENTA", u"I"_s);
-    } else if (l.file == u"SFOPOMBE"_s) {
+    if (l.file == QStringLiteral("SFVRPROM")) {
+        file->record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        file->record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    } else if (l.file == QStringLiteral("SFOPOMBE")) {
         file->record().setInteger(u"VRSTAPROMETA", g.VRSTAPROMERACUNVP != 0 ? g.VRSTAPROMERACUNVP : 51);
     }
-    file->record().set(l.field, l.file == u"eRACNAM"_s ? platform::data::Value(code.left(7))
-                                                        : platform::data::Value(code.toLongLong()));
+    file->record().set(l.field, l.file == QStringLiteral("eRACNAM") ? platform::data::Value(code.left(7))
+                                                                    : platform::data::Value(code.toLongLong()));
     return file;
 }
 
@@ -358,7 +369,7 @@ QString ProgramSettingsEdit::codeName(platform::ui::WindowContext& context, cons
 {
     const auto lookup = codeLookup(name);
     const QString code = text(name).trimmed();
-    if (!lookup || code.isEmpty() || code == u"0"_s)
+    if (!lookup || code.isEmpty() || code == QStringLiteral("0"))
         return {};
     platform::data::FileAccess* file = primed(context, *lookup, code, copy_);
     if (!file || file->open(platform::data::Report::Quiet) != platform::data::Status::Ok)
@@ -373,7 +384,7 @@ void ProgramSettingsEdit::codeAccepted(platform::ui::WindowContext& context, con
                                        std::function<void(bool)> done)
 {
     const QString code = text(name).trimmed();
-    if (code.isEmpty() || code == u"0"_s || !codeName(context, name).isEmpty()) {
+    if (code.isEmpty() || code == QStringLiteral("0") || !codeName(context, name).isEmpty()) {
         done(true);
         return;
     }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -109,7 +110,8 @@ public:
     // warning; a cancelled dialog leaves the printer with a warning.
     void choosePdfPrinter(QWidget* parent);
     // A file or folder into a setting; a cancelled dialog leaves it.
-    bool choosePath(const QString& name, const QString& title, const QString& filter, bool folder, QWidget* parent);
+    enum class PathKind : std::uint8_t { File, Folder };
+    bool choosePath(const QString& name, const QString& title, const QString& filter, PathKind kind, QWidget* parent);
 
     // A code with a picker accepted (own-production kind "VRSTAPROMETALP", shrinkage
     // kind "KALOSIFRA", purpose code "PRIVZETAKODANAMENA", invoice note

@@ -18,8 +18,6 @@
 
 namespace shell {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 enum class Kind : std::uint8_t { Entry, Check, Option };
@@ -130,23 +128,23 @@ public:
         }
         for (const Control& c : controls())
             build(c, *forms[c.tab]);
-        auto* accounts = new QPushButton(u"POSLOVNI RAČUNI"_s);
+        auto* accounts = new QPushButton(QStringLiteral("POSLOVNI RAČUNI"));
         connect(accounts, &QPushButton::clicked, this, [] {
             if (programSettingsWindows().start)
-                programSettingsWindows().start(u"BrowseAPPINRA"_s);
+                programSettingsWindows().start(QStringLiteral("BrowseAPPINRA"));
         });
         forms[3]->addRow(accounts);
-        auto* issuer = new QPushButton(u"e-TRR-ji  podjetja"_s);
-        issuer->setToolTip(u"Podatki vseh TRR servisa (agencije)"_s);
+        auto* issuer = new QPushButton(QStringLiteral("e-TRR-ji  podjetja"));
+        issuer->setToolTip(QStringLiteral("Podatki vseh TRR servisa (agencije)"));
         connect(issuer, &QPushButton::clicked, this, [] {
             if (programSettingsWindows().start)
-                programSettingsWindows().start(u"BrowseTRR_Swift"_s);
+                programSettingsWindows().start(QStringLiteral("BrowseTRR_Swift"));
         });
-        forms[3]->addRow(new QLabel(u"OBVEZNO vnesite vsaj en TRR !"_s), issuer);
+        forms[3]->addRow(new QLabel(QStringLiteral("OBVEZNO vnesite vsaj en TRR !")), issuer);
         layout->addWidget(tabs);
         auto* buttons = new QHBoxLayout;
-        auto* ok = new QPushButton(u" POTRDI "_s);
-        auto* cancel = new QPushButton(u"PREKLIČI"_s);
+        auto* ok = new QPushButton(QStringLiteral(" POTRDI "));
+        auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"));
         buttons->addStretch();
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
@@ -217,7 +215,7 @@ private:
         }
         line->addWidget(w.field);
         if (c.button != Button::None) {
-            auto* more = new QPushButton(u"..."_s);
+            auto* more = new QPushButton(QStringLiteral("..."));
             more->setAutoDefault(false);
             connect(more, &QPushButton::clicked, this, [this, &c, name] { press(c, name); });
             line->addWidget(more);
@@ -250,7 +248,9 @@ private:
         case Button::File:
         case Button::Folder:
             edit_.choosePath(name, QString::fromUtf8(c.dialogTitle), c.filter ? QString::fromUtf8(c.filter) : QString(),
-                             c.button == Button::Folder, this);
+                             c.button == Button::Folder ? ProgramSettingsEdit::PathKind::Folder
+                                                        : ProgramSettingsEdit::PathKind::File,
+                             this);
             break;
         case Button::Printer:
             edit_.choosePdfPrinter(this);
@@ -272,7 +272,7 @@ private:
             else if (auto* combo = qobject_cast<QComboBox*>(w.field))
                 combo->setCurrentIndex(std::max(0, combo->findData(value)));
             else if (auto* entry = qobject_cast<QLineEdit*>(w.field))
-                entry->setText(value == u"0"_s || value == u"0.00"_s ? QString() : value);
+                entry->setText(value == QStringLiteral("0") || value == QStringLiteral("0.00") ? QString() : value);
             if (w.name)
                 w.name->setText(edit_.codeName(context_, name));
             const bool shown = !w.control->eInvoice || edit_.eInvoiceFieldsShown();
@@ -290,16 +290,15 @@ private:
             closeWindow();
             return;
         case ProgramSettingsEdit::Confirm::NoPdfPrinter:
-            platform::showMessage(u" OPOZORILO"_s, u" Niste izbrali PDT tiskalnika !"_s,
-                                  platform::MessageIcon::Exclamation, {u"Zapri"_s}, 1, this);
+            platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral(" Niste izbrali PDT tiskalnika !"),
+                                  platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, this);
             return;
         case ProgramSettingsEdit::Confirm::NoWorkFolder:
-            platform::showMessage(u"OBVESTILO"_s, u" Določite poti do podatkov za eRAČUNE."_s,
+            platform::showMessage(QStringLiteral("OBVESTILO"), QStringLiteral(" Določite poti do podatkov za eRAČUNE."),
                                   platform::MessageIcon::Information, {}, 1, this);
             return;
         case ProgramSettingsEdit::Confirm::NotWritten:
-            platform::showMessage(u"OBVESTILO"_s, kNotWritten, platform::MessageIcon::Error, {},
-                                  1, this);
+            platform::showMessage(QStringLiteral("OBVESTILO"), kNotWritten, platform::MessageIcon::Error, {}, 1, this);
             return;
         }
     }
@@ -313,7 +312,8 @@ private:
             close();
     }
 
-    static inline const QString kNotWritten = u"Nastavitev ni bilo mogoče shraniti v datoteko nastavitev."_s;
+    static inline const QString kNotWritten =
+        QStringLiteral("Nastavitev ni bilo mogoče shraniti v datoteko nastavitev.");
 
     platform::ui::WindowContext& context_;
     ProgramSettingsEdit edit_;

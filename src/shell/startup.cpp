@@ -73,7 +73,8 @@ bool ProgramRun::open()
     folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), looks);
     switch (folderCheck_.state) {
     case DataFolderCheck::State::New:
-        if (!setUpDataFolder(context, globals_, *paths_, options_.demo || folderCheck_.demo))
+        if (!setUpDataFolder(context, globals_, *paths_,
+                             options_.demo || folderCheck_.demo ? DemoFirm::Yes : DemoFirm::No))
             return false;
         break;
     case DataFolderCheck::State::Incomplete:

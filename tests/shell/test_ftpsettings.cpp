@@ -16,14 +16,13 @@
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
 using platform::ui::Response;
 using shell::FtpSettingsEdit;
 using shell::GesloFTP;
 
 class FtpSettingsTest : public ::testing::Test {
 protected:
-    FtpSettingsTest() { path_ = dir_.filePath(u"kal.ini"_s); }
+    FtpSettingsTest() { path_ = dir_.filePath(QStringLiteral("kal.ini")); }
 
     platform::Settings settings() const { return platform::Settings(platform::sharedIniFile(path_)); }
     QByteArray bytes() const
@@ -57,12 +56,12 @@ TEST_F(FtpSettingsTest, CodeIsTheDayAndMonthOfTheOpeningDateAndTheWord)
     }
     // Open over midnight: still the day it opened.
     GesloFTP overnight(word, day);
-    EXPECT_EQ(overnight.dateText(), u"14.12.2026"_s);
-    overnight.setEntry(u"1512ZVP"_s);
+    EXPECT_EQ(overnight.dateText(), QStringLiteral("14.12.2026"));
+    overnight.setEntry(QStringLiteral("1512ZVP"));
     EXPECT_FALSE(overnight.confirmOffered());
-    overnight.setEntry(u"1412ZVP"_s);
+    overnight.setEntry(QStringLiteral("1412ZVP"));
     EXPECT_TRUE(overnight.confirmOffered());
-    overnight.setEntry(u"1412ZV"_s);  // right, then changed
+    overnight.setEntry(QStringLiteral("1412ZV"));  // right, then changed
     EXPECT_FALSE(overnight.confirmOffered());
     EXPECT_EQ(overnight.cancel(), Response::Cancelled);
 }
@@ -76,19 +75,19 @@ TEST_F(FtpSettingsTest, WordInTheClearIsTakenInOnceAsADigest)
     }
     auto kal = settings();
     const shell::AccessPassword word = shell::readFtpAccessWord(kal);
-    EXPECT_EQ(kal.value(u"PrenosFTP"_s, u"DostopFTP"_s), QString());
-    const auto stored = kal.value(u"PrenosFTP"_s, u"DostopFTPHash"_s);
+    EXPECT_EQ(kal.value(QStringLiteral("PrenosFTP"), QStringLiteral("DostopFTP")), QString());
+    const auto stored = kal.value(QStringLiteral("PrenosFTP"), QStringLiteral("DostopFTPHash"));
     ASSERT_TRUE(stored);
     EXPECT_FALSE(bytes().contains("KEY"));
     const platform::DayNumber day = platform::dayFromCivil(2027, 1, 3);
     for (const shell::AccessPassword& w : {word, shell::readFtpAccessWord(kal)}) {
         GesloFTP code(w, day);
-        code.setEntry(u"0301key"_s);
+        code.setEntry(QStringLiteral("0301key"));
         EXPECT_TRUE(code.confirmOffered());
-        code.setEntry(u"0301ZVP"_s);
+        code.setEntry(QStringLiteral("0301ZVP"));
         EXPECT_FALSE(code.confirmOffered());
     }
-    EXPECT_EQ(kal.value(u"PrenosFTP"_s, u"DostopFTPHash"_s), stored);  // taken in once
+    EXPECT_EQ(kal.value(QStringLiteral("PrenosFTP"), QStringLiteral("DostopFTPHash")), stored);  // taken in once
 }
 
 TEST_F(FtpSettingsTest, CancelledCodeWindowAnswersCancelledWhateverOthersConfirmed)
@@ -109,17 +108,17 @@ TEST_F(FtpSettingsTest, PasswordsReadBackAsTypedInAnOwnerOnlyFileWrittenOnConfir
         {
             FtpSettingsEdit cancelled(shared, settings());
             const QByteArray before = bytes();
-            cancelled.setText(u"GesloFTP"_s, u"napol"_s);
-            cancelled.setText(u"StreznikFTP"_s, u"ftp.example.si"_s);
+            cancelled.setText(QStringLiteral("GesloFTP"), QStringLiteral("napol"));
+            cancelled.setText(QStringLiteral("StreznikFTP"), QStringLiteral("ftp.example.si"));
             EXPECT_EQ(bytes(), before);  // "PREKLIČI": nothing written, nothing shared
-            EXPECT_NE(shared.GESLOFTP.text(), u"napol"_s);
+            EXPECT_NE(shared.GESLOFTP.text(), QStringLiteral("napol"));
         }
         FtpSettingsEdit edit(shared, settings());
-        ASSERT_TRUE(edit.setText(u"GesloFTP"_s, password));
-        ASSERT_TRUE(edit.setText(u"RacunFTP"_s, u"trgovina"_s));
+        ASSERT_TRUE(edit.setText(QStringLiteral("GesloFTP"), password));
+        ASSERT_TRUE(edit.setText(QStringLiteral("RacunFTP"), QStringLiteral("trgovina")));
         ASSERT_TRUE(edit.confirm());
         platform::Settings fresh(std::make_shared<platform::IniFile>(path_));
-        EXPECT_EQ(fresh.readText(u"PrenosFTP"_s, u"GesloFTP"_s, {}), password) << typed;
+        EXPECT_EQ(fresh.readText(QStringLiteral("PrenosFTP"), QStringLiteral("GesloFTP"), {}), password) << typed;
         EXPECT_EQ(shared.GESLOFTP.text(), password);
     }
     struct stat st {};
@@ -128,7 +127,7 @@ TEST_F(FtpSettingsTest, PasswordsReadBackAsTypedInAnOwnerOnlyFileWrittenOnConfir
     EXPECT_TRUE(messages_.shown().empty());
     FtpSettingsEdit edit(shared, settings());
     EXPECT_EQ(FtpSettingsEdit::keys().size(), 14);
-    EXPECT_EQ(edit.text(u"CentralnaPoslovalnica"_s), u"0"_s);
+    EXPECT_EQ(edit.text(QStringLiteral("CentralnaPoslovalnica")), QStringLiteral("0"));
 }
 
 }  // namespace

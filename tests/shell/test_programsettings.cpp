@@ -17,7 +17,6 @@
 
 namespace {
 
-using namespace Qt::Literals::StringLiterals;
 using shell::ProgramSettingsEdit;
 using Confirm = ProgramSettingsEdit::Confirm;
 
@@ -25,9 +24,9 @@ class ProgramSettingsTest : public testsupport::WindowTest {
 protected:
     ProgramSettingsTest()
     {
-        path_ = dir_.filePath(u"kal.ini"_s);
+        path_ = dir_.filePath(QStringLiteral("kal.ini"));
         writeFile("[SPLOŠNO]\r\nSpodnja vrstica 1=stara noga\r\n");
-        shared_.SPODNJAVRSTA1 = u"stara noga"_s;
+        shared_.SPODNJAVRSTA1 = QStringLiteral("stara noga");
         shared_.OSNOVNAENOTA = 1;
         shared_.KALOSIFRA = 37;
     }
@@ -84,20 +83,20 @@ TEST_F(ProgramSettingsTest, ConfirmWritesEveryKeyOfItsGroupInItsForm)
     };
     for (const auto& c : cases)
         ASSERT_TRUE(edit.setText(QString::fromUtf8(c.name), QString::fromUtf8(c.typed))) << c.name;
-    EXPECT_FALSE(edit.setText(u"SPODNJAVRSTA2"_s, u"日本"_s));  // not Windows-1250
+    EXPECT_FALSE(edit.setText(QStringLiteral("SPODNJAVRSTA2"), QStringLiteral("日本")));  // not Windows-1250
     // Nothing reaches the shared globals before the save.
-    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), u"stara noga"_s);
+    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), QStringLiteral("stara noga"));
     ASSERT_EQ(edit.confirm(), Confirm::Saved);
     for (const auto& c : cases)
         EXPECT_EQ(stored(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.stored)) << c.key;
-    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), u"nova noga; #1"_s);
-    EXPECT_EQ(shared_.SKLICSISTEM.text(), u"LK"_s);
-    EXPECT_EQ(stored(u"Eracuni"_s, u"eRACUNI"_s), u"D:\\Eracuni\\eRACUNI.TPS"_s);
-    EXPECT_EQ(stored(u"Eracuni"_s, u"eTRR"_s), u"eTRR.TPS"_s);
+    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), QStringLiteral("nova noga; #1"));
+    EXPECT_EQ(shared_.SKLICSISTEM.text(), QStringLiteral("LK"));
+    EXPECT_EQ(stored(QStringLiteral("Eracuni"), QStringLiteral("eRACUNI")), QStringLiteral("D:\\Eracuni\\eRACUNI.TPS"));
+    EXPECT_EQ(stored(QStringLiteral("Eracuni"), QStringLiteral("eTRR")), QStringLiteral("eTRR.TPS"));
     // The closing group waits for the closing.
-    EXPECT_EQ(stored(u"PDF"_s, u"PDF tiskalnik"_s), std::nullopt);
+    EXPECT_EQ(stored(QStringLiteral("PDF"), QStringLiteral("PDF tiskalnik")), std::nullopt);
     EXPECT_TRUE(edit.close());
-    EXPECT_EQ(stored(u"IZPISI"_s, u"SifraKalo"_s), u"37"_s);
+    EXPECT_EQ(stored(QStringLiteral("IZPISI"), QStringLiteral("SifraKalo")), QStringLiteral("37"));
 }
 
 TEST_F(ProgramSettingsTest, RefusedChecksAndFailedSavesLeaveTheFileAndTheSharedValues)
@@ -105,29 +104,30 @@ TEST_F(ProgramSettingsTest, RefusedChecksAndFailedSavesLeaveTheFileAndTheSharedV
     const QByteArray before = bytes();
     {
         ProgramSettingsEdit edit(shared_, settings());
-        edit.setText(u"SPODNJAVRSTA1"_s, u"nova"_s);
-        edit.setText(u"PDFDEFAULTIZPIS"_s, u"1"_s);
+        edit.setText(QStringLiteral("SPODNJAVRSTA1"), QStringLiteral("nova"));
+        edit.setText(QStringLiteral("PDFDEFAULTIZPIS"), QStringLiteral("1"));
         EXPECT_EQ(edit.confirm(), Confirm::NoPdfPrinter);
-        edit.setText(u"PDFTISKALNIK"_s, u"PDF"_s);
-        edit.setText(u"ERACUN"_s, u"1"_s);
+        edit.setText(QStringLiteral("PDFTISKALNIK"), QStringLiteral("PDF"));
+        edit.setText(QStringLiteral("ERACUN"), QStringLiteral("1"));
         EXPECT_EQ(edit.confirm(), Confirm::NoWorkFolder);
-        edit.setText(u"POTDOERACUNOV"_s, u"eracuni"_s);
-        edit.setText(u"FIKSNAOPOMBARACUNA"_s, u"dve\nvrstici"_s);  // would break the file's lines
+        edit.setText(QStringLiteral("POTDOERACUNOV"), QStringLiteral("eracuni"));
+        edit.setText(QStringLiteral("FIKSNAOPOMBARACUNA"),
+                     QStringLiteral("dve\nvrstici"));  // would break the file's lines
         EXPECT_EQ(edit.confirm(), Confirm::NotWritten);
         EXPECT_EQ(bytes(), before);
-        EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), u"stara noga"_s);
+        EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), QStringLiteral("stara noga"));
         EXPECT_EQ(shared_.ERACUN, 0);
         EXPECT_TRUE(shared_.eRACUNI.isBlank());
     }
     if (geteuid() != 0) {  // the owner of everything writes into any folder
         ProgramSettingsEdit edit(shared_, settings());
-        edit.setText(u"SPODNJAVRSTA1"_s, u"nova"_s);
+        edit.setText(QStringLiteral("SPODNJAVRSTA1"), QStringLiteral("nova"));
         const QByteArray now = bytes();
         ASSERT_EQ(chmod(QFile::encodeName(dir_.path()).constData(), 0500), 0);
         EXPECT_EQ(edit.confirm(), Confirm::NotWritten);
         chmod(QFile::encodeName(dir_.path()).constData(), 0700);
         EXPECT_EQ(bytes(), now);
-        EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), u"stara noga"_s);
+        EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), QStringLiteral("stara noga"));
     }
 }
 
@@ -136,28 +136,30 @@ TEST_F(ProgramSettingsTest, CancelWritesTheClosingGroupOnlyAndTheOldFooterStaysI
     bool groupsFollowed = false;
     {
         ProgramSettingsEdit edit(shared_, settings());
-        edit.sharedChanged = [&](const QString& name) { groupsFollowed |= name == u"PodgrupaDobavitelj"_s; };
-        edit.setText(u"OSNOVNAENOTA"_s, u"3"_s);
-        EXPECT_TRUE(edit.accepted(u"OSNOVNAENOTA"_s));  // written at once
+        edit.sharedChanged = [&](const QString& name) {
+            groupsFollowed |= name == QStringLiteral("PodgrupaDobavitelj");
+        };
+        edit.setText(QStringLiteral("OSNOVNAENOTA"), QStringLiteral("3"));
+        EXPECT_TRUE(edit.accepted(QStringLiteral("OSNOVNAENOTA")));  // written at once
         EXPECT_EQ(shared_.OSNOVNAENOTA, 3);
-        EXPECT_EQ(stored(u"SPLOŠNO"_s, u"OsnovnoSkladisce"_s), u"3"_s);
-        edit.setText(u"PodgrupaDobavitelj"_s, u"1"_s);
-        EXPECT_TRUE(edit.accepted(u"PodgrupaDobavitelj"_s));
+        EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("3"));
+        edit.setText(QStringLiteral("PodgrupaDobavitelj"), QStringLiteral("1"));
+        EXPECT_TRUE(edit.accepted(QStringLiteral("PodgrupaDobavitelj")));
         EXPECT_TRUE(groupsFollowed);
-        edit.setText(u"PDFDEFAULTIZPIS"_s, u"1"_s);
-        edit.setText(u"PDFTISKALNIK"_s, u"Microsoft Print to PDF"_s);
-        edit.setText(u"KALOSIFRA"_s, u"38"_s);
-        edit.setText(u"SPODNJAVRSTA1"_s, u"napol natipkano"_s);
+        edit.setText(QStringLiteral("PDFDEFAULTIZPIS"), QStringLiteral("1"));
+        edit.setText(QStringLiteral("PDFTISKALNIK"), QStringLiteral("Microsoft Print to PDF"));
+        edit.setText(QStringLiteral("KALOSIFRA"), QStringLiteral("38"));
+        edit.setText(QStringLiteral("SPODNJAVRSTA1"), QStringLiteral("napol natipkano"));
         EXPECT_EQ(shared_.KALOSIFRA, 37);  // not before the closing
         EXPECT_TRUE(edit.close());           // "PREKLIČI"
     }
-    EXPECT_EQ(stored(u"PDF"_s, u"Izpis na PDF tiskalnik"_s), u"1"_s);
-    EXPECT_EQ(stored(u"PDF"_s, u"PDF tiskalnik"_s), u"Microsoft Print to PDF"_s);
-    EXPECT_EQ(stored(u"IZPISI"_s, u"SifraKalo"_s), u"38"_s);
-    EXPECT_EQ(stored(u"SPLOŠNO"_s, u"Spodnja vrstica 1"_s), u"stara noga"_s);
+    EXPECT_EQ(stored(QStringLiteral("PDF"), QStringLiteral("Izpis na PDF tiskalnik")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("PDF"), QStringLiteral("PDF tiskalnik")), QStringLiteral("Microsoft Print to PDF"));
+    EXPECT_EQ(stored(QStringLiteral("IZPISI"), QStringLiteral("SifraKalo")), QStringLiteral("38"));
+    EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("Spodnja vrstica 1")), QStringLiteral("stara noga"));
     EXPECT_EQ(shared_.KALOSIFRA, 38);
     EXPECT_EQ(shared_.PDFDEFAULTIZPIS, 1);
-    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), u"stara noga"_s);
+    EXPECT_EQ(shared_.SPODNJAVRSTA1.text(), QStringLiteral("stara noga"));
 }
 
 TEST_F(ProgramSettingsTest, WorkFileNamesJoinTheFolderWithOneSeparator)
@@ -170,11 +172,12 @@ TEST_F(ProgramSettingsTest, WorkFileNamesJoinTheFolderWithOneSeparator)
                  {"EDI\\", "EDI\\eRACUNI.TPS"},
                  {"/srv/edi", "/srv/edi/eRACUNI.TPS"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(shell::joinSettingsPath(QString::fromUtf8(c.folder), u"eRACUNI.TPS"_s), QString::fromUtf8(c.name));
+        EXPECT_EQ(shell::joinSettingsPath(QString::fromUtf8(c.folder), QStringLiteral("eRACUNI.TPS")),
+                  QString::fromUtf8(c.name));
         ProgramSettingsEdit edit(shared_, settings());
-        edit.setText(u"POTDOERACUNOV"_s, QString::fromUtf8(c.folder));
+        edit.setText(QStringLiteral("POTDOERACUNOV"), QString::fromUtf8(c.folder));
         ASSERT_EQ(edit.confirm(), Confirm::Saved);
-        EXPECT_EQ(stored(u"Eracuni"_s, u"eRACUNI"_s), QString::fromUtf8(c.name));
+        EXPECT_EQ(stored(QStringLiteral("Eracuni"), QStringLiteral("eRACUNI")), QString::fromUtf8(c.name));
         EXPECT_EQ(shared_.eRACUNI.text(), QString::fromUtf8(c.name));
     }
 }
@@ -193,24 +196,28 @@ TEST_F(ProgramSettingsTest, PrinterWithoutPdfInItsNameInAnyCaseIsWarnedAbout)
         EXPECT_EQ(edit.values().PDFTISKALNIK.text(), QString::fromUtf8(c.printer));
         ASSERT_EQ(messages_.shown().size(), c.warned ? 1u : 0u) << c.printer;
         if (c.warned) {
-            EXPECT_EQ(messages_.shown()[0].title, u" SAMO OPOZORILO"_s);
+            EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" SAMO OPOZORILO"));
         }
     }
     ProgramSettingsEdit edit(shared_, settings());
-    edit.setText(u"PDFTISKALNIK"_s, u"PDF"_s);
+    edit.setText(QStringLiteral("PDFTISKALNIK"), QStringLiteral("PDF"));
     messages_.clear();
     edit.choosePdfPrinter(nullptr);  // cancelled
-    EXPECT_EQ(edit.values().PDFTISKALNIK.text(), u"PDF"_s);
+    EXPECT_EQ(edit.values().PDFTISKALNIK.text(), QStringLiteral("PDF"));
     ASSERT_EQ(messages_.shown().size(), 1u);
-    EXPECT_EQ(messages_.shown()[0].title, u" OPOZORILO"_s);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
 }
 
 TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
 {
-    add(u"SFVRPROM", {{u"VRSTAPRODAJE", u"V"_s}, {u"OZNAKADOKUMENTA", u"N"_s}, {u"VRSTAPROMETA", std::int64_t{45}},
-                      {u"OPISPROMETA", u"Nabava"_s}});
-    add(u"SFVRPROM", {{u"VRSTAPRODAJE", u"V"_s}, {u"OZNAKADOKUMENTA", u"I"_s}, {u"VRSTAPROMETA", std::int64_t{46}},
-                      {u"OPISPROMETA", u"Lastna proizvodnja"_s}});
+    add(u"SFVRPROM", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                      {u"VRSTAPROMETA", std::int64_t{45}},
+                      {u"OPISPROMETA", QStringLiteral("Nabava")}});
+    add(u"SFVRPROM", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("I")},
+                      {u"VRSTAPROMETA", std::int64_t{46}},
+                      {u"OPISPROMETA", QStringLiteral("Lastna proizvodnja")}});
     int calls = 0;
     auto& windows = shell::programSettingsWindows();
     const auto saved = windows;
@@ -229,14 +236,14 @@ TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
     } cases[] = {{"0", 0, "0"}, {"46", 0, "46"}, {"45", 1, "46"}};
     for (const auto& c : cases) {
         calls = 0;
-        edit.setText(u"VRSTAPROMETALP"_s, QString::fromUtf8(c.typed));
+        edit.setText(QStringLiteral("VRSTAPROMETALP"), QString::fromUtf8(c.typed));
         bool stands = false;
-        edit.codeAccepted(context_, u"VRSTAPROMETALP"_s, [&](bool ok) { stands = ok; });
+        edit.codeAccepted(context_, QStringLiteral("VRSTAPROMETALP"), [&](bool ok) { stands = ok; });
         EXPECT_TRUE(stands) << c.typed;
         EXPECT_EQ(calls, c.pickerCalls) << c.typed;
-        EXPECT_EQ(edit.text(u"VRSTAPROMETALP"_s), QString::fromUtf8(c.standing));
+        EXPECT_EQ(edit.text(QStringLiteral("VRSTAPROMETALP")), QString::fromUtf8(c.standing));
     }
-    EXPECT_EQ(edit.codeName(context_, u"VRSTAPROMETALP"_s), u"Lastna proizvodnja"_s);
+    EXPECT_EQ(edit.codeName(context_, QStringLiteral("VRSTAPROMETALP")), QStringLiteral("Lastna proizvodnja"));
     windows = saved;
 }
 

@@ -66,12 +66,13 @@ bool Settings::write(const QString& section, const QString& key, const Decimal& 
 }
 
 QString PreberiAliZapisiINI(const QString& section, const QString& key, const QString& defaultValue,
-                            const QString& file, bool readOnly, bool noFile)
+                            const QString& file, IniDefault onMissing, IniFileChoice choice)
 {
     const auto paths = currentPathMap();
-    Settings settings(sharedIniFile(noFile || file.trimmed().isEmpty() ? paths->configFile()
-                                                                        : paths->toLocal(file)));
-    if (readOnly)
+    Settings settings(sharedIniFile(choice == IniFileChoice::ProgramDefault || file.trimmed().isEmpty()
+                                        ? paths->configFile()
+                                        : paths->toLocal(file)));
+    if (onMissing == IniDefault::ReadOnly)
         return settings.readText(section, key, defaultValue);
     const QString text = settings.readText(section, key, QString());
     if (!text.isEmpty())

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -94,14 +95,19 @@ private:
     std::shared_ptr<IniFile> file_;
 };
 
+// Whether PreberiAliZapisiINI writes the default of a missing or empty key.
+enum class IniDefault : std::uint8_t { Write, ReadOnly };
+// Which file PreberiAliZapisiINI reads: the one named, or the program's default one.
+enum class IniFileChoice : std::uint8_t { Named, ProgramDefault };
+
 // Reads a key of a settings file and returns it:
-// - readOnly set: the key is read with the default; nothing is written;
-// - otherwise, when the key is missing or empty, the default is written to the key
-//   and returned;
-// - noFile set, or an empty file: the program's default settings file
-//   (PathMap::configFile of the current path map) is used instead of file.
+// - IniDefault::ReadOnly: the key is read with the default; nothing is written;
+// - IniDefault::Write: when the key is missing or empty, the default is written to
+//   the key and returned;
+// - IniFileChoice::ProgramDefault, or an empty file: the program's default settings
+//   file (PathMap::configFile of the current path map) is used instead of file.
 // file is a name as the settings give it, mapped through the current path map.
 QString PreberiAliZapisiINI(const QString& section, const QString& key, const QString& defaultValue,
-                            const QString& file, bool readOnly, bool noFile);
+                            const QString& file, IniDefault onMissing, IniFileChoice choice);
 
 }  // namespace platform

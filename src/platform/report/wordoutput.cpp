@@ -29,7 +29,8 @@ const QString kDefaultProgram = QStringLiteral("WINWORD.EXE");
 
 double marginSetting(const QString& key)
 {
-    const QString text = PreberiAliZapisiINI(kPreviewSection, key, QStringLiteral("0"), QString(), false, true);
+    const QString text = PreberiAliZapisiINI(kPreviewSection, key, QStringLiteral("0"), QString(), IniDefault::Write,
+                                             IniFileChoice::ProgramDefault);
     return std::max(0.0, settingNumber(text).toDouble());
 }
 
@@ -59,7 +60,7 @@ bool openWithProgram(const QString& document, QWidget* window)
 {
     const QString named =
         PreberiAliZapisiINI(QStringLiteral("DravinReportBuilder"), QStringLiteral("WinwordPath"), kDefaultProgram,
-                            QString(), true, true)
+                            QString(), IniDefault::ReadOnly, IniFileChoice::ProgramDefault)
             .trimmed();
     if (named.isEmpty() || named.compare(kDefaultProgram, Qt::CaseInsensitive) == 0)
         return OdpriDatoteko(document);
@@ -134,8 +135,8 @@ bool WordReportOutput(const PageModel& pages, PageOrientation orientation, KeepO
         orientation = PageOrientation::Portrait;
     // The load time has no use when no program is waited for; it is read so that the
     // settings file holds every key of the output, as the old program left it.
-    PreberiAliZapisiINI(kPreviewSection, QStringLiteral("WinwordLoadTime"), QStringLiteral("8"), QString(), false,
-                        true);
+    PreberiAliZapisiINI(kPreviewSection, QStringLiteral("WinwordLoadTime"), QStringLiteral("8"), QString(),
+                        IniDefault::Write, IniFileChoice::ProgramDefault);
     const QMarginsF margins(marginSetting(QStringLiteral("WinwordLeftMargin")),
                             marginSetting(QStringLiteral("WinwordTopMargin")),
                             marginSetting(QStringLiteral("WinwordRightMargin")),

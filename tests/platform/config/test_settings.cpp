@@ -85,18 +85,26 @@ TEST(Settings, PreberiAliZapisiINI)
     const auto previous = currentPathMap();
     setCurrentPathMap(std::make_shared<const PathMap>(dir.path()));
 
-    struct Case { const char* key; const char* file; bool readOnly, noFile; const char* result; };
+    using enum IniDefault;
+    using enum IniFileChoice;
+    struct Case {
+        const char* key;
+        const char* file;
+        IniDefault onMissing;
+        IniFileChoice choice;
+        const char* result;
+    };
     const Case cases[] = {
-        {"WinwordLoadTime", ".\\KAL.INI", false, false, "8"},    // empty: the default is written over it
-        {"WinwordTopMargin", ".\\KAL.INI", false, false, "5"},   // a value stays
-        {"WinwordLeftMargin", "KAL.INI", false, false, "0"},     // missing: created
-        {"WinwordRightMargin", "KAL.INI", true, false, "3"},     // read only: not written
-        {"WinwordBottomMargin", "KAL.INI", false, true, "0"},    // the default settings file
+        {"WinwordLoadTime", ".\\KAL.INI", Write, Named, "8"},            // empty: the default is written over it
+        {"WinwordTopMargin", ".\\KAL.INI", Write, Named, "5"},           // a value stays
+        {"WinwordLeftMargin", "KAL.INI", Write, Named, "0"},             // missing: created
+        {"WinwordRightMargin", "KAL.INI", ReadOnly, Named, "3"},         // read only: not written
+        {"WinwordBottomMargin", "KAL.INI", Write, ProgramDefault, "0"},  // the default settings file
     };
     const char* defaults[] = {"8", "0", "0", "3", "0"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(PreberiAliZapisiINI("WinwordPreview", c.key, defaults[i], c.file, c.readOnly, c.noFile),
+        EXPECT_EQ(PreberiAliZapisiINI("WinwordPreview", c.key, defaults[i], c.file, c.onMissing, c.choice),
                   QString::fromLatin1(c.result))
             << c.key;
     }
