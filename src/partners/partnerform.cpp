@@ -12,6 +12,7 @@
 #include "partners/countries.h"
 #include "partners/partneraccounts.h"
 #include "partners/partnercode.h"
+#include "partners/partnerlist.h"
 #include "partners/partnermirror.h"
 #include "partners/postoffices.h"
 #include "partners/taxnumber.h"
@@ -257,6 +258,11 @@ void showAsOpened(FormController& form)
     form.setButtonHidden(Help, !helpShown);
     form.setButtonHidden(Groups, !subgroups);
     form.setHidden(field(form, kLastCodes), !helpShown);
+    if (helpShown) {  // the codes in use now, partners added since the list opened among them
+        const LastPartnerCodes codes = lastPartnerCodes(form.context().data(), code);
+        shell::globals().ZADNJIDOBAVITELJ = codes.supplier;
+        shell::globals().ZADNJIKUPEC = codes.customer;
+    }
     form.state()[kLastCodes] = QStringLiteral("%1  %2").arg(g.ZADNJIDOBAVITELJ).arg(g.ZADNJIKUPEC);
 }
 

@@ -1,9 +1,16 @@
 #include "partners/partnerlist.h"
 
+#include "partners/addressprint.h"
+#include "partners/partneraccounts.h"
 #include "partners/partnerform.h"
+#include "partners/partnerreport.h"
+#include "partners/partnerrows.h"
+#include "partners/partnersearch.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listview.h"
+#include "shell/calledprocedures.h"
 #include "shell/globals.h"
+#include "shell/perioddialog.h"
 #include "shell/procedures.h"
 
 namespace partners {
@@ -17,71 +24,29 @@ using platform::data::Value;
 
 namespace {
 
+const QString kProcedure = QStringLiteral("BrowseSFPARTN");
+const QString kOdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
+const QString kOdDatuma = QStringLiteral("GLO:OdDatuma");
+const QString kDoDatuma = QStringLiteral("GLO:DoDatuma");
+
 constexpr std::uint32_t kLastSupplierBound = 999;
 constexpr std::uint32_t kLastCustomerBound = 99999;
 constexpr std::uint32_t kLowestCustomer = 9999;
 
-// Columns 1 to 8 of a partner with a bad rating: 5 blocked, 4 a non-payer.
-CellColours ratingColours(const Record& partner)
-{
-    switch (partner.integer(u"BONITETA")) {
-    case 5:
-        return {Qt::black, QColor(253, 165, 157)};
-    case 4:
-        return {Qt::black, QColor(241, 209, 150)};
-    default:
-        return {};
-    }
-}
-
-// The name of the partner's post office (country and post code), empty when there is
-// none; the context's SFPTT buffer is left as it was.
-Value postOfficeName(DataContext& data, const Record& partner)
-{
-    platform::data::FileAccess* offices = data.file(u"SFPTT");
-    if (!offices || offices->open(Report::Quiet) != Status::Ok)
-        return Value(QString());
-    const auto saved = offices->saveBuffer();
-    offices->record().clear();
-    offices->record().set(u"OZNAKADRZAVE", partner.value(u"DRZAVA"));
-    offices->record().set(u"POSTNASTEVILKA", partner.value(u"POSTNASTEVILKA"));
-    const bool found = offices->fetch(u"SFPTT:STEVILKAKLJUC", Report::Quiet) == Status::Ok;
-    const QString name = found ? offices->record().text(u"NAZIVPOSTE") : QString();
-    offices->restoreBuffer(saved);
-    (void)offices->close(Report::Quiet);
-    return Value(name);
-}
-
-// The post code as the number it stands for (0, shown blank, when it is not one).
-Value postCodeNumber(const Record& partner)
-{
-    bool ok = false;
-    const qlonglong number = partner.text(u"POSTNASTEVILKA").trimmed().toLongLong(&ok);
-    return Value(std::int64_t{ok ? number : 0});
-}
-
-// The VAT identification: the country mark (two places) and the tax number.
-Value vatId(const Record& partner)
-{
-    const QString mark = partner.text(u"DRZAVAOZNAKA");
-    const QString number = partner.text(u"DAVCNASTEVILKA");
-    return Value((mark.leftJustified(2) + number).trimmed());
-}
-
-ListColumn rated(ListColumn c)
-{
-    c.colours = &ratingColours;
-    return c;
-}
-
-// The highest code at or below `bound` (0 when none) in the file's key of codes.
-std::uint32_t highestCodeUpTo(platform::data::FileAccess& partners, std::uint32_t bound)
+// The highest code at or below `bound` (0 when none) in the file's key of codes, but
+// `except` (a new partner's reserved record).
+std::uint32_t highestCodeUpTo(platform::data::FileAccess& partners, std::uint32_t bound, std::uint32_t except)
 {
     partners.record().clear();
     partners.record().setInteger(u"SIFRA", bound);
-    if (partners.setPosition(u"SFPARTN:SIFRAKLJUC") != Status::Ok || partners.previous(Report::Quiet) != Status::Ok)
+    if (partners.setPosition(u"SFPARTN:SIFRAKLJUC") != Status::Ok)
         return 0;
-    return static_cast<std::uint32_t>(partners.record().integer(u"SIFRA"));
+    while (partners.previous(Report::Quiet) == Status::Ok) {
+        const auto code = static_cast<std::uint32_t>(partners.record().integer(u"SIFRA"));
+        if (code != except || except == 0)
+            return code;
+    }
+    return 0;
 }
 
 // The chosen-partner globals after the list closed.
@@ -89,12 +54,14 @@ void leaveChosenPartner(WindowContext& context, Request request, Response respon
 {
     shell::Globals& g = shell::globals();
     if (request == Request::Select && response != Response::Completed) {
+        g.IzbraniDobavitelj = 0;
         g.SifraIzbranegaPartnerja = 0;
         g.NazivIzbranegaPartnerja = QString();
         return;
     }
     const Record& partner = context.data().file(u"SFPARTN")->record();
     g.SifraIzbranegaPartnerja = static_cast<std::uint32_t>(partner.integer(u"SIFRA"));
+    g.IzbraniDobavitelj = g.SifraIzbranegaPartnerja;
     g.NazivIzbranegaPartnerja = partner.text(u"NAZIV");
 }
 
@@ -111,7 +78,7 @@ void workOutLastCodes(DataContext& data)
 
 }  // namespace
 
-LastPartnerCodes lastPartnerCodes(DataContext& data)
+LastPartnerCodes lastPartnerCodes(DataContext& data, std::uint32_t except)
 {
     LastPartnerCodes codes;
     platform::data::FileAccess* partners = data.file(u"SFPARTN");
@@ -119,19 +86,96 @@ LastPartnerCodes lastPartnerCodes(DataContext& data)
         return codes;
     const auto saved = partners->saveBuffer();
     const auto position = partners->savePosition();
-    codes.supplier = highestCodeUpTo(*partners, kLastSupplierBound);
-    codes.customer = std::max(highestCodeUpTo(*partners, kLastCustomerBound), kLowestCustomer);
+    codes.supplier = highestCodeUpTo(*partners, kLastSupplierBound, except);
+    codes.customer = std::max(highestCodeUpTo(*partners, kLastCustomerBound, except), kLowestCustomer);
     partners->restorePosition(position);
     partners->restoreBuffer(saved);
     (void)partners->close(Report::Quiet);
     return codes;
 }
 
+namespace {
+
+ListDeclaration contactsOfPartner()
+{
+    ListDeclaration d;
+    d.procedure = kProcedure;
+    d.file = QStringLiteral("SFPAROS");
+    d.sortOrders = {{.key = QStringLiteral("SFPAROS:SIFRAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
+    d.columns = {
+        column("OSEBA", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
+        column("TELEFON", "SFPAROS:TELEFON1", "@s30", 30),
+        column("e-MAIL", "SFPAROS:EMAIL", "@s40", 40),
+        column("ODDELEK", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
+        column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
+        column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
+    };
+    d.embedded = true;
+    d.listControl = 2;
+    d.keepsPosition = false;
+    return d;
+}
+
+ListDeclaration accountsOfPartner()
+{
+    ListDeclaration d;
+    d.procedure = kProcedure;
+    d.file = QStringLiteral("SFPARRA");
+    d.sortOrders = {{.key = QStringLiteral("SFPARRA:SIFRAKLJUC"),
+                     .locator = LocatorKind::Step,
+                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
+    d.columns = {
+        column("ŠTEVILKA TRR", "SFPARRA:STEVILKARACUNA", "@P####-####-####-###P", 19),
+        column("PRIVZ.", {}, "@s2", 6)
+            .computedBy([](const Record& r) {
+                return Value{r.integer(u"TIPRACUNA") != 0 ? QStringLiteral("DA") : QString()};
+            })
+            .aligned(Qt::AlignCenter, Qt::AlignCenter),
+        column("BIC:", "SFPARRA:BIC", "@s20", 20),
+        column("BANKA", "SFPARRA:NAZIVBANKE", "@s40", 40),
+    };
+    d.form = UpdateSFPARRA;
+    d.embedded = true;
+    d.listControl = 3;
+    d.keepsPosition = false;
+    return d;
+}
+
+// F9: the period, then the invoices of the highlighted partner in that period. A
+// cancelled period opens nothing.
+void openInvoicesOfPartner(ListController& list)
+{
+    if (list.highlighted() < 0 || !shell::calledProcedure(kInvoicesOfCustomer))
+        return;
+    const auto code = static_cast<std::uint32_t>(list.rowRecord(list.highlighted()).integer(u"SIFRA"));
+    WindowContext& context = list.context();
+    std::weak_ptr<int> alive = list.lifetime();
+    shell::openIzborDatuma(context, [&list, &context, code, alive](const shell::Period& period) {
+        if (!period.confirmed || alive.expired() || list.isClosed())
+            return;
+        const platform::ui::WindowProcedure* invoices = shell::calledProcedure(kInvoicesOfCustomer);
+        if (!invoices)
+            return;
+        shell::globals().OdSifreStranke = code;
+        context.values.insert(kOdSifreStranke, qulonglong{code});
+        context.values.insert(kOdDatuma, qlonglong{period.from});
+        context.values.insert(kDoDatuma, qlonglong{period.to});
+        (*invoices)(context, Request::None, [&list, alive](Response) {
+            if (!alive.expired() && !list.isClosed())
+                list.refresh();
+        });
+    });
+}
+
+}  // namespace
+
 const ListDeclaration& browseSFPARTNList()
 {
     static const ListDeclaration list = [] {
         ListDeclaration d;
-        d.procedure = QStringLiteral("BrowseSFPARTN");
+        d.procedure = kProcedure;
         d.title = QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV");
         d.file = QStringLiteral("SFPARTN");
         d.columns = {
@@ -153,7 +197,39 @@ const ListDeclaration& browseSFPARTNList()
         d.buttons.change = QStringLiteral("&SPREMENI");
         d.buttons.remove = QStringLiteral("&BRIŠI");
         d.buttons.close = QStringLiteral("ZAPRI");
+        d.extraButtons = {
+            {.caption = QStringLiteral(" PO VSEBINI"),
+             .action = [](ListController&) { openBrowseSFPARTNVsebina(); },
+             .tip = QStringLiteral("Iskanje partnerjev po izbranen iskalnem nizu")},
+            {.caption = QStringLiteral("I&ZPIS      [F5]"),
+             .action = [](ListController& list) { OknoIzpisaPartnerji(list.context(), Request::None, {}); },
+             .key = Qt::Key_F5,
+             .tip = QStringLiteral("Izpis seznama poslovnih partnerjev")},
+            {.caption = QStringLiteral(" FAKTURE      [F9]"),
+             .enabled =
+                 [](const ListController& list) {
+                     return list.highlighted() >= 0 && shell::calledProcedure(kInvoicesOfCustomer) != nullptr;
+                 },
+             .action = &openInvoicesOfPartner,
+             .key = Qt::Key_F9,
+             .tip = QStringLiteral("Prgegled faktur izbranega partnerja")},
+            {.caption = QStringLiteral("NASLOVI   na A4"),
+             .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+             .action =
+                 [](ListController& list) {
+                     std::weak_ptr<int> alive = list.lifetime();
+                     IzpisNaslovaKupcaA4(list.context(), Request::None, [&list, alive](Response) {
+                         if (!alive.expired() && !list.isClosed())
+                             list.refresh();
+                     });
+                 },
+             .tip = QStringLiteral("Naziv in naslov na A4")},
+        };
         d.form = UpdateSFPARTN;
+        d.panel = partnerPanel(QStringLiteral(" e-RAČUN"), FirmLine::Shown);
+        d.children = {contactsOfPartner(), accountsOfPartner()};
+        d.childrenBelow = true;
+        d.closed = [](ListController& list) { leaveChosenPartner(list.context(), list.request(), list.response()); };
         return d;
     }();
     return list;
@@ -161,16 +237,14 @@ const ListDeclaration& browseSFPARTNList()
 
 void BrowseSFPARTN(WindowContext& context, Request request, Continuation done)
 {
+    shell::globals().IzbraniDobavitelj = 0;
     workOutLastCodes(context.data());
-    openList(browseSFPARTNList(), context, request, [&context, request, done = std::move(done)](Response r) {
-        leaveChosenPartner(context, request, r);
-        if (done)
-            done(r);
-    });
+    openList(browseSFPARTNList(), context, request, std::move(done));
 }
 
 QWidget* startBrowseSFPARTN(WindowContext& context)
 {
+    shell::globals().IzbraniDobavitelj = 0;
     workOutLastCodes(context.data());
     return openListChild(browseSFPARTNList(), context);
 }

@@ -104,10 +104,16 @@ struct Globals {
 
     // --- the chosen partner, shared between windows -------------------------------
     std::uint32_t SifraIzbranegaPartnerja = 0;  // the partner chosen in a list or handed to a window
+    std::uint32_t IzbraniDobavitelj = 0;        // the same code, as the supplier filters read it
     Text<40> NazivIzbranegaPartnerja;           // its name
     std::uint32_t SifraStranke = 0;             // the partner whose contract a contract list starts with
     std::uint32_t ZADNJIDOBAVITELJ = 0;         // highest supplier code in use (the partner list works it out)
     std::uint32_t ZADNJIKUPEC = 0;              // highest customer code in use (the partner list works it out)
+    std::uint32_t OdSifreStranke = 0;           // the customer whose invoices the partner list opened last
+
+    // --- the period last chosen in the period dialog (its next proposal) ------------
+    platform::DayNumber OdDatuma = platform::kNoDate;  // first day
+    platform::DayNumber DoDatuma = platform::kNoDate;  // last day
 
     // --- section "SPLOŠNO" of ".\KAL.INI" ------------------------------------------
     std::uint16_t VRSTAPROMETAOTVORITEV = 0;  // kind of opening balances: "VrstaPrometaOtvoritev"

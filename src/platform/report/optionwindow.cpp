@@ -1,6 +1,7 @@
 #include "platform/report/optionwindow.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,6 +55,21 @@ OptionField choiceField(QString key, QString caption, std::vector<OptionChoice> 
             .initial = initial};
 }
 
+OptionField numberField(QString key, QString prompt, QString picture, QString tip)
+{
+    return {.kind = OptionFieldKind::Number,
+            .key = std::move(key),
+            .prompt = std::move(prompt),
+            .tip = std::move(tip),
+            .picture = std::move(picture),
+            .initial = qint64(0)};
+}
+
+OptionField checkField(QString key, QString caption, int initial)
+{
+    return {.kind = OptionFieldKind::Check, .key = std::move(key), .prompt = std::move(caption), .initial = initial};
+}
+
 // --- OptionValues -------------------------------------------------------------------
 
 namespace {
@@ -74,8 +90,10 @@ QVariant fitted(const OptionField& field, const QVariant& value)
         const QString text = value.toString();
         return field.length > 0 ? text.left(field.length) : text;
     }
-    case OptionFieldKind::Date: return value.toLongLong();
+    case OptionFieldKind::Date:
+    case OptionFieldKind::Number: return value.toLongLong();
     case OptionFieldKind::Choice: return value.toInt();
+    case OptionFieldKind::Check: return value.toInt() != 0 ? 1 : 0;
     }
     return value;
 }
@@ -188,10 +206,31 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             layout->addWidget(box);
             continue;
         }
+        if (field.kind == OptionFieldKind::Check) {
+            entries = nullptr;
+            auto* box = new QCheckBox(field.prompt);
+            box->setToolTip(field.tip);
+            box->setChecked(values_.value(field.key).toInt() != 0);
+            box->installEventFilter(this);
+            connect(box, &QCheckBox::toggled, this,
+                    [this, key = field.key](bool ticked) { values_.set(key, ticked ? 1 : 0); });
+            layout->addWidget(box);
+            continue;
+        }
         auto* entry = new QLineEdit;
         entry->setToolTip(field.tip);
         entry->installEventFilter(this);
-        if (field.kind == OptionFieldKind::Text) {
+        if (field.kind == OptionFieldKind::Number) {
+            const Picture picture = Picture::parse(field.picture);
+            entry->setText(picture.format(values_.value(field.key).toLongLong()).trimmed());
+            // Typed text is read when the entry is left; text that is no number gives
+            // way to the number the field holds.
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry, key = field.key, picture] {
+                if (const auto number = picture.deformatNumber(entry->text()))
+                    values_.set(key, qint64(number->toInt64()));
+                entry->setText(picture.format(values_.value(key).toLongLong()).trimmed());
+            });
+        } else if (field.kind == OptionFieldKind::Text) {
             if (field.length > 0)
                 entry->setMaxLength(field.length);
             entry->setText(values_.value(field.key).toString());
@@ -212,8 +251,15 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             entries = new QFormLayout;
             layout->addLayout(entries);
         }
-        entries->addRow(field.prompt, entry);
         entries_.emplace_back(field.key, entry);
+        if (field.beside) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(entry);
+            field.beside(*this, entry, row);
+            entries->addRow(field.prompt, row);
+        } else {
+            entries->addRow(field.prompt, entry);
+        }
     }
 }
 
@@ -224,6 +270,22 @@ QLineEdit* OptionWindow::entry(const QString& key) const
             return entry;
     }
     return nullptr;
+}
+
+void OptionWindow::setValue(const QString& key, const QVariant& value)
+{
+    values_.set(key, value);
+    QLineEdit* shown = entry(key);
+    if (!shown)
+        return;
+    for (const OptionField& field : declaration_.fields) {
+        if (field.key != key)
+            continue;
+        if (field.kind == OptionFieldKind::Text)
+            shown->setText(values_.value(key).toString());
+        else
+            shown->setText(Picture::parse(field.picture).format(values_.value(key).toLongLong()).trimmed());
+    }
 }
 
 void OptionWindow::start()

@@ -47,6 +47,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -54,6 +55,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace platform::report {
+
+class OptionWindow;
 
 // A radio of a choice field: its caption and the value it stands for.
 struct OptionChoice {
@@ -65,6 +68,8 @@ enum class OptionFieldKind : std::uint8_t {
     Text,    // a text entry of at most `length` characters
     Date,    // a date entry in `picture`; its value is a day number
     Choice,  // a group of radios, one per choice
+    Number,  // a whole number entry in `picture` ("@n12B")
+    Check,   // a check box: 1 ticked, 0 clear
 };
 
 // Where a field's value comes from when the window opens.
@@ -82,13 +87,18 @@ struct OptionField {
     QString picture = QStringLiteral("@D06.B");  // Date: how the date is shown and typed
     std::vector<OptionChoice> choices;          // Choice: the radios in their order
     OptionOpening opening = OptionOpening::FromValues;
-    QVariant initial;  // text, day number or choice value
+    QVariant initial;  // text, day number, number or choice value
+    // Widgets of the window's own after an entry (a lookup button and the name it
+    // found): called once as the entry's row is built.
+    std::function<void(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)> beside;
 };
 
 OptionField textField(QString key, QString prompt, int length, QString initial = {},
                       OptionOpening opening = OptionOpening::FromValues, QString tip = {});
 OptionField dateField(QString key, QString prompt, QString picture = QStringLiteral("@D06.B"), QString tip = {});
 OptionField choiceField(QString key, QString caption, std::vector<OptionChoice> choices, int initial);
+OptionField numberField(QString key, QString prompt, QString picture, QString tip = {});
+OptionField checkField(QString key, QString caption, int initial = 0);
 
 enum class OptionRun : std::uint8_t { AfterClosing, InWindow };
 
@@ -143,8 +153,10 @@ public:
     const OptionValues& values() const { return values_; }
     ui::WindowContext& context() { return context_; }
 
-    // The entry of a text or date field; nullptr for another key.
+    // The entry of a text, date or number field; nullptr for another key.
     QLineEdit* entry(const QString& key) const;
+    // A value set by the window's own controls (a picked code); shown again in its entry.
+    void setValue(const QString& key, const QVariant& value);
     QPushButton* startButton() const { return start_; }
     QPushButton* cancelButton() const { return cancel_; }
 

@@ -32,6 +32,18 @@ enum class LocatorKind : std::uint8_t {
 // contains the text.
 enum class QueryMode : std::uint8_t { StartsWith, Contains };
 
+// A query language of a list's own: the query text turned once into a test of the
+// sort column's text (trailing blanks cut).
+using QueryLanguage = std::function<std::function<bool(const QString& cell)>(const QString& query)>;
+
+// Widgets of a list's own under its table (fields of the highlighted record, a
+// legend): `make` builds them once, `refresh` shows them again after every change of
+// the page or the highlight.
+struct ListPanel {
+    std::function<QWidget*(ListController&)> make;
+    std::function<void(QWidget*, ListController&)> refresh;
+};
+
 // A value the list reads whenever it refreshes (a global, a field of a parent's
 // highlighted record, a constant).
 using ValueSource = std::function<data::Value()>;
@@ -135,6 +147,7 @@ struct ListExtraButton {
     std::function<bool(const ListController&)> enabled;  // empty: always
     std::function<void(ListController&)> action;
     int key = 0;  // a key of the list (Qt::Key_F5) that presses it too; 0: none
+    QString tip;
 };
 
 struct ListDeclaration {
@@ -156,6 +169,17 @@ struct ListDeclaration {
     std::function<QString(const data::Record&)> recordNote;
     std::optional<RowBands> rowBands;
     QueryMode queryMode = QueryMode::StartsWith;  // the query line's first choice
+    // Instead of the query modes: the list's own language (the query line then has no
+    // mode choice). A query in it never follows the key.
+    QueryLanguage queryLanguage;
+    // Under the table; none when `make` is empty.
+    ListPanel panel;
+    // The list has closed (any way): its response is set, a cancelled pick's caller has
+    // its buffer back, a plain list's buffer holds the highlighted record.
+    std::function<void(ListController&)> closed;
+    // A list shown inside another list's window (a child list): no query line and no
+    // close button, and the insert, change and delete buttons only with a form.
+    bool embedded = false;
     // Insert: the list primes the new record (range fields, initial values, reserved
     // number) before it calls the form; a form that primes itself turns this off.
     bool primesInsert = true;
@@ -165,8 +189,10 @@ struct ListDeclaration {
     int listControl = 1;        // number of the list control in the layout keys
     bool keepsPosition = true;  // window position kept in the settings section
     // Lists limited by this list's highlighted row (their ranges read this file's buffer,
-    // ListSortOrder::rangeFrom); the view shows them beside it.
+    // ListSortOrder::rangeFrom); the view shows them beside it, or under it (and the
+    // panel) side by side when `childrenBelow`.
     std::vector<ListDeclaration> children;
+    bool childrenBelow = false;
     // A marker list: Ctrl+click (and Ctrl+Space) marks and unmarks a row, the check box
     // "Izberi vse" (and Ctrl+A) marks every row of the list, clearing it unmarks them.
     bool marker = false;

@@ -155,6 +155,8 @@ void ListController::close()
     closed_ = true;
     if (!parent_)
         ctx_.odzivOkna = response_;
+    if (decl_.closed)
+        decl_.closed(*this);
     notify();
 }
 
@@ -344,13 +346,15 @@ bool ListController::accepts(const data::Record& record, const RowTest& test) co
     if (query_.isEmpty() || decl_.columns.empty())
         return true;
     const QString text = cellTextOf(record, queryColumn()).trimmed();
+    if (queryTest_)
+        return queryTest_(text);
     return queryMode_ == QueryMode::Contains ? text.contains(query_, Qt::CaseInsensitive)
                                              : text.startsWith(query_, Qt::CaseInsensitive);
 }
 
 int ListController::querySlot() const
 {
-    if (query_.isEmpty() || queryMode_ != QueryMode::StartsWith || decl_.columns.empty())
+    if (query_.isEmpty() || queryMode_ != QueryMode::StartsWith || queryTest_ || decl_.columns.empty())
         return -1;
     const ListColumn& column = decl_.columns[std::size_t(queryColumn())];
     const int slot = locatorSlot();
@@ -674,6 +678,7 @@ void ListController::setQuery(const QString& text, QueryMode mode)
         return;
     query_ = text.trimmed();
     queryMode_ = mode;
+    queryTest_ = decl_.queryLanguage && !query_.isEmpty() ? decl_.queryLanguage(query_) : nullptr;
     locator_.clear();
     if (querySlot() >= 0)
         locate(query_);

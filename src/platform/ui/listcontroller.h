@@ -64,6 +64,8 @@ public:
     Request request() const { return request_; }
     bool selectMode() const { return request_ == Request::Select; }
     bool isClosed() const { return closed_; }
+    // Expires when the controller goes: a continuation of a call it made checks it first.
+    std::weak_ptr<int> lifetime() const { return life_; }
     Response response() const { return response_; }
 
     // --- the page ---------------------------------------------------------------
@@ -113,7 +115,8 @@ public:
     const QString& locatorText() const { return locator_; }
 
     // Limits the rows to those whose sort column (the clicked one, else the first
-    // column) starts with or contains the text; empty text shows all again.
+    // column) starts with or contains the text, or passes the declaration's query
+    // language; empty text shows all again. A new sort column applies the text to it.
     void setQuery(const QString& text, QueryMode mode = QueryMode::StartsWith);
     const QString& queryText() const { return query_; }
 
@@ -247,6 +250,7 @@ private:
     QString locator_;
     QString query_;
     QueryMode queryMode_ = QueryMode::StartsWith;
+    std::function<bool(const QString&)> queryTest_;  // the declaration's query language, compiled
     std::vector<data::Value> lastRange_;
 
     Marks marks_;

@@ -214,6 +214,11 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     search->addWidget(queryMode_);
     search->addWidget(query_, 1);
     layout->addLayout(search);
+    queryMode_->setVisible(!decl.queryLanguage);
+    for (QWidget* w : {static_cast<QWidget*>(locator_), static_cast<QWidget*>(query_)})
+        w->setVisible(!decl.embedded);
+    if (decl.embedded)
+        queryMode_->setVisible(false);
     connect(query_, &QLineEdit::returnPressed, this, &ListView::runQuery);
     connect(queryMode_, &QComboBox::currentIndexChanged, this, [this] {
         if (!query_->text().isEmpty())
@@ -270,7 +275,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             enter();
         }
     });
-    if (list_.children().empty()) {
+    if (list_.children().empty() || decl.childrenBelow) {
         layout->addWidget(table_, 1);
     } else {
         auto* side = new QHBoxLayout;
@@ -281,6 +286,10 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             side->addWidget(view, 1);
         }
         layout->addLayout(side, 1);
+    }
+    if (decl.panel.make) {
+        panel_ = decl.panel.make(list_);
+        layout->addWidget(panel_);
     }
 
     auto* row = new QHBoxLayout;
@@ -297,6 +306,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     addButton(ListAction::Delete, decl.buttons.remove);
     for (const ListExtraButton& extra : decl.extraButtons) {
         auto* b = new QPushButton(extra.caption, this);
+        b->setToolTip(extra.tip);
+        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, &extra] { pressExtra(list_, extra); });
         extra_.push_back(b);
         row->addWidget(b);
@@ -318,8 +329,20 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         row->addWidget(note_);
     }
     row->addStretch(1);
-    addButton(ListAction::Close, decl.buttons.close);
+    if (!decl.embedded)
+        addButton(ListAction::Close, decl.buttons.close);
     layout->addLayout(row);
+    if (decl.childrenBelow && !list_.children().empty()) {
+        // The lists that follow the highlighted row, side by side under it.
+        auto* below = new QHBoxLayout;
+        for (auto& child : list_.children()) {
+            auto* view = new ListView(*child, this);
+            view->layout()->setContentsMargins(0, 0, 0, 0);
+            childViews_.push_back(view);
+            below->addWidget(view, 1);
+        }
+        layout->addLayout(below, 1);
+    }
 
     list_.changed = [this] { refresh(); };
     refresh();
@@ -349,6 +372,8 @@ void ListView::refresh()
         note_->setText(list_.noteText());
     if (markAll_)
         markAll_->setChecked(list_.allMarked());
+    if (panel_ && list_.declaration().panel.refresh)
+        list_.declaration().panel.refresh(panel_, list_);
     const ListButtons& captions = list_.declaration().buttons;
     for (const auto& [action, b] : buttons_) {
         const QString& caption = action == ListAction::Select   ? captions.select
@@ -356,7 +381,9 @@ void ListView::refresh()
                                  : action == ListAction::Change ? captions.change
                                  : action == ListAction::Delete ? captions.remove
                                                                 : captions.close;
-        b->setVisible(!caption.isEmpty() && (action != ListAction::Select || list_.selectMode()));
+        const bool shown = action == ListAction::Select ? list_.selectMode()
+                                                        : !list_.declaration().embedded || list_.isAvailable(action);
+        b->setVisible(!caption.isEmpty() && shown);
         b->setEnabled(list_.isEnabled(action));
     }
     const auto& extras = list_.declaration().extraButtons;

@@ -59,6 +59,9 @@ public:
     // The views of the lists beside it, in the declaration's order.
     const std::vector<ListView*>& childViews() const { return childViews_; }
     QTabBar* tabs() const { return tabs_; }
+    QWidget* panel() const { return panel_; }
+    // The buttons of the declaration's own, in its order.
+    const std::vector<QPushButton*>& extraButtons() const { return extra_; }
     // The pop-up menu of the list (built on each right-click); for tests.
     QMenu* buildMenu();
 
@@ -96,6 +99,7 @@ private:
     std::vector<QPushButton*> extra_;
     QCheckBox* markAll_ = nullptr;
     std::vector<ListView*> childViews_;
+    QWidget* panel_ = nullptr;
     bool syncing_ = false;
     bool reported_ = false;
     bool fitted_ = false;  // the window was grown to the list once

@@ -1,0 +1,233 @@
+#include "partners/partnersearch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "partners/partnerform.h"
+#include "partners/partnerreport.h"
+#include "partners/partnerrows.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+
+namespace partners {
+
+using namespace platform::ui;
+
+namespace {
+
+const QString kProcedure = QStringLiteral("BrowseSFPARTNVsebina");
+constexpr int kSearchLength = 50;
+
+enum class Match : std::uint8_t { Contains, Without, StartsWith, EndsWith, Equal };
+
+struct Term {
+    Match match = Match::Contains;
+    QString text;
+
+    bool test(const QString& cell) const
+    {
+        switch (match) {
+        case Match::Contains: return cell.contains(text, Qt::CaseInsensitive);
+        case Match::Without: return !cell.contains(text, Qt::CaseInsensitive);
+        case Match::StartsWith: return cell.startsWith(text, Qt::CaseInsensitive);
+        case Match::EndsWith: return cell.endsWith(text, Qt::CaseInsensitive);
+        case Match::Equal: return cell.compare(text, Qt::CaseInsensitive) == 0;
+        }
+        return false;
+    }
+};
+
+Term termOf(QString text)
+{
+    text = text.trimmed();
+    Term t;
+    if (text.isEmpty())
+        return t;
+    switch (text.front().unicode()) {
+    case u'^': t.match = Match::StartsWith; break;
+    case u'.': t.match = Match::EndsWith; break;
+    case u'=': t.match = Match::Equal; break;
+    case u'-': t.match = Match::Without; break;
+    case u'*': t.match = Match::Contains; break;
+    default: t.text = text; return t;
+    }
+    t.text = text.mid(1).trimmed();
+    return t;
+}
+
+// The highlighted partner becomes the chosen one.
+void chooseHighlighted(ListController& list)
+{
+    if (list.highlighted() < 0)
+        return;
+    const platform::data::Record& partner = list.rowRecord(list.highlighted());
+    shell::Globals& g = shell::globals();
+    g.IzbraniDobavitelj = static_cast<std::uint32_t>(partner.integer(u"SIFRA"));
+    g.SifraIzbranegaPartnerja = g.IzbraniDobavitelj;
+    g.NazivIzbranegaPartnerja = partner.text(u"NAZIV");
+}
+
+ListDeclaration contactsOfPartner()
+{
+    ListDeclaration d;
+    d.procedure = kProcedure;
+    d.file = QStringLiteral("SFPAROS");
+    d.sortOrders = {{.key = QStringLiteral("SFPAROS:SIFRAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
+    d.columns = {
+        column("Kontaktna oseba", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
+        column("Oddelek v podjetju", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
+        column("Telefon", "SFPAROS:TELEFON1", "@s30", 30),
+        column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
+        column("E-pošta", "SFPAROS:EMAIL", "@s40", 40),
+        column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
+    };
+    d.embedded = true;
+    d.listControl = 2;
+    d.keepsPosition = false;
+    return d;
+}
+
+void colourSelection(QTableView* table, const QColor& colour)
+{
+    QPalette palette = table->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, colour);
+    table->setPalette(palette);
+}
+
+}  // namespace
+
+std::function<bool(const QString&)> compileSearch(const QString& query)
+{
+    std::vector<std::vector<Term>> alternatives;
+    for (const QString& alternative : query.split(u'|')) {
+        std::vector<Term> terms;
+        for (const QString& part : alternative.split(u'&')) {
+            Term t = termOf(part);
+            if (!t.text.isEmpty())
+                terms.push_back(std::move(t));
+        }
+        if (!terms.empty())
+            alternatives.push_back(std::move(terms));
+    }
+    if (alternatives.empty())
+        return [](const QString&) { return true; };
+    return [alternatives = std::move(alternatives)](const QString& cell) {
+        for (const auto& terms : alternatives) {
+            bool all = true;
+            for (const Term& t : terms)
+                if (!(all = t.test(cell)))
+                    break;
+            if (all)
+                return true;
+        }
+        return false;
+    };
+}
+
+const ListDeclaration& browseSFPARTNVsebinaList()
+{
+    static const ListDeclaration list = [] {
+        ListDeclaration d;
+        d.procedure = kProcedure;
+        d.title = QStringLiteral("  ISKANJE POSLOVNIH PARTNERJEV PO 'VSEBINI'");
+        d.file = QStringLiteral("SFPARTN");
+        d.columns = {
+            rated(column("Naziv", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC")),
+            rated(column("Šifra", "SFPARTN:SIFRA", "@n_8B", 8).aligned(Qt::AlignRight).sortedBy("SFPARTN:SIFRAKLJUC")),
+            rated(column("Identifikacijska štev.", {}, "@s17", 17).computedBy(&vatId).sortedBy("SFPARTN:DAVCNASTEVKLJUC")),
+            rated(column("Naslov", "SFPARTN:NASLOV", "@s40", 40)),
+            rated(column("Država", "SFPARTN:DRZAVA", "@s5", 5)),
+            rated(column("Ptt", {}, "@n_6B", 6).computedBy(&postCodeNumber)),
+            rated(column("Naziv pošte - kraja", {}, "@s40", 40).relatedBy(&postOfficeName)),
+            rated(column("E-pošta", "SFPARTN:EMAIL", "@s40", 40)),
+            column("Telefon", "SFPARTN:TELEFON", "@s30", 30),
+            column("Naziv-drugi del", "SFPARTN:NAZIV2", "@s40", 40),
+        };
+        d.defaultSortColumn = 1;
+        d.queryLanguage = &compileSearch;
+        d.buttons.insert = QStringLiteral("&Dodaj");
+        d.buttons.change = QStringLiteral("&Spremeni");
+        d.buttons.remove = QStringLiteral("&Briši");
+        d.buttons.close = QStringLiteral("Zapri");
+        d.extraButtons = {
+            {.caption = QStringLiteral("  &IZPIS    [F5]"),
+             .action = [](ListController& list) { OknoIzpisaPartnerji(list.context(), Request::None, {}); },
+             .key = Qt::Key_F5,
+             .tip = QStringLiteral("Izpis seznama poslovnih partnerjev")},
+            {.caption = QStringLiteral("&IZBERI"),
+             .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+             .action =
+                 [](ListController& list) {
+                     chooseHighlighted(list);
+                     list.trigger(ListAction::Close);
+                 }},
+        };
+        d.form = UpdateSFPARTN;
+        d.panel = partnerPanel(QStringLiteral("  e-RAČUN"), FirmLine::Without);
+        d.children = {contactsOfPartner()};
+        d.childrenBelow = true;
+        return d;
+    }();
+    return list;
+}
+
+QWidget* startBrowseSFPARTNVsebina(WindowContext& context)
+{
+    shell::Globals& g = shell::globals();
+    g.IzbraniDobavitelj = 0;
+    g.SifraIzbranegaPartnerja = 0;
+    QWidget* window = openListChild(browseSFPARTNVsebinaList(), context);
+    if (!window)
+        return nullptr;
+    auto* view = window->findChild<ListView*>();
+    auto* layout = qobject_cast<QVBoxLayout*>(window->layout());
+    if (!view || !layout)
+        return window;
+    view->queryBox()->hide();  // the search line takes its place
+    colourSelection(view->table(), QColor(97, 121, 235));
+    for (ListView* child : view->childViews())
+        colourSelection(child->table(), QColor(98, 121, 217));
+
+    auto* row = new QHBoxLayout;
+    auto* prompt = new QLabel(QStringLiteral("Is&kanje - naziv vsebuje ..."), window);
+    auto* entry = new QLineEdit(window);
+    entry->setObjectName(QStringLiteral("IskalniNiz"));
+    entry->setMaxLength(kSearchLength);
+    entry->setMinimumWidth(40 * entry->fontMetrics().averageCharWidth());
+    entry->setToolTip(QStringLiteral("Enter search data and press tab..."));
+    prompt->setBuddy(entry);
+    auto* clear = new QPushButton(QStringLiteral("X"), window);
+    clear->setObjectName(QStringLiteral("PocistiIskanje"));
+    clear->setToolTip(QStringLiteral("Počisti vsebino iskalnega niza"));
+    clear->setAutoDefault(false);
+    row->addWidget(prompt);
+    row->addWidget(entry, 1);
+    row->addWidget(clear);
+    row->addStretch(1);
+    layout->insertLayout(0, row);
+
+    ListController& list = view->controller();
+    QObject::connect(entry, &QLineEdit::editingFinished, view, [&list, entry] {
+        if (entry->text().trimmed() != list.queryText())
+            list.setQuery(entry->text());
+    });
+    QObject::connect(clear, &QPushButton::clicked, view, [&list, entry] {
+        entry->clear();
+        list.setQuery(QString());
+    });
+    return window;
+}
+
+bool openBrowseSFPARTNVsebina() { return shell::startWindow(kProcedure, {}, &startBrowseSFPARTNVsebina); }
+
+}  // namespace partners
