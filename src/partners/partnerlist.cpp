@@ -98,24 +98,14 @@ namespace {
 
 ListDeclaration contactsOfPartner()
 {
-    ListDeclaration d;
-    d.procedure = kProcedure;
-    d.file = QStringLiteral("SFPAROS");
-    d.sortOrders = {{.key = QStringLiteral("SFPAROS:SIFRAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
-    d.columns = {
+    return partnerContacts(kProcedure, {
         column("OSEBA", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
         column("TELEFON", "SFPAROS:TELEFON1", "@s30", 30),
         column("e-MAIL", "SFPAROS:EMAIL", "@s40", 40),
         column("ODDELEK", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
         column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
         column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
-    };
-    d.embedded = true;
-    d.listControl = 2;
-    d.keepsPosition = false;
-    return d;
+    });
 }
 
 ListDeclaration accountsOfPartner()

@@ -14,7 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
-#include "shell/globals.h"
+#include "shell/firmheader.h"
 
 namespace partners {
 
@@ -270,20 +270,7 @@ void OknoIzpisaPartnerji(WindowContext& context, Request, Continuation done)
 
 namespace {
 
-// The firm's data of the page header, copied when the report is set up: the worker
-// never reads the program's globals.
-struct FirmHeader {
-    QString name;
-    QString street;
-    QString postTown;
-    platform::DayNumber today = platform::kNoDate;
-
-    static FirmHeader fromGlobals()
-    {
-        const shell::Globals& g = shell::globals();
-        return {g.NAZIVFIRME, g.NASLOVFIRME, g.POSTAKRAJ, g.DANES};
-    }
-};
+using shell::FirmHeader;
 
 ItemValue constant(Value value)
 {

@@ -71,6 +71,21 @@ Value vatId(const Record& partner)
     return Value((mark.leftJustified(2) + number).trimmed());
 }
 
+ListDeclaration partnerContacts(const QString& procedure, std::vector<ListColumn> columns)
+{
+    ListDeclaration d;
+    d.procedure = procedure;
+    d.file = QStringLiteral("SFPAROS");
+    d.sortOrders = {{.key = QStringLiteral("SFPAROS:SIFRAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
+    d.columns = std::move(columns);
+    d.embedded = true;
+    d.listControl = 2;
+    d.keepsPosition = false;
+    return d;
+}
+
 namespace {
 
 // Display only: no focus (it goes back to the list) and no clicks.

@@ -35,6 +35,11 @@ platform::data::Value postCodeNumber(const platform::data::Record& partner);
 // The VAT identification: the country mark (two places) and the tax number.
 platform::data::Value vatId(const platform::data::Record& partner);
 
+// The contacts of the highlighted partner (SFPAROS by SFPAROS:SIFRAKLJUC, an
+// incremental locator on the department) under a partner list, display only, with
+// the list's own columns; kept in the list's settings section as list 2.
+platform::ui::ListDeclaration partnerContacts(const QString& procedure, std::vector<platform::ui::ListColumn> columns);
+
 // Names of the panel's controls (QObject::objectName), for tests and the view.
 namespace panelname {
 inline const QString Telefon = QStringLiteral("TELEFON");

@@ -76,24 +76,14 @@ void chooseHighlighted(ListController& list)
 
 ListDeclaration contactsOfPartner()
 {
-    ListDeclaration d;
-    d.procedure = kProcedure;
-    d.file = QStringLiteral("SFPAROS");
-    d.sortOrders = {{.key = QStringLiteral("SFPAROS:SIFRAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("SFPARTN:SIFRA")}}};
-    d.columns = {
+    return partnerContacts(kProcedure, {
         column("Kontaktna oseba", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
         column("Oddelek v podjetju", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
         column("Telefon", "SFPAROS:TELEFON1", "@s30", 30),
         column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
         column("E-pošta", "SFPAROS:EMAIL", "@s40", 40),
         column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
-    };
-    d.embedded = true;
-    d.listControl = 2;
-    d.keepsPosition = false;
-    return d;
+    });
 }
 
 void colourSelection(QTableView* table, const QColor& colour)
