@@ -3,6 +3,7 @@
 #include "partners/accountbank.h"
 #include "partners/bankbic.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formaccepted.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 
@@ -29,15 +30,6 @@ QString text(FormController& form, const QString& field)
 void set(FormController& form, const QString& field, const QString& value)
 {
     form.setValue(form.fieldIndex(field), value);
-}
-
-// OK accepts every field again: a field's rule runs once more only when the field
-// changed since it was last accepted (or since the form opened).
-QString acceptedKey(const QString& field) { return QStringLiteral("accepted:") + field; }
-void noteAccepted(FormController& form, const QString& field) { form.state()[acceptedKey(field)] = text(form, field); }
-bool unchangedSinceAccepted(FormController& form, const QString& field)
-{
-    return form.state().value(acceptedKey(field)).toString() == text(form, field);
 }
 
 bool accountAccepted(FormController& form)

@@ -7,6 +7,7 @@
 #include "partners/partnercode.h"
 #include "platform/report/wordoutput.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formaccepted.h"
 
 namespace partners {
 
@@ -22,23 +23,6 @@ const QString kBank = QStringLiteral("SFPARRA:NAZIVBANKE");
 const QString kBudgetUser = QStringLiteral("SFPARRA:SIFRAPU");
 const QString kNotice = QStringLiteral("LOC:OBVESTILOPU");
 const QString kNoticeText = QStringLiteral("za PU:  'UJPLSI2DICL'   !");
-
-// The value a field had when it was last accepted (or when the form opened): OK accepts
-// every field again, and only a field changed since then runs its rule once more.
-QString acceptedKey(const QString& field) { return QStringLiteral("accepted:") + field; }
-
-bool unchangedSinceAccepted(FormController& form, const QString& field)
-{
-    const QString now = platform::data::valueText(form.value(form.fieldIndex(field)));
-    const bool same = form.state().value(acceptedKey(field)).toString() == now;
-    form.state()[acceptedKey(field)] = now;
-    return same;
-}
-
-void noteAccepted(FormController& form, const QString& field)
-{
-    form.state()[acceptedKey(field)] = platform::data::valueText(form.value(form.fieldIndex(field)));
-}
 
 QString text(FormController& form, const QString& field)
 {
