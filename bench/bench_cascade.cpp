@@ -23,6 +23,8 @@
 
 #include <sqlite3.h>
 
+#include "benchsupport.h"
+
 #include "dictionary/dictionary.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -221,15 +223,6 @@ double floorRun(const QString& folder, const Dictionary& dictionary)
     return seconds(took);
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> out;
-    for (const QString& s : qEnvironmentVariable("ZV_BENCH_LINES", QStringLiteral("20000,100000")).split(u','))
-        if (const int n = s.trimmed().toInt(); n > 0)
-            out.push_back(n);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,7 +232,7 @@ int main(int argc, char** argv)
     const Dictionary dictionary(dictionary::files());
     std::printf("%-8s %10s %10s %8s %16s %16s\n", "lines", "layer_s", "floor_s", "ratio", "layer_peak_MiB",
                 "floor_peak_MiB");
-    for (int lines : sizes()) {
+    for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "20000,100000")) {
         QTemporaryDir root;
         const QString layerFolder = QDir(root.path()).filePath(QStringLiteral("layer/data"));
         const QString floorFolder = QDir(root.path()).filePath(QStringLiteral("floor/data"));

@@ -181,16 +181,6 @@ double floorRun(const QString& folder, const Dictionary& dictionary)
     return seconds(took);
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> out;
-    for (const QString& s :
-         qEnvironmentVariable("ZV_BENCH_DOCUMENTS", QStringLiteral("10000,100000")).split(u','))
-        if (const int n = s.trimmed().toInt(); n > 0)
-            out.push_back(n);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -202,7 +192,7 @@ int main(int argc, char** argv)
     shell::globals().PARTNERJINORKAL = "D";
     const Dictionary dictionary(dictionary::files());
     std::printf("%-10s %10s %10s %8s\n", "documents", "form_s", "floor_s", "ratio");
-    for (const int documents : sizes()) {
+    for (const int documents : bench::sizesFrom("ZV_BENCH_DOCUMENTS", "10000,100000")) {
         QTemporaryDir root;
         const QString formFolder = QDir(root.path()).filePath(QStringLiteral("form/data"));
         const QString floorFolder = QDir(root.path()).filePath(QStringLiteral("floor/data"));

@@ -245,15 +245,6 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
     return took;
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> out;
-    for (const QString& s : qEnvironmentVariable("ZV_BENCH_LINES", QStringLiteral("100000")).split(u','))
-        if (const int n = s.trimmed().toInt(); n > 0)
-            out.push_back(n);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -263,7 +254,7 @@ int main(int argc, char** argv)
     const Dictionary dictionary(dictionary::files());
     std::printf("%-8s %9s %10s %12s %10s %12s %8s\n", "lines", "documents", "service_s", "service_l/s", "floor_s",
                 "floor_l/s", "ratio");
-    for (int lines : sizes()) {
+    for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "100000")) {
         const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
         QTemporaryDir root;
         const QString serviceFolder = QDir(root.path()).filePath(QStringLiteral("service/data"));

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <QString>
 
 #include "platform/data/fileaccess.h"
 
@@ -16,6 +19,17 @@ inline void require(platform::data::Status status, const char* step)
         return;
     std::fprintf(stderr, "%s failed (status %d)\n", step, int(status));
     std::exit(1);
+}
+
+// The sizes to measure: the comma-separated numbers of environment variable
+// `variable`, or of `defaults` when it is not set.
+inline std::vector<int> sizesFrom(const char* variable, const char* defaults)
+{
+    std::vector<int> out;
+    for (const QString& s : qEnvironmentVariable(variable, QString::fromLatin1(defaults)).split(u','))
+        if (const int n = s.trimmed().toInt(); n > 0)
+            out.push_back(n);
+    return out;
 }
 
 }  // namespace bench
