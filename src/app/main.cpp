@@ -17,6 +17,7 @@
 #include "partners/partnerlist.h"
 #include "products/generalcalc.h"
 #include "products/groupsuppliers.h"
+#include "products/productform.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     products::installEntryProcedures();
     // The general price calculator: toolbar.
     products::installGeneralCalculatorProcedure();
+    products::installProductForms();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

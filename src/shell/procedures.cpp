@@ -57,6 +57,33 @@ bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureF
     return starter && starter(procedure, values, std::move(build));
 }
 
+namespace {
+std::vector<std::pair<QString, platform::ui::WindowProcedure>>& calledProcedures()
+{
+    static std::vector<std::pair<QString, platform::ui::WindowProcedure>> installed;
+    return installed;
+}
+}  // namespace
+
+void installWindowProcedure(QStringView name, platform::ui::WindowProcedure procedure)
+{
+    auto& installed = calledProcedures();
+    for (auto& [known, existing] : installed)
+        if (known == name) {
+            existing = std::move(procedure);
+            return;
+        }
+    installed.emplace_back(name.toString(), std::move(procedure));
+}
+
+const platform::ui::WindowProcedure* windowProcedure(QStringView name)
+{
+    for (const auto& [known, procedure] : calledProcedures())
+        if (known == name && procedure)
+            return &procedure;
+    return nullptr;
+}
+
 void installEntryProcedure(QStringView name, ProcedureFactory factory)
 {
     installedProcedures().emplace_back(name.toString(), std::move(factory));

@@ -22,11 +22,9 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
+#include "platform/ui/windowcontext.h"
 
-namespace platform::ui {
-class WindowContext;
-}
+class QWidget;
 
 namespace shell {
 
@@ -90,6 +88,13 @@ void installEntryProcedure(QStringView name, ProcedureFactory factory);
 using WindowStarter = std::function<bool(const QString& procedure, const QVariantMap& values, ProcedureFactory build)>;
 void installWindowStarter(WindowStarter starter);
 bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureFactory build);
+
+// Windows that other windows call by name, in the caller's context (a form whose
+// callers come later, a picker of another part): the part that builds one installs it
+// once before the frame is set up; a caller finds it here, or nullptr while it is not
+// built (the caller's button then stays disabled).
+void installWindowProcedure(QStringView name, platform::ui::WindowProcedure procedure);
+const platform::ui::WindowProcedure* windowProcedure(QStringView name);
 
 class ProcedureRegistry {
 public:

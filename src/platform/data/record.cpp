@@ -26,10 +26,39 @@ int Record::slotOf(QStringView name) const
     return layout_->slotOf(name);
 }
 
+std::vector<int> Record::groupSlots(QStringView name) const
+{
+    const qsizetype colon = name.indexOf(u':');
+    if (colon >= 0) {
+        if (name.left(colon).compare(prefix_, Qt::CaseInsensitive) != 0)
+            return {};
+        name = name.mid(colon + 1);
+    }
+    std::vector<int> members = layout_->slotsOf(name);
+    if (members.size() < 2)
+        return {};
+    for (const int s : members)
+        if (layout_->slotList()[std::size_t(s)].field->type != FieldType::Text)
+            return {};
+    return members;
+}
+
 Value Record::value(QStringView name) const
 {
     const int slot = slotOf(name);
-    return slot >= 0 ? values_[slot] : Value{};
+    if (slot >= 0)
+        return values_[slot];
+    const std::vector<int> members = groupSlots(name);
+    if (members.empty())
+        return Value{};
+    QString joined;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const QString part = valueText(values_[std::size_t(members[i])]);
+        joined += i + 1 < members.size()
+                      ? part.leftJustified(layout_->slotList()[std::size_t(members[i])].field->size, u' ', true)
+                      : part;
+    }
+    return joined;
 }
 
 QString Record::text(QStringView name) const { return valueText(value(name)); }
@@ -67,9 +96,20 @@ Decimal Record::decimal(QStringView name) const
 bool Record::set(QStringView name, const Value& v)
 {
     const int slot = slotOf(name);
-    if (slot < 0)
+    if (slot >= 0) {
+        setAt(slot, v);
+        return true;
+    }
+    const std::vector<int> members = groupSlots(name);
+    if (members.empty())
         return false;
-    setAt(slot, v);
+    const QString whole = valueText(v);
+    qsizetype at = 0;
+    for (const int member : members) {
+        const int size = layout_->slotList()[std::size_t(member)].field->size;
+        setAt(member, whole.mid(at, size));
+        at += size;
+    }
     return true;
 }
 

@@ -24,7 +24,9 @@ public:
     int slotOf(QStringView name) const;
     bool has(QStringView name) const { return slotOf(name) >= 0; }
 
-    // Unknown names read as no value and are not written (set returns false).
+    // Unknown names read as no value and are not written (set returns false). A group
+    // of text fields ("ARTIKLI:NAZIV") reads as its members' texts one after the other,
+    // each but the last filled to its length, and a text set into it is split over them.
     Value value(QStringView name) const;
     QString text(QStringView name) const;
     std::int64_t integer(QStringView name) const;
@@ -47,6 +49,8 @@ public:
     friend bool operator==(const Record& a, const Record& b) { return a.values_ == b.values_; }
 
 private:
+    std::vector<int> groupSlots(QStringView name) const;  // empty unless the name is a group's
+
     std::shared_ptr<const FileLayout> layout_;
     QString prefix_;
     std::vector<Value> values_;

@@ -165,6 +165,8 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
         fields_.push_back({ref.file, ref.name, Picture::parse(f.picture)});
     }
     hidden_.assign(fields_.size(), false);
+    disabled_.assign(fields_.size(), false);
+    marked_.assign(fields_.size(), false);
     buttonHidden_.assign(decl_.buttons.size(), false);
     focus_ = std::clamp(decl_.firstField, 0, std::max(0, fieldCount() - 1));
 }
@@ -247,6 +249,10 @@ void FormController::open(Continuation done)
     }
     open_ = true;
     ticket_ = context_.windowOpened([this] { abandon(); });
+    if (decl_.viewOnly && (request_ == Request::Insert || request_ == Request::Change || request_ == Request::Delete)) {
+        refuseRequest();
+        return;
+    }
     if (!openFiles()) {
         removeReserved();
         finish(Response::Cancelled);
@@ -264,6 +270,16 @@ void FormController::open(Continuation done)
     registerRequired();
     openLists();
     refreshView();
+}
+
+void FormController::refuseRequest()
+{
+    const QString what = request_ == Request::Insert   ? QStringLiteral("insert")
+                         : request_ == Request::Change ? QStringLiteral("update")
+                                                       : QStringLiteral("delete");
+    showMessage(QStringLiteral("Invalid Request"), QStringLiteral("This form cannot be used to %1 a record").arg(what),
+                MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context_.window);
+    finish(Response::Cancelled);
 }
 
 void FormController::openLists()
@@ -497,6 +513,36 @@ void FormController::setHidden(int index, bool hidden)
     refreshView();
 }
 
+void FormController::setDisabled(int index, bool disabled)
+{
+    disabled_[std::size_t(index)] = disabled;
+    refreshView();
+}
+
+void FormController::markChanged(int index) { marked_[std::size_t(index)] = true; }
+
+bool FormController::takeMarkedChange(int index)
+{
+    const bool marked = marked_[std::size_t(index)];
+    marked_[std::size_t(index)] = false;
+    return marked;
+}
+
+bool FormController::isFieldButtonEnabled(int index) const
+{
+    const FormField& f = field(index);
+    return open_ && f.button && (!f.button->enabled || f.button->enabled(*this));
+}
+
+void FormController::focusOk()
+{
+    focus_ = kOkFocus;
+    if (listener_.focus)
+        listener_.focus(kOkFocus);  // the view reports back when the button takes the focus
+    else
+        okSelected();
+}
+
 void FormController::setFocus(int index)
 {
     if (index < 0 || index >= fieldCount())
@@ -519,7 +565,7 @@ void FormController::fieldSelected(int index)
 
 void FormController::pressButton(int index)
 {
-    if (index < 0 || index >= fieldCount() || !field(index).button || !open_)
+    if (index < 0 || index >= fieldCount() || !isFieldButtonEnabled(index))
         return;
     field(index).button->press(*this, index);
     refreshView();
@@ -555,6 +601,10 @@ void FormController::ok()
         return;
     if (decl_.beforeWrite && !decl_.beforeWrite(*this))
         return;
+    if (decl_.unchangedCancels && request_ == Request::Change && !changed()) {
+        finish(Response::Cancelled);
+        return;
+    }
     saveRecallCopy();
     const bool written = request_ == Request::Insert ? writeInsert() : writeChange();
     if (!written)
@@ -784,7 +834,7 @@ ReqFldControlState FormController::state(int feq) const
     ReqFldControlState s;
     if (feq >= 1 && feq <= fieldCount()) {
         s.required = field(feq - 1).required;
-        s.enabled = !field(feq - 1).readOnly;
+        s.enabled = !field(feq - 1).readOnly && !disabled_[std::size_t(feq - 1)];
         s.hidden = hidden_[std::size_t(feq - 1)];
         s.visible = !s.hidden;
     }

@@ -58,6 +58,8 @@ struct FieldChoice {
 struct FieldButton {
     QString caption;
     std::function<void(FormController&, int)> press;  // gets the form and the field's index
+    QString tip;
+    std::function<bool(const FormController&)> enabled;  // empty: while the form is open
 };
 
 // A field's own check, run when the field is accepted (and for every field on OK).
@@ -104,9 +106,10 @@ struct FormField {
     FormField&& withRecall() && { recall = true; return std::move(*this); }
     FormField&& checkedBy(FieldCheck fieldCheck) && { check = std::move(fieldCheck); return std::move(*this); }
     FormField&& withLookup(LookupDeclaration declaration) && { lookup = std::move(declaration); return std::move(*this); }
-    FormField&& withButton(QString caption, std::function<void(FormController&, int)> press) &&
+    FormField&& withButton(QString caption, std::function<void(FormController&, int)> press,
+                           QString buttonTip = {}, std::function<bool(const FormController&)> enabled = {}) &&
     {
-        button = FieldButton{std::move(caption), std::move(press)};
+        button = FieldButton{std::move(caption), std::move(press), std::move(buttonTip), std::move(enabled)};
         return std::move(*this);
     }
     FormField&& onPage(int index) && { page = index; return std::move(*this); }
@@ -176,6 +179,14 @@ struct FormDeclaration {
     QString requiredTitle = QStringLiteral(" INFORMACIJA");
     QString requiredText = QStringLiteral("@PROMPT podatek mora biti vnešen !");
     bool opensForDelete = false;       // a delete request shows the window; OK deletes (a failure asks to try again)
+    // The form serves the view request only: an insert, change or delete request is
+    // refused with the class library's "Invalid Request" box ("This form cannot be used
+    // to insert a record", "update", "delete"); nothing is primed, written or deleted
+    // and the form answers Cancelled.
+    bool viewOnly = false;
+    // OK on a change request that changed nothing writes nothing and answers Cancelled
+    // (otherwise Completed).
+    bool unchangedCancels = false;
     bool keepsPosition = true;         // the window's place kept in the procedure's settings section
 
     // Hooks; each gets the controller, whose record buffers hold the record.
@@ -249,17 +260,33 @@ public:
     // A hidden field is not shown and not checked as required; its value stays.
     void setHidden(int index, bool hidden);
     bool isHidden(int index) const { return hidden_[std::size_t(index)]; }
+    // A disabled field is shown greyed and takes no input or focus; like a read-only
+    // one it is not checked as required. Its value stays and the form's hooks may set it.
+    void setDisabled(int index, bool disabled);
+    bool isDisabled(int index) const { return disabled_[std::size_t(index)]; }
+    // The field counts as changed: leaving it accepts it even when its text stayed (a
+    // hook that put a proposal into it on the focus).
+    void markChanged(int index);
+    bool takeMarkedChange(int index);
+    // Whether the button beside a field can be pressed now.
+    bool isFieldButtonEnabled(int index) const;
     // Ctrl+': the value the field had in the record this form saved last.
     bool recall(int index);
     bool hasRecallCopy() const;
 
-    int focus() const { return focus_; }
+    int focus() const { return focus_; }  // kOkFocus while the OK button has it
     // Moves the focus to a field (the view follows).
     void setFocus(int index);
+    // Moves the focus to the OK button (the view follows; its okSelected hook runs).
+    void focusOk();
+    static constexpr int kOkFocus = -1;  // Listener::focus's index for the OK button
     // The focus reached a field, moved by the user or by setFocus: the declaration's
     // fieldSelected hook runs.
     void fieldSelected(int index);
     bool changed() const;  // the record differs from the copy made at opening
+    // Shows the values again (after a hook changed them outside a field's check: a
+    // picker's answer).
+    void redisplay() { refreshView(); }
     // Presses the button beside a field (nothing for a field without one); the view
     // shows the values again afterwards.
     void pressButton(int index);
@@ -320,6 +347,7 @@ private:
     bool writeChange();
     void deleteWithoutWindow();
     void deleteOnOk();
+    void refuseRequest();
     // Response stored, files closed, the view told, the continuation called: the
     // last thing any operation does.
     void finish(Response response);
@@ -337,6 +365,8 @@ private:
     std::vector<data::FileRelations*> others_;
     std::vector<Bound> fields_;
     std::vector<bool> hidden_;
+    std::vector<bool> disabled_;
+    std::vector<bool> marked_;
     std::vector<bool> buttonHidden_;
     std::vector<ListDeclaration> listDecls_;
     std::vector<std::unique_ptr<ListController>> lists_;

@@ -206,6 +206,8 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
         }
         if (f.button) {
             auto* button = new QPushButton(f.button->caption);
+            button->setToolTip(f.button->tip);
+            out.button = button;
             button->setAutoDefault(false);
             button->setFocusPolicy(Qt::NoFocus);
             connect(button, &QPushButton::clicked, this, [this, index] {
@@ -309,8 +311,17 @@ void FormView::refresh()
         }
         }
     }
-    for (int i = 0; i < form_->fieldCount(); ++i)
-        rowLayouts_[std::size_t(i)]->setRowVisible(fields_[std::size_t(i)].row, !form_->isHidden(i));
+    for (int i = 0; i < form_->fieldCount(); ++i) {
+        FieldWidgets& w = fields_[std::size_t(i)];
+        rowLayouts_[std::size_t(i)]->setRowVisible(w.row, !form_->isHidden(i));
+        const bool enabled = !form_->isDisabled(i);
+        w.widget->setEnabled(enabled);
+        for (QWidget* part : w.parts)
+            if (part != w.button)
+                part->setEnabled(enabled);
+        if (w.button)
+            w.button->setEnabled(form_->isFieldButtonEnabled(i));
+    }
     for (std::size_t b = 0; b < own_.size(); ++b) {
         own_[b]->setVisible(!form_->isButtonHidden(int(b)));
         own_[b]->setEnabled(form_->isButtonEnabled(int(b)));
@@ -333,6 +344,10 @@ void FormView::showMatch(FieldWidgets& w)
 
 void FormView::showFocus(int index)
 {
+    if (index == FormController::kOkFocus) {
+        ok_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (index >= 0 && index < int(fields_.size()))
         fields_[std::size_t(index)].widget->setFocus(Qt::OtherFocusReason);
 }
@@ -373,7 +388,7 @@ void FormView::commit(int index)
 void FormView::commit(int index, const QString& typed)
 {
     const QString shown = form_->field(index).kind == FieldKind::Text ? plainValue(*form_, index) : form_->text(index);
-    if (typed != shown) {
+    if (form_->takeMarkedChange(index) || typed != shown) {
         if (!form_->setText(index, typed)) {
             refresh();  // the picture cannot hold it: the field shows its value again
             return;

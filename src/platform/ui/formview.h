@@ -54,6 +54,7 @@ private:
         QWidget* widget = nullptr;           // the control that takes the focus
         QWidget* row = nullptr;              // what the form's layout holds (hidden with the field)
         std::vector<QWidget*> parts;         // radio buttons, the lookup button
+        QPushButton* button = nullptr;       // the declaration's button beside the field
         std::unique_ptr<LookupField> lookup;
     };
 

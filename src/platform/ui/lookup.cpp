@@ -24,7 +24,9 @@ LookupField::LookupField(const LookupDeclaration& declaration, WindowContext& co
       context_(context),
       code_(FieldRef::resolve(context.data(), declaration.codeField)),
       name_(FieldRef::resolve(context.data(), declaration.nameField)),
-      target_(FieldRef::resolve(context.data(), declaration.target))
+      target_(FieldRef::resolve(context.data(), declaration.target)),
+      within_(FieldRef::resolve(context.data(), declaration.withinField)),
+      withinSource_(FieldRef::resolve(context.data(), declaration.withinSource))
 {
     opened_ = code_.file && code_.file->open() == data::Status::Ok;
 }
@@ -44,12 +46,19 @@ bool LookupField::targetIsZero() const
     return Decimal::numericValue(data::valueText(v).toStdString()).isZero();
 }
 
+bool LookupField::inGroup() const
+{
+    return !within_ || !withinSource_ || data::valueText(within_.value()) == data::valueText(withinSource_.value());
+}
+
 void LookupField::targetAccepted()
 {
     if (!opened_ || !target_ || targetIsZero())
         return;
     noMatch_ = false;
     code_.set(target_.value());
+    if (within_ && withinSource_)
+        within_.set(withinSource_.value());
     if (code_.file->fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok)
         code_.file->record().clear();
 }
@@ -71,10 +80,16 @@ TypedName LookupField::typeName(const QString& text)
         noMatch_ = false;
         return TypedName::Cleared;
     }
-    if (list.setPosition(decl_.nameKey) == data::Status::Ok && list.next(data::Report::Quiet) == data::Status::Ok &&
-        data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive)) {
-        take();
-        return TypedName::Found;
+    // Names starting with the text follow one another in the name key: the first of
+    // them within the window's group.
+    if (list.setPosition(decl_.nameKey) == data::Status::Ok) {
+        while (list.next(data::Report::Quiet) == data::Status::Ok &&
+               data::valueText(name_.value()).startsWith(typed, Qt::CaseInsensitive)) {
+            if (inGroup()) {
+                take();
+                return TypedName::Found;
+            }
+        }
     }
     list.restoreBuffer(typedBuffer);
     noMatch_ = true;
@@ -104,11 +119,12 @@ bool LookupField::step(bool backward)
             list.restoreBuffer(saved);
             return false;
         }
-        if (passed) {
+        if (!passed) {
+            passed = list.rowId() == current;
+        } else if (inGroup()) {
             take();
             return true;
         }
-        passed = list.rowId() == current;
     }
 }
 

@@ -36,6 +36,12 @@ struct LookupDeclaration {
     QString codeKey;       // the code list's key by code: "SFDRZ:STEVILKAKLJUC"
     QString nameKey;       // the code list's key by name: "SFDRZ:NAZIVKLJUC"
     WindowProcedure picker;  // the code list's picker, called with Request::Select
+    // A code list whose codes count within a group (subgroups within their group): its
+    // group field ("SFPODGRU:SIFRA") must equal the window's field `withinSource`
+    // ("ARTIKLI:SKUPINA"). Names are looked up and stepped through among those records
+    // only, and the code is read with the group field set from the window's.
+    QString withinField;
+    QString withinSource;
 };
 
 // A field named in full ("SFPTT:OZNAKADRZAVE") and the buffer that holds it in a context.
@@ -110,12 +116,13 @@ public:
 
 private:
     bool targetIsZero() const;
+    bool inGroup() const;  // the code list's record belongs to the window's group (no group: always)
     bool step(bool backward);
     void take();  // the code list buffer's code into the target, then read again
 
     const LookupDeclaration& decl_;
     WindowContext& context_;
-    FieldRef code_, name_, target_;
+    FieldRef code_, name_, target_, within_, withinSource_;
     bool opened_ = false;
     bool noMatch_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a pick's continuation checks it

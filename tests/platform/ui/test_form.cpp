@@ -526,5 +526,75 @@ TEST_F(FormControllerTest, FormsInTwoContextsCloseInAnyOrder)
     EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Prva spremenjena"), QStringLiteral("Druga spremenjena")}));
 }
 
+TEST_F(FormControllerTest, ViewOnlyFormRefusesTheOtherRequests)
+{
+    decl_.viewOnly = true;
+    const struct {
+        Request request;
+        const char* text;
+    } cases[] = {{Request::Insert, "This form cannot be used to insert a record"},
+                 {Request::Change, "This form cannot be used to update a record"},
+                 {Request::Delete, "This form cannot be used to delete a record"}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        answers_.clear();
+        if (c.request == Request::Insert)
+            primeUnit();
+        else
+            readUnit(1);
+        auto form = openWith(c.request);
+        EXPECT_FALSE(form->isOpen());
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown().front().title, QStringLiteral("Invalid Request"));
+        EXPECT_EQ(messages_.shown().front().text, QString::fromUtf8(c.text));
+        ASSERT_EQ(answers_.size(), 1u);
+        EXPECT_EQ(answers_[0].second, Response::Cancelled);
+        EXPECT_EQ(context().odzivOkna, Response::Cancelled);
+    }
+    EXPECT_EQ(storedNames(), std::vector<QString>{QStringLiteral("Centrala")});
+    readUnit(1);
+    auto form = openWith(Request::View);
+    EXPECT_TRUE(form->isOpen());
+}
+
+TEST_F(FormControllerTest, DisabledFieldIsNotRequiredAndUnchangedChangeMayCancel)
+{
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    const int name = form->fieldIndex(u"UNIT:NAME");
+    form->setValue(name, QString());
+    form->setDisabled(name, true);
+    EXPECT_TRUE(form->isDisabled(name));
+    form->ok();  // the empty name is not checked while disabled; nothing changed in the record stored
+    EXPECT_TRUE(messages_.shown().empty());
+    ASSERT_EQ(answers_.size(), 1u);
+    EXPECT_EQ(answers_[0].second, Response::Completed);
+
+    decl_.unchangedCancels = true;
+    answers_.clear();
+    readUnit(1);
+    form = openWith(Request::Change);
+    form->ok();
+    ASSERT_EQ(answers_.size(), 1u);
+    EXPECT_EQ(answers_[0].second, Response::Cancelled);
+}
+
+TEST_F(FormControllerTest, MarkedFieldIsTakenOnceAndOkCanTakeTheFocus)
+{
+    int okSelections = 0;
+    decl_.okSelected = [&okSelections](FormController&) { ++okSelections; };
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    const int name = form->fieldIndex(u"UNIT:NAME");
+    EXPECT_FALSE(form->takeMarkedChange(name));
+    form->markChanged(name);
+    EXPECT_TRUE(form->takeMarkedChange(name));
+    EXPECT_FALSE(form->takeMarkedChange(name));
+    form->focusOk();
+    EXPECT_EQ(form->focus(), FormController::kOkFocus);
+    EXPECT_EQ(okSelections, 1);
+    form->cancel();
+}
+
 }  // namespace
 }  // namespace formtest

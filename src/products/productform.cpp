@@ -1,0 +1,757 @@
+#include "products/productform.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+#include "codelists/codelistwindows.h"
+#include "codelists/vatrates.h"
+#include "platform/core/text.h"
+#include "platform/services/messages.h"
+#include "products/pricechangelog.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+
+namespace products {
+
+using namespace platform::ui;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+ProductFormCalls& productFormCalls()
+{
+    static ProductFormCalls calls{.vatPicker = codelists::BrowseSFDDV};
+    return calls;
+}
+
+namespace {
+
+const QString kWarning = QStringLiteral(" OPOZORILO");
+
+// Which of the three declarations a field list is built for.
+enum class Variant { Product, Supplier, Group };
+
+// What the form keeps in its state while it is open.
+const QString kVariant = QStringLiteral("variant");
+const QString kOpeningWholesale = QStringLiteral("openingWholesale");  // ARTIKLI:CENABREZDDV at opening
+const QString kOpeningRetail = QStringLiteral("openingRetail");        // ARTIKLI:MPCENABREZDDV at opening
+const QString kPricesLocked = QStringLiteral("pricesLocked");          // behind the price password
+// Form variable: the VAT rate as text beside the VAT code.
+const QString kVatText = QStringLiteral("LOC:OPISDDV");
+
+// Buttons of the declaration (the product form's own).
+enum Button { Calculation, PricePassword };
+
+Record& product(FormController& form) { return form.file().record(); }
+Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
+int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
+
+Variant variantOf(FormController& form) { return Variant(form.state().value(kVariant).toInt()); }
+bool isGroupForm(FormController& form) { return variantOf(form) == Variant::Group; }
+bool editing(const FormController& form)
+{
+    return form.request() == Request::Insert || form.request() == Request::Change;
+}
+
+void inform(FormController& form, const QString& text)
+{
+    platform::showMessage(kWarning, text, platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1,
+                          form.context().window);
+}
+
+// Reads a code list's record by a key from what its buffer holds; cleared when missing.
+bool readOrClear(FormController& form, const char16_t* label, const char16_t* key)
+{
+    FileAccess& f = *form.file(label);
+    if (f.fetch(key, Report::Quiet) == Status::Ok)
+        return true;
+    f.record().clear();
+    return false;
+}
+
+// --- the code-list entries shown beside the product's codes ------------------------
+
+void showGroup(FormController& form)
+{
+    Record& groups = buffer(form, u"SFGRUPE");
+    groups.clear();
+    if (const auto group = product(form).integer(u"SKUPINA"); group != 0) {
+        groups.setInteger(u"SIFRA", group);
+        readOrClear(form, u"SFGRUPE", u"SFGRUPE:SIFRAKLJUC");
+    }
+}
+
+void showSubgroup(FormController& form)
+{
+    Record& subgroups = buffer(form, u"SFPODGRU");
+    subgroups.clear();
+    if (const auto subgroup = product(form).integer(u"PODSKUPINA"); subgroup != 0) {
+        subgroups.setInteger(u"SIFRA", product(form).integer(u"SKUPINA"));
+        subgroups.setInteger(u"PODSIFRA", subgroup);
+        readOrClear(form, u"SFPODGRU", u"SFPODGRU:SKUPINAKLJUC");
+    }
+}
+
+void showUnit(FormController& form)
+{
+    Record& units = buffer(form, u"SFEM");
+    units.clear();
+    if (const auto unit = product(form).integer(u"MERSKAENOTA"); unit != 0) {
+        units.setInteger(u"SIFRAEM", unit);
+        readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+    }
+}
+
+void showCurrency(FormController& form)
+{
+    Record& currencies = buffer(form, u"SFVALUTE");
+    currencies.clear();
+    if (const auto currency = product(form).integer(u"TUJAVALUTA"); currency != 0) {
+        currencies.setInteger(u"SIFRAVALUTE", currency);
+        readOrClear(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC");
+    }
+}
+
+void showOrigin(FormController& form)
+{
+    Record& origins = buffer(form, u"SFPOREKL");
+    origins.clear();
+    if (const QString origin = product(form).text(u"POREKLOIZDELKA").trimmed(); !origin.isEmpty()) {
+        origins.setText(u"SIFRA", origin);
+        readOrClear(form, u"SFPOREKL", u"SFPOREKL:PO_SIFRI");
+    }
+}
+
+void showTariff(FormController& form)
+{
+    Record& tariffs = buffer(form, u"SFTARIFE");
+    tariffs.clear();
+    if (const QString tariff = product(form).text(u"TARIFNASTEVILKA").trimmed(); !tariff.isEmpty()) {
+        tariffs.setText(u"SIFRA", tariff);
+        readOrClear(form, u"SFTARIFE", u"SFTARIFE:PO_SIFRI");
+    }
+}
+
+// The VAT rate of the product's code into the SFDDV buffer (cleared when none) and,
+// as text, beside the code.
+bool showVatRate(FormController& form)
+{
+    Record& rates = buffer(form, u"SFDDV");
+    rates.clear();
+    rates.setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    const bool found = product(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+    if (!found)
+        rates.clear();
+    form.state()[kVatText] = found ? QString::fromStdString(rates.decimal(u"STOPNJADDV").toString()) : QString();
+    return found;
+}
+
+// --- prices --------------------------------------------------------------------------
+
+// f = r ÷ 100 + 1 of the rate last fetched (0 while no VAT code was accepted).
+Decimal vatFactor(FormController& form)
+{
+    return buffer(form, u"SFDDV").decimal(u"STOPNJADDV") / Decimal(100) + Decimal(1);
+}
+
+// An empty retail pair takes the wholesale pair.
+void copyIntoEmptyRetail(FormController& form)
+{
+    Record& p = product(form);
+    if (!p.decimal(u"MPCENABREZDDV").isZero())
+        return;
+    p.setDecimal(u"MPCENABREZDDV", p.decimal(u"CENABREZDDV"));
+    p.setDecimal(u"MPCENA", p.decimal(u"CENAZDDV"));
+}
+
+// Both prices with VAT from the prices without VAT (a new rate).
+void pricesWithVat(FormController& form)
+{
+    Record& p = product(form);
+    const Decimal f = vatFactor(form);
+    p.setDecimal(u"CENAZDDV", f * p.decimal(u"CENABREZDDV"));
+    if (!isGroupForm(form))
+        p.setDecimal(u"MPCENA", f * p.decimal(u"MPCENABREZDDV"));
+}
+
+bool wholesaleNetAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    Record& p = product(form);
+    p.setDecimal(u"CENAZDDV", vatFactor(form) * p.decimal(u"CENABREZDDV"));
+    if (!isGroupForm(form))
+        copyIntoEmptyRetail(form);
+    return true;
+}
+
+bool wholesaleGrossAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    Record& p = product(form);
+    p.setDecimal(u"CENABREZDDV", p.decimal(u"CENAZDDV") / vatFactor(form));
+    if (!isGroupForm(form))
+        copyIntoEmptyRetail(form);
+    return true;
+}
+
+bool retailNetAccepted(FormController& form)
+{
+    if (!form.acceptingAll())
+        product(form).setDecimal(u"MPCENA", vatFactor(form) * product(form).decimal(u"MPCENABREZDDV"));
+    return true;
+}
+
+bool retailGrossAccepted(FormController& form)
+{
+    if (!form.acceptingAll())
+        product(form).setDecimal(u"MPCENABREZDDV", product(form).decimal(u"MPCENA") / vatFactor(form));
+    return true;
+}
+
+// --- the VAT code ----------------------------------------------------------------------
+
+// A rate was chosen in the picker: the product takes its code.
+void takePickedRate(FormController& form, bool recompute)
+{
+    form.context().odzivOkna = Response::Cancelled;
+    product(form).setInteger(u"DAVEK", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
+    form.state()[kVatText] = QString::fromStdString(buffer(form, u"SFDDV").decimal(u"STOPNJADDV").toString());
+    if (recompute)
+        pricesWithVat(form);
+}
+
+// BrowseSFDDV positioned at the code in the SFDDV buffer; `picked` runs when a rate
+// was chosen, `cancelled` otherwise.
+void pickRate(FormController& form, std::function<void(FormController&)> picked,
+              std::function<void(FormController&)> cancelled)
+{
+    const std::weak_ptr<FormController> alive = form.weak_from_this();
+    productFormCalls().vatPicker(form.context(), Request::Select, [alive, picked, cancelled](Response response) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        if (response == Response::Completed)
+            picked(*f);
+        else
+            cancelled(*f);
+        f->redisplay();
+    });
+}
+
+// The VAT check, also in the accept-all pass: a code without a rate opens the picker
+// and keeps the focus on the code until a rate is chosen.
+bool vatAccepted(FormController& form)
+{
+    if (product(form).integer(u"DAVEK") == 0) {
+        form.state()[kVatText] = QString();
+        return true;
+    }
+    if (showVatRate(form)) {
+        if (!form.acceptingAll())
+            pricesWithVat(form);
+        return true;
+    }
+    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    const bool recompute = !form.acceptingAll();
+    const int code = field(form, "ARTIKLI:DAVEK");
+    pickRate(
+        form, [recompute](FormController& f) { takePickedRate(f, recompute); },
+        [code](FormController& f) {
+            f.state()[kVatText] = QString();
+            f.setFocus(code);
+        });
+    return false;
+}
+
+// The button beside the VAT code: the picker, whatever the code holds.
+void vatButton(FormController& form, int index)
+{
+    buffer(form, u"SFDDV").clear();
+    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    (void)form.file(u"SFDDV")->fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet);
+    const bool recompute = editing(form);
+    pickRate(
+        form, [recompute](FormController& f) { takePickedRate(f, recompute); },
+        [index](FormController& f) { f.setFocus(index); });
+}
+
+// --- the code ----------------------------------------------------------------------------
+
+// The supplier mode: group and supplier decoded from the first five characters of a
+// typed code ("05123..." is group 5, supplier 123). A code whose first five characters
+// are not all digits is not decoded.
+bool decodeSupplier(FormController& form)
+{
+    const QString code = product(form).text(u"EAN");
+    const QString head = code.left(5);
+    if (head.size() < 5 || std::any_of(head.begin(), head.end(), [](QChar c) { return !c.isDigit(); }))
+        return true;
+    const int eanField = field(form, "ARTIKLI:EAN");
+    const auto fail = [&](const QString& text) {
+        inform(form, text);
+        form.setFocus(eanField);
+        return false;
+    };
+    const int group = head.left(2).toInt();
+    const int supplier = head.mid(2, 3).toInt();
+    FileAccess& partners = *form.file(u"SFPARTN");
+    const auto savedPartner = partners.saveBuffer();
+    partners.record().clear();
+    partners.record().setInteger(u"SIFRA", supplier);
+    const bool partnerFound = partners.fetch(u"SFPARTN:SIFRAKLJUC", Report::Quiet) == Status::Ok;
+    partners.restoreBuffer(savedPartner);
+    if (!partnerFound)
+        return fail(QStringLiteral(" Dobavitelj s šifro %1 ne obstaja !").arg(head.mid(2, 3)));
+    FileAccess& subgroups = *form.file(u"SFPODGRU");
+    const auto savedSubgroup = subgroups.saveBuffer();
+    subgroups.record().clear();
+    subgroups.record().setInteger(u"SIFRA", group);
+    subgroups.record().setInteger(u"PODSIFRA", supplier);
+    if (subgroups.fetch(u"SFPODGRU:SKUPINAKLJUC", Report::Quiet) != Status::Ok) {
+        subgroups.restoreBuffer(savedSubgroup);
+        return fail(QStringLiteral(" Dobavitelj - PODSKUPINA s šifro %1 ne obstaja !").arg(supplier));
+    }
+    FileAccess& groups = *form.file(u"SFGRUPE");
+    const auto savedGroup = groups.saveBuffer();
+    groups.record().clear();
+    groups.record().setInteger(u"SIFRA", group);
+    if (groups.fetch(u"SFGRUPE:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
+        groups.restoreBuffer(savedGroup);
+        subgroups.restoreBuffer(savedSubgroup);
+        return fail(QStringLiteral(" Skupina izdelkov s šifro %1 ne obstaja !").arg(group));
+    }
+    product(form).setInteger(u"PODSKUPINA", supplier);
+    product(form).setInteger(u"SKUPINA", group);
+    form.setFocus(field(form, "SFEM:NAZIVEM"));
+    return true;
+}
+
+bool codeAccepted(FormController& form)
+{
+    if (form.acceptingAll() || !editing(form) || variantOf(form) != Variant::Supplier)
+        return true;
+    return decodeSupplier(form);
+}
+
+// --- other fields ----------------------------------------------------------------------
+
+bool minimumStockAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const Decimal retail = product(form).decimal(u"ZALOGAMINMP");
+    const Decimal wholesale = product(form).decimal(u"ZALOGAMINVP");
+    if (retail > wholesale && wholesale > Decimal(0)) {
+        QApplication::beep();
+        platform::showMessage(kWarning,
+                              QStringLiteral(" Minimalna zaloga v maloprodaji je večja od minimalne zaloge v "
+                                             "veleprodaji ?"),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
+    }
+    return true;
+}
+
+bool retailMarginAccepted(FormController& form)
+{
+    if (!form.acceptingAll())
+        form.focusOk();
+    return true;
+}
+
+// Focus rules: proposals put into empty fields as the focus reaches them.
+void fieldSelected(FormController& form, int index)
+{
+    const shell::Globals& g = shell::globals();
+    const QString& use = form.field(index).use;
+    if (use == u"SFEM:NAZIVEM") {
+        if (buffer(form, u"SFEM").text(u"NAZIVEM").trimmed().isEmpty()) {
+            buffer(form, u"SFEM").clear();
+            buffer(form, u"SFEM").setInteger(u"SIFRAEM", g.SifraEM);
+            const bool found = readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+            product(form).setInteger(u"MERSKAENOTA", found ? g.SifraEM : 0);
+            form.redisplay();
+        }
+    } else if (use == u"ARTIKLI:DAVEK") {
+        if (product(form).integer(u"DAVEK") == 0) {
+            product(form).setInteger(u"DAVEK", g.SifraDDV);
+            form.markChanged(index);
+            form.redisplay();
+        }
+    } else if (use == u"ARTIKLI:CENAMPTUJA") {
+        if (product(form).integer(u"TUJAVALUTA") == 0)
+            form.focusOk();
+    } else if (use == u"ARTIKLI:MARZANADEBELO" || use == u"ARTIKLI:MARZANADROBNO") {
+        const bool wholesale = use == u"ARTIKLI:MARZANADEBELO";
+        const char16_t* margin = wholesale ? u"MARZANADEBELO" : u"MARZANADROBNO";
+        if (form.request() == Request::Insert && product(form).decimal(margin).isZero()) {
+            product(form).setDecimal(margin, wholesale ? g.MarzaNaDebelo : g.MARZANADROBNO);
+            form.markChanged(index);
+            form.redisplay();
+        }
+    }
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+void setPricesLocked(FormController& form, bool locked)
+{
+    form.state()[kPricesLocked] = locked;
+    for (const char* use : {"ARTIKLI:CENABREZDDV", "ARTIKLI:CENAZDDV", "ARTIKLI:MPCENABREZDDV", "ARTIKLI:MPCENA"})
+        if (const int i = field(form, use); i >= 0)
+            form.setDisabled(i, locked);
+}
+
+// Steps 5 to 11 of the opening (after the priming of an insert).
+void showAsOpened(FormController& form)
+{
+    showSubgroup(form);
+    showUnit(form);
+    form.state()[kOpeningWholesale] = QString::fromStdString(product(form).decimal(u"CENABREZDDV").toString());
+    form.state()[kOpeningRetail] = QString::fromStdString(product(form).decimal(u"MPCENABREZDDV").toString());
+    showVatRate(form);
+    if (isGroupForm(form))
+        return;  // nothing enabled or disabled: its code stays editable
+    const bool insert = form.request() == Request::Insert;
+    setPricesLocked(form, !insert && shell::globals().CeneGeslo == 1);
+    form.setDisabled(field(form, "ARTIKLI:EAN"), !insert);
+}
+
+// Steps 3 and 4 of the opening: the code-list entries beside the product's codes
+// (cleared for an insert, whose priming follows).
+void opening(FormController& form)
+{
+    const bool insert = form.request() == Request::Insert;
+    showGroup(form);
+    showSubgroup(form);
+    showUnit(form);
+    showCurrency(form);
+    showOrigin(form);
+    showTariff(form);
+    if (insert) {
+        for (const char16_t* label : {u"SFGRUPE", u"SFPODGRU", u"SFEM", u"SFVALUTE", u"SFPOREKL", u"SFTARIFE"})
+            buffer(form, label).clear();
+        return;
+    }
+    showAsOpened(form);
+}
+
+void prime(FormController& form)
+{
+    if (!isGroupForm(form)) {
+        buffer(form, u"SFDDV").clear();
+        product(form).setInteger(u"DAVEK", 0);
+        product(form).setInteger(u"MERSKAENOTA", shell::globals().SifraEM);
+    }
+    showAsOpened(form);
+}
+
+// --- writing -----------------------------------------------------------------------------
+
+OpeningPrices openingPrices(FormController& form)
+{
+    return {Decimal::numericValue(form.state().value(kOpeningWholesale).toString().toStdString()),
+            Decimal::numericValue(form.state().value(kOpeningRetail).toString().toStdString())};
+}
+
+// The name of the product's unit, read afresh.
+QString unitName(FormController& form)
+{
+    FileAccess& units = *form.file(u"SFEM");
+    const auto saved = units.saveBuffer();
+    units.record().clear();
+    units.record().setInteger(u"SIFRAEM", product(form).integer(u"MERSKAENOTA"));
+    const QString name = units.fetch(u"SFEM:SIFRAKLJUC", Report::Quiet) == Status::Ok
+                             ? units.record().text(u"NAZIVEM")
+                             : QString();
+    units.restoreBuffer(saved);
+    return name;
+}
+
+// A changed product is written with its new code carried into the related files (the
+// relations do it) and, when a price without VAT changed, its price-change record, all
+// in one transaction.
+bool writeProduct(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    if (what != FormWrite::Change || isGroupForm(form))
+        return write();
+    DataContext& data = form.context().data();
+    const OpeningPrices opening = openingPrices(form);
+    const QString unit = unitName(form);
+    DataContext::Transaction tx(data);
+    if (!tx.ok())
+        return write();  // the layer's own write reports why it cannot begin either
+    if (!write())
+        return false;
+    PriceLogEntry entry;
+    if (priceWithoutVatChanged(product(form), opening)) {
+        entry = ZapisSpremembeCen(data, product(form), opening, unit);
+        if (!entry.added()) {
+            tx.rollback();
+            showPriceLogFailure(product(form), entry.error, form.context().window);
+            return false;
+        }
+    }
+    if (!tx.commit())
+        return false;
+    if (entry.noStock)
+        showNoStockNotice(entry.stockError, form.context().window);
+    return true;
+}
+
+// --- the stock list -----------------------------------------------------------------------
+
+ListDeclaration stockList(FormController& form, const QString& procedure)
+{
+    ListDeclaration d;
+    d.procedure = procedure;
+    d.file = QStringLiteral("ZALOGA");
+    FormController* owner = &form;
+    d.sortOrders = {{.key = QStringLiteral("ZALOGA:SIFRAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .range = {[owner] { return Value{owner->file().record().text(u"EAN")}; }}}};
+    const auto warehouseName = [](DataContext& data, const Record& stock) -> Value {
+        FileAccess& warehouses = *data.file(u"SFENOTE");
+        const auto saved = warehouses.saveBuffer();
+        warehouses.record().clear();
+        warehouses.record().setInteger(u"ENOTA", stock.integer(u"ENOTA"));
+        const QString name = warehouses.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) == Status::Ok
+                                 ? warehouses.record().text(u"NAZIV")
+                                 : QString();
+        warehouses.restoreBuffer(saved);
+        return name;
+    };
+    d.columns = {
+        column("Skl.", "ZALOGA:ENOTA", "@n3B", 3).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("Naziv skladišča", {}, "@s60", 60).relatedBy(warehouseName),
+        column("Zaloga", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("Rezer. zaloga", "ZALOGA:ZALOGAREZ", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("Naroč. zaloga", "ZALOGA:ZALOGANAROC", "@n-13`3B", 13).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("Zadnja nab. cena", "ZALOGA:ZADNJANABCENA", "@n-14`2B", 14).aligned(Qt::AlignRight, Qt::AlignRight),
+        column("Vrednost zaloge", "ZALOGA:VREDNOSTZALOGE", "@n-17`2B", 17).aligned(Qt::AlignRight, Qt::AlignRight),
+    };
+    d.buttons.select = {};
+    d.buttons.insert = {};
+    d.buttons.change = {};
+    d.buttons.remove = {};
+    d.buttons.close = {};
+    d.primesInsert = false;
+    d.keepsPosition = false;
+    return d;
+}
+
+// --- the fields ------------------------------------------------------------------------
+
+LookupDeclaration groupLookup()
+{
+    return {.codeField = QStringLiteral("SFGRUPE:SIFRA"),
+            .nameField = QStringLiteral("SFGRUPE:NAZIV"),
+            .target = QStringLiteral("ARTIKLI:SKUPINA"),
+            .codeKey = QStringLiteral("SFGRUPE:SIFRAKLJUC"),
+            .nameKey = QStringLiteral("SFGRUPE:NAZIVKLJUC"),
+            .picker = [](WindowContext& context, Request request, Continuation done) {
+                if (const WindowProcedure& picker = productFormCalls().groupPicker)
+                    picker(context, request, std::move(done));
+                else if (done)
+                    done(Response::Cancelled);
+            }};
+}
+
+LookupDeclaration subgroupLookup()
+{
+    return {.codeField = QStringLiteral("SFPODGRU:PODSIFRA"),
+            .nameField = QStringLiteral("SFPODGRU:NAZIV"),
+            .target = QStringLiteral("ARTIKLI:PODSKUPINA"),
+            .codeKey = QStringLiteral("SFPODGRU:SKUPINAKLJUC"),
+            .nameKey = QStringLiteral("SFPODGRU:NAZIVKLJUC"),
+            .picker =
+                [](WindowContext& context, Request request, Continuation done) {
+                    // The picker lists the subgroups of the product's group as it stands now.
+                    const auto group = context.data().file(u"ARTIKLI")->record().integer(u"SKUPINA");
+                    context.values[QStringLiteral("GLO:SIFRASKUPINE")] = qlonglong{group};
+                    if (const WindowProcedure& picker = productFormCalls().subgroupPicker)
+                        picker(context, request, std::move(done));
+                    else if (done)
+                        done(Response::Cancelled);
+                },
+            .withinField = QStringLiteral("SFPODGRU:SIFRA"),
+            .withinSource = QStringLiteral("ARTIKLI:SKUPINA")};
+}
+
+LookupDeclaration tariffCodeLookup()
+{
+    // The tariff number is typed and looked up by itself.
+    return {.codeField = QStringLiteral("SFTARIFE:SIFRA"),
+            .nameField = QStringLiteral("SFTARIFE:SIFRA"),
+            .target = QStringLiteral("ARTIKLI:TARIFNASTEVILKA"),
+            .codeKey = QStringLiteral("SFTARIFE:PO_SIFRI"),
+            .nameKey = QStringLiteral("SFTARIFE:PO_SIFRI"),
+            .picker = codelists::BrowseSFTARIFE};
+}
+
+std::vector<FormField> productFields(Variant variant)
+{
+    const bool group = variant == Variant::Group;
+    std::vector<FormField> f;
+    // " &OSNOVNI PODATKI "
+    f.push_back(entryField("ARTIKLI:NAZIV", "Naziv izdelka:", "@s60").withTip("Naziv izdelka")
+                    .asRequired("Naziv izdelka", "ARTIKLI:Naziv").withRecall());
+    f.push_back(entryField("ARTIKLI:KRATEKNAZIV", "Kratek naziv:", "@s20")
+                    .withTip("Kratek naziv za iskanje izdelkov po nazivu").asReadOnly().skippedByTab().withRecall());
+    FormField code = entryField("ARTIKLI:EAN", "Koda izdelka (EAN):", "@s13")
+                         .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
+                         .asRequired("Koda izdelka (EAN)", "ARTIKLI:EAN").withRecall().checkedBy(codeAccepted);
+    f.push_back(std::move(code));
+    f.push_back(radioField("ARTIKLI:VRSTAIZDELKA", " Vrsta izdelka ",
+                           {{" Blago", "B"}, {group ? " Storitev" : " IZDELEK ali Storitev", "S"}, {" Ostalo", "O"}})
+                    .withTip("Ali je blago, storitev, ostalo").withRecall());
+    FormField catalogue = entryField("ARTIKLI:KATALOG", "Kataloška oznaka:", "@s30").withTip("Kataloška oznaka izdelka")
+                              .withRecall();
+    if (!group)
+        f.push_back(std::move(catalogue));
+    f.push_back(entryField("SFGRUPE:NAZIV", "Naziv in šifra skupine izdelkov:", "@s30").withLookup(groupLookup()));
+    f.push_back(entryField("SFGRUPE:SIFRA", {}, "@n4").withTip("Šifra skupine izdelkov").asReadOnly().skippedByTab());
+    const char* subgroupPrompt =
+        variant == Variant::Supplier ? "Naziv in šifra DOBAVITELJA:" : "Naziv in šifra podskupine izdelkov:";
+    f.push_back(entryField("SFPODGRU:NAZIV", subgroupPrompt, "@s30").withLookup(subgroupLookup()));
+    f.push_back(entryField("ARTIKLI:PODSKUPINA", {}, "@n4").withTip("Podskupina izdelkov").asReadOnly()
+                    .skippedByTab().withRecall());
+    if (group)
+        f.push_back(std::move(catalogue));
+    f.push_back(entryField("SFEM:NAZIVEM", "Naziv in šifra merske enote:", "@s20")
+                    .withLookup(codelists::unitLookup(QStringLiteral("ARTIKLI:MERSKAENOTA"))));
+    f.push_back(entryField("SFEM:SIFRAEM", {}, "@n3").withTip("Šifra merske enote").asReadOnly().skippedByTab());
+    f.push_back(entryField("ARTIKLI:DAVEK", "Šifra DDV:", "@n2").withTip("Šifra DDV  (1 = 20%,  2 = 8,5%, ...)")
+                    .asRequired("Šifra DDV", "ARTIKLI:Davek").withRecall().checkedBy(vatAccepted)
+                    .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Select Šifra DDV  (1 = 20%,  2 = "
+                                                                                 "8,5%, ...)")));
+    f.push_back(entryField("SFDDV:STOPNJADDV", {}, "@n6`2~ %~").withTip("Stopnja DDV (%)").asReadOnly().skippedByTab());
+    f.push_back(entryField("ARTIKLI:CENABREZDDV", group ? "Cena brez DDV:" : "Cena na debelo brez in z DDV:", "@n14`4")
+                    .withRecall().checkedBy(wholesaleNetAccepted));
+    FormField gross = entryField("ARTIKLI:CENAZDDV", group ? "Cena z DDV:" : QString(), group ? "@n14`2" : "@n14`4")
+                          .withTip("Cena izdelka z DDV").withRecall().checkedBy(wholesaleGrossAccepted);
+    if (group)
+        gross = std::move(gross).asRequired("Cena z DDV", "ARTIKLI:CenaZDDV");
+    f.push_back(std::move(gross));
+    if (!group) {
+        f.push_back(entryField("ARTIKLI:MPCENABREZDDV", "Cena na drobno brez in z DDV:", "@n12`4")
+                        .withTip("Cena izdelka na drobno").withRecall().checkedBy(retailNetAccepted));
+        f.push_back(entryField("ARTIKLI:MPCENA", {}, "@n12`4").withTip("Cena izdelka z DDV").withRecall()
+                        .checkedBy(retailGrossAccepted));
+        f.push_back(entryField("ARTIKLI:STALNACENASIT", "Stalna cena:", "@n14`4").withTip("Stalna cena v SIT")
+                        .withRecall());
+    }
+    f.push_back(entryField("SFVALUTE:NAZIVVALUTE", "Tuja valuta", "@s25")
+                    .withLookup(codelists::currencyLookup(QStringLiteral("ARTIKLI:TUJAVALUTA")))
+                    .withTip("Šifrant tujih valut"));
+    f.push_back(entryField("ARTIKLI:CENAMPTUJA", group ? "Cena na drobno v tuji valuti:" : "Cena v tuji valuti:",
+                           "@n14`4")
+                    .withTip("Cena izdelka na drobno v tuji valuti (EURO)").withRecall());
+    f.push_back(entryField("SFVALUTE:OZNAKAVALUTE", {}, "@s3").withTip("Kratka oznaka valute").asReadOnly()
+                    .skippedByTab());
+    f.push_back(entryField(kVatText, {}, "@s10").asReadOnly().skippedByTab());
+    // " &DODATNI PODATKI "
+    f.push_back(entryField("ARTIKLI:DODATNINAZIV", "Dodatni naziv:", group ? "@s40" : "@s60").withTip("Dodatni naziv")
+                    .withRecall().onPage(1));
+    f.push_back(entryField("SFPOREKL:OPIS", "Poreklo:", "@s20")
+                    .withLookup(codelists::originLookup(QStringLiteral("ARTIKLI:POREKLOIZDELKA"))).onPage(1));
+    f.push_back(entryField("SFPOREKL:SIFRA", {}, "@s5").withTip("Šifra porekla").asReadOnly().skippedByTab().onPage(1));
+    f.push_back(entryField("SFTARIFE:SIFRA", "Tarifna številka:", "@s20").withLookup(tariffCodeLookup()).onPage(1));
+    f.push_back(entryField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6").withTip("Faktor cene").withRecall().onPage(1));
+    if (!group)
+        f.push_back(entryField("ARTIKLI:DRUZINA", "Družina:", "@s20").withTip("Družina").withRecall().onPage(1));
+    // "  &ZALOGA in OSTALI PODATKI "
+    f.push_back(entryField("ARTIKLI:TEZAIZDELKA", "Teža izdelka v kg:", "@n-11`3").withTip("Teza izdelka v kg")
+                    .withRecall().onPage(2));
+    f.push_back(entryField("ARTIKLI:VOLUMENPAKIRANJE", "Volumen:", "@n-7`2")
+                    .withTip("Prostornina izdelka v pakiranju ...").withRecall().onPage(2));
+    f.push_back(entryField("ARTIKLI:PAKIRANJE", "Pakirano po :", "@n-10`2")
+                    .withTip("Kolicina izdelka (v enoti mere) v pakiranju").withRecall().onPage(2));
+    f.push_back(entryField("ARTIKLI:ZALOGAMINVP", group ? "Min. zaloga VP :" : "MINIMALNA ZALOGA   na debelo :",
+                           "@n-13`3")
+                    .withTip("Minimalna zaloga izdelka v ustrezni merski enoti v VP").withRecall().onPage(2));
+    f.push_back(entryField("ARTIKLI:ZALOGAMINMP", group ? "Min. zaloga MP :" : "na drobno :", "@n-13`3")
+                    .withTip("Minimalna zaloga izdelka v ustrezni merski enoti v MP").withRecall()
+                    .checkedBy(minimumStockAccepted).onPage(2));
+    f.push_back(entryField("ARTIKLI:MARZANADEBELO", "Marža na debelo:", "@n-9`2").withTip("Marza pri prometu na debelo")
+                    .withRecall().onPage(2));
+    f.push_back(entryField("ARTIKLI:MARZANADROBNO", "Marža na drobno:", "@n-9`2").withTip("Marza pri prometu na drobno")
+                    .withRecall().checkedBy(retailMarginAccepted).onPage(2));
+    f.push_back(checkField("ARTIKLI:SNVNOS", "Vnos serijskih številk", QStringLiteral("D"), QStringLiteral("N"))
+                    .withTip("Ali se SN za ta izdelek vnaša ali ne (D/N)").withRecall().onPage(2));
+    f.push_back(checkField("ARTIKLI:VODENJEZALOGE", "Vodenje zaloge", QStringLiteral("D"), QStringLiteral("N"))
+                    .withTip("Ali se zaloga vodi ali ne").withRecall().onPage(2));
+    return f;
+}
+
+FormDeclaration productDeclaration(Variant variant)
+{
+    const bool group = variant == Variant::Group;
+    FormDeclaration d;
+    d.procedure = group ? QStringLiteral("UpdateARTIKLISkupine") : QStringLiteral("UpdateARTIKLI");
+    d.file = QStringLiteral("ARTIKLI");
+    d.otherFiles = {QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),     QStringLiteral("SFGRUPE"),
+                    QStringLiteral("SFPOREKL"), QStringLiteral("SFTARIFE"), QStringLiteral("SFVALUTE"),
+                    QStringLiteral("SFENOTE"),  QStringLiteral("SFPARTN")};
+    d.title = QStringLiteral("  AŽURIRANJE PODATKOV O IZDELKU");
+    d.modes.view = QStringLiteral("Pregled zapisa");
+    d.modes.remove = QString();
+    d.okCaption = group ? QStringLiteral("V redu") : QStringLiteral("POTRDI");
+    d.cancelCaption = group ? QStringLiteral("Prekliči") : QStringLiteral("PREKLIČI");
+    d.pages = {QStringLiteral(" &OSNOVNI PODATKI "), QStringLiteral(" &DODATNI PODATKI "),
+               QStringLiteral("  &ZALOGA in OSTALI PODATKI ")};
+    d.fields = productFields(variant);
+    d.lists = {{.page = 2, .declare = [procedure = d.procedure](FormController& form) {
+                    return stockList(form, procedure);
+                }}};
+    d.opening = [variant](FormController& form) {
+        form.state()[kVariant] = int(variant);
+        opening(form);
+    };
+    d.prime = prime;
+    d.fieldSelected = fieldSelected;
+    d.writing = writeProduct;
+    d.unchangedCancels = true;
+    d.keepsPosition = group;
+    d.viewOnly = group;
+    return d;
+}
+
+}  // namespace
+
+const FormDeclaration& updateARTIKLIForm(bool supplierMode)
+{
+    static const FormDeclaration products = productDeclaration(Variant::Product);
+    static const FormDeclaration suppliers = productDeclaration(Variant::Supplier);
+    return supplierMode ? suppliers : products;
+}
+
+const FormDeclaration& updateARTIKLISkupineForm()
+{
+    static const FormDeclaration form = productDeclaration(Variant::Group);
+    return form;
+}
+
+void UpdateARTIKLI(WindowContext& context, Request request, Continuation done)
+{
+    openForm(updateARTIKLIForm(shell::globals().PodgrupaDobavitelj != 0), context, request, std::move(done));
+}
+
+void UpdateARTIKLISkupine(WindowContext& context, Request request, Continuation done)
+{
+    openForm(updateARTIKLISkupineForm(), context, request, std::move(done));
+}
+
+void installProductForms()
+{
+    shell::installWindowProcedure(u"UpdateARTIKLI", UpdateARTIKLI);
+    shell::installWindowProcedure(u"UpdateARTIKLISkupine", UpdateARTIKLISkupine);
+}
+
+}  // namespace products
