@@ -8,7 +8,9 @@
 #include "codelists/vatrates.h"
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
+#include "products/groups.h"
 #include "products/pricechangelog.h"
+#include "products/subgroups.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -548,40 +550,14 @@ ListDeclaration stockList(FormController& form, const QString& procedure)
 
 // --- the fields ------------------------------------------------------------------------
 
-LookupDeclaration groupLookup()
+// The subgroups of the product's group, picked or looked up by name among them.
+LookupDeclaration productSubgroupLookup()
 {
-    return {.codeField = QStringLiteral("SFGRUPE:SIFRA"),
-            .nameField = QStringLiteral("SFGRUPE:NAZIV"),
-            .target = QStringLiteral("ARTIKLI:SKUPINA"),
-            .codeKey = QStringLiteral("SFGRUPE:SIFRAKLJUC"),
-            .nameKey = QStringLiteral("SFGRUPE:NAZIVKLJUC"),
-            .picker = [](WindowContext& context, Request request, Continuation done) {
-                if (const WindowProcedure& picker = productFormCalls().groupPicker)
-                    picker(context, request, std::move(done));
-                else if (done)
-                    done(Response::Cancelled);
-            }};
-}
-
-LookupDeclaration subgroupLookup()
-{
-    return {.codeField = QStringLiteral("SFPODGRU:PODSIFRA"),
-            .nameField = QStringLiteral("SFPODGRU:NAZIV"),
-            .target = QStringLiteral("ARTIKLI:PODSKUPINA"),
-            .codeKey = QStringLiteral("SFPODGRU:SKUPINAKLJUC"),
-            .nameKey = QStringLiteral("SFPODGRU:NAZIVKLJUC"),
-            .picker =
-                [](WindowContext& context, Request request, Continuation done) {
-                    // The picker lists the subgroups of the product's group as it stands now.
-                    const auto group = context.data().file(u"ARTIKLI")->record().integer(u"SKUPINA");
-                    context.values[QStringLiteral("GLO:SIFRASKUPINE")] = qlonglong{group};
-                    if (const WindowProcedure& picker = productFormCalls().subgroupPicker)
-                        picker(context, request, std::move(done));
-                    else if (done)
-                        done(Response::Cancelled);
-                },
-            .withinField = QStringLiteral("SFPODGRU:SIFRA"),
-            .withinSource = QStringLiteral("ARTIKLI:SKUPINA")};
+    LookupDeclaration d = subgroupLookup(QStringLiteral("ARTIKLI:SKUPINA"), QStringLiteral("ARTIKLI:PODSKUPINA"));
+    d.nameKey = QStringLiteral("SFPODGRU:NAZIVKLJUC");
+    d.withinField = QStringLiteral("SFPODGRU:SIFRA");
+    d.withinSource = QStringLiteral("ARTIKLI:SKUPINA");
+    return d;
 }
 
 LookupDeclaration tariffCodeLookup()
@@ -615,11 +591,11 @@ std::vector<FormField> productFields(Variant variant)
                               .withRecall();
     if (!group)
         f.push_back(std::move(catalogue));
-    f.push_back(entryField("SFGRUPE:NAZIV", "Naziv in šifra skupine izdelkov:", "@s30").withLookup(groupLookup()));
+    f.push_back(entryField("SFGRUPE:NAZIV", "Naziv in šifra skupine izdelkov:", "@s30").withLookup(groupLookup(QStringLiteral("ARTIKLI:SKUPINA"))));
     f.push_back(entryField("SFGRUPE:SIFRA", {}, "@n4").withTip("Šifra skupine izdelkov").asReadOnly().skippedByTab());
     const char* subgroupPrompt =
         variant == Variant::Supplier ? "Naziv in šifra DOBAVITELJA:" : "Naziv in šifra podskupine izdelkov:";
-    f.push_back(entryField("SFPODGRU:NAZIV", subgroupPrompt, "@s30").withLookup(subgroupLookup()));
+    f.push_back(entryField("SFPODGRU:NAZIV", subgroupPrompt, "@s30").withLookup(productSubgroupLookup()));
     f.push_back(entryField("ARTIKLI:PODSKUPINA", {}, "@n4").withTip("Podskupina izdelkov").asReadOnly()
                     .skippedByTab().withRecall());
     if (group)

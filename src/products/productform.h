@@ -23,12 +23,9 @@
 
 namespace products {
 
-// What the form calls that other parts provide: each stays empty (its button
-// disabled, its lookup without a picker) until installed.
+// The pickers the form calls directly (tests put scripted ones in their place).
 struct ProductFormCalls {
-    platform::ui::WindowProcedure vatPicker;       // BrowseSFDDV (installed from the start)
-    platform::ui::WindowProcedure groupPicker;     // BrowseSFGRUPE
-    platform::ui::WindowProcedure subgroupPicker;  // BrowseSFPODGRUPE, the group in GLO:SIFRASKUPINE
+    platform::ui::WindowProcedure vatPicker;  // BrowseSFDDV
 };
 ProductFormCalls& productFormCalls();
 
