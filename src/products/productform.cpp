@@ -46,9 +46,6 @@ const QString kPricesLocked = QStringLiteral("pricesLocked");          // behind
 // Form variable: the VAT rate as text beside the VAT code.
 const QString kVatText = QStringLiteral("LOC:OPISDDV");
 
-// Buttons of the declaration (the product form's own).
-enum Button { Calculation, PricePassword };
-
 Record& product(FormController& form) { return form.file().record(); }
 Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
 int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
@@ -583,6 +580,12 @@ std::vector<FormField> productFields(Variant variant)
     FormField code = entryField("ARTIKLI:EAN", "Koda izdelka (EAN):", "@s13")
                          .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
                          .asRequired("Koda izdelka (EAN)", "ARTIKLI:EAN").withRecall().checkedBy(codeAccepted);
+    if (!group)  // the code password: not built yet, the button stays disabled
+        code = std::move(code).withButton(
+            QStringLiteral("..."), [](FormController&, int) {},
+            QStringLiteral("Vnos gesla za spremembo šifre izdelka; spremenijo\n"
+                           "se tudi šifre v zalogah, inventurah, računih ..."),
+            [](const FormController&) { return false; });
     f.push_back(std::move(code));
     f.push_back(radioField("ARTIKLI:VRSTAIZDELKA", " Vrsta izdelka ",
                            {{" Blago", "B"}, {group ? " Storitev" : " IZDELEK ali Storitev", "S"}, {" Ostalo", "O"}})
@@ -686,6 +689,19 @@ FormDeclaration productDeclaration(Variant variant)
     d.lists = {{.page = 2, .declare = [procedure = d.procedure](FormController& form) {
                     return stockList(form, procedure);
                 }}};
+    // The retail price calculation and the price password are not built yet: their
+    // buttons stay disabled.
+    if (!group)
+        d.buttons = {
+            {.caption = QStringLiteral(" KALKULACIJA CENE"),
+             .tip = QStringLiteral("Izračun prodajne cene izdelka na podlagi nabavne cene in marže"),
+             .page = 0,
+             .enabled = [](const FormController&) { return false; }},
+            {.caption = QStringLiteral(" SPREMEMBA CENE"),
+             .tip = QStringLiteral("Moznost azuriranja cen"),
+             .page = 0,
+             .enabled = [](const FormController&) { return false; }},
+        };
     d.opening = [variant](FormController& form) {
         form.state()[kVariant] = int(variant);
         opening(form);

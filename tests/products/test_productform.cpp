@@ -437,6 +437,19 @@ TEST_F(ProductFormTest, TwinServesOnlyTheViewRequest)
     EXPECT_EQ(answer_, Response::Cancelled);
 }
 
+TEST_F(ProductFormTest, CalculationAndPasswordButtonsAreThereButDisabled)
+{
+    FormController* f = openOn("P1", Request::Change);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->declaration().buttons.size(), 2u);
+    EXPECT_EQ(f->declaration().buttons[0].caption, QStringLiteral(" KALKULACIJA CENE"));
+    EXPECT_EQ(f->declaration().buttons[1].caption, QStringLiteral(" SPREMEMBA CENE"));
+    EXPECT_FALSE(f->isButtonEnabled(0));
+    EXPECT_FALSE(f->isButtonEnabled(1));
+    EXPECT_FALSE(f->isFieldButtonEnabled(at(*f, "ARTIKLI:EAN")));
+    EXPECT_TRUE(f->isFieldButtonEnabled(at(*f, "ARTIKLI:DAVEK")));
+}
+
 TEST_F(ProductFormTest, FormsAreStartedByName)
 {
     products::installProductForms();
