@@ -279,6 +279,7 @@ void FormController::refuseRequest()
                                                        : QStringLiteral("delete");
     showMessage(QStringLiteral("Invalid Request"), QStringLiteral("This form cannot be used to %1 a record").arg(what),
                 MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context_.window);
+    removeReserved();  // a new record the caller reserved for it
     finish(Response::Cancelled);
 }
 
