@@ -447,9 +447,6 @@ void MainFrame::setCommandsEnabled(bool enabled)
 
 void MainFrame::newVersion()
 {
-    // The download folder of the new version.
-    QDir().mkpath(setup_.paths->toLocal(u"C:\\TMP\\NV\\"));
-
     const QString& key = kInstallerKey;
     const QString path = configuredProgram(key).value_or(QString());
     const auto check = platform::checkProgramPath(path);

@@ -1,7 +1,9 @@
 #include "shell/procedures.h"
 
 #include "shell/about.h"
+#include "shell/filemaintenance.h"
 #include "shell/ftpsettings.h"
+#include "shell/newversion.h"
 #include "shell/pricecheck.h"
 #include "shell/programsettings.h"
 
@@ -133,6 +135,8 @@ ProcedureRegistry ProcedureRegistry::entryProcedures()
     registry.provide(u"KontrolaCen", &openKontrolaCen);
     registry.provide(u"NastavitvePrograma", &startNastavitvePrograma);
     registry.provide(u"NastavitveFTP", &startNastavitveFTP);
+    registry.provide(u"UpravljanjeDatotek", &startUpravljanjeDatotek);
+    registry.provide(u"PrenosNV", &startPrenosNV);
     for (const auto& [name, factory] : installedProcedures())
         registry.provide(name, factory);
     return registry;

@@ -2,6 +2,7 @@
 // word's digest and its migration, the window's own answer, and the settings written
 // on " POTRDI " only, the password exactly as typed in an owner-only file.
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,7 +13,9 @@
 #include "platform/config/inifile.h"
 #include "platform/core/dates.h"
 #include "platform/services/messages.h"
+#include "platform/services/transfer.h"
 #include "shell/ftpsettings.h"
+#include "support/loopbackservers.h"
 
 namespace {
 
@@ -128,6 +131,54 @@ TEST_F(FtpSettingsTest, PasswordsReadBackAsTypedInAnOwnerOnlyFileWrittenOnConfir
     FtpSettingsEdit edit(shared, settings());
     EXPECT_EQ(FtpSettingsEdit::keys().size(), 14);
     EXPECT_EQ(edit.text(QStringLiteral("CentralnaPoslovalnica")), QStringLiteral("0"));
+}
+
+// The password as it reads back logs in: the settings keep it for the login, not only
+// for the eye.
+TEST_F(FtpSettingsTest, PasswordsReadBackLogInToAnFtpServer)
+{
+    QTemporaryDir served;
+    QFile file(served.filePath(u"izdelki.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("123;4\r\n");
+    file.close();
+    shell::Globals shared;
+    for (const char* typed : {" geslo ", "\"geslo\"", "ge;slo", "ge#slo", "'a b'", " ;#\" "}) {
+        const QString password = QString::fromUtf8(typed);
+        const auto server = testsupport::LoopbackServer::ftp(served.path(), u"trgovina"_s, password);
+        ASSERT_NE(server->port(), 0) << server->why().toStdString();
+        FtpSettingsEdit edit(shared, settings());
+        ASSERT_TRUE(edit.setText(u"StreznikFTP"_s, u"127.0.0.1"_s));
+        ASSERT_TRUE(edit.setText(u"RacunFTP"_s, u"trgovina"_s));
+        ASSERT_TRUE(edit.setText(u"GesloFTP"_s, password));
+        ASSERT_TRUE(edit.confirm());
+
+        platform::Settings fresh(std::make_shared<platform::IniFile>(path_));
+        const QString host = fresh.readText(u"PrenosFTP"_s, u"StreznikFTP"_s, {}).trimmed();
+        QUrl url;
+        url.setScheme(u"ftp"_s);
+        url.setHost(host);
+        url.setPort(server->port());
+        url.setPath(u"/izdelki.txt"_s);
+        QBuffer got;
+        got.open(QIODevice::WriteOnly);
+        platform::Transfer transfer;
+        const auto result = transfer.download({.url = url,
+                                               .user = fresh.readText(u"PrenosFTP"_s, u"RacunFTP"_s, {}).trimmed(),
+                                               .password = fresh.readText(u"PrenosFTP"_s, u"GesloFTP"_s, {})},
+                                              got);
+        EXPECT_EQ(result.outcome, platform::TransferOutcome::Completed) << typed << ": " << result.errorText.toStdString();
+        EXPECT_EQ(got.data(), QByteArray("123;4\r\n")) << typed;
+        // A word that is not the password does not log in.
+        got.close();
+        got.setData(QByteArray());
+        got.open(QIODevice::WriteOnly);
+        EXPECT_EQ(transfer.download({.url = url, .user = u"trgovina"_s, .password = password.trimmed() + u"x"_s}, got)
+                      .outcome,
+                  platform::TransferOutcome::Failed)
+            << typed;
+    }
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 }  // namespace

@@ -688,7 +688,8 @@ TEST_F(OutsideProgramTest, InstallerTakesOverWithItsArguments)
     EXPECT_EQ(outputOf(QStringLiteral("nv1.sh")),
               (QStringList{folder_.path(), QStringLiteral("ImePrograma=") + QCoreApplication::applicationFilePath(),
                            QStringLiteral("OpisPrograma=ZADAVER-ED-EVUZIV")}));
-    EXPECT_TRUE(QFileInfo(paths_->toLocal(u"C:\\TMP\\NV\\")).isDir());
+    // No shared download folder: the download keeps its file in a private folder.
+    EXPECT_FALSE(QFileInfo::exists(paths_->toLocal(u"C:\\TMP\\NV\\")));
 }
 
 TEST_F(OutsideProgramTest, WithoutTheInstallerItsDownloadStarts)
@@ -717,14 +718,14 @@ TEST_F(OutsideProgramTest, WithoutTheInstallerItsDownloadStarts)
     EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("nv1.sh.out"))));
 }
 
-TEST_F(OutsideProgramTest, NewVersionWithoutItsDownloadWorksOnlyThroughAConfiguredInstaller)
+TEST_F(OutsideProgramTest, NewVersionIsAvailableWithItsDownloadWhetherOrNotAnInstallerIsConfigured)
 {
     const QString installer = writeProgram(QStringLiteral("nv1.sh"));
     for (const bool configured : {false, true}) {
         if (configured)
             configure(QStringLiteral("Installer"), installer);
-        auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());  // PrenosNV not built
-        EXPECT_EQ(frame->action(-55)->isEnabled(), configured);
+        auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
+        EXPECT_TRUE(frame->action(-55)->isEnabled()) << configured;
     }
 }
 

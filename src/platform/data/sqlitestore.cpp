@@ -1,5 +1,6 @@
 #include "platform/data/sqlitestore.h"
 
+#include "platform/data/sqliteerror.h"
 #include "platform/data/storeformat.h"
 
 #include <algorithm>
@@ -31,6 +32,31 @@
 #include "platform/core/text.h"
 
 namespace platform::data {
+
+FileError sqliteError(sqlite3* db, int rc)
+{
+    const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return makeFileError(FileInUse, detail);
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return makeFileError(DuplicateKey, detail);
+        return makeFileError(StoreFailure, detail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return makeFileError(AccessDenied, detail);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return makeFileError(InvalidDataFile, detail);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+        const int err = db ? sqlite3_system_errno(db) : 0;
+        return err ? fileErrorFromErrno(err, detail) : makeFileError(StoreFailure, detail);
+    }
+    default: return makeFileError(StoreFailure, detail);
+    }
+}
+
 namespace {
 
 using platform::Decimal;
@@ -101,29 +127,6 @@ const char* typeName(ColumnKind kind)
     return "INTEGER";
 }
 
-FileError sqliteError(sqlite3* db, int rc)
-{
-    const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return makeFileError(FileInUse, detail);
-    case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-            return makeFileError(DuplicateKey, detail);
-        return makeFileError(StoreFailure, detail);
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return makeFileError(AccessDenied, detail);
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return makeFileError(InvalidDataFile, detail);
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR: {
-        const int err = db ? sqlite3_system_errno(db) : 0;
-        return err ? fileErrorFromErrno(err, detail) : makeFileError(StoreFailure, detail);
-    }
-    default: return makeFileError(StoreFailure, detail);
-    }
-}
 
 // The SQL of one index exactly as the database keeps it (without the schema),
 // so that a stored index can be compared with the one the definition asks for.
@@ -205,6 +208,7 @@ public:
     std::optional<std::int64_t> count(int table) override;
     bool clear(int table) override;
     const FileError& lastError() const override { return error_; }
+    std::unique_ptr<StoreMaintenance> maintenance() override { return openSqliteMaintenance(); }
 
 private:
     struct Database {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "platform/data/fileerrors.h"
+#include "platform/data/storemaintenance.h"
 
 namespace platform::data {
 
@@ -192,6 +193,10 @@ public:
     virtual bool clear(int table) = 0;
 
     virtual const FileError& lastError() const = 0;
+
+    // Maintenance of this store's tables over connections of its own (see
+    // storemaintenance.h); nothing when the store keeps its tables itself.
+    virtual std::unique_ptr<StoreMaintenance> maintenance() { return nullptr; }
 };
 
 }  // namespace platform::data

@@ -1,0 +1,216 @@
+#include "platform/services/transfer.h"
+
+#include <QIODevice>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// How long one wait for the network lasts at most before the transfer looks again
+// whether it was aborted (abort() wakes it at once anyway).
+constexpr int kPollMs = 200;
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Job {
+    QIODevice* device;
+    const Transfer::Progress* progress;
+    std::int64_t bytes = 0;
+    bool deviceFailed = false;
+};
+
+size_t writeData(char* data, size_t size, size_t count, void* user)
+{
+    auto& job = *static_cast<Job*>(user);
+    const qint64 n = qint64(size * count);
+    if (job.device->write(data, n) != n) {
+        job.deviceFailed = true;
+        return 0;
+    }
+    job.bytes += n;
+    return size_t(n);
+}
+
+size_t readData(char* buffer, size_t size, size_t count, void* user)
+{
+    auto& job = *static_cast<Job*>(user);
+    const qint64 n = job.device->read(buffer, qint64(size * count));
+    if (n < 0) {
+        job.deviceFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    job.bytes += n;
+    return size_t(n);
+}
+
+int reportProgress(void* user, curl_off_t downTotal, curl_off_t downDone, curl_off_t upTotal, curl_off_t upDone)
+{
+    auto& job = *static_cast<Job*>(user);
+    if (job.progress && *job.progress) {
+        if (upTotal > 0 || upDone > 0)
+            (*job.progress)(upDone, upTotal);
+        else
+            (*job.progress)(downDone, downTotal);
+    }
+    return 0;
+}
+
+// The address without a user or password in it (they go separately).
+QByteArray plainAddress(const QUrl& url)
+{
+    QUrl plain = url;
+    plain.setUserInfo(QString());
+    return plain.toEncoded();
+}
+
+}  // namespace
+
+bool Transfer::allowedScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == u"ftp" || scheme == u"ftps" || scheme == u"http" || scheme == u"https");
+}
+
+TransferResult Transfer::download(const TransferRequest& request, QIODevice& target, const Progress& progress)
+{
+    return perform(request, target, Direction::Down, progress);
+}
+
+TransferResult Transfer::upload(const TransferRequest& request, QIODevice& source, const Progress& progress)
+{
+    return perform(request, source, Direction::Up, progress);
+}
+
+void Transfer::abort()
+{
+    aborted_ = true;
+    const std::lock_guard lock(mutex_);
+    if (multi_)
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+TransferResult Transfer::perform(const TransferRequest& request, QIODevice& device, Direction direction,
+                                 const Progress& progress)
+{
+    TransferResult result;
+    if (!allowedScheme(request.url)) {
+        result.outcome = TransferOutcome::Refused;
+        result.errorText = QStringLiteral("only ftp:, ftps:, http: and https: addresses are taken, not \"%1\"")
+                               .arg(request.url.toString(QUrl::RemoveUserInfo));
+        return result;
+    }
+    initialiseCurl();
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!easy || !multi) {
+        result.errorText = QStringLiteral("the transfer library cannot start");
+        return result;
+    }
+    CURL* e = easy.get();
+    Job job{&device, &progress};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray address = plainAddress(request.url);
+    const QByteArray user = request.user.toUtf8();
+    const QByteArray password = request.password.toUtf8();
+    const QByteArray caFile = request.caFile.toUtf8();
+    const bool https = request.url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+
+    curl_easy_setopt(e, CURLOPT_URL, address.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    // A redirect never leaves TLS once in it; credentials stay with the first host.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max<long long>(1, request.stallTimeout.count() / 1000)));
+    if (!request.user.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &job);
+    if (direction == Direction::Down) {
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeData);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
+    } else {
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &readData);
+        curl_easy_setopt(e, CURLOPT_READDATA, &job);
+        if (!device.isSequential())
+            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(device.size() - device.pos()));
+    }
+
+    curl_multi_add_handle(multi.get(), e);
+    {
+        const std::lock_guard lock(mutex_);
+        multi_ = multi.get();
+    }
+    CURLcode code = CURLE_OK;
+    bool done = false;
+    while (!done && !aborted_) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+            if (message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                done = true;
+            }
+        if (!done && running == 0)
+            done = true;
+        if (!done)
+            curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        multi_ = nullptr;
+    }
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_multi_remove_handle(multi.get(), e);
+    result.bytes = job.bytes;
+
+    if (!done) {
+        result.outcome = TransferOutcome::Aborted;
+        result.errorText = QStringLiteral("the transfer was aborted");
+        return result;
+    }
+    if (code == CURLE_OK && !job.deviceFailed) {
+        result.outcome = TransferOutcome::Completed;
+        return result;
+    }
+    result.outcome = TransferOutcome::Failed;
+    result.missing = code == CURLE_REMOTE_FILE_NOT_FOUND || (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
+    if (job.deviceFailed)
+        result.errorText = QStringLiteral("the local file cannot be %1: %2")
+                               .arg(direction == Direction::Down ? QStringLiteral("written") : QStringLiteral("read"),
+                                    device.errorString());
+    else
+        result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    if (!password.isEmpty())
+        result.errorText.replace(request.password, QStringLiteral("***"));
+    return result;
+}
+
+}  // namespace platform

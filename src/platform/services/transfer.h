@@ -1,0 +1,86 @@
+#pragma once
+// Transfers of files to and from servers (the new-version download, the exchange
+// with the shops) over libcurl: FTP, FTPS, HTTP and HTTPS only, with a user and
+// password, progress reports, a connect timeout, and an abort that works at any
+// time, while connecting too. TLS certificates and host names are always checked;
+// an HTTP error status fails the transfer. Passwords never appear in error texts.
+//
+// A Transfer runs one transfer at a time on the calling thread; abort() may be
+// called from any thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include <QString>
+#include <QUrl>
+
+class QIODevice;
+
+namespace platform {
+
+struct TransferRequest {
+    QUrl url;
+    QString user;      // empty: anonymous (FTP) or none (HTTP)
+    QString password;
+    std::chrono::milliseconds connectTimeout{15000};
+    // A transfer that moves no byte for this long fails.
+    std::chrono::milliseconds stallTimeout{60000};
+    // Certificates to trust besides the system's (a firm's own server); empty: the system's only.
+    QString caFile;
+};
+
+enum class TransferOutcome : std::uint8_t {
+    Completed,
+    Refused,   // not started: the address is not one of ftp:, ftps:, http:, https:
+    Failed,    // no connection, the server refused, a missing file, an HTTP error, a write error
+    Aborted,   // abort() stopped it
+};
+
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    long status = 0;           // the server's last reply code (HTTP status, FTP reply)
+    bool missing = false;      // the server has no such file (HTTP 404, FTP 550)
+    std::int64_t bytes = 0;    // moved
+    QString errorText;         // what went wrong, for a person
+
+    bool completed() const { return outcome == TransferOutcome::Completed; }
+};
+
+class Transfer {
+public:
+    // Bytes done and the total (0 while it is not known).
+    using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Whether the address is one that transfers take.
+    static bool allowedScheme(const QUrl& url);
+
+    // Downloads the file at the address into `target` (open for writing).
+    TransferResult download(const TransferRequest& request, QIODevice& target, const Progress& progress = {});
+    // Uploads `source` (open for reading) to the address (FTP: the file is stored
+    // under the address's name; HTTP: PUT).
+    TransferResult upload(const TransferRequest& request, QIODevice& source, const Progress& progress = {});
+
+    // Stops the running transfer (or the next one to start, when none runs) at once.
+    void abort();
+    // Makes transfers possible again after an abort.
+    void reset() { aborted_ = false; }
+    bool isAborted() const { return aborted_.load(); }
+
+private:
+    enum class Direction : std::uint8_t { Down, Up };
+    TransferResult perform(const TransferRequest& request, QIODevice& device, Direction direction,
+                           const Progress& progress);
+
+    std::atomic<bool> aborted_{false};
+    std::mutex mutex_;        // multi_
+    void* multi_ = nullptr;   // the running transfer's multi handle (to wake it)
+};
+
+}  // namespace platform

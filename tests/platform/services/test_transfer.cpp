@@ -1,0 +1,214 @@
+// The transfer client against real servers on loopback: Python's HTTP(S) server and
+// an FTP server, a port that listens but never answers, and one that is closed.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/services/transfer.h"
+#include "support/loopbackservers.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using platform::Transfer;
+using platform::TransferOutcome;
+using platform::TransferRequest;
+using platform::TransferResult;
+using testsupport::LoopbackServer;
+using testsupport::SilentPort;
+
+QByteArray sample(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((qint64(i) * 7919) % 251);
+    return bytes;
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    TransferResult download(const QString& url, const QString& user = {}, const QString& password = {})
+    {
+        received_.close();
+        received_.setData(QByteArray());
+        received_.open(QIODevice::WriteOnly);
+        return transfer_.download({.url = QUrl(url), .user = user, .password = password}, received_,
+                                  [this](std::int64_t done, std::int64_t total) {
+                                      lastDone_ = done;
+                                      lastTotal_ = total;
+                                  });
+    }
+
+    testsupport::TempFolder folder_;
+    Transfer transfer_;
+    QBuffer received_;
+    std::int64_t lastDone_ = -1;
+    std::int64_t lastTotal_ = -1;
+};
+
+TEST_F(TransferTest, DownloadsOverHttpReportingProgressToTheEnd)
+{
+    const QByteArray bytes = sample(300000);
+    folder_.write(QStringLiteral("nv1.bin"), bytes);
+    const auto server = LoopbackServer::http(folder_.path());
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    const TransferResult result = download(server->address() + QStringLiteral("/nv1.bin"));
+    ASSERT_EQ(result.outcome, TransferOutcome::Completed) << result.errorText.toStdString();
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.bytes, bytes.size());
+    EXPECT_EQ(received_.data(), bytes);
+    EXPECT_EQ(lastDone_, bytes.size());
+    EXPECT_EQ(lastTotal_, bytes.size());
+}
+
+TEST_F(TransferTest, AnHttpErrorFailsAndTellsAMissingFile)
+{
+    const auto server = LoopbackServer::http(folder_.path());
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    const TransferResult result = download(server->address() + QStringLiteral("/ni.bin"));
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_EQ(result.status, 404);
+    EXPECT_TRUE(result.missing);
+    EXPECT_TRUE(received_.data().isEmpty());
+}
+
+TEST_F(TransferTest, AServerThatIsDownFails)
+{
+    const auto server = LoopbackServer::http(folder_.path());
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    const QString address = server->address();
+    server->stop();
+    const TransferResult result = download(address + QStringLiteral("/nv1.bin"));
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_FALSE(result.errorText.isEmpty());
+}
+
+TEST_F(TransferTest, OnlyFtpAndHttpAddressesAreTaken)
+{
+    folder_.write(QStringLiteral("x"), "secret");
+    for (const QString& url : {QStringLiteral("file://") + folder_.file(QStringLiteral("x")),
+                               QStringLiteral("scp://127.0.0.1/x"), QStringLiteral("sftp://127.0.0.1/x"),
+                               QStringLiteral("gopher://127.0.0.1/x"), QStringLiteral("ftp:///x"),
+                               QStringLiteral("127.0.0.1/x"), QString()}) {
+        const TransferResult result = download(url);
+        EXPECT_EQ(result.outcome, TransferOutcome::Refused) << url.toStdString();
+        EXPECT_TRUE(received_.data().isEmpty()) << url.toStdString();
+    }
+}
+
+TEST_F(TransferTest, FtpWithUserAndPasswordDownloadsAndUploads)
+{
+    const QString password = QStringLiteral(" pa\"ss;wo#rd ");
+    const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), password);
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    const QByteArray bytes = sample(70000);
+    folder_.write(QStringLiteral("nv1.exe"), bytes);
+
+    TransferResult result = download(server->address() + QStringLiteral("/nv1.exe"), QStringLiteral("trgovina"),
+                                     password);
+    ASSERT_EQ(result.outcome, TransferOutcome::Completed) << result.errorText.toStdString();
+    EXPECT_EQ(received_.data(), bytes);
+
+    QBuffer source;
+    source.setData(sample(5000));
+    source.open(QIODevice::ReadOnly);
+    result = transfer_.upload({.url = QUrl(server->address() + QStringLiteral("/izdelki.dat")),
+                               .user = QStringLiteral("trgovina"),
+                               .password = password},
+                              source);
+    ASSERT_EQ(result.outcome, TransferOutcome::Completed) << result.errorText.toStdString();
+    EXPECT_EQ(folder_.read(QStringLiteral("izdelki.dat")), sample(5000));
+
+    // A missing file, then a wrong password: failures that name no password.
+    result = download(server->address() + QStringLiteral("/ni.exe"), QStringLiteral("trgovina"), password);
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(result.missing);
+    result = download(server->address() + QStringLiteral("/nv1.exe"), QStringLiteral("trgovina"),
+                      QStringLiteral("napacno-geslo"));
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_FALSE(result.missing);
+    EXPECT_FALSE(result.errorText.contains(u"napacno-geslo")) << result.errorText.toStdString();
+    EXPECT_TRUE(received_.data().isEmpty());
+}
+
+TEST_F(TransferTest, AbortStopsATransferStillConnecting)
+{
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    std::atomic<int> reports{0};
+    std::thread stopper([&] {
+        // Once the transfer is on its way (it reports while it waits for the greeting).
+        while (reports.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        transfer_.abort();
+    });
+    received_.open(QIODevice::WriteOnly);
+    const TransferResult result =
+        transfer_.download({.url = QUrl(QStringLiteral("ftp://127.0.0.1:%1/nv1.exe").arg(silent.port())),
+                            .connectTimeout = std::chrono::minutes(10)},
+                           received_, [&](std::int64_t, std::int64_t) { ++reports; });
+    stopper.join();
+    EXPECT_EQ(result.outcome, TransferOutcome::Aborted);
+    // Aborted stays until reset: the next transfer does not start.
+    EXPECT_EQ(download(QStringLiteral("http://127.0.0.1:1/x")).outcome, TransferOutcome::Aborted);
+    transfer_.reset();
+    EXPECT_EQ(download(QStringLiteral("http://127.0.0.1:1/x")).outcome, TransferOutcome::Failed);
+}
+
+TEST_F(TransferTest, AServerThatDoesNotAnswerFailsAtTheConnectTimeout)
+{
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    received_.open(QIODevice::WriteOnly);
+    const TransferResult result =
+        transfer_.download({.url = QUrl(QStringLiteral("ftp://127.0.0.1:%1/nv1.exe").arg(silent.port())),
+                            .connectTimeout = std::chrono::milliseconds(300)},
+                           received_);
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(result.errorText.contains(u"timed out", Qt::CaseInsensitive)) << result.errorText.toStdString();
+}
+
+TEST_F(TransferTest, HttpsChecksTheServersCertificate)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder_.path());
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("key.pem"),
+                   QStringLiteral("-out"), QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    folder_.write(QStringLiteral("nv1.bin"), sample(1000));
+    const auto server = LoopbackServer::https(folder_.path(), folder_.file(QStringLiteral("cert.pem")),
+                                              folder_.file(QStringLiteral("key.pem")));
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    const QUrl url(server->address() + QStringLiteral("/nv1.bin"));
+
+    // A certificate nobody vouches for is refused.
+    TransferResult result = download(url.toString());
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(received_.data().isEmpty());
+
+    // Trusted, it is taken; for another name it is refused again.
+    received_.close();
+    received_.setData(QByteArray());
+    received_.open(QIODevice::WriteOnly);
+    result = transfer_.download({.url = url, .caFile = folder_.file(QStringLiteral("cert.pem"))}, received_);
+    ASSERT_EQ(result.outcome, TransferOutcome::Completed) << result.errorText.toStdString();
+    EXPECT_EQ(received_.data(), sample(1000));
+    QUrl other = url;
+    other.setHost(QStringLiteral("localhost"));
+    result = transfer_.download({.url = other, .caFile = folder_.file(QStringLiteral("cert.pem"))}, received_);
+    EXPECT_EQ(result.outcome, TransferOutcome::Failed);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "support/loopbackservers.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kStartMs = 15000;
+
+// The system's Python, for which the distribution installs pyftpdlib (a python3
+// earlier in PATH, of a version manager, may lack it).
+QString python()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
+}
+
+// An FTP server whose one user may do everything in the folder; it prints its port.
+const char* const kFtpServer = R"(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+import logging
+logging.basicConfig(level=logging.CRITICAL)
+folder, user, password = sys.argv[1], sys.stdin.readline().rstrip('\n'), sys.stdin.readline().rstrip('\n')
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm='elradfmwMT')
+handler = FTPHandler
+handler.authorizer = authorizer
+handler.passive_ports = None
+server = FTPServer(('127.0.0.1', 0), handler)
+print('port %d' % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)";
+
+const char* const kHttpsServer = R"(
+import http.server, ssl, sys
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print('port %d' % server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+}  // namespace
+
+LoopbackServer::LoopbackServer(const QString& scheme, const QString& folder, const QStringList& arguments)
+    : scheme_(scheme)
+{
+    process_.setWorkingDirectory(folder);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(python(), arguments);
+}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::http(const QString& folder)
+{
+    std::unique_ptr<LoopbackServer> server(
+        new LoopbackServer(QStringLiteral("http"), folder,
+                           {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                            QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")}));
+    server->waitForPort();
+    return server;
+}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::https(const QString& folder, const QString& certificate,
+                                                     const QString& key)
+{
+    std::unique_ptr<LoopbackServer> server(new LoopbackServer(
+        QStringLiteral("https"), folder,
+        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kHttpsServer), certificate, key}));
+    server->waitForPort();
+    return server;
+}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const QString& user,
+                                                   const QString& password)
+{
+    std::unique_ptr<LoopbackServer> server(new LoopbackServer(
+        QStringLiteral("ftp"), folder,
+        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder}));
+    // The word goes through the input, not the command line.
+    server->process_.write((user + u'\n' + password + u'\n').toUtf8());
+    server->waitForPort();
+    return server;
+}
+
+void LoopbackServer::waitForPort()
+{
+    // Both servers name their port in their first line.
+    const QRegularExpression serving(QStringLiteral("port (\\d+)"));
+    const QDeadlineTimer deadline(kStartMs);
+    while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(100);
+        output_ += QString::fromUtf8(process_.readAll());
+        if (const auto m = serving.match(output_); m.hasMatch()) {
+            port_ = m.captured(1).toInt();
+            return;
+        }
+    }
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+}
+
+QString LoopbackServer::address() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme_).arg(port_);
+}
+
+void LoopbackServer::stop()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+SilentPort::SilentPort()
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+}
+
+SilentPort::~SilentPort()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+}  // namespace testsupport

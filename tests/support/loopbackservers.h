@@ -1,0 +1,59 @@
+#pragma once
+// Servers on loopback that tests start for themselves: Python's HTTP server over
+// a folder, and an FTP server (python3-pyftpdlib) with one user. Each listens on a
+// port the system chose and is stopped with the object.
+
+#include <memory>
+
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+class LoopbackServer {
+public:
+    // Serves `folder` over HTTP ("python3 -u -m http.server 0 --bind 127.0.0.1").
+    static std::unique_ptr<LoopbackServer> http(const QString& folder);
+    // Serves `folder` over HTTPS with the certificate and key of these PEM files.
+    static std::unique_ptr<LoopbackServer> https(const QString& folder, const QString& certificate,
+                                                 const QString& key);
+    // An FTP server whose user `user` with `password` may read and write `folder`.
+    static std::unique_ptr<LoopbackServer> ftp(const QString& folder, const QString& user, const QString& password);
+
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // 0 when the server did not start (why(): its output).
+    int port() const { return port_; }
+    QString why() const { return output_; }
+    // "http://127.0.0.1:PORT", "https://..." or "ftp://...".
+    QString address() const;
+    void stop();
+
+private:
+    LoopbackServer(const QString& scheme, const QString& folder, const QStringList& arguments);
+    void waitForPort();
+
+    QString scheme_;
+    QProcess process_;
+    int port_ = 0;
+    QString output_;
+};
+
+// A port on loopback that takes connections (the system completes them) but never
+// says a word: a server that hangs.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace testsupport
