@@ -100,6 +100,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     platform::ScriptedMessageService messages;
@@ -120,14 +121,15 @@ int main(int argc, char** argv)
     {
         sqlite3* db = openPlain(database);
         const auto start = Clock::now();
+        // A tenth more, deleted again: room for Pack to give back.
+        const long long filled = lines * 10 / 9 + 1;
         exec(db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                     std::to_string(lines - 1) +
+                     std::to_string(filled - 1) +
                      ") INSERT INTO dokprome (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, ENOTA, "
                      "POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, SIFRADDV, DATUMDOKUMENTA, PROMETNAZALOGO, "
                      "ZAKLJUCENANABAVA) SELECT 'V', 'N', 11 + i % 3, i / 10, 1 + i % 5, i % 10, printf('%013d', "
                      "(i * 7919) % 40000), printf('Izdelek %d', (i * 7919) % 40000), (i % 97) * 1000, i % 3, "
                      "80000 + i / 2000, '+', i % 2 FROM n");
-        // Some room for Pack to give back.
         exec(db, "DELETE FROM dokprome WHERE zv_row % 10 = 0");
         exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         std::printf("DOKPROME: %lld lines (%.1f s to fill), %.0f MB\n", count(db),

@@ -283,16 +283,16 @@ TEST_F(MainFrameTest, ToolbarButtonsInTheirOrderWithTheirTips)
 TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
 {
     auto frame = makeFrame(shell::ProcedureRegistry::entryProcedures());
-    // Document list, its "..." button, a menu item, the printer set-up, the new version
-    // without an installer: not built yet.
-    for (int equate : {-58, -59, -8, -37, -73, -4, -55}) {
+    // Document list, its "..." button, a menu item, the printer set-up: not built yet.
+    for (int equate : {-58, -59, -8, -37, -73, -4}) {
         SCOPED_TRACE(equate);
         EXPECT_FALSE(frame->action(equate)->isEnabled());
         EXPECT_EQ(press(*frame, equate), nullptr);
     }
     EXPECT_TRUE(messages_.shown().empty());
-    // What the frame does itself, and the About window.
-    for (int equate : {-6, -57, -54, -29, -33, -79})
+    // What the frame does itself, the About window, the file manager and the new
+    // version (its download is built).
+    for (int equate : {-6, -57, -54, -29, -33, -79, -52, -55})
         EXPECT_TRUE(frame->action(equate)->isEnabled()) << equate;
 
     // Items without an action do nothing.
