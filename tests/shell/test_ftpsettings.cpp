@@ -138,34 +138,34 @@ TEST_F(FtpSettingsTest, PasswordsReadBackAsTypedInAnOwnerOnlyFileWrittenOnConfir
 TEST_F(FtpSettingsTest, PasswordsReadBackLogInToAnFtpServer)
 {
     QTemporaryDir served;
-    QFile file(served.filePath(u"izdelki.txt"_s));
+    QFile file(served.filePath(QStringLiteral("izdelki.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("123;4\r\n");
     file.close();
     shell::Globals shared;
     for (const char* typed : {" geslo ", "\"geslo\"", "ge;slo", "ge#slo", "'a b'", " ;#\" "}) {
         const QString password = QString::fromUtf8(typed);
-        const auto server = testsupport::LoopbackServer::ftp(served.path(), u"trgovina"_s, password);
+        const auto server = testsupport::LoopbackServer::ftp(served.path(), QStringLiteral("trgovina"), password);
         ASSERT_NE(server->port(), 0) << server->why().toStdString();
         FtpSettingsEdit edit(shared, settings());
-        ASSERT_TRUE(edit.setText(u"StreznikFTP"_s, u"127.0.0.1"_s));
-        ASSERT_TRUE(edit.setText(u"RacunFTP"_s, u"trgovina"_s));
-        ASSERT_TRUE(edit.setText(u"GesloFTP"_s, password));
+        ASSERT_TRUE(edit.setText(QStringLiteral("StreznikFTP"), QStringLiteral("127.0.0.1")));
+        ASSERT_TRUE(edit.setText(QStringLiteral("RacunFTP"), QStringLiteral("trgovina")));
+        ASSERT_TRUE(edit.setText(QStringLiteral("GesloFTP"), password));
         ASSERT_TRUE(edit.confirm());
 
         platform::Settings fresh(std::make_shared<platform::IniFile>(path_));
-        const QString host = fresh.readText(u"PrenosFTP"_s, u"StreznikFTP"_s, {}).trimmed();
+        const QString host = fresh.readText(QStringLiteral("PrenosFTP"), QStringLiteral("StreznikFTP"), {}).trimmed();
         QUrl url;
-        url.setScheme(u"ftp"_s);
+        url.setScheme(QStringLiteral("ftp"));
         url.setHost(host);
         url.setPort(server->port());
-        url.setPath(u"/izdelki.txt"_s);
+        url.setPath(QStringLiteral("/izdelki.txt"));
         QBuffer got;
         got.open(QIODevice::WriteOnly);
         platform::Transfer transfer;
         const auto result = transfer.download({.url = url,
-                                               .user = fresh.readText(u"PrenosFTP"_s, u"RacunFTP"_s, {}).trimmed(),
-                                               .password = fresh.readText(u"PrenosFTP"_s, u"GesloFTP"_s, {})},
+                                               .user = fresh.readText(QStringLiteral("PrenosFTP"), QStringLiteral("RacunFTP"), {}).trimmed(),
+                                               .password = fresh.readText(QStringLiteral("PrenosFTP"), QStringLiteral("GesloFTP"), {})},
                                               got);
         EXPECT_EQ(result.outcome, platform::TransferOutcome::Completed) << typed << ": " << result.errorText.toStdString();
         EXPECT_EQ(got.data(), QByteArray("123;4\r\n")) << typed;
@@ -173,7 +173,7 @@ TEST_F(FtpSettingsTest, PasswordsReadBackLogInToAnFtpServer)
         got.close();
         got.setData(QByteArray());
         got.open(QIODevice::WriteOnly);
-        EXPECT_EQ(transfer.download({.url = url, .user = u"trgovina"_s, .password = password.trimmed() + u"x"_s}, got)
+        EXPECT_EQ(transfer.download({.url = url, .user = QStringLiteral("trgovina"), .password = password.trimmed() + QStringLiteral("x")}, got)
                       .outcome,
                   platform::TransferOutcome::Failed)
             << typed;
