@@ -58,11 +58,6 @@ namespace {
 
 using shell::FirmHeader;
 
-ItemValue constant(Value value)
-{
-    return [value = std::move(value)] { return value; };
-}
-
 // The notice channel in words (LOC:KAM).
 QString channelText(const QString& code)
 {
@@ -82,15 +77,8 @@ ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const 
     ReportLayout l;
     l.page = PageSetup::a4();
     l.font = ReportFont{.points = 8};
-    l.pageHeader = band("Glava", 34, {
-        field(0, 0, 100, 5, constant(firm.name), "@s40").inFont({.points = 10, .bold = true}),
-        text(150, 0, 14, 5, "Datum:"),
-        field(164, 0, 26, 5, constant(std::int64_t{firm.today}), "@D06.B").right(),
-        field(0, 5, 100, 5, constant(firm.street), "@s40"),
-        field(0, 10, 100, 5, constant(firm.postTown), "@s30"),
-        text(150, 10, 14, 5, "Stran:"),
-        pageNumber(164, 10, 26, 5).right(),
-        field(0, 17, 190, 6, constant(title), "@s100").inFont({.points = 11, .bold = true}),
+    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
+    header.insert(header.end(), {
         text(0, 26, 10, 5, "Šifra").right().inFont(bold),
         text(13, 26, 50, 5, "Ime").inFont(bold),
         text(64, 26, 18, 5, "GSM").inFont(bold),
@@ -99,6 +87,7 @@ ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const 
         text(172, 26, 18, 5, "DŠ").right().inFont(bold),
         line(0, 32, 190, 32),
     });
+    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {band("Vrstica", 5, {
         field(0, 0, 10, 5, fieldOf(rep, "SIFRA"), "@n3B").right(),
         field(13, 0, 50, 5, fieldOf(rep, "IME"), "@s30"),

@@ -272,11 +272,6 @@ namespace {
 
 using shell::FirmHeader;
 
-ItemValue constant(Value value)
-{
-    return [value = std::move(value)] { return value; };
-}
-
 ItemValue local(const QString& text)
 {
     return [&text] { return Value(text); };
@@ -299,21 +294,15 @@ ReportLayout partnerLayout(const FirmHeader& firm, const QString& title, const p
     ReportLayout l;
     l.page = PageSetup::a4();
     l.font = ReportFont{.points = 8};
-    l.pageHeader = band("Glava", 34, {
-        field(0, 0, 100, 5, constant(firm.name), "@s40").inFont({.points = 10, .bold = true}),
-        text(150, 0, 14, 5, "Datum:"),
-        field(164, 0, 26, 5, constant(std::int64_t{firm.today}), "@D06.B").right(),
-        field(0, 5, 100, 5, constant(firm.street), "@s40"),
-        field(0, 10, 100, 5, constant(firm.postTown), "@s30"),
-        text(150, 10, 14, 5, "Stran:"),
-        pageNumber(164, 10, 26, 5).right(),
-        field(0, 17, 190, 6, constant(title), "@s100").inFont({.points = 11, .bold = true}),
+    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
+    header.insert(header.end(), {
         text(0, 26, 14, 5, "Šifra").right().inFont(bold),
         text(17, 26, 70, 5, "Naziv 1-2").inFont(bold),
         text(90, 26, 58, 5, "Naslov").inFont(bold),
         text(150, 26, 40, 5, "Ident. št. za DDV").inFont(bold),
         line(0, 32, 190, 32),
     });
+    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {
         band("Partner", 13, {
             field(0, 0, 14, 4, fieldOf(partner, "SIFRA"), "@n_8B").right(),

@@ -42,6 +42,12 @@ using ItemValue = std::function<data::Value()>;
 // the buffer must outlive the report's bands.
 ItemValue fieldOf(const data::Record& record, QString name);
 
+// A value fixed when the band is declared.
+inline ItemValue constantValue(data::Value value)
+{
+    return [value = std::move(value)] { return value; };
+}
+
 // The text of the page-number marker, rewritten as "n od m" when the report ends.
 inline constexpr QStringView kPageMarker = u"StevilkaStrani";
 inline constexpr QStringView kPageWord = u"od";
