@@ -75,15 +75,31 @@ bool readOrClear(FormController& form, const char16_t* label, const char16_t* ke
 
 // --- the code-list entries shown beside the product's codes ------------------------
 
-void showGroup(FormController& form)
+// The code-list entry whose code the product holds in `productField`, read into the
+// list's buffer by `key`; an empty buffer for code 0 or a blank code.
+void showByNumber(FormController& form, const char16_t* label, const char16_t* productField,
+                  const char16_t* codeField, const char16_t* key)
 {
-    Record& groups = buffer(form, u"SFGRUPE");
-    groups.clear();
-    if (const auto group = product(form).integer(u"SKUPINA"); group != 0) {
-        groups.setInteger(u"SIFRA", group);
-        readOrClear(form, u"SFGRUPE", u"SFGRUPE:SIFRAKLJUC");
+    Record& entry = buffer(form, label);
+    entry.clear();
+    if (const auto code = product(form).integer(productField); code != 0) {
+        entry.setInteger(codeField, code);
+        readOrClear(form, label, key);
     }
 }
+
+void showByText(FormController& form, const char16_t* label, const char16_t* productField,
+                const char16_t* codeField, const char16_t* key)
+{
+    Record& entry = buffer(form, label);
+    entry.clear();
+    if (const QString code = product(form).text(productField).trimmed(); !code.isEmpty()) {
+        entry.setText(codeField, code);
+        readOrClear(form, label, key);
+    }
+}
+
+void showGroup(FormController& form) { showByNumber(form, u"SFGRUPE", u"SKUPINA", u"SIFRA", u"SFGRUPE:SIFRAKLJUC"); }
 
 void showSubgroup(FormController& form)
 {
@@ -96,45 +112,13 @@ void showSubgroup(FormController& form)
     }
 }
 
-void showUnit(FormController& form)
-{
-    Record& units = buffer(form, u"SFEM");
-    units.clear();
-    if (const auto unit = product(form).integer(u"MERSKAENOTA"); unit != 0) {
-        units.setInteger(u"SIFRAEM", unit);
-        readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
-    }
-}
+void showUnit(FormController& form) { showByNumber(form, u"SFEM", u"MERSKAENOTA", u"SIFRAEM", u"SFEM:SIFRAKLJUC"); }
 
-void showCurrency(FormController& form)
-{
-    Record& currencies = buffer(form, u"SFVALUTE");
-    currencies.clear();
-    if (const auto currency = product(form).integer(u"TUJAVALUTA"); currency != 0) {
-        currencies.setInteger(u"SIFRAVALUTE", currency);
-        readOrClear(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC");
-    }
-}
+void showCurrency(FormController& form) { showByNumber(form, u"SFVALUTE", u"TUJAVALUTA", u"SIFRAVALUTE", u"SFVALUTE:SIFRAKLJUC"); }
 
-void showOrigin(FormController& form)
-{
-    Record& origins = buffer(form, u"SFPOREKL");
-    origins.clear();
-    if (const QString origin = product(form).text(u"POREKLOIZDELKA").trimmed(); !origin.isEmpty()) {
-        origins.setText(u"SIFRA", origin);
-        readOrClear(form, u"SFPOREKL", u"SFPOREKL:PO_SIFRI");
-    }
-}
+void showOrigin(FormController& form) { showByText(form, u"SFPOREKL", u"POREKLOIZDELKA", u"SIFRA", u"SFPOREKL:PO_SIFRI"); }
 
-void showTariff(FormController& form)
-{
-    Record& tariffs = buffer(form, u"SFTARIFE");
-    tariffs.clear();
-    if (const QString tariff = product(form).text(u"TARIFNASTEVILKA").trimmed(); !tariff.isEmpty()) {
-        tariffs.setText(u"SIFRA", tariff);
-        readOrClear(form, u"SFTARIFE", u"SFTARIFE:PO_SIFRI");
-    }
-}
+void showTariff(FormController& form) { showByText(form, u"SFTARIFE", u"TARIFNASTEVILKA", u"SIFRA", u"SFTARIFE:PO_SIFRI"); }
 
 // The VAT rate of the product's code into the SFDDV buffer (cleared when none) and,
 // as text, beside the code.
