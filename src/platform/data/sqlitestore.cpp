@@ -495,14 +495,25 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
 
 bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString& folder)
 {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), -1, &stmt, nullptr);
-    QString mode;
-    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    const QString why = rc == SQLITE_ROW ? QStringLiteral("it stays in journal mode \"%1\"").arg(mode)
-                                         : QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_finalize(stmt);
+    // Switching needs the database to itself for a moment. SQLite answers "locked" at
+    // once, without waiting, while another station opens the same new database, so
+    // the switch is tried again for as long as a busy write would wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+    QString mode, why;
+    for (;;) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        why = rc == SQLITE_ROW ? QStringLiteral("it stays in journal mode \"%1\"").arg(mode)
+                               : QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_finalize(stmt);
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::uniform_int_distribution<int> micros(kBusySleepMinUs, kBusySleepMaxUs);
+        std::this_thread::sleep_for(std::chrono::microseconds(micros(random_)));
+    }
     if (mode.compare(u"wal", Qt::CaseInsensitive) == 0)
         return true;
     error_ = makeFileError(
