@@ -9,7 +9,10 @@
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
 #include "products/groups.h"
+#include "products/pricecalc.h"
 #include "products/pricechangelog.h"
+#include "products/pricepasswords.h"
+#include "products/retailcalc.h"
 #include "products/subgroups.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -56,11 +59,31 @@ bool editing(const FormController& form)
 {
     return form.request() == Request::Insert || form.request() == Request::Change;
 }
+// The prices of an existing product are locked behind the price password when the
+// settings ask for it (CeneGeslo 1); a view shows them locked too.
+bool pricesGuarded(const FormController& form)
+{
+    return form.request() != Request::Insert && shell::globals().CeneGeslo == 1;
+}
 
 void inform(FormController& form, const QString& text)
 {
     platform::showMessage(kWarning, text, platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1,
                           form.context().window);
+}
+
+// The continuation of a window the form calls: the answer is taken only while the form
+// is still open, and the form shows its values again afterwards.
+template <typename Answer>
+std::function<void(Answer)> toOpenForm(FormController& form, std::function<void(FormController&, Answer)> take)
+{
+    return [alive = form.weak_from_this(), take = std::move(take)](Answer answer) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        take(*f, answer);
+        f->redisplay();
+    };
 }
 
 // Reads a code list's record by a key from what its buffer holds; cleared when missing.
@@ -136,67 +159,39 @@ bool showVatRate(FormController& form)
 
 // --- prices --------------------------------------------------------------------------
 
-// f = r ÷ 100 + 1 of the rate last fetched (0 while no VAT code was accepted).
-Decimal vatFactor(FormController& form)
-{
-    return buffer(form, u"SFDDV").decimal(u"STOPNJADDV") / Decimal(100) + Decimal(1);
-}
+// The rate last fetched (0 while no VAT code was accepted).
+Decimal vatRate(FormController& form) { return buffer(form, u"SFDDV").decimal(u"STOPNJADDV"); }
 
-// An empty retail pair takes the wholesale pair.
-void copyIntoEmptyRetail(FormController& form)
+// One of the price class's rows run on the product's prices: the twin has no retail
+// pair, so only the wholesale pair is taken back from it.
+void runPriceRow(FormController& form, void (ProductPrices::*row)(const Decimal&))
 {
     Record& p = product(form);
-    if (!p.decimal(u"MPCENABREZDDV").isZero())
+    ProductPrices prices{.cenaBrezDdv = p.decimal(u"CENABREZDDV"),
+                         .cenaZDdv = p.decimal(u"CENAZDDV"),
+                         .mpCenaBrezDdv = p.decimal(u"MPCENABREZDDV"),
+                         .mpCena = p.decimal(u"MPCENA")};
+    (prices.*row)(vatRate(form));
+    p.setDecimal(u"CENABREZDDV", prices.cenaBrezDdv);
+    p.setDecimal(u"CENAZDDV", prices.cenaZDdv);
+    if (isGroupForm(form))
         return;
-    p.setDecimal(u"MPCENABREZDDV", p.decimal(u"CENABREZDDV"));
-    p.setDecimal(u"MPCENA", p.decimal(u"CENAZDDV"));
+    p.setDecimal(u"MPCENABREZDDV", prices.mpCenaBrezDdv);
+    p.setDecimal(u"MPCENA", prices.mpCena);
+}
+
+// A price field's row runs while the user edits, not in the accept-all pass.
+FieldCheck priceRow(void (ProductPrices::*row)(const Decimal&))
+{
+    return [row](FormController& form) {
+        if (!form.acceptingAll())
+            runPriceRow(form, row);
+        return true;
+    };
 }
 
 // Both prices with VAT from the prices without VAT (a new rate).
-void pricesWithVat(FormController& form)
-{
-    Record& p = product(form);
-    const Decimal f = vatFactor(form);
-    p.setDecimal(u"CENAZDDV", f * p.decimal(u"CENABREZDDV"));
-    if (!isGroupForm(form))
-        p.setDecimal(u"MPCENA", f * p.decimal(u"MPCENABREZDDV"));
-}
-
-bool wholesaleNetAccepted(FormController& form)
-{
-    if (form.acceptingAll())
-        return true;
-    Record& p = product(form);
-    p.setDecimal(u"CENAZDDV", vatFactor(form) * p.decimal(u"CENABREZDDV"));
-    if (!isGroupForm(form))
-        copyIntoEmptyRetail(form);
-    return true;
-}
-
-bool wholesaleGrossAccepted(FormController& form)
-{
-    if (form.acceptingAll())
-        return true;
-    Record& p = product(form);
-    p.setDecimal(u"CENABREZDDV", p.decimal(u"CENAZDDV") / vatFactor(form));
-    if (!isGroupForm(form))
-        copyIntoEmptyRetail(form);
-    return true;
-}
-
-bool retailNetAccepted(FormController& form)
-{
-    if (!form.acceptingAll())
-        product(form).setDecimal(u"MPCENA", vatFactor(form) * product(form).decimal(u"MPCENABREZDDV"));
-    return true;
-}
-
-bool retailGrossAccepted(FormController& form)
-{
-    if (!form.acceptingAll())
-        product(form).setDecimal(u"MPCENABREZDDV", product(form).decimal(u"MPCENA") / vatFactor(form));
-    return true;
-}
+void pricesWithVat(FormController& form) { runPriceRow(form, &ProductPrices::rateChanged); }
 
 // --- the VAT code ----------------------------------------------------------------------
 
@@ -215,17 +210,14 @@ void takePickedRate(FormController& form, bool recompute)
 void pickRate(FormController& form, std::function<void(FormController&)> picked,
               std::function<void(FormController&)> cancelled)
 {
-    const std::weak_ptr<FormController> alive = form.weak_from_this();
-    productFormCalls().vatPicker(form.context(), Request::Select, [alive, picked, cancelled](Response response) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        if (response == Response::Completed)
-            picked(*f);
-        else
-            cancelled(*f);
-        f->redisplay();
-    });
+    productFormCalls().vatPicker(
+        form.context(), Request::Select,
+        toOpenForm<Response>(form, [picked, cancelled](FormController& f, Response response) {
+            if (response == Response::Completed)
+                picked(f);
+            else
+                cancelled(f);
+        }));
 }
 
 // The VAT check, also in the accept-all pass: a code without a rate opens the picker
@@ -402,7 +394,7 @@ void showAsOpened(FormController& form)
     if (isGroupForm(form))
         return;  // nothing enabled or disabled: its code stays editable
     const bool insert = form.request() == Request::Insert;
-    setPricesLocked(form, !insert && shell::globals().CeneGeslo == 1);
+    setPricesLocked(form, pricesGuarded(form));
     form.setDisabled(field(form, "ARTIKLI:EAN"), !insert);
 }
 
@@ -434,6 +426,49 @@ void prime(FormController& form)
     }
     showAsOpened(form);
 }
+
+// --- the calculation and the passwords ----------------------------------------------------
+//
+// Each window answers the call that opened it, and only that call.
+
+// " KALKULACIJA CENE": the retail price calculation on the product's values; a result
+// taken in that call goes into both price pairs and both margins, also while the
+// prices are locked.
+void calculatePrices(FormController& form)
+{
+    openKalkulacijaMP(form.context(), RetailCalcProduct::from(product(form)),
+                      toOpenForm<const RetailCalcResult&>(
+                          form, [](FormController& f, const RetailCalcResult& r) { r.applyTo(product(f)); }));
+}
+
+// " SPREMEMBA CENE": the price password unlocks the four prices; a wrong one locks
+// them again.
+void askPricePassword(FormController& form)
+{
+    openGesloCenaArt(form.context(), toOpenForm<bool>(form, [](FormController& f, bool matched) {
+                         setPricesLocked(f, !matched);
+                         if (matched)
+                             f.setFocus(field(f, "ARTIKLI:CENABREZDDV"));
+                     }));
+}
+
+// "..." beside the code: the code password makes the code editable; a wrong one
+// disables it again.
+void askCodePassword(FormController& form, int code)
+{
+    openGesloSifraArt(form.context(), toOpenForm<bool>(form, [code](FormController& f, bool matched) {
+                          f.setDisabled(code, !matched);
+                          if (matched)
+                              f.setFocus(code);
+                      }));
+}
+
+bool calculationEnabled(const FormController& form) { return editing(form); }
+bool pricePasswordEnabled(const FormController& form)
+{
+    return form.request() == Request::Change && pricesGuarded(form);
+}
+bool codePasswordEnabled(const FormController& form) { return form.request() == Request::Change; }
 
 // --- writing -----------------------------------------------------------------------------
 
@@ -564,12 +599,12 @@ std::vector<FormField> productFields(Variant variant)
     FormField code = entryField("ARTIKLI:EAN", "Koda izdelka (EAN):", "@s13")
                          .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
                          .asRequired("Koda izdelka (EAN)", "ARTIKLI:EAN").withRecall().checkedBy(codeAccepted);
-    if (!group)  // the code password: not built yet, the button stays disabled
+    if (!group)
         code = std::move(code).withButton(
-            QStringLiteral("..."), [](FormController&, int) {},
+            QStringLiteral("..."), askCodePassword,
             QStringLiteral("Vnos gesla za spremembo šifre izdelka; spremenijo\n"
                            "se tudi šifre v zalogah, inventurah, računih ..."),
-            [](const FormController&) { return false; });
+            codePasswordEnabled);
     f.push_back(std::move(code));
     f.push_back(radioField("ARTIKLI:VRSTAIZDELKA", " Vrsta izdelka ",
                            {{" Blago", "B"}, {group ? " Storitev" : " IZDELEK ali Storitev", "S"}, {" Ostalo", "O"}})
@@ -596,17 +631,17 @@ std::vector<FormField> productFields(Variant variant)
                                                                                  "8,5%, ...)")));
     f.push_back(entryField("SFDDV:STOPNJADDV", {}, "@n6`2~ %~").withTip("Stopnja DDV (%)").asReadOnly().skippedByTab());
     f.push_back(entryField("ARTIKLI:CENABREZDDV", group ? "Cena brez DDV:" : "Cena na debelo brez in z DDV:", "@n14`4")
-                    .withRecall().checkedBy(wholesaleNetAccepted));
+                    .withRecall().checkedBy(priceRow(&ProductPrices::wholesaleNetLeft)));
     FormField gross = entryField("ARTIKLI:CENAZDDV", group ? "Cena z DDV:" : QString(), group ? "@n14`2" : "@n14`4")
-                          .withTip("Cena izdelka z DDV").withRecall().checkedBy(wholesaleGrossAccepted);
+                          .withTip("Cena izdelka z DDV").withRecall().checkedBy(priceRow(&ProductPrices::wholesaleGrossLeft));
     if (group)
         gross = std::move(gross).asRequired("Cena z DDV", "ARTIKLI:CenaZDDV");
     f.push_back(std::move(gross));
     if (!group) {
         f.push_back(entryField("ARTIKLI:MPCENABREZDDV", "Cena na drobno brez in z DDV:", "@n12`4")
-                        .withTip("Cena izdelka na drobno").withRecall().checkedBy(retailNetAccepted));
+                        .withTip("Cena izdelka na drobno").withRecall().checkedBy(priceRow(&ProductPrices::retailNetLeft)));
         f.push_back(entryField("ARTIKLI:MPCENA", {}, "@n12`4").withTip("Cena izdelka z DDV").withRecall()
-                        .checkedBy(retailGrossAccepted));
+                        .checkedBy(priceRow(&ProductPrices::retailGrossLeft)));
         f.push_back(entryField("ARTIKLI:STALNACENASIT", "Stalna cena:", "@n14`4").withTip("Stalna cena v SIT")
                         .withRecall());
     }
@@ -673,18 +708,18 @@ FormDeclaration productDeclaration(Variant variant)
     d.lists = {{.page = 2, .declare = [procedure = d.procedure](FormController& form) {
                     return stockList(form, procedure);
                 }}};
-    // The retail price calculation and the price password are not built yet: their
-    // buttons stay disabled.
     if (!group)
         d.buttons = {
             {.caption = QStringLiteral(" KALKULACIJA CENE"),
              .tip = QStringLiteral("Izračun prodajne cene izdelka na podlagi nabavne cene in marže"),
              .page = 0,
-             .enabled = [](const FormController&) { return false; }},
+             .action = calculatePrices,
+             .enabled = calculationEnabled},
             {.caption = QStringLiteral(" SPREMEMBA CENE"),
              .tip = QStringLiteral("Moznost azuriranja cen"),
              .page = 0,
-             .enabled = [](const FormController&) { return false; }},
+             .action = askPricePassword,
+             .enabled = pricePasswordEnabled},
         };
     d.opening = [variant](FormController& form) {
         form.state()[kVariant] = int(variant);

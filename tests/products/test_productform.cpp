@@ -1,16 +1,71 @@
 // The product form: its opening for each request, the VAT check, the price rows,
 // the focus rules, the supplier decode, the required fields, a duplicate code, a code
-// carried into the related files, a deletion refused or cascaded; and its view-only
-// twin.
+// carried into the related files, a deletion refused or cascaded, the retail price
+// calculation and the two passwords it calls; and its view-only twin.
 
 #include "productfixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "products/pricepasswords.h"
+#include "products/retailcalc.h"
+#include "shell/accesspassword.h"
 #include "shell/procedures.h"
 
 namespace {
 
 using namespace productstest;
 using platform::data::Record;
+using products::GesloArtDialog;
+using products::KalkulacijaMP;
+using products::KalkulacijaMPDialog;
+
+// A low iteration count keeps the tests quick; the check is the same.
+shell::AccessPassword digestOf(const char16_t* password)
+{
+    return shell::AccessPassword::fromPassword(QStringView(password), 1000);
+}
+
+void closeDialog(QDialog* dialog)
+{
+    dialog->close();
+    QApplication::processEvents();
+}
+
+// Answers the password window open in `context`: a new one whose entry is empty and
+// masked; `typed` goes in, the check runs as the focus reaches " V redu", which closes
+// the window after a match; otherwise the window is closed.
+void answerPassword(const WindowContext& context, const char* typed)
+{
+    GesloArtDialog* d = GesloArtDialog::openFor(context);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->entry()->text().isEmpty());
+    EXPECT_EQ(d->entry()->echoMode(), QLineEdit::Password);
+    d->entry()->setText(QString::fromUtf8(typed));
+    if (d->geslo().okSelected())
+        d->okButton()->click();
+    else
+        d->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(GesloArtDialog::openFor(context));
+}
+
+// " KALKULACIJA CENE" pressed: the calculation's window.
+KalkulacijaMPDialog* openCalculation(FormController& f)
+{
+    f.press(0);
+    return KalkulacijaMPDialog::openFor(f.context());
+}
+
+// A new margin typed and left: the prices are worked out from it.
+void workOutMargin(KalkulacijaMPDialog& d, const char* margin)
+{
+    d.calculation().enter(KalkulacijaMP::Field::NovaMarza);
+    d.calculation().type(KalkulacijaMP::Field::NovaMarza, Decimal::numericValue(margin));
+    EXPECT_TRUE(d.calculation().leave(KalkulacijaMP::Field::NovaMarza));
+}
 
 TEST_F(ProductFormTest, NewProductStartsWithoutVatCodeAndTheDefaultUnit)
 {
@@ -437,17 +492,186 @@ TEST_F(ProductFormTest, TwinServesOnlyTheViewRequest)
     EXPECT_EQ(answer_, Response::Cancelled);
 }
 
-TEST_F(ProductFormTest, CalculationAndPasswordButtonsAreThereButDisabled)
+TEST_F(ProductFormTest, CalculationAndPasswordButtonsFollowTheRequest)
 {
+    const struct {
+        Request request;
+        std::uint8_t ceneGeslo;
+        bool calculation;
+        bool pricePassword;
+        bool codePassword;
+    } cases[] = {
+        {Request::Change, 1, true, true, true},
+        {Request::Change, 0, true, false, true},  // prices open at once: no price password
+        {Request::Insert, 1, true, false, false},
+        {Request::View, 1, false, false, false},
+        {Request::View, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.request) << " " << int(c.ceneGeslo));
+        shell::globals().CeneGeslo = c.ceneGeslo;
+        FormController* f = openOn(c.request == Request::Insert ? "" : "P1", c.request);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->declaration().buttons.size(), 2u);
+        EXPECT_EQ(f->declaration().buttons[0].caption, QStringLiteral(" KALKULACIJA CENE"));
+        EXPECT_EQ(f->declaration().buttons[1].caption, QStringLiteral(" SPREMEMBA CENE"));
+        EXPECT_EQ(f->isButtonEnabled(0), c.calculation);
+        EXPECT_EQ(f->isButtonEnabled(1), c.pricePassword);
+        EXPECT_EQ(f->isFieldButtonEnabled(at(*f, "ARTIKLI:EAN")), c.codePassword);
+        EXPECT_TRUE(f->isFieldButtonEnabled(at(*f, "ARTIKLI:DAVEK")));
+        // A disabled button opens nothing.
+        f->press(0);
+        EXPECT_EQ(KalkulacijaMPDialog::openFor(context_) != nullptr, c.calculation);
+        if (auto* d = KalkulacijaMPDialog::openFor(context_))
+            closeDialog(d);
+        f->press(1);
+        f->pressButton(at(*f, "ARTIKLI:EAN"));
+        EXPECT_EQ(GesloArtDialog::openFor(context_) != nullptr, c.pricePassword || c.codePassword);
+        while (auto* d = GesloArtDialog::openFor(context_))
+            closeDialog(d);
+        f->cancel();
+    }
+}
+
+TEST_F(ProductFormTest, CalculationResultGoesIntoTheFormOnlyWhenWorkedOutAndConfirmedInThatCall)
+{
+    shell::globals().NETONABAVNACENA = Decimal(10);
     FormController* f = openOn("P1", Request::Change);
     ASSERT_TRUE(f);
-    ASSERT_EQ(f->declaration().buttons.size(), 2u);
-    EXPECT_EQ(f->declaration().buttons[0].caption, QStringLiteral(" KALKULACIJA CENE"));
-    EXPECT_EQ(f->declaration().buttons[1].caption, QStringLiteral(" SPREMEMBA CENE"));
-    EXPECT_FALSE(f->isButtonEnabled(0));
-    EXPECT_FALSE(f->isButtonEnabled(1));
-    EXPECT_FALSE(f->isFieldButtonEnabled(at(*f, "ARTIKLI:EAN")));
-    EXPECT_TRUE(f->isFieldButtonEnabled(at(*f, "ARTIKLI:DAVEK")));
+    ASSERT_TRUE(f->isDisabled(at(*f, "ARTIKLI:CENABREZDDV")));  // the calculation works all the same
+
+    // Worked out, then "PREKLIČI": nothing taken.
+    KalkulacijaMPDialog* d = openCalculation(*f);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->calculation().product().ean.trimmed(), QStringLiteral("P1"));
+    EXPECT_EQ(d->calculation().value(KalkulacijaMP::Field::CenaBrezDdv), Decimal(10));
+    workOutMargin(*d, "25");
+    d->pressPreklici();
+    QApplication::processEvents();
+    EXPECT_EQ(price(*f, u"CENABREZDDV"), Decimal(10));
+    EXPECT_EQ(price(*f, u"MPCENABREZDDV"), Decimal(12));
+    // "POTRDI" without a row, the shared values still holding the last call's results:
+    // nothing taken either.
+    d = openCalculation(*f);
+    ASSERT_TRUE(d);
+    d->pressPotrdi();
+    QApplication::processEvents();
+    EXPECT_EQ(price(*f, u"CENABREZDDV"), Decimal(10));
+    EXPECT_TRUE(price(*f, u"MARZANADROBNO").isZero());
+    EXPECT_FALSE(f->changed());
+
+    // Worked out and confirmed: both price pairs and both margins, though locked.
+    d = openCalculation(*f);
+    ASSERT_TRUE(d);
+    workOutMargin(*d, "25");
+    d->pressPotrdi();
+    QApplication::processEvents();
+    for (const char16_t* name : {u"CENABREZDDV", u"MPCENABREZDDV"})
+        EXPECT_EQ(price(*f, name), Decimal::numericValue("12.5")) << QString::fromUtf16(name).toStdString();
+    for (const char16_t* name : {u"CENAZDDV", u"MPCENA"})
+        EXPECT_EQ(price(*f, name), Decimal::numericValue("15.25")) << QString::fromUtf16(name).toStdString();
+    for (const char16_t* name : {u"MARZANADEBELO", u"MARZANADROBNO"})
+        EXPECT_EQ(price(*f, name), Decimal(25)) << QString::fromUtf16(name).toStdString();
+    EXPECT_TRUE(f->isDisabled(at(*f, "ARTIKLI:CENABREZDDV")));
+    f->ok();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(storedProduct("P1").decimal(u"MPCENA"), Decimal::numericValue("15.25"));
+    EXPECT_EQ(records(u"SPRECEN").size(), 1u);  // the changed price is logged with the write
+}
+
+TEST_F(ProductFormTest, AnswerArrivingAfterTheFormClosedChangesNothing)
+{
+    shell::globals().GesloDostopa = digestOf(u"TAJNOST");
+    FormController* f = openOn("P1", Request::Change);
+    ASSERT_TRUE(f);
+    KalkulacijaMPDialog* calculation = openCalculation(*f);
+    ASSERT_TRUE(calculation);
+    f->press(1);
+    ASSERT_TRUE(GesloArtDialog::openFor(context_));
+    f->cancel();
+    ASSERT_FALSE(anyFormOpen());
+    answerPassword(context_, "tajnost");
+    workOutMargin(*calculation, "25");
+    calculation->pressPotrdi();
+    QApplication::processEvents();
+    EXPECT_EQ(file(u"ARTIKLI").record().decimal(u"CENABREZDDV"), Decimal(10));
+    EXPECT_EQ(storedProduct("P1").decimal(u"CENABREZDDV"), Decimal(10));
+    EXPECT_TRUE(records(u"SPRECEN").empty());
+}
+
+TEST_F(ProductFormTest, PricePasswordUnlocksThePricesOfThisFormEachTimeItIsGiven)
+{
+    shell::globals().GesloDostopa = digestOf(u"TAJNOST");
+    FormController* f = openOn("P1", Request::Change);
+    ASSERT_TRUE(f);
+    const struct {
+        const char* typed;
+        bool unlocked;
+    } steps[] = {{"napak", false}, {"tajnost", true}, {"napak", false}, {"Tajnost  ", true}, {"", false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.typed);
+        f->setFocus(at(*f, "ARTIKLI:NAZIV"));
+        f->press(1);
+        answerPassword(context_, s.typed);  // a new window each time, its entry empty
+        for (const char* use : {"ARTIKLI:CENABREZDDV", "ARTIKLI:CENAZDDV", "ARTIKLI:MPCENABREZDDV", "ARTIKLI:MPCENA"})
+            EXPECT_EQ(f->isDisabled(at(*f, use)), !s.unlocked) << use;
+        EXPECT_FALSE(f->isDisabled(at(*f, "ARTIKLI:STALNACENASIT")));
+        EXPECT_EQ(f->focus(), at(*f, s.unlocked ? "ARTIKLI:CENABREZDDV" : "ARTIKLI:NAZIV"));
+    }
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // Given in another window's form, the password leaves this form locked.
+    platform::ui::WindowContext other(env_, QStringLiteral("other"));
+    auto& otherProducts = *other.data().file(u"ARTIKLI");
+    ASSERT_EQ(otherProducts.open(), Status::Ok);
+    otherProducts.record().setText(u"EAN", QStringLiteral("P2"));
+    ASSERT_EQ(otherProducts.fetch(u"ARTIKLI:SIFRAKLJUC"), Status::Ok);
+    products::UpdateARTIKLI(other, Request::Change, [](Response) {});
+    ASSERT_EQ(otherProducts.close(), Status::Ok);
+    FormController* second = FormController::topmost(other);
+    ASSERT_TRUE(second);
+    second->press(1);
+    answerPassword(other, "tajnost");
+    EXPECT_FALSE(second->isDisabled(second->fieldIndex(u"ARTIKLI:CENABREZDDV")));
+    EXPECT_TRUE(f->isDisabled(at(*f, "ARTIKLI:CENABREZDDV")));
+    second->cancel();
+
+    // The unlocked prices are edited as usual.
+    f->press(1);
+    answerPassword(context_, "tajnost");
+    ASSERT_TRUE(enter(*f, "ARTIKLI:CENABREZDDV", dec("11")));
+    EXPECT_EQ(price(*f, u"CENAZDDV"), Decimal::numericValue("13.42"));
+    f->ok();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(storedProduct("P1").decimal(u"CENAZDDV"), Decimal::numericValue("13.42"));
+}
+
+TEST_F(ProductFormTest, CodePasswordMakesTheCodeEditableAndTheNewCodeIsCarried)
+{
+    shell::globals().GesloDostopa = digestOf(u"TAJNOST");
+    FormController* f = openOn("P1", Request::Change);
+    ASSERT_TRUE(f);
+    const int code = at(*f, "ARTIKLI:EAN");
+    const struct {
+        const char* typed;
+        bool editable;
+    } steps[] = {{"napak", false}, {"TAJNOST", true}, {"tajnos", false}, {"tajnost", true}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.typed);
+        f->setFocus(at(*f, "ARTIKLI:NAZIV"));
+        f->pressButton(code);
+        answerPassword(context_, s.typed);
+        EXPECT_EQ(f->isDisabled(code), !s.editable);
+        EXPECT_EQ(f->focus(), s.editable ? code : at(*f, "ARTIKLI:NAZIV"));
+        // The price password is a separate one.
+        EXPECT_TRUE(f->isDisabled(at(*f, "ARTIKLI:CENABREZDDV")));
+    }
+    ASSERT_TRUE(enter(*f, "ARTIKLI:EAN", txt("P1-NOVA")));
+    f->ok();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(storedProduct("P1-NOVA").text(u"KRATEKNAZIV"), QStringLiteral("Kladivo"));
+    for (const Record& r : records(u"ZALOGA"))
+        EXPECT_EQ(r.text(u"EAN"), QStringLiteral("P1-NOVA"));
 }
 
 TEST_F(ProductFormTest, FormsAreStartedByName)
