@@ -11,6 +11,7 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
+#include "delivery/noteheaderform.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     // The general price calculator: toolbar.
     products::installGeneralCalculatorProcedure();
     products::installProductForms();
+    // The delivery-note header form, which the delivery-note lists call.
+    delivery::installNoteHeaderForm();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -1,0 +1,747 @@
+#include "delivery/noteheaderform.h"
+
+#include <QApplication>
+
+#include "codelists/codelistwindows.h"
+#include "codelists/notes.h"
+#include "codelists/salesreps.h"
+#include "codelists/warehouses.h"
+#include "delivery/documentcontext.h"
+#include "delivery/noterecords.h"
+#include "delivery/numbering.h"
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formaccepted.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "stock/stockposting.h"
+
+namespace delivery {
+
+using namespace platform::ui;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kMonthlyWarning =
+    QStringLiteral(" POZOR: za ta datum je napravljen zaključek mesečne obdelave !|| Previdno pri spreminjanju podatkov.");
+
+// Form variables.
+const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
+const QString kKraj = QStringLiteral("LOC:KRAJ");
+const QString kIzvoz = QStringLiteral("LOC:IZVOZ");  // the export box over DOK:STEVILKADOBAVNICE
+
+// What the form keeps in its state.
+const QString kDateAtOpening = QStringLiteral("dateAtOpening");
+const QString kShrinkage = QStringLiteral("shrinkage");
+
+void warn(FormController& form, const QString& text, const QString& title = kWarningTitle,
+          const QStringList& buttons = {QStringLiteral("OK")})
+{
+    platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, form.context().window);
+}
+
+int field(const FormController& form, const QString& use) { return form.fieldIndex(use); }
+Record& note(FormController& form) { return form.file().record(); }
+Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
+
+// Reads a code list's record into its buffer by a key whose components `setKey` puts
+// into the cleared buffer; a record that is not there leaves the buffer cleared.
+bool readInto(FileAccess& file, QStringView key, const std::function<void(Record&)>& setKey)
+{
+    file.record().clear();
+    setKey(file.record());
+    if (file.fetch(key, Report::Quiet) == Status::Ok)
+        return true;
+    file.record().clear();
+    return false;
+}
+
+bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
+                std::int64_t code)
+{
+    FileAccess& f = *form.file(label);
+    if (code == 0) {
+        f.record().clear();
+        return false;
+    }
+    return readInto(f, key, [&](Record& r) { r.setInteger(codeField, code); });
+}
+
+bool isShrinkage(FormController& form) { return form.state().value(kShrinkage).toBool(); }
+
+QString dayText(platform::DayNumber day)
+{
+    return platform::Picture::parse(u"@d6.").format(static_cast<long long>(day));
+}
+
+// The closed-to date of the note's own warehouse, read now.
+platform::DayNumber closedTo(FormController& form)
+{
+    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(note(form).integer(u"ENOTA")));
+}
+
+// --- the customer ------------------------------------------------------------------
+
+// LOC:KRAJ: the customer's post number and the post's name.
+void showTown(FormController& form)
+{
+    const Record& partner = buffer(form, u"SFPARTN");
+    FileAccess& posts = *form.file(u"SFPTT");
+    QString town;
+    if (partner.integer(u"SIFRA") != 0 &&
+        readInto(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
+            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
+            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
+        }))
+        town = posts.record().text(u"POSTNASTEVILKA").trimmed() + u' ' + posts.record().text(u"NAZIVPOSTE").trimmed();
+    form.state()[kKraj] = town;
+}
+
+// The customer's first bank account, for its budget-user code; cleared when none.
+void readFirstAccount(FormController& form)
+{
+    FileAccess& accounts = *form.file(u"SFPARRA");
+    const std::int64_t partner = buffer(form, u"SFPARTN").integer(u"SIFRA");
+    accounts.record().clear();
+    if (partner == 0)
+        return;
+    accounts.record().setInteger(u"SIFRAPARTNERJA", partner);
+    if (accounts.setRange(u"SFPARRA:STEVILKAKLJUC", 1) != Status::Ok || accounts.next(Report::Quiet) != Status::Ok)
+        accounts.record().clear();
+}
+
+void showVatPayer(FormController& form, bool setStatus)
+{
+    const QString vat = buffer(form, u"SFPARTN").text(u"DDV").trimmed();
+    form.state()[kZavezanec] = vat == u"D" ? QStringLiteral("1") : QStringLiteral("0");
+    if (setStatus)
+        note(form).setText(u"STATUSPARTNERJA", vat);
+}
+
+// A customer chosen: its town, account, VAT status and goods contract.
+bool customerAccepted(FormController& form)
+{
+    const QString partnerField = QStringLiteral("DOK:PARTNER");
+    if (form.acceptingAll() && unchangedSinceAccepted(form, partnerField))
+        return true;
+    const std::int64_t code = note(form).integer(u"PARTNER");
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
+        // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
+        buffer(form, u"SFPARRA").clear();
+        form.state()[kKraj] = QString();
+        form.state()[kZavezanec] = QStringLiteral("0");
+        noteAccepted(form, partnerField);
+        return true;
+    }
+    showTown(form);
+    readFirstAccount(form);
+    showVatPayer(form, true);
+    FileAccess& contracts = *form.file(u"SFPARPOG");
+    contracts.record().clear();
+    contracts.record().setInteger(u"SIFRA", code);
+    if (contracts.fetch(u"SFPARPOG:SIFRAKLJUC", Report::Quiet) == Status::Ok &&
+        !contracts.record().text(u"POGODBABLAGO").trimmed().isEmpty()) {
+        note(form).setText(u"REGKAMIONA", contracts.record().text(u"POGODBABLAGO"));
+        const platform::DayNumber date = contracts.record().day(u"DATUMPOGBLAGO");
+        note(form).setText(u"REGPRIKLOPNIKA", date > 0 ? QString::number(date) : QString());
+        note(form).setDecimal(u"POPUSTODSTOTEK", contracts.record().decimal(u"POPUSTBLAGO"));
+    } else {
+        contracts.record().clear();
+    }
+    noteAccepted(form, partnerField);
+    return true;
+}
+
+// --- other lookups -----------------------------------------------------------------
+
+bool salesRepAccepted(FormController& form)
+{
+    const bool found = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
+    note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    return true;
+}
+
+bool costCentreAccepted(FormController& form)
+{
+    readByCode(form, u"SFSTRM", u"SFSTRM:STRMKLJUC", u"STROSKOVNOMESTOSIFRA",
+               note(form).integer(u"STROSKOVNOMESTOSIFRA"));
+    return true;
+}
+
+bool readCurrency(FormController& form)
+{
+    return readByCode(form, u"SFVALUTE", u"SFVALUTE:SIFRAKLJUC", u"SIFRAVALUTE", note(form).integer(u"TUJAVALUTA"));
+}
+
+bool readStandardText(FormController& form)
+{
+    FileAccess& texts = *form.file(u"SFOPOMBE");
+    const std::int64_t code = note(form).integer(u"SIFRABESEDILA");
+    if (code == 0) {
+        texts.record().clear();
+        return false;
+    }
+    return readInto(texts, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
+        r.setInteger(u"VRSTAPROMETA", note(form).integer(u"VRSTAPROMETA"));
+        r.setInteger(u"SIFRAOPOMBE", code);
+    });
+}
+
+// A picker called from a field: on a completed pick `take` puts the choice into the
+// note, otherwise the focus goes back to the field.
+void pickFor(FormController& form, const QString& fieldName, const WindowProcedure& picker,
+             std::function<void(FormController&)> take, QString focusAfter = {})
+{
+    const std::weak_ptr<FormController> alive = form.weak_from_this();
+    picker(form.context(), Request::Select, [alive, fieldName, take = std::move(take), focusAfter](Response r) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        if (r == Response::Completed) {
+            take(*f);
+            f->redisplay();
+            f->setFocus(field(*f, focusAfter.isEmpty() ? fieldName : focusAfter));
+        } else {
+            f->setFocus(field(*f, fieldName));
+        }
+    });
+}
+
+void takeCurrency(FormController& form)
+{
+    note(form).setInteger(u"TUJAVALUTA", buffer(form, u"SFVALUTE").integer(u"SIFRAVALUTE"));
+}
+
+bool currencyAccepted(FormController& form)
+{
+    if (note(form).integer(u"TUJAVALUTA") == 0 || readCurrency(form)) {
+        if (note(form).integer(u"TUJAVALUTA") == 0)
+            buffer(form, u"SFVALUTE").clear();
+        return true;
+    }
+    if (form.acceptingAll())
+        return false;  // an unknown code stays on its field
+    pickFor(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE, takeCurrency,
+            QStringLiteral("DOK:TECAJVALUTE"));
+    return true;
+}
+
+void takeStandardText(FormController& form)
+{
+    note(form).setInteger(u"SIFRABESEDILA", buffer(form, u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+}
+
+bool standardTextAccepted(FormController& form)
+{
+    if (note(form).integer(u"SIFRABESEDILA") == 0 || readStandardText(form)) {
+        if (note(form).integer(u"SIFRABESEDILA") == 0)
+            buffer(form, u"SFOPOMBE").clear();
+        return true;
+    }
+    if (form.acceptingAll())
+        return false;
+    pickFor(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE, takeStandardText);
+    return true;
+}
+
+// The export box: "1" ticked, blank clear; a cancelling note keeps the cancelled
+// note's number there.
+bool isCancellingNote(FormController& form) { return note(form).integer(u"DATUMDOBAVNICE") != 0; }
+
+bool exportAccepted(FormController& form)
+{
+    if (!isCancellingNote(form))
+        note(form).setText(u"STEVILKADOBAVNICE",
+                           form.state().value(kIzvoz).toString() == u"1" ? QStringLiteral("1") : QString());
+    return true;
+}
+
+// --- the date ----------------------------------------------------------------------
+
+// The closed-to date and the monthly closing against the date: under the shrinkage
+// kind warnings only; otherwise the first that applies is shown and false returned.
+bool closedPeriodPasses(FormController& form, bool saving)
+{
+    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
+    const platform::DayNumber closed = closedTo(form);
+    if (date > 0 && closed >= date) {
+        if (isShrinkage(form)) {
+            warn(form, kMonthlyWarning);
+        } else {
+            if (saving)
+                warn(form, QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen !"),
+                     kWarningTitle, {QStringLiteral("Zapri")});
+            else
+                warn(form, QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen "),
+                     QString());
+            return false;
+        }
+    }
+    const platform::DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
+    if (date > 0 && monthly > 0 && monthly >= date) {
+        QApplication::beep();
+        if (isShrinkage(form)) {
+            warn(form, kMonthlyWarning);
+        } else {
+            warn(form, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool dateAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;  // "V redu" runs its own test of the closed periods
+    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
+    if (date > platform::today()) {
+        QApplication::beep();
+        warn(form, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"));
+        return false;
+    }
+    return closedPeriodPasses(form, false);
+}
+
+// --- opening -----------------------------------------------------------------------
+
+// The unit, kind, names and flags shown for the note in the buffer (steps 4, 9 to 11).
+void showNote(FormController& form)
+{
+    Record& n = note(form);
+    const bool rep = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
+    n.setText(u"DAVCNASTEVPRODAJALCA", rep ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    const bool customer = readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
+    readFirstAccount(form);
+    costCentreAccepted(form);
+    readStandardText(form);
+    readCurrency(form);
+    showTown(form);
+    showVatPayer(form, customer);
+    if (customer)
+        noteAccepted(form, QStringLiteral("DOK:PARTNER"));
+    FileAccess& contracts = *form.file(u"SFPARPOG");
+    contracts.record().clear();
+
+    readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", n.integer(u"ENOTA"));
+    form.state()[kTipSkladisca] = buffer(form, u"SFENOTE").text(u"TIP");
+    FileAccess& kinds = *form.file(u"SFVRPROM");
+    const bool kind = readInto(kinds, u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", n.text(u"VRSTAPRODAJE"));
+        r.setText(u"OZNAKADOKUMENTA", n.text(u"OZNAKADOKUMENTA"));
+        r.setInteger(u"VRSTAPROMETA", n.integer(u"VRSTAPROMETA"));
+    });
+    const bool ownUse = kind && kinds.record().integer(u"LASTNAPORABA") != 0;
+    const std::uint16_t kalo = shell::globals().KALOSIFRA;
+    form.state()[kShrinkage] = kalo != 0 && n.integer(u"VRSTAPROMETA") == kalo;
+
+    const bool costCentres = shell::globals().UPORABASTRM != 0;
+    for (const char* f : {"SFSTRM:NAZIVSTROSKOVNEGAMESTA", "DOK:STROSKOVNOMESTOSIFRA", "SFSTRM:BILANCNAENOTA"})
+        form.setHidden(field(form, QString::fromLatin1(f)), !costCentres);
+    for (const char* f : {"DOK:POPUSTODSTOTEK", "DOK:TUJAVALUTA", "SFVALUTE:NAZIVVALUTE", "DOK:TECAJVALUTE"})
+        form.setHidden(field(form, QString::fromLatin1(f)), ownUse);
+
+    const bool cancelling = isCancellingNote(form);
+    form.state()[kIzvoz] =
+        cancelling || !n.text(u"STEVILKADOBAVNICE").trimmed().isEmpty() ? QStringLiteral("1") : QString();
+    form.setDisabled(field(form, kIzvoz), cancelling);
+
+    form.state()[kDateAtOpening] = qlonglong{n.day(u"DATUMDOKUMENTA")};
+    form.context().values[headerkey::PopustOdstotekPrej] = QString::fromStdString(n.decimal(u"POPUSTODSTOTEK").toString());
+}
+
+void opening(FormController& form)
+{
+    if (form.request() != Request::Insert)
+        showNote(form);
+    if (form.context().values.value(headerkey::CHECKBOX1).toInt() == 1) {
+        form.context().values[headerkey::CHECKBOX1] = 0;
+        form.setFocus(field(form, QStringLiteral("SFPRODAJ:IME")));
+    }
+}
+
+void prime(FormController& form)
+{
+    FileAccess& dok = form.file();
+    if (dok.isReserved())
+        (void)dok.cancelReserved();  // primed again below, with the note's own values
+    const NoteContext context =
+        NoteContext::of(shell::DocumentContext::from(form.context().values), shell::globals());
+    if (primeNoteHeader(dok, context, FiscalMarks::of(shell::globals()), platform::clockNow()) != Status::Ok)
+        return;  // the layer said why; OK then reports the missing record
+    for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFPARRA", u"SFSTRM", u"SFPARPOG"})
+        buffer(form, label).clear();
+    showNote(form);
+}
+
+// --- focus -------------------------------------------------------------------------
+
+void fieldSelected(FormController& form, int index)
+{
+    const QString& use = form.field(index).use;
+    Record& n = note(form);
+    if (use == u"DOK:STEVILKADOKUMENTA") {
+        if (form.context().values.value(headerkey::CHECKBOX1).toInt() == 1) {
+            form.context().values[headerkey::CHECKBOX1] = 0;
+            form.setFocus(field(form, QStringLiteral("SFPRODAJ:IME")));
+        }
+    } else if (use == u"DOK:DATUMDOKUMENTA") {
+        if (n.day(u"DATUMDOKUMENTA") < 10) {
+            n.setDay(u"DATUMDOKUMENTA", platform::today());
+            form.markChanged(index);
+            form.redisplay();
+        }
+    } else if (use == u"DOK:IZDAL") {
+        showTown(form);
+        const std::int64_t rating = buffer(form, u"SFPARTN").integer(u"BONITETA");
+        if (!form.acceptingAll() && n.integer(u"PARTNER") != 0) {
+            if (rating == 4)
+                warn(form, QStringLiteral(" Kupec je v evidenci označen kot NEPLAČNIK !"));
+            else if (rating == 5)
+                warn(form, QStringLiteral(" Za tega kupca je uvedena blokada poslovanja| verjetno zaradi neplačevanja "
+                                          "računov !"));
+        }
+        form.redisplay();
+    } else if (use == u"DOK:KRAJOPRAVLJENESTORITVE") {
+        if (n.text(u"KRAJOPRAVLJENESTORITVE").trimmed().isEmpty() &&
+            form.state().value(kZavezanec).toString() == u"1") {
+            n.setText(u"KRAJOPRAVLJENESTORITVE", buffer(form, u"SFPARTN").text(u"KRAJ"));
+            form.markChanged(index);
+            form.redisplay();
+        }
+    }
+}
+
+void okSelected(FormController& form)
+{
+    if (form.request() != Request::Insert && form.request() != Request::Change)
+        return;
+    const int date = field(form, QStringLiteral("DOK:DATUMDOKUMENTA"));
+    if (note(form).day(u"DATUMDOKUMENTA") == 0) {
+        note(form).setDay(u"DATUMDOKUMENTA", platform::today());
+        form.setFocus(date);
+        return;
+    }
+    if (!closedPeriodPasses(form, true))
+        form.setFocus(date);
+}
+
+// --- saving ------------------------------------------------------------------------
+
+bool beforeWrite(FormController& form)
+{
+    const Record& n = note(form);
+    if (!closedPeriodPasses(form, true)) {
+        form.setFocus(field(form, QStringLiteral("DOK:DATUMDOKUMENTA")));
+        return false;
+    }
+    if (shell::globals().UPORABASTRM != 0 && n.integer(u"STROSKOVNOMESTOSIFRA") == 0) {
+        warn(form, QStringLiteral(" Vnos - izbor STRM je obvezen !"), kWarningTitle, {QStringLiteral("Zapri")});
+        return false;
+    }
+    const bool eInvoices = buffer(form, u"SFPARTN").integer(u"SIFRAKIS") != 0;
+    const bool budgetUser = buffer(form, u"SFPARRA").integer(u"SIFRAPU") != 0;
+    const auto blank = [&](const char16_t* f) {
+        const QString t = n.text(f).trimmed();
+        return t.isEmpty() || t == u"0";
+    };
+    if ((eInvoices || budgetUser) && (blank(u"REGKAMIONA") || blank(u"REGPRIKLOPNIKA"))) {
+        warn(form,
+             QStringLiteral(" Oznaka naročilnice-pogodbe in datum sta za prejemnike e-Računov obvezna podatka !"),
+             kWarningTitle, {QStringLiteral("Zapri")});
+        return false;
+    }
+    return true;
+}
+
+// The note's lines take the header's new date; false after the message naming the
+// line that could not.
+bool datesToLines(FormController& form, platform::DayNumber date)
+{
+    FileAccess& lines = *form.file(u"DOKPROME");
+    const NoteId id = NoteId::of(note(form));
+    lines.record().clear();
+    id.setInto(lines.record());
+    std::vector<std::int64_t> numbers;
+    Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
+    while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
+        numbers.push_back(lines.record().integer(u"POSTAVKADOKUMENTA"));
+    const auto failed = [&](std::int64_t number) {
+        const auto& e = lines.lastError();
+        warn(form,
+             QStringLiteral(" Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
+                            "a je naletel na težavo.|| Oznaka napake: ") +
+                 QString::number(e.code) + QStringLiteral(" - ") + e.text + QStringLiteral("|| Postavka: ") +
+                 QString::number(number) + QStringLiteral("| Izdelek: ") + lines.record().text(u"EAN").trimmed() +
+                 QStringLiteral(" - ") + lines.record().text(u"NAZIV").trimmed(),
+             QStringLiteral(" NE GRE VSE VEDNO GLADKO"));
+        return false;
+    };
+    if (s != Status::NotFound)
+        return failed(0);
+    for (const std::int64_t number : numbers) {
+        lines.record().clear();
+        id.setInto(lines.record());
+        lines.record().setInteger(u"POSTAVKADOKUMENTA", number);
+        if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
+            return failed(number);
+        lines.record().setDay(u"DATUMDOKUMENTA", date);
+        if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+            return failed(number);
+    }
+    return true;
+}
+
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
+    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
+        return write();
+    DataContext::Transaction tx(form.context().data());
+    if (!tx.ok())
+        return write();  // the layer's own write reports why it cannot begin either
+    if (!write())
+        return false;
+    if (!datesToLines(form, date)) {
+        tx.rollback();
+        return false;
+    }
+    return tx.commit();
+}
+
+void afterWrite(FormController& form)
+{
+    form.context().values[headerkey::StevilkaDokumenta] = qlonglong{note(form).integer(u"STEVILKADOKUMENTA")};
+    form.context().values[headerkey::Id] = qlonglong{note(form).integer(u"ID")};
+}
+
+std::vector<FormField> headerFields()
+{
+    return {
+        // "  &GLAVA DOKUMENTA  "
+        entryField("DOK:ENOTA", "Skladišče:", "@n3").asReadOnly().skippedByTab(),
+        entryField("SFENOTE:NAZIV", {}, "@s30").asReadOnly().skippedByTab(),
+        entryField(kTipSkladisca, {}, "@s1").asReadOnly().skippedByTab(),
+        entryField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n3").asReadOnly().skippedByTab(),
+        entryField("SFVRPROM:OPISPROMETA", {}, "@s40").asReadOnly().skippedByTab(),
+        entryField("SFVRPROM:NAZIVDOKUMENTA", {}, "@s40").asReadOnly().skippedByTab(),
+        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
+            .withTip("Številka dokumenta - nabave, račun")
+            .withMsg("Številka dokumenta")
+            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
+            .asReadOnly(),
+        entryField("DOK:DATUMDOKUMENTA", {}, "@d6.")
+            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
+            .withMsg("Datum prometa")
+            .asRequired("Datum prometa", "DOK:DatumDokumenta")
+            .checkedBy(dateAccepted),
+        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
+            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        entryField("DOK:REFERENT", {}, "@n_5B").asReadOnly().skippedByTab().checkedBy(salesRepAccepted),
+        entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
+            .withTip("Dobavitelj blaga (iz šifranta)")
+            .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
+            .asRequired("Naziv", "SFPARTN:Naziv")
+            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                         .target = QStringLiteral("DOK:PARTNER"),
+                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                         .picker = partners::BrowseSFPARTN}),
+        entryField("DOK:PARTNER", {}, "@n_8B").withTip("Šifra partnerja").asReadOnly().skippedByTab()
+            .checkedBy(customerAccepted),
+        checkField(kZavezanec, "Zavezanec").asReadOnly().skippedByTab(),
+        checkField("SFPARTN:SIFRAKIS", "e-Račun").asReadOnly().skippedByTab(),
+        entryField("SFPARRA:SIFRAPU", "Šifra PU", "@n_6B").asReadOnly().skippedByTab(),
+        entryField("SFPARTN:NASLOV", {}, "@s40").asReadOnly().skippedByTab(),
+        entryField(kKraj, {}, "@s30").asReadOnly().skippedByTab(),
+        entryField("DOK:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
+        entryField("DOK:DAVCNASTEVPRODAJALCA", "DŠ prodajalca:", "@s8").asReadOnly().skippedByTab(),
+        entryField("DOK:OZNAKAPOSLOVNIPROSTOR", "Poslovni prostor:", "@s10"),
+        entryField("DOK:OZNAKANAPRAVE", "Naprava:", "@s10"),
+        entryField("DOK:NACINDODELJEVANJASTEVILK", "Način dodeljevanja številk:", "@s20"),
+        checkField(kIzvoz, " Dobavnica - račun za izvoz (omogoča spremembo DDV )", QStringLiteral("1"), QString())
+            .checkedBy(exportAccepted),
+        entryField("DOK:REGKAMIONA", "Štev. naroč. / pogodbe:", "@s15"),
+        entryField("DOK:REGPRIKLOPNIKA", "Datum naroč. / pogodbe:", "@d06.b"),
+        entryField("SFSTRM:NAZIVSTROSKOVNEGAMESTA", "STRM:", "@s30")
+            .withLookup(codelists::costCentreLookup(QStringLiteral("DOK:STROSKOVNOMESTOSIFRA"))),
+        entryField("DOK:STROSKOVNOMESTOSIFRA", {}, "@n_5B").asReadOnly().skippedByTab()
+            .checkedBy(costCentreAccepted),
+        entryField("SFSTRM:BILANCNAENOTA", "BE:", "@n_5B").asReadOnly().skippedByTab(),
+        entryField("DOK:IZDAL", "Izdal:", "@s20"),
+        entryField("DOK:PREVZEL", " Blago prevzel:", "@s20"),
+        entryField("DOK:POPUSTODSTOTEK", " Skupni popust:", "@n7.2"),
+        entryField("DOK:TUJAVALUTA", "Šifra, opis in tečaj valute:", "@n3B")
+            .checkedBy(currencyAccepted)
+            .withButton(QStringLiteral("..."),
+                        [](FormController& form, int) {
+                            pickFor(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE, takeCurrency,
+                                    QStringLiteral("DOK:TECAJVALUTE"));
+                        }),
+        entryField("SFVALUTE:NAZIVVALUTE", {}, "@s30").asReadOnly().skippedByTab(),
+        entryField("DOK:TECAJVALUTE", {}, "@n10.2"),
+        // "  &OPOMBE DOKUMENTA  "
+        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta I:", "@s140").onPage(1),
+        entryField("DOK:OPOMBEDOKUMENTA2", "Opombe II ali GLN koda kupca:", "@s140").onPage(1),
+        entryField("DOK:OPOMBEDOKUMENTA3", "Opombe dokumenta III:", "@s140").onPage(1),
+        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3B")
+            .checkedBy(standardTextAccepted)
+            .withButton(QStringLiteral("..."),
+                        [](FormController& form, int) {
+                            pickFor(form, QStringLiteral("DOK:SIFRABESEDILA"), codelists::BrowseSFOPOMBE,
+                                    takeStandardText);
+                        })
+            .onPage(1),
+        entryField("SFOPOMBE:VRSTICA1", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
+        entryField("SFOPOMBE:VRSTICA2", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
+        entryField("SFOPOMBE:VRSTICA3", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
+        entryField("SFOPOMBE:VRSTICA4", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
+        // " O&STALO"
+        entryField("DOK:TEZA", "Teža:", "@s20").onPage(2),
+        entryField("DOK:KUBATURA", "Prostornina:", "@s20").onPage(2),
+        entryField("DOK:STEVILKAGCU", "Štev. GCU:", "@s20").onPage(2),
+        entryField("DOK:TOVORNILIST", "Tovorni list:", "@s20").onPage(2),
+    };
+}
+
+// --- before the window ---------------------------------------------------------------
+
+// The note of a change, view or delete request read anew into the DOKUMENT buffer.
+bool readNote(WindowContext& context, FileAccess& dok)
+{
+    NoteId id = NoteId::of(dok.record());
+    if (context.values.contains(headerkey::StevilkaDokumenta)) {
+        const shell::DocumentContext list = shell::DocumentContext::from(context.values);
+        id = NoteId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa,
+                    static_cast<std::int32_t>(context.values.value(headerkey::StevilkaDokumenta).toLongLong())};
+    }
+    dok.record().clear();
+    id.setInto(dok.record());
+    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+}
+
+// Deletes the whole note: its goods lines' stock given back, lines, serial numbers and
+// header in one transaction.
+bool deleteNote(WindowContext& context, FileAccess& dok)
+{
+    if (!platform::data::showFileMessage(platform::data::FileMessage::ConfirmDelete, {dok.name(), {}, {}, {}}))
+        return false;
+    NoteContext note = NoteContext::build(shell::DocumentContext::from(context.values), shell::globals(),
+                                          context.data());
+    // The note's own identity decides where its stock goes back; each line's stored sign
+    // how.
+    const NoteId id = NoteId::of(dok.record());
+    note.vrstaProdaje = id.vrstaProdaje;
+    note.enota = id.enota;
+    note.oznakaDokumenta = id.oznakaDokumenta;
+    note.vrstaPrometa = id.vrstaPrometa;
+    stock::KnjizenjeZaloge posting(context.data());
+    return posting.deleteDocument(stock::PostingVariant::LineForm, note.posting(context.window)).ok();
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKUMENTDobavnicaForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = QStringLiteral("UpdateDOKUMENTDobavnica");
+        d.file = QStringLiteral("DOKUMENT");
+        d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM"),
+                        QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"),  QStringLiteral("SFPTT"),
+                        QStringLiteral("SFPARRA"),  QStringLiteral("SFPARPOG"), QStringLiteral("SFSTRM"),
+                        QStringLiteral("SFVALUTE"), QStringLiteral("SFOPOMBE")};
+        d.title = QStringLiteral("   AŽURIRANJE DOBAVNICE");
+        d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE DOKUMENTA  "),
+                   QStringLiteral(" O&STALO")};
+        d.modes.view = QStringLiteral("Vpogled zapisa");
+        d.modes.insert = QStringLiteral("Dodajanje zapisa");
+        d.modes.change = QStringLiteral("Spreminjanje zapisa");
+        d.fields = headerFields();
+        // The focus starts on the date: the number is the one the layer reserved.
+        for (int i = 0; i < int(d.fields.size()); ++i)
+            if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
+                d.firstField = i;
+        d.opening = opening;
+        d.prime = prime;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        d.beforeWrite = beforeWrite;
+        d.writing = writing;
+        d.afterWrite = afterWrite;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuation done)
+{
+    const auto answer = [&context, &done](Response r) {
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    context.zahtevaOkna = request;
+    if (request == Request::Insert) {
+        openForm(updateDOKUMENTDobavnicaForm(), context, request, std::move(done));
+        return;
+    }
+    FileAccess& dok = *context.data().file(u"DOKUMENT");
+    if (dok.open() != Status::Ok) {
+        answer(Response::Cancelled);
+        return;
+    }
+    const auto closeAnd = [&dok](Continuation then) {
+        return [&dok, then = std::move(then)](Response r) {
+            (void)dok.close(Report::Quiet);  // only read here; the form and the posting wrote
+            if (then)
+                then(r);
+        };
+    };
+    if (!readNote(context, dok)) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
+        closeAnd(answer)(Response::Cancelled);
+        return;
+    }
+    // Step 2: an invoiced note only opens for viewing.
+    if (request != Request::View && dok.record().integer(u"PRENOSNARACUN") == 1) {
+        platform::showMessage(QStringLiteral("OPOZORILO"),
+                              QStringLiteral("Dobavnice, ki je že fakturirana, ni mogoče spreminjati ali brisati."),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, context.window);
+        closeAnd(answer)(Response::Cancelled);
+        return;
+    }
+    // Step 7, before a delete as well: a note in the closed period of its warehouse.
+    const platform::DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
+    const std::uint16_t kalo = shell::globals().KALOSIFRA;
+    const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;
+    if (request != Request::View && !shrinkage && date > 0 &&
+        codelists::closedToDate(context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))) >= date) {
+        platform::showMessage(QStringLiteral("OBVESTILO"), QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"),
+                              platform::MessageIcon::Information, {QStringLiteral("V redu")}, 1, context.window);
+        closeAnd(answer)(Response::Cancelled);
+        return;
+    }
+    if (request == Request::Delete) {
+        const bool deleted = deleteNote(context, dok);
+        closeAnd(answer)(deleted ? Response::Completed : Response::Cancelled);
+        return;
+    }
+    openForm(updateDOKUMENTDobavnicaForm(), context, request, closeAnd(std::move(done)));
+}
+
+void installNoteHeaderForm() { shell::installWindowProcedure(u"UpdateDOKUMENTDobavnica", UpdateDOKUMENTDobavnica); }
+
+}  // namespace delivery
