@@ -427,14 +427,11 @@ void okSelected(FormController& form)
 {
     if (form.request() != Request::Insert && form.request() != Request::Change)
         return;
-    const int date = field(form, QStringLiteral("DOK:DATUMDOKUMENTA"));
+    // The closed periods are tested by the save itself (beforeWrite), once.
     if (note(form).day(u"DATUMDOKUMENTA") == 0) {
         note(form).setDay(u"DATUMDOKUMENTA", platform::today());
-        form.setFocus(date);
-        return;
+        form.setFocus(field(form, QStringLiteral("DOK:DATUMDOKUMENTA")));
     }
-    if (!closedPeriodPasses(form, true))
-        form.setFocus(date);
 }
 
 // --- saving ------------------------------------------------------------------------
@@ -522,8 +519,10 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
 
 void afterWrite(FormController& form)
 {
-    form.context().values[headerkey::StevilkaDokumenta] = qlonglong{note(form).integer(u"STEVILKADOKUMENTA")};
-    form.context().values[headerkey::Id] = qlonglong{note(form).integer(u"ID")};
+    if (form.request() != Request::Insert)
+        return;
+    form.context().values[headerkey::StevilkaNoveDobavnice] = qlonglong{note(form).integer(u"STEVILKADOKUMENTA")};
+    form.context().values[headerkey::IdNoveDobavnice] = qlonglong{note(form).integer(u"ID")};
 }
 
 std::vector<FormField> headerFields()
@@ -625,7 +624,7 @@ bool readNote(WindowContext& context, FileAccess& dok)
     if (context.values.contains(headerkey::StevilkaDokumenta)) {
         const shell::DocumentContext list = shell::DocumentContext::from(context.values);
         id = NoteId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa,
-                    static_cast<std::int32_t>(context.values.value(headerkey::StevilkaDokumenta).toLongLong())};
+                    static_cast<std::int32_t>(context.values.take(headerkey::StevilkaDokumenta).toLongLong())};
     }
     dok.record().clear();
     id.setInto(dok.record());
@@ -695,6 +694,7 @@ void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuati
     };
     context.zahtevaOkna = request;
     if (request == Request::Insert) {
+        context.values.remove(headerkey::StevilkaDokumenta);
         openForm(updateDOKUMENTDobavnicaForm(), context, request, std::move(done));
         return;
     }

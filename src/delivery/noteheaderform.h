@@ -14,7 +14,8 @@
 //   offers the texts of its kind, and a whole-note delete returns stock under it;
 // - the note for change, view and delete: values' "DOK:STEVILKADOKUMENTA" (the number
 //   within the list's sales type, warehouse, mark and kind) when given, else the note
-//   whose identity the context's DOKUMENT buffer holds. The form reads it anew;
+//   whose identity the context's DOKUMENT buffer holds. The form reads it anew. The
+//   value holds for one call: the form removes it;
 // - "GLO:CHECKBOX1" in the values: 1 when the list has just copied the note and opens
 //   the copy for change; the focus then passes the number by and the value is set to 0.
 // The closed-to date is never taken from the caller: each test reads the note's own
@@ -27,9 +28,9 @@
 //   deleted, Cancelled otherwise;
 // - values' "GLO:PopustOdstotekPrej": the note's total discount as the form found it
 //   when it opened (decimal text), which the list compares after the form;
-// - values' "DOK:STEVILKADOKUMENTA" and "DOK:ID": the note the form saved (the new
-//   note's number and record number as the layer gave them), and the note in the
-//   DOKUMENT buffer.
+// - values' "GLO:StevilkaNoveDobavnice" and "GLO:IdNoveDobavnice" after a new note was
+//   saved: its number and record number as the layer gave them; the saved note stays
+//   in the DOKUMENT buffer.
 //
 // A new note is numbered and added at once (its number and DOK:ID reserved by the data
 // layer); "Prekliči" removes it again. A changed date reaches the note's lines in the
@@ -49,7 +50,8 @@ namespace headerkey {
 inline const QString CHECKBOX1 = QStringLiteral("GLO:CHECKBOX1");
 inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
 inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
-inline const QString Id = QStringLiteral("DOK:ID");
+inline const QString StevilkaNoveDobavnice = QStringLiteral("GLO:StevilkaNoveDobavnice");
+inline const QString IdNoveDobavnice = QStringLiteral("GLO:IdNoveDobavnice");
 }  // namespace headerkey
 
 // The declaration the engine runs once the request passed the checks before the window

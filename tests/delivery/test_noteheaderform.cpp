@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
 #include "delivery/noteheaderform.h"
 #include "platform/core/picture.h"
+#include "platform/ui/formview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "support/windowtest.h"
@@ -278,8 +284,8 @@ TEST_F(NoteHeaderFormTest, ANewNoteTakesTheListsIdentityAndTheLayersNextNumbers)
     form().ok();
     EXPECT_FALSE(anyFormOpen());
     EXPECT_EQ(answer_, Response::Completed);
-    EXPECT_EQ(context_.values.value(delivery::headerkey::StevilkaDokumenta).toLongLong(), 3);
-    EXPECT_EQ(context_.values.value(delivery::headerkey::Id).toLongLong(), 1000 + 3300 + 9 + 1);
+    EXPECT_EQ(context_.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong(), 3);
+    EXPECT_EQ(context_.values.value(delivery::headerkey::IdNoveDobavnice).toLongLong(), 1000 + 3300 + 9 + 1);
     EXPECT_EQ(sql("SELECT stevilkadokumenta || ':' || partner || ':' || datumdokumenta FROM dokument WHERE "
                   "stevilkadokumenta = 3"),
               QStringList{QStringLiteral("3:100:%1").arg(kToday)});
@@ -601,6 +607,52 @@ TEST_F(NoteHeaderFormTest, AJustCopiedNoteOpensPastItsNumberAndClearsTheFlag)
     form().setFocus(at("DOK:STEVILKADOKUMENTA"));
     EXPECT_EQ(form().focus(), at("DOK:STEVILKADOKUMENTA"));
     form().cancel();
+}
+
+TEST_F(NoteHeaderFormTest, TheNoteIsTheListsNumberForOneCallElseTheOneInTheBuffer)
+{
+    addNote(1, kToday - 1, kPlain);
+    addNote(2, kToday - 1, kContract);
+    open(Request::View, 2);
+    EXPECT_EQ(form().text(at("SFPARTN:NAZIV")), u"Pogodbenik d.d.");
+    EXPECT_FALSE(context_.values.contains(delivery::headerkey::StevilkaDokumenta));
+    form().cancel();
+    // The list leaves the highlighted note in the buffer.
+    auto& dok = file(u"DOKUMENT");
+    dok.record().setInteger(u"STEVILKADOKUMENTA", 1);
+    answer_ = Response::None;
+    UpdateDOKUMENTDobavnica(context_, Request::View, [this](Response r) { answer_ = r; });
+    EXPECT_EQ(form().text(at("SFPARTN:NAZIV")), u"Kovač d.o.o.");
+    form().cancel();
+}
+
+TEST_F(NoteHeaderFormTest, TheWindowShowsThreeTabsAndSavesWhatIsTyped)
+{
+    addNote(1, kToday - 1, kContract);
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    open(Request::Change, 1);
+    const auto views = window.findChildren<FormView*>();
+    ASSERT_EQ(views.size(), 1);
+    FormView* view = views.front();
+    EXPECT_EQ(view->windowTitle(), u"   AŽURIRANJE DOBAVNICE");
+    EXPECT_EQ(view->statusText(), u"Spreminjanje zapisa");
+    const auto tabs = view->findChildren<QTabWidget*>();
+    ASSERT_FALSE(tabs.isEmpty());
+    EXPECT_EQ(tabs.front()->count(), 3);
+    EXPECT_EQ(tabs.front()->tabText(2), u" O&STALO");
+    auto* order = qobject_cast<QLineEdit*>(view->fieldWidget(view->form().fieldIndex(u"DOK:REGPRIKLOPNIKA")));
+    ASSERT_TRUE(order);
+    order->setText(QStringLiteral("15.03.26"));
+    qobject_cast<QLineEdit*>(view->fieldWidget(view->form().fieldIndex(u"DOK:TEZA")))->setText(QStringLiteral("12 kg"));
+    view->okButton()->click();
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(sql("SELECT trim(regpriklopnika) || ':' || trim(teza) FROM dokument"),
+              QStringList{QStringLiteral("%1:12 kg").arg(platform::dayFromCivil(2026, 3, 15))});
+    context_.window = nullptr;
+    QApplication::processEvents();
 }
 
 TEST_F(NoteHeaderFormTest, TheExportBoxIsOneOrBlankAndReadOnlyTickedOnACancellingNote)
