@@ -2,11 +2,10 @@
 
 #include <QIODevice>
 
-#include <curl/curl.h>
+#include "platform/services/curllibrary.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -15,12 +14,6 @@ namespace {
 // How long one wait for the network lasts at most before the transfer looks again
 // whether it was aborted (abort() wakes it at once anyway).
 constexpr int kPollMs = 200;
-
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Job {
     QIODevice* device;
@@ -96,8 +89,9 @@ void Transfer::abort()
 {
     aborted_ = true;
     const std::lock_guard lock(mutex_);
+    // A transfer runs only once the library was loaded.
     if (multi_)
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        curlLibrary()->curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 TransferResult Transfer::perform(const TransferRequest& request, QIODevice& device, Direction direction,
@@ -110,9 +104,15 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
                                .arg(request.url.toString(QUrl::RemoveUserInfo));
         return result;
     }
-    initialiseCurl();
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
-    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    QString missing;
+    const CurlLibrary* curl = curlLibrary(&missing);
+    if (!curl) {
+        result.errorText = QStringLiteral("the transfer library cannot be loaded (%1)").arg(missing);
+        return result;
+    }
+    const std::unique_ptr<CURL, decltype(curl->curl_easy_cleanup)> easy(curl->curl_easy_init(), curl->curl_easy_cleanup);
+    const std::unique_ptr<CURLM, decltype(curl->curl_multi_cleanup)> multi(curl->curl_multi_init(),
+                                                                            curl->curl_multi_cleanup);
     if (!easy || !multi) {
         result.errorText = QStringLiteral("the transfer library cannot start");
         return result;
@@ -126,42 +126,42 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
     const QByteArray caFile = request.caFile.toUtf8();
     const bool https = request.url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
 
-    curl_easy_setopt(e, CURLOPT_URL, address.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    curl->curl_easy_setopt(e, CURLOPT_URL, address.constData());
+    curl->curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
     // A redirect never leaves TLS once in it; credentials stay with the first host.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    curl->curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl->curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl->curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl->curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max<long long>(1, request.stallTimeout.count() / 1000)));
+        curl->curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+    curl->curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
+    curl->curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max<long long>(1, request.stallTimeout.count() / 1000)));
     if (!request.user.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+        curl->curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
+        curl->curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &reportProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &job);
+    curl->curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl->curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl->curl_easy_setopt(e, CURLOPT_XFERINFODATA, &job);
     if (direction == Direction::Down) {
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeData);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
+        curl->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeData);
+        curl->curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
     } else {
-        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(e, CURLOPT_READFUNCTION, &readData);
-        curl_easy_setopt(e, CURLOPT_READDATA, &job);
+        curl->curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl->curl_easy_setopt(e, CURLOPT_READFUNCTION, &readData);
+        curl->curl_easy_setopt(e, CURLOPT_READDATA, &job);
         if (!device.isSequential())
-            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(device.size() - device.pos()));
+            curl->curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(device.size() - device.pos()));
     }
 
-    curl_multi_add_handle(multi.get(), e);
+    curl->curl_multi_add_handle(multi.get(), e);
     {
         const std::lock_guard lock(mutex_);
         multi_ = multi.get();
@@ -170,10 +170,10 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
     bool done = false;
     while (!done && !aborted_) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (curl->curl_multi_perform(multi.get(), &running) != CURLM_OK)
             break;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        while (CURLMsg* message = curl->curl_multi_info_read(multi.get(), &queued))
             if (message->msg == CURLMSG_DONE) {
                 code = message->data.result;
                 done = true;
@@ -181,14 +181,14 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
         if (!done && running == 0)
             done = true;
         if (!done)
-            curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+            curl->curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
     }
     {
         const std::lock_guard lock(mutex_);
         multi_ = nullptr;
     }
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
-    curl_multi_remove_handle(multi.get(), e);
+    curl->curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
+    curl->curl_multi_remove_handle(multi.get(), e);
     result.bytes = job.bytes;
 
     if (!done) {
@@ -207,7 +207,7 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
                                .arg(direction == Direction::Down ? QStringLiteral("written") : QStringLiteral("read"),
                                     device.errorString());
     else
-        result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code));
     if (!password.isEmpty())
         result.errorText.replace(request.password, QStringLiteral("***"));
     return result;
