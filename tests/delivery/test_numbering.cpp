@@ -12,7 +12,6 @@
 #include <numeric>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include "delivery/documentcontext.h"
@@ -88,18 +87,10 @@ protected:
         return out;
     }
 
-    // Starts this test program as a worker (worker.h) and waits for it.
+    // Starts this test program as a worker (worker.h).
     std::unique_ptr<QProcess> startWorker(const QString& work, const QStringList& arguments)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(deliverytest::kWorkerVariable), work);
-        p->setProcessEnvironment(environment);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(QStringList{folder_.path()} + arguments);
-        p->start();
-        EXPECT_TRUE(p->waitForStarted());
-        return p;
+        return testsupport::startWorker(deliverytest::kWorkerVariable, work, folder_.path(), arguments);
     }
 
     static void waitFor(QProcess& p)

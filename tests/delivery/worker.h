@@ -1,7 +1,7 @@
 #pragma once
-// Work that the numbering tests run in processes of their own.
+// Work that the numbering tests run in processes of their own (support/worker.h).
 
-#include <QStringList>
+#include "support/worker.h"
 
 namespace deliverytest {
 
@@ -11,6 +11,5 @@ inline constexpr const char* kWorkerVariable = "ZV_DELIVERY_WORKER";
 // kind 31, each numbered when primed and then completed.
 // "invoices FOLDER UNIT COUNT": adds COUNT invoices of sales type "V", mark "F", kind
 // 51 in warehouse UNIT, each numbered when added.
-int runWorker(const QString& work, const QStringList& arguments);
 
 }  // namespace deliverytest

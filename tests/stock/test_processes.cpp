@@ -1,7 +1,6 @@
 // Postings in processes of their own: one killed in the middle of a posting leaves
 // every line with its stock; two posting one product at once lose no change.
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include "postingfixture.h"
@@ -17,15 +16,7 @@ protected:
 
     std::unique_ptr<QProcess> startWorker(const QStringList& arguments)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kWorkerVariable), QStringLiteral("post"));
-        p->setProcessEnvironment(environment);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(QStringList{folder_.path()} + arguments);
-        p->start();
-        EXPECT_TRUE(p->waitForStarted());
-        return p;
+        return testsupport::startWorker(kWorkerVariable, QStringLiteral("post"), folder_.path(), arguments);
     }
 
     // Every stored line of the notes agrees with the stock: the quantity is the start

@@ -3,11 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include <QDir>
-
 #include "postingfixture.h"
-#include "support/testmain.h"
-#include "support/teststore.h"
+#include "support/worker.h"
 
 namespace stocktest {
 namespace {
@@ -54,35 +51,15 @@ int postLines(DataContext& data, int note, int count, const QString& stage, int 
     return 0;
 }
 
-}  // namespace
-
-int runWorker(const QString& work, const QStringList& arguments)
+int doWork(testsupport::WorkerData& data, const QString& work, const QStringList& arguments)
 {
-    if (work != u"post" || arguments.size() < 3)
+    if (work != u"post" || arguments.size() < 2)
         return 2;
-    const QString folder = arguments.at(0);
-    platform::ScriptedMessageService messages;
-    platform::data::Dictionary dictionary(dictionary::files());
-    platform::data::DataEnvironment env(
-        dictionary,
-        [&](const platform::data::FileDef& d) { return QDir(folder).filePath(platform::qs(d.defaultName).toLower()); },
-        testsupport::testStoreFactory());
-    DataContext data(env);
-    const int result = postLines(data, arguments.at(1).toInt(), arguments.at(2).toInt(), arguments.value(3),
-                                 arguments.value(4).toInt());
-    for (const auto& m : messages.shown())
-        std::fprintf(stderr, "message: %s - %s\n", m.title.toUtf8().constData(), m.text.toUtf8().constData());
-    return result;
+    return postLines(data.context, arguments.at(0).toInt(), arguments.at(1).toInt(), arguments.value(2),
+                     arguments.value(3).toInt());
 }
 
-namespace {
-
-// Started with ZV_STOCK_WORKER set, the test program posts instead of running its tests.
-[[maybe_unused]] const bool workerHook = testsupport::setMainHook([](const QStringList& arguments) -> std::optional<int> {
-    if (!qEnvironmentVariableIsSet(kWorkerVariable))
-        return std::nullopt;
-    return runWorker(qEnvironmentVariable(kWorkerVariable), arguments);
-});
+[[maybe_unused]] const bool registered = testsupport::registerWorker(kWorkerVariable, &dictionary::files, &doWork);
 
 }  // namespace
 

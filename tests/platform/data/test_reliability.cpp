@@ -1,6 +1,5 @@
 // Several processes on one database, and a process killed inside a transaction.
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -17,15 +16,7 @@ class ReliabilityTest : public DataTest {
 protected:
     std::unique_ptr<QProcess> startWorker(const QString& work, const QStringList& arguments)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kWorkerVariable), work);
-        p->setProcessEnvironment(environment);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(QStringList{folder_.path()} + arguments);
-        p->start();
-        EXPECT_TRUE(p->waitForStarted());
-        return p;
+        return testsupport::startWorker(kWorkerVariable, work, folder_.path(), arguments);
     }
 
     // SQLite's own check of the database file (tables against their indexes), on a

@@ -2,7 +2,6 @@
 // removed, with their children, at the next start on the same station; the reservations
 // of a program still running and records written since stay.
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include "datafixture.h"
@@ -104,14 +103,8 @@ TEST_F(ReservationTest, AKilledProgramsReservationGoesAtTheNextStart)
 {
     ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before it starts
     EXPECT_EQ(relations(u"DOC").close(), Status::Ok);
-    QProcess worker;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kWorkerVariable), QStringLiteral("reserve"));
-    worker.setProcessEnvironment(environment);
-    worker.setProgram(QCoreApplication::applicationFilePath());
-    worker.setArguments({folder_.path(), registers()});
-    worker.start();
-    ASSERT_TRUE(worker.waitForStarted());
+    const auto started = testsupport::startWorker(kWorkerVariable, QStringLiteral("reserve"), folder_.path(), {registers()});
+    QProcess& worker = *started;
     ASSERT_TRUE(worker.waitForReadyRead(20000)) << worker.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(worker.readLine()).trimmed(), QStringLiteral("reserved 1"));
 

@@ -1,7 +1,6 @@
 // Several stations on one database: a database that cannot use the write-ahead log
 // is refused with the reason, and writers queueing for the write lock each get it.
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -54,15 +53,8 @@ TEST_F(SharingTest, SixteenWritersQueueingForTheLockAllGetIt)
                  {"AMOUNT", platform::Decimal(kWriters * kTakes)}});
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int i = 0; i < kWriters; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kWorkerVariable), QStringLiteral("stock"));
-        p->setProcessEnvironment(environment);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments({folder_.path(), QString::number(kTakes)});
-        p->start();
-        ASSERT_TRUE(p->waitForStarted());
-        writers.push_back(std::move(p));
+        writers.push_back(
+            testsupport::startWorker(kWorkerVariable, QStringLiteral("stock"), folder_.path(), {QString::number(kTakes)}));
     }
     for (auto& w : writers) {
         ASSERT_TRUE(w->waitForFinished(600000));
