@@ -27,17 +27,6 @@ void NoteId::setInto(Record& r) const
     r.setInteger(u"STEVILKADOKUMENTA", stevilkaDokumenta);
 }
 
-NoteLineId NoteLineId::of(const Record& line)
-{
-    return {NoteId::of(line), static_cast<std::uint16_t>(line.integer(u"POSTAVKADOKUMENTA"))};
-}
-
-void NoteLineId::setInto(Record& line) const
-{
-    note.setInto(line);
-    line.setInteger(u"POSTAVKADOKUMENTA", postavkaDokumenta);
-}
-
 void primeLineValues(Record& line, const Record& header, const NoteContext& context, platform::ClockValue now)
 {
     NoteId::of(header).setInto(line);

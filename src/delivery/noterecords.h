@@ -11,6 +11,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "shell/documentlineid.h"
 
 namespace platform::data {
 class DataContext;
@@ -36,14 +37,7 @@ struct NoteId {
 };
 
 // A line: the note and DOKPROME:POSTAVKADOKUMENTA (DOKPROME:ENOTASTEVILKAKLJUC).
-struct NoteLineId {
-    NoteId note;
-    std::uint16_t postavkaDokumenta = 0;
-
-    static NoteLineId of(const platform::data::Record& line);
-    void setInto(platform::data::Record& line) const;
-    friend bool operator==(const NoteLineId&, const NoteLineId&) = default;
-};
+using NoteLineId = shell::DocumentLineId<NoteId>;
 
 // The values the line form gives a new line, over the dictionary's priming (so after
 // FileAccess::prime, which numbered it): the note's identity and date from `header`,

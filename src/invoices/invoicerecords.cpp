@@ -26,17 +26,6 @@ void InvoiceId::setInto(Record& r) const
     r.setInteger(u"STEVILKADOKUMENTA", stevilkaDokumenta);
 }
 
-InvoiceLineId InvoiceLineId::of(const Record& line)
-{
-    return {InvoiceId::of(line), static_cast<std::uint16_t>(line.integer(u"POSTAVKADOKUMENTA"))};
-}
-
-void InvoiceLineId::setInto(Record& line) const
-{
-    invoice.setInto(line);
-    line.setInteger(u"POSTAVKADOKUMENTA", postavkaDokumenta);
-}
-
 std::uint16_t deliveryInvoiceKind(const shell::Globals& settings)
 {
     return settings.VRSTAPROMETARACUN != 0 ? settings.VRSTAPROMETARACUN : 51;

@@ -18,6 +18,7 @@
 #include "platform/core/dates.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/documentlineid.h"
 
 class QWidget;
 
@@ -40,14 +41,7 @@ struct InvoiceId {
 };
 
 // A line: the invoice and RACPROME:POSTAVKADOKUMENTA (RACPROME:STEVILKAKLJUC).
-struct InvoiceLineId {
-    InvoiceId invoice;
-    std::uint16_t postavkaDokumenta = 0;
-
-    static InvoiceLineId of(const platform::data::Record& line);
-    void setInto(platform::data::Record& line) const;
-    friend bool operator==(const InvoiceLineId&, const InvoiceLineId&) = default;
-};
+using InvoiceLineId = shell::DocumentLineId<InvoiceId>;
 
 // The transaction kind of invoices made from delivery notes: the setting
 // "VrstaPrometaRacun", 51 when it is 0.

@@ -117,7 +117,7 @@ TEST_F(InvoiceRecordsTest, IdentitiesGoIntoAndComeFromHeadersAndLines)
     const invoices::InvoiceLineId id{{QStringLiteral("V"), QStringLiteral("F"), 51, 123}, 7};
     id.setInto(lines.record());
     EXPECT_EQ(invoices::InvoiceLineId::of(lines.record()), id);
-    EXPECT_EQ(InvoiceId::of(lines.record()), id.invoice);
+    EXPECT_EQ(InvoiceId::of(lines.record()), id.document);
 
     shell::Globals settings;
     EXPECT_EQ(invoices::deliveryInvoiceKind(settings), 51);
