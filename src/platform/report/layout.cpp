@@ -62,6 +62,11 @@ ReportItem pageNumber(double x, double y, double width, double height)
     return text(x, y, width, height, kPageMarker.toString());
 }
 
+ReportItem plainPageNumber(double x, double y, double width, double height)
+{
+    return text(x, y, width, height, kPlainPageMarker.toString());
+}
+
 ReportItem line(double x1, double y1, double x2, double y2)
 {
     ReportItem i;

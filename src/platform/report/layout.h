@@ -51,6 +51,8 @@ inline ItemValue constantValue(data::Value value)
 // The text of the page-number marker, rewritten as "n od m" when the report ends.
 inline constexpr QStringView kPageMarker = u"StevilkaStrani";
 inline constexpr QStringView kPageWord = u"od";
+// The text of a page number without the number of pages, rewritten as "n".
+inline constexpr QStringView kPlainPageMarker = u"PageNumber##";
 
 enum class ItemKind : std::uint8_t { Text, Field, Total, Line, Box, Image, Barcode };
 enum class TotalKind : std::uint8_t {
@@ -107,6 +109,8 @@ ReportItem count(double x, double y, double width, double height, QString pictur
 ReportItem lastValue(double x, double y, double width, double height, ItemValue value, QString picture = {});
 // The page-number marker "StevilkaStrani", printed as "n od m".
 ReportItem pageNumber(double x, double y, double width, double height);
+// The page's number alone ("PageNumber##", printed as "n").
+ReportItem plainPageNumber(double x, double y, double width, double height);
 ReportItem line(double x1, double y1, double x2, double y2);
 ReportItem box(double x, double y, double width, double height);
 // A picture file (logo, signature), scaled into the place with its proportions kept;

@@ -204,6 +204,7 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             connect(group, &QButtonGroup::idClicked, this,
                     [this, key = field.key](int value) { values_.set(key, value); });
             layout->addWidget(box);
+            controls_.emplace_back(field.key, box);
             continue;
         }
         if (field.kind == OptionFieldKind::Check) {
@@ -215,6 +216,7 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             connect(box, &QCheckBox::toggled, this,
                     [this, key = field.key](bool ticked) { values_.set(key, ticked ? 1 : 0); });
             layout->addWidget(box);
+            controls_.emplace_back(field.key, box);
             continue;
         }
         auto* entry = new QLineEdit;
@@ -272,6 +274,17 @@ QLineEdit* OptionWindow::entry(const QString& key) const
     return nullptr;
 }
 
+QWidget* OptionWindow::control(const QString& key) const
+{
+    if (QLineEdit* shown = entry(key))
+        return shown;
+    for (const auto& [k, control] : controls_) {
+        if (k == key)
+            return control;
+    }
+    return nullptr;
+}
+
 void OptionWindow::setValue(const QString& key, const QVariant& value)
 {
     values_.set(key, value);
@@ -295,8 +308,15 @@ void OptionWindow::start()
     // A date typed and not yet left counts.
     if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
         emit focused->editingFinished();
-    started_ = true;
     values_.store(context_.values);
+    if (declaration_.run == OptionRun::KeepsOpen) {
+        ++reportsStarted_;
+        runReport(context_,
+                  declaration_.preparations ? declaration_.preparations() : std::vector<ProcessProcedure>{},
+                  declaration_.report(), {}, context_.settings);
+        return;
+    }
+    started_ = true;
     if (declaration_.run == OptionRun::AfterClosing) {
         accept();
         return;
@@ -324,6 +344,8 @@ Response OptionWindow::response() const
 {
     if (declaration_.run == OptionRun::AfterClosing)
         return started_ ? Response::Completed : Response::Cancelled;
+    if (declaration_.run == OptionRun::KeepsOpen)
+        return reportsStarted_ > 0 ? Response::Completed : Response::Cancelled;
     return run_ && run_->isFinished() ? run_->response() : Response::Cancelled;
 }
 

@@ -16,9 +16,12 @@
 // button puts every field's value into them, and the report copies them when it
 // starts, so a later change of the values does not reach a report that runs.
 //
-// Two ways to run the report:
+// Three ways to run the report:
 // - AfterClosing: the window closes and the report runs with its own progress
 //   window; the procedure answers Completed once it started the report;
+// - KeepsOpen: each press starts one more report with its own progress window, with
+//   the values as they are at that press; the window stays open until it is cancelled
+//   and answers Completed when it started at least one report;
 // - InWindow: the window is the report's progress window: the start button starts
 //   the run and the window shows its progress until it ends; cancel stops the run.
 //   The procedure answers with the run's response.
@@ -100,7 +103,7 @@ OptionField choiceField(QString key, QString caption, std::vector<OptionChoice> 
 OptionField numberField(QString key, QString prompt, QString picture, QString tip = {});
 OptionField checkField(QString key, QString caption, int initial = 0);
 
-enum class OptionRun : std::uint8_t { AfterClosing, InWindow };
+enum class OptionRun : std::uint8_t { AfterClosing, InWindow, KeepsOpen };
 
 struct OptionWindowDeclaration {
     QString procedure;  // error reporter, settings section of the window's place
@@ -155,6 +158,8 @@ public:
 
     // The entry of a text, date or number field; nullptr for another key.
     QLineEdit* entry(const QString& key) const;
+    // The control of a field: its entry, the group box of a choice, the check box.
+    QWidget* control(const QString& key) const;
     // A value set by the window's own controls (a picked code); shown again in its entry.
     void setValue(const QString& key, const QVariant& value);
     QPushButton* startButton() const { return start_; }
@@ -186,13 +191,15 @@ private:
     const OptionWindowDeclaration declaration_;
     OptionValues values_;  // over declaration_'s fields
     std::vector<std::pair<QString, QLineEdit*>> entries_;
+    std::vector<std::pair<QString, QWidget*>> controls_;  // choices and check boxes
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QLabel* percentText_ = nullptr;
     std::unique_ptr<ReportRun> run_;
     bool started_ = false;
-    int ticket_ = 0;  // among the context's open windows
+    int reportsStarted_ = 0;  // KeepsOpen
+    int ticket_ = 0;          // among the context's open windows
 };
 
 // Opens an option window for the context's window (blocking only that window) and

@@ -19,7 +19,8 @@ void PageModel::renumber(const QString& marker, const QString& word)
 {
     const QString total = QString::number(pages_.size());
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const QString number = QString::number(i + 1) + u' ' + word + u' ' + total;
+        const QString number =
+            word.isEmpty() ? QString::number(i + 1) : QString::number(i + 1) + u' ' + word + u' ' + total;
         for (PageText& text : pages_[i].texts) {
             if (text.text.trimmed() == marker)
                 text.text = number;

@@ -109,7 +109,8 @@ public:
     std::uint16_t fontIndex(const ReportFont& font);
 
     // The second pass: every text that reads `marker` becomes "n <word> m" with its
-    // page's number and the number of pages ("1 od 3").
+    // page's number and the number of pages ("1 od 3"); without a word, the page's
+    // number alone.
     void renumber(const QString& marker = QStringLiteral("StevilkaStrani"), const QString& word = QStringLiteral("od"));
 
     // Every text of every page, in page order and in the order printed.

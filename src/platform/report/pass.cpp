@@ -45,9 +45,17 @@ void PassControl::setUserText(const QString& text)
 
 PassController::PassController(data::DataContext& caller, QString procedure, ProgressTexts texts, PassWork work,
                                QVariantMap values, QWidget* window, QObject* parent)
+    : PassController(caller.environment(), caller.workScope(), std::move(procedure), std::move(texts), std::move(work),
+                     std::move(values), window, parent)
+{
+}
+
+PassController::PassController(data::DataEnvironment& environment, std::shared_ptr<data::WorkScope> scope,
+                               QString procedure, ProgressTexts texts, PassWork work, QVariantMap values,
+                               QWidget* window, QObject* parent)
     : QObject(parent),
-      environment_(caller.environment()),
-      scope_(caller.workScope()),
+      environment_(environment),
+      scope_(std::move(scope)),
       procedure_(std::move(procedure)),
       texts_(std::move(texts)),
       work_(std::move(work)),

@@ -77,6 +77,10 @@ public:
     // messages belong to.
     PassController(data::DataContext& caller, QString procedure, ProgressTexts texts, PassWork work,
                    QVariantMap values = {}, QWidget* window = nullptr, QObject* parent = nullptr);
+    // The worker's data context works in `scope` (a run's own work files).
+    PassController(data::DataEnvironment& environment, std::shared_ptr<data::WorkScope> scope, QString procedure,
+                   ProgressTexts texts, PassWork work, QVariantMap values = {}, QWidget* window = nullptr,
+                   QObject* parent = nullptr);
     // Cancels a running pass and waits for it.
     ~PassController() override;
     PassController(const PassController&) = delete;

@@ -34,7 +34,9 @@ void showFailure(const QString& reason, QWidget* parent)
 }  // namespace
 
 PreviewController::PreviewController(PageModel pages, PreviewOptions options)
-    : pages_(std::move(pages)), options_(std::move(options))
+    : pages_(std::move(pages)),
+      options_(std::move(options)),
+      fit_(options_.startZoom == PreviewZoom::PageWidth ? Fit::Width : Fit::Page)
 {
 }
 

@@ -25,10 +25,14 @@ namespace platform::report {
 // The title of the report library's notices.
 inline constexpr QStringView kNoticeTitle = u"Please note...";
 
+// How the preview first fits the page into its window.
+enum class PreviewZoom : std::uint8_t { WholePage, PageWidth };
+
 struct PreviewOptions {
     QString procedure;     // the report's name: the window's title and the print job's
     QString printerTitle = QStringLiteral("Select Printer");
     int copies = 1;        // proposed in the printer dialog
+    PreviewZoom startZoom = PreviewZoom::WholePage;
 };
 
 // Holds its own copy of the pages (their texts and images are shared, not

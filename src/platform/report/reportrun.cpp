@@ -51,6 +51,8 @@ void ReportRun::start(ui::Continuation done)
     context_.zahtevaOkna = ui::Request::None;
     context_.odzivOkna = ui::Response::None;
     values_ = context_.values;
+    if (report_.workFiles == RunWorkFiles::OwnRun)
+        scope_ = std::make_shared<data::WorkScope>();
     ticket_ = context_.windowOpened([this] {
         ticket_ = 0;
         cancel();
@@ -81,6 +83,7 @@ void ReportRun::runNext()
             writer_->finish();
             pages_ = writer_->takePages();
             pages_.renumber(kPageMarker.toString(), kPageWord.toString());
+            pages_.renumber(kPlainPageMarker.toString(), {});
         }
         return outcome;
     };
@@ -90,8 +93,10 @@ void ReportRun::runNext()
 void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, PassWork work,
                           void (ReportRun::*then)())
 {
-    auto pass = std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work),
-                                                 values_, context_.window);
+    auto pass = scope_ ? std::make_unique<PassController>(context_.data().environment(), scope_, procedure, texts,
+                                                          std::move(work), values_, context_.window)
+                       : std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work),
+                                                          values_, context_.window);
     PassController* started = pass.get();
     passes_.push_back(std::move(pass));
     connect(started, &PassController::finished, this, then);
@@ -158,7 +163,8 @@ Presenter defaultPresenter()
             openWindowDialog(
                 window,
                 [&](QWidget* parent) {
-                    return new PreviewWindow(pages, {report.procedure, report.printerTitle, report.copies}, parent);
+                    return new PreviewWindow(
+                        pages, {report.procedure, report.printerTitle, report.copies, report.previewZoom}, parent);
                 },
                 [done](QDialog* dialog) {
                     done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : ui::Response::Cancelled);

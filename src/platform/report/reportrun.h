@@ -67,6 +67,12 @@ enum class ReportDestination : std::uint8_t {
     WordProcessor,  // a document opened with the desktop's program (WordReportOutput)
 };
 
+// Where the passes of a run keep their work files.
+enum class RunWorkFiles : std::uint8_t {
+    Window,  // the work scope of the window that starts the run (what it reads afterwards)
+    OwnRun,  // a scope of the run's own: two runs of one window never share a work row
+};
+
 struct ReportProcedure {
     QString procedure;  // "IzpisSifrantReferentov": error reporter, window and job titles
     ProgressTexts progress = ProgressTexts::report();
@@ -77,6 +83,8 @@ struct ReportProcedure {
     QString printerTitle = QStringLiteral("Select Printer");
     // The icon of the empty and cancelled notices.
     MessageIcon noticeIcon = MessageIcon::Warning;
+    PreviewZoom previewZoom = PreviewZoom::WholePage;
+    RunWorkFiles workFiles = RunWorkFiles::Window;
 };
 
 struct ProcessProcedure {
@@ -136,6 +144,7 @@ private:
     ui::Continuation done_;
     QVariantMap values_;
     std::size_t next_ = 0;
+    std::shared_ptr<data::WorkScope> scope_;  // RunWorkFiles::OwnRun: the passes' work files
     std::unique_ptr<ReportWriter> writer_;  // the report pass's; read here once it has ended
     PageModel pages_;
     // Every pass of the run, kept until the run goes: their windows may still hold them.
