@@ -19,6 +19,7 @@
 #include "products/generalcalc.h"
 #include "products/groupsuppliers.h"
 #include "products/productform.h"
+#include "products/productreportfields.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     products::installProductForms();
     // The delivery-note header form, which the delivery-note lists call.
     delivery::installNoteHeaderForm();
+    // The catalogue's reports that the product lists call by name.
+    products::installCatalogueReports();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -8,6 +8,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/lookup.h"
+#include "products/groupsreport.h"
 #include "products/subgroups.h"
 #include "shell/globals.h"
 
@@ -145,8 +146,8 @@ const ListDeclaration& browseSFGRUPEList(bool suppliers)
     static const ListDeclaration plain = [] {
         ListDeclaration d = groupsList(false);
         d.extraButtons = {{.caption = QStringLiteral("&Tiskaj   [F5]"),
-                           .enabled = [](const ListController&) { return false; },  // the groups report
-                           .action = {},
+                           .enabled = {},
+                           .action = [](ListController& list) { OknoIzpisaGrup(list.context(), Request::None, {}); },
                            .key = Qt::Key_F5}};
         d.startsAtCallersRecord = true;
         return d;

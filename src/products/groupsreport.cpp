@@ -1,0 +1,168 @@
+#include "products/groupsreport.h"
+
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "products/productreportfields.h"
+#include "shell/firmheader.h"
+
+namespace products {
+
+using namespace platform::report;
+using platform::data::FileAccess;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::WindowContext;
+namespace key = productreportkey;
+using O = GroupsReportOptions;
+
+namespace {
+
+const QString kOptionsProcedure = QStringLiteral("OknoIzpisaGrup");
+const QString kReportProcedure = QStringLiteral("IzpisSifrantGrup");
+
+}  // namespace
+
+// --- the option window ------------------------------------------------------------------
+
+OptionWindowDeclaration oknoIzpisaGrupOptions()
+{
+    OptionField mode = choiceField(key::Checkbox1, QStringLiteral(" Način izpisa"),
+                                   {{QStringLiteral(" Samo skupine"), O::GroupsOnly},
+                                    {QStringLiteral(" Skupine in podskupine"), O::WithSubgroups}},
+                                   O::GroupsOnly);
+    mode.opening = OptionOpening::Initial;
+    return {
+        .procedure = kOptionsProcedure,
+        .title = QStringLiteral("  IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN"),
+        .fields = {std::move(mode),
+                   choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
+                               {{QStringLiteral(" Po nazivu"), O::ByName}, {QStringLiteral(" Po šifri"), O::ByCode}},
+                               O::ByName),
+                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                             QStringLiteral("Šifrant skupin in podskupin"), OptionOpening::Initial,
+                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .report = izpisSifrantGrup,
+    };
+}
+
+OknoIzpisaGrupWindow::OknoIzpisaGrupWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoIzpisaGrupOptions(), parent)
+{
+}
+
+void OknoIzpisaGrup(WindowContext& context, Request, Continuation done)
+{
+    openOptionWindow(
+        context, [&context](QWidget* parent) { return new OknoIzpisaGrupWindow(context, parent); }, std::move(done));
+}
+
+// --- the report -------------------------------------------------------------------------
+
+namespace {
+
+using shell::FirmHeader;
+
+struct Locals {
+    QString kriterij1;
+    QString razvrscanje;
+};
+
+// A4 upright, 190 mm between the margins; the subgroup's code stands under the group's name.
+ReportLayout groupsLayout(const FirmHeader& firm, const QString& title, const platform::data::Record& group,
+                          const platform::data::Record& subgroup, const Locals& loc)
+{
+    const ReportFont bold{.bold = true};
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.font = ReportFont{.points = 9};
+    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
+    header.insert(header.end(), {
+        text(0, 26, 12, 5, "Šifra").right().inFont(bold),
+        text(15, 26, 80, 5, "Naziv ").inFont(bold),
+        line(0, 32, 190, 32),
+    });
+    l.pageHeader = band("Glava", 34, std::move(header));
+    l.details = {
+        band("Skupina", 5, {
+            field(0, 0, 12, 5, fieldOf(group, "SIFRA"), "@n4B").right(),
+            field(15, 0, 80, 5, fieldOf(group, "NAZIV"), "@s30"),
+        }).inFont(bold),
+        band("Podskupina", 5, {
+            field(15, 0, 14, 5, fieldOf(subgroup, "PODSIFRA"), "@n_6B").right(),
+            field(32, 0, 80, 5, fieldOf(subgroup, "NAZIV"), "@s30"),
+        }),
+    };
+    l.closing = {band("Nastavitev", 22, {
+        line(0, 2, 190, 2),
+        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
+        field(0, 9, 190, 5, [&loc] { return Value(loc.kriterij1); }, "@s100"),
+        field(0, 14, 190, 5, [&loc] { return Value(loc.razvrscanje); }, "@s100"),
+    })};
+    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
+    return l;
+}
+
+PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
+{
+    platform::data::FileRelations& relations = *control.data().relations(u"SFGRUPE");
+    if (relations.open() != Status::Ok)
+        return PassOutcome::Failed;
+    FileAccess& groups = *control.data().file(u"SFGRUPE");
+    FileAccess& subgroups = *control.data().file(u"SFPODGRU");
+    const QVariantMap& values = control.values();
+    const bool withSubgroups = values.value(key::Checkbox1).toInt() == O::WithSubgroups;
+    // Any order but 2 (another report's value too) lists by name.
+    const bool byCode = values.value(key::Sort).toInt() == O::ByCode;
+    Locals loc;
+    ReportWriter& writer = control.begin(
+        groupsLayout(firm, values.value(key::NazivIzpisa).toString(), groups.record(), subgroups.record(), loc));
+
+    const qint64 total = groups.records().value_or(0);
+    qint64 done = 0;
+    PassOutcome outcome = PassOutcome::Completed;
+    Status read = groups.setToStart(byCode ? u"SFGRUPE:SIFRAKLJUC" : u"SFGRUPE:NAZIVKLJUC");
+    while (read == Status::Ok && (read = groups.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            outcome = PassOutcome::Cancelled;
+            break;
+        }
+        writer.print(u"Skupina");
+        if (withSubgroups) {
+            subgroups.record().clear();
+            subgroups.record().setInteger(u"SIFRA", groups.record().integer(u"SIFRA"));
+            Status sub = subgroups.setRange(u"SFPODGRU:SKUPINAKLJUC", 1);
+            while (sub == Status::Ok && (sub = subgroups.next()) == Status::Ok)
+                writer.print(u"Podskupina");
+            if (sub != Status::NotFound) {
+                outcome = PassOutcome::Failed;  // shown by the file layer
+                break;
+            }
+        }
+        control.progress(++done, total);
+    }
+    if (outcome == PassOutcome::Completed && read != Status::NotFound)
+        outcome = PassOutcome::Failed;
+    if (outcome == PassOutcome::Completed) {
+        loc.kriterij1 =
+            withSubgroups ? QStringLiteral("Skupine izdelkov s podskupinami") : QStringLiteral("Samo skupine izdelkov");
+        loc.razvrscanje = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
+        writer.finish();
+    }
+    (void)relations.close();  // only read
+    return outcome;
+}
+
+}  // namespace
+
+ReportProcedure izpisSifrantGrup()
+{
+    ReportProcedure report;
+    report.procedure = kReportProcedure;
+    report.noticeIcon = platform::MessageIcon::Information;
+    report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) { return printGroups(control, firm); };
+    return report;
+}
+
+}  // namespace products

@@ -1,0 +1,197 @@
+#include "products/pricelistreport.h"
+
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "products/productreportfields.h"
+#include "shell/firmheader.h"
+#include "shell/globals.h"
+#include "shell/recordlookup.h"
+
+namespace products {
+
+using namespace platform::report;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::WindowContext;
+namespace key = productreportkey;
+
+namespace {
+
+const QString kOptionsProcedure = QStringLiteral("OknoIzpisCenik");
+const QString kReportProcedure = QStringLiteral("IzpisArtikliCenik");
+
+}  // namespace
+
+// --- the option window ------------------------------------------------------------------
+
+OptionWindowDeclaration oknoIzpisCenikOptions()
+{
+    return {
+        .procedure = kOptionsProcedure,
+        .title = QStringLiteral("  IZPIS CENIKA IZDELKOV"),
+        .fields = {codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
+                                 CodeList::groups(), CodeEntry::ByName),
+                   codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
+                                 CodeList::groups(), CodeEntry::ByName),
+                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, QStringLiteral("CENIK IZDELKOV"),
+                             OptionOpening::Initial)},
+        .startCaption = QStringLiteral("& IZPIS   [F7]"),
+        .startKey = QKeySequence(Qt::Key_F7),
+        .cancelCaption = QStringLiteral("PREKLIČI"),
+        .report = izpisArtikliCenik,
+    };
+}
+
+OknoIzpisCenikWindow::OknoIzpisCenikWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoIzpisCenikOptions(), parent)
+{
+}
+
+void OknoIzpisCenik(WindowContext& context, Request, Continuation done)
+{
+    openOptionWindow(
+        context, [&context](QWidget* parent) { return new OknoIzpisCenikWindow(context, parent); }, std::move(done));
+}
+
+// --- the report -------------------------------------------------------------------------
+
+namespace {
+
+using shell::FirmHeader;
+
+// A4 upright, 190 mm between the margins; `logo` is the firm's stamp logo as named in
+// its record (blank: none).
+ReportLayout priceListLayout(const FirmHeader& firm, const QString& title, const QString& logo,
+                             const Record& product, const Record& groupRecord, const QString& kriterij2)
+{
+    const ReportFont bold{.bold = true};
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.font = ReportFont{.points = 7};
+    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
+    header.insert(header.end(), {
+        image(105, 0, 40, 16, constantValue(logo)),
+        text(0, 26, 22, 4, "EAN").inFont(bold),
+        text(23, 26, 77, 4, "Naziv").inFont(bold),
+        text(102, 24, 42, 3.5, "CENA NA DEBELO").centred().inFont(bold),
+        text(102, 28, 21, 3.5, "brez DDV").right().inFont(bold),
+        text(124, 28, 21, 3.5, "z DDV").right().inFont(bold),
+        text(147, 24, 43, 3.5, "CENA NA DROBNO").centred().inFont(bold),
+        text(147, 28, 21, 3.5, "brez DDV").right().inFont(bold),
+        text(169, 28, 21, 3.5, "z DDV").right().inFont(bold),
+        line(0, 32, 190, 32),
+    });
+    l.pageHeader = band("Glava", 34, std::move(header));
+    l.groups = {group("Skupina", fieldOf(product, "SKUPINA"))
+                    .withHeader(band("GlavaSkupine", 8, {
+                        line(0, 1, 190, 1),
+                        text(0, 2, 18, 4.5, "SKUPINA").inFont(bold),
+                        field(19, 2, 10, 4.5, fieldOf(product, "SKUPINA"), "@n4B").right().inFont(bold),
+                        field(32, 2, 80, 4.5, fieldOf(groupRecord, "NAZIV"), "@s30").inFont(bold),
+                        line(0, 7, 190, 7),
+                    }))};
+    l.details = {band("Izdelek", 4, {
+        field(0, 0, 22, 4, fieldOf(product, "EAN"), "@S13B"),
+        field(23, 0, 77, 4, fieldOf(product, "NAZIV"), "@s60"),
+        field(102, 0, 21, 4, fieldOf(product, "CENABREZDDV"), "@n13`4B").right(),
+        field(124, 0, 21, 4, fieldOf(product, "CENAZDDV"), "@n13`4B").right(),
+        field(147, 0, 21, 4, fieldOf(product, "MPCENABREZDDV"), "@n13`4B").right(),
+        field(169, 0, 21, 4, fieldOf(product, "MPCENA"), "@n13`4B").right(),
+    })};
+    l.closing = {band("Nastavitev", 16, {
+        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
+        line(0, 9, 190, 9),
+        field(0, 10, 190, 5, [&kriterij2] { return Value(kriterij2); }, "@s100"),
+    })};
+    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
+    return l;
+}
+
+// The firm's stamp logo as its record names it (blank when there is none).
+QString stampLogo(platform::data::DataContext& data, std::uint16_t firm)
+{
+    FileAccess* appins = data.file(u"APPINS");
+    if (!appins)
+        return {};
+    const std::optional<Record> record =
+        shell::readAside(*appins, u"APPINS:FIRMAKLJUC", [firm](Record& r) { r.setInteger(u"SIFRAPODJETJA", firm); });
+    return record ? platform::clipped(record->text(u"LOGOTIPZIG")) : QString();
+}
+
+PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::uint16_t firmCode)
+{
+    platform::data::DataContext& data = control.data();
+    platform::data::FileRelations& relations = *data.relations(u"ARTIKLI");
+    if (relations.open() != Status::Ok)
+        return PassOutcome::Failed;
+    FileAccess& products = *data.file(u"ARTIKLI");
+    FileAccess& groups = *data.file(u"SFGRUPE");
+    if (groups.open() != Status::Ok) {
+        (void)relations.close();
+        return PassOutcome::Failed;
+    }
+    const QVariantMap& values = control.values();
+    const GroupRange range = GroupRange::of(values);
+    const QString kriterij2 =
+        QStringLiteral("Od skupine izdelkov: %1 do skupine izdelkov: %2").arg(range.from).arg(range.to);
+    ReportWriter& writer = control.begin(priceListLayout(firm, values.value(key::NazivIzpisa).toString(),
+                                                         stampLogo(data, firmCode), products.record(),
+                                                         groups.record(), kriterij2));
+    const qint64 total = products.records().value_or(0);
+    qint64 done = 0;
+    PassOutcome outcome = PassOutcome::Completed;
+    std::optional<std::uint16_t> groupRead;
+    Record& p = products.record();
+    p.clear();
+    p.setInteger(u"SKUPINA", range.from);
+    Status read = products.setPosition(u"ARTIKLI:SKUPINANAZIVKLJUC");
+    while (read == Status::Ok && (read = products.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            outcome = PassOutcome::Cancelled;
+            break;
+        }
+        const std::uint16_t code = std::uint16_t(p.integer(u"SKUPINA"));
+        if (code > range.last())
+            break;
+        control.progress(++done, total);
+        if (!range.contains(code))
+            continue;
+        if (groupRead != code) {  // each group read once, before its first product
+            groupRead = code;
+            groups.record().clear();
+            groups.record().setInteger(u"SIFRA", code);
+            if (groups.fetch(u"SFGRUPE:SIFRAKLJUC", Report::Quiet) != Status::Ok)
+                groups.record().clear();  // a blank group name
+        }
+        writer.print(u"Izdelek");
+    }
+    if (outcome == PassOutcome::Completed && read != Status::Ok && read != Status::NotFound)
+        outcome = PassOutcome::Failed;  // shown by the file layer
+    if (outcome == PassOutcome::Completed)
+        writer.finish();
+    (void)groups.close();
+    (void)relations.close();  // only read
+    return outcome;
+}
+
+}  // namespace
+
+ReportProcedure izpisArtikliCenik()
+{
+    ReportProcedure report;
+    report.procedure = kReportProcedure;
+    report.noticeIcon = platform::MessageIcon::Information;
+    report.print = [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](ReportControl& control) {
+        return printPriceList(control, firm, firmCode);
+    };
+    return report;
+}
+
+}  // namespace products
