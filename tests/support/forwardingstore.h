@@ -62,6 +62,11 @@ public:
     {
         return inner_->seek(table, request, out);
     }
+    bool seekView(int table, const platform::data::ViewSeekRequest& request,
+                  std::vector<platform::data::ViewRow>& out) override
+    {
+        return inner_->seekView(table, request, out);
+    }
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<platform::data::StoredValue>& prefix) override
     {

@@ -147,6 +147,7 @@ public:
 
 private:
     friend class FileRelations;
+    friend class ViewAccess;
 
     Status usable(Report report);
     Status openStorage(Report report);

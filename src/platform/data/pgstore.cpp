@@ -181,6 +181,7 @@ public:
     std::optional<Row> read(int table, std::int64_t id) override;
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
+    bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
     std::optional<std::int64_t> count(int table) override;
@@ -252,7 +253,7 @@ private:
         return result;
     }
 
-    Row rowFrom(const PGresult* r, int row, const Table& t) const;
+    Row rowFrom(const PGresult* r, int row, const Table& t, int first = 0) const;
     // A one-row query: the row, or nothing with RecordNotFound or the store's error.
     std::optional<Row> oneRow(const Table& t, const std::string& sql, const Params& params);
     void addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const;
@@ -1014,14 +1015,14 @@ void ServerConnection::rollback()
         local_->rollback();
 }
 
-Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t) const
+Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t, int first) const
 {
     Row out;
-    out.id = toInt(r, row, 0);
-    out.version = toInt(r, row, 1);
+    out.id = toInt(r, row, first);
+    out.version = toInt(r, row, first + 1);
     out.values.reserve(t.spec.columns.size());
     for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
-        const int at = int(i) + 2;
+        const int at = int(i) + 2 + first;
         switch (t.spec.columns[i].kind) {
         case ColumnKind::Integer: out.values.emplace_back(toInt(r, row, at)); break;
         case ColumnKind::Text: out.values.emplace_back(toText(r, row, at)); break;
@@ -1271,6 +1272,69 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         return true;
     };
     return keysetSteps(r, parts, step);
+}
+
+bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
+{
+    error_ = {};
+    out.clear();
+    const Table& p = tables_[table];
+    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size()) || p.local >= 0 ||
+        tables_[std::size_t(r.joinedTable)].local >= 0) {
+        // Work files live in the local store: a view joins data files of the server.
+        error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
+        return false;
+    }
+    if (!ready())
+        return false;
+    const Table& j = tables_[std::size_t(r.joinedTable)];
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.primary.index >= 0 ? p.spec.indexes[std::size_t(r.primary.index)].parts : none;
+    const std::vector<IndexPart>& joinedParts = j.spec.indexes[std::size_t(r.joinedIndex)].parts;
+    static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); },
+                                     [](const std::string& haystack, const std::string& needle) {
+                                         return "strpos(lower(" + haystack + "), " + needle + ") > 0";
+                                     }};
+    const std::vector<StoredValue> conditions = viewConditionValues(r);
+    const SeekRequest within = joinedWithin(r);
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    int remaining = r.primary.limit;
+    auto run = [&](const KeysetStep& k, bool inRow) -> bool {
+        if (remaining <= 0)
+            return true;
+        const SeekRequest& s = inRow ? within : r.primary;
+        const std::vector<IndexPart>& stepParts = inRow ? joinedParts : parts;
+        Params params;
+        if (inRow)
+            params.addInt(r.primary.rowId);
+        for (int i = 0; i < k.equal + k.compared; ++i)
+            params.addPart(stepParts[std::size_t(i)], s.values[std::size_t(i)]);
+        if (k.rowId)
+            params.addInt(s.rowId);
+        for (const StoredValue& v : conditions)
+            params.add(v);
+        params.addInt(remaining);
+        Result res = this->run(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, inRow, dialect), params);
+        if (!res)
+            return false;
+        for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
+            ViewRow row;
+            row.primary = rowFrom(res.get(), i, p);
+            row.hasJoined = toInt(res.get(), i, primaryColumns) != 0;  // row ids start at 1; NULL reads 0
+            if (row.hasJoined)
+                row.joined = rowFrom(res.get(), i, j, primaryColumns);
+            out.push_back(std::move(row));
+            --remaining;
+        }
+        return true;
+    };
+    bool ok = true;
+    if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
+        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, true); });
+    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, false); });
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 std::optional<std::int64_t> ServerConnection::highest(int table, int index, int part,

@@ -117,6 +117,14 @@ void sortKeyFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// zv_fold(text): the text case-folded, for the views' "contains" (any letter, not only ASCII).
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 const char* typeName(ColumnKind kind)
 {
     switch (kind) {
@@ -203,6 +211,7 @@ public:
     std::optional<Row> read(int table, std::int64_t id) override;
     std::optional<Row> firstWith(int table, int column, const StoredValue& value) override;
     bool seek(int table, const SeekRequest& request, std::vector<Row>& out) override;
+    bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) override;
     std::optional<std::int64_t> highest(int table, int index, int part,
                                         const std::vector<StoredValue>& prefix) override;
     std::optional<std::int64_t> count(int table) override;
@@ -276,7 +285,7 @@ private:
     // The statement's current row into `row`, reusing the storage of what it held. A
     // text equal to the one `before` holds in the same column shares its storage (rows
     // read in a batch often repeat codes and marks).
-    void readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before);
+    void readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first = 0);
     // Steps a prepared one-row query (null: preparing failed): the row, or nothing with
     // RecordNotFound or the store's error in lastError.
     std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
@@ -403,13 +412,13 @@ Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t)
     return row;
 }
 
-void SqliteConnection::readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before)
+void SqliteConnection::readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first)
 {
-    row.id = sqlite3_column_int64(stmt, 0);
-    row.version = sqlite3_column_int64(stmt, 1);
+    row.id = sqlite3_column_int64(stmt, first);
+    row.version = sqlite3_column_int64(stmt, first + 1);
     row.values.resize(t.spec.columns.size());
     for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
-        const int at = int(i) + 2;
+        const int at = int(i) + 2 + first;
         StoredValue& value = row.values[i];
         switch (t.spec.columns[i].kind) {
         case ColumnKind::Integer: value = std::int64_t{sqlite3_column_int64(stmt, at)}; break;
@@ -1384,6 +1393,69 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     return ok;
 }
 
+bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
+{
+    error_ = {};
+    const Table& p = tables_[table];
+    if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size())) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("no joined table"));
+        return false;
+    }
+    const Table& j = tables_[r.joinedTable];
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.primary.index >= 0 ? p.spec.indexes[r.primary.index].parts : none;
+    const std::vector<IndexPart>& joinedParts = j.spec.indexes[r.joinedIndex].parts;
+    static const ViewDialect dialect{[](int) { return std::string("?"); },
+                                     [](const std::string& haystack, const std::string& needle) {
+                                         return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
+                                     }};
+    const std::vector<StoredValue> conditions = viewConditionValues(r);
+    const SeekRequest within = joinedWithin(r);
+    const int primaryColumns = int(p.spec.columns.size()) + 2;
+    std::size_t count = 0;
+    int remaining = r.primary.limit;
+    auto run = [&](const KeysetStep& k, bool inRow) -> bool {
+        if (remaining <= 0)
+            return true;
+        sqlite3_stmt* stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, inRow, dialect));
+        if (!stmt)
+            return false;
+        Use use{stmt};
+        int at = 1;
+        const SeekRequest& s = inRow ? within : r.primary;
+        const std::vector<IndexPart>& stepParts = inRow ? joinedParts : parts;
+        if (inRow)
+            sqlite3_bind_int64(stmt, at++, r.primary.rowId);
+        for (int i = 0; i < k.equal + k.compared; ++i)
+            bindPart(stmt, at++, stepParts[std::size_t(i)], s.values[std::size_t(i)]);
+        if (k.rowId)
+            sqlite3_bind_int64(stmt, at++, s.rowId);
+        for (const StoredValue& v : conditions)
+            bind(stmt, at++, v);
+        sqlite3_bind_int(stmt, at, remaining);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (count == out.size())
+                out.emplace_back();
+            ViewRow& row = out[count];
+            const ViewRow* before = count > 0 ? &out[count - 1] : nullptr;
+            readRow(stmt, p, row.primary, before ? &before->primary : nullptr);
+            row.hasJoined = sqlite3_column_type(stmt, primaryColumns) != SQLITE_NULL;
+            if (row.hasJoined)
+                readRow(stmt, j, row.joined, before && before->hasJoined ? &before->joined : nullptr, primaryColumns);
+            ++count;
+            --remaining;
+        }
+        return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
+    };
+    bool ok = true;
+    if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
+        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, true); });
+    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, false); });
+    out.resize(ok ? count : 0);
+    return ok;
+}
+
 std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int part,
                                                       const std::vector<StoredValue>& prefix)
 {
@@ -1462,6 +1534,9 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "zv_sortkey", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sortKeyFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "zv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
+                                        nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = sqliteError(db, rc);

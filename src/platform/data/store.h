@@ -85,6 +85,44 @@ struct SeekRequest {
     int limit = 1;
 };
 
+// A view over two tables of one connection: each row of a primary table with every
+// row of a joined table whose first index parts equal the primary row's link columns,
+// or, when it has none, once without one (a left join). Rows follow the primary
+// request's index and row ids, then the joined index's further parts and row ids.
+enum class ConditionOp : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
+
+// A test the store makes of every row with a bound value (never text put into SQL).
+struct ViewCondition {
+    bool joined = false;  // a column of the joined table; without a joined row its blank value
+    // One column; Contains takes the texts of several one after another, each but the
+    // last filled with blanks to its width (a group of fields as it is shown).
+    std::vector<int> columns;
+    std::vector<int> widths;
+    ConditionOp op = ConditionOp::Equal;
+    StoredValue value;  // Contains: the text looked for, any case (the store compares case-folded)
+};
+
+struct ViewSeekRequest {
+    SeekRequest primary;           // index, direction, range, position, limit
+    int joinedTable = -1;          // a handle of the same connection
+    int joinedIndex = 0;           // leads by the link
+    std::vector<int> linkColumns;  // primary columns, equal to the joined index's first parts
+    std::vector<ViewCondition> conditions;
+    // Only with primary.from AfterRow: the position lies within the primary row
+    // `primary.rowId` (at `primary.values`), past its joined row (`linkValues` and
+    // `joinedValues` its index parts, `joinedRowId` its id): the rest of that row's
+    // joined rows come first.
+    bool withinRow = false;
+    std::vector<StoredValue> joinedValues;  // every part of the joined index
+    std::int64_t joinedRowId = 0;
+};
+
+struct ViewRow {
+    Row primary;
+    bool hasJoined = false;
+    Row joined;  // when hasJoined
+};
+
 enum class WriteResult : std::uint8_t { Done, Changed, Missing, Duplicate, Failed };
 
 struct OpenedTable {
@@ -183,6 +221,10 @@ public:
     // may reuse their storage: stepping through a file allocates little); false on a
     // store error.
     virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;
+    // Up to request.primary.limit rows of a view (see ViewSeekRequest) into `out`, its
+    // rows' storage reused; false on a store error, or with StoreFailure where the
+    // store cannot join these tables.
+    virtual bool seekView(int table, const ViewSeekRequest& request, std::vector<ViewRow>& out) = 0;
     // The highest value of part `part` of an index among the rows whose earlier
     // parts equal `prefix`; 0 when there is none.
     virtual std::optional<std::int64_t> highest(int table, int index, int part,

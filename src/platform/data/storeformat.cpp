@@ -152,16 +152,15 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
     return out;
 }
 
-std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
-                      const SeekRequest& r, const KeysetStep& step,
-                      const std::function<std::string(int)>& parameter)
+std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r,
+                        const KeysetStep& step, const std::function<std::string(int)>& parameter, int& n)
 {
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
-    auto expr = [&](int part) { return partColumn(spec, parts[std::size_t(part)]); };
+    const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
+    auto expr = [&](int part) { return prefix + partColumn(spec, parts[std::size_t(part)]); };
     std::string where;
-    int n = 0;
-    auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+    auto add = [&](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
     for (int i = 0; i < step.equal; ++i)
         add(expr(i) + " = " + parameter(++n));
     if (step.compared > 0 || step.rowId) {
@@ -169,17 +168,141 @@ std::string keysetSql(const TableSpec& spec, const std::string& table, const std
         const std::string op = std::string(up ? ">" : "<") + (step.strict ? "" : "=");
         std::string left, right;
         for (int i = step.equal; i < step.equal + step.compared + int(step.rowId); ++i) {
-            left += (left.empty() ? "" : ", ") + (i < step.equal + step.compared ? expr(i) : "\"zv_row\"");
+            left += (left.empty() ? "" : ", ") + (i < step.equal + step.compared ? expr(i) : prefix + "\"zv_row\"");
             right += (right.empty() ? "" : ", ") + parameter(++n);
         }
         add(step.compared + int(step.rowId) == 1 ? left + " " + op + " " + right
                                                  : "(" + left + ") " + op + " (" + right + ")");
     }
+    return where;
+}
+
+std::string keysetOrder(const TableSpec& spec, const std::string& alias, const SeekRequest& r, int from)
+{
+    static const std::vector<IndexPart> none;
+    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
     std::string order;
-    for (const IndexPart& p : parts)
-        order += partColumn(spec, p) + (p.descending != r.backward ? " DESC" : "") + ", ";
-    order += std::string("\"zv_row\"") + (r.backward ? " DESC" : "");
-    return "SELECT " + columns + " FROM " + table + where + " ORDER BY " + order + " LIMIT " + parameter(++n);
+    for (std::size_t i = std::size_t(std::max(from, 0)); i < parts.size(); ++i)
+        order += prefix + partColumn(spec, parts[i]) + (parts[i].descending != r.backward ? " DESC" : "") + ", ";
+    return order + prefix + "\"zv_row\"" + (r.backward ? " DESC" : "");
+}
+
+std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
+                      const SeekRequest& r, const KeysetStep& step,
+                      const std::function<std::string(int)>& parameter)
+{
+    int n = 0;
+    const std::string where = keysetWhere(spec, {}, r, step, parameter, n);
+    return "SELECT " + columns + " FROM " + table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+           keysetOrder(spec, {}, r) + " LIMIT " + parameter(++n);
+}
+
+std::string aliasedColumns(const TableSpec& spec, const std::string& alias)
+{
+    const std::string prefix = quoted(QString::fromStdString(alias)) + ".";
+    std::string columns = prefix + "\"zv_row\", " + prefix + "\"zv_version\"";
+    for (const ColumnSpec& c : spec.columns)
+        columns += ", " + prefix + quoted(c.name);
+    return columns;
+}
+
+SeekRequest joinedWithin(const ViewSeekRequest& r)
+{
+    SeekRequest j;
+    j.index = r.joinedIndex;
+    j.backward = r.primary.backward;
+    j.fixed = int(r.linkColumns.size());
+    j.from = SeekFrom::AfterRow;
+    j.values = r.joinedValues;
+    j.rowId = r.joinedRowId;
+    j.limit = r.primary.limit;
+    return j;
+}
+
+namespace {
+
+std::string conditionSql(const TableSpec& primary, const TableSpec& joined, const ViewCondition& c,
+                         const ViewDialect& dialect, int& n)
+{
+    const TableSpec& spec = c.joined ? joined : primary;
+    auto columnExpr = [&](int column) {
+        const ColumnSpec& col = spec.columns[std::size_t(column)];
+        const std::string name = quoted(c.joined ? QStringLiteral("j") : QStringLiteral("p")) + "." + quoted(col.name);
+        return c.joined ? "COALESCE(" + name + ", " + blankLiteral(col.kind) + ")" : name;
+    };
+    if (c.op == ConditionOp::Contains) {
+        std::string text;
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            std::string piece = columnExpr(c.columns[i]);
+            const int width = i < c.widths.size() ? c.widths[i] : 0;
+            if (i + 1 < c.columns.size() && width > 0)
+                piece = "substr(" + piece + " || '" + std::string(std::size_t(width), ' ') + "', 1, " +
+                        std::to_string(width) + ")";
+            text += (text.empty() ? "" : " || ") + piece;
+        }
+        return dialect.contains(text, dialect.parameter(++n));
+    }
+    static const char* const ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+    return columnExpr(c.columns.front()) + ops[int(c.op)] + dialect.parameter(++n);
+}
+
+}  // namespace
+
+std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
+                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step, bool within,
+                    const ViewDialect& dialect)
+{
+    const IndexSpec& link = joined.indexes[std::size_t(r.joinedIndex)];
+    // The link compares as the joined key does: a text part of the Slovenian order by
+    // its sort key (so that the joined key's index serves the join), where the primary
+    // table keeps the same sort key; else by the values themselves.
+    const auto primaryKeys = wantedSortKeys(primary);
+    std::string on;
+    for (std::size_t i = 0; i < r.linkColumns.size() && i < link.parts.size(); ++i) {
+        const IndexPart& part = link.parts[i];
+        const int column = r.linkColumns[i];
+        const bool sorted = part.collation != Collation::Binary &&
+                            std::find(primaryKeys.begin(), primaryKeys.end(), std::pair{column, part.collation}) !=
+                                primaryKeys.end();
+        const QString& name = primary.columns[std::size_t(column)].name;
+        on += std::string(on.empty() ? "" : " AND ") + "\"j\"." +
+              (sorted ? partColumn(joined, part) : quoted(joined.columns[std::size_t(part.column)].name)) +
+              " = \"p\"." + quoted(sorted ? sortKeyColumn(name, part.collation) : name);
+    }
+    int n = 0;
+    std::string where;
+    std::string order;
+    const int linked = int(r.linkColumns.size());
+    if (within) {
+        where = "\"p\".\"zv_row\" = " + dialect.parameter(++n);
+        const SeekRequest j = joinedWithin(r);
+        const std::string w = keysetWhere(joined, "j", j, step, dialect.parameter, n);
+        if (!w.empty())
+            where += " AND " + w;
+        order = keysetOrder(joined, "j", j, linked);
+    } else {
+        where = keysetWhere(primary, "p", r.primary, step, dialect.parameter, n);
+        SeekRequest j;
+        j.index = r.joinedIndex;
+        j.backward = r.primary.backward;
+        order = keysetOrder(primary, "p", r.primary) + ", " + keysetOrder(joined, "j", j, linked);
+    }
+    for (const ViewCondition& c : r.conditions)
+        where += (where.empty() ? "" : " AND ") + conditionSql(primary, joined, c, dialect, n);
+    return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
+           " AS \"p\" " + (within ? "JOIN " : "LEFT JOIN ") + joinedTable + " AS \"j\" ON " + on +
+           (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order + " LIMIT " + dialect.parameter(++n);
+}
+
+std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
+{
+    std::vector<StoredValue> values;
+    for (const ViewCondition& c : r.conditions) {
+        const auto* text = std::get_if<QString>(&c.value);
+        values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(text->toCaseFolded()) : c.value);
+    }
+    return values;
 }
 
 bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,

@@ -79,6 +79,35 @@ struct KeysetStep {
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
                       const SeekRequest& r, const KeysetStep& step,
                       const std::function<std::string(int)>& parameter);
+// The same step as a condition over the index's columns under `alias` ("p"; empty:
+// unqualified), its parameters numbered on from `n`; empty when it has none.
+std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r,
+                        const KeysetStep& step, const std::function<std::string(int)>& parameter, int& n);
+// The order of a request's index from part `from` on, then the row ids, under `alias`.
+std::string keysetOrder(const TableSpec& spec, const std::string& alias, const SeekRequest& r, int from = 0);
+
+// How a store's SQL writes a view's parameters and its case-folded "contains".
+struct ViewDialect {
+    std::function<std::string(int)> parameter;
+    // A test that the text `haystack` (an SQL expression) holds the parameter, both
+    // case-folded (the parameter is folded by the caller).
+    std::function<std::string(const std::string& haystack, const std::string& parameter)> contains;
+};
+// The columns of a table under an alias: its row id, version and columns.
+std::string aliasedColumns(const TableSpec& spec, const std::string& alias);
+// The joined side of a view request within one primary row: a keyset request over the
+// joined index past the position's joined row, its link parts held.
+SeekRequest joinedWithin(const ViewSeekRequest& r);
+// One step of a view request: within the primary row (`joinedStep` over
+// joinedWithin's request, the primary row's id the first parameter) or past it
+// (`step` over the primary request). Parameters: the step's, the conditions' values,
+// the limit.
+std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
+                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step, bool within,
+                    const ViewDialect& dialect);
+// The values that viewSql's conditions bind, in order (a Contains text case-folded).
+std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
+
 // The steps of a keyset request past its position: first the rest of its own level,
 // with the deeper levels whose parts run one way as one comparison, then each
 // shorter prefix in turn; every step is one index seek, whatever the size of the

@@ -15,6 +15,7 @@
 
 #include "platform/data/context.h"
 #include "platform/data/record.h"
+#include "platform/data/store.h"
 #include "platform/ui/windowcontext.h"
 
 namespace platform::ui {
@@ -35,6 +36,58 @@ enum class QueryMode : std::uint8_t { StartsWith, Contains };
 // A query language of a list's own: the query text turned once into a test of the
 // sort column's text (trailing blanks cut).
 using QueryLanguage = std::function<std::function<bool(const QString& cell)>(const QString& query)>;
+
+// One row of a list: its file's record and, in a list over a view, the joined record
+// (blank when the row has none) and the records looked up for the row.
+struct ListRow {
+    const data::Record& record;
+    const data::Record* joined = nullptr;
+    const std::vector<std::optional<data::Record>>* lookups = nullptr;  // none found: no record
+
+    // A field of any of the row's records by full name ("ZALOGA:ZALOGA"); no value for
+    // a field of a record that was not found, or of no record of the row.
+    data::Value value(QStringView field) const
+    {
+        auto ofFile = [&field](const data::Record& r) {
+            const qsizetype colon = field.indexOf(u':');
+            return colon > 0 && field.left(colon).compare(r.prefix(), Qt::CaseInsensitive) == 0;
+        };
+        if (ofFile(record))
+            return record.value(field);
+        if (joined && ofFile(*joined))
+            return joined->value(field);
+        if (lookups)
+            for (const std::optional<data::Record>& r : *lookups)
+                if (r && ofFile(*r))
+                    return r->value(field);
+        return {};
+    }
+};
+
+// A list over a view: each record of the list's file with every record of `file`
+// whose first components of `key` equal the record's `link` fields, one row for each,
+// and one row with a blank record of `file` when there is none. Rows follow the
+// active key, then `key`'s further components. A pick leaves both files' buffers.
+struct ListJoin {
+    QString file;               // "ZALOGA"
+    QString key;                // "ZALOGA:SIFRAKLJUC"
+    std::vector<QString> link;  // fields of the list's file, by full name ("ARTIKLI:EAN")
+};
+
+// A record read by key for every row put into the page; columns name its fields. Not
+// found: its columns stay empty.
+struct ListLookup {
+    QString file;               // "SFEM"
+    QString key;                // "SFEM:SIFRAKLJUC"
+    std::vector<QString> from;  // the row's fields (full names) for the key's components
+};
+
+// A condition the store tests of every row of a list over a view, its value bound.
+struct ListCondition {
+    QString field;  // of the list's or the joined file; for Contains also a group
+    data::ConditionOp op = data::ConditionOp::Equal;
+    data::Value value;
+};
 
 // Widgets of a list's own under its table (fields of the highlighted record, a
 // legend): `make` builds them once, `refresh` shows them again after every change of
@@ -84,6 +137,9 @@ struct ListColumn {
     Qt::Alignment headingAlignment = Qt::AlignLeft;
     QString sortKey;                                     // key a click on the heading sorts by; empty: none
     std::function<CellColours(const data::Record&)> colours;
+    // Instead of `colours`: of the whole row (a list over a view colours by the joined
+    // record's fields).
+    std::function<CellColours(const ListRow&)> rowColours;
     // Instead of a field: a value read for the row from another file of the list's
     // context (a related name). It must leave that file's buffer as it found it.
     std::function<data::Value(data::DataContext&, const data::Record&)> related;
@@ -196,6 +252,10 @@ struct ListDeclaration {
     // A marker list: Ctrl+click (and Ctrl+Space) marks and unmarks a row, the check box
     // "Izberi vse" (and Ctrl+A) marks every row of the list, clearing it unmarks them.
     bool marker = false;
+    // A list over a view (see ListJoin); columns name fields of the joined file and of
+    // the lookups as of the list's file.
+    std::optional<ListJoin> join;
+    std::vector<ListLookup> lookups;
 };
 
 }  // namespace platform::ui

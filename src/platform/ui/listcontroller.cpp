@@ -60,6 +60,15 @@ ListController::ListController(WindowContext& context, const ListDeclaration& de
                                std::optional<Settings> settings)
     : ctx_(context), decl_(declaration), settings_(std::move(settings)), file_(context.data().file(declaration.file))
 {
+    if (decl_.join && file_) {
+        if (data::FileAccess* joined = context.data().file(decl_.join->file)) {
+            view_ = std::make_unique<data::ViewAccess>(*file_, *joined, decl_.join->key, decl_.join->link);
+            blankJoined_ = joined->record();
+            blankJoined_->clear();
+        }
+    }
+    for (const ListLookup& l : decl_.lookups)
+        lookupFiles_.push_back(context.data().file(l.file));
     for (const ListColumn& c : decl_.columns) {
         pictures_.push_back(Picture::parse(c.picture));
         layout_.order.push_back(int(layout_.widths.size()));
@@ -86,7 +95,16 @@ bool ListController::open()
         ctx_.zahtevaOkna = Request::None;
         ctx_.odzivOkna = Response::None;
     }
-    if (file_->open() != data::Status::Ok) {
+    bool opens = file_->open() == data::Status::Ok;
+    if (opens && decl_.join) {
+        opens = view_ && view_->isValid() && view_->joined().open() == data::Status::Ok;
+        if (!opens)
+            (void)file_->close();  // the list does not open; what the close shows was shown
+    }
+    for (data::FileAccess* f : lookupFiles_)
+        if (opens && f && f->open() != data::Status::Ok)
+            f = nullptr;  // its columns stay empty
+    if (!opens) {
         response_ = Response::Cancelled;
         closed_ = true;
         if (!parent_)
@@ -99,6 +117,8 @@ bool ListController::open()
     if (selectMode()) {
         callerBuffer_ = file_->saveBuffer();
         callerPosition_ = file_->savePosition();
+        if (view_)
+            callerJoined_ = view_->joined().saveBuffer();
     }
     std::optional<ListSort> sort;
     if (settings_) {
@@ -121,10 +141,19 @@ bool ListController::open()
     home();
     if (selectMode() && decl_.startsAtCallersRecord && callerBuffer_->rowId != 0) {
         file_->restoreBuffer(*callerBuffer_);
-        if (file_->reget(data::Report::Quiet) == data::Status::Ok && accepts(file_->record(), rowTest()))
-            positionOn(file_->saveBuffer(), 0);
-        else
+        if (file_->reget(data::Report::Quiet) != data::Status::Ok) {
             home();
+        } else if (view_) {
+            // The caller's record's first row that the view shows; else the start.
+            const std::int64_t id = file_->rowId();
+            positionOn(file_->saveBuffer(), 0);
+            if (highlighted_ < 0 || rowId(highlighted_) != id)
+                home();
+        } else if (accepts(ListRow{file_->record()}, rowTest())) {
+            positionOn(file_->saveBuffer(), 0);
+        } else {
+            home();
+        }
     }
     for (auto& c : children_)
         c->open();
@@ -147,10 +176,18 @@ void ListController::close()
     if (response_ != Response::Completed)
         response_ = Response::Cancelled;
     if (callerBuffer_) {
-        if (response_ != Response::Completed)
+        if (response_ != Response::Completed) {
             file_->restoreBuffer(*callerBuffer_);
+            if (callerJoined_)
+                view_->joined().restoreBuffer(*callerJoined_);
+        }
         file_->restorePosition(callerPosition_);
     }
+    for (data::FileAccess* f : lookupFiles_)
+        if (f && f->isOpen())
+            (void)f->close();  // read only: nothing to complete
+    if (view_)
+        (void)view_->joined().close();  // read only here
     (void)file_->close();  // shows what the file could not complete; the list closes anyway
     closed_ = true;
     if (!parent_)
@@ -164,8 +201,10 @@ bool ListController::select()
 {
     if (!isEnabled(ListAction::Select))
         return false;
-    file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
-    if (file_->reget() != data::Status::Ok) {
+    const PageRow& chosen = rows_[std::size_t(highlighted_)];
+    showRow(chosen);
+    if (file_->reget() != data::Status::Ok ||
+        (view_ && chosen.joined && view_->joined().reget(data::Report::Quiet) != data::Status::Ok)) {
         refresh();
         return false;
     }
@@ -262,16 +301,17 @@ std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record)
     return values;
 }
 
-FileAccess::SavedPosition ListController::positionAt(const QString& located) const
+ListController::Position ListController::positionAt(const QString& located) const
 {
     const ActiveKey k = activeKey();
-    FileAccess::SavedPosition p;
+    Position at;
+    FileAccess::SavedPosition& p = at.primary;
     p.key = k.index;
     p.fixed = k.fixed;
     p.from = data::SeekFrom::AtValues;
     if (k.index < 0) {
         p.from = data::SeekFrom::Start;
-        return p;
+        return at;
     }
     const data::FileLayout& layout = file_->record().layout();
     const data::KeySlots& key = layout.keys()[std::size_t(k.index)];
@@ -285,23 +325,38 @@ FileAccess::SavedPosition ListController::positionAt(const QString& located) con
         else
             p.values.push_back(extreme(layout, slot, key.descending[i] == ascending_));
     }
-    return p;
+    return at;
 }
 
-FileAccess::SavedPosition ListController::startPosition() const
+ListController::Position ListController::startPosition() const
 {
-    FileAccess::SavedPosition p = positionAt(QString());
-    p.from = data::SeekFrom::Start;
+    Position p = positionAt(QString());
+    p.primary.from = data::SeekFrom::Start;
     return p;
 }
 
-FileAccess::SavedPosition ListController::inclusive(const FileAccess::SavedPosition& past, bool forward) const
+ListController::Position ListController::inclusive(const Position& past, bool forward) const
 {
     // Rows with equal key values follow in the order of their ids: reading on from
-    // the id just before (or after, against the key) starts with the row itself.
-    FileAccess::SavedPosition p = past;
-    p.rowId += forward == ascending_ ? -1 : 1;
+    // the id just before (or after, against the key) starts with the row itself. A
+    // joined record's rows follow its key's components and ids alike.
+    Position p = past;
+    (p.withinRow ? p.joinedRowId : p.primary.rowId) += forward == ascending_ ? -1 : 1;
     return p;
+}
+
+ListController::Position ListController::positionAfter(const FileAccess::SavedBuffer& buffer,
+                                                       const std::optional<FileAccess::SavedBuffer>& joined) const
+{
+    FileAccess::SavedPosition p;
+    p.key = activeKey().index;
+    p.fixed = activeKey().fixed;
+    p.from = data::SeekFrom::AfterRow;
+    p.values = keyValuesOf(buffer.record);
+    p.rowId = buffer.rowId;
+    if (!view_)
+        return Position{p};
+    return view_->positionAfter(p, joined);
 }
 
 int ListController::locatorSlot() const
@@ -336,8 +391,16 @@ ListController::RowTest ListController::rowTest() const
     return t;
 }
 
-bool ListController::accepts(const data::Record& record, const RowTest& test) const
+ListRow ListController::rowOf(const PageRow& row) const
 {
+    if (!view_)
+        return ListRow{row.buffer.record};
+    return ListRow{row.buffer.record, row.joined ? &row.joined->record : &*blankJoined_, &row.lookups};
+}
+
+bool ListController::accepts(const ListRow& row, const RowTest& test) const
+{
+    const data::Record& record = row.record;
     for (const auto& [slot, value] : test.range)
         if (!(record.at(slot) == value))
             return false;
@@ -345,7 +408,7 @@ bool ListController::accepts(const data::Record& record, const RowTest& test) co
         return false;
     if (query_.isEmpty() || decl_.columns.empty())
         return true;
-    const QString text = cellTextOf(record, queryColumn()).trimmed();
+    const QString text = cellTextOf(row, queryColumn()).trimmed();
     if (queryTest_)
         return queryTest_(text);
     return queryMode_ == QueryMode::Contains ? text.contains(query_, Qt::CaseInsensitive)
@@ -378,15 +441,16 @@ bool ListController::pastQuery(const data::Record& record, bool forward, const R
     return forward ? order > 0 : order < 0;
 }
 
-std::vector<ListController::PageRow> ListController::read(const FileAccess::SavedPosition& from, bool forward,
-                                                          int count)
+std::vector<ListController::PageRow> ListController::read(const Position& from, bool forward, int count)
 {
+    if (view_)
+        return readView(from, forward, count);
     std::vector<PageRow> out;
     if (count <= 0)
         return out;
     const bool storeForward = forward == ascending_;
     const RowTest test = rowTest();
-    file_->restorePosition(from, count);
+    file_->restorePosition(from.primary, count);
     while (int(out.size()) < count) {
         const data::Status s = storeForward ? file_->next() : file_->previous();
         if (s != data::Status::Ok)
@@ -394,13 +458,71 @@ std::vector<ListController::PageRow> ListController::read(const FileAccess::Save
         const data::Record& record = file_->record();
         if (pastQuery(record, forward, test))
             break;
-        if (accepts(record, test))
-            out.push_back({file_->saveBuffer(), file_->savePosition()});
+        if (accepts(ListRow{record}, test))
+            out.push_back({file_->saveBuffer(), Position{file_->savePosition()}, std::nullopt, {}});
     }
     return out;
 }
 
-void ListController::fillAround(const FileAccess::SavedPosition& anchor, int index)
+std::vector<ListController::PageRow> ListController::readView(const Position& from, bool forward, int count)
+{
+    std::vector<PageRow> out;
+    if (count <= 0)
+        return out;
+    const bool storeForward = forward == ascending_;
+    const RowTest test = rowTest();
+    Position at = from;
+    std::vector<data::ViewAccess::Row> batch;
+    while (int(out.size()) < count) {
+        const int wanted = count - int(out.size());
+        if (view_->read(at, !storeForward, wanted, batch) != data::Status::Ok)
+            break;
+        for (data::ViewAccess::Row& row : batch) {
+            PageRow page{std::move(row.primary), {}, std::move(row.joined), {}};
+            page.position = positionAfter(page.buffer, page.joined);
+            at = page.position;
+            if (pastQuery(page.buffer.record, forward, test))
+                return out;
+            page.lookups = lookUp(page.buffer.record);
+            if (accepts(rowOf(page), test))
+                out.push_back(std::move(page));
+        }
+        if (int(batch.size()) < wanted)
+            break;
+    }
+    return out;
+}
+
+std::vector<std::optional<data::Record>> ListController::lookUp(const data::Record& record) const
+{
+    std::vector<std::optional<data::Record>> found;
+    for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
+        data::FileAccess* f = lookupFiles_[i];
+        if (!f || !f->isOpen()) {
+            found.emplace_back();
+            continue;
+        }
+        const ListLookup& l = decl_.lookups[i];
+        const FileAccess::SavedBuffer buffer = f->saveBuffer();
+        const FileAccess::SavedPosition position = f->savePosition();
+        const int key = keyIndex(*f, l.key);
+        f->record().clear();
+        if (key >= 0) {
+            const auto& members = f->record().layout().keys()[std::size_t(key)].members;
+            for (std::size_t c = 0; c < l.from.size() && c < members.size(); ++c)
+                f->record().setAt(members[c], record.value(l.from[c]));
+        }
+        if (key >= 0 && f->fetch(l.key, data::Report::Quiet) == data::Status::Ok)
+            found.emplace_back(f->record());
+        else
+            found.emplace_back();
+        f->restoreBuffer(buffer);
+        f->restorePosition(position);
+    }
+    return found;
+}
+
+void ListController::fillAround(const Position& anchor, int index)
 {
     index = std::clamp(index, 0, pageSize_ - 1);
     std::vector<PageRow> after = read(anchor, true, pageSize_);
@@ -423,15 +545,10 @@ void ListController::fillAround(const FileAccess::SavedPosition& anchor, int ind
     showHighlighted();
 }
 
-void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index)
+void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index,
+                                const std::optional<FileAccess::SavedBuffer>& joined)
 {
-    FileAccess::SavedPosition p;
-    p.key = activeKey().index;
-    p.fixed = activeKey().fixed;
-    p.from = data::SeekFrom::AfterRow;
-    p.values = keyValuesOf(buffer.record);
-    p.rowId = buffer.rowId;
-    fillAround(inclusive(p, true), index);
+    fillAround(inclusive(positionAfter(buffer, joined), true), index);
 }
 
 // --- the page ----------------------------------------------------------------------------
@@ -443,20 +560,63 @@ void ListController::setPageSize(int rows)
         refresh();
 }
 
-QString ListController::cellTextOf(const data::Record& record, int column) const
+QString ListController::cellTextOf(const ListRow& row, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
     if (c.related)
-        return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), record));
-    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(record) : record.value(c.field));
+        return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), row.record));
+    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(row.record) : row.value(c.field));
 }
 
-QString ListController::cellText(int row, int column) const { return cellTextOf(rowRecord(row), column); }
+QString ListController::cellText(int row, int column) const { return cellTextOf(this->row(row), column); }
 
 CellColours ListController::cellColours(int row, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (c.rowColours)
+        return c.rowColours(this->row(row));
     return c.colours ? c.colours(rowRecord(row)) : CellColours{};
+}
+
+ListRow ListController::row(int row) const { return rowOf(rows_[std::size_t(row)]); }
+
+const data::Record* ListController::joinedRecord(int row) const
+{
+    if (!view_)
+        return nullptr;
+    const PageRow& r = rows_[std::size_t(row)];
+    return r.joined ? &r.joined->record : &*blankJoined_;
+}
+
+std::int64_t ListController::joinedRowId(int row) const
+{
+    const PageRow& r = rows_[std::size_t(row)];
+    return r.joined ? r.joined->rowId : 0;
+}
+
+void ListController::showRow(const PageRow& row)
+{
+    if (!view_)
+        return file_->restoreBuffer(row.buffer);
+    view_->show(row.buffer, row.joined);
+}
+
+bool ListController::setConditions(const std::vector<ListCondition>& conditions)
+{
+    if (!view_)
+        return false;
+    std::vector<data::ViewAccess::Condition> c;
+    for (const ListCondition& l : conditions)
+        c.push_back({l.field, l.op, l.value});
+    if (!view_->setConditions(c))
+        return false;
+    if (opened_ && !closed_ && !formOpen_) {
+        if (rows_.empty())
+            home();
+        else
+            positionOn(rows_[std::size_t(highlighted_)].buffer, highlighted_, rows_[std::size_t(highlighted_)].joined);
+    }
+    return true;
 }
 
 QString ListController::noteText() const
@@ -467,7 +627,7 @@ QString ListController::noteText() const
 void ListController::showHighlighted()
 {
     if (highlighted_ >= 0)
-        file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
+        showRow(rows_[std::size_t(highlighted_)]);
     for (auto& c : children_)
         c->followRange();
     notify();
@@ -556,7 +716,7 @@ void ListController::end()
     if (formOpen_)
         return;
     locator_.clear();
-    FileAccess::SavedPosition from = startPosition();
+    Position from = startPosition();
     if (querySlot() >= 0) {  // from the end of the block of rows that start with the query
         const ActiveKey k = activeKey();
         const bool descending = file_->record().layout().keys()[std::size_t(k.index)].descending[std::size_t(k.fixed)];
@@ -631,7 +791,7 @@ bool ListController::sortByColumn(int column)
     if (rows_.empty())
         home();
     else
-        positionOn(rows_[std::size_t(highlighted_)].buffer, 0);
+        positionOn(rows_[std::size_t(highlighted_)].buffer, 0, rows_[std::size_t(highlighted_)].joined);
     return true;
 }
 
@@ -656,6 +816,24 @@ bool ListController::locatorKey(QChar key)
     }
     locate(locator_);
     return true;
+}
+
+bool ListController::locateText(const QString& text)
+{
+    if (formOpen_ || locatorSlot() < 0)
+        return false;
+    locator_ = text;
+    locate(locator_);
+    return true;
+}
+
+bool ListController::showRecord(const FileAccess::SavedBuffer& buffer)
+{
+    if (formOpen_ || closed_ || buffer.rowId == 0)
+        return false;
+    locator_.clear();
+    positionOn(buffer, 0);
+    return highlighted_ >= 0 && rowId(highlighted_) == buffer.rowId;
 }
 
 bool ListController::locatorBackspace()
@@ -760,7 +938,7 @@ void ListController::callForm(Request request, Continuation done, FormCall form)
     if (request != Request::Insert) {
         if (rows_.empty())
             return answer(Response::Cancelled);
-        file_->restoreBuffer(rows_[std::size_t(highlighted_)].buffer);
+        showRow(rows_[std::size_t(highlighted_)]);
         if (file_->reget() != data::Status::Ok) {  // gone meanwhile
             refresh();
             return answer(Response::Cancelled);

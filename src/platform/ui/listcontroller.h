@@ -16,6 +16,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/viewaccess.h"
 #include "platform/ui/list.h"
 #include "platform/ui/listsettings.h"
 
@@ -76,6 +77,16 @@ public:
     int highlighted() const { return highlighted_; }  // -1 while empty
     const data::Record& rowRecord(int row) const { return rows_[std::size_t(row)].buffer.record; }
     std::int64_t rowId(int row) const { return rows_[std::size_t(row)].buffer.rowId; }
+    // A list over a view: the row's joined record (blank when it has none) and its id
+    // (0 when none); the whole row with its lookups.
+    const data::Record* joinedRecord(int row) const;
+    std::int64_t joinedRowId(int row) const;
+    ListRow row(int row) const;
+    // The joined file of a list over a view; nullptr for a plain list.
+    data::FileAccess* joinedFile() { return view_ ? &view_->joined() : nullptr; }
+    // A list over a view: the conditions the store tests (replacing the earlier ones);
+    // the list reads its page again from the highlighted row. False for an unknown field.
+    bool setConditions(const std::vector<ListCondition>& conditions);
     QString cellText(int row, int column) const;
     CellColours cellColours(int row, int column) const;
     // The declaration's note on the highlighted record; empty while the list is empty.
@@ -113,6 +124,12 @@ public:
     bool locatorKey(QChar key);
     bool locatorBackspace();
     const QString& locatorText() const { return locator_; }
+    // Positions on the first row at or after a whole text in the active key's first free
+    // component (a search entry of the window's own); false when the order has none.
+    bool locateText(const QString& text);
+    // Highlights the row of a record of the file (read with its row id), where the list
+    // shows it; false when it does not.
+    bool showRecord(const data::FileAccess::SavedBuffer& buffer);
 
     // Limits the rows to those whose sort column (the clicked one, else the first
     // column) starts with or contains the text, or passes the declaration's query
@@ -167,9 +184,13 @@ public:
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 
 private:
+    using Position = data::ViewAccess::Position;
     struct PageRow {
         data::FileAccess::SavedBuffer buffer;
-        data::FileAccess::SavedPosition position;  // just past this row
+        Position position;  // just past this row
+        // A list over a view: the joined record (none: the row has none) and the lookups.
+        std::optional<data::FileAccess::SavedBuffer> joined;
+        std::vector<std::optional<data::Record>> lookups;
     };
     struct ActiveKey {
         int index = -1;  // in the file's layout; -1: the order of adding
@@ -186,10 +207,13 @@ private:
     // The active key's values of a record (the range's own values in its components).
     std::vector<data::StoredValue> keyValuesOf(const data::Record& record) const;
     // At the first row whose first free key component is at or after `located`.
-    data::FileAccess::SavedPosition positionAt(const QString& located) const;
-    data::FileAccess::SavedPosition startPosition() const;
+    Position positionAt(const QString& located) const;
+    Position startPosition() const;
     // A position just past a row, turned into one that reads the row itself first.
-    data::FileAccess::SavedPosition inclusive(const data::FileAccess::SavedPosition& past, bool forward) const;
+    Position inclusive(const Position& past, bool forward) const;
+    // Just past a row of the file (and of its joined record).
+    Position positionAfter(const data::FileAccess::SavedBuffer& buffer,
+                           const std::optional<data::FileAccess::SavedBuffer>& joined) const;
     // The first free component of the active key: where the locator and a query that
     // starts with work. -1 when there is none.
     int locatorSlot() const;
@@ -207,16 +231,23 @@ private:
         int querySlot = -1;
     };
     RowTest rowTest() const;
-    bool accepts(const data::Record& record, const RowTest& test) const;
+    bool accepts(const ListRow& row, const RowTest& test) const;
+    ListRow rowOf(const PageRow& row) const;
     // Past the block of rows that start with the query (rows are in key order).
     bool pastQuery(const data::Record& record, bool forward, const RowTest& test) const;
     // Up to `count` accepted rows from a position, in display order forwards or back.
-    std::vector<PageRow> read(const data::FileAccess::SavedPosition& from, bool forward, int count);
+    std::vector<PageRow> read(const Position& from, bool forward, int count);
+    std::vector<PageRow> readView(const Position& from, bool forward, int count);
+    // The lookups of a row of a list over a view.
+    std::vector<std::optional<data::Record>> lookUp(const data::Record& record) const;
     // The page around the first row at or after `anchor`, that row at `index`.
-    void fillAround(const data::FileAccess::SavedPosition& anchor, int index);
-    void positionOn(const data::FileAccess::SavedBuffer& buffer, int index);
+    void fillAround(const Position& anchor, int index);
+    void positionOn(const data::FileAccess::SavedBuffer& buffer, int index,
+                    const std::optional<data::FileAccess::SavedBuffer>& joined = std::nullopt);
     void locate(const QString& text);
-    QString cellTextOf(const data::Record& record, int column) const;
+    QString cellTextOf(const ListRow& row, int column) const;
+    // The row's records into the buffers (the joined file's too).
+    void showRow(const PageRow& row);
     void showHighlighted();
     void notify();
     void afterForm(Request request, Response response, Continuation done, FormCall form);
@@ -237,6 +268,10 @@ private:
     int ticket_ = 0;  // among the context's open windows
     bool formOpen_ = false;
     std::optional<data::FileAccess::SavedBuffer> callerBuffer_;
+    std::optional<data::FileAccess::SavedBuffer> callerJoined_;
+    std::unique_ptr<data::ViewAccess> view_;  // a list over a view
+    std::optional<data::Record> blankJoined_;
+    std::vector<data::FileAccess*> lookupFiles_;
     data::FileAccess::SavedPosition callerPosition_;
 
     int pageSize_ = 20;

@@ -1,0 +1,135 @@
+#include "platform/data/viewaccess.h"
+
+#include <utility>
+
+namespace platform::data {
+namespace {
+
+// The values of a key's components in a record, as the store keeps them.
+std::vector<StoredValue> keyValuesOf(const Record& record, int key)
+{
+    std::vector<StoredValue> values;
+    const FileLayout& layout = record.layout();
+    for (int slot : layout.keys()[std::size_t(key)].members)
+        values.push_back(layout.toStored(slot, record.at(slot)));
+    return values;
+}
+
+}  // namespace
+
+ViewAccess::ViewAccess(FileAccess& primary, FileAccess& joined, QStringView joinedKey,
+                       const std::vector<QString>& link)
+    : primary_(primary), joined_(joined), joinedKey_(joined.keyIndex(joinedKey))
+{
+    if (joinedKey_ < 0)
+        return;
+    const std::size_t members = joined_.record().layout().keys()[std::size_t(joinedKey_)].members.size();
+    for (const QString& field : link) {
+        const int slot = primary_.record().slotOf(field);
+        if (slot < 0 || link_.size() >= members) {
+            link_.clear();
+            return;
+        }
+        link_.push_back(slot);
+    }
+}
+
+bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
+{
+    std::vector<ViewCondition> out;
+    for (const Condition& c : conditions) {
+        const bool joined = isJoinedField(c.field);
+        const Record& record = joined ? joined_.record() : primary_.record();
+        const FileLayout& layout = record.layout();
+        const qsizetype colon = c.field.indexOf(u':');
+        if (colon < 0 || c.field.left(colon).compare(record.prefix(), Qt::CaseInsensitive) != 0)
+            return false;
+        const std::vector<int> members = layout.slotsOf(QStringView(c.field).mid(colon + 1));
+        if (members.empty() || (members.size() > 1 && c.op != ConditionOp::Contains))
+            return false;
+        ViewCondition v;
+        v.joined = joined;
+        v.op = c.op;
+        for (int slot : members) {
+            v.columns.push_back(slot);
+            v.widths.push_back(layout.slotList()[std::size_t(slot)].field->size);
+        }
+        v.value = c.op == ConditionOp::Contains ? StoredValue(valueText(c.value))
+                                                 : layout.toStored(members.front(), layout.normalized(members.front(), c.value));
+        out.push_back(std::move(v));
+    }
+    conditions_ = std::move(out);
+    return true;
+}
+
+Status ViewAccess::read(const Position& from, bool backward, int limit, std::vector<Row>& out, Report report)
+{
+    out.clear();
+    if (!isValid())
+        return primary_.fail(makeFileError(StoreFailure, QStringLiteral("no such view")), report,
+                             FileMessage::RetrievalError, Status::Refused);
+    if (const Status s = primary_.usable(report); s != Status::Ok)
+        return s;
+    if (const Status s = joined_.usable(report); s != Status::Ok)
+        return s;
+    ViewSeekRequest r;
+    r.primary.index = from.primary.key;
+    r.primary.backward = backward;
+    r.primary.fixed = from.primary.fixed;
+    r.primary.from = from.primary.from;
+    r.primary.values = from.primary.values;
+    r.primary.rowId = from.primary.rowId;
+    r.primary.limit = limit;
+    r.joinedTable = joined_.table_;
+    r.joinedIndex = joinedKey_;
+    r.linkColumns = link_;
+    r.conditions = conditions_;
+    r.withinRow = from.withinRow;
+    r.joinedValues = from.joinedValues;
+    r.joinedRowId = from.joinedRowId;
+    if (!primary_.store().seekView(primary_.table_, r, rows_))
+        return primary_.storeError(report, FileMessage::RetrievalError);
+    out.reserve(rows_.size());
+    for (const ViewRow& v : rows_) {
+        Row row{{primary_.record(), v.primary.id, v.primary.version}, std::nullopt};
+        row.primary.record.load(v.primary);
+        if (v.hasJoined) {
+            row.joined = FileAccess::SavedBuffer{joined_.record(), v.joined.id, v.joined.version};
+            row.joined->record.load(v.joined);
+        }
+        out.push_back(std::move(row));
+    }
+    return Status::Ok;
+}
+
+ViewAccess::Position ViewAccess::positionAfter(const FileAccess::SavedPosition& primary,
+                                              const std::optional<FileAccess::SavedBuffer>& joined) const
+{
+    Position p;
+    p.primary = primary;
+    if (joined && joinedKey_ >= 0) {
+        p.withinRow = true;
+        p.joinedValues = keyValuesOf(joined->record, joinedKey_);
+        p.joinedRowId = joined->rowId;
+    }
+    return p;
+}
+
+void ViewAccess::show(const FileAccess::SavedBuffer& primary, const std::optional<FileAccess::SavedBuffer>& joined)
+{
+    primary_.restoreBuffer(primary);
+    if (joined) {
+        joined_.restoreBuffer(*joined);
+    } else {
+        Record empty = joined_.record();
+        empty.clear();
+        joined_.restoreBuffer({std::move(empty), 0, 0});
+    }
+}
+
+ViewAccess::Row ViewAccess::saved() const
+{
+    return {primary_.saveBuffer(), joined_.saveBuffer()};
+}
+
+}  // namespace platform::data

@@ -1,0 +1,74 @@
+#pragma once
+// ViewAccess: a data file read together with a joined one, as a list shows products
+// with their stock: each record of the file with every record of the joined file
+// whose first components of a key equal the record's link fields, one row per
+// joined record, and one row with an empty joined record when there is none. Rows
+// follow the file's key, then the joined key's further components.
+//
+// The store reads the rows in pages from a position (never the whole file) and tests
+// the view's conditions itself, their values bound, so that a condition that few
+// rows pass costs one pass of the store, not one read per row here.
+
+#include <optional>
+#include <vector>
+
+#include "platform/data/fileaccess.h"
+
+namespace platform::data {
+
+class ViewAccess {
+public:
+    // `joinedKey`: the joined file's key whose first components the `link` fields (of
+    // `primary`, by full name) fill. Both files must be open when rows are read.
+    ViewAccess(FileAccess& primary, FileAccess& joined, QStringView joinedKey, const std::vector<QString>& link);
+
+    FileAccess& primary() { return primary_; }
+    FileAccess& joined() { return joined_; }
+    // The key and the link fields are known.
+    bool isValid() const { return joinedKey_ >= 0 && !link_.empty(); }
+    // Whether a field (full name) is one of the joined file's.
+    bool isJoinedField(QStringView name) const { return joined_.record().slotOf(name) >= 0; }
+
+    // A field of either file (full name; for Contains also a group of text fields, read
+    // as it is shown) compared with a value.
+    struct Condition {
+        QString field;
+        ConditionOp op = ConditionOp::Equal;
+        Value value;
+    };
+    // Replaces the conditions; false (and none kept) for a field of neither file.
+    bool setConditions(const std::vector<Condition>& conditions);
+
+    struct Position {
+        FileAccess::SavedPosition primary;  // a row of the file, or where to start
+        // Within the file's row `primary` names: past its joined record below.
+        bool withinRow = false;
+        std::vector<StoredValue> joinedValues;  // the joined key's components of that record
+        std::int64_t joinedRowId = 0;
+    };
+    struct Row {
+        FileAccess::SavedBuffer primary;
+        std::optional<FileAccess::SavedBuffer> joined;  // none: the file's record has no joined one
+    };
+
+    // Up to `limit` rows from `from` on, forwards or backwards in the store's order.
+    Status read(const Position& from, bool backward, int limit, std::vector<Row>& out,
+                Report report = Report::Show);
+    // The position just past a row, given the file's own position past its record.
+    Position positionAfter(const FileAccess::SavedPosition& primary,
+                           const std::optional<FileAccess::SavedBuffer>& joined) const;
+    // A row's records into both files' buffers (the joined one cleared when there is none).
+    void show(const FileAccess::SavedBuffer& primary, const std::optional<FileAccess::SavedBuffer>& joined);
+    // Both buffers as they stand (for giving them back later).
+    Row saved() const;
+
+private:
+    FileAccess& primary_;
+    FileAccess& joined_;
+    int joinedKey_ = -1;
+    std::vector<int> link_;  // slots of the file
+    std::vector<ViewCondition> conditions_;
+    std::vector<ViewRow> rows_;  // storage reused from one read to the next
+};
+
+}  // namespace platform::data
