@@ -18,6 +18,7 @@
 #include "partners/partnerlist.h"
 #include "products/generalcalc.h"
 #include "products/groupsuppliers.h"
+#include "products/labels.h"
 #include "products/productform.h"
 #include "products/productreportfields.h"
 #include "shell/programsettings.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     delivery::installNoteHeaderForm();
     // The catalogue's reports that the product lists call by name.
     products::installCatalogueReports();
+    // Shelf labels: the product lists' and the marker lists' buttons.
+    products::installLabelProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -24,8 +24,10 @@ Qt::Alignment textAlignment(int halign)
 
 }  // namespace
 
-PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& place)
+PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& placeGiven, double module,
+                        Qt::Alignment alignment)
 {
+    QRectF place = placeGiven;
     PageBarcode code;
     code.place = place;
     code.type = type;
@@ -48,6 +50,19 @@ PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& pla
         return code;
     }
 
+    // The narrowest bar is one module of the symbol, in the library's vector units.
+    double narrowest = 0;
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next) {
+        if ((r->colour <= 0 || r->colour == 7) && r->width > 0 && (narrowest == 0 || r->width < narrowest))
+            narrowest = r->width;
+    }
+    if (module > 0 && narrowest > 0 && vector->width / narrowest * module < place.width()) {
+        const double width = vector->width / narrowest * module;
+        const double spare = place.width() - width;
+        const double left = alignment & Qt::AlignHCenter ? spare / 2 : (alignment & Qt::AlignRight ? spare : 0);
+        place = QRectF(place.left() + left, place.top(), width, place.height());
+        code.place = place;
+    }
     // The symbol is stretched into the place; the digits keep their proportions.
     const double sx = place.width() / vector->width;
     const double sy = place.height() / vector->height;

@@ -80,6 +80,7 @@ struct ReportItem {
     double pen = 0.2;                // Line, Box: width in mm
     bool filled = false;             // Box: filled black
     BarcodeType barcode = BarcodeType::Code39;
+    double module = 0;               // Barcode: the narrowest bar at most so wide (mm); 0: stretched over the place
     TotalKind total = TotalKind::Sum;
     TotalReset reset = TotalReset::ByPlace;
     QStringList tally;               // Total: detail bands that feed it; empty: every detail band
@@ -95,6 +96,7 @@ struct ReportItem {
     ReportItem&& resetOn(TotalReset r) && { reset = r; return std::move(*this); }
     ReportItem&& tallying(QStringList detailBands) && { tally = std::move(detailBands); return std::move(*this); }
     ReportItem&& when(std::function<bool()> shown) && { shownWhen = std::move(shown); return std::move(*this); }
+    ReportItem&& withModule(double mm) && { module = mm; return std::move(*this); }
 };
 
 // A constant text.
@@ -119,7 +121,8 @@ ReportItem box(double x, double y, double width, double height);
 ReportItem image(double x, double y, double width, double height, QString file);
 ReportItem image(double x, double y, double width, double height, ItemValue file);
 // A bar code with its digits below, drawn by the bar-code library; data the
-// symbology refuses prints nothing.
+// symbology refuses prints nothing. It fills its place unless withModule() limits the
+// width of its bars (then aligned in the place as the item says).
 ReportItem barcode(double x, double y, double width, double height, BarcodeType type, ItemValue data);
 
 struct Band {

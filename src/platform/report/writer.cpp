@@ -246,7 +246,8 @@ struct ReportWriter::Impl {
             }
             case ItemKind::Barcode:
                 page.barcodes.push_back(
-                    makeBarcode(item.barcode, plainText(item.value ? item.value() : data::Value()).trimmed(), where));
+                    makeBarcode(item.barcode, plainText(item.value ? item.value() : data::Value()).trimmed(), where,
+                                item.module, item.alignment));
                 break;
             }
         }

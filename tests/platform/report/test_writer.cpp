@@ -313,3 +313,52 @@ TEST(ReportWriter, BarcodesAreBarsWithinTheirPlace)
             EXPECT_TRUE(code.place.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar)) << c.data.toStdString();
     }
 }
+
+TEST(ReportWriter, ABarcodeWithAModuleWidthKeepsItsProportionsWithinItsPlace)
+{
+    const struct {
+        QString data;
+        Qt::Alignment alignment;
+        double module;
+        double left;   // mm from the place's left edge, -1: any
+        bool narrower;
+    } cases[] = {
+        {"12", Qt::AlignLeft, 0.3, 0, true},
+        {"12", Qt::AlignRight, 0.3, -1, true},
+        {"12", Qt::AlignHCenter, 0.3, -1, true},
+        {"ART-0042-LONG-CODE", Qt::AlignHCenter, 0.3, 0, false},  // too wide: stretched into the place
+        {"12", Qt::AlignLeft, 0, 0, false},                        // no module width: fills the place
+    };
+    for (const auto& c : cases) {
+        ReportLayout l;
+        l.page.margins = QMarginsF(0, 0, 0, 0);
+        l.details = {band("V", 30, {barcode(20, 5, 50, 20, BarcodeType::Code39, [&c] { return c.data; })
+                                        .withModule(c.module)
+                                        .aligned(c.alignment)})};
+        ReportWriter writer(l);
+        writer.print(u"V");
+        writer.finish();
+        const PageBarcode& code = writer.pages().page(1).barcodes.at(0);
+        const QRectF place(20, 5, 50, 20);
+        SCOPED_TRACE(c.data.toStdString());
+        EXPECT_TRUE(place.adjusted(-0.01, -0.01, 0.01, 0.01).contains(code.place));
+        EXPECT_EQ(code.place.width() < 50 - 0.01, c.narrower);
+        if (c.left >= 0) {
+            EXPECT_NEAR(code.place.left() - place.left(), c.left, 0.01);
+        }
+        if (c.narrower && c.alignment == Qt::AlignRight) {
+            EXPECT_NEAR(code.place.right(), place.right(), 0.01);
+        }
+        if (c.narrower && c.alignment == Qt::AlignHCenter) {
+            EXPECT_NEAR(code.place.center().x(), place.center().x(), 0.01);
+        }
+        double narrowest = 50;
+        for (const QRectF& bar : code.bars) {
+            EXPECT_TRUE(code.place.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar));
+            narrowest = std::min(narrowest, bar.width());
+        }
+        if (c.narrower) {
+            EXPECT_NEAR(narrowest, c.module, 0.01);
+        }
+    }
+}
