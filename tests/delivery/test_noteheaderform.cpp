@@ -291,6 +291,31 @@ TEST_F(NoteHeaderFormTest, ANewNoteTakesTheListsIdentityAndTheLayersNextNumbers)
               QStringList{QStringLiteral("3:100:%1").arg(kToday)});
 }
 
+// Two lists open at once, each in its own context: each new note takes its own list's
+// identity, whatever the other list chose later.
+TEST_F(NoteHeaderFormTest, TwoListsInTwoContextsEachGiveTheirNotesTheirOwnIdentity)
+{
+    WindowContext other(env_, QStringLiteral("other"));
+    shell::DocumentContext{QStringLiteral("M"), QStringLiteral("I"), 37, QStringLiteral("-"), 2}.copyInto(other.values);
+    open(Request::Insert);
+    Response otherAnswer = Response::None;
+    UpdateDOKUMENTDobavnica(other, Request::Insert, [&](Response r) { otherAnswer = r; });
+    FormController* second = FormController::topmost(other);
+    ASSERT_TRUE(second);
+    second->setValue(second->fieldIndex(u"DOK:PARTNER"), std::int64_t{kPlain});
+    ASSERT_TRUE(second->accept(second->fieldIndex(u"DOK:PARTNER")));
+    second->setValue(second->fieldIndex(u"DOK:DATUMDOKUMENTA"), std::int64_t{kToday});
+    chooseCustomer(kContract);
+    set("DOK:DATUMDOKUMENTA", std::int64_t{kToday});
+    form().ok();
+    second->ok();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(otherAnswer, Response::Completed);
+    EXPECT_EQ(sql("SELECT vrstaprodaje || ':' || enota || ':' || vrstaprometa || ':' || stevilkadokumenta || ':' || "
+                  "partner FROM dokument ORDER BY id"),
+              (QStringList{QStringLiteral("V:1:31:1:200"), QStringLiteral("M:2:37:1:100")}));
+}
+
 TEST_F(NoteHeaderFormTest, ACancelledNewNoteLeavesNothing)
 {
     addNote(1, kToday - 2);
@@ -306,6 +331,22 @@ TEST_F(NoteHeaderFormTest, ACancelledNewNoteLeavesNothing)
     open(Request::Insert);
     EXPECT_EQ(file(u"DOKUMENT").record().integer(u"STEVILKADOKUMENTA"), 2);
     form().cancel();
+    // A list that reserved the new record itself, as the list engine primes: one
+    // record, numbered once, and none after the cancel.
+    auto& dok = file(u"DOKUMENT");
+    ASSERT_EQ(dok.open(), Status::Ok);
+    dok.record().clear();
+    dok.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    dok.record().setInteger(u"ENOTA", 1);
+    dok.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    dok.record().setInteger(u"VRSTAPROMETA", 31);
+    ASSERT_EQ(dok.prime(platform::data::Priming::KeepBuffer), Status::Ok);
+    open(Request::Insert);
+    EXPECT_EQ(dok.record().integer(u"STEVILKADOKUMENTA"), 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument"), QStringList{QStringLiteral("2")});
+    form().cancel();
+    EXPECT_EQ(sql("SELECT stevilkadokumenta FROM dokument"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(dok.close(), Status::Ok);
 }
 
 // The date rules on insert and on change: accepting the date field, then "V redu".
