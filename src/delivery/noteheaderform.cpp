@@ -316,7 +316,8 @@ bool dateAccepted(FormController& form)
 
 // --- opening -----------------------------------------------------------------------
 
-// The unit, kind, names and flags shown for the note in the buffer (steps 4, 9 to 11).
+// The unit, kind, names and flags shown for the note in the buffer, and what the
+// note held when the form opened.
 void showNote(FormController& form)
 {
     Record& n = note(form);
@@ -715,7 +716,7 @@ void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuati
         closeAnd(answer)(Response::Cancelled);
         return;
     }
-    // Step 2: an invoiced note only opens for viewing.
+    // An invoiced note only opens for viewing.
     if (request != Request::View && dok.record().integer(u"PRENOSNARACUN") == 1) {
         platform::showMessage(QStringLiteral("OPOZORILO"),
                               QStringLiteral("Dobavnice, ki je že fakturirana, ni mogoče spreminjati ali brisati."),
@@ -723,7 +724,7 @@ void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuati
         closeAnd(answer)(Response::Cancelled);
         return;
     }
-    // Step 7, before a delete as well: a note in the closed period of its warehouse.
+    // A note in the closed period of its warehouse, tested before a delete as well.
     const platform::DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
     const std::uint16_t kalo = shell::globals().KALOSIFRA;
     const bool shrinkage = kalo != 0 && dok.record().integer(u"VRSTAPROMETA") == kalo;

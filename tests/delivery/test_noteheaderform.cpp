@@ -381,6 +381,7 @@ TEST_F(NoteHeaderFormTest, DateRulesAgainstClosedToDateMonthlyClosingAndToday)
         {37, 1, kMonthly, {pozor, pozor}, true, {pozor, pozor}, true},
         {31, 1, kToday + 1, {future}, false, {}, true},            // warned, not blocked
     };
+    std::int32_t next = 100;  // the changed notes' numbers
     for (const Request request : {Request::Insert, Request::Change}) {
         for (const auto& c : cases) {
             const std::string where = (request == Request::Insert ? "insert " : "change ") + std::to_string(c.kind) +
@@ -388,7 +389,6 @@ TEST_F(NoteHeaderFormTest, DateRulesAgainstClosedToDateMonthlyClosingAndToday)
             list(c.kind, c.unit);
             std::int32_t number = 0;
             if (request == Request::Change) {
-                static std::int32_t next = 100;
                 number = ++next;
                 addNote(number, kToday - 1, kPlain, c.kind, c.unit);
             }
