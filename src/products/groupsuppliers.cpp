@@ -1,4 +1,5 @@
 #include "products/groupsuppliers.h"
+#include "products/productlist.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -357,6 +358,7 @@ void installEntryProcedures()
 {
     shell::installEntryProcedure(u"IzbiraSFgrupeDobav", &startIzbiraSFgrupeDobav);
     partners::installPartnerGroupsProcedure(&startIzbiraSFgrupeDobav);
+    installProductList();
 }
 
 }  // namespace products

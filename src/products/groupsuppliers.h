@@ -102,7 +102,8 @@ private:
 // The window procedure: the widget of its MDI child (nullptr when it cannot open).
 QWidget* startIzbiraSFgrupeDobav(platform::ui::WindowContext& context);
 
-// Installs the window for the menu, the toolbar and the partner form.
+// Installs the window for the menu, the toolbar and the partner form, and the product
+// list (productlist.h) for the menu, the toolbar and its callers.
 void installEntryProcedures();
 
 }  // namespace products

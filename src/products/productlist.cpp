@@ -1,0 +1,538 @@
+#include "products/productlist.h"
+
+#include <map>
+#include <utility>
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "partners/partnerlist.h"
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace products {
+namespace {
+
+using platform::Decimal;
+using platform::data::ConditionOp;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+using namespace platform::ui;
+namespace call = productlistcall;
+
+// The open lists of the program and their states (GUI thread only).
+std::map<const ListController*, ProductList*>& openLists()
+{
+    static std::map<const ListController*, ProductList*> lists;
+    return lists;
+}
+
+Decimal stockOf(const ListRow& row)
+{
+    const Value v = row.value(u"ZALOGA:ZALOGA");
+    const auto* d = std::get_if<Decimal>(&v);
+    return d ? *d : Decimal();
+}
+
+// Below zero light orange, above zero light green, zero (or no stock record) the list's own.
+CellColours stockColours(const ListRow& row)
+{
+    const Decimal stock = stockOf(row);
+    if (stock < Decimal())
+        return {{}, QColor(255, 190, 125)};
+    if (stock > Decimal())
+        return {{}, QColor(226, 241, 194)};
+    return {};
+}
+
+ListColumn coloured(ListColumn c)
+{
+    c.rowColours = &stockColours;
+    return c;
+}
+
+void callForm(WindowContext& context, Request request, Continuation done)
+{
+    if (const WindowProcedure* form = shell::windowProcedure(call::Form))
+        return (*form)(context, request, std::move(done));
+    if (done)
+        done(Response::Cancelled);
+}
+
+ListExtraButton button(const char* caption, QStringView procedure, void (ProductList::*action)(), int key = 0,
+                       const char* tip = nullptr, bool needsRow = true)
+{
+    ListExtraButton b;
+    b.caption = QString::fromUtf8(caption);
+    b.enabled = [procedure, needsRow](const ListController& list) {
+        return ProductList::callable(procedure) && (!needsRow || list.highlighted() >= 0);
+    };
+    b.action = [action](ListController& list) {
+        if (ProductList* state = ProductList::of(list))
+            (state->*action)();
+    };
+    b.key = key;
+    if (tip)
+        b.tip = QString::fromUtf8(tip);
+    return b;
+}
+
+// The widgets under the table: the search entry, the stock choice and, in the supplier
+// mode, the supplier button with the supplier's name.
+class ProductListPanel : public QWidget {
+public:
+    explicit ProductListPanel(ListController& list) : state_(list)
+    {
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* prompt = new QLabel(QStringLiteral("Is&kanje:"), this);
+        search_ = new QLineEdit(this);
+        search_->setMaxLength(50);
+        prompt->setBuddy(search_);
+        auto* clear = new QToolButton(this);
+        clear->setText(QStringLiteral("X"));
+        clear->setToolTip(QStringLiteral("Clear Locator"));
+        warning_ = new QLabel(this);
+        warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+        auto* searchRow = new QHBoxLayout;
+        searchRow->addWidget(prompt);
+        searchRow->addWidget(search_, 1);
+        searchRow->addWidget(clear);
+        searchRow->addWidget(warning_);
+        grid->addLayout(searchRow, 0, 0, 1, 2);
+
+        auto* choices = new QHBoxLayout;
+        group_ = new QButtonGroup(this);
+        const std::pair<const char*, StockChoice> radios[] = {{" VSI ", StockChoice::All},
+                                                              {"  ZALOGA", StockChoice::WithStock},
+                                                              {"  BREZ", StockChoice::Without},
+                                                              {" NEG. ZALOGA", StockChoice::Negative}};
+        for (const auto& [caption, choice] : radios) {
+            auto* radio = new QRadioButton(QString::fromUtf8(caption), this);
+            radio->setToolTip(QStringLiteral("3 - vsi izdelki   2 - z zalogo   1 - brez zaloge  4 - negativna zaloga"));
+            group_->addButton(radio, int(choice));
+            choices->addWidget(radio);
+        }
+        choices->addStretch(1);
+        supplierButton_ = new QPushButton(QStringLiteral("   ZA DOBAVITELJA   [F12]"), this);
+        supplierName_ = new QLineEdit(this);
+        supplierName_->setReadOnly(true);
+        supplierName_->setMaxLength(40);
+        choices->addWidget(supplierButton_);
+        choices->addWidget(supplierName_, 1);
+        grid->addLayout(choices, 1, 0, 1, 2);
+        supplierButton_->setVisible(state_.supplierMode());
+        supplierName_->setVisible(state_.supplierMode());
+
+        connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+            state_.setStockChoice(static_cast<StockChoice>(id));
+        });
+        connect(search_, &QLineEdit::editingFinished, this, [this] {
+            if (searching_ || !search_->isModified())
+                return;
+            searching_ = true;
+            search_->setModified(false);
+            search_->setText(state_.search(search_->text()));
+            searching_ = false;
+            sync();
+        });
+        connect(clear, &QToolButton::clicked, this, [this] {
+            search_->clear();
+            state_.search(QString());
+            sync();
+        });
+        connect(supplierButton_, &QPushButton::clicked, this, [this] { chooseSupplier(); });
+        auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this, [this] {
+            if (state_.supplierMode())
+                chooseSupplier();
+        });
+        f12->setContext(Qt::WindowShortcut);
+        state_.changed = [this] { sync(); };
+        sync();
+    }
+
+    void sync()
+    {
+        if (QAbstractButton* b = group_->button(int(state_.stockChoice())))
+            b->setChecked(true);
+        warning_->setText(state_.warning());
+        warning_->setVisible(!state_.warning().isEmpty());
+        supplierName_->setText(state_.supplierName());
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // The entry above is the list's search: the list's own query line stays hidden.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* view = qobject_cast<ListView*>(w)) {
+                if (view->queryBox())
+                    view->queryBox()->hide();
+                break;
+            }
+    }
+
+private:
+    void chooseSupplier()
+    {
+        QPointer<ProductListPanel> self(this);
+        state_.chooseSupplier([self] {
+            if (self) {
+                self->sync();
+                self->search_->setFocus();
+            }
+        });
+    }
+
+    ProductList state_;
+    QLineEdit* search_ = nullptr;
+    QLabel* warning_ = nullptr;
+    QButtonGroup* group_ = nullptr;
+    QPushButton* supplierButton_ = nullptr;
+    QLineEdit* supplierName_ = nullptr;
+    bool searching_ = false;
+};
+
+// The supplier's name by its partner code (empty when there is none).
+QString partnerName(WindowContext& context, std::uint32_t code)
+{
+    FileAccess* partners = context.data().file(u"SFPARTN");
+    if (!partners)
+        return {};
+    const auto found = shell::readAside(*partners, u"SFPARTN:SIFRAKLJUC",
+                                        [code](Record& r) { r.setInteger(u"SIFRA", code); });
+    return found ? platform::clipped(found->text(u"NAZIV")) : QString();
+}
+
+}  // namespace
+
+std::uint32_t labelCount(const Decimal& stock)
+{
+    if (stock <= Decimal())
+        return 0;
+    bool fits = false;
+    const long long whole = stock.truncated(0).toScaledInt64(0, &fits);
+    return !fits || whole > 0xffffffffLL ? 0xffffffffu : static_cast<std::uint32_t>(whole);
+}
+
+const ListDeclaration& browseARTIKLIList()
+{
+    static const ListDeclaration list = [] {
+        ListDeclaration d;
+        d.procedure = kBrowseARTIKLI.toString();
+        d.title = QStringLiteral(" ŠIFRANT IZDELKOV");
+        d.file = QStringLiteral("ARTIKLI");
+        d.join = ListJoin{QStringLiteral("ZALOGA"), QStringLiteral("ZALOGA:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:EAN")}};
+        d.lookups = {
+            {QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:MERSKAENOTA")}},
+            {QStringLiteral("SFDDV"), QStringLiteral("SFDDV:SIFRADDVKLJUC"), {QStringLiteral("ARTIKLI:DAVEK")}},
+            {QStringLiteral("SFGRUPE"), QStringLiteral("SFGRUPE:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:SKUPINA")}},
+            {QStringLiteral("SFPODGRU"), QStringLiteral("SFPODGRU:SKUPINAKLJUC"),
+             {QStringLiteral("ARTIKLI:SKUPINA"), QStringLiteral("ARTIKLI:PODSKUPINA")}},
+        };
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        d.columns = {
+            coloured(column("NAZIV", "ARTIKLI:NAZIV", "@s60", 60).sortedBy("ARTIKLI:NAZIVKLJUC")),
+            coloured(column("KODA", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC")),
+            coloured(column("ZALOGA", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(right, right)),
+            coloured(column("EM", "SFEM:NAZIVEM", "@s20", 20)),
+            coloured(column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right)),
+            coloured(column("brez DDV", "ARTIKLI:CENABREZDDV", "@n14`4B", 14).aligned(right, right)),
+            coloured(column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 8).aligned(right, right)),
+            coloured(column("z DDV", "ARTIKLI:CENAZDDV", "@n14`4B", 14).aligned(right, right).sortedBy("ARTIKLI:CENAKLJUC")),
+            coloured(column("NA DROBNO", "ARTIKLI:MPCENA", "@n14`4B", 14).aligned(right, right)),
+            coloured(column("", "ARTIKLI:SKUPINA", "@n4B", 4).aligned(right, right).sortedBy("ARTIKLI:SKUPINANAZIVKLJUC")),
+            coloured(column("SKUPINA", "SFGRUPE:NAZIV", "@s30", 30)),
+            coloured(column("KATALOG.OZN.", "ARTIKLI:KATALOG", "@s30", 30).sortedBy("ARTIKLI:KATALOGKLJUC")),
+            coloured(column("VRED. ZALOGE", "ZALOGA:VREDNOSTZALOGE", "@n-17`4B", 17).aligned(right, right)),
+            coloured(column("brez DDV", "ARTIKLI:MPCENABREZDDV", "@n14`4B", 14).aligned(right, right)),
+            coloured(column("Vrsta", "ARTIKLI:VRSTAIZDELKA", "@s1", 1).sortedBy("ARTIKLI:BLAGOSTORITEVKLJUC")),
+            coloured(column("Vnos SN", "ARTIKLI:SNVNOS", "@s1", 1)),
+            coloured(column("Družina", "ARTIKLI:DRUZINA", "@s20", 20).sortedBy("ARTIKLI:DRUZINAKLJUC")),
+            coloured(column("Šifra EM", "ARTIKLI:MERSKAENOTA", "@n3B", 3).aligned(right, right)),
+            coloured(column("Šifra DDV", "ARTIKLI:DAVEK", "@n2B", 2).aligned(right, right)),
+            coloured(column("SKL.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right)),
+            coloured(column("Podskupina izdelkov", "ARTIKLI:PODSKUPINA", "@n4B", 4).aligned(right, right)),
+        };
+        d.defaultSortColumn = 1;
+        d.startsAtCallersRecord = true;
+        d.buttons.select = QStringLiteral("  &IZBERI");
+        d.buttons.insert = QStringLiteral("&DODAJ");
+        d.buttons.change = QStringLiteral("&SPREMENI");
+        d.buttons.remove = QStringLiteral("&BRIŠI");
+        d.buttons.close = QStringLiteral("  ZAPRI");
+        d.form = &callForm;
+        d.extraButtons = {
+            button("PO VSEBINI   [F8]", call::ContentSearch, &ProductList::openContentSearch, Qt::Key_F8, nullptr, false),
+            button("  &IZPISI    [F5]", call::Catalogue, &ProductList::openCatalogue, Qt::Key_F5, nullptr, false),
+            button("     CENIK", call::PriceList, &ProductList::openPriceList, 0, nullptr, false),
+            button("     NALEPKE", call::Labels, &ProductList::openLabels, 0, "Izpis nalepk izdelkov"),
+            button("   NEG. ZALOGE", call::NegativeStock, &ProductList::openNegativeStock, 0, "Izpis negativnih zalog"),
+            button("  KARTICA  IZDELKA   [F9]", call::StockCard, &ProductList::openStockCard, Qt::Key_F9,
+                   "Vpogled kartice izdelka"),
+            button(" REKONSTRUKCIJA    [F10]", call::Reconstruction, &ProductList::openReconstruction, Qt::Key_F10),
+            button("  SN. ŠTEVILKE ", call::SerialNumbers, &ProductList::openSerialNumbers, Qt::Key_F7),
+        };
+        d.panel.make = [](ListController& list) -> QWidget* { return new ProductListPanel(list); };
+        d.panel.refresh = [](QWidget* panel, ListController&) { static_cast<ProductListPanel*>(panel)->sync(); };
+        return d;
+    }();
+    return list;
+}
+
+// --- one open list ---------------------------------------------------------------------------
+
+ProductList::ProductList(ListController& list) : list_(list)
+{
+    openLists()[&list_] = this;
+    shell::Globals& g = shell::globals();
+    supplierMode_ = g.PodgrupaDobavitelj != 0;
+    WindowContext& context = list_.context();
+    closeAfterCard_ = context.values.value(call::ZapriPoKartici).toInt() == 1;
+    // A supplier the partner list stood on last restricts a new list at once.
+    supplier_ = g.SifraIzbranegaPartnerja;
+    if (supplierMode_ && g.IzbraniDobavitelj != 0) {
+        supplier_ = g.IzbraniDobavitelj;
+        restricted_ = true;
+        supplierName_ = partnerName(context, supplier_);
+        applyFilter(false);
+    }
+}
+
+ProductList::~ProductList()
+{
+    auto& lists = openLists();
+    if (auto it = lists.find(&list_); it != lists.end() && it->second == this)
+        lists.erase(it);
+}
+
+ProductList* ProductList::of(const ListController& list)
+{
+    auto& lists = openLists();
+    const auto it = lists.find(&list);
+    return it == lists.end() ? nullptr : it->second;
+}
+
+bool ProductList::callable(QStringView procedure)
+{
+    if (procedure == call::SupplierPicker)
+        return true;
+    return shell::windowProcedure(procedure) != nullptr;
+}
+
+void ProductList::applyFilter(bool withStockTerm)
+{
+    std::vector<ListCondition> conditions;
+    if (withStockTerm) {
+        switch (choice_) {
+        case StockChoice::WithStock: conditions.push_back({QStringLiteral("ZALOGA:ZALOGA"), ConditionOp::Greater, Decimal()}); break;
+        case StockChoice::Without: conditions.push_back({QStringLiteral("ZALOGA:ZALOGA"), ConditionOp::Equal, Decimal()}); break;
+        case StockChoice::Negative: conditions.push_back({QStringLiteral("ZALOGA:ZALOGA"), ConditionOp::Less, Decimal()}); break;
+        case StockChoice::All: break;
+        }
+    }
+    if (restricted_)
+        conditions.push_back({QStringLiteral("ARTIKLI:PODSKUPINA"), ConditionOp::Equal, std::int64_t{supplier_}});
+    (void)list_.setConditions(conditions);  // the fields are the list's own
+}
+
+void ProductList::setStockChoice(StockChoice choice)
+{
+    choice_ = choice;
+    if (supplierMode_) {
+        restricted_ = true;
+        if (supplierName_.isEmpty())
+            supplierName_ = partnerName(list_.context(), supplier_);
+    }
+    applyFilter(true);
+    if (changed)
+        changed();
+}
+
+void ProductList::chooseSupplier(std::function<void()> done)
+{
+    WindowContext& context = list_.context();
+    std::weak_ptr<int> alive = life_;
+    context.zahtevaOkna = Request::Select;
+    const WindowProcedure* installed = shell::windowProcedure(call::SupplierPicker);
+    const WindowProcedure picker = installed ? *installed : WindowProcedure(&partners::BrowseSFPARTN);
+    picker(context, Request::Select, [this, alive, done = std::move(done)](Response) {
+        if (alive.expired() || list_.isClosed())
+            return;
+        list_.context().odzivOkna = Response::Cancelled;
+        // The partner list leaves the partner chosen (0 and no name without a choice).
+        supplier_ = shell::globals().SifraIzbranegaPartnerja;
+        if (supplier_ == 0)
+            platform::showMessage(QStringLiteral("OPOZORILO - F12"), QStringLiteral(" Dobavitelj ni izbran !"),
+                                  platform::MessageIcon::Information);
+        restricted_ = true;
+        supplierName_ = supplier_ ? partnerName(list_.context(), supplier_) : QString();
+        // The filter follows the stock choice that the radios show, with the supplier term.
+        applyFilter(true);
+        if (changed)
+            changed();
+        if (done)
+            done();
+    });
+}
+
+QString ProductList::search(const QString& text)
+{
+    warning_.clear();
+    if (text.isEmpty()) {
+        if (changed)
+            changed();
+        return {};
+    }
+    list_.locateText(text);
+    const QString code = platform::clipped(text);
+    bool digits = code.size() == 13;
+    for (QChar c : code)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits)
+        return text;
+    FileAccess& products = list_.file();
+    const FileAccess::SavedBuffer buffer = products.saveBuffer();
+    const FileAccess::SavedPosition position = products.savePosition();
+    products.record().clear();
+    products.record().setText(u"EAN", code);
+    const bool exists = products.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet) == Status::Ok;
+    const FileAccess::SavedBuffer found = products.saveBuffer();
+    products.restoreBuffer(buffer);
+    products.restorePosition(position);
+    if (exists) {
+        list_.showRecord(found);  // highlighted where the list shows it; nothing asked
+        return text;
+    }
+    warning_ = QStringLiteral("NI izdelka!");
+    if (changed)
+        changed();
+    const int answer = platform::showMessage(QStringLiteral("NI izdelka"), QStringLiteral("Dodajanje izdelka"),
+                                             platform::MessageIcon::Exclamation,
+                                             {QStringLiteral("&Yes"), QStringLiteral("&No")}, 2);
+    warning_.clear();
+    if (answer == 1)
+        offerNew(code);
+    if (changed)
+        changed();
+    return {};
+}
+
+void ProductList::offerNew(const QString& code)
+{
+    if (!list_.isEnabled(ListAction::Insert))
+        return;
+    list_.callForm(Request::Insert, {}, [code](WindowContext& context, Request request, Continuation done) {
+        context.data().file(u"ARTIKLI")->record().setText(u"EAN", code);
+        callForm(context, request, std::move(done));
+    });
+}
+
+void ProductList::callWith(QStringView procedure, const QVariantMap& values, bool refreshAfter)
+{
+    const WindowProcedure* window = shell::windowProcedure(procedure);
+    if (!window)
+        return;
+    WindowContext& context = list_.context();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        context.values.insert(it.key(), it.value());
+    std::weak_ptr<int> alive = life_;
+    (*window)(context, Request::None, [this, alive, refreshAfter](Response) {
+        if (alive.expired() || list_.isClosed() || !refreshAfter)
+            return;
+        list_.refresh();
+    });
+}
+
+void ProductList::openLabels()
+{
+    const int row = list_.highlighted();
+    if (row < 0)
+        return;
+    const ListRow r = list_.row(row);
+    const Record& product = r.record;
+    const QString text = product.text(u"EAN").trimmed() + u' ' + platform::clipped(product.text(u"NAZIV"));
+    callWith(call::Labels, {{call::STEVEC, qulonglong{labelCount(stockOf(r))}}, {call::TEKST, text.left(255)}}, false);
+}
+
+void ProductList::openNegativeStock()
+{
+    const int row = list_.highlighted();
+    const qlonglong warehouse = row >= 0 ? list_.joinedRecord(row)->integer(u"ENOTA") : 0;
+    callWith(call::NegativeStock, {{call::Enota, warehouse}}, false);
+}
+
+void ProductList::openStockCard()
+{
+    const int row = list_.highlighted();
+    if (row < 0)
+        return;
+    const WindowProcedure* card = shell::windowProcedure(call::StockCard);
+    if (!card)
+        return;
+    WindowContext& context = list_.context();
+    context.values.insert(call::EnotaVnos, qlonglong{list_.joinedRecord(row)->integer(u"ENOTA")});
+    context.values.insert(call::ODEAN, platform::clipped(list_.rowRecord(row).text(u"EAN")));
+    std::weak_ptr<int> alive = life_;
+    (*card)(context, Request::None, [this, alive](Response) {
+        if (alive.expired() || list_.isClosed())
+            return;
+        list_.refresh();  // the card may have deleted the product
+        if (closeAfterCard_) {
+            closeAfterCard_ = false;
+            list_.context().values.remove(call::ZapriPoKartici);
+            list_.close();
+        }
+    });
+}
+
+void ProductList::openReconstruction()
+{
+    const int row = list_.highlighted();
+    if (row >= 0)
+        callWith(call::Reconstruction, {{call::ARTIKEL, platform::clipped(list_.rowRecord(row).text(u"EAN")).left(16)}}, true);
+}
+
+void ProductList::openSerialNumbers()
+{
+    if (list_.highlighted() >= 0)
+        callWith(call::SerialNumbers, {}, true);  // the product is in the ARTIKLI buffer
+}
+
+void ProductList::openCatalogue() { callWith(call::Catalogue, {}, false); }
+void ProductList::openPriceList() { callWith(call::PriceList, {}, false); }
+void ProductList::openContentSearch() { callWith(call::ContentSearch, {}, false); }
+
+// --- starting it ---------------------------------------------------------------------------
+
+void BrowseARTIKLI(WindowContext& context, Request request, Continuation done)
+{
+    openList(browseARTIKLIList(), context, request, std::move(done));
+}
+
+QWidget* startBrowseARTIKLI(WindowContext& context) { return openListChild(browseARTIKLIList(), context); }
+
+void installProductList()
+{
+    shell::installEntryProcedure(kBrowseARTIKLI, &startBrowseARTIKLI);
+    shell::installWindowProcedure(kBrowseARTIKLI, &BrowseARTIKLI);
+}
+
+}  // namespace products
