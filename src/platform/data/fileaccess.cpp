@@ -380,8 +380,10 @@ Status FileAccess::step(bool backward, Report report)
                           : goingOn                ? std::clamp(previous * kBatchGrowth, kFirstBatch, kLargestBatch)
                                                    : kFirstBatch;
         readAhead_ = 0;
-        const SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId,
-                            limit};
+        SeekRequest r{position_.key, backward, position_.fixed, position_.from, position_.values, position_.rowId,
+                      limit};
+        for (const auto& [slot, value] : position_.where)
+            r.where.emplace_back(slot, layout_->toStored(slot, value));
         batchAt_ = 0;
         if (!store().seek(table_, r, batch_)) {
             dropBatch();

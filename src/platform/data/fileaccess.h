@@ -130,6 +130,9 @@ public:
         SeekFrom from = SeekFrom::Start;
         std::vector<StoredValue> values;
         std::int64_t rowId = 0;
+        // Only the records whose slots hold these values (normalized, as the slots hold
+        // them), tested by the store: next and previous read past the others.
+        std::vector<std::pair<int, Value>> where;
     };
     SavedPosition savePosition() const { return position_; }
     // readAhead: how many records the next step reads from the store at once (a list

@@ -201,7 +201,7 @@ private:
         std::string qualified;
         std::string columns;
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
-        std::map<std::tuple<int, bool, storeformat::KeysetStep>, std::string> seeks;
+        std::map<storeformat::KeysetStatement, std::string> seeks;
     };
     struct Inspection {
         bool exists = false;
@@ -1253,11 +1253,15 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
             return true;
-        std::string& sql = t.seeks[{r.index, r.backward, k}];
+        std::string& sql = t.seeks[keysetStatement(r, k)];
         if (sql.empty())
             sql = keysetSql(t.spec, t.qualified, t.columns, r, k, [](int n) { return "$" + std::to_string(n); });
         Params p;
-        for (int i = 0; i < k.equal + k.compared; ++i)
+        for (int i = 0; i < k.equal; ++i)
+            p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
+        for (const auto& [column, value] : r.where)
+            p.add(value);
+        for (int i = k.equal; i < k.equal + k.compared; ++i)
             p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
         if (k.rowId)
             p.addInt(r.rowId);

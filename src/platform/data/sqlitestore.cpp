@@ -241,7 +241,7 @@ private:
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
         // The prepared statements of keyset steps (owned by statements_), by index,
         // direction, equal parts, range part and strictness.
-        std::map<std::tuple<int, bool, storeformat::KeysetStep>, sqlite3_stmt*> seeks;
+        std::map<storeformat::KeysetStatement, sqlite3_stmt*> seeks;
     };
     // Resets a statement and its bindings when the use ends, so no read stays open.
     struct Use {
@@ -1366,14 +1366,18 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
             return true;
-        sqlite3_stmt*& stmt = t.seeks[{r.index, r.backward, k}];
+        sqlite3_stmt*& stmt = t.seeks[keysetStatement(r, k)];
         if (!stmt)
             stmt = prepare(keysetSql(t.spec, t.qualified, t.columns, r, k, [](int) { return std::string("?"); }));
         if (!stmt)
             return false;
         Use use{stmt};
         int at = 1;
-        for (int i = 0; i < k.equal + k.compared; ++i)
+        for (int i = 0; i < k.equal; ++i)
+            bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
+        for (const auto& [column, value] : r.where)
+            bind(stmt, at++, value);
+        for (int i = k.equal; i < k.equal + k.compared; ++i)
             bindPart(stmt, at++, parts[std::size_t(i)], r.values[std::size_t(i)]);
         if (k.rowId)
             sqlite3_bind_int64(stmt, at++, r.rowId);

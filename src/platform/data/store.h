@@ -83,6 +83,9 @@ struct SeekRequest {
     std::vector<StoredValue> values; // one per index part
     std::int64_t rowId = 0;
     int limit = 1;
+    // Further conditions: only the rows whose column (into TableSpec::columns) holds the
+    // value, tested by the store (a list's filter on a column that its key does not lead by).
+    std::vector<std::pair<int, StoredValue>> where;
 };
 
 // A view over two tables of one connection: each row of a primary table with every

@@ -163,6 +163,8 @@ std::string keysetWhere(const TableSpec& spec, const std::string& alias, const S
     auto add = [&](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
     for (int i = 0; i < step.equal; ++i)
         add(expr(i) + " = " + parameter(++n));
+    for (const auto& [column, value] : r.where)
+        add(quoted(spec.columns[std::size_t(column)].name) + " = " + parameter(++n));
     if (step.compared > 0 || step.rowId) {
         const bool up = step.compared > 0 ? parts[std::size_t(step.equal)].descending == r.backward : !r.backward;
         const std::string op = std::string(up ? ">" : "<") + (step.strict ? "" : "=");
@@ -303,6 +305,14 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
         values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(text->toCaseFolded()) : c.value);
     }
     return values;
+}
+
+KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)
+{
+    KeysetStatement s{r.index, r.backward, step, {}};
+    for (const auto& [column, value] : r.where)
+        s.whereColumns.push_back(column);
+    return s;
 }
 
 bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,

@@ -75,7 +75,8 @@ struct KeysetStep {
 };
 // The step's SQL over `table` (its `columns` selected), in index order, then row ids.
 // `parameter(n)` writes the n-th parameter (from 1) in the store's dialect; the
-// parameters are the equal and compared parts' values, the row id, the limit.
+// parameters are the equal parts' values, the values of the request's further
+// conditions (`where`), the compared parts' values, the row id, the limit.
 std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
                       const SeekRequest& r, const KeysetStep& step,
                       const std::function<std::string(int)>& parameter);
@@ -112,6 +113,15 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
 // with the deeper levels whose parts run one way as one comparison, then each
 // shorter prefix in turn; every step is one index seek, whatever the size of the
 // table. `parts`: the index's (none for the order of row ids); false stops.
+// What a store keeps one prepared keyset statement for.
+struct KeysetStatement {
+    int index = -1;
+    bool backward = false;
+    KeysetStep step;
+    std::vector<int> whereColumns;
+    friend auto operator<=>(const KeysetStatement&, const KeysetStatement&) = default;
+};
+KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step);
 bool keysetSteps(const SeekRequest& r, const std::vector<IndexPart>& parts,
                  const std::function<bool(const KeysetStep&)>& step);
 

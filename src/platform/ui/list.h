@@ -213,6 +213,11 @@ struct ListDeclaration {
     QString file;       // data-file label
     std::vector<ListSortOrder> sortOrders;  // one per tab; none means one without a key
     RecordTest filter;                      // records shown; empty: all
+    // Conditions that the store tests (field by full name, value): only the records
+    // that hold every value are read at all, so that a filter that passes few records
+    // costs no more than the rows shown. Read again on every read of rows; a list whose
+    // conditions changed is read again by its owner (home, end).
+    std::function<std::vector<std::pair<QString, data::Value>>()> storeFilter;
     std::vector<ListColumn> columns;
     // 0: the sort order's own order until a heading is clicked; n: sorted by column n's
     // key (ascending) unless the stored layout says otherwise.
@@ -256,6 +261,7 @@ struct ListDeclaration {
     // the lookups as of the list's file.
     std::optional<ListJoin> join;
     std::vector<ListLookup> lookups;
+    QString markAllCaption = QStringLiteral("Izberi vse");  // the marker list's check box
 };
 
 }  // namespace platform::ui

@@ -388,6 +388,15 @@ ListController::RowTest ListController::rowTest() const
     t.range = rangeFields();
     t.range.erase(t.range.begin(), t.range.begin() + std::min<std::ptrdiff_t>(t.key.fixed, std::ssize(t.range)));
     t.querySlot = querySlot();
+    t.where = t.range;
+    if (decl_.storeFilter) {
+        const data::Record& record = file_->record();
+        for (const auto& [field, value] : decl_.storeFilter()) {
+            const int slot = record.slotOf(field);
+            if (slot >= 0)
+                t.where.emplace_back(slot, record.layout().normalized(slot, value));
+        }
+    }
     return t;
 }
 
@@ -401,7 +410,7 @@ ListRow ListController::rowOf(const PageRow& row) const
 bool ListController::accepts(const ListRow& row, const RowTest& test) const
 {
     const data::Record& record = row.record;
-    for (const auto& [slot, value] : test.range)
+    for (const auto& [slot, value] : test.where)
         if (!(record.at(slot) == value))
             return false;
     if (decl_.filter && !decl_.filter(record))
@@ -450,7 +459,9 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
         return out;
     const bool storeForward = forward == ascending_;
     const RowTest test = rowTest();
-    file_->restorePosition(from.primary, count);
+    FileAccess::SavedPosition position = from.primary;
+    position.where = test.where;
+    file_->restorePosition(position, count);
     while (int(out.size()) < count) {
         const data::Status s = storeForward ? file_->next() : file_->previous();
         if (s != data::Status::Ok)

@@ -229,6 +229,9 @@ private:
         ActiveKey key;
         std::vector<std::pair<int, data::Value>> range;
         int querySlot = -1;
+        // What the store tests: the range's components that the key does not hold and
+        // the declaration's store filter, by slot.
+        std::vector<std::pair<int, data::Value>> where;
     };
     RowTest rowTest() const;
     bool accepts(const ListRow& row, const RowTest& test) const;

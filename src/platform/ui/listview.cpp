@@ -313,7 +313,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         row->addWidget(b);
     }
     if (decl.marker) {
-        markAll_ = new QCheckBox(QStringLiteral("Izberi vse"), this);
+        markAll_ = new QCheckBox(decl.markAllCaption, this);
         markAll_->setToolTip(QStringLiteral("Select all (Ctrl-A)"));
         connect(markAll_, &QCheckBox::toggled, this, [this](bool all) {
             if (!syncing_)

@@ -207,6 +207,35 @@ TEST_F(ListControllerTest, FilterAndQueryLeaveOutRowsWhilePaging)
     EXPECT_EQ(current(*list), QStringLiteral("N0002"));
 }
 
+TEST_F(ListControllerTest, StoreFilterLeavesOutRowsAndFollowsItsValuesAtTheNextRead)
+{
+    addNumbered(30);
+    int group = 2;
+    decl_.storeFilter = [&group] {
+        return std::vector<std::pair<QString, data::Value>>{{QStringLiteral("NAM:GRP"), std::int64_t{group}}};
+    };
+    auto list = openList();
+    EXPECT_EQ(page(*list), (Names{"N0002", "N0005", "N0008", "N0011", "N0014"}));
+    list->pageDown();
+    EXPECT_EQ(page(*list), (Names{"N0017", "N0020", "N0023", "N0026", "N0029"}));
+    list->pageUp();
+    EXPECT_EQ(page(*list), (Names{"N0002", "N0005", "N0008", "N0011", "N0014"}));
+    list->end();
+    EXPECT_EQ(current(*list), QStringLiteral("N0029"));
+    // With the store's filter and the list's own test together.
+    decl_.filter = [](const data::Record& r) { return r.integer(u"CODE") > 10; };
+    group = 3;
+    list->home();
+    EXPECT_EQ(page(*list), (Names{"N0012", "N0015", "N0018", "N0021", "N0024"}));
+    list->sortByColumn(0);  // another key: the filter holds
+    list->end();
+    EXPECT_EQ(page(*list), (Names{"N0018", "N0021", "N0024", "N0027", "N0030"}));
+    decl_.filter = {};
+    group = 9;
+    list->home();
+    EXPECT_TRUE(list->isEmpty());
+}
+
 TEST_F(ListControllerTest, ClickSortUsesTheColumnsKeyAndReversesOnASecondClick)
 {
     add({{3, QStringLiteral("Ana"), 1}, {1, QStringLiteral("Cene"), 1}, {2, QStringLiteral("Bor"), 1}});
