@@ -12,6 +12,7 @@
 #include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
 #include "delivery/noteheaderform.h"
+#include "delivery/notelist.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     products::installCatalogueReports();
     // Shelf labels: the product lists' and the marker lists' buttons.
     products::installLabelProcedures();
+    // Delivery notes: the selection window (menu, the toolbar's "...") and the toolbar's list.
+    delivery::installEntryProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

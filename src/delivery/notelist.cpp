@@ -1,0 +1,768 @@
+#include "delivery/notelist.h"
+
+#include <map>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "codelists/warehouses.h"
+#include "delivery/noteselection.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace delivery {
+
+using namespace platform::ui;
+using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const QColor kTransferredBackground(228, 250, 232);
+
+const QStringList kNoteFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("SFSTRM"),
+                                QStringLiteral("RACDOB"),  QStringLiteral("ARTIKLI"),  QStringLiteral("SFEM"),
+                                QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")};
+
+// The lists' widths are in the old window units; the engine counts characters.
+int characters(int units) { return std::max(1, (units + 3) / 4); }
+
+bool transferred(const Record& note) { return note.integer(u"PRENOSNARACUN") == 1; }
+
+const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
+
+// A button of the list that hands over to another window by name, disabled until that
+// window is installed. The window runs in the list's context on the highlighted row;
+// the list is read again when it closes.
+ListExtraButton handOver(QString caption, QString procedure, QString tip = {}, int key = 0)
+{
+    ListExtraButton b;
+    b.caption = std::move(caption);
+    b.tip = std::move(tip);
+    b.key = key;
+    b.enabled = [procedure](const ListController& list) { return list.highlighted() >= 0 && installed(procedure); };
+    b.action = [procedure](ListController& list) {
+        const WindowProcedure* call = installed(procedure);
+        if (!call || list.highlighted() < 0)
+            return;
+        std::weak_ptr<int> alive = list.lifetime();
+        (*call)(list.context(), Request::None, [&list, alive](Response) {
+            if (!alive.expired() && !list.isClosed())
+                list.refresh();
+        });
+    };
+    return b;
+}
+
+// An action that comes with a later part of the program: shown, never enabled.
+ListExtraButton notYet(QString caption, QString tip = {})
+{
+    ListExtraButton b;
+    b.caption = std::move(caption);
+    b.tip = std::move(tip);
+    b.enabled = [](const ListController&) { return false; };
+    b.action = [](ListController&) {};
+    return b;
+}
+
+}  // namespace
+
+QString noteListWarehouseType(const QString& tip)
+{
+    if (tip == u"M")
+        return QStringLiteral("MALOPRODAJA");
+    if (tip == u"V")
+        return QStringLiteral("VELEPRODAJA");
+    if (tip == u"R")
+        return QStringLiteral("REPRO MATERIAL");
+    if (tip == u"K")
+        return QStringLiteral("KONSIGNACIJA");
+    return {};
+}
+
+// The last record read of each related file, by the key values it was read with: the
+// cells of one row ask for the same record several times (the partner of "Kupec", "DDV"
+// and "e-R"), the rows of a page often for the same partner.
+struct NoteList::Related {
+    struct Last {
+        std::vector<Value> key;
+        std::optional<Record> record;
+        bool valid = false;
+    };
+    std::map<QString, Last> last;
+
+    std::optional<Record> read(DataContext& data, const QString& file, const QString& keyName,
+                               const std::vector<std::pair<QString, Value>>& key)
+    {
+        std::vector<Value> values;
+        for (const auto& [field, value] : key)
+            values.push_back(value);
+        Last& l = last[keyName];
+        if (l.valid && l.key == values)
+            return l.record;
+        FileAccess* f = data.file(file);
+        l.record = f ? shell::readAside(*f, keyName,
+                                        [&key](Record& r) {
+                                            for (const auto& [field, value] : key)
+                                                r.set(field, value);
+                                        })
+                     : std::nullopt;
+        l.key = std::move(values);
+        l.valid = true;
+        return l.record;
+    }
+    void forget() { last.clear(); }
+};
+
+NoteList::NoteList(WindowContext& context, NoteListKind kind)
+    : ctx_(context), kind_(kind), related_(std::make_unique<Related>())
+{
+}
+
+NoteList::~NoteList() { close(); }
+
+// --- related records of a row ------------------------------------------------------------
+
+std::optional<Record> NoteList::partnerOf(const Record& note) const
+{
+    return related_->read(ctx_.data(), QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                          {{QStringLiteral("SIFRA"), note.value(u"PARTNER")}});
+}
+
+std::optional<Record> NoteList::linkOf(const Record& note) const
+{
+    const NoteId id = NoteId::of(note);
+    return related_->read(ctx_.data(), QStringLiteral("RACDOB"), QStringLiteral("RACDOB:ENOTASTEVILKAIZDAJAKLJUC"),
+                          {{QStringLiteral("VRSTAPRODAJE"), id.vrstaProdaje},
+                           {QStringLiteral("ENOTA"), std::int64_t{id.enota}},
+                           {QStringLiteral("OZNAKADOKUMENTA"), id.oznakaDokumenta},
+                           {QStringLiteral("VRSTAPROMETA"), std::int64_t{id.vrstaPrometa}},
+                           {QStringLiteral("STEVILKADOKUMENTA"), std::int64_t{id.stevilkaDokumenta}}});
+}
+
+std::optional<Record> NoteList::representativeOf(const Record& note) const
+{
+    return related_->read(ctx_.data(), QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                          {{QStringLiteral("SIFRA"), note.value(u"REFERENT")}});
+}
+
+std::optional<Record> NoteList::productOf(const Record& line) const
+{
+    return related_->read(ctx_.data(), QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                          {{QStringLiteral("EAN"), line.value(u"EAN")}});
+}
+
+std::optional<Record> NoteList::unitOf(const Record& line) const
+{
+    const auto product = productOf(line);
+    if (!product)
+        return std::nullopt;
+    return related_->read(ctx_.data(), QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
+                          {{QStringLiteral("SIFRAEM"), product->value(u"MERSKAENOTA")}});
+}
+
+// --- the declarations -----------------------------------------------------------------------
+
+ListColumn NoteList::noteColumn(const char* heading, const char* field, const char* picture, int width) const
+{
+    ListColumn c = column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
+                          QString::fromUtf8(picture), characters(width));
+    c.colours = [](const Record& note) {
+        return transferred(note) ? CellColours{{}, kTransferredBackground} : CellColours{};
+    };
+    return c;
+}
+
+std::vector<std::pair<QString, Value>> NoteList::storeFilter() const
+{
+    if (oneNote_)
+        return {{QStringLiteral("DOK:STEVILKADOKUMENTA"), std::int64_t{*oneNote_}}};
+    switch (choiceValue_) {
+    case 2: return {{QStringLiteral("DOK:PRENOSNARACUN"), std::int64_t{1}}};
+    case 3: return {{QStringLiteral("DOK:PRENOSNARACUN"), std::int64_t{0}}};
+    default: return {};
+    }
+}
+
+void NoteList::declare()
+{
+    const bool selection = kind_ == NoteListKind::Selection;
+    ListDeclaration& d = noteDecl_;
+    d.procedure = selection ? notelist::kSelectionProcedure : notelist::kToolbarProcedure;
+    d.title = notelist::kTitle;
+    d.file = QStringLiteral("DOKUMENT");
+    const NoteContext c = context_;
+    d.sortOrders = {{.key = QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .range = {[c] { return Value{c.vrstaProdaje}; }, [c] { return Value{std::int64_t{c.enota}}; },
+                               [c] { return Value{c.oznakaDokumenta}; },
+                               [c] { return Value{std::int64_t{c.vrstaPrometa}}; }}}};
+    d.storeFilter = [this] { return storeFilter(); };
+
+    auto partnerText = [this](const char* field) {
+        return [this, field](DataContext&, const Record& note) -> Value {
+            const auto partner = partnerOf(note);
+            return partner ? partner->value(QString::fromUtf8(field)) : Value{};
+        };
+    };
+    auto linkValue = [this](const char* field) {
+        return [this, field](DataContext&, const Record& note) -> Value {
+            const auto link = linkOf(note);
+            return link ? link->value(QString::fromUtf8(field)) : Value{};
+        };
+    };
+    auto sorted = [selection](ListColumn c, const char* key) {
+        if (selection)
+            c.sortKey = QString::fromUtf8(key);
+        return c;
+    };
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(sorted(noteColumn("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight),
+                          "DOK:ENOTASTEVILKAKLJUC"));
+    cols.push_back(sorted(noteColumn("Datum", "DOK:DATUMDOKUMENTA", "@d06.b", 45), "DOK:DATUMKLJUC"));
+    cols.push_back(noteColumn("Kupec", nullptr, "@s40", 164).relatedBy(partnerText("NAZIV")));
+    cols.push_back(noteColumn("DDV", nullptr, "@s2", 23).relatedBy([this](DataContext&, const Record& note) {
+        const auto partner = partnerOf(note);  // Loc:Zavezanec
+        return Value{partner && partner->text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
+    }));
+    cols.push_back(noteColumn("e-R", nullptr, "@s4", selection ? 21 : 20)
+                       .relatedBy([this](DataContext&, const Record& note) {  // Loc:eRAC
+                           const auto partner = partnerOf(note);
+                           return Value{partner && partner->integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA")
+                                                                                      : QString()};
+                       }));
+    if (!selection)
+        cols.push_back(noteColumn("Stat.", "DOK:STATUS", "@s1", 18));
+    cols.push_back(noteColumn("Izdal", "DOK:IZDAL", "@s20", 70));
+    cols.push_back(noteColumn("Prevzel", "DOK:PREVZEL", "@s20", 71));
+    cols.push_back(noteColumn("Izdelal(a)", nullptr, "@s30", 126).relatedBy([this](DataContext&, const Record& note) {
+        const auto rep = representativeOf(note);
+        return rep ? rep->value(u"IME") : Value{};
+    }));
+    cols.push_back(noteColumn("Prenos", "DOK:PRENOSNARACUN", "@n1", 28));
+    if (selection)
+        cols.push_back(noteColumn("Status", "DOK:STATUS", "@s1", 29));
+    cols.push_back(noteColumn("Oznaka", "DOK:OZNAKADOKUMENTA", "@s1", 28));
+    cols.push_back(sorted(noteColumn("Partner", "DOK:PARTNER", "@N_8B", 32).aligned(Qt::AlignRight),
+                          "DOK:PARTNERKLJUC"));
+    cols.push_back(noteColumn("Status partnerja", "DOK:STATUSPARTNERJA", "@s1", 4));
+    cols.push_back(noteColumn("Šifra besedila", "DOK:SIFRABESEDILA", "@n3", 10));
+    cols.push_back(noteColumn("Prenos na račun", "DOK:PRENOSNARACUN", "@n1", 13));
+    cols.push_back(noteColumn("Vrsta prodaje", nullptr, "@s1", 4).relatedBy(linkValue("VRSTAPRODAJE")));
+    cols.push_back(noteColumn("Oznaka dokumenta", nullptr, "@s1", 4).relatedBy(linkValue("RACOZNAKADOKUMENTA")));
+    cols.push_back(noteColumn("Rac Vrsta Prometa", nullptr, "@n2", 8).relatedBy(linkValue("RACVRSTAPROMETA")));
+    cols.push_back(
+        noteColumn("Številka dokumenta", nullptr, "@n_8", 32).relatedBy(linkValue("RACSTEVILKADOKUMENTA")));
+    cols.push_back(noteColumn("Izvoz", nullptr, "@N1", 80).computedBy([](const Record& note) {
+        return Value{std::int64_t{note.text(u"STEVILKADOBAVNICE").trimmed().toInt()}};
+    }));
+
+    d.buttons.select = QString();  // these lists are never opened to pick a note
+    d.buttons.insert = QStringLiteral("&DODAJ");
+    d.buttons.change = QStringLiteral("&SPREMENI");
+    d.buttons.remove = QStringLiteral("&Briši");
+    d.buttons.close = QStringLiteral("ZAPRI");
+    d.buttons.insertAllowed = [this](const ListController&) { return headerFormInstalled(); };
+    d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.form = [this](WindowContext& context, Request request, Continuation done) {
+        const WindowProcedure* form = installed(notelist::kHeaderForm);
+        if (!form || !mayCallForm(request)) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        (*form)(context, request, [this, done = std::move(done)](Response r) {
+            totalsOf_.reset();
+            related_->forget();
+            if (done)
+                done(r);
+        });
+    };
+    d.extraButtons = {
+        {.caption = QStringLiteral(" &VPOGLED"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
+         .action = [this](ListController&) { callHeaderForm(Request::View); }},
+        handOver(QStringLiteral(" NE na račun"), QStringLiteral("Ne_Dob_Na_Racun")),
+        handOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), {}, Qt::Key_F5),
+        handOver(QStringLiteral("Kupec <->"), QStringLiteral("MenjavaKupca")),
+        handOver(QStringLiteral("  PRENOS V RAČUN"), QStringLiteral("NastavZaPrenosvRacune")),
+        handOver(QStringLiteral("  NE-PRENESENO"), QStringLiteral("VnosGeslaOdkleniDobavnico")),
+        notYet(QStringLiteral(" KOPIJA")),
+        handOver(QStringLiteral("STORNO"), QStringLiteral("NastavZaStornoDobavnice")),
+    };
+    d.panel.make = [this](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto add = [&](const QString& prompt, const QString& name, const QString& tip) {
+            auto* p = new QLabel(prompt, panel);
+            auto* v = new QLabel(panel);
+            v->setObjectName(name);
+            p->setObjectName(name + QStringLiteral("Prompt"));
+            v->setFrameShape(QFrame::Panel);
+            v->setFrameShadow(QFrame::Sunken);
+            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * 12);
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setToolTip(tip);
+            row->addWidget(p);
+            row->addWidget(v);
+        };
+        add(QStringLiteral("STRM:"), QStringLiteral("strm"), {});
+        add(QStringLiteral("Skupni popust :"), QStringLiteral("popust"), QStringLiteral("Popust v %"));
+        add(kind_ == NoteListKind::Selection ? QStringLiteral("SKUPAJ NAB.VREDNOST:")
+                                             : QStringLiteral("SKUPAJ NABAV.VREDN."),
+            QStringLiteral("nabavna"), {});
+        add(QStringLiteral("NA RAČUNU :"), QStringLiteral("racun"), QStringLiteral("Številka dokumenta - računa"));
+        row->addStretch(1);
+        for (const char* name : {"strm", "strmPrompt"})
+            panel->findChild<QLabel*>(QString::fromUtf8(name))->setVisible(showsCostCentre());
+        for (const char* name : {"popust", "popustPrompt", "racun", "racunPrompt"})
+            panel->findChild<QLabel*>(QString::fromUtf8(name))->setVisible(!ownUse());
+        return panel;
+    };
+    d.panel.refresh = [this](QWidget* panel, ListController& list) {
+        const bool any = list.highlighted() >= 0;
+        const Record* note = any ? &list.rowRecord(list.highlighted()) : nullptr;
+        auto set = [panel](const char* name, const QString& text) {
+            panel->findChild<QLabel*>(QString::fromUtf8(name))->setText(text);
+        };
+        const Picture percent = Picture::parse(QStringLiteral("@n-9`2~ %~B"));
+        const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
+        const Picture number = Picture::parse(QStringLiteral("@n_8B"));
+        set("strm", note ? QString::number(note->integer(u"STROSKOVNOMESTOSIFRA")) + QStringLiteral("  ") +
+                               costCentreName()
+                         : QString());
+        set("popust", note ? percent.format(note->decimal(u"POPUSTODSTOTEK")).trimmed() : QString());
+        set("nabavna", money.format(totals().costValue).trimmed());
+        set("racun", number.format(static_cast<long long>(invoiceNumber())).trimmed());
+    };
+    d.children = {declareLines()};
+    d.childrenBelow = true;
+}
+
+ListDeclaration NoteList::declareLines() const
+{
+    const bool selection = kind_ == NoteListKind::Selection;
+    ListDeclaration d;
+    d.procedure = noteDecl_.procedure;
+    d.file = QStringLiteral("DOKPROME");
+    d.listControl = 2;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.marker = true;
+    d.markAllCaption = QStringLiteral(" Izberi vse izdelke");
+    d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
+                                   QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
+                                   QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
+    const invoices::ListRounding rounding =
+        selection ? invoices::ListRounding::LinesTo2 : invoices::ListRounding::LinesTo4;
+    auto line = [](const char* heading, const char* field, const char* picture, int width) {
+        return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
+                      QString::fromUtf8(picture), characters(width));
+    };
+    auto* self = const_cast<NoteList*>(this);
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(line("Postav.", "DOKPROME:POSTAVKADOKUMENTA", "@n_6", 30).aligned(Qt::AlignRight));
+    cols.push_back(line("Naziv izdelka", "DOKPROME:NAZIV", "@s60", selection ? 134 : 136));
+    cols.push_back(line("Koda izdelka", "DOKPROME:EAN", "@S13B", 56));
+    cols.push_back(line("Količina", "DOKPROME:KOLICINA", "@n-11`3B", 36).aligned(Qt::AlignRight));
+    cols.push_back(line("EM", nullptr, "@s20", selection ? 22 : 26).relatedBy([self](DataContext&, const Record& r) {
+        const auto unit = self->unitOf(r);
+        return unit ? unit->value(u"NAZIVEM") : Value{};
+    }));
+    cols.push_back(line("Cena", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", 46).aligned(Qt::AlignRight));
+    if (!selection)
+        cols.push_back(line("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~B", 34).aligned(Qt::AlignRight));
+    cols.push_back(line("Cena z DDV", "DOKPROME:PRODAJNACENAZDDV", "@n-13`4", 46).aligned(Qt::AlignRight));
+    if (selection)
+        cols.push_back(line("Pop. %", "DOKPROME:POPUSTIRABATI", "@N-7`2B", 28).aligned(Qt::AlignRight));
+    cols.push_back(line("Nabav.vred.", nullptr, "@n-15`4", 46)
+                       .aligned(Qt::AlignRight)
+                       .computedBy([rounding](const Record& r) {  // Loc:ZnesekPozicijeNabVred
+                           return Value{invoices::listLineValues(invoices::AmountLine::fromRecord(r), rounding)
+                                            .costValue};
+                       }));
+    cols.push_back(line("DDV", "DOKPROME:STOPNJADDV", "@n8`2~ %~", selection ? 32 : 34).aligned(Qt::AlignRight));
+    cols.push_back(line(selection ? "DDV obr." : "DDV obr", "DOKPROME:STOPNJADDVOBR", "@n8`2~ %~", 32)
+                       .aligned(Qt::AlignRight));
+    cols.push_back(line("Številka dokumenta", "DOKPROME:STEVILKADOKUMENTA", "@n_8", 32));
+    cols.push_back(line("Vrsta prodaje", "DOKPROME:VRSTAPRODAJE", "@s1", 4));
+    cols.push_back(line("Oznaka dokumenta", "DOKPROME:OZNAKADOKUMENTA", "@s1", 4));
+    cols.push_back(line("Vrsta prometa", "DOKPROME:VRSTAPROMETA", "@n2", 8));
+    cols.push_back(line("Datum Dokumenta", "DOKPROME:DATUMDOKUMENTA", "@D06.B", 40));
+    cols.push_back(line(selection ? "Nabavna cena izdelka" : "Nabavna cena", "DOKPROME:NABAVNACENA", "@N-15`4",
+                        selection ? 60 : 48)
+                       .aligned(Qt::AlignRight));
+    cols.push_back(line(selection ? "Kataloška oznaka" : "Katal. ozn.", nullptr, "@s30", selection ? 120 : 37)
+                       .relatedBy([self](DataContext&, const Record& r) {
+                           const auto product = self->productOf(r);
+                           return product ? product->value(u"KATALOG") : Value{};
+                       }));
+
+    d.buttons.select = QString();
+    d.buttons.insert = QStringLiteral("&DODAJ");
+    d.buttons.change = QStringLiteral("&SPREMENI");
+    d.buttons.remove = QStringLiteral("&BRIŠI");
+    d.buttons.close = QString();
+    d.buttons.insertAllowed = [self](const ListController&) {
+        return self->lineFormInstalled() && self->notes().highlighted() >= 0;
+    };
+    d.buttons.changeAllowed = [self](const Record&) { return self->lineFormInstalled(); };
+    d.buttons.deleteAllowed = [self](const Record&) { return self->lineFormInstalled(); };
+    d.form = [self](WindowContext& context, Request request, Continuation done) {
+        const WindowProcedure* form = installed(notelist::kLineForm);
+        if (!form || !self->lineTests(request)) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        (*form)(context, request, [self, done = std::move(done)](Response r) {
+            self->totalsOf_.reset();
+            if (done)
+                done(r);
+        });
+    };
+    d.extraButtons = {
+        handOver(QStringLiteral("KARTICA    [F9]"), QStringLiteral("BrowseKarticaArtikla"), {}, Qt::Key_F9),
+        handOver(QStringLiteral("TERMINAL"), QStringLiteral("UvozPodatkovTerminalaIzdaja")),
+        handOver(QStringLiteral("  &IZVOZ v Excel"), QStringLiteral("IzvozPodatkovDobavniceExcel")),
+    };
+    d.panel.make = [](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto value = [panel, row](const char* name, const QString& tip) {
+            auto* v = new QLabel(panel);
+            v->setObjectName(QString::fromUtf8(name));
+            v->setFrameShape(QFrame::Panel);
+            v->setFrameShadow(QFrame::Sunken);
+            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * 14);
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setToolTip(tip);
+            row->addWidget(v);
+        };
+        row->addStretch(1);
+        value("postavk", QStringLiteral("Število postavk dokumenta"));
+        row->addWidget(new QLabel(QStringLiteral("SKUPAJ :"), panel));
+        value("brezDDV", QStringLiteral("Znesek brez DDV"));
+        value("zDDV", QStringLiteral("Znesek z DDV"));
+        return panel;
+    };
+    d.panel.refresh = [self](QWidget* panel, ListController&) {
+        const invoices::ListTotals& t = self->totals();
+        const Picture count = Picture::parse(QStringLiteral("@n6.B"));
+        const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
+        panel->findChild<QLabel*>(QStringLiteral("postavk"))->setText(count.format(static_cast<long long>(t.lines)).trimmed());
+        panel->findChild<QLabel*>(QStringLiteral("brezDDV"))->setText(money.format(t.net).trimmed());
+        panel->findChild<QLabel*>(QStringLiteral("zDDV"))->setText(money.format(t.gross).trimmed());
+    };
+    return d;
+}
+
+// --- opening and closing ----------------------------------------------------------------------
+
+bool NoteList::open()
+{
+    if (open_)
+        return false;
+    const shell::DocumentContext document = shell::DocumentContext::from(ctx_.values);
+    DataContext& data = ctx_.data();
+    context_ = NoteContext::build(document, shell::globals(), data);
+    costCentres_ = shell::globals().UPORABASTRM != 0;
+    // The kind and the warehouse for their texts; one that cannot be read shows none.
+    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
+            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
+            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
+            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
+        })) {
+        kindDescription_ = kind->text(u"OPISPROMETA");
+        if (context_.prometNaZalogo.isEmpty())
+            context_.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
+    }
+    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
+        warehouseName_ = unit->text(u"NAZIV");
+        warehouseType_ = noteListWarehouseType(unit->text(u"TIP").trimmed());
+    }
+    if (ctx_.settings)
+        choiceValue_ = ctx_.settings->readWhole<int>(notelist::kSettingsSection, notelist::kSettingsKey,
+                                                     QStringLiteral("3"));
+    if (choiceValue_ >= 1 && choiceValue_ <= 3)
+        choice_ = static_cast<NoteChoice>(choiceValue_);
+    if (ctx_.values.value(notelist::kFilterDokumenta).toInt() == 1)
+        oneNote_ = ctx_.values.value(notelist::kStevilkaDokumenta).toInt();
+    // The related files stay open while the list is, so that a row's look-ups only read.
+    for (const QString& file : kNoteFiles)
+        if (FileAccess* f = data.file(file))
+            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
+    declare();
+    notes_ = std::make_unique<ListController>(ctx_, noteDecl_, ctx_.settings);
+    if (!notes_->open()) {
+        for (const QString& file : kNoteFiles)
+            if (FileAccess* f = data.file(file))
+                (void)f->close(Report::Quiet);
+        notes_.reset();
+        return false;
+    }
+    open_ = true;
+    notes_->end();
+    return true;
+}
+
+void NoteList::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (ctx_.settings)
+        (void)ctx_.settings->write(notelist::kSettingsSection, notelist::kSettingsKey, choiceValue_);
+    notes_->close();
+    for (const QString& file : kNoteFiles)
+        if (FileAccess* f = ctx_.data().file(file))
+            (void)f->close(Report::Quiet);
+}
+
+// --- what the window shows ----------------------------------------------------------------------
+
+std::int32_t NoteList::invoiceNumber()
+{
+    if (!notes_ || notes_->highlighted() < 0)
+        return 0;
+    const auto link = linkOf(notes_->rowRecord(notes_->highlighted()));
+    return link ? std::int32_t(link->integer(u"RACSTEVILKADOKUMENTA")) : 0;
+}
+
+QString NoteList::costCentreName()
+{
+    if (!notes_ || notes_->highlighted() < 0)
+        return {};
+    const Record& note = notes_->rowRecord(notes_->highlighted());
+    const auto centre = related_->read(ctx_.data(), QStringLiteral("SFSTRM"), QStringLiteral("SFSTRM:STRMKLJUC"),
+                                       {{QStringLiteral("STROSKOVNOMESTOSIFRA"), note.value(u"STROSKOVNOMESTOSIFRA")}});
+    return centre ? centre->text(u"NAZIVSTROSKOVNEGAMESTA") : QString();
+}
+
+const invoices::ListTotals& NoteList::totals()
+{
+    if (!notes_ || notes_->highlighted() < 0) {
+        totalsOf_.reset();
+        totals_ = {};
+        return totals_;
+    }
+    const NoteId id = NoteId::of(notes_->rowRecord(notes_->highlighted()));
+    if (totalsOf_ && *totalsOf_ == id)
+        return totals_;
+    // A pass over every line of the note, the line list's own buffer and place kept.
+    FileAccess& lines = *ctx_.data().file(u"DOKPROME");
+    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+    const FileAccess::SavedPosition position = lines.savePosition();
+    std::vector<invoices::AmountLine> amounts;
+    lines.record().clear();
+    id.setInto(lines.record());
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok)
+            amounts.push_back(invoices::AmountLine::fromRecord(lines.record()));
+    lines.restoreBuffer(buffer);
+    lines.restorePosition(position);
+    totals_ = invoices::listTotals(amounts, kind_ == NoteListKind::Selection ? invoices::ListRounding::LinesTo2
+                                                                             : invoices::ListRounding::LinesTo4);
+    totalsOf_ = id;
+    return totals_;
+}
+
+void NoteList::choose(NoteChoice choice)
+{
+    choice_ = choice;
+    choiceValue_ = int(choice);
+    oneNote_.reset();
+    related_->forget();
+    notes_->end();
+}
+
+// --- the forms ------------------------------------------------------------------------------------
+
+bool NoteList::headerFormInstalled() const { return installed(notelist::kHeaderForm) != nullptr; }
+bool NoteList::lineFormInstalled() const { return installed(notelist::kLineForm) != nullptr; }
+
+bool NoteList::mayCallForm(Request request)
+{
+    if (request == Request::Insert || request == Request::View || request == Request::None)
+        return true;
+    if (!notes_ || notes_->highlighted() < 0)
+        return false;
+    // The note as stored now, against its own warehouse's closed-to date as stored now.
+    const NoteLock lock = storedNoteLock(ctx_.data(), NoteId::of(notes_->rowRecord(notes_->highlighted())));
+    if (!lock.closed)
+        return true;
+    platform::showMessage(notelist::kClosedTitle, notelist::kClosedFormText, platform::MessageIcon::Information,
+                          {QStringLiteral("V redu")}, 1, ctx_.window);
+    return false;
+}
+
+bool NoteList::lineTests(Request request)
+{
+    if (request == Request::View)
+        return true;
+    if (!notes_ || notes_->highlighted() < 0)
+        return false;
+    const NoteLock lock = storedNoteLock(ctx_.data(), NoteId::of(notes_->rowRecord(notes_->highlighted())));
+    const QString text = lock.closed     ? notelist::kClosedLineText
+                         : lock.invoiced ? notelist::kTransferredLineText
+                                         : QString();
+    if (text.isEmpty())
+        return !lock.missing;
+    platform::showMessage(notelist::kClosedTitle, text, platform::MessageIcon::Information, {QStringLiteral("V redu")},
+                          1, ctx_.window);
+    return false;
+}
+
+void NoteList::callHeaderForm(Request request, Continuation done)
+{
+    notes_->callForm(request, std::move(done));
+}
+
+void NoteList::callLineForm(Request request, Continuation done)
+{
+    lines().callForm(request, std::move(done));
+}
+
+// --- the window ----------------------------------------------------------------------------------
+
+NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* parent)
+    : QWidget(parent), context_(context), list_(std::make_unique<NoteList>(context, kind))
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(notelist::kTitle);
+    opened_ = list_->open();
+    if (!opened_)
+        return;
+    NoteList& l = *list_;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto shown = [this](const QString& text, int characters) {
+        auto* v = new QLabel(text, this);
+        v->setFrameShape(QFrame::Panel);
+        v->setFrameShadow(QFrame::Sunken);
+        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+        return v;
+    };
+    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
+    top->addWidget(shown(QString::number(l.context().enota), 3));
+    top->addWidget(shown(l.warehouseName(), 30));
+    top->addWidget(new QLabel(QStringLiteral("Tip:"), this));
+    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(new QLabel(QStringLiteral("VP:"), this));
+    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
+    top->addWidget(shown(l.kindDescription(), 25));
+    auto* box = new QGroupBox(QStringLiteral("Izbor dobavnic :"), this);
+    box->setToolTip(QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"));
+    auto* options = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    const std::pair<NoteChoice, QString> captions[] = {{NoteChoice::All, QStringLiteral("  VSE")},
+                                                        {NoteChoice::Transferred, QStringLiteral(" PRENESENE")},
+                                                        {NoteChoice::NotTransferred, QStringLiteral(" NE-PRENESENE")}};
+    for (const auto& [choice, caption] : captions) {
+        auto* radio = new QRadioButton(caption, box);
+        radio->setChecked(l.choiceValue() == int(choice));
+        group->addButton(radio, int(choice));
+        options->addWidget(radio);
+        choices_.push_back(radio);
+    }
+    top->addWidget(box);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* view = new ListView(l.notes(), this);
+    layout->addWidget(view, 1);
+    // An own-use kind is never transferred.
+    const auto& extras = l.noteDeclaration().extraButtons;
+    for (std::size_t i = 0; i < extras.size(); ++i)
+        if (extras[i].caption == u"  PRENOS V RAČUN")
+            view->extraButtons()[i]->setVisible(!l.ownUse());
+    connect(group, &QButtonGroup::idClicked, this, [this, view](int id) {
+        list_->choose(static_cast<NoteChoice>(id));
+        view->table()->setFocus();
+    });
+    view->finished = [this](Response) {
+        if (ending_)
+            return;
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    };
+}
+
+NoteListView::~NoteListView()
+{
+    // The views go before the lists they show.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    list_.reset();
+}
+
+QRadioButton* NoteListView::choiceButton(NoteChoice choice) const
+{
+    const int i = int(choice) - 1;
+    return i >= 0 && i < int(choices_.size()) ? choices_[std::size_t(i)] : nullptr;
+}
+
+void NoteListView::closeEvent(QCloseEvent* event)
+{
+    if (!ending_ && opened_) {
+        ending_ = true;
+        context_.closeWindows();  // the forms and pickers it called, then the list
+        list_->close();
+    }
+    QWidget::closeEvent(event);
+}
+
+// --- starting ---------------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* startList(WindowContext& context, NoteListKind kind)
+{
+    auto view = std::make_unique<NoteListView>(context, kind);
+    return view->opened() ? view.release() : nullptr;
+}
+
+}  // namespace
+
+QWidget* startBrowseDOBAVNICE(WindowContext& context) { return startList(context, NoteListKind::Selection); }
+
+QWidget* startBrowseDOBAVNICEBrezHANDY(WindowContext& context) { return startList(context, NoteListKind::Toolbar); }
+
+bool startBrowseDOBAVNICE(const QVariantMap& values)
+{
+    return shell::startWindow(notelist::kSelectionProcedure, values,
+                              [](WindowContext& context) { return startBrowseDOBAVNICE(context); });
+}
+
+void installEntryProcedures()
+{
+    shell::installEntryProcedure(NoteSelection::kProcedure, &startIzborDokumSkladiscaDobavnica);
+    shell::installEntryProcedure(notelist::kToolbarProcedure, &startBrowseDOBAVNICEBrezHANDY);
+}
+
+}  // namespace delivery

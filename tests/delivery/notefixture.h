@@ -1,0 +1,243 @@
+#pragma once
+// The fixture of the delivery-note windows: kinds of mark "I" in both sales types (an
+// issue kind, own use, shrinkage, a hidden one, one that raises stock, one of none), a
+// warehouse closed to a date and an open one, partners (e-invoices, not a VAT payer),
+// sales representatives and notes with their lines and invoice links; the settings
+// file of the window context, and the called windows as recording stand-ins.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <QVariantMap>
+
+#include "delivery/notelist.h"
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "support/windowtest.h"
+
+namespace notetest {
+
+using platform::Decimal;
+using platform::data::Value;
+
+inline Decimal d(const char* text) { return Decimal::parse(text).value_or(Decimal()); }
+
+// Texts written as UTF-8 literals.
+inline std::vector<QString> texts(std::initializer_list<const char*> list)
+{
+    std::vector<QString> out;
+    for (const char* t : list)
+        out.push_back(QString::fromUtf8(t));
+    return out;
+}
+inline QStringList textList(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* t : list)
+        out.push_back(QString::fromUtf8(t));
+    return out;
+}
+
+inline const platform::DayNumber kClosedTo = platform::dayFromCivil(2026, 3, 31);
+inline const platform::DayNumber kBefore = platform::dayFromCivil(2026, 3, 15);
+inline const platform::DayNumber kAfter = platform::dayFromCivil(2026, 4, 15);
+
+// A window that another window calls by name, as a stand-in that records its calls and
+// answers at once.
+struct CalledWindow {
+    struct Call {
+        platform::ui::Request request;
+        std::int64_t number;  // DOK:STEVILKADOKUMENTA in the caller's buffer
+        QVariantMap values;
+    };
+    std::vector<Call> calls;
+    platform::ui::Response answer = platform::ui::Response::Cancelled;
+};
+
+class NoteTest : public testsupport::WindowTest {
+protected:
+    NoteTest()
+    {
+        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        shell::Globals& g = shell::globals();
+        saved_ = g;
+        g.OSNOVNAENOTA = 1;
+        g.UPORABASTRM = 0;
+        g.KALOSIFRA = 37;
+        g.VRSTAPROMETALP = 0;
+        g.VrstaPrometa = 0;
+
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("Glavno skladišče")},
+                         {u"TIP", QStringLiteral("V")}, {u"PROMETZAKLJUCENDODATUMA", std::int64_t{kClosedTo}}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("Trgovina")},
+                         {u"TIP", QStringLiteral("M")}});
+        //      sales mark kind sign description own-use hidden
+        kind("V", "I", 31, "-", "Izdaja");
+        kind("V", "I", 32, "-", "Lastna raba", 1);
+        kind("V", "I", 33, "-", "Izdaja 33");
+        kind("V", "I", 35, "+", "Vračilo kupca");
+        kind("V", "I", 36, "", "Brez zaloge");
+        kind("V", "I", 37, "-", "Kalo");
+        kind("V", "I", 38, "-", "Skrita", 0, 1);
+        kind("V", "N", 11, "+", "Prevzem");
+        kind("M", "I", 31, "-", "Izdaja MP");
+
+        partner(100, "Kupec Prvi", "D", 0);
+        partner(200, "Kupec e-račun", "D", 7);
+        partner(300, "Kupec Neplačnik", "N", 0);
+        add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{5}}, {u"IME", QStringLiteral("Ana Referent")}});
+    }
+    ~NoteTest() override
+    {
+        shell::globals() = saved_;
+        for (const QString& name : installedHere_)
+            shell::installWindowProcedure(name, {});
+    }
+
+    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
+
+    void kind(const char* sales, const char* mark, int number, const char* sign, const char* description,
+              int ownUse = 0, int hidden = 0)
+    {
+        add(u"SFVRPROM", {{u"VRSTAPRODAJE", QString::fromUtf8(sales)},
+                          {u"OZNAKADOKUMENTA", QString::fromUtf8(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{number}},
+                          {u"PROMETNAZALOGO", QString::fromUtf8(sign)},
+                          {u"OPISPROMETA", QString::fromUtf8(description)},
+                          {u"NAZIVDOKUMENTA", QStringLiteral("DOBAVNICA")},
+                          {u"LASTNAPORABA", std::int64_t{ownUse}},
+                          {u"NEPOKAZI", std::int64_t{hidden}}});
+    }
+
+    void partner(int code, const char* name, const char* vat, int eInvoices)
+    {
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{code}},
+                         {u"NAZIV", QString::fromUtf8(name)},
+                         {u"DDV", QString::fromUtf8(vat)},
+                         {u"SIFRAKIS", std::int64_t{eInvoices}}});
+    }
+
+    struct NoteSpec {
+        const char* sales = "V";
+        int unit = 1;
+        const char* mark = "I";
+        int kind = 31;
+        int number = 1;
+        platform::DayNumber date = kAfter;
+        int partner = 100;
+        int transferred = 0;
+        int invoice = 0;  // the number of the invoice it is linked to; 0: none
+    };
+    void note(const NoteSpec& n)
+    {
+        ++lastId_;
+        add(u"DOKUMENT", {{u"ID", std::int64_t{lastId_}},
+                          {u"VRSTAPRODAJE", QString::fromUtf8(n.sales)},
+                          {u"ENOTA", std::int64_t{n.unit}},
+                          {u"OZNAKADOKUMENTA", QString::fromUtf8(n.mark)},
+                          {u"VRSTAPROMETA", std::int64_t{n.kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
+                          {u"DATUMDOKUMENTA", std::int64_t{n.date}},
+                          {u"PARTNER", std::int64_t{n.partner}},
+                          {u"REFERENT", std::int64_t{5}},
+                          {u"PRENOSNARACUN", std::int64_t{n.transferred}}});
+        if (n.invoice)
+            add(u"RACDOB", {{u"VRSTAPRODAJE", QString::fromUtf8(n.sales)},
+                            {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
+                            {u"RACVRSTAPROMETA", std::int64_t{51}},
+                            {u"RACSTEVILKADOKUMENTA", std::int64_t{n.invoice}},
+                            {u"OZNAKADOKUMENTA", QString::fromUtf8(n.mark)},
+                            {u"VRSTAPROMETA", std::int64_t{n.kind}},
+                            {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
+                            {u"ENOTA", std::int64_t{n.unit}}});
+    }
+
+    // A line of note (V, unit, I, kind, number).
+    void line(int unit, int kind, int number, int position, const char* quantity, const char* price,
+              const char* discount = "0", const char* rate = "22", const char* cost = "0")
+    {
+        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("I")},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+                          {u"NAZIV", QStringLiteral("Izdelek %1").arg(position)},
+                          {u"KOLICINA", d(quantity)},
+                          {u"PRODAJNACENABREZDDV", d(price)},
+                          {u"POPUSTIRABATI", d(discount)},
+                          {u"STOPNJADDV", d(rate)},
+                          {u"NABAVNACENA", d(cost)}});
+    }
+
+    // The values a list is started with.
+    static QVariantMap listValues(const char* sales, int kind, int unit, const char* sign = "-")
+    {
+        shell::DocumentContext c{QString::fromUtf8(sales), QStringLiteral("I"), std::uint16_t(kind),
+                                 QString::fromUtf8(sign), std::uint16_t(unit)};
+        QVariantMap values;
+        c.copyInto(values);
+        return values;
+    }
+
+    // A list opened headless in a context of its own with `values`.
+    struct OpenList {
+        std::unique_ptr<platform::ui::WindowContext> context;
+        std::unique_ptr<delivery::NoteList> list;
+        delivery::NoteList* operator->() { return list.get(); }
+        delivery::NoteList& operator*() { return *list; }
+    };
+    OpenList openNotes(delivery::NoteListKind kind, const QVariantMap& values)
+    {
+        OpenList o;
+        o.context = std::make_unique<platform::ui::WindowContext>(env_, QStringLiteral("list"));
+        o.context->values = values;
+        o.context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        o.list = std::make_unique<delivery::NoteList>(*o.context, kind);
+        EXPECT_TRUE(o.list->open());
+        o.list->notes().setPageSize(10);
+        o.list->notes().end();
+        return o;
+    }
+
+    // The numbers of the notes on the page.
+    static std::vector<int> numbers(platform::ui::ListController& list)
+    {
+        std::vector<int> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(int(list.rowRecord(r).integer(u"STEVILKADOKUMENTA")));
+        return out;
+    }
+
+    // Installs a recording stand-in under a name (removed again when the test ends).
+    void install(const QString& name, CalledWindow& window)
+    {
+        installedHere_.push_back(name);
+        shell::installWindowProcedure(name, [&window](platform::ui::WindowContext& context,
+                                                      platform::ui::Request request, platform::ui::Continuation done) {
+            window.calls.push_back({request,
+                                    context.data().file(u"DOKUMENT")->record().integer(u"STEVILKADOKUMENTA"),
+                                    context.values});
+            if (done)
+                done(window.answer);
+        });
+    }
+
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : messages_.shown())
+            out.push_back(m.text);
+        return out;
+    }
+
+    shell::Globals saved_;
+    std::vector<QString> installedHere_;
+    int lastId_ = 0;
+};
+
+}  // namespace notetest

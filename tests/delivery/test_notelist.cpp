@@ -1,0 +1,488 @@
+// The delivery-note lists: which notes they show (their own context only, the choice
+// of "Izbor dobavnic :" with its settings key, one note), the last note first, the
+// looked-up columns and colours, the lines with their totals in both roundings, the
+// closed-date test before the header form (the note's own warehouse, read when the
+// test runs) and the tests before the line form.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "delivery/noteselection.h"
+#include "notefixture.h"
+#include "platform/ui/listview.h"
+#include "support/frametest.h"
+
+namespace {
+
+using delivery::NoteChoice;
+using delivery::NoteList;
+using delivery::NoteListKind;
+using namespace platform::ui;
+using namespace notetest;
+using Numbers = std::vector<int>;
+
+class NoteListTest : public NoteTest {
+protected:
+    NoteListTest()
+    {
+        // Kind 31 in warehouse 1: 1 open, 2 transferred and linked, 3 open, 4 closed (dated
+        // before the closed-to date), 5 transferred without a link.
+        note({.number = 1});
+        note({.number = 2, .partner = 200, .transferred = 1, .invoice = 41});
+        note({.number = 3, .partner = 300});
+        note({.number = 4, .date = kBefore});
+        note({.number = 5, .transferred = 1});
+        // What no list of kind 31 in warehouse 1 of sales type V shows.
+        note({.unit = 2, .number = 6});
+        note({.kind = 33, .number = 7});
+        note({.sales = "M", .number = 8});
+        note({.mark = "N", .kind = 31, .number = 9});
+        line(1, 31, 1, 1, "2", "10", "0", "22", "4");
+        line(1, 31, 1, 2, "1", "5", "100", "22", "3");
+    }
+
+    OpenList open(NoteListKind kind = NoteListKind::Selection, int unit = 1, int noteKind = 31)
+    {
+        return openNotes(kind, listValues("V", noteKind, unit));
+    }
+
+    void setChoice(const char* value)
+    {
+        ASSERT_TRUE(platform::Settings(std::make_shared<platform::IniFile>(ini()))
+                        .write(QStringLiteral("SPLOŠNO"), QStringLiteral("PregledDobavnic"), QString::fromUtf8(value)));
+    }
+    QString storedChoice() const
+    {
+        return platform::Settings(std::make_shared<platform::IniFile>(ini()))
+            .readText(QStringLiteral("SPLOŠNO"), QStringLiteral("PregledDobavnic"), QStringLiteral("-"));
+    }
+
+    static int columnOf(NoteList& list, const char* heading)
+    {
+        const auto& cols = list.noteDeclaration().columns;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].heading == QString::fromUtf8(heading))
+                return int(i);
+        ADD_FAILURE() << heading;
+        return 0;
+    }
+    static int lineColumnOf(NoteList& list, const char* heading)
+    {
+        const auto& cols = list.lines().declaration().columns;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].heading == QString::fromUtf8(heading))
+                return int(i);
+        ADD_FAILURE() << heading;
+        return 0;
+    }
+    // Highlights the note of a number on the page.
+    static void highlightNote(NoteList& list, int number)
+    {
+        for (int r = 0; r < list.notes().rowCount(); ++r)
+            if (list.notes().rowRecord(r).integer(u"STEVILKADOKUMENTA") == number)
+                return list.notes().highlight(r);
+        ADD_FAILURE() << "no note " << number;
+    }
+};
+
+TEST_F(NoteListTest, TheChoiceOfNotesAndItsSettingsKey)
+{
+    const struct {
+        const char* stored;  // nullptr: no key
+        Numbers shown;
+        const char* written;
+    } cases[] = {
+        {nullptr, {1, 3, 4}, "3"},
+        {"3", {1, 3, 4}, "3"},
+        {"2", {2, 5}, "2"},
+        {"1", {1, 2, 3, 4, 5}, "1"},
+        {"7", {1, 2, 3, 4, 5}, "7"},  // another value: no filter
+    };
+    for (const auto& c : cases) {
+        for (NoteListKind kind : {NoteListKind::Selection, NoteListKind::Toolbar}) {
+            SCOPED_TRACE(testing::Message() << (c.stored ? c.stored : "none") << " " << int(kind));
+            QFile::remove(ini());
+            if (c.stored)
+                setChoice(c.stored);
+            auto l = open(kind);
+            EXPECT_EQ(numbers(l->notes()), c.shown);
+            l.list.reset();
+            EXPECT_EQ(storedChoice(), QString::fromUtf8(c.written));
+        }
+    }
+    // Never another kind, warehouse, mark or sales type, whatever the choice; a choice
+    // made is written back.
+    auto l = open();
+    const struct {
+        NoteChoice choice;
+        Numbers shown;
+    } choices[] = {{NoteChoice::All, {1, 2, 3, 4, 5}}, {NoteChoice::Transferred, {2, 5}},
+                   {NoteChoice::NotTransferred, {1, 3, 4}}, {NoteChoice::Transferred, {2, 5}}};
+    for (const auto& c : choices) {
+        l->choose(c.choice);
+        EXPECT_EQ(numbers(l->notes()), c.shown);
+        EXPECT_EQ(l->notes().highlighted(), int(c.shown.size()) - 1);  // on the last note
+    }
+    l.list.reset();
+    EXPECT_EQ(storedChoice(), u"2");
+}
+
+TEST_F(NoteListTest, OpensOnTheLastNoteAndPagesThroughAFilterThatPassesFewNotes)
+{
+    // 100 more notes of which every tenth is not transferred.
+    for (int n = 10; n < 110; ++n)
+        note({.number = n, .transferred = n % 10 == 0 ? 0 : 1});
+    auto l = open();
+    ListController& notes = l->notes();
+    ASSERT_EQ(notes.rowCount(), 10);
+    EXPECT_EQ(notes.highlighted(), 9);
+    EXPECT_EQ(numbers(notes), (Numbers{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    notes.pageUp();
+    EXPECT_EQ(numbers(notes), (Numbers{1, 3, 4, 10, 20, 30, 40, 50, 60, 70}));
+    // The number locator: the first note at or after the number typed so far.
+    notes.end();
+    notes.locatorKey(u'5');
+    EXPECT_EQ(notes.rowRecord(notes.highlighted()).integer(u"STEVILKADOKUMENTA"), 10);
+    notes.locatorKey(u'5');
+    EXPECT_EQ(notes.rowRecord(notes.highlighted()).integer(u"STEVILKADOKUMENTA"), 60);
+    notes.locatorBackspace();
+    notes.locatorKey(u'0');
+    EXPECT_EQ(notes.rowRecord(notes.highlighted()).integer(u"STEVILKADOKUMENTA"), 50);
+}
+
+TEST_F(NoteListTest, StartedOnOneNoteShowsItUntilAChoiceIsMade)
+{
+    QVariantMap values = listValues("V", 31, 1);
+    values.insert(QStringLiteral("GLO:FilterDokumenta"), 1);
+    values.insert(QStringLiteral("GLO:StevilkaDokumenta"), 2);  // transferred, under " NE-PRENESENE"
+    auto one = openNotes(NoteListKind::Selection, values);
+    EXPECT_TRUE(one->oneNote());
+    EXPECT_EQ(numbers(one->notes()), Numbers{2});
+    one->choose(NoteChoice::NotTransferred);
+    EXPECT_FALSE(one->oneNote());
+    EXPECT_EQ(numbers(one->notes()), (Numbers{1, 3, 4}));
+    // The next list opened as usual shows its choice's notes.
+    auto next = open();
+    EXPECT_EQ(numbers(next->notes()), (Numbers{1, 3, 4}));
+}
+
+TEST_F(NoteListTest, RowsShowTheirPartnerRepresentativeAndInvoiceLinkAndTransferredRowsArePaleGreen)
+{
+    setChoice("1");
+    auto l = open();
+    ListController& notes = l->notes();
+    ASSERT_EQ(numbers(notes), (Numbers{1, 2, 3, 4, 5}));
+    auto cells = [&](const char* heading) { return testsupport::WindowTest::columnText(notes, columnOf(*l, heading)); };
+    EXPECT_EQ(cells("Kupec"), texts({"Kupec Prvi", "Kupec e-račun", "Kupec Neplačnik", "Kupec Prvi", "Kupec Prvi"}));
+    EXPECT_EQ(cells("DDV"), texts({"", "", "NI", "", ""}));
+    EXPECT_EQ(cells("e-R"), texts({"", "DA", "", "", ""}));
+    EXPECT_EQ(cells("Izdelal(a)"), std::vector<QString>(5, QStringLiteral("Ana Referent")));
+    EXPECT_EQ(cells("Številka dokumenta"), texts({"", "41", "", "", ""}));
+    EXPECT_EQ(cells("Rac Vrsta Prometa"), texts({"", "51", "", "", ""}));
+    for (int r = 0; r < notes.rowCount(); ++r)
+        EXPECT_EQ(notes.cellColours(r, 0).background,
+                  notes.rowRecord(r).integer(u"PRENOSNARACUN") == 1 ? QColor(228, 250, 232) : QColor())
+            << r;
+    highlightNote(*l, 2);
+    EXPECT_EQ(l->invoiceNumber(), 41);
+    highlightNote(*l, 5);
+    EXPECT_EQ(l->invoiceNumber(), 0);
+}
+
+TEST_F(NoteListTest, LinesAndTotalsOfTheHighlightedNote)
+{
+    auto l = open();
+    highlightNote(*l, 1);
+    EXPECT_EQ(l->lines().rowCount(), 2);
+    const invoices::ListTotals& t = l->totals();
+    EXPECT_EQ(t.lines, 2);
+    EXPECT_EQ(t.net, d("20.00"));    // the 100 % discount line is worth nothing
+    EXPECT_EQ(t.gross, d("24.40"));
+    EXPECT_EQ(t.costValue, d("11.0000"));  // but keeps its purchase value
+    EXPECT_EQ(testsupport::WindowTest::columnText(l->lines(), lineColumnOf(*l, "Nabav.vred.")),
+              texts({"8,0000", "3,0000"}));
+    // A note without lines.
+    highlightNote(*l, 3);
+    EXPECT_EQ(l->lines().rowCount(), 0);
+    EXPECT_EQ(l->totals().lines, 0);
+    EXPECT_TRUE(l->totals().net.isZero());
+    EXPECT_TRUE(l->totals().gross.isZero());
+}
+
+TEST_F(NoteListTest, TwoLinesOf1005SumTo202InOneListAndShow201InTheOther)
+{
+    line(1, 31, 3, 1, "1", "1.005", "0", "0");
+    line(1, 31, 3, 2, "1", "1.005", "0", "0");
+    const struct {
+        NoteListKind kind;
+        const char* net;
+    } cases[] = {{NoteListKind::Selection, "2.02"}, {NoteListKind::Toolbar, "2.0100"}};
+    for (const auto& c : cases) {
+        auto l = open(c.kind);
+        highlightNote(*l, 3);
+        EXPECT_EQ(l->totals().net, d(c.net));
+        EXPECT_EQ(l->totals().lines, 2);
+    }
+}
+
+TEST_F(NoteListTest, OwnUseKindAndCostCentres)
+{
+    note({.kind = 32, .number = 1});
+    auto own = open(NoteListKind::Selection, 1, 32);
+    EXPECT_TRUE(own->ownUse());
+    EXPECT_FALSE(own->showsCostCentre());
+    EXPECT_EQ(own->kindDescription(), u"Lastna raba");
+    EXPECT_EQ(own->warehouseType(), u"VELEPRODAJA");
+    auto plain = open();
+    EXPECT_FALSE(plain->ownUse());
+    shell::globals().UPORABASTRM = 1;
+    auto withCentres = open();
+    EXPECT_TRUE(withCentres->showsCostCentre());
+}
+
+TEST_F(NoteListTest, ClickSortByNumberDateAndPartnerWithinTheRangeInTheSelectionsListOnly)
+{
+    setChoice("1");
+    auto l = open();
+    EXPECT_TRUE(l->notes().sortByColumn(columnOf(*l, "Datum")));
+    l->notes().home();
+    EXPECT_EQ(numbers(l->notes()), (Numbers{4, 1, 2, 3, 5}));  // 4 dated earlier
+    EXPECT_TRUE(l->notes().sortByColumn(columnOf(*l, "Partner")));
+    l->notes().home();
+    EXPECT_EQ(numbers(l->notes()).size(), 5u);
+    EXPECT_EQ(numbers(l->notes())[3], 2);  // partner 200
+    EXPECT_EQ(numbers(l->notes())[4], 3);  // partner 300
+    EXPECT_FALSE(l->notes().sortByColumn(columnOf(*l, "Kupec")));
+    auto plain = open(NoteListKind::Toolbar);
+    EXPECT_FALSE(plain->notes().sortByColumn(columnOf(*plain, "Datum")));
+}
+
+TEST_F(NoteListTest, TheHeaderFormIsCalledAfterTheClosedDateTestOfTheNotesOwnWarehouse)
+{
+    setChoice("1");
+    auto l = open();
+    // Not installed: the buttons are disabled and nothing is called.
+    EXPECT_FALSE(l->notes().isEnabled(ListAction::Insert));
+    EXPECT_FALSE(l->notes().isEnabled(ListAction::Change));
+    CalledWindow form;
+    install(QStringLiteral("UpdateDOKUMENTDobavnica"), form);
+    EXPECT_TRUE(l->notes().isEnabled(ListAction::Insert));
+    EXPECT_TRUE(l->notes().isEnabled(ListAction::Change));
+    EXPECT_TRUE(l->notes().isEnabled(ListAction::Delete));
+
+    const struct {
+        int number;
+        Request request;
+        bool called;
+    } cases[] = {
+        {1, Request::Change, true},
+        {1, Request::Delete, true},
+        {4, Request::Change, false},  // dated before the closed-to date
+        {4, Request::Delete, false},
+        {4, Request::View, true},
+        {4, Request::Insert, true},   // a new note is never refused for the highlighted one
+        {2, Request::Change, true},   // transferred: the form decides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " " << int(c.request));
+        messages_.clear();
+        form.calls.clear();
+        highlightNote(*l, c.number);
+        l->callHeaderForm(c.request);
+        EXPECT_EQ(form.calls.size(), c.called ? 1u : 0u);
+        if (c.called) {
+            EXPECT_EQ(form.calls[0].request, c.request);
+            if (c.request != Request::Insert) {
+                EXPECT_EQ(form.calls[0].number, c.number);
+            }
+            EXPECT_TRUE(messages_.shown().empty());
+        } else {
+            ASSERT_EQ(messages_.shown().size(), 1u);
+            EXPECT_EQ(messages_.shown()[0].title, u"OBVESTILO");
+            EXPECT_EQ(messages_.shown()[0].text, u"Dokument je že zaključen, |zato postavk ne moreš popravljati !");
+        }
+    }
+}
+
+TEST_F(NoteListTest, TheClosedToDateIsTheWarehousesAsStoredWhenTheTestRuns)
+{
+    // A list opened from the toolbar, with no selection window used before.
+    auto toolbar = open(NoteListKind::Toolbar);
+    CalledWindow form;
+    install(QStringLiteral("UpdateDOKUMENTDobavnica"), form);
+    highlightNote(*toolbar, 4);
+    toolbar->callHeaderForm(Request::Change);
+    EXPECT_TRUE(form.calls.empty());
+    // Another list of an open warehouse, opened after: its own date (none) holds.
+    note({.unit = 2, .number = 1, .date = kBefore});
+    auto open2 = open(NoteListKind::Selection, 2);
+    highlightNote(*open2, 1);
+    open2->callHeaderForm(Request::Change);
+    EXPECT_EQ(form.calls.size(), 1u);
+    // The warehouse closed meanwhile: the open list refuses from now on.
+    runSql(QStringLiteral("UPDATE SFENOTE SET PROMETZAKLJUCENDODATUMA = %1 WHERE ENOTA = 2").arg(kClosedTo).toUtf8().constData());
+    open2->callHeaderForm(Request::Change);
+    EXPECT_EQ(form.calls.size(), 1u);
+    // And the first warehouse opened again: its list changes note 4.
+    runSql("UPDATE SFENOTE SET PROMETZAKLJUCENDODATUMA = 0 WHERE ENOTA = 1");
+    toolbar->callHeaderForm(Request::Change);
+    EXPECT_EQ(form.calls.size(), 2u);
+}
+
+TEST_F(NoteListTest, TwoListsKeepTheirOwnContext)
+{
+    note({.unit = 2, .kind = 37, .number = 1});
+    auto first = open(NoteListKind::Selection, 1, 31);
+    auto second = open(NoteListKind::Selection, 2, 37);
+    // A later change of the shared globals reaches neither.
+    shell::globals().VrstaPrometa = 33;
+    shell::globals().Enota = 9;
+    first->notes().refresh();
+    second->notes().refresh();
+    EXPECT_EQ(first->context().vrstaPrometa, 31);
+    EXPECT_EQ(first->context().enota, 1);
+    EXPECT_EQ(first->context().zakljucenoDoDatuma, kClosedTo);
+    EXPECT_EQ(second->context().vrstaPrometa, 37);
+    EXPECT_EQ(second->context().enota, 2);
+    EXPECT_EQ(second->context().zakljucenoDoDatuma, platform::kNoDate);
+    EXPECT_EQ(numbers(first->notes()), (Numbers{1, 3, 4}));
+    EXPECT_EQ(numbers(second->notes()), Numbers{1});
+    // The header form gets each list's own context.
+    CalledWindow form;
+    install(QStringLiteral("UpdateDOKUMENTDobavnica"), form);
+    first->callHeaderForm(Request::Insert);
+    second->callHeaderForm(Request::Insert);
+    ASSERT_EQ(form.calls.size(), 2u);
+    EXPECT_EQ(shell::DocumentContext::from(form.calls[0].values).vrstaPrometa, 31);
+    EXPECT_EQ(shell::DocumentContext::from(form.calls[1].values).vrstaPrometa, 37);
+    EXPECT_EQ(shell::DocumentContext::from(form.calls[1].values).enota, 2);
+}
+
+TEST_F(NoteListTest, TheLineFormAfterTheTestsOfAClosedAndATransferredNote)
+{
+    setChoice("1");
+    auto l = open();
+    EXPECT_FALSE(l->lines().isEnabled(ListAction::Insert));
+    CalledWindow form;
+    install(QStringLiteral("UpdateDOKPROMEDobavnica"), form);
+    EXPECT_TRUE(l->lines().isEnabled(ListAction::Insert));
+    const struct {
+        int number;
+        const char* refusal;  // nullptr: the form is called
+    } cases[] = {
+        {1, nullptr},
+        {4, "Dokument je že zaključen, |zato ga ne moreš spreminjati !"},
+        {2, " Dobavnica je že PRENESENA na račun,| zato je ne moreš več spreminjati !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        messages_.clear();
+        form.calls.clear();
+        highlightNote(*l, c.number);
+        l->callLineForm(Request::Insert);
+        EXPECT_EQ(form.calls.size(), c.refusal ? 0u : 1u);
+        if (c.refusal) {
+            ASSERT_EQ(messages_.shown().size(), 1u);
+            EXPECT_EQ(messages_.shown()[0].text, QString::fromUtf8(c.refusal));
+        }
+    }
+    // A note transferred by another station after the list read it.
+    highlightNote(*l, 1);
+    runSql("UPDATE DOKUMENT SET PRENOSNARACUN = 1 WHERE STEVILKADOKUMENTA = 1 AND ENOTA = 1 AND "
+           "VRSTAPROMETA = 31 AND VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'I'");
+    form.calls.clear();
+    l->lines().highlight(0);
+    l->callLineForm(Request::Change);
+    EXPECT_TRUE(form.calls.empty());
+}
+
+TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
+{
+    setChoice("3");
+    WindowContext context(env_, QStringLiteral("window"));
+    context.values = listValues("V", 31, 1);
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    delivery::NoteListView view(context, NoteListKind::Selection);
+    ASSERT_TRUE(view.opened());
+    EXPECT_EQ(view.windowTitle(), u" PREGLED DOBAVNIC");
+    EXPECT_TRUE(view.choiceButton(NoteChoice::NotTransferred)->isChecked());
+    view.choiceButton(NoteChoice::Transferred)->click();
+    EXPECT_EQ(numbers(view.list().notes()), (Numbers{2, 5}));
+    auto* listView = view.findChild<ListView*>();
+    ASSERT_TRUE(listView);
+    QStringList captions;
+    for (QPushButton* b : listView->extraButtons())
+        captions << b->text();
+    EXPECT_EQ(captions, textList({" &VPOGLED", " NE na račun", " IZ&PIS     [F5]", "Kupec <->", "  PRENOS V RAČUN",
+                                  "  NE-PRENESENO", " KOPIJA", "STORNO"}));
+    for (QPushButton* b : listView->extraButtons())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    ASSERT_EQ(listView->childViews().size(), 1u);
+    QStringList lineCaptions;
+    for (QPushButton* b : listView->childViews()[0]->extraButtons())
+        lineCaptions << b->text();
+    EXPECT_EQ(lineCaptions, textList({"KARTICA    [F9]", "TERMINAL", "  &IZVOZ v Excel"}));
+    ASSERT_TRUE(listView->childViews()[0]->markAllBox());
+    EXPECT_EQ(listView->childViews()[0]->markAllBox()->text(), u" Izberi vse izdelke");
+    EXPECT_EQ(listView->button(ListAction::Insert)->text(), u"&DODAJ");
+    EXPECT_EQ(listView->button(ListAction::Delete)->text(), u"&Briši");
+    EXPECT_EQ(listView->childViews()[0]->button(ListAction::Delete)->text(), u"&BRIŠI");
+}
+
+TEST_F(NoteListTest, MenuToolbarAndTheSelectionsNaprejStartTheirWindows)
+{
+    delivery::installEntryProcedures();
+    shell::globals().VrstaPrometa = 31;
+    auto frame = std::make_unique<shell::MainFrame>(testsupport::frameSetup(env_, shell::globals(), folder_.path()));
+    QMdiArea* area = frame->findChild<QMdiArea*>();
+    // The menu item and the toolbar's "..." open the selection window.
+    for (int equate : {-17, -65}) {
+        SCOPED_TRACE(equate);
+        QAction* item = frame->action(equate);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        auto* selection = dynamic_cast<delivery::NoteSelectionView*>(area->subWindowList().front()->widget());
+        ASSERT_TRUE(selection);
+        selection->selection().kindPicker = [](WindowContext&, Request, Continuation done) {
+            done(Response::Cancelled);
+        };
+        EXPECT_EQ(selection->selection().warehouse(), 1);
+        EXPECT_EQ(selection->selection().kind(), 31);
+        // "NAPREJ" starts the list with the choice and closes the selection window.
+        EXPECT_EQ(selection->selection().proceed(), delivery::NoteSelection::Outcome::Started);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        auto* list = dynamic_cast<delivery::NoteListView*>(area->subWindowList().front()->widget());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->list().kind(), NoteListKind::Selection);
+        EXPECT_EQ(list->list().context().vrstaPrometa, 31);
+        area->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    // The toolbar's issue button starts the toolbar's list with the settings' context.
+    QAction* issue = frame->action(-64);
+    ASSERT_TRUE(issue->isEnabled());
+    issue->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto* list = dynamic_cast<delivery::NoteListView*>(area->subWindowList().front()->widget());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->list().kind(), NoteListKind::Toolbar);
+    EXPECT_EQ(list->list().context().vrstaPrometa, 31);
+    EXPECT_EQ(list->list().context().enota, 1);
+    EXPECT_EQ(numbers(list->list().notes()), (Numbers{1, 3, 4}));
+    area->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+}  // namespace
