@@ -8,11 +8,9 @@
 // of peak memory.
 //   bench_startup --benchmark_filter=Process
 // With ZV_BENCH_LARGE=1 also on a large folder: 200,000 products, 50,000 partners,
-// 250,000 documents with 5,000,000 lines. The large folder is built once, through
-// the program's own first start and then the data layer's direct adds in large
-// transactions, and kept in ZV_BENCH_LARGE_FOLDER (default /tmp/zv-bench-large) for
-// later runs; a file "complete" is written there last.
+// 250,000 documents with 5,000,000 lines (largefolder.h).
 
+#include "largefolder.h"
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
@@ -128,171 +126,8 @@ BENCHMARK(BM_OpenEveryFileOfExistingFolder)->Unit(benchmark::kMillisecond);
 
 // --- the whole program on a large folder ---------------------------------------------
 
-using platform::Decimal;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Status;
-
-constexpr int kProducts = 200'000;
-constexpr int kPartners = 50'000;
-constexpr int kDocuments = 250'000;
-constexpr int kLinesPerDocument = 20;  // 5,000,000 lines
-constexpr int kRowsPerTransaction = 50'000;
-
-// Numbers above the demo firm's own records.
-constexpr std::int64_t kFirstPartner = 1'001;
-constexpr std::int64_t kFirstDocument = 1'000'001;
-
-QString productCode(int i) { return QStringLiteral("390%1").arg(1'000'000'000LL + i); }
-
-// Adds `count` records to a data file of the context, each filled by `fill`, directly
-// (no validation or numbering) in transactions of kRowsPerTransaction records.
-bool addRecords(DataContext& context, const char* label, int count, const std::function<void(Record&, int)>& fill)
-{
-    FileAccess* file = context.file(QString::fromLatin1(label));
-    if (!file || file->open(platform::data::Report::Quiet) != Status::Ok)
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    bool ok = true;
-    for (int first = 0; ok && first < count; first += kRowsPerTransaction) {
-        DataContext::Transaction transaction(context);
-        ok = transaction.ok();
-        for (int i = first; ok && i < std::min(count, first + kRowsPerTransaction); ++i) {
-            file->record().clear();
-            fill(file->record(), i);
-            ok = file->add() == Status::Ok;
-        }
-        ok = ok && transaction.commit();
-    }
-    if (ok)
-        std::fprintf(stderr, "%s: %d records in %.1f s\n", label, count, double(timer.elapsed()) / 1000);
-    else
-        std::fprintf(stderr, "%s: %s\n", label, qPrintable(file->lastError().errorText()));
-    if (file->close(platform::data::Report::Quiet) != Status::Ok)
-        ok = false;
-    return ok;
-}
-
-bool fillLargeFolder(DataContext& context)
-{
-    const platform::DayNumber today = platform::today();
-    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
-    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 2); };
-
-    return addRecords(context, "ARTIKLI", kProducts,
-                      [&](Record& r, int i) {
-                          const Decimal net = price(i);
-                          const Decimal rate = rates[std::size_t(i % 2)];
-                          r.setText(u"EAN", productCode(i));
-                          r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1 ČŠŽ").arg((i * 104'729LL) % kProducts));
-                          r.setText(u"DRUGIDELNAZIVA", QStringLiteral("opis izdelka %1").arg(i));
-                          r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
-                          r.setText(u"VRSTAIZDELKA", i % 10 ? QStringLiteral("B") : QStringLiteral("S"));
-                          r.setInteger(u"SKUPINA", 1 + i % 50);
-                          r.setInteger(u"PODSKUPINA", 1 + i % 7);
-                          r.setInteger(u"MERSKAENOTA", 1);
-                          r.setInteger(u"DAVEK", 1 + i % 2);
-                          r.setDecimal(u"CENABREZDDV", net);
-                          r.setDecimal(u"CENAZDDV", net + net * rate / Decimal(100));
-                          r.setText(u"VODENJEZALOGE", QStringLiteral("D"));
-                      }) &&
-           addRecords(context, "SFPARTN", kPartners,
-                      [&](Record& r, int i) {
-                          r.setInteger(u"SIFRA", kFirstPartner + i);
-                          r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % kPartners));
-                          r.setText(u"NASLOV", QStringLiteral("Cesta %1").arg(i % 300));
-                          r.setText(u"POSTNASTEVILKA", QString::number(1000 + i % 9000));
-                          r.setText(u"KRAJ", QStringLiteral("Kraj %1").arg(i % 500));
-                          r.setText(u"DRZAVA", QStringLiteral("SI"));
-                          r.setText(u"DRZAVAOZNAKA", QStringLiteral("SI"));
-                          r.setText(u"DAVCNASTEVILKA", QString::number(10'000'000 + i));
-                          r.setInteger(u"DNIVALUTE", 30);
-                      }) &&
-           // Three years of documents up to today, all of unit 1, as a delivery note
-           // kind, each with its lines.
-           addRecords(context, "DOKUMENT", kDocuments,
-                      [&](Record& r, int i) {
-                          r.setInteger(u"ID", kFirstDocument + i);
-                          r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                          r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-                          r.setInteger(u"VRSTAPROMETA", 31);
-                          r.setInteger(u"STEVILKADOKUMENTA", kFirstDocument + i);
-                          r.setInteger(u"ENOTA", 1);
-                          r.setDay(u"DATUMDOKUMENTA", today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / kDocuments));
-                          r.setInteger(u"PARTNER", kFirstPartner + (i * 31LL) % kPartners);
-                          r.setText(u"STATUS", QStringLiteral("Z"));
-                      }) &&
-           addRecords(context, "DOKPROME", kDocuments * kLinesPerDocument, [&](Record& r, int i) {
-               const int document = i / kLinesPerDocument;
-               const int product = int((i * 104'729LL) % kProducts);
-               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-               r.setInteger(u"VRSTAPROMETA", 31);
-               r.setInteger(u"STEVILKADOKUMENTA", kFirstDocument + document);
-               r.setInteger(u"ENOTA", 1);
-               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerDocument);
-               r.setText(u"EAN", productCode(product));
-               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
-               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
-               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
-               r.setInteger(u"SIFRADDV", 1 + product % 2);
-               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 2)]);
-               r.setDay(u"DATUMDOKUMENTA",
-                        today - 3 * 365 + platform::DayNumber(document * 3LL * 365 / kDocuments));
-               r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
-           });
-}
-
-qint64 folderBytes(const QString& folder)
-{
-    qint64 bytes = 0;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        bytes += it.nextFileInfo().size();
-    return bytes;
-}
-
-// The data folder of the large firm, built on the first call when no complete one is
-// kept; empty when it could not be built.
-const QString& largeFolder()
-{
-    static const QString folder = [] {
-        const QString root = qEnvironmentVariable("ZV_BENCH_LARGE_FOLDER", QStringLiteral("/tmp/zv-bench-large"));
-        const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
-        const QString marker = QDir(root).filePath(QStringLiteral("complete"));
-        if (QFileInfo::exists(marker))
-            return data;
-        QDir(root).removeRecursively();  // an interrupted build
-        QDir().mkpath(data);
-
-        QElapsedTimer timer;
-        timer.start();
-        platform::ScriptedMessageService messages;
-        shell::Globals globals;
-        shell::ProgramRun run({data, true}, globals);
-        bool ok = run.open();
-        if (ok) {
-            DataContext context(run.data());
-            ok = fillLargeFolder(context);
-        }
-        if (!ok)
-            return QString();
-        const double seconds = double(timer.elapsed()) / 1000;
-        const qint64 bytes = folderBytes(root);
-        QFile note(marker);
-        if (!note.open(QIODevice::WriteOnly))
-            return QString();
-        const QByteArray line = QStringLiteral("built in %1 s, %2 MiB\n")
-                                    .arg(seconds, 0, 'f', 1)
-                                    .arg(double(bytes) / (1 << 20), 0, 'f', 0)
-                                    .toUtf8();
-        note.write(line);
-        std::fprintf(stderr, "large data folder %s: %s", qPrintable(root), line.constData());
-        return data;
-    }();
-    return folder;
-}
+using bench::folderBytes;
+using bench::largeFolder;
 
 // A program built beside this one: <build>/bench/bench_startup is this program.
 std::string builtProgram(const char* variable, const char* relative)

@@ -73,6 +73,19 @@ ListExtraButton handOver(QString caption, QString procedure, QString tip = {}, i
     return b;
 }
 
+// A value the window shows (it takes no focus), named for its refresh.
+QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int characters)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setToolTip(tip);
+    return v;
+}
+
 // An action that comes with a later part of the program: shown, never enabled.
 ListExtraButton notYet(QString caption, QString tip = {})
 {
@@ -316,16 +329,9 @@ void NoteList::declare()
         row->setContentsMargins(0, 0, 0, 0);
         auto add = [&](const QString& prompt, const QString& name, const QString& tip) {
             auto* p = new QLabel(prompt, panel);
-            auto* v = new QLabel(panel);
-            v->setObjectName(name);
             p->setObjectName(name + QStringLiteral("Prompt"));
-            v->setFrameShape(QFrame::Panel);
-            v->setFrameShadow(QFrame::Sunken);
-            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * 12);
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            v->setToolTip(tip);
             row->addWidget(p);
-            row->addWidget(v);
+            row->addWidget(shownValue(panel, name, tip, 12));
         };
         add(QStringLiteral("STRM:"), QStringLiteral("strm"), {});
         add(QStringLiteral("Skupni popust :"), QStringLiteral("popust"), QStringLiteral("Popust v %"));
@@ -454,14 +460,7 @@ ListDeclaration NoteList::declareLines() const
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
         auto value = [panel, row](const char* name, const QString& tip) {
-            auto* v = new QLabel(panel);
-            v->setObjectName(QString::fromUtf8(name));
-            v->setFrameShape(QFrame::Panel);
-            v->setFrameShadow(QFrame::Sunken);
-            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * 14);
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            v->setToolTip(tip);
-            row->addWidget(v);
+            row->addWidget(shownValue(panel, QString::fromUtf8(name), tip, 14));
         };
         row->addStretch(1);
         value("postavk", QStringLiteral("Število postavk dokumenta"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -179,6 +180,53 @@ void NoteSelection::typeKind(std::uint16_t code)
     shell::globals().VrstaPrometa = kind_;
     lookUpKind();
     notify();
+}
+
+bool NoteSelection::stepKind(bool backward)
+{
+    FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+    kinds.record().clear();
+    kinds.record().setText(u"VRSTAPRODAJE", salesType_);
+    kinds.record().setText(u"OZNAKADOKUMENTA", kMark);
+    kinds.record().setInteger(u"VRSTAPROMETA", kind_);
+    std::optional<std::uint16_t> found;
+    if (kinds.setPosition(u"SFVRPROM:PRIMARYKEY") == Status::Ok)
+        while ((backward ? kinds.previous(Report::Quiet) : kinds.next(Report::Quiet)) == Status::Ok) {
+            const auto& r = kinds.record();
+            if (r.text(u"VRSTAPRODAJE") != salesType_ || r.text(u"OZNAKADOKUMENTA") != kMark)
+                break;
+            const auto kind = static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA"));
+            if (kind != kind_ && r.integer(u"NEPOKAZI") == 0) {
+                found = kind;
+                break;
+            }
+        }
+    if (found)
+        typeKind(*found);
+    else
+        lookUpKind();
+    return found.has_value();
+}
+
+bool NoteSelection::stepWarehouse(bool backward)
+{
+    FileAccess& units = *context_.data().file(u"SFENOTE");
+    units.record().clear();
+    units.record().setInteger(u"ENOTA", warehouse_);
+    std::optional<std::uint16_t> found;
+    if (units.setPosition(u"SFENOTE:ENOTAKLJUC") == Status::Ok)
+        while ((backward ? units.previous(Report::Quiet) : units.next(Report::Quiet)) == Status::Ok) {
+            const auto unit = static_cast<std::uint16_t>(units.record().integer(u"ENOTA"));
+            if (unit != warehouse_) {
+                found = unit;
+                break;
+            }
+        }
+    if (found)
+        typeWarehouse(*found);
+    else
+        lookUpWarehouse();
+    return found.has_value();
 }
 
 bool NoteSelection::kindAccepted() const
@@ -419,6 +467,11 @@ bool NoteSelectionView::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier) {
             watched == kind_ ? selection_->kindFocused() : selection_->pickWarehouse();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (watched == kind_ || watched == warehouse_)) {
+            const bool backward = key->key() == Qt::Key_Up;
+            watched == kind_ ? selection_->stepKind(backward) : selection_->stepWarehouse(backward);
             return true;
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != proceed_) {

@@ -74,6 +74,10 @@ public:
     void kindFocused(platform::ui::Continuation done = {});
     // A typed code (0: none) is looked up; an unknown one blanks the description.
     void typeKind(std::uint16_t code);
+    // Up / Down on the codes: the neighbouring kind (of the sales type and mark, not
+    // hidden) or warehouse; false at either end.
+    bool stepKind(bool backward);
+    bool stepWarehouse(bool backward);
     // The warehouse code received the focus: the kind check (false: its message was
     // shown and the focus goes back to the kind).
     bool warehouseFocused();

@@ -195,6 +195,31 @@ TEST_F(NoteSelectionTest, WithoutTheKeyTheSalesTypeIsWholesale)
     EXPECT_EQ(s->kindDescription(), u"Izdaja");  // not the retail kind of the same number
 }
 
+TEST_F(NoteSelectionTest, UpAndDownStepToTheNeighbouringKindAndWarehouse)
+{
+    WindowContext context(env_, QStringLiteral("selection"));
+    auto s = openSelection(context);
+    s->typeKind(33);
+    const struct {
+        bool backward;
+        bool moved;
+        int kind;
+    } kinds[] = {{false, true, 35}, {false, true, 36}, {false, true, 37}, {false, false, 37},  // 38 is hidden
+                 {true, true, 36},  {true, true, 35},  {true, true, 33},  {true, true, 32},
+                 {true, true, 31},  {true, false, 31}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(s->stepKind(k.backward), k.moved);
+        EXPECT_EQ(s->kind(), k.kind);
+    }
+    EXPECT_EQ(s->kindDescription(), u"Izdaja");
+    EXPECT_TRUE(s->stepWarehouse(false));
+    EXPECT_EQ(s->warehouse(), 2);
+    EXPECT_EQ(s->warehouseName(), u"Trgovina");
+    EXPECT_FALSE(s->stepWarehouse(false));
+    EXPECT_TRUE(s->stepWarehouse(true));
+    EXPECT_EQ(s->warehouse(), 1);
+}
+
 TEST_F(NoteSelectionTest, CancelStartsNothing)
 {
     WindowContext context(env_, QStringLiteral("selection"));
