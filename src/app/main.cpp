@@ -12,6 +12,7 @@
 #include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
 #include "delivery/noteheaderform.h"
+#include "delivery/notelineform.h"
 #include "delivery/notelist.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     products::installProductForms();
     // The delivery-note header form, which the delivery-note lists call.
     delivery::installNoteHeaderForm();
+    // The delivery-note line form, which the note lists' line buttons call.
+    delivery::installLineForm();
     // The catalogue's reports that the product lists call by name.
     products::installCatalogueReports();
     // Shelf labels: the product lists' and the marker lists' buttons.

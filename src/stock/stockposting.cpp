@@ -673,14 +673,20 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
             break;
     }
     PostingResult result{outcomeFor(failure)};
-    if (failure) {
-        if (failure.kind == Failure::Kind::Retry)
-            failure = {Failure::Kind::StockUpdate, platform::data::makeFileError(platform::data::RecordChanged), FileMessage::UpdateError,
-                       work.stock.name()};
-        result.ended = report(failure, work.traits, context.window);
-    } else if (!work.buyBackNotice.isEmpty()) {
-        platform::showMessage(QStringLiteral(" OBVESTILO"), work.buyBackNotice, platform::MessageIcon::Information, {},
-                              1, context.window);
+    if (failure.kind == Failure::Kind::Retry)
+        failure = {Failure::Kind::StockUpdate, platform::data::makeFileError(platform::data::RecordChanged), FileMessage::UpdateError,
+                   work.stock.name()};
+    if (!failure && work.buyBackNotice.isEmpty())
+        return result;
+    result.messages = [failure, traits = work.traits, window = context.window, notice = work.buyBackNotice] {
+        if (failure)
+            return report(failure, traits, window);
+        platform::showMessage(QStringLiteral(" OBVESTILO"), notice, platform::MessageIcon::Information, {}, 1, window);
+        return false;
+    };
+    if (!(joined && holdMessages_)) {
+        result.ended = result.messages();
+        result.messages = {};
     }
     return result;
 }

@@ -79,6 +79,10 @@ struct PostingResult {
     bool ok() const { return outcome == PostingOutcome::Posted; }
     // The user chose to end the program at the stop prompt.
     bool ended = false;
+    // With messages held back (KnjizenjeZaloge::holdMessages): shows what the posting
+    // had to say, once the caller's transaction has ended; true when the user chose to
+    // end the program at the stop prompt. Empty when there is nothing to show.
+    std::function<bool()> messages;
 };
 
 // A document's identity: sales type, warehouse, mark, kind, number.
@@ -102,6 +106,11 @@ public:
     ~KnjizenjeZaloge();
     KnjizenjeZaloge(const KnjizenjeZaloge&) = delete;
     KnjizenjeZaloge& operator=(const KnjizenjeZaloge&) = delete;
+
+    // A posting inside the caller's transaction leaves its messages (failures, the
+    // buy-back notice) in PostingResult::messages for the caller to show once that
+    // transaction has ended, instead of showing them while it still holds the data.
+    void holdMessages(bool hold) { holdMessages_ = hold; }
 
     // Opens the files the posting uses (outside any transaction); false when one
     // cannot be opened (the layer said why). The posting opens them itself when needed.
@@ -134,6 +143,7 @@ private:
     struct Work;
     platform::data::DataContext& data_;
     bool opened_ = false;
+    bool holdMessages_ = false;
     std::vector<platform::data::FileRelations*> openedRelations_;
     std::vector<platform::data::FileAccess*> openedFiles_;
 };

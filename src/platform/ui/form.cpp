@@ -341,8 +341,11 @@ void FormController::setButtonHidden(int button, bool hidden)
     refreshView();
 }
 
-data::Status FormController::written(FormWrite what, const std::function<data::Status()>& write)
+data::Status FormController::written(FormWrite what, const std::function<data::Status()>& ownWrite)
 {
+    stepRefused_ = false;
+    const std::function<data::Status()> write =
+        decl_.writeStep && what != FormWrite::CancelInsert ? [this, what] { return stepWritten(what); } : ownWrite;
     if (!decl_.writing)
         return write();
     data::Status status = data::Status::Refused;
@@ -355,6 +358,49 @@ data::Status FormController::written(FormWrite what, const std::function<data::S
     if (stands && ran)
         return status;
     return ran && status != data::Status::Ok ? status : data::Status::Refused;
+}
+
+data::Status FormController::stepWritten(FormWrite what)
+{
+    const data::FileAccess::SavedBuffer saved = file_->saveBuffer();
+    data::Status status = data::Status::Failed;
+    inStep_ = true;
+    {
+        data::DataContext::Transaction tx(context_.data());
+        if (!tx.ok()) {
+            const data::FileError error = tx.error();
+            afterTransaction([name = file_->name(), error] {
+                data::showFileMessage(data::FileMessage::UpdateError, {name, error.errorText(), {}, {}});
+            });
+        } else {
+            status = decl_.writeStep(*this, what);
+            if (status == data::Status::Ok && !tx.commit()) {
+                status = data::Status::Failed;
+                const data::FileError error = tx.error();
+                afterTransaction([name = file_->name(), error] {
+                    data::showFileMessage(data::FileMessage::UpdateError, {name, error.errorText(), {}, {}});
+                });
+            } else if (status != data::Status::Ok) {
+                tx.rollback();
+            }
+        }
+    }
+    inStep_ = false;
+    if (status != data::Status::Ok) {
+        stepRefused_ = true;
+        file_->restoreBuffer(saved);
+    }
+    for (auto& show : std::exchange(afterTransaction_, {}))
+        show();
+    return status;
+}
+
+void FormController::afterTransaction(std::function<void()> show)
+{
+    if (inStep_)
+        afterTransaction_.push_back(std::move(show));
+    else if (show)
+        show();
 }
 
 void FormController::registerRequired()
@@ -656,6 +702,11 @@ bool FormController::writeChange()
         const data::Status s = written(FormWrite::Change, [&] { return relations_->update(onChanged); });
         if (s == data::Status::Ok)
             return true;
+        if (stepRefused_ && s != data::Status::Changed) {
+            refreshView();  // the step said why
+            setFocus(0);
+            return false;
+        }
         if (s == data::Status::Changed) {
             // The buffer shows the other station's record; it is what the form now changes.
             copy_ = file_->record();
@@ -714,6 +765,11 @@ void FormController::deleteOnOk()
         });
         if (s == data::Status::Ok)
             break;
+        if (stepRefused_) {
+            refreshView();  // the step said why; the record is still there
+            setFocus(decl_.firstField);
+            return;
+        }
         if (s != data::Status::Failed) {
             finish(Response::Cancelled);  // refused by a relation, or gone: the layer said why
             return;

@@ -204,6 +204,15 @@ struct FormDeclaration {
     // it stands; false after a successful write must have undone it (a rollback). The
     // form then stays open as after a refused write; the hook told the user why.
     std::function<bool(FormController&, FormWrite, const std::function<bool()>& write)> writing;
+    // The declaration's own write of the record in place of the engine's (insert over the
+    // reserved record, change, delete; not the removal of a cancelled new record), run
+    // inside the record's write transaction, which the engine begins and the step's own
+    // writes join: a document line written with its stock. Ok commits (a commit that
+    // fails counts as a refusal). Any other answer refuses, after the step told the user
+    // why: the transaction is rolled back, nothing of it stays written, the record's
+    // buffer holds what the form showed and the form stays open. What the step has to
+    // show once the transaction has ended it hands to FormController::afterTransaction.
+    std::function<data::Status(FormController&, FormWrite)> writeStep;
 };
 
 // Builds the form from its declaration and opens it in `context` with `request`: a
@@ -295,6 +304,9 @@ public:
     // The OK button received the focus (by Tab, a click, or a hook's move): the
     // declaration's okSelected hook runs.
     void okSelected();
+    // Runs `show` once the write transaction of the declaration's write step has ended
+    // (at once when none is running): a message must not keep other stations waiting.
+    void afterTransaction(std::function<void()> show);
 
     // --- buttons and lists of the declaration ----------------------------------------
     void press(int button);
@@ -355,6 +367,8 @@ private:
     void refreshView();
     // One write of the record, through the declaration's writing hook when it has one.
     data::Status written(FormWrite what, const std::function<data::Status()>& write);
+    // The declaration's write step in its transaction; sets stepRefused_.
+    data::Status stepWritten(FormWrite what);
     void openLists();
     void closeLists();
 
@@ -372,6 +386,9 @@ private:
     std::vector<std::unique_ptr<ListController>> lists_;
     QVariantMap state_;
     bool acceptingAll_ = false;
+    bool inStep_ = false;
+    bool stepRefused_ = false;  // the last write step refused (and said why)
+    std::vector<std::function<void()>> afterTransaction_;
     Request request_ = Request::None;
     Response response_ = Response::None;
     std::optional<data::Record> copy_;

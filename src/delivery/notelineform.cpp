@@ -1,0 +1,1115 @@
+#include "delivery/notelineform.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <QApplication>
+
+#include "codelists/vatrates.h"
+#include "invoices/amounts.h"
+#include "platform/core/dates.h"
+#include "platform/data/context.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/stocklookup.h"
+#include "stock/stockposting.h"
+
+namespace delivery {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::ui::Continuation;
+using platform::ui::FieldCheck;
+using platform::ui::FormButton;
+using platform::ui::FormController;
+using platform::ui::FormDeclaration;
+using platform::ui::FormWrite;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+using platform::ui::WindowProcedure;
+
+// --- the call ---------------------------------------------------------------------------
+
+namespace {
+
+namespace key {
+const QString VrstaProdaje = QStringLiteral("Dobavnica:VrstaProdaje");
+const QString Enota = QStringLiteral("Dobavnica:Enota");
+const QString OznakaDokumenta = QStringLiteral("Dobavnica:OznakaDokumenta");
+const QString VrstaPrometa = QStringLiteral("Dobavnica:VrstaPrometa");
+const QString StevilkaDokumenta = QStringLiteral("Dobavnica:StevilkaDokumenta");
+const QString PrometNaZalogo = QStringLiteral("Dobavnica:PrometNaZalogo");
+const QString SifraKalo = QStringLiteral("Dobavnica:SifraKalo");
+const QString VrstaPrometaLP = QStringLiteral("Dobavnica:VrstaPrometaLP");
+const QString LastnaPoraba = QStringLiteral("Dobavnica:LastnaPoraba");
+const QString ZakljucenoDoDatuma = QStringLiteral("Dobavnica:ZakljucenoDoDatuma");
+}  // namespace key
+
+// The serial-number list's values.
+const QString kSnKeys[] = {QStringLiteral("GLO:VrstaPrometa"), QStringLiteral("GLO:StevilkaDokumenta"),
+                           QStringLiteral("GLO:Enota"),        QStringLiteral("GLO:DATUM"),
+                           QStringLiteral("GLO:ArtikelSN"),    QStringLiteral("GLO:KOLICINA"),
+                           QStringLiteral("GLO:NovaPostavkaSN")};
+
+}  // namespace
+
+void LineFormCall::copyInto(QVariantMap& values) const
+{
+    values[key::VrstaProdaje] = note.vrstaProdaje;
+    values[key::Enota] = uint{note.enota};
+    values[key::OznakaDokumenta] = note.oznakaDokumenta;
+    values[key::VrstaPrometa] = uint{note.vrstaPrometa};
+    values[key::StevilkaDokumenta] = note.stevilkaDokumenta;
+    values[key::PrometNaZalogo] = context.prometNaZalogo;
+    values[key::SifraKalo] = uint{context.sifraKalo};
+    values[key::VrstaPrometaLP] = uint{context.vrstaPrometaLP};
+    values[key::LastnaPoraba] = context.lastnaPoraba ? 1 : 0;
+    values[key::ZakljucenoDoDatuma] = context.zakljucenoDoDatuma;
+}
+
+std::optional<LineFormCall> LineFormCall::from(const QVariantMap& values)
+{
+    if (!values.contains(key::StevilkaDokumenta))
+        return std::nullopt;
+    LineFormCall c;
+    c.note.vrstaProdaje = values.value(key::VrstaProdaje).toString();
+    c.note.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
+    c.note.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
+    c.note.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
+    c.note.stevilkaDokumenta = values.value(key::StevilkaDokumenta).toInt();
+    c.context.vrstaProdaje = c.note.vrstaProdaje;
+    c.context.oznakaDokumenta = c.note.oznakaDokumenta;
+    c.context.vrstaPrometa = c.note.vrstaPrometa;
+    c.context.enota = c.note.enota;
+    c.context.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
+    c.context.sifraKalo = static_cast<std::uint16_t>(values.value(key::SifraKalo).toUInt());
+    c.context.vrstaPrometaLP = static_cast<std::uint16_t>(values.value(key::VrstaPrometaLP).toUInt());
+    c.context.lastnaPoraba = values.value(key::LastnaPoraba).toInt() != 0;
+    c.context.zakljucenoDoDatuma = values.value(key::ZakljucenoDoDatuma).toInt();
+    return c;
+}
+
+// --- the rules ---------------------------------------------------------------------------
+
+namespace {
+
+QString amount2(const Decimal& d) { return QString::fromStdString(d.toString(2)); }
+
+QString discountText(bool fromDiscountField, const Decimal& cost, const Decimal& discount, const Decimal& price)
+{
+    return (fromDiscountField ? QStringLiteral(" Prodajate pod ceno ... PREVELIK POPUST ?|| Povprečna nabavna cena: ")
+                              : QStringLiteral(" Prodajate pod ceno ... PREVELIK POPUST ?!| Povprečna nabavna cena: ")) +
+           amount2(cost) + QStringLiteral(" EUR| Popust: ") + QString::fromStdString(discount.toString(0)) +
+           QStringLiteral(" %| Cena na drobno brez DDV: ") + amount2(price) + QStringLiteral(" EUR");
+}
+
+QString priceText(const Decimal& cost, const Decimal& price)
+{
+    return QStringLiteral(" Prodajate pod ceno ... NAPAČNA CENA IZDELKA!| Povprečna nabavna cena: ") + amount2(cost) +
+           QStringLiteral(" EUR| Cena na drobno brez DDV: ") + amount2(price) + QStringLiteral(" EUR");
+}
+
+}  // namespace
+
+std::optional<BelowCostWarning> belowCostWarning(BelowCostPlace place, LineKind kind, const Decimal& price,
+                                                 const Decimal& discount, const Decimal& cost)
+{
+    if (!(price < cost))
+        return std::nullopt;
+    const Decimal zero;
+    const bool partial = discount > zero && discount < Decimal(100);
+    const bool shrinkage = kind == LineKind::Shrinkage;
+    switch (place) {
+    case BelowCostPlace::Discount:
+        if (shrinkage && discount > zero)
+            return BelowCostWarning{QStringLiteral(" 1.OPOZORILO"), discountText(true, cost, discount, price)};
+        if (!shrinkage && partial)
+            return BelowCostWarning{QStringLiteral("2. OPOZORILO"), discountText(true, cost, discount, price)};
+        return std::nullopt;
+    case BelowCostPlace::Quantity:
+        if (shrinkage)
+            return discount > zero
+                       ? BelowCostWarning{QStringLiteral("3. OPOZORILO"), discountText(false, cost, discount, price)}
+                       : BelowCostWarning{QStringLiteral("4. OPOZORILO - SPREMENITE CENO"), priceText(cost, price)};
+        if (kind == LineKind::OwnConsumption)
+            return std::nullopt;
+        return partial ? BelowCostWarning{QStringLiteral("5. OPOZORILO"), discountText(false, cost, discount, price)}
+                       : BelowCostWarning{QStringLiteral("6. OPOZORILO - SPREMENITE CENO"), priceText(cost, price)};
+    case BelowCostPlace::Ok:
+        if (shrinkage)
+            return discount > zero
+                       ? BelowCostWarning{QStringLiteral("7. OPOZORILO"), discountText(false, cost, discount, price)}
+                       : BelowCostWarning{QStringLiteral("8. OPOZORILO - SPREMENITE CENO"), priceText(cost, price)};
+        if (kind == LineKind::OwnConsumption)
+            return std::nullopt;
+        return partial ? BelowCostWarning{QStringLiteral("9. OPOZORILO"), discountText(false, cost, discount, price)}
+                       : BelowCostWarning{QStringLiteral("10. OPOZORILO - SPREMENITE CENO"), priceText(cost, price)};
+    }
+    return std::nullopt;
+}
+
+Decimal specialDiscount(const Decimal& price, const Decimal& cost, const Decimal& share)
+{
+    if (price.isZero())
+        return Decimal();
+    return Decimal::divide((price - cost) * share, price, 2).value_or(Decimal());
+}
+
+// --- the form's own values ---------------------------------------------------------------
+
+namespace {
+
+// What one open line form keeps beside its record: the call, the note's header as
+// stored when the form opened, the figures of the product's stock, what it remembered.
+struct Session {
+    LineFormCall call;
+    std::optional<Record> header;
+    Decimal openingQuantity;
+    Decimal openingCost;
+    std::uint16_t contractVat = 0;
+    Decimal ownConsumptionAverage;
+    stock::StockLookup stock;
+    std::unique_ptr<stock::KnjizenjeZaloge> posting;
+    bool reverseRefused = false;  // the quantity's refusal was shown: its focus goes on
+    bool openedLines = false;  // the procedure opened DOKPROME to prime the new line
+    bool reloadLine = false;  // the stored line moved under a change: show it again
+};
+
+std::map<const WindowContext*, Session>& sessions()
+{
+    static std::map<const WindowContext*, Session> all;
+    return all;
+}
+
+Session& session(FormController& form) { return sessions()[&form.context()]; }
+
+Record& line(FormController& form) { return form.file().record(); }
+Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
+const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
+
+int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
+
+Decimal stateDecimal(FormController& form, const QString& name)
+{
+    return Decimal::numericValue(form.state().value(name).toString().toStdString());
+}
+void setState(FormController& form, const QString& name, const Decimal& d)
+{
+    form.state()[name] = QString::fromStdString(d.toString());
+}
+
+namespace var {
+const QString TipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
+const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
+const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
+const QString Marza = QStringLiteral("LOC:MARZA");
+const QString PosebenPopust = QStringLiteral("LOC:POSEBENPOPUST");
+const QString LastnaPoraba = QStringLiteral("LOC:LASTNAPORABA");
+const QString Pogodba = QStringLiteral("LOC:POGODBA");
+const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
+const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
+const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+}  // namespace var
+
+bool isOwnConsumption(FormController& form)
+{
+    return line(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
+}
+bool isShrinkage(FormController& form) { return noteContext(form).isShrinkage(); }
+bool isOwnUse(FormController& form) { return noteContext(form).lastnaPoraba; }
+bool adding(const FormController& form) { return form.request() == Request::Insert; }
+
+LineKind lineKind(FormController& form)
+{
+    return isShrinkage(form) ? LineKind::Shrinkage : isOwnConsumption(form) ? LineKind::OwnConsumption : LineKind::Ordinary;
+}
+
+QWidget* window(FormController& form) { return form.context().window; }
+
+stock::PostingContext postingContext(FormController& form)
+{
+    stock::PostingContext p = noteContext(form).posting(window(form));
+    p.danes = shell::globals().DANES;
+    return p;
+}
+
+// The header field of the note as stored when the form opened.
+QString headerText(FormController& form, const char16_t* name)
+{
+    const auto& h = session(form).header;
+    return h ? h->text(name) : QString();
+}
+std::int64_t headerInteger(FormController& form, const char16_t* name)
+{
+    const auto& h = session(form).header;
+    return h ? h->integer(name) : 0;
+}
+
+// Reads the record of `label` by `keyName` from what its buffer holds; cleared when missing.
+bool readOrClear(FormController& form, const char16_t* label, const char16_t* keyName)
+{
+    FileAccess& f = *form.file(label);
+    if (f.fetch(keyName, Report::Quiet) == Status::Ok)
+        return true;
+    f.record().clear();
+    return false;
+}
+
+bool readProduct(FormController& form, const QString& ean)
+{
+    Record& p = buffer(form, u"ARTIKLI");
+    p.clear();
+    p.setText(u"EAN", ean);
+    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
+}
+
+bool readVat(FormController& form, std::int64_t code)
+{
+    Record& r = buffer(form, u"SFDDV");
+    r.clear();
+    r.setInteger(u"SIFRADDV", code);
+    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+}
+
+void readUnitOfMeasure(FormController& form)
+{
+    Record& r = buffer(form, u"SFEM");
+    r.clear();
+    r.setInteger(u"SIFRAEM", buffer(form, u"ARTIKLI").integer(u"MERSKAENOTA"));
+    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+}
+
+void showInfo(FormController& form, const QString& title, const QString& text)
+{
+    platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, window(form));
+}
+
+// --- amounts -----------------------------------------------------------------------------
+
+// Reverse-charge VAT of the line from the VAT code in the SFDDV buffer.
+void reverseCharge(FormController& form)
+{
+    Record& l = line(form);
+    const Decimal rate = buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR");
+    l.setDecimal(u"STOPNJADDVOBR", rate);
+    if (rate.isZero()) {
+        l.setDecimal(u"ZNESEKDDVOBR", Decimal());
+        return;
+    }
+    l.setDecimal(u"ZNESEKDDVOBR", invoices::lineValues(invoices::AmountLine::fromRecord(l)).reverseVat);
+}
+
+// PreracunPostavke: the prices after discount, the value and the margin.
+void recalculate(FormController& form)
+{
+    if (form.acceptingAll())
+        return;
+    Record& l = line(form);
+    const invoices::LineFormAmounts a =
+        invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), stateDecimal(form, var::ZadnjaNabCena),
+                                  isShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
+    setState(form, var::CenaBrezDDV, a.netUnitPrice);
+    setState(form, var::CenaZDDV, a.grossUnitPrice);
+    setState(form, var::NetoProdVrednost, a.grossValue);
+    setState(form, var::Marza, a.margin);
+    l.setDecimal(u"PRODAJNACENAZDDV", isShrinkage(form) ? l.decimal(u"PRODAJNACENABREZDDV") : a.grossUnitPrice);
+}
+
+// BranjeZalogeIzdelka: the stock figures shown, and the cost price proposed.
+void readStock(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
+    setState(form, var::ZadnjaNabCena, s.stock.zadnjaNabCena);
+    setState(form, var::TrenutnaZaloga, s.stock.zaloga);
+    setState(form, var::NarocenaZaloga, s.stock.narocenaZaloga);
+    if (s.stock.nabavnaCena)
+        l.setDecimal(u"NABAVNACENA", *s.stock.nabavnaCena);
+    if (s.stock.prodajnaCenaBrezDDV)
+        l.setDecimal(u"PRODAJNACENABREZDDV", *s.stock.prodajnaCenaBrezDDV);
+}
+
+// KontrolaZalogePostavke: true when it warned.
+bool checkStock(FormController& form)
+{
+    Session& s = session(form);
+    const auto request = form.request() == Request::Insert   ? stock::PostingRequest::Add
+                         : form.request() == Request::Delete ? stock::PostingRequest::Delete
+                                                             : stock::PostingRequest::Change;
+    return stock::KontrolaZalogePostavke(form.context().data(), line(form), request, s.openingQuantity,
+                                         postingContext(form))
+        .warned;
+}
+
+void warnBelowCost(FormController& form, BelowCostPlace place, const Decimal& price)
+{
+    const Record& l = line(form);
+    if (const auto w = belowCostWarning(place, lineKind(form), price, l.decimal(u"POPUSTIRABATI"), l.decimal(u"NABAVNACENA")))
+        showInfo(form, w->title, w->text);
+}
+
+void showSerialButton(FormController& form)
+{
+    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
+        if (form.declaration().buttons[std::size_t(b)].caption == lineform::kSerialButton)
+            form.setButtonHidden(b, buffer(form, u"ARTIKLI").text(u"SNVNOS") != u"D");
+}
+
+void showContractNotice(FormController& form, bool shown)
+{
+    form.setHidden(field(form, "LOC:POGODBA"), !shown);
+}
+
+// --- the product ------------------------------------------------------------------------
+
+// The first VAT code of rate 0, read into the SFDDV buffer; false (warned) when none.
+bool zeroRateCode(FormController& form)
+{
+    FileAccess& rates = *form.file(u"SFDDV");
+    const std::int64_t proposed = rates.record().integer(u"SIFRADDV");
+    if (rates.setToStart(u"SFDDV:SIFRADDVKLJUC") == Status::Ok)
+        while (rates.next(Report::Quiet) == Status::Ok)
+            if (rates.record().decimal(u"STOPNJADDV").isZero())
+                return true;
+    readVat(form, proposed);  // the line keeps the proposed code, which the quantity refuses
+    showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
+    return false;
+}
+
+// The contract's discount and VAT code (step 1), the customer's discount for the product
+// winning.
+void contractProposal(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Record& product = buffer(form, u"ARTIKLI");
+    const std::int64_t partner = headerInteger(form, u"PARTNER");
+    s.contractVat = 0;
+    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    if (contract) {
+        l.setDecimal(u"POPUSTIRABATI", product.text(u"VRSTAIZDELKA") == u"B" ? contract->decimal(u"POPUSTBLAGO")
+                                                                              : contract->decimal(u"POPUSTSTORITEV"));
+        s.contractVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK4").truncated(0).toInt64());
+    }
+    const auto own = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
+        r.setInteger(u"SIFRAKUPCA", partner);
+        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
+        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
+        r.setText(u"ARTIKEL", product.text(u"EAN"));
+    });
+    if (own)
+        l.setDecimal(u"POPUSTIRABATI", own->decimal(u"POPUST"));
+}
+
+// A new line under an own-use or the shrinkage kind is priced at cost; false when no
+// cost was found (both prices 0, the focus on the price).
+bool priceAtCost(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    Decimal cost = stateDecimal(form, var::ZadnjaNabCena);
+    if (cost.isZero() && !s.stock.zaloga.isZero() && s.stock.vrednostZaloge > Decimal())
+        cost = Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 6).value_or(Decimal());
+    if (cost.isZero())
+        cost = s.stock.zadnjaNabCena;
+    if (cost.isZero()) {
+        l.setDecimal(u"PRODAJNACENABREZDDV", Decimal());
+        l.setDecimal(u"PRODAJNACENAZDDV", Decimal());
+        form.setFocus(field(form, "DOKPROME:PRODAJNACENABREZDDV"));
+        return false;
+    }
+    l.setDecimal(u"PRODAJNACENABREZDDV", cost);
+    l.setDecimal(u"PRODAJNACENAZDDV", cost);
+    l.setDecimal(u"NABAVNACENA", cost);
+    return true;
+}
+
+// The product in the ARTIKLI buffer is the line's: the steps that follow its choice.
+void productChosen(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Record& product = buffer(form, u"ARTIKLI");
+    const bool all = form.acceptingAll();
+    if (adding(form) && !all) {
+        if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
+            l.setDecimal(u"NABAVNACENA", Decimal());  // another product: its own cost
+        contractProposal(form);
+    }
+    l.setText(u"EAN", product.text(u"EAN"));
+    if (!all) {
+        const std::int64_t code = s.contractVat != 0 ? s.contractVat : product.integer(u"DAVEK");
+        showContractNotice(form, s.contractVat != 0);
+        readVat(form, code);
+    }
+    if (isOwnUse(form))
+        zeroRateCode(form);
+    readUnitOfMeasure(form);
+    showSerialButton(form);
+    l.setText(u"NAZIVEM", buffer(form, u"SFEM").text(u"NAZIVEM"));
+    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    if (!all) {
+        if (isShrinkage(form)) {
+            l.setDecimal(u"PRODAJNACENABREZDDV", stateDecimal(form, var::ZadnjaNabCena));
+            l.setDecimal(u"PRODAJNACENAZDDV", stateDecimal(form, var::ZadnjaNabCena));
+        } else {
+            const Decimal price = product.decimal(u"CENABREZDDV");
+            l.setDecimal(u"PRODAJNACENABREZDDV", price);
+            l.setDecimal(u"PRODAJNACENAZDDV", price * (Decimal(1) + l.decimal(u"STOPNJADDV") / Decimal(100)));
+        }
+    }
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
+    reverseCharge(form);
+    if (all)
+        return;
+    readStock(form);
+    bool toPrice = false;
+    if (adding(form) && (isOwnUse(form) || isShrinkage(form)))
+        toPrice = !priceAtCost(form);
+    reverseCharge(form);
+    recalculate(form);
+    if (!toPrice)
+        form.setFocus(headerText(form, u"STEVILKADOBAVNICE").trimmed().isEmpty() ? field(form, "DOKPROME:KOLICINA")
+                                                                                 : field(form, "DOKPROME:SIFRADDV"));
+}
+
+// The continuation of a window the form calls: taken only while the form is open.
+Continuation toOpenForm(FormController& form, std::function<void(FormController&, Response)> take)
+{
+    return [alive = form.weak_from_this(), take = std::move(take)](Response r) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        take(*f, r);
+        f->redisplay();
+    };
+}
+
+const WindowProcedure* procedure(const QString& name) { return shell::windowProcedure(name); }
+
+// BrowseARTIKLI; true when it has answered with a product already (a picker that
+// answers later takes the product then).
+bool pickProduct(FormController& form)
+{
+    const WindowProcedure* picker = procedure(lineform::kProductPicker);
+    const int code = field(form, "DOKPROME:EAN");
+    if (!picker) {
+        form.setFocus(code);
+        return false;
+    }
+    const auto chosen = std::make_shared<bool>(false);
+    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  if (r != Response::Completed) {
+                      f.setFocus(code);
+                      return;
+                  }
+                  *chosen = true;
+                  productChosen(f);
+              }));
+    return *chosen;
+}
+
+bool eanAccepted(FormController& form)
+{
+    const QString ean = line(form).text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;  // nothing to look up: the required test speaks
+    if (readProduct(form, ean)) {
+        if (form.acceptingAll() || form.request() != Request::Insert)
+            return true;
+        productChosen(form);
+        return true;
+    }
+    return !form.acceptingAll() && pickProduct(form);
+}
+
+void eanButton(FormController& form, int)
+{
+    if (adding(form))
+        line(form).setText(u"EAN", QString());
+    (void)pickProduct(form);
+}
+
+// --- the products of a group (F9) --------------------------------------------------------
+
+void groupPick(FormController& form)
+{
+    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
+    if (!picker || !adding(form))
+        return;
+    form.context().values.remove(lineform::kODEAN);  // only this pick's answer counts
+    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  const QString code = f.context().values.take(lineform::kODEAN).toString();
+                  if (r != Response::Completed)
+                      return;
+                  const QString ean = code.isEmpty() ? buffer(f, u"ARTIKLI").text(u"EAN") : code;
+                  if (!readProduct(f, ean))
+                      return;
+                  productChosen(f);
+                  f.setFocus(field(f, "DOKPROME:KOLICINA"));
+              }));
+}
+
+// --- the VAT code -------------------------------------------------------------------------
+
+void vatTaken(FormController& form)
+{
+    Record& l = line(form);
+    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    reverseCharge(form);
+    recalculate(form);
+    if (!form.acceptingAll())
+        checkStock(form);
+}
+
+// BrowseSFDDV; true when it has answered with a code already.
+bool pickVat(FormController& form)
+{
+    const int code = field(form, "DOKPROME:SIFRADDV");
+    const WindowProcedure* named = procedure(lineform::kVatPicker);
+    const WindowProcedure picker = named ? *named : WindowProcedure(codelists::BrowseSFDDV);
+    const auto chosen = std::make_shared<bool>(false);
+    picker(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
+               f.context().odzivOkna = Response::None;
+               if (r != Response::Completed) {
+                   f.setFocus(code);
+                   return;
+               }
+               *chosen = true;
+               vatTaken(f);
+           }));
+    return *chosen;
+}
+
+bool vatAccepted(FormController& form)
+{
+    const std::int64_t code = line(form).integer(u"SIFRADDV");
+    if (code == 0)
+        return true;  // the required test speaks
+    if (readVat(form, code)) {
+        vatTaken(form);
+        return true;
+    }
+    return !form.acceptingAll() && pickVat(form);
+}
+
+void vatButton(FormController& form, int) { (void)pickVat(form); }
+
+// A reverse-charge code on a note whose customer is not a VAT payer: refused.
+bool reverseChargeRefused(FormController& form)
+{
+    if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() || headerText(form, u"STATUSPARTNERJA") == u"D")
+        return false;
+    showInfo(form, lineform::kReverseChargeTitle, lineform::kReverseCharge);
+    form.setFocus(field(form, "DOKPROME:SIFRADDV"));
+    return true;
+}
+
+// --- the other fields ------------------------------------------------------------------------
+
+bool priceAccepted(FormController& form)
+{
+    recalculate(form);
+    return true;
+}
+
+bool quantityAccepted(FormController& form)
+{
+    readVat(form, line(form).integer(u"SIFRADDV"));
+    if (reverseChargeRefused(form)) {
+        session(form).reverseRefused = true;  // the focus coming back moves on to the code
+        return false;
+    }
+    reverseCharge(form);
+    if (!line(form).decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    line(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
+    if (!form.acceptingAll())
+        checkStock(form);
+    return true;
+}
+
+bool discountAccepted(FormController& form)
+{
+    recalculate(form);
+    if (!form.acceptingAll())
+        warnBelowCost(form, BelowCostPlace::Discount, stateDecimal(form, var::CenaBrezDDV));
+    return true;
+}
+
+void quantitySelected(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    if (std::exchange(s.reverseRefused, false)) {
+        form.setFocus(field(form, "DOKPROME:SIFRADDV"));
+        return;
+    }
+    const Decimal share = shell::globals().POSEBENPOPUST;
+    if (!share.isZero())
+        setState(form, var::PosebenPopust,
+                 specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
+    readVat(form, l.integer(u"SIFRADDV"));
+    if (adding(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
+        showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
+        form.abandon();
+        return;
+    }
+    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    if (reverseChargeRefused(form))
+        return;
+    reverseCharge(form);
+    if (l.decimal(u"KOLICINA") >= Decimal() && checkStock(form))
+        return;
+    if (l.text(u"EAN").trimmed().isEmpty()) {
+        QApplication::beep();
+        form.setFocus(field(form, "DOKPROME:EAN"));
+        return;
+    }
+    readProduct(form, l.text(u"EAN"));
+    showSerialButton(form);
+    if (!form.acceptingAll())
+        readStock(form);
+    warnBelowCost(form, BelowCostPlace::Quantity, l.decimal(u"PRODAJNACENABREZDDV"));
+    if (isOwnConsumption(form)) {
+        const Decimal average = s.stock.zaloga > Decimal()
+                                    ? Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 4).value_or(Decimal())
+                                    : s.stock.zadnjaNabCena;
+        if (s.stock.zaloga > Decimal())
+            s.ownConsumptionAverage = average;
+        l.setDecimal(u"PRODAJNACENABREZDDV", average);
+    }
+    form.markChanged(field(form, "DOKPROME:KOLICINA"));
+}
+
+void discountSelected(FormController& form)
+{
+    Record& l = line(form);
+    const auto& header = session(form).header;
+    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+        l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
+    if (!form.acceptingAll())
+        readStock(form);
+    form.markChanged(field(form, "DOKPROME:POPUSTIRABATI"));
+    if (isOwnConsumption(form)) {
+        l.setDecimal(u"POPUSTIRABATI", Decimal());
+        form.setFocus(field(form, "DOKPROME:CENAMPTUJA"));
+    }
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    if (index == field(form, "DOKPROME:EAN") && form.request() == Request::Change)
+        form.setFocus(field(form, "DOKPROME:PRODAJNACENABREZDDV"));
+    else if (index == field(form, "DOKPROME:PRODAJNACENABREZDDV") && isOwnConsumption(form))
+        form.setFocus(field(form, "DOKPROME:SIFRADDV"));
+    else if (index == field(form, "DOKPROME:KOLICINA"))
+        quantitySelected(form);
+    else if (index == field(form, "DOKPROME:POPUSTIRABATI"))
+        discountSelected(form);
+}
+
+void okSelected(FormController& form)
+{
+    if (form.request() != Request::Insert && form.request() != Request::Change)
+        return;
+    Session& s = session(form);
+    Record& l = line(form);
+    if (isOwnConsumption(form))
+        l.setDecimal(u"PRODAJNACENABREZDDV", s.stock.zaloga >= Decimal() && s.ownConsumptionAverage > Decimal()
+                                                 ? s.ownConsumptionAverage
+                                                 : s.stock.zadnjaNabCena);
+    if (isOwnUse(form))
+        l.setInteger(u"LASTNAPORABA", 1);
+    if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    recalculate(form);
+    warnBelowCost(form, BelowCostPlace::Ok, stateDecimal(form, var::CenaBrezDDV));
+}
+
+// --- serial numbers (F7) ------------------------------------------------------------------
+
+void serialNumbers(FormController& form)
+{
+    const WindowProcedure* list = procedure(lineform::kSerialNumbers);
+    if (!list)
+        return;
+    const Record& l = line(form);
+    QVariantMap& values = form.context().values;
+    QVariantMap before;
+    for (const QString& k : kSnKeys)
+        if (values.contains(k))
+            before.insert(k, values.value(k));
+    values[kSnKeys[0]] = uint(l.integer(u"VRSTAPROMETA"));
+    values[kSnKeys[1]] = qint64(l.integer(u"STEVILKADOKUMENTA"));
+    values[kSnKeys[2]] = uint(l.integer(u"ENOTA"));
+    values[kSnKeys[3]] = qint64(headerInteger(form, u"DATUMDOKUMENTA"));
+    values[kSnKeys[4]] = l.text(u"EAN");
+    values[kSnKeys[5]] = QString::fromStdString(l.decimal(u"KOLICINA").toString());
+    values[kSnKeys[6]] = adding(form) ? 1 : 0;
+    (*list)(form.context(), Request::Select, toOpenForm(form, [before](FormController& f, Response) {
+                f.context().odzivOkna = Response::None;
+                for (const QString& k : kSnKeys)
+                    f.context().values.remove(k);
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    f.context().values.insert(it.key(), it.value());
+                f.focusOk();
+            }));
+}
+
+// --- opening and writing -----------------------------------------------------------------
+
+void opening(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    // The warehouse and kind shown.
+    buffer(form, u"SFENOTE").clear();
+    buffer(form, u"SFENOTE").setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    form.state()[var::TipSkladisca] = buffer(form, u"SFENOTE").text(u"TIP");
+    buffer(form, u"SFVRPROM").clear();
+    buffer(form, u"SFVRPROM").setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+    buffer(form, u"SFVRPROM").setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+    buffer(form, u"SFVRPROM").setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    setState(form, var::ZadnjaNabCena, Decimal());
+    setState(form, var::TrenutnaZaloga, Decimal());
+    setState(form, var::NarocenaZaloga, Decimal());
+    form.state()[var::LastnaPoraba] = QString();
+    form.state()[var::Pogodba] = QString();
+
+    if (!adding(form)) {
+        readProduct(form, l.text(u"EAN"));
+        readUnitOfMeasure(form);
+        readVat(form, l.integer(u"SIFRADDV"));
+        readStock(form);
+        form.setDisabled(field(form, "DOKPROME:EAN"), true);
+        if (!l.decimal(u"KOLICINA").isZero() && !isOwnUse(form))
+            recalculate(form);
+    } else {
+        buffer(form, u"ARTIKLI").clear();
+    }
+    s.openingQuantity = l.decimal(u"KOLICINA");
+    s.openingCost = l.decimal(u"NABAVNACENA");
+    // The posting's files are opened now: no file opens inside its transaction.
+    s.posting = std::make_unique<stock::KnjizenjeZaloge>(form.context().data());
+    s.posting->holdMessages(true);
+    (void)s.posting->open();  // one that cannot be opened is reported when the line is written
+    form.setHidden(field(form, "LOC:MARZA"), shell::globals().PrikazMarzePriVnosu == 0);
+    form.setHidden(field(form, "DOKPROME:POPUSTIRABATI"), isOwnUse(form));
+    form.setHidden(field(form, "DOKPROME:CENAMPTUJA"), isOwnUse(form));
+    form.setHidden(field(form, "LOC:LASTNAPORABA"), !isOwnUse(form));
+    showContractNotice(form, false);
+    showSerialButton(form);
+    if (form.request() == Request::Change)
+        form.setFocus(field(form, "DOKPROME:KOLICINA"));
+}
+
+Status writeLine(FormController& form, FormWrite what)
+{
+    Session& s = session(form);
+    const stock::PostingRequest request = what == FormWrite::Insert   ? stock::PostingRequest::Add
+                                          : what == FormWrite::Change ? stock::PostingRequest::Change
+                                                                      : stock::PostingRequest::Delete;
+    FileAccess& lines = form.file();
+    const FileAccess::SavedBuffer shown = lines.saveBuffer();
+    const stock::PostingResult r = s.posting->post(request, stock::PostingVariant::LineForm, postingContext(form));
+    if (r.messages)
+        form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
+    if (r.ok())
+        return Status::Ok;
+    if (request == stock::PostingRequest::Change && r.outcome == stock::PostingOutcome::Refused) {
+        // Changed by another station meanwhile: the form shows the stored line.
+        if (lines.reget(Report::Quiet) == Status::Ok && lines.saveBuffer().version != shown.version)
+            s.reloadLine = true;
+        lines.restoreBuffer(shown);
+        if (s.reloadLine)
+            form.afterTransaction([&form] {
+                Session& again = session(form);
+                if (!again.reloadLine)
+                    return;
+                again.reloadLine = false;
+                if (form.file().reget(Report::Quiet) == Status::Ok)
+                    form.redisplay();
+            });
+    }
+    return Status::Refused;
+}
+
+// A cancelled new line goes with the serial numbers entered for it: those of its product
+// on the note, unless another line of the note holds that product.
+bool removeSerialNumbers(FormController& form, const Record& cancelled)
+{
+    const QString ean = cancelled.text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;
+    DataContext& data = form.context().data();
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    FileAccess& serials = *data.file(u"SNSTEV");
+    lines.record().clear();
+    NoteId::of(cancelled).setInto(lines.record());
+    lines.record().setText(u"EAN", ean);
+    if (lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6) != Status::Ok)
+        return false;
+    const Status held = lines.next(Report::Quiet);
+    if (held == Status::Ok)
+        return true;
+    if (held != Status::NotFound)
+        return false;
+    serials.record().clear();
+    NoteId::of(cancelled).setInto(serials.record());
+    serials.record().setText(u"EAN", ean);
+    if (serials.setRange(u"SNSTEV:DOKUMENTKLJUC", 6) != Status::Ok)
+        return false;
+    Status s;
+    while ((s = serials.next(Report::Quiet)) == Status::Ok)
+        if (serials.erase() != Status::Ok)
+            return false;
+    return s == Status::NotFound;
+}
+
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    if (what != FormWrite::CancelInsert)
+        return write();
+    const Record cancelled = line(form);
+    DataContext::Transaction tx(form.context().data());
+    if (!tx.ok())
+        return write();  // the layer's own removal reports why it cannot begin either
+    if (!write() || !removeSerialNumbers(form, cancelled)) {
+        tx.rollback();
+        return false;
+    }
+    return tx.commit();
+}
+
+void closing(FormController& form)
+{
+    Session& s = session(form);
+    s.posting.reset();
+    if (s.openedLines)
+        (void)form.file().close(Report::Quiet);  // the form's own opening still holds it
+    sessions().erase(&form.context());
+}
+
+FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
+
+}  // namespace
+
+// --- the declaration ---------------------------------------------------------------------
+
+const FormDeclaration& updateDOKPROMEDobavnicaForm()
+{
+    using platform::ui::entryField;
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = lineform::kProcedure;
+        d.file = QStringLiteral("DOKPROME");
+        d.otherFiles = {QStringLiteral("ARTIKLI"), QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),
+                        QStringLiteral("SFPARPOG"), QStringLiteral("KUPARTPO"), QStringLiteral("ZALOGA"),
+                        QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM"), QStringLiteral("ARTBB"),
+                        QStringLiteral("ADOKPROME"), QStringLiteral("SNSTEV")};
+        d.title = lineform::kTitle;
+        d.tab = QStringLiteral(" PODATKI ");
+        d.modes.view = QStringLiteral("Pregled zapisa");
+        d.opensForDelete = true;
+        const auto shown = [](const char* use, const char* prompt, const char* picture = "") {
+            return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
+                .asReadOnly()
+                .skippedByTab();
+        };
+        d.fields = {
+            shown("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n3")
+                .asRequired(QStringLiteral("Skladišče"), QStringLiteral("DOKPROME:Enota"))
+                .withMsg(QStringLiteral("Šifra skladišča, v katerem so izdelki")),
+            shown("SFENOTE:NAZIV", ""),
+            shown("LOC:TIPSKLADISCA", ""),
+            shown("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n3")
+                .asRequired(QStringLiteral("Vrsta prometa"), QStringLiteral("DOKPROME:VrstaPrometa"))
+                .withMsg(QStringLiteral("Vrsta prometa - transakcije v trgovini")),
+            shown("SFVRPROM:OPISPROMETA", ""),
+            shown("DOKPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n9")
+                .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOKPROME:StevilkaDokumenta"))
+                .withMsg(QStringLiteral("Številka dokumenta - nabave, račun")),
+            shown("DOKPROME:POSTAVKADOKUMENTA", "Postavka:", "@n5")
+                .asRequired(QStringLiteral("Zap.št.postavke"), QStringLiteral("DOKPROME:PostavkaDokumenta"))
+                .withMsg(QStringLiteral("Zaporedna št. postavke na dokumentu")),
+            entryField(QStringLiteral("DOKPROME:EAN"), QStringLiteral("Koda izdelka (EAN):"), QStringLiteral("@s13"))
+                .asRequired(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("DOKPROME:EAN"))
+                .withMsg(QStringLiteral("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov"))
+                .withTip(QStringLiteral("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov"))
+                .checkedBy(check(eanAccepted))
+                .withButton(QStringLiteral("..."), eanButton, QStringLiteral("Izbor izdelka"),
+                            [](const FormController& f) {
+                                return f.request() == Request::Insert && procedure(lineform::kProductPicker);
+                            }),
+            entryField(QStringLiteral("DOKPROME:NAZIV"), QStringLiteral("Naziv izdelka"), QStringLiteral("@s60")),
+            entryField(QStringLiteral("DOKPROME:PRODAJNACENABREZDDV"), QStringLiteral("Prod.cena br. DDV:"),
+                       QStringLiteral("@n-15.4"))
+                .checkedBy(check(priceAccepted)),
+            entryField(QStringLiteral("DOKPROME:SIFRADDV"), QStringLiteral("Šifra in stopnja DDV:"), QStringLiteral("@n3"))
+                .asRequired(QStringLiteral("Šifra DDV"), QStringLiteral("DOKPROME:SifraDDV"))
+                .withMsg(QStringLiteral("Šifra DDV"))
+                .checkedBy(check(vatAccepted))
+                .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"),
+                            [](const FormController& f) {
+                                return f.request() == Request::Insert || f.request() == Request::Change;
+                            }),
+            shown("DOKPROME:STOPNJADDV", "", "@n6.2"),
+            shown("DOKPROME:PRODAJNACENAZDDV", "Prod. cena z DDV:", "@n-15.4"),
+            shown("GLO:ZADNJANABCENA", "Zadnja nab. cena :", "@n-15.4"),
+            shown("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-12.3"),
+            shown("SFEM:NAZIVEM", ""),
+            shown("DOKPROME:STOPNJADDVOBR", "% DDV obr:", "@n6.2"),
+            shown("DOKPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-15.4").withTip(QStringLiteral("Za potrebe obr. dav. obv.")),
+            entryField(QStringLiteral("DOKPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12.3"))
+                .asRequired(QStringLiteral("Količina"), QStringLiteral("DOKPROME:Kolicina"))
+                .withMsg(QStringLiteral("Količina izdelka v ustrezni merski enoti"))
+                .checkedBy(check(quantityAccepted)),
+            shown("DOKPROME:NAZIVEM", ""),
+            entryField(QStringLiteral("DOKPROME:POPUSTIRABATI"), QStringLiteral("Popust:"), QStringLiteral("@n-7.2"))
+                .checkedBy(check(discountAccepted)),
+            shown("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-12.6"),
+            shown("LOC:CENABREZDDV", "Neto cena:", "@n-15.4"),
+            shown("LOC:CENAZDDV", "Neto cena z DDV:", "@n-15.4"),
+            shown("LOC:POSEBENPOPUST", "Poseben popust (%):", "@n-7.2"),
+            shown("LOC:LASTNAPORABA", lineform::kOwnUseNotice.toUtf8().constData()),
+            shown("LOC:POGODBA", lineform::kContractNotice.toUtf8().constData()),
+            shown("LOC:NETOPRODVREDNOST", "Prod. vrednost :", "@n-15.4"),
+            shown("LOC:MARZA", "Marža:", "@n-10.2"),
+            entryField(QStringLiteral("DOKPROME:CENAMPTUJA"), QStringLiteral("Cena v tuji valuti:"), QStringLiteral("@n-15.4")),
+        };
+        d.firstField = 7;  // the product code
+        d.buttons = {
+            FormButton{.caption = lineform::kSerialButton,
+                       .tip = QStringLiteral("Vnos serijskih številk"),
+                       .key = Qt::Key_F7,
+                       .action = serialNumbers,
+                       .enabled = [](const FormController& f) {
+                           return f.request() != Request::View && procedure(lineform::kSerialNumbers);
+                       }},
+            FormButton{.caption = lineform::kGroupButton,
+                       .tip = QStringLiteral("Izbor izdelka po skupini"),
+                       .key = Qt::Key_F9,
+                       .action = groupPick,
+                       .enabled = [](const FormController& f) {
+                           return f.request() == Request::Insert && procedure(lineform::kGroupPicker);
+                       }},
+        };
+        d.opening = opening;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        d.writeStep = writeLine;
+        d.writing = writing;
+        d.closing = closing;
+        return d;
+    }();
+    return form;
+}
+
+// --- the window procedure ---------------------------------------------------------------
+
+namespace {
+
+// The note and context of the call: by value from the caller, else from its buffers and
+// its window's own document context.
+LineFormCall callOf(WindowContext& context, Request request)
+{
+    if (auto call = LineFormCall::from(context.values))
+        return *call;
+    DataContext& data = context.data();
+    LineFormCall c;
+    c.note = request == Request::Insert ? NoteId::of(data.file(u"DOKUMENT")->record())
+                                        : NoteId::of(data.file(u"DOKPROME")->record());
+    shell::DocumentContext document = shell::DocumentContext::from(context.values);
+    document.vrstaProdaje = c.note.vrstaProdaje;
+    document.oznakaDokumenta = c.note.oznakaDokumenta;
+    document.vrstaPrometa = c.note.vrstaPrometa;
+    document.enota = c.note.enota;
+    c.context = NoteContext::build(document, shell::globals(), data);
+    return c;
+}
+
+// A new line of the note in the DOKPROME buffer: the one the caller reserved for it when
+// it is the note's, else primed and reserved here.
+bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record& header, bool& opened)
+{
+    FileAccess& lines = *context.data().file(u"DOKPROME");
+    if (lines.open() != Status::Ok)
+        return false;
+    opened = true;
+    bool ok = true;
+    if (!(lines.isReserved() && NoteId::of(lines.record()) == call.note)) {
+        if (lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        lines.record().clear();
+        call.note.setInto(lines.record());
+        ok = lines.prime(platform::data::Priming::KeepBuffer) == Status::Ok;
+    }
+    if (ok) {
+        const auto number = lines.record().integer(u"POSTAVKADOKUMENTA");
+        primeLineValues(lines.record(), header, call.context, platform::clockNow());
+        call.note.setInto(lines.record());  // the note's warehouse, whatever was chosen elsewhere
+        lines.record().setInteger(u"POSTAVKADOKUMENTA", number);
+    }
+    return ok;
+}
+
+}  // namespace
+
+void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuation done)
+{
+    const LineFormCall call = callOf(context, request);
+    const auto answer = [&context, &done](Response r) {
+        context.zahtevaOkna = Request::None;
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    const auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&call](Record& r) { call.note.setInto(r); });
+    const bool invoiced = header && header->integer(u"PRENOSNARACUN") == 1;
+    if (!header || invoiced) {
+        if (invoiced)
+            platform::showMessage(QString(), lineform::kInvoiced, platform::MessageIcon::Exclamation, {}, 1,
+                                  context.window);
+        FileAccess& lines = *context.data().file(u"DOKPROME");
+        if (request == Request::Insert && lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        return answer(Response::Cancelled);
+    }
+    bool opened = false;
+    const bool primed = request != Request::Insert || primeNewLine(context, call, *header, opened);
+    if (!primed) {
+        if (opened)
+            (void)context.data().file(u"DOKPROME")->close(Report::Quiet);
+        return answer(Response::Cancelled);
+    }
+    Session& s = sessions()[&context];
+    s = Session{};
+    s.openedLines = opened;
+    s.call = call;
+    s.header = header;
+    context.zahtevaOkna = request;
+    platform::ui::openForm(updateDOKPROMEDobavnicaForm(), context, request, std::move(done));
+}
+
+void installLineForm() { shell::installWindowProcedure(lineform::kProcedure, UpdateDOKPROMEDobavnica); }
+
+}  // namespace delivery
