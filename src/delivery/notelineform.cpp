@@ -51,6 +51,8 @@ const QString SifraKalo = QStringLiteral("Dobavnica:SifraKalo");
 const QString VrstaPrometaLP = QStringLiteral("Dobavnica:VrstaPrometaLP");
 const QString LastnaPoraba = QStringLiteral("Dobavnica:LastnaPoraba");
 const QString ZakljucenoDoDatuma = QStringLiteral("Dobavnica:ZakljucenoDoDatuma");
+// The note's number within the document context of the caller's values.
+const QString NoteNumber = QStringLiteral("DOK:STEVILKADOKUMENTA");
 }  // namespace key
 
 // The serial-number list's values.
@@ -73,6 +75,14 @@ void LineFormCall::copyInto(QVariantMap& values) const
     values[key::VrstaPrometaLP] = uint{context.vrstaPrometaLP};
     values[key::LastnaPoraba] = context.lastnaPoraba ? 1 : 0;
     values[key::ZakljucenoDoDatuma] = context.zakljucenoDoDatuma;
+}
+
+void LineFormCall::forget(QVariantMap& values)
+{
+    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
+                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::SifraKalo, &key::VrstaPrometaLP,
+                             &key::LastnaPoraba, &key::ZakljucenoDoDatuma})
+        values.remove(*k);
 }
 
 std::optional<LineFormCall> LineFormCall::from(const QVariantMap& values)
@@ -1031,13 +1041,21 @@ namespace {
 // its window's own document context.
 LineFormCall callOf(WindowContext& context, Request request)
 {
-    if (auto call = LineFormCall::from(context.values))
+    const auto call = LineFormCall::from(context.values);
+    LineFormCall::forget(context.values);  // the values hold for one call
+    if (call)
         return *call;
     DataContext& data = context.data();
     LineFormCall c;
     c.note = request == Request::Insert ? NoteId::of(data.file(u"DOKUMENT")->record())
                                         : NoteId::of(data.file(u"DOKPROME")->record());
     shell::DocumentContext document = shell::DocumentContext::from(context.values);
+    if (const QVariant number = context.values.take(key::NoteNumber); number.isValid()) {
+        // The note by its number within the list's document context, as the header form
+        // is called.
+        c.note = {document.vrstaProdaje, document.enota, document.oznakaDokumenta, document.vrstaPrometa,
+                  number.toInt()};
+    }
     document.vrstaProdaje = c.note.vrstaProdaje;
     document.oznakaDokumenta = c.note.oznakaDokumenta;
     document.vrstaPrometa = c.note.vrstaPrometa;

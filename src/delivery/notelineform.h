@@ -17,9 +17,12 @@
 //   (the shrinkage kind), "Dobavnica:VrstaPrometaLP" (the own-consumption kind),
 //   "Dobavnica:LastnaPoraba" (1: an own-use kind), "Dobavnica:ZakljucenoDoDatuma"
 //   (the warehouse's closed-to date).
-// A caller that hands none of these gives the note of the DOKUMENT buffer (a new line)
-// or of the line in the DOKPROME buffer, and the context its window was started with
-// (the document context in its values, the settings and the stored kind and warehouse).
+// The values hold for one call: the form removes them. A caller that hands none of these
+// gives the note by its number "DOK:STEVILKADOKUMENTA" (removed too) within the document
+// context of its values (shell::DocumentContext, as the header form is called), else the
+// note of the DOKUMENT buffer (a new line) or of the line in the DOKPROME buffer; the
+// context is then the one its window was started with (the document context in its
+// values, the settings and the stored kind and warehouse).
 // For a change, view or delete the line is current in the DOKPROME buffer; for a new
 // line the caller may have primed and reserved it (its identity must be the note's),
 // or the form primes it. Nothing the form needs comes from a global that another
@@ -81,6 +84,8 @@ struct LineFormCall {
     void copyInto(QVariantMap& values) const;
     // Nothing when the values hold no note.
     static std::optional<LineFormCall> from(const QVariantMap& values);
+    // Removes them again: they hold for one call.
+    static void forget(QVariantMap& values);
 };
 
 // --- the rules of the form, apart from its window ------------------------------------

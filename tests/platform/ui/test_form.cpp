@@ -598,5 +598,71 @@ TEST_F(FormControllerTest, MarkedFieldIsTakenOnceAndOkCanTakeTheFocus)
     form->cancel();
 }
 
+// A declaration's write step: the record with a record of another file in the record's
+// write transaction; a refusal rolls both back and keeps the form open, and what the
+// step has to say is shown once the transaction has ended.
+TEST_F(FormControllerTest, WriteStepWritesInTheRecordsTransactionOrRefusesAndRollsBack)
+{
+    bool refuse = true;
+    std::vector<platform::ui::FormWrite> steps;
+    std::vector<bool> shownInTransaction;
+    decl_.opensForDelete = true;
+    decl_.writeStep = [&](FormController& f, platform::ui::FormWrite what) {
+        steps.push_back(what);
+        FileAccess& stock = *f.file(u"STOCK");
+        stock.record().clear();
+        stock.record().setInteger(u"UNIT", 9);
+        stock.record().setText(u"ITEM", QStringLiteral("B%1").arg(steps.size()));
+        Status s = what == platform::ui::FormWrite::Insert   ? f.file().insert()
+                   : what == platform::ui::FormWrite::Delete ? f.relations().remove(platform::data::Confirm::No)
+                                                             : f.relations().update();
+        if (s == Status::Ok)
+            s = stock.add();
+        if (s == Status::Ok && refuse) {
+            f.afterTransaction([&f, &shownInTransaction] {
+                shownInTransaction.push_back(f.context().data().inTransaction());
+            });
+            s = Status::Refused;
+        }
+        return s;
+    };
+    decl_.otherFiles = {QStringLiteral("STOCK")};
+    const auto stockRows = [this] {
+        DataContext reader(env_);
+        FileAccess& stock = *reader.file(u"STOCK");
+        EXPECT_EQ(stock.open(), Status::Ok);
+        return stock.records().value_or(-1);
+    };
+
+    primeUnit();
+    auto form = openWith(Request::Insert);
+    form->setText(form->fieldIndex(u"UNIT:NAME"), QStringLiteral("Zahod"));
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(shownInTransaction, std::vector<bool>{false});
+    EXPECT_EQ(form->file().record().text(u"NAME"), QStringLiteral("Zahod"));  // as the user left it
+    EXPECT_EQ(stockRows(), 1);
+    EXPECT_TRUE(messages_.shown().empty());  // the step said why; the engine adds nothing
+    refuse = false;
+    form->ok();
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(answers_.back().second, Response::Completed);
+    EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Centrala"), QStringLiteral("Zahod")}));
+    EXPECT_EQ(stockRows(), 2);
+
+    // A refused delete keeps the record and the form.
+    refuse = true;
+    readUnit(2);
+    form = openWith(Request::Delete);
+    form->ok();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(storedNames().size(), 2u);
+    EXPECT_EQ(stockRows(), 2);
+    form->cancel();
+    EXPECT_EQ(answers_.back().second, Response::Cancelled);
+    EXPECT_EQ(steps, (std::vector<platform::ui::FormWrite>{platform::ui::FormWrite::Insert, platform::ui::FormWrite::Insert,
+                                                           platform::ui::FormWrite::Delete}));
+}
+
 }  // namespace
 }  // namespace formtest
