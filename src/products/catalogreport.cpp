@@ -337,13 +337,9 @@ private:
 
 ReportProcedure izpisSifrantArtikli()
 {
-    ReportProcedure report;
-    report.procedure = kReportProcedure;
-    report.noticeIcon = platform::MessageIcon::Information;
-    report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) {
+    return catalogueReport(kReportProcedure, [firm = FirmHeader::fromGlobals()](ReportControl& control) {
         return CatalogPrint(control, firm).run();
-    };
-    return report;
+    });
 }
 
 }  // namespace products

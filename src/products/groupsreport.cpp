@@ -145,8 +145,8 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
     if (outcome == PassOutcome::Completed && read != Status::NotFound)
         outcome = PassOutcome::Failed;
     if (outcome == PassOutcome::Completed) {
-        loc.kriterij1 =
-            withSubgroups ? QStringLiteral("Skupine izdelkov s podskupinami") : QStringLiteral("Samo skupine izdelkov");
+        loc.kriterij1 = withSubgroups ? QStringLiteral("Skupine izdelkov s podskupinami")
+                                      : QStringLiteral("Samo skupine izdelkov");
         loc.razvrscanje = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
         writer.finish();
     }
@@ -158,11 +158,9 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
 
 ReportProcedure izpisSifrantGrup()
 {
-    ReportProcedure report;
-    report.procedure = kReportProcedure;
-    report.noticeIcon = platform::MessageIcon::Information;
-    report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) { return printGroups(control, firm); };
-    return report;
+    return catalogueReport(kReportProcedure, [firm = FirmHeader::fromGlobals()](ReportControl& control) {
+        return printGroups(control, firm);
+    });
 }
 
 }  // namespace products

@@ -179,12 +179,12 @@ PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QS
 
 ReportProcedure izpisArtiklovIzbranih(QStringList markedCodes, std::uint16_t warehouse)
 {
-    ReportProcedure report;
-    report.procedure = kReportProcedure;
-    report.noticeIcon = platform::MessageIcon::Information;
+    ReportProcedure report = catalogueReport(
+        kReportProcedure,
+        [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes), warehouse](ReportControl& control) {
+            return printMarked(control, firm, codes, warehouse);
+        });
     report.previewZoom = PreviewZoom::PageWidth;
-    report.print = [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes), warehouse](
-                       ReportControl& control) { return printMarked(control, firm, codes, warehouse); };
     return report;
 }
 

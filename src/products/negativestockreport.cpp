@@ -32,19 +32,16 @@ constexpr int kNamePiece = 20;
 // The codes of the first and the last group in the order of codes; 0 and 0 without groups.
 std::pair<std::uint16_t, std::uint16_t> groupCodeEnds(DataContext& data)
 {
-    FileAccess* groups = data.file(u"SFGRUPE");
-    if (!groups || groups->open(Report::Quiet) != Status::Ok)
-        return {0, 0};
-    const FileAccess::SavedBuffer buffer = groups->saveBuffer();
-    const FileAccess::SavedPosition position = groups->savePosition();
     std::pair<std::uint16_t, std::uint16_t> ends{0, 0};
-    if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->next(Report::Quiet) == Status::Ok)
-        ends.first = std::uint16_t(groups->record().integer(u"SIFRA"));
-    if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->previous(Report::Quiet) == Status::Ok)
-        ends.second = std::uint16_t(groups->record().integer(u"SIFRA"));
-    groups->restoreBuffer(buffer);
-    groups->restorePosition(position);
-    (void)groups->close(Report::Quiet);
+    FileAccess* groups = data.file(u"SFGRUPE");
+    if (!groups)
+        return ends;
+    readKeepingPlace(*groups, [&] {
+        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->next(Report::Quiet) == Status::Ok)
+            ends.first = std::uint16_t(groups->record().integer(u"SIFRA"));
+        if (groups->setToStart(u"SFGRUPE:SIFRAKLJUC") == Status::Ok && groups->previous(Report::Quiet) == Status::Ok)
+            ends.second = std::uint16_t(groups->record().integer(u"SIFRA"));
+    });
     return ends;
 }
 
@@ -392,13 +389,11 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
 
 ReportProcedure izpisZalogeArtikliNegativno()
 {
-    ReportProcedure report;
-    report.procedure = kReportProcedure;
-    report.noticeIcon = platform::MessageIcon::Information;
+    ReportProcedure report =
+        catalogueReport(kReportProcedure, [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+            return printNegativeStock(control, firm);
+        });
     report.workFiles = RunWorkFiles::OwnRun;
-    report.print = [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
-        return printNegativeStock(control, firm);
-    };
     return report;
 }
 

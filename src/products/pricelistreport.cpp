@@ -185,13 +185,9 @@ PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::
 
 ReportProcedure izpisArtikliCenik()
 {
-    ReportProcedure report;
-    report.procedure = kReportProcedure;
-    report.noticeIcon = platform::MessageIcon::Information;
-    report.print = [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](ReportControl& control) {
-        return printPriceList(control, firm, firmCode);
-    };
-    return report;
+    return catalogueReport(kReportProcedure,
+                           [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](
+                               ReportControl& control) { return printPriceList(control, firm, firmCode); });
 }
 
 }  // namespace products

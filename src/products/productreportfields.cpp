@@ -74,6 +74,28 @@ QString nameByCode(DataContext& data, QStringView file, QStringView codeKey, QSt
 
 }  // namespace
 
+platform::report::ReportProcedure catalogueReport(QString procedure, platform::report::ReportWork print)
+{
+    platform::report::ReportProcedure report;
+    report.procedure = std::move(procedure);
+    report.noticeIcon = platform::MessageIcon::Information;
+    report.print = std::move(print);
+    return report;
+}
+
+bool readKeepingPlace(FileAccess& file, const std::function<void()>& read)
+{
+    if (file.open(Report::Quiet) != Status::Ok)
+        return false;
+    const FileAccess::SavedBuffer buffer = file.saveBuffer();
+    const FileAccess::SavedPosition position = file.savePosition();
+    read();
+    file.restoreBuffer(buffer);
+    file.restorePosition(position);
+    (void)file.close(Report::Quiet);  // only read
+    return true;
+}
+
 QString groupNameOf(DataContext& data, std::uint16_t group)
 {
     return nameByCode(data, u"SFGRUPE", u"SFGRUPE:SIFRAKLJUC", u"SIFRA", u"NAZIV", group);
@@ -87,18 +109,15 @@ QString unitNameOf(DataContext& data, std::uint16_t unit)
 std::optional<std::uint16_t> firstUnitFrom(DataContext& data, std::uint16_t from)
 {
     FileAccess* units = data.file(u"SFENOTE");
-    if (!units || units->open(Report::Quiet) != Status::Ok)
-        return std::nullopt;
-    const FileAccess::SavedBuffer buffer = units->saveBuffer();
-    const FileAccess::SavedPosition position = units->savePosition();
-    units->record().clear();
-    units->record().setInteger(u"ENOTA", from);
     std::optional<std::uint16_t> found;
-    if (units->setPosition(u"SFENOTE:ENOTAKLJUC") == Status::Ok && units->next(Report::Quiet) == Status::Ok)
-        found = std::uint16_t(units->record().integer(u"ENOTA"));
-    units->restoreBuffer(buffer);
-    units->restorePosition(position);
-    (void)units->close(Report::Quiet);
+    if (!units)
+        return found;
+    readKeepingPlace(*units, [&] {
+        units->record().clear();
+        units->record().setInteger(u"ENOTA", from);
+        if (units->setPosition(u"SFENOTE:ENOTAKLJUC") == Status::Ok && units->next(Report::Quiet) == Status::Ok)
+            found = std::uint16_t(units->record().integer(u"ENOTA"));
+    });
     return found;
 }
 
@@ -239,21 +258,18 @@ private:
     static std::optional<Record> firstNamed(WindowContext& context, const CodeList& list, const QString& text)
     {
         FileAccess* file = context.data().file(list.file);
-        if (!file || file->open(Report::Quiet) != Status::Ok)
-            return std::nullopt;
-        const FileAccess::SavedBuffer buffer = file->saveBuffer();
-        const FileAccess::SavedPosition position = file->savePosition();
-        file->record().clear();
-        file->record().setText(list.nameField, text);
         std::optional<Record> found;
-        if (file->setPosition(list.nameKey) == Status::Ok && file->next(Report::Quiet) == Status::Ok) {
+        if (!file)
+            return found;
+        readKeepingPlace(*file, [&] {
+            file->record().clear();
+            file->record().setText(list.nameField, text);
+            if (file->setPosition(list.nameKey) != Status::Ok || file->next(Report::Quiet) != Status::Ok)
+                return;
             const QString name = platform::clipped(file->record().text(list.nameField));
             if (platform::compareSlovenianNoCase(name.left(text.size()), text) == 0)
                 found = file->record();
-        }
-        file->restoreBuffer(buffer);
-        file->restorePosition(position);
-        (void)file->close(Report::Quiet);
+        });
         return found;
     }
 

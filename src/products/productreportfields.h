@@ -9,13 +9,16 @@
 // is that window's last choice. The report copies the values when it starts.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
 #include <QVariantMap>
 
 #include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
 #include "platform/report/optionwindow.h"
+#include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
 
 namespace products {
@@ -66,6 +69,14 @@ struct NameRange {
     bool pastEnd(const QString& shortName) const;
     static NameRange of(const QVariantMap& values);
 };
+
+// A report of the catalogue: its empty and cancelled notices with the information icon.
+platform::report::ReportProcedure catalogueReport(QString procedure, platform::report::ReportWork print);
+
+// Runs `read` on `file`, opened for it, and puts the file's record buffer and position
+// back afterwards, so that a window reading the file aside keeps its own record; false
+// (without running it) when the file cannot be opened.
+bool readKeepingPlace(platform::data::FileAccess& file, const std::function<void()>& read);
 
 // The name of a group, a warehouse, a unit of measure; blank when no record has the code.
 QString groupNameOf(platform::data::DataContext& data, std::uint16_t group);

@@ -72,8 +72,8 @@ TEST_F(NegativeStockTest, LinesGroupsSumsAndHeader)
 {
     ASSERT_TRUE(press(options(2, 0, 0)));
     ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
-    EXPECT_EQ(lineOf("0012345"), (Texts{"0012345", "Čopič ploščati      širina 50 mm", "2,500", "-4,0000", "-5,0000",
-                                        "-6,1000", "2,5000", "3,0500", "-2,000", "kos"}));
+    EXPECT_EQ(lineOf("0012345"), (Texts{"0012345", "Čopič ploščati      širina 50 mm", "2,500", "-4,0000",
+                                        "-5,0000", "-6,1000", "2,5000", "3,0500", "-2,000", "kos"}));
     // The stored name, its blank at character 20 kept; the group code whole.
     EXPECT_EQ(lineOf("900")[1], "Vijak M8x40 pocinka ni 100 kos");
     EXPECT_EQ(lineOf("Vijačni material"), (Texts{"Skupina", "1234", "Vijačni material"}));

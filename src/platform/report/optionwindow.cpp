@@ -311,8 +311,7 @@ void OptionWindow::start()
     values_.store(context_.values);
     if (declaration_.run == OptionRun::KeepsOpen) {
         ++reportsStarted_;
-        runReport(context_,
-                  declaration_.preparations ? declaration_.preparations() : std::vector<ProcessProcedure>{},
+        runReport(context_, declaration_.preparations ? declaration_.preparations() : std::vector<ProcessProcedure>{},
                   declaration_.report(), {}, context_.settings);
         return;
     }

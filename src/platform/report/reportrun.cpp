@@ -95,8 +95,8 @@ void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, 
 {
     auto pass = scope_ ? std::make_unique<PassController>(context_.data().environment(), scope_, procedure, texts,
                                                           std::move(work), values_, context_.window)
-                       : std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work),
-                                                          values_, context_.window);
+                       : std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work), values_,
+                                                          context_.window);
     PassController* started = pass.get();
     passes_.push_back(std::move(pass));
     connect(started, &PassController::finished, this, then);

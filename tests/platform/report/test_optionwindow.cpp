@@ -145,6 +145,39 @@ TEST_F(OptionWindowTest, StartButtonHandsTheFieldsToTheReportAndStartsIt)
     EXPECT_EQ(reportValues_.value(kSortKey).toInt(), 2);
 }
 
+TEST_F(OptionWindowTest, WindowThatStaysOpenStartsOneReportPerPressWithThatPressesChoices)
+{
+    OptionWindowDeclaration kept = declaration();
+    kept.run = OptionRun::KeepsOpen;
+    std::vector<QVariantMap> runs;
+    kept.report = [&runs] {
+        ReportProcedure report;
+        report.procedure = QStringLiteral("IzpisClanov");
+        report.print = [&runs](ReportControl& control) {
+            runs.push_back(control.values());
+            return PassOutcome::Completed;
+        };
+        return report;
+    };
+    openOptionWindow(context_, std::move(kept), [this](Response r) { answer_ = r; });
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    for (const char* title : {"Prvi", "Drugi"}) {
+        window->entry(kTitleKey)->setText(QString::fromUtf8(title));
+        window->startButton()->click();
+        EXPECT_EQ(window, shownWindow());  // still open
+        ASSERT_TRUE(reporttest::waitFor([&runs, title] {
+            return !runs.empty() && runs.back().value(kTitleKey).toString() == QString::fromUtf8(title);
+        }));
+    }
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_FALSE(answer_);
+    EXPECT_TRUE(window->control(kSortKey));  // the choice's group box
+    window->cancelButton()->click();
+    EXPECT_EQ(answer_, Response::Completed);  // it started reports
+    ASSERT_TRUE(reporttest::waitFor([this] { return messages_.shown().size() == 2; }));  // two empty runs
+}
+
 TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReport)
 {
     for (const bool byKey : {true, false}) {

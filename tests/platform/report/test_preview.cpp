@@ -102,6 +102,32 @@ TEST(Preview, ZoomStepsLimitsAndFits)
     EXPECT_EQ(preview.zoom(), PreviewController::kMinZoom);
 }
 
+TEST(Preview, StartsFittedToThePageOrToItsWidthAsTheReportAsks)
+{
+    const PageModel pages = threeA4Pages();
+    EXPECT_EQ(PreviewController(pages, {"IzpisTest"}).fit(), PreviewController::Fit::Page);
+    PreviewController wide(pages, {.procedure = "IzpisTest", .startZoom = PreviewZoom::PageWidth});
+    EXPECT_EQ(wide.fit(), PreviewController::Fit::Width);
+    EXPECT_NEAR(wide.dpiFor(QSizeF(1654, 100), 96), 200, 0.1);
+}
+
+TEST(Preview, PageNumberAloneOrOfThePages)
+{
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.pageHeader = band("Glava", 10, {pageNumber(0, 0, 30, 5), plainPageNumber(40, 0, 30, 5)});
+    l.details = {band("V", 10, {text(0, 0, 40, 5, "vrstica")}).newPageAfter()};
+    ReportWriter writer(l);
+    writer.print(u"V");
+    writer.print(u"V");
+    writer.finish();
+    PageModel pages = writer.takePages();
+    pages.renumber(kPageMarker.toString(), kPageWord.toString());
+    pages.renumber(kPlainPageMarker.toString(), {});
+    EXPECT_EQ(pages.textsOf(1).mid(0, 2), (QStringList{"1 od 2", "1"}));
+    EXPECT_EQ(pages.textsOf(2).mid(0, 2), (QStringList{"2 od 2", "2"}));
+}
+
 TEST(Preview, PrintsWithThePrinterChosenForTheJob)
 {
     ScriptedMessageService messages;
