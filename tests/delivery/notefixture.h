@@ -94,8 +94,9 @@ protected:
     ~NoteTest() override
     {
         shell::globals() = saved_;
-        for (const QString& name : installedHere_)
-            shell::installWindowProcedure(name, {});
+        // What another test program part installed is there again.
+        for (auto it = installedHere_.rbegin(); it != installedHere_.rend(); ++it)
+            shell::installWindowProcedure(it->first, it->second);
     }
 
     QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
@@ -213,10 +214,19 @@ protected:
         return out;
     }
 
-    // Installs a recording stand-in under a name (removed again when the test ends).
+    // No window under a name until the test ends.
+    void uninstall(const QString& name)
+    {
+        const platform::ui::WindowProcedure* before = shell::windowProcedure(name);
+        installedHere_.emplace_back(name, before ? *before : platform::ui::WindowProcedure{});
+        shell::installWindowProcedure(name, {});
+    }
+
+    // Installs a recording stand-in under a name (what was there before comes back when
+    // the test ends).
     void install(const QString& name, CalledWindow& window)
     {
-        installedHere_.push_back(name);
+        uninstall(name);
         shell::installWindowProcedure(name, [&window](platform::ui::WindowContext& context,
                                                       platform::ui::Request request, platform::ui::Continuation done) {
             window.calls.push_back({request,
@@ -236,7 +246,7 @@ protected:
     }
 
     shell::Globals saved_;
-    std::vector<QString> installedHere_;
+    std::vector<std::pair<QString, platform::ui::WindowProcedure>> installedHere_;
     int lastId_ = 0;
 };
 

@@ -266,6 +266,7 @@ TEST_F(NoteListTest, ClickSortByNumberDateAndPartnerWithinTheRangeInTheSelection
 TEST_F(NoteListTest, TheHeaderFormIsCalledAfterTheClosedDateTestOfTheNotesOwnWarehouse)
 {
     setChoice("1");
+    uninstall(QStringLiteral("UpdateDOKUMENTDobavnica"));
     auto l = open();
     // Not installed: the buttons are disabled and nothing is called.
     EXPECT_FALSE(l->notes().isEnabled(ListAction::Insert));
@@ -367,6 +368,7 @@ TEST_F(NoteListTest, TwoListsKeepTheirOwnContext)
 TEST_F(NoteListTest, TheLineFormAfterTheTestsOfAClosedAndATransferredNote)
 {
     setChoice("1");
+    uninstall(QStringLiteral("UpdateDOKPROMEDobavnica"));
     auto l = open();
     EXPECT_FALSE(l->lines().isEnabled(ListAction::Insert));
     CalledWindow form;
@@ -405,6 +407,7 @@ TEST_F(NoteListTest, TheLineFormAfterTheTestsOfAClosedAndATransferredNote)
 TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
 {
     setChoice("3");
+    uninstall(QStringLiteral("UpdateDOKUMENTDobavnica"));
     WindowContext context(env_, QStringLiteral("window"));
     context.values = listValues("V", 31, 1);
     context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
