@@ -1030,7 +1030,9 @@ DatabaseLook SqliteConnection::lookAt(const QString& folder)
     for (const QString& table : all) {
         if (isDataTable(table)) {
             look.tables.append(table);
-            run("SELECT 1 FROM " + quoted(table) + " LIMIT 1", [&](sqlite3_stmt*) { look.holdsRecords = true; });
+            // One table with a record is enough to know.
+            if (!look.holdsRecords)
+                run("SELECT 1 FROM " + quoted(table) + " LIMIT 1", [&](sqlite3_stmt*) { look.holdsRecords = true; });
         } else if (table.compare(QLatin1String(kMarksTable), Qt::CaseInsensitive) == 0) {
             run(std::string("SELECT name, value FROM ") + kMarksTable,
                 [&](sqlite3_stmt* s) { look.marks.emplace_back(text(s, 0), text(s, 1)); });
