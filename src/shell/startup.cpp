@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "shell/startupchecks.h"
 #include "shell/startupfolder.h"
+#include "shell/startupstyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -133,6 +134,7 @@ int ProgramEntry(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zadaver"));
+    QApplication::setStyle(makeProgramStyle());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
     QCommandLineParser parser;

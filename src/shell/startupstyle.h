@@ -1,0 +1,17 @@
+#pragma once
+// The program's widget style: the platform's own, except that the icons of the
+// overflow buttons of menu bars and tool bars are read only when such a button is
+// first drawn. Reading an image file makes Qt load every image-format plugin (and
+// the libraries they need) to ask whether it reads the format, which the main
+// frame's menu bar and tool bar would otherwise do before the frame is shown,
+// although their overflow buttons show only when the frame is too narrow.
+
+class QStyle;
+
+namespace shell {
+
+// A new style over `base` (the application's style when nullptr), owned by the caller
+// or by QApplication::setStyle.
+QStyle* makeProgramStyle(QStyle* base = nullptr);
+
+}  // namespace shell
