@@ -23,6 +23,7 @@
 #include "products/labels.h"
 #include "products/productform.h"
 #include "products/productreportfields.h"
+#include "products/productwindows.h"
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     products::installLabelProcedures();
     // Delivery notes: the selection window (menu, the toolbar's "...") and the toolbar's list.
     delivery::installEntryProcedures();
+    // The product pickers, the stock-card choice and the marker lists of products.
+    products::installProductWindows();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

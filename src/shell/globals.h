@@ -102,6 +102,11 @@ struct Globals {
     std::uint16_t EnotaVnos = 0;     // unit (warehouse) of new documents: the main warehouse
     std::uint16_t Enota = 0;         // unit (warehouse) the lists show
 
+    // --- proposals last used, shared between windows ------------------------------
+    // (what a window hands to the window it calls goes with the call instead)
+    Text<13> ODEAN;                 // the product last chosen for the stock card
+    std::uint16_t OdSkupine = 0;    // the product group last listed by its products
+
     // --- the chosen partner, shared between windows -------------------------------
     std::uint32_t SifraIzbranegaPartnerja = 0;  // the partner chosen in a list or handed to a window
     std::uint32_t IzbraniDobavitelj = 0;        // the same code, as the supplier filters read it

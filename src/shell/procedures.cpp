@@ -91,6 +91,16 @@ void installEntryProcedure(QStringView name, ProcedureFactory factory)
     installedProcedures().emplace_back(name.toString(), std::move(factory));
 }
 
+const ProcedureFactory* installedProcedure(QStringView name)
+{
+    const auto& installed = installedProcedures();
+    // The one installed last counts, as in the registry (an empty one: none).
+    for (auto it = installed.rbegin(); it != installed.rend(); ++it)
+        if (it->first == name)
+            return it->second ? &it->second : nullptr;
+    return nullptr;
+}
+
 ProcedureRegistry ProcedureRegistry::entryProcedures()
 {
     // Grouped by the part of the program that builds them.

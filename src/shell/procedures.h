@@ -89,6 +89,12 @@ using WindowStarter = std::function<bool(const QString& procedure, const QVarian
 void installWindowStarter(WindowStarter starter);
 bool startWindow(const QString& procedure, const QVariantMap& values, ProcedureFactory build);
 
+// The factory installed under a name (installEntryProcedure), also for a window that
+// the frame does not list but other windows start on its own by name (a stock card
+// chosen in a choice window); nullptr while none is installed (or the last one
+// installed is empty, as tests install to remove theirs).
+const ProcedureFactory* installedProcedure(QStringView name);
+
 // Windows that other windows call by name, in the caller's context (a form whose
 // callers come later, a picker of another part): the part that builds one installs it
 // once before the frame is set up; a caller finds it here, or nullptr while it is not

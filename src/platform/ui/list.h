@@ -229,6 +229,8 @@ struct ListDeclaration {
     // empty: none.
     std::function<QString(const data::Record&)> recordNote;
     std::optional<RowBands> rowBands;
+    // The highlighted row's background in a list without bands; invalid: the style's.
+    QColor selectedColour;
     QueryMode queryMode = QueryMode::StartsWith;  // the query line's first choice
     // Instead of the query modes: the list's own language (the query line then has no
     // mode choice). A query in it never follows the key.

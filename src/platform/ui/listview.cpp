@@ -241,6 +241,11 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             palette.setColor(group, QPalette::HighlightedText, Qt::black);
         }
         table_->setPalette(palette);
+    } else if (decl.selectedColour.isValid()) {
+        QPalette palette = table_->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::Highlight, decl.selectedColour);
+        table_->setPalette(palette);
     }
     table_->setContextMenuPolicy(Qt::DefaultContextMenu);
     table_->installEventFilter(this);

@@ -38,9 +38,36 @@ LookupField::~LookupField()
         (void)code_.file->close();  // shows what the file could not complete
 }
 
+bool LookupField::hasTarget() const { return decl_.targetSet ? bool(decl_.targetGet) : bool(target_); }
+
+data::Value LookupField::targetValue() const
+{
+    if (decl_.targetSet)
+        return decl_.targetGet ? decl_.targetGet() : data::Value{};
+    return target_.value();
+}
+
+void LookupField::setTarget(const data::Value& value)
+{
+    if (decl_.targetSet)
+        decl_.targetSet(value);
+    else
+        target_.set(value);
+}
+
+void LookupField::clearTarget()
+{
+    if (!decl_.targetSet) {
+        target_.clear();
+        return;
+    }
+    const int slot = code_.file ? code_.file->record().slotOf(code_.name) : -1;
+    decl_.targetSet(slot >= 0 ? code_.file->record().layout().blank(slot) : data::Value{});
+}
+
 bool LookupField::targetIsZero() const
 {
-    const data::Value v = target_.value();
+    const data::Value v = targetValue();
     if (const auto* text = std::get_if<QString>(&v))
         return text->trimmed().isEmpty();
     return Decimal::numericValue(data::valueText(v).toStdString()).isZero();
@@ -53,10 +80,10 @@ bool LookupField::inGroup() const
 
 void LookupField::targetAccepted()
 {
-    if (!opened_ || !target_ || targetIsZero())
+    if (!opened_ || !hasTarget() || targetIsZero())
         return;
     noMatch_ = false;
-    code_.set(target_.value());
+    code_.set(targetValue());
     if (within_ && withinSource_)
         within_.set(withinSource_.value());
     if (code_.file->fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok)
@@ -75,7 +102,7 @@ TypedName LookupField::typeName(const QString& text)
         name_.set(text);
     const data::FileAccess::SavedBuffer typedBuffer{list.record(), 0, 0};
     list.restoreBuffer(typedBuffer);
-    target_.clear();
+    clearTarget();
     if (typed.isEmpty()) {
         noMatch_ = false;
         return TypedName::Cleared;
@@ -146,7 +173,7 @@ void LookupField::pick(Continuation done)
 void LookupField::take()
 {
     noMatch_ = false;
-    target_.set(code_.value());
+    setTarget(code_.value());
     targetAccepted();
 }
 

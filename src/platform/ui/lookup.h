@@ -42,6 +42,11 @@ struct LookupDeclaration {
     // only, and the code is read with the group field set from the window's.
     QString withinField;
     QString withinSource;
+    // Instead of `target`: a variable of the window's own (a code the window keeps, not
+    // a field of a file), read and set through these; cleared, it gets the code field's
+    // blank.
+    std::function<data::Value()> targetGet;
+    std::function<void(const data::Value&)> targetSet;
 };
 
 // A field named in full ("SFPTT:OZNAKADRZAVE") and the buffer that holds it in a context.
@@ -115,6 +120,10 @@ public:
     QString name() const;
 
 private:
+    bool hasTarget() const;
+    data::Value targetValue() const;
+    void setTarget(const data::Value& value);
+    void clearTarget();
     bool targetIsZero() const;
     bool inGroup() const;  // the code list's record belongs to the window's group (no group: always)
     bool step(bool backward);

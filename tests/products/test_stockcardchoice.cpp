@@ -1,0 +1,166 @@
+// IzborKarticaArtikla: the choice of warehouse and product for the stock card, and
+// the card started with the choice handed over by value.
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QWidget>
+
+#include "productlisttest.h"
+#include "products/productwindows.h"
+#include "products/stockcardchoice.h"
+#include "support/frametest.h"
+
+namespace {
+
+using namespace platform::ui;
+using namespace products;
+
+class StockCardChoiceTest : public productstest::ProductListTest {
+protected:
+    StockCardChoiceTest()
+    {
+        shell::installWindowStarter([this](const QString& procedure, const QVariantMap& values,
+                                           shell::ProcedureFactory) {
+            started.push_back({procedure, values});
+            return true;
+        });
+    }
+    ~StockCardChoiceTest() override
+    {
+        shell::installWindowStarter({});
+        shell::installEntryProcedure(u"BrowseKarticaArtikla", {});
+    }
+    static void installCard()
+    {
+        shell::installEntryProcedure(u"BrowseKarticaArtikla", [](WindowContext&) -> QWidget* { return nullptr; });
+    }
+
+    std::vector<std::pair<QString, QVariantMap>> started;
+};
+
+TEST_F(StockCardChoiceTest, OpensOnTheMainWarehouseAndTheProductChosenLast)
+{
+    shell::globals().EnotaVnos = 3;  // chosen elsewhere before: not what the window proposes
+    shell::globals().ODEAN = QStringLiteral("3830000000028");
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    EXPECT_EQ(choice.warehouse(), 1);
+    EXPECT_EQ(choice.warehouseName(), QStringLiteral("Glavno skladišče"));
+    EXPECT_EQ(choice.warehouseType(), QStringLiteral("ZADAVER ED EVUZIV"));
+    EXPECT_EQ(choice.productCode(), QStringLiteral("3830000000028"));
+    EXPECT_EQ(choice.productName(), QStringLiteral("Žaga"));
+}
+
+TEST_F(StockCardChoiceTest, ForgetsAProductThatIsGone)
+{
+    shell::globals().ODEAN = QStringLiteral("3830000009999");
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    EXPECT_EQ(choice.productCode(), QString());
+    EXPECT_EQ(choice.productName(), QString());
+    EXPECT_EQ(shell::globals().ODEAN.clipped(), QString());
+}
+
+TEST_F(StockCardChoiceTest, TypeTextsFollowTheWarehouseFoundAndStayForAnUnknownType)
+{
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    const struct {
+        const char* typed;
+        const char* type;
+    } cases[] = {{"Trg", "PRODAJA NA DROBNO"}, {"Rep", "REPRO MATERIAL"}, {"Kon", "KONSIGNACIJA"},
+                 {"Dru", "KONSIGNACIJA"},  // type X: the text of the warehouse before
+                 {"Gla", "ZADAVER ED EVUZIV"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(choice.warehouseLookup().typeName(QString::fromUtf8(c.typed)), TypedName::Found) << c.typed;
+        choice.looked();
+        EXPECT_TRUE(choice.warehouseName().startsWith(QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(choice.warehouseType(), QString::fromUtf8(c.type)) << c.typed;
+    }
+    EXPECT_TRUE(choice.warehouseLookup().stepNext());  // after Glavno: Konsignacija
+    choice.looked();
+    EXPECT_EQ(choice.warehouse(), 4);
+}
+
+TEST_F(StockCardChoiceTest, UnknownWarehouseBeepsAndStartsNoCard)
+{
+    installCard();
+    shell::globals().OSNOVNAENOTA = 9;  // no such warehouse
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    EXPECT_EQ(choice.warehouse(), 9);  // the code stays, the name is empty
+    EXPECT_EQ(choice.warehouseName(), QString());
+    EXPECT_FALSE(choice.okEntered());
+    EXPECT_EQ(choice.beeps(), 1);
+    EXPECT_FALSE(choice.confirm());
+    EXPECT_TRUE(started.empty());
+    // A typed name that matches nothing leaves no code behind.
+    EXPECT_EQ(choice.warehouseLookup().typeName(QStringLiteral("Nič")), TypedName::NoMatch);
+    choice.looked();
+    EXPECT_EQ(choice.warehouse(), 0);
+}
+
+TEST_F(StockCardChoiceTest, StartsTheCardWithTheChoiceByValue)
+{
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    EXPECT_FALSE(choice.canConfirm());  // no stock card installed: "V redu" disabled
+    EXPECT_FALSE(choice.confirm());
+    installCard();
+    EXPECT_TRUE(choice.canConfirm());
+    ASSERT_EQ(choice.warehouseLookup().typeName(QStringLiteral("Trg")), TypedName::Found);
+    ASSERT_EQ(choice.productLookup().typeName(QStringLiteral("Kla")), TypedName::Found);
+    choice.looked();
+    EXPECT_TRUE(choice.okEntered());
+    const shell::Globals before = shell::globals();
+    ASSERT_TRUE(choice.confirm());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, QStringLiteral("BrowseKarticaArtikla"));
+    const QVariantMap& v = started[0].second;
+    EXPECT_EQ(v.value(QStringLiteral("GLO:EnotaVnos")).toUInt(), 2u);
+    EXPECT_EQ(v.value(QStringLiteral("GLO:Enota")).toUInt(), 2u);
+    EXPECT_EQ(v.value(QStringLiteral("GLO:ODEAN")).toString(), QStringLiteral("3830000000011"));
+    EXPECT_EQ(v.value(QStringLiteral("GLO:OznakaDokumenta")).toString(), QStringLiteral("I"));
+    // The shared warehouse globals are not the way to the card.
+    EXPECT_EQ(shell::globals().EnotaVnos, before.EnotaVnos);
+    EXPECT_EQ(shell::globals().Enota, before.Enota);
+    // The product is the next window's proposal.
+    EXPECT_EQ(shell::globals().ODEAN.clipped(), QStringLiteral("3830000000011"));
+}
+
+TEST_F(StockCardChoiceTest, NoProductIsNeeded)
+{
+    installCard();
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    EXPECT_EQ(choice.productLookup().typeName(QString()), TypedName::Cleared);
+    choice.looked();
+    ASSERT_TRUE(choice.confirm());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].second.value(QStringLiteral("GLO:ODEAN")).toString(), QString());
+}
+
+TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
+{
+    installProductWindows();
+    shell::installWindowStarter({});  // the frame's own starter
+    for (const char* caption : {"Kartica izdelka", "KARTICA"}) {
+        shell::MainFrame frame(testsupport::frameSetup(env_, shell::globals(), folder_.path()));
+        QMdiSubWindow* child = testsupport::startFromFrame(frame, QString::fromUtf8(caption));
+        ASSERT_TRUE(child) << caption;
+        EXPECT_EQ(child->windowTitle(), QStringLiteral("  IZBOR ZA KARTICO IZDELKA"));
+        auto* name = child->findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), QStringLiteral("Glavno skladišče"));
+        // No stock card yet: "V redu" cannot be pressed.
+        for (QPushButton* b : child->findChildren<QPushButton*>()) {
+            if (b->text() == u"V redu")
+                EXPECT_FALSE(b->isEnabled());
+        }
+        child->close();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
