@@ -155,8 +155,9 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         EXPECT_EQ(name->text(), QStringLiteral("Glavno skladišče"));
         // No stock card yet: "V redu" cannot be pressed.
         for (QPushButton* b : child->findChildren<QPushButton*>()) {
-            if (b->text() == u"V redu")
+            if (b->text() == u"V redu") {
                 EXPECT_FALSE(b->isEnabled());
+            }
         }
         child->close();
         QApplication::processEvents();
