@@ -1,5 +1,7 @@
 #include "products/productlist.h"
 
+#include "products/productcalls.h"
+
 #include <map>
 #include <utility>
 
@@ -222,15 +224,6 @@ QString partnerName(WindowContext& context, std::uint32_t code)
 }
 
 }  // namespace
-
-std::uint32_t labelCount(const Decimal& stock)
-{
-    if (stock <= Decimal())
-        return 0;
-    bool fits = false;
-    const long long whole = stock.truncated(0).toScaledInt64(0, &fits);
-    return !fits || whole > 0xffffffffLL ? 0xffffffffu : static_cast<std::uint32_t>(whole);
-}
 
 const ListDeclaration& browseARTIKLIList()
 {

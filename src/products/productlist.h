@@ -30,6 +30,7 @@
 // Windows of other parts are called by name (shell::windowProcedure); their buttons
 // stay disabled until they are installed.
 
+#include "products/productcalls.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,8 +76,6 @@ inline const QString ZapriPoKartici = QStringLiteral("GLO:ZapriPoKartici");
 // The stock choice (LOC:IZBOR).
 enum class StockChoice : int { Without = 1, WithStock = 2, All = 3, Negative = 4 };
 
-// The labels proposed for a row's stock: its whole part, 0 for a negative stock.
-std::uint32_t labelCount(const platform::Decimal& stock);
 
 // The declaration of the list (the supplier mode decides whether the supplier term
 // applies; it is read when a list opens).
