@@ -27,6 +27,7 @@
 
 #include "platform/core/picture.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/buttonrow.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/placement.h"
 
@@ -297,7 +298,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         layout->addWidget(panel_);
     }
 
-    auto* row = new QHBoxLayout;
+    auto* row = new ButtonRow;
+    row->setSpacing(layout->spacing());
     auto addButton = [&](ListAction action, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
@@ -333,9 +335,10 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         note_->setMaximumWidth(20 * charWidth(note_) + 12);
         row->addWidget(note_);
     }
-    row->addStretch(1);
-    if (!decl.embedded)
+    if (!decl.embedded) {
         addButton(ListAction::Close, decl.buttons.close);
+        row->setTrailing(buttons_.back().second);
+    }
     layout->addLayout(row);
     if (decl.childrenBelow && !list_.children().empty()) {
         // The lists that follow the highlighted row, side by side under it.

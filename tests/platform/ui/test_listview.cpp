@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -169,6 +170,49 @@ TEST_F(ListViewTest, ChildWindowGrowsToItsListAndColumnsShowTheirHeadingsAndDigi
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
     // The code column holds its four digits.
     EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("8888")));
+}
+
+TEST_F(ListViewTest, ButtonsThatDoNotFitGoOnInAFurtherLineWholeWithCloseAtTheRight)
+{
+    addNumbered(3);
+    for (int b = 0; b < 8; ++b)
+        decl_.extraButtons.push_back({QStringLiteral("GUMB ŠTEVILKA %1   [F%1]").arg(b), {}, [](ListController&) {}});
+    auto list = openList(Request::Select);
+    ListView view(*list);
+    view.resize(500, 400);
+    view.show();
+    QApplication::processEvents();
+
+    QList<QPushButton*> buttons = view.findChildren<QPushButton*>();
+    ASSERT_GE(buttons.size(), 9);
+    int lines = 0;
+    int lastTop = -1;
+    for (QPushButton* b : buttons) {
+        if (!b->isVisible())
+            continue;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_LE(b->geometry().right(), view.width()) << b->text().toStdString();
+        if (b->y() != lastTop) {
+            ++lines;
+            lastTop = b->y();
+        }
+        for (QPushButton* other : buttons) {
+            if (other != b && other->isVisible()) {
+                EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                    << b->text().toStdString() << " / " << other->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(lines, 1);
+    // Close ends the last line at the right edge.
+    QPushButton* close = view.button(ListAction::Close);
+    ASSERT_TRUE(close);
+    for (QPushButton* b : buttons) {
+        if (b->isVisible()) {
+            EXPECT_LE(b->y(), close->y());
+        }
+    }
+    EXPECT_GE(close->geometry().right(), view.width() - view.layout()->contentsMargins().right() - 2);
 }
 
 }  // namespace
