@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +35,35 @@ namespace {
 QString plainValue(const FormController& form, int index) { return data::valueText(form.value(index)); }
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+// A page of fields that asks for its whole height, but never for more of the
+// screen than is free for it: a longer page scrolls, so a form taller than the
+// screen still shows its buttons.
+class PageScroller : public QScrollArea {
+public:
+    explicit PageScroller(QWidget* page)
+    {
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize page = widget()->sizeHint();
+        int most = page.height();
+        if (const QScreen* screen = this->screen())
+            most = std::min(most, screen->availableGeometry().height() - kRoomAroundPage);
+        const bool scrolls = most < page.height();
+        return {page.width() + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), std::max(most, 1)};
+    }
+    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+
+private:
+    // The dialog's frame, tabs, buttons and status line around the page.
+    static constexpr int kRoomAroundPage = 220;
+};
 
 }  // namespace
 
@@ -107,11 +139,11 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     else
         delete above;
     if (decl.pages.isEmpty() && decl.tab.isEmpty()) {
-        layout->addWidget(pageWidgets.front());
+        layout->addWidget(new PageScroller(pageWidgets.front()));
     } else {
         auto* tabs = new QTabWidget;
         for (qsizetype p = 0; p < pages.size(); ++p)
-            tabs->addTab(pageWidgets[std::size_t(p)], pages[p]);
+            tabs->addTab(new PageScroller(pageWidgets[std::size_t(p)]), pages[p]);
         layout->addWidget(tabs);
     }
     if (underRows->rowCount() > 0)
@@ -148,6 +180,10 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     form_->setListener(
         {[this] { refresh(); }, [this](int index) { showFocus(index); }, [this](Response response) { closed(response); }});
     refresh();
+    // The whole form when the screen has room for it (a window is otherwise sized to
+    // two thirds of the screen at most), its pages scrolling when not.
+    if (const QScreen* screen = this->screen())
+        resize(sizeHint().boundedTo(screen->availableGeometry().size()));
     showFocus(form_->focus());
     if (auto& settings = form_->context().settings; settings && decl.keepsPosition)
         restoreWindowPlacement(*this, *settings, decl.procedure, Sizing::Resizable);
@@ -344,12 +380,24 @@ void FormView::showMatch(FieldWidgets& w)
 
 void FormView::showFocus(int index)
 {
+    // The form moves the focus while it works (a field's accept sends it on): the field
+    // that loses it must show what the record holds first, or it would hand its stale
+    // text back when it is left.
+    refresh();
     if (index == FormController::kOkFocus) {
         ok_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (index >= 0 && index < int(fields_.size()))
-        fields_[std::size_t(index)].widget->setFocus(Qt::OtherFocusReason);
+    if (index < 0 || index >= int(fields_.size()))
+        return;
+    QWidget* widget = fields_[std::size_t(index)].widget;
+    widget->setFocus(Qt::OtherFocusReason);
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<QScrollArea*>(w)) {
+            page->ensureWidgetVisible(widget);
+            break;
+        }
+    }
 }
 
 int FormView::fieldOf(const QObject* widget) const

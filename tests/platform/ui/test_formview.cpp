@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
@@ -116,6 +117,25 @@ TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
     EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Prva"), QStringLiteral("Druga")}));
     EXPECT_TRUE(windows_[0]->findChildren<FormView*>().isEmpty());
     EXPECT_TRUE(windows_[1]->findChildren<FormView*>().isEmpty());
+}
+
+TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInView)
+{
+    for (int i = 0; i < 80; ++i)
+        decl_.fields.push_back(entryField("UNIT:NAME", QString::number(i), "@s30"));
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::processEvents();
+    const QRect screen = view->screen()->availableGeometry();
+    EXPECT_LE(view->frameGeometry().height(), screen.height());
+    EXPECT_TRUE(view->rect().contains(view->okButton()->geometry()));
+    // The focus on the last field brings it into view.
+    QWidget* last = view->fieldWidget(view->form().fieldCount() - 1);
+    view->form().setFocus(view->form().fieldCount() - 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(last->visibleRegion().isEmpty());
+    view->cancelButton()->click();
 }
 
 TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
