@@ -234,6 +234,14 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
         refresh();
 }
 
+// The page area has its size only once the window is shown: a fitted page is drawn
+// again for it (drawn before, it would stay a thumbnail).
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    refresh();
+}
+
 void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QScrollArea>
 
 #include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
@@ -214,6 +215,11 @@ TEST(Preview, WindowOfTheReportShowsPagesAndAnswersOnClosing)
         EXPECT_EQ(window->windowTitle(), "IzpisTest");
         const auto* page = window->findChild<QLabel*>();
         ASSERT_NE(page, nullptr);
+        // Fitted to the window as it is shown, not to its size before.
+        QApplication::processEvents();
+        const auto* area = window->findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_GT(page->pixmap().deviceIndependentSize().height(), area->viewport()->height() / 2);
 
         QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(window, &pageDown);
