@@ -175,13 +175,11 @@ void ListView::showEvent(QShowEvent* event)
     if (QLayout* own = child->widget() ? child->widget()->layout() : nullptr)
         own->activate();
     const QSize area = child->mdiArea()->viewport()->size();
-    const QSize wanted = child->size().expandedTo(child->sizeHint()).boundedTo(area);
+    const QSize wanted = child->size().expandedTo(child->sizeHint());
     if (wanted == child->size())
         return;
     child->resize(wanted);
-    // Still inside the area.
-    child->move(std::clamp(child->x(), 0, std::max(0, area.width() - wanted.width())),
-                std::clamp(child->y(), 0, std::max(0, area.height() - wanted.height())));
+    keepWithin(*child, area);  // still inside the area
 }
 
 ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent), list_(controller)
@@ -684,8 +682,14 @@ protected:
         if (placed_)
             return;
         placed_ = true;
-        if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
-            restoreWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, Sizing::Resizable);
+        QMdiSubWindow* child = mdiChild();
+        if (!child || !keepsPosition())
+            return;
+        restoreWindowPlacement(*child, *list_.settings(), list_.declaration().procedure, Sizing::Resizable);
+        // A place kept by the same list shown as a picker on its own is a place on the
+        // screen: inside the frame it must still lie within the area.
+        if (child->mdiArea() && !child->isMaximized())
+            keepWithin(*child, child->mdiArea()->viewport()->size());
     }
 
     void closeEvent(QCloseEvent* event) override

@@ -1,5 +1,7 @@
 #include "platform/ui/placement.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 namespace platform::ui {
@@ -58,6 +60,15 @@ void storeWindowPlacement(const QWidget& window, Settings& settings, const QStri
                                                      : WindowShown::Normal;
     // The frame's place, which move() takes back.
     writeWindowPlacement(settings, section, shown, QRect(window.pos(), window.size()), sizing);
+}
+
+void keepWithin(QWidget& window, QSize area)
+{
+    const QSize size = window.size().boundedTo(area);
+    if (size != window.size())
+        window.resize(size);
+    window.move(std::clamp(window.x(), 0, std::max(0, area.width() - size.width())),
+                std::clamp(window.y(), 0, std::max(0, area.height() - size.height())));
 }
 
 }  // namespace platform::ui

@@ -37,4 +37,8 @@ void writeWindowPlacement(Settings& settings, const QString& section, WindowShow
 void restoreWindowPlacement(QWidget& window, const Settings& settings, const QString& section, Sizing sizing);
 void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, Sizing sizing);
 
+// A window inside an area of `area`'s size (a child window in its MDI area): no larger
+// than the area, and moved so that it lies within it.
+void keepWithin(QWidget& window, QSize area);
+
 }  // namespace platform::ui

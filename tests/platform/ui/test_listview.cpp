@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "platform/ui/listview.h"
+#include "platform/ui/placement.h"
 #include "listfixture.h"
 
 using namespace listtest;
@@ -170,6 +171,26 @@ TEST_F(ListViewTest, ChildWindowGrowsToItsListAndColumnsShowTheirHeadingsAndDigi
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
     // The code column holds its four digits.
     EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("8888")));
+}
+
+TEST_F(ListViewTest, AChildWindowKeptAtAPlaceOnTheScreenStillOpensWithinItsArea)
+{
+    addNumbered(3);
+    // The same list once shown as a picker on its own, far to the right and low.
+    writeWindowPlacement(settings_, decl_.procedure, WindowShown::Normal, QRect(900, 700, 933, 587),
+                         Sizing::Resizable);
+    ctx_.settings = settings_;
+    QMdiArea area;
+    area.resize(1000, 600);
+    area.show();
+    QWidget* content = openListChild(decl_, ctx_);
+    ASSERT_NE(content, nullptr);
+    QMdiSubWindow* child = area.addSubWindow(content);
+    child->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area.viewport()->size()).contains(child->geometry())) << child->geometry().x();
+    child->close();
+    ctx_.settings.reset();
 }
 
 TEST_F(ListViewTest, ButtonsThatDoNotFitGoOnInAFurtherLineWholeWithCloseAtTheRight)
