@@ -27,6 +27,7 @@
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
+#include "stock/serialnumbers.h"
 
 int main(int argc, char** argv)
 {
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     delivery::installEntryProcedures();
     // The product pickers, the stock-card choice and the marker lists of products.
     products::installProductWindows();
+    // Serial numbers: the stock card's and the line forms' lists, the product list's
+    // button and the register of the main menu.
+    stock::installSerialNumberWindows();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

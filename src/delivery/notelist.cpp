@@ -762,6 +762,9 @@ void installEntryProcedures()
 {
     shell::installEntryProcedure(NoteSelection::kProcedure, &startIzborDokumSkladiscaDobavnica);
     shell::installEntryProcedure(notelist::kToolbarProcedure, &startBrowseDOBAVNICEBrezHANDY);
+    // Started on one note by the windows that open a note they name (a serial number's).
+    shell::installEntryProcedure(notelist::kSelectionProcedure,
+                                 [](WindowContext& context) { return startBrowseDOBAVNICE(context); });
 }
 
 }  // namespace delivery

@@ -192,7 +192,8 @@ QWidget* startBrowseDOBAVNICEBrezHANDY(platform::ui::WindowContext& context);
 // window's choice); false when no window could be started.
 bool startBrowseDOBAVNICE(const QVariantMap& values);
 
-// The menu item, the toolbar's issue button and its "...".
+// The menu item, the toolbar's issue button and its "...", and BrowseDOBAVNICE by its
+// name for the windows that start it on one note.
 void installEntryProcedures();
 
 }  // namespace delivery

@@ -1,0 +1,490 @@
+#include "stock/serialnumbers.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/placement.h"
+#include "shell/procedures.h"
+#include "stock/serialforms.h"
+
+namespace stock {
+
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using namespace platform::ui;
+
+namespace {
+
+// The files of the row's names: open while a list is, so that a row only reads.
+const QString kNameFiles[] = {QStringLiteral("SFENOTE"), QStringLiteral("ARTIKLI"), QStringLiteral("SFVRPROM")};
+
+ListColumn named(const char* heading, QString (*name)(DataContext&, const Record&), const char* picture, int width)
+{
+    return column(QString::fromUtf8(heading), {}, QString::fromUtf8(picture), width)
+        .relatedBy([name](DataContext& data, const Record& serial) { return Value(name(data, serial)); });
+}
+
+ListColumn field(const char* heading, const char* use, const char* picture, int width)
+{
+    return column(QString::fromUtf8(heading), QString::fromUtf8(use), QString::fromUtf8(picture), width);
+}
+
+// The document list that shows a number's document, by its mark; empty: none.
+QString documentListOf(const Record& serial)
+{
+    const QString mark = serial.text(u"OZNAKADOKUMENTA").trimmed();
+    if (mark == u"I")
+        return seriallist::kNoteList;
+    if (mark == u"N")
+        return seriallist::kReceiptList;
+    return {};
+}
+
+// The lists open without a window, until they close.
+std::vector<std::shared_ptr<SerialNumberList>>& headlessLists()
+{
+    static std::vector<std::shared_ptr<SerialNumberList>> lists;
+    return lists;
+}
+
+void forgetClosedHeadless()
+{
+    std::erase_if(headlessLists(), [](const auto& l) { return l->list().isClosed(); });
+}
+
+// A line handed the old way: the document header in the DOKUMENT buffer, the line in
+// the DOKPROME buffer.
+std::optional<SerialNumberLine> lineOfBuffers(WindowContext& context)
+{
+    FileAccess* header = context.data().file(u"DOKUMENT");
+    FileAccess* lines = context.data().file(u"DOKPROME");
+    if (!header || !lines || lines->record().text(u"EAN").trimmed().isEmpty())
+        return std::nullopt;
+    const Record& h = header->record();
+    SerialNumberLine line = SerialNumberLine::ofLine(lines->record(), h.day(u"DATUMDOKUMENTA"));
+    line.vrstaProdaje = h.text(u"VRSTAPRODAJE");
+    line.oznakaDokumenta = h.text(u"OZNAKADOKUMENTA");
+    line.vrstaPrometa = static_cast<std::uint16_t>(h.integer(u"VRSTAPROMETA"));
+    line.stevilkaDokumenta = static_cast<std::uint32_t>(h.integer(u"STEVILKADOKUMENTA"));
+    line.enota = static_cast<std::uint16_t>(h.integer(u"ENOTA"));
+    return line;
+}
+
+}  // namespace
+
+// --- the list ------------------------------------------------------------------------------
+
+SerialNumberList::SerialNumberList(WindowContext& context, SerialListKind kind) : context_(context), kind_(kind)
+{
+    declare();
+    list_ = std::make_unique<ListController>(context_, decl_, context_.settings);
+}
+
+SerialNumberList::~SerialNumberList() { close(); }
+
+SerialNumberList* SerialNumberList::topmost(const WindowContext& context)
+{
+    forgetClosedHeadless();
+    const auto& lists = headlessLists();
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        if (&(*it)->context_ == &context)
+            return it->get();
+    return nullptr;
+}
+
+void SerialNumberList::declare()
+{
+    ListDeclaration& d = decl_;
+    d.file = QStringLiteral("SNSTEV");
+    d.buttons.select.clear();  // shown disabled below: nothing picks from these lists
+    d.buttons.insert.clear();  // "&Dodaj" below: the line's own insert
+    d.buttons.close = QStringLiteral("ZAPRI");
+    d.form = [this](WindowContext& context, Request request, Continuation done) {
+        callForm(context, request, std::move(done));
+    };
+    d.closed = [this](ListController& list) {
+        closeNames();
+        if (finished)
+            finished(list.response());
+    };
+    d.keepsPosition = true;
+    const auto disabledSelect = [](const char* caption) {
+        return ListExtraButton{.caption = QString::fromUtf8(caption), .enabled = [](const ListController&) { return false; }};
+    };
+    const ListExtraButton add{.caption = QStringLiteral("&Dodaj"),
+                              .action = [this](ListController&) { insert(); },
+                              .key = Qt::Key_Insert};
+    const auto document = [this](const char* caption) {
+        return ListExtraButton{.caption = QString::fromUtf8(caption),
+                               .enabled = [this](const ListController&) { return canOpenDocument(); },
+                               .action = [this](ListController&) { (void)openDocument(); },
+                               .key = Qt::Key_F8};
+    };
+
+    switch (kind_) {
+    case SerialListKind::Document:
+        d.procedure = serialprocedure::BrowseSNSTEVDokument;
+        d.title = seriallist::kDocumentTitle;
+        d.sortOrders = {{.key = QStringLiteral("SNSTEV:DOKUMENTKLJUC"),
+                         .locator = LocatorKind::Incremental,
+                         .range = {[this] { return Value(line_ ? line_->vrstaProdaje : QString()); },
+                                   [this] { return Value(line_ ? line_->oznakaDokumenta : QString()); },
+                                   [this] { return Value(std::int64_t{line_ ? line_->vrstaPrometa : 0}); },
+                                   [this] { return Value(std::int64_t{line_ ? line_->stevilkaDokumenta : 0}); }}}};
+        d.columns = {
+            field("Dokument", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            named("Opis prometa", serialKindDescription, "@s40", 30),
+            field("Koda (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            named("Naziv izdelka", serialProductName, "@s60", 35),
+            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
+            field("Oznaka", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight).sortedBy(QStringLiteral("SNSTEV:DOKUMENTKLJUC")),
+            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
+        };
+        d.buttons.close = QStringLiteral("Zapri");
+        d.extraButtons = {disabledSelect("&Izberi"), add};
+        break;
+    case SerialListKind::Product:
+        d.procedure = serialprocedure::BrowseSNSTEVenArtikel;
+        d.title = seriallist::kTitle;
+        d.sortOrders = {{.key = QStringLiteral("SNSTEV:SIFRAKLJUC"),
+                         .locator = LocatorKind::Incremental,
+                         .range = {[this] { return Value(product_); }}}};
+        d.columns = {
+            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            field("ŠT.DOK.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            named("OPIS", serialKindDescription, "@s40", 30),
+            field("VD", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+            field("EAN", "SNSTEV:EAN", "@S13B", 14),
+            named("Naziv izdelka", serialProductName, "@s60", 35),
+            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
+            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
+        };
+        d.extraButtons = {disabledSelect(" &IZBERI "), add, document(" VPOGLED   [F8]")};
+        break;
+    case SerialListKind::Register:
+        d.procedure = serialprocedure::BrowseSNSTEV;
+        d.title = seriallist::kTitle;
+        d.sortOrders = {{.key = QStringLiteral("SNSTEV:SIFRAKLJUC"), .locator = LocatorKind::Incremental}};
+        d.columns = {
+            field("ŠTEV.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            named("OPIS DOKUMENTA", serialKindDescription, "@s40", 30),
+            field("KODA  (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            named("NAZIV IZDELKA", serialProductName, "@s60", 35),
+            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
+            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
+            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            field("Oznaka dokumenta", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+        };
+        d.extraButtons = {disabledSelect("&IZBERI"), add, document("  VPOGLED    [F8]")};
+        break;
+    }
+}
+
+bool SerialNumberList::open()
+{
+    // Never a pick: the caller's request goes.
+    context_.zahtevaOkna = Request::None;
+    line_ = SerialNumberLine::take(context_.values);
+    if (!line_ && kind_ == SerialListKind::Document)
+        line_ = lineOfBuffers(context_);
+    if (kind_ == SerialListKind::Product) {
+        if (line_)
+            product_ = line_->ean;
+        else if (FileAccess* products = context_.data().file(u"ARTIKLI"))
+            product_ = products->record().text(u"EAN");
+    }
+    for (const QString& file : kNameFiles)
+        if (FileAccess* f = context_.data().file(file))
+            (void)f->open(Report::Quiet);  // one that cannot be opened shows no names
+    if (!list_->open()) {
+        for (const QString& file : kNameFiles)
+            if (FileAccess* f = context_.data().file(file))
+                (void)f->close(Report::Quiet);
+        return false;
+    }
+    namesOpen_ = true;
+    return true;
+}
+
+void SerialNumberList::close()
+{
+    list_->close();  // nothing when it closed already
+}
+
+void SerialNumberList::closeNames()
+{
+    if (!std::exchange(namesOpen_, false))
+        return;
+    for (const QString& file : kNameFiles)
+        if (FileAccess* f = context_.data().file(file); f && f->isOpen())
+            (void)f->close(Report::Quiet);
+}
+
+void SerialNumberList::callForm(WindowContext& context, Request request, Continuation done)
+{
+    const FormDeclaration& form = kind_ == SerialListKind::Document ? updateSNSTEVSvojaForm() : updateSNSTEVForm();
+    callSerialNumberForm(form, context, request, line_, std::move(done));
+}
+
+void SerialNumberList::insert(Continuation done)
+{
+    std::weak_ptr<int> alive = life_;
+    list_->callForm(Request::Insert, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && kind_ == SerialListKind::Product && !list_->isClosed())
+            list_->end();
+        if (done)
+            done(r);
+    });
+}
+
+bool SerialNumberList::canOpenDocument() const
+{
+    const int row = list_->highlighted();
+    if (row < 0)
+        return false;
+    const QString name = documentListOf(list_->rowRecord(row));
+    return !name.isEmpty() && shell::installedProcedure(name);
+}
+
+bool SerialNumberList::openDocument()
+{
+    if (!canOpenDocument() || list_->formOpen())
+        return false;
+    FileAccess& file = list_->file();
+    if (file.reget(Report::Quiet) != Status::Ok) {  // gone meanwhile
+        list_->refresh();
+        return false;
+    }
+    const Record& serial = file.record();
+    const QString name = documentListOf(serial);
+    const shell::ProcedureFactory* factory = shell::installedProcedure(name);
+    if (!factory)
+        return false;
+    OneDocument one;
+    one.document.vrstaProdaje = serial.text(u"VRSTAPRODAJE");
+    one.document.oznakaDokumenta = serial.text(u"OZNAKADOKUMENTA");
+    one.document.vrstaPrometa = static_cast<std::uint16_t>(serial.integer(u"VRSTAPROMETA"));
+    one.document.enota = static_cast<std::uint16_t>(serial.integer(u"ENOTA"));
+    one.stevilkaDokumenta = static_cast<std::uint32_t>(serial.integer(u"STEVILKADOKUMENTA"));
+    const bool started = shell::startWindow(name, one.values(), *factory);
+    if (!list_->isClosed())
+        list_->refresh();
+    return started;
+}
+
+// --- the windows -----------------------------------------------------------------------------
+
+namespace {
+
+// Whether the list starts with the insert of a line being added.
+bool startsWithInsert(const SerialNumberList& list)
+{
+    return list.kind() == SerialListKind::Product && list.line() && list.line()->novaPostavka;
+}
+
+// A list called in its caller's context: a window over the caller's, blocking only it.
+class SerialListWindow : public QDialog {
+public:
+    SerialListWindow(WindowContext& context, SerialListKind kind, QWidget* parent)
+        : QDialog(parent), list_(context, kind)
+    {
+        setWindowTitle(list_.declaration().title);
+        setSizeGripEnabled(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        opened_ = list_.open();
+        view_ = new ListView(list_.list(), this);
+        view_->finished = [this](Response r) { done(r == Response::Completed ? Accepted : Rejected); };
+        layout->addWidget(view_);
+        if (auto& s = list_.list().settings(); s && list_.declaration().keepsPosition)
+            restoreWindowPlacement(*this, *s, list_.declaration().procedure, Sizing::Resizable);
+        if (!opened_)
+            QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    }
+    ~SerialListWindow() override
+    {
+        storePlacement();
+        finishing_ = true;
+        delete view_;  // before the list it shows
+    }
+
+    Response response() const { return const_cast<SerialNumberList&>(list_).list().response(); }
+
+    void done(int result) override
+    {
+        // Esc and the title bar's button close as "ZAPRI" does: not while a form is open.
+        if (finishing_ || (list_.list().formOpen() && !list_.list().isClosed()))
+            return;
+        finishing_ = true;
+        storePlacement();
+        list_.close();
+        QDialog::done(result);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (shown_ || !opened_)
+            return;
+        shown_ = true;
+        if (startsWithInsert(list_))
+            QTimer::singleShot(0, this, [this] { list_.insert(); });
+    }
+
+private:
+    void storePlacement()
+    {
+        auto& s = list_.list().settings();
+        if (placed_ || !s || !list_.declaration().keepsPosition)
+            return;
+        placed_ = true;
+        storeWindowPlacement(*this, *s, list_.declaration().procedure, Sizing::Resizable);
+    }
+
+    SerialNumberList list_;
+    ListView* view_ = nullptr;
+    bool opened_ = false;
+    bool shown_ = false;
+    bool placed_ = false;
+    bool finishing_ = false;
+};
+
+// The register started on its own: the content of its MDI child.
+class SerialListChild : public QWidget {
+public:
+    explicit SerialListChild(WindowContext& context) : context_(context), list_(context, SerialListKind::Register)
+    {
+        if (!context_.window) {
+            context_.window = this;
+            ownsWindow_ = true;
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        opened_ = list_.open();
+        view_ = new ListView(list_.list(), this);
+        view_->finished = [this](Response) {
+            if (!ending_)
+                mdiChild() ? mdiChild()->close() : close();
+        };
+        layout->addWidget(view_);
+        setWindowTitle(list_.declaration().title);
+    }
+    ~SerialListChild() override
+    {
+        if (ownsWindow_)
+            context_.window = nullptr;
+        delete view_;  // before the list it shows
+    }
+
+    bool opened() const { return opened_; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (placed_)
+            return;
+        placed_ = true;
+        if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
+            restoreWindowPlacement(*child, *list_.list().settings(), list_.declaration().procedure,
+                                   Sizing::Resizable);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!ending_) {
+            ending_ = true;
+            if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
+                storeWindowPlacement(*child, *list_.list().settings(), list_.declaration().procedure,
+                                     Sizing::Resizable);
+            context_.closeWindows();  // the forms it called, then the list
+            list_.close();
+        }
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QMdiSubWindow* mdiChild() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+    bool keepsPosition() { return list_.list().settings() && list_.declaration().keepsPosition; }
+
+    WindowContext& context_;
+    SerialNumberList list_;
+    ListView* view_ = nullptr;
+    bool opened_ = false;
+    bool ownsWindow_ = false;
+    bool placed_ = false;
+    bool ending_ = false;
+};
+
+void openSerialList(WindowContext& context, SerialListKind kind, Continuation done)
+{
+    if (!context.window) {
+        forgetClosedHeadless();
+        auto list = std::make_shared<SerialNumberList>(context, kind);
+        if (!list->open()) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        list->finished = [done = std::move(done)](Response r) {
+            if (done)
+                done(r);
+        };
+        headlessLists().push_back(list);
+        if (startsWithInsert(*list))
+            list->insert();
+        return;
+    }
+    platform::openWindowDialog(
+        context.window,
+        [&context, kind](QWidget* parent) -> QDialog* { return new SerialListWindow(context, kind, parent); },
+        [&context, done = std::move(done)](QDialog* dialog) {
+            const Response response =
+                dialog ? static_cast<SerialListWindow*>(dialog)->response() : Response::Cancelled;
+            context.odzivOkna = response;
+            if (done)
+                done(response);
+        });
+}
+
+}  // namespace
+
+void BrowseSNSTEVDokument(WindowContext& context, Request, Continuation done)
+{
+    openSerialList(context, SerialListKind::Document, std::move(done));
+}
+
+void BrowseSNSTEVenArtikel(WindowContext& context, Request, Continuation done)
+{
+    openSerialList(context, SerialListKind::Product, std::move(done));
+}
+
+QWidget* startBrowseSNSTEV(WindowContext& context)
+{
+    auto child = std::make_unique<SerialListChild>(context);
+    return child->opened() ? child.release() : nullptr;
+}
+
+void installSerialNumberWindows()
+{
+    shell::installWindowProcedure(serialprocedure::BrowseSNSTEVDokument, &BrowseSNSTEVDokument);
+    shell::installWindowProcedure(serialprocedure::BrowseSNSTEVenArtikel, &BrowseSNSTEVenArtikel);
+    shell::installEntryProcedure(serialprocedure::BrowseSNSTEV, &startBrowseSNSTEV);
+}
+
+}  // namespace stock
