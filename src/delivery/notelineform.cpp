@@ -1037,24 +1037,29 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
 
 namespace {
 
-// The note and context of the call: by value from the caller, else from its buffers and
-// its window's own document context.
-LineFormCall callOf(WindowContext& context, Request request)
+// The note and context of the call: by value from the caller, else the note by its
+// number within the window's own document context, else (a change, view or delete) the
+// note of the line in the DOKPROME buffer. A new line without a note handed has none:
+// the DOKUMENT buffer may hold any note by now.
+std::optional<LineFormCall> callOf(WindowContext& context, Request request)
 {
     const auto call = LineFormCall::from(context.values);
     LineFormCall::forget(context.values);  // the values hold for one call
+    const QVariant number = context.values.take(key::NoteNumber);
     if (call)
         return *call;
     DataContext& data = context.data();
     LineFormCall c;
-    c.note = request == Request::Insert ? NoteId::of(data.file(u"DOKUMENT")->record())
-                                        : NoteId::of(data.file(u"DOKPROME")->record());
     shell::DocumentContext document = shell::DocumentContext::from(context.values);
-    if (const QVariant number = context.values.take(key::NoteNumber); number.isValid()) {
+    if (number.isValid()) {
         // The note by its number within the list's document context, as the header form
         // is called.
         c.note = {document.vrstaProdaje, document.enota, document.oznakaDokumenta, document.vrstaPrometa,
                   number.toInt()};
+    } else if (request == Request::Insert) {
+        return std::nullopt;
+    } else {
+        c.note = NoteId::of(data.file(u"DOKPROME")->record());
     }
     document.vrstaProdaje = c.note.vrstaProdaje;
     document.oznakaDokumenta = c.note.oznakaDokumenta;
@@ -1093,13 +1098,20 @@ bool primeNewLine(WindowContext& context, const LineFormCall& call, const Record
 
 void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuation done)
 {
-    const LineFormCall call = callOf(context, request);
+    const std::optional<LineFormCall> handed = callOf(context, request);
     const auto answer = [&context, &done](Response r) {
         context.zahtevaOkna = Request::None;
         context.odzivOkna = r;
         if (done)
             done(r);
     };
+    if (!handed) {
+        FileAccess& lines = *context.data().file(u"DOKPROME");
+        if (lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        return answer(Response::Cancelled);
+    }
+    const LineFormCall& call = *handed;
     const auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
                                          [&call](Record& r) { call.note.setInto(r); });
     const bool invoiced = header && header->integer(u"PRENOSNARACUN") == 1;

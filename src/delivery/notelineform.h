@@ -19,10 +19,12 @@
 //   (the warehouse's closed-to date).
 // The values hold for one call: the form removes them. A caller that hands none of these
 // gives the note by its number "DOK:STEVILKADOKUMENTA" (removed too) within the document
-// context of its values (shell::DocumentContext, as the header form is called), else the
-// note of the DOKUMENT buffer (a new line) or of the line in the DOKPROME buffer; the
-// context is then the one its window was started with (the document context in its
-// values, the settings and the stored kind and warehouse).
+// context of its values (shell::DocumentContext, as the header form is called), else
+// (a change, view or delete) the form takes the note of the line in the DOKPROME buffer;
+// the context is then the one its window was started with (the document context in its
+// values, the settings and the stored kind and warehouse). A new line without a note
+// handed is not opened (answer Cancelled): the DOKUMENT buffer may hold another note
+// than the one the caller means.
 // For a change, view or delete the line is current in the DOKPROME buffer; for a new
 // line the caller may have primed and reserved it (its identity must be the note's),
 // or the form primes it. Nothing the form needs comes from a global that another

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
+#include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
@@ -437,13 +438,17 @@ ListDeclaration NoteList::declareLines() const
     };
     d.buttons.changeAllowed = [self](const Record&) { return self->lineFormInstalled(); };
     d.buttons.deleteAllowed = [self](const Record&) { return self->lineFormInstalled(); };
+    // The form primes a new line itself, on the note it is handed.
+    d.primesInsert = false;
     d.form = [self](WindowContext& context, Request request, Continuation done) {
         const WindowProcedure* form = installed(notelist::kLineForm);
-        if (!form || !self->lineTests(request)) {
+        const std::optional<LineFormCall> call = form ? self->lineFormCall() : std::nullopt;
+        if (!call || !self->lineTests(request)) {
             if (done)
                 done(Response::Cancelled);
             return;
         }
+        call->copyInto(context.values);
         (*form)(context, request, [self, done = std::move(done)](Response r) {
             self->totalsOf_.reset();
             if (done)
@@ -635,6 +640,18 @@ bool NoteList::lineTests(Request request)
     platform::showMessage(notelist::kClosedTitle, text, platform::MessageIcon::Information, {QStringLiteral("V redu")},
                           1, ctx_.window);
     return false;
+}
+
+std::optional<LineFormCall> NoteList::lineFormCall()
+{
+    if (!notes_ || notes_->highlighted() < 0)
+        return std::nullopt;
+    LineFormCall call;
+    call.note = NoteId::of(notes_->rowRecord(notes_->highlighted()));
+    call.context = context_;
+    // The closed-to date of the note's warehouse as stored now.
+    call.context.zakljucenoDoDatuma = codelists::closedToDate(ctx_.data(), call.note.enota);
+    return call;
 }
 
 void NoteList::callHeaderForm(Request request, Continuation done)

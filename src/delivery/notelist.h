@@ -24,7 +24,8 @@
 // The note buttons "&DODAJ", "&SPREMENI", "&Briši" and " &VPOGLED" call the header form
 // UpdateDOKUMENTDobavnica (installed by name, shell::windowProcedure) after the
 // closed-date test; the line buttons call UpdateDOKPROMEDobavnica after the tests of a
-// closed and a transferred note; every other action waits, disabled, for its procedure.
+// closed and a transferred note, handing it the highlighted note and the list's context
+// by value (LineFormCall); every other action waits, disabled, for its procedure.
 //
 // NoteList is the window without widgets (tests and the benchmark drive it);
 // NoteListView shows it.
@@ -39,6 +40,7 @@
 #include <QWidget>
 
 #include "delivery/documentcontext.h"
+#include "delivery/notelineform.h"
 #include "delivery/noterecords.h"
 #include "invoices/amounts.h"
 #include "platform/data/record.h"
@@ -131,6 +133,10 @@ public:
     // The header form with a request (the buttons and Enter).
     void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
     void callLineForm(platform::ui::Request request, platform::ui::Continuation done = {});
+    // What the line form is handed by value: the highlighted note (the line list's
+    // note, whatever the DOKUMENT buffer holds meanwhile) and the list's context with
+    // the note's warehouse's closed-to date as stored now; nothing without a note.
+    std::optional<LineFormCall> lineFormCall();
 
     // A related record of a row, read once per row (the partner of three columns ...).
     struct Related;

@@ -404,6 +404,74 @@ TEST_F(NoteListTest, TheLineFormAfterTheTestsOfAClosedAndATransferredNote)
     EXPECT_TRUE(form.calls.empty());
 }
 
+TEST_F(NoteListTest, ANewLineFromTheListLandsOnTheHighlightedNoteWhateverTheNoteBufferHolds)
+{
+    setChoice("1");
+    add(u"SFDDV", {{u"SIFRADDV", std::int64_t{1}}, {u"STOPNJADDV", d("22")}});
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{1}}, {u"NAZIVEM", QStringLiteral("kos")}});
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("P")}, {u"KRATEKNAZIV", QStringLiteral("Izdelek P")},
+                     {u"VRSTAIZDELKA", QStringLiteral("B")}, {u"MERSKAENOTA", std::int64_t{1}},
+                     {u"DAVEK", std::int64_t{1}}, {u"CENABREZDDV", d("20")}});
+    add(u"ZALOGA", {{u"EAN", QStringLiteral("P")}, {u"ENOTA", std::int64_t{1}}, {u"ZALOGA", d("10")},
+                    {u"VREDNOSTZALOGE", d("100")}, {u"ZADNJANABCENA", d("10")}});
+    auto l = open();
+    // Note 3 highlighted; the note buffer of the list's context then moved to note 1 (as
+    // a header form or another read of the context leaves it).
+    const auto positionBufferOnNote1 = [&l] {
+        platform::data::FileAccess& notes = *l.context->data().file(u"DOKUMENT");
+        notes.record().clear();
+        delivery::NoteId{QStringLiteral("V"), 1, QStringLiteral("I"), 31, 1}.setInto(notes.record());
+        ASSERT_EQ(notes.fetch(u"DOK:ENOTASTEVILKAKLJUC"), platform::data::Status::Ok);
+    };
+    highlightNote(*l, 3);
+    positionBufferOnNote1();
+
+    // What the form is handed: the highlighted note and the list's context by value.
+    CalledWindow stand;
+    install(QStringLiteral("UpdateDOKPROMEDobavnica"), stand);
+    l->callLineForm(Request::Insert);
+    ASSERT_EQ(stand.calls.size(), 1u);
+    const auto handed = delivery::LineFormCall::from(stand.calls[0].values);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->note, (delivery::NoteId{QStringLiteral("V"), 1, QStringLiteral("I"), 31, 3}));
+    EXPECT_EQ(handed->context.vrstaPrometa, 31);
+    EXPECT_EQ(handed->context.prometNaZalogo, u"-");
+    EXPECT_EQ(handed->context.sifraKalo, 37);
+    EXPECT_EQ(handed->context.zakljucenoDoDatuma, kClosedTo);
+
+    // The form itself: the line is written on note 3, note 1 keeps its two lines.
+    shell::installWindowProcedure(QStringLiteral("UpdateDOKPROMEDobavnica"), {});
+    delivery::installLineForm();
+    positionBufferOnNote1();
+    Response answer = Response::None;
+    l->callLineForm(Request::Insert, [&answer](Response r) { answer = r; });
+    FormController* f = FormController::topmost(*l.context);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->file().record().integer(u"STEVILKADOKUMENTA"), 3);
+    const auto enter = [f](const char* use, const Value& v) {
+        const int i = f->fieldIndex(QString::fromUtf8(use));
+        f->fieldSelected(i);
+        f->setValue(i, v);
+        return f->accept(i);
+    };
+    ASSERT_TRUE(enter("DOKPROME:EAN", QStringLiteral("P")));
+    ASSERT_TRUE(enter("DOKPROME:KOLICINA", d("2")));
+    f->focusOk();
+    f->ok();
+    EXPECT_EQ(answer, Response::Completed);
+    const auto stored = sqlRows(QStringLiteral("SELECT STEVILKADOKUMENTA || '/' || POSTAVKADOKUMENTA || ':' || EAN "
+                                               "FROM DOKPROME ORDER BY STEVILKADOKUMENTA, POSTAVKADOKUMENTA"));
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("1/1:"), QStringLiteral("1/2:"), QStringLiteral("3/1:P")}));
+    platform::data::DataContext other(env_);
+    platform::data::FileAccess& stock = *other.file(u"ZALOGA");
+    ASSERT_EQ(stock.open(), platform::data::Status::Ok);
+    stock.record().setInteger(u"ENOTA", 1);
+    stock.record().setText(u"EAN", QStringLiteral("P"));
+    ASSERT_EQ(stock.fetch(u"ZALOGA:ENOTAKLJUC"), platform::data::Status::Ok);
+    EXPECT_EQ(stock.record().decimal(u"ZALOGA"), d("8"));
+    EXPECT_EQ(stock.close(), platform::data::Status::Ok);
+}
+
 TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
 {
     setChoice("3");
