@@ -11,6 +11,7 @@
 #include "platform/core/dates.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -35,6 +36,8 @@ using platform::ui::Request;
 using platform::ui::Response;
 using platform::ui::WindowContext;
 using platform::ui::WindowProcedure;
+using platform::ui::readOrClear;
+using platform::ui::toOpenForm;
 
 // --- the call ---------------------------------------------------------------------------
 
@@ -264,16 +267,6 @@ std::int64_t headerInteger(FormController& form, const char16_t* name)
     return h ? h->integer(name) : 0;
 }
 
-// Reads the record of `label` by `keyName` from what its buffer holds; cleared when missing.
-bool readOrClear(FormController& form, const char16_t* label, const char16_t* keyName)
-{
-    FileAccess& f = *form.file(label);
-    if (f.fetch(keyName, Report::Quiet) == Status::Ok)
-        return true;
-    f.record().clear();
-    return false;
-}
-
 bool readProduct(FormController& form, const QString& ean)
 {
     Record& p = buffer(form, u"ARTIKLI");
@@ -493,18 +486,6 @@ void productChosen(FormController& form)
     if (!toPrice)
         form.setFocus(headerText(form, u"STEVILKADOBAVNICE").trimmed().isEmpty() ? field(form, "DOKPROME:KOLICINA")
                                                                                  : field(form, "DOKPROME:SIFRADDV"));
-}
-
-// The continuation of a window the form calls: taken only while the form is open.
-Continuation toOpenForm(FormController& form, std::function<void(FormController&, Response)> take)
-{
-    return [alive = form.weak_from_this(), take = std::move(take)](Response r) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        take(*f, r);
-        f->redisplay();
-    };
 }
 
 const WindowProcedure* procedure(const QString& name) { return shell::windowProcedure(name); }

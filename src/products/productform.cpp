@@ -7,6 +7,7 @@
 #include "codelists/codelistwindows.h"
 #include "codelists/vatrates.h"
 #include "platform/core/text.h"
+#include "platform/ui/formcalls.h"
 #include "platform/services/messages.h"
 #include "products/groups.h"
 #include "products/pricecalc.h"
@@ -70,30 +71,6 @@ void inform(FormController& form, const QString& text)
 {
     platform::showMessage(kWarning, text, platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1,
                           form.context().window);
-}
-
-// The continuation of a window the form calls: the answer is taken only while the form
-// is still open, and the form shows its values again afterwards.
-template <typename Answer>
-std::function<void(Answer)> toOpenForm(FormController& form, std::function<void(FormController&, Answer)> take)
-{
-    return [alive = form.weak_from_this(), take = std::move(take)](Answer answer) {
-        const auto f = alive.lock();
-        if (!f || !f->isOpen())
-            return;
-        take(*f, answer);
-        f->redisplay();
-    };
-}
-
-// Reads a code list's record by a key from what its buffer holds; cleared when missing.
-bool readOrClear(FormController& form, const char16_t* label, const char16_t* key)
-{
-    FileAccess& f = *form.file(label);
-    if (f.fetch(key, Report::Quiet) == Status::Ok)
-        return true;
-    f.record().clear();
-    return false;
 }
 
 // --- the code-list entries shown beside the product's codes ------------------------
