@@ -10,21 +10,27 @@
 // representative and invoice link looked up per row), the line page of the highlighted
 // note (product and unit looked up per line) and the note's count and totals over all
 // its lines. Beside each, the floor: plain SQLite (C API, prepared statements, a
-// connection of its own) doing the same range, filter, order, keyset, limit and look-ups
-// and summing the note's lines in the exact decimal type. Printed: the median times of
-// both and their ratio.
+// connection of its own) doing the same work: the same range, filter, order, keyset and
+// limit through the same indexes (the text parts of a key bound as the sort keys the
+// layer keeps), the same look-ups, the same line page read when the list reads it, the
+// note's lines summed in the exact decimal type. After each operation both must show
+// the same page, highlighted note, line page and total, or the run stops. Printed: the
+// median times of both and their ratio.
 //
 //   bench_notelist                       ZV_BENCH_NOTES=10000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_notelist      also the large folder (built once, kept)
 //   ZV_BENCH_REPEAT=5                    runs per figure (the median is printed)
+//   ZV_BENCH_PLAN=1                      prints the floor's queries with their plans
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +45,7 @@
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
+#include "platform/core/text.h"
 #include "platform/data/sqlitestore.h"
 
 using platform::Decimal;
@@ -52,83 +59,137 @@ constexpr int kPageUps = 100;
 
 // --- the floor ---------------------------------------------------------------------------
 
+// One value a statement binds: a number or bytes (a text's sort key).
+struct Bound {
+    std::int64_t number = 0;
+    QByteArray bytes;
+    bool isBytes = false;
+    friend bool operator==(const Bound&, const Bound&) = default;
+};
+Bound num(std::int64_t n) { return {n, {}, false}; }
+// A text part of a key compares by its sort key, as the layer's index holds it.
+Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase(text), true}; }
+
+// What the list does after each move, by hand: the notes of the range (the filter of
+// the choice tested by the store) read through the key's index, the keyset and the
+// limit, every column copied out; the page's partner, representative and invoice link
+// looked up by their keys, each the same way the list keeps the last record read of a
+// file (a row asking for the record just read reads nothing); the highlighted note's
+// line page and its totals read when another note is highlighted, each line's product
+// (by its code's sort key) and unit looked up. The highlighted note's invoice link is
+// looked up again for the panel under the list. The text parts of each key are bound
+// as their sort keys, so the same indexes serve the same queries as the list's.
 class Floor {
 public:
-    Floor(const QString& database, int choice) : choice_(choice)
+    Floor(const QString& database, int choice)
     {
         check(sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr));
         exec("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB));
-        const std::string range = "\"VRSTAPRODAJE\" = 'V' AND \"ENOTA\" = 1 AND \"OZNAKADOKUMENTA\" = 'I' AND "
-                                  "\"VRSTAPROMETA\" = 31";
-        const std::string filter = choice == 2 ? " AND \"PRENOSNARACUN\" = 1"
-                                   : choice == 3 ? " AND \"PRENOSNARACUN\" = 0"
-                                                 : "";
-        const std::string notes = "SELECT * FROM \"DOKUMENT\" WHERE " + range + filter;
-        last_ = prepare(notes + " ORDER BY \"STEVILKADOKUMENTA\" DESC, \"zv_row\" DESC LIMIT ?1");
-        before_ = prepare(notes + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?1, ?2) ORDER BY "
-                                  "\"STEVILKADOKUMENTA\" DESC, \"zv_row\" DESC LIMIT ?3");
-        atOrAfter_ = prepare(notes + " AND \"STEVILKADOKUMENTA\" >= ?1 ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" "
-                                     "LIMIT ?2");
-        partner_ = prepare("SELECT * FROM \"SFPARTN\" WHERE \"SIFRA\" = ?1 LIMIT 1");
-        rep_ = prepare("SELECT * FROM \"SFPRODAJ\" WHERE \"SIFRA\" = ?1 LIMIT 1");
-        link_ = prepare("SELECT * FROM \"RACDOB\" WHERE \"VRSTAPRODAJE\" = 'V' AND \"ENOTA\" = 1 AND "
-                        "\"OZNAKADOKUMENTA\" = 'I' AND \"VRSTAPROMETA\" = 31 AND \"STEVILKADOKUMENTA\" = ?1 "
-                        "ORDER BY \"zv_row\" LIMIT 1");
-        const std::string ofNote = " FROM \"DOKPROME\" WHERE \"VRSTAPRODAJE\" = 'V' AND \"ENOTA\" = 1 AND "
-                                   "\"OZNAKADOKUMENTA\" = 'I' AND \"VRSTAPROMETA\" = 31 AND \"STEVILKADOKUMENTA\" = ?1";
-        lines_ = prepare("SELECT *" + ofNote + " ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\" LIMIT ?2");
-        sums_ = prepare("SELECT \"KOLICINA\", \"PRODAJNACENABREZDDV\", \"POPUSTIRABATI\", \"STOPNJADDV\", "
-                        "\"STOPNJADDVOBR\", \"NABAVNACENA\"" +
-                        ofNote + " ORDER BY \"POSTAVKADOKUMENTA\"");
-        product_ = prepare("SELECT * FROM \"ARTIKLI\" WHERE \"EAN\" = ?1 LIMIT 1");
-        unit_ = prepare("SELECT * FROM \"SFEM\" WHERE \"SIFRAEM\" = ?1 LIMIT 1");
-        numberColumn_ = columnOf("DOKUMENT", "STEVILKADOKUMENTA");
-        partnerColumn_ = columnOf("DOKUMENT", "PARTNER");
-        repColumn_ = columnOf("DOKUMENT", "REFERENT");
-        eanColumn_ = columnOf("DOKPROME", "EAN");
-        unitColumn_ = columnOf("ARTIKLI", "MERSKAENOTA");
+        noteRange_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("I")), num(31)};
+        if (choice == 2 || choice == 3)
+            noteRange_.push_back(num(choice == 2 ? 1 : 0));
+        const std::string range = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
+        const std::string filter = noteRange_.size() > 4 ? " AND \"PRENOSNARACUN\" = ?" : "";
+        const std::string notes = "SELECT * FROM \"dokument\" WHERE " + range + filter;
+        const std::string key = "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
+                                "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}";
+        const std::string forward = " ORDER BY " + replaced(key, "") + " LIMIT ?";
+        const std::string backward = " ORDER BY " + replaced(key, " DESC") + " LIMIT ?";
+        first_ = prepare(notes + forward);
+        last_ = prepare(notes + backward);
+        before_ = prepare(notes + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
+        atOrAfter_ = prepare(notes + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
+        partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        rep_.statement = prepare("SELECT * FROM \"sfprodaj\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        link_.statement = prepare("SELECT * FROM \"racdob\" WHERE " + range +
+                                  " AND \"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofNote = "SELECT * FROM \"dokprome\" WHERE " + range +
+                                   " AND \"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = prepare(ofNote + " LIMIT ?");
+        sums_ = prepare(ofNote);
+        product_.statement = prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        numberColumn_ = columnOf("dokument", "STEVILKADOKUMENTA");
+        partnerColumn_ = columnOf("dokument", "PARTNER");
+        repColumn_ = columnOf("dokument", "REFERENT");
+        positionColumn_ = columnOf("dokprome", "POSTAVKADOKUMENTA");
+        eanColumn_ = columnOf("dokprome", "EAN");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        for (const char* c : {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR",
+                              "NABAVNACENA"})
+            amountColumns_.push_back(columnOf("dokprome", c));
     }
     ~Floor()
     {
-        for (sqlite3_stmt* s : {last_, before_, atOrAfter_, partner_, rep_, link_, lines_, sums_, product_, unit_})
+        for (sqlite3_stmt* s : {first_, last_, before_, atOrAfter_, partner_.statement, rep_.statement, link_.statement, lines_,
+                                sums_, product_.statement, unit_.statement})
             sqlite3_finalize(s);
         sqlite3_close(db_);
     }
     Floor(const Floor&) = delete;
     Floor& operator=(const Floor&) = delete;
 
-    // The last page, the highlighted (last) note's lines and totals.
+    // Opening as the list opens: the first page with its first note's line page, then
+    // the last page with its last note highlighted, shown.
     void openAtEnd()
     {
-        sqlite3_bind_int(last_, 1, kPage);
-        page_ = rows(last_);
-        std::reverse(page_.begin(), page_.end());
-        show(page_.empty() ? 0 : page_.size() - 1);
+        page_ = notes(first_, {}, kPage);
+        follow(0);
+        end();
+        show();
     }
-    // One page before the first row, the first row highlighted.
+    // The last page, its last note highlighted (the line page follows).
+    void end()
+    {
+        std::vector<Row> last = notes(last_, {}, kPage);
+        page_.assign(last.rbegin(), last.rend());
+        follow(int(page_.size()) - 1);
+    }
+    // The page before the first row, joined to the page as far as it was short (at the
+    // range's start), the highlighted place kept (the first row at the start); then the
+    // first row highlighted and shown.
     void pageUp()
     {
         if (page_.empty())
             return;
-        const Row& first = page_.front();
-        sqlite3_bind_int64(before_, 1, first.number);
-        sqlite3_bind_int64(before_, 2, first.id);
-        sqlite3_bind_int(before_, 3, kPage);
-        std::vector<Row> more = rows(before_);
-        if (more.empty())
-            return show(0);
-        std::reverse(more.begin(), more.end());
-        page_ = std::move(more);
-        show(0);
+        std::vector<Row> more = notes(before_, {num(page_.front().number), num(page_.front().id)}, kPage);
+        const bool atStart = int(more.size()) < kPage;
+        page_.insert(page_.begin(), more.rbegin(), more.rend());
+        if (int(page_.size()) > kPage)
+            page_.resize(kPage);
+        follow(atStart ? 0 : highlighted_);
+        follow(0);
+        show();
     }
+    // The page at the first number at or after `number`, filled from before it when the
+    // range ends first; that note highlighted and shown.
     void locate(std::int64_t number)
     {
-        sqlite3_bind_int64(atOrAfter_, 1, number);
-        sqlite3_bind_int(atOrAfter_, 2, kPage);
-        page_ = rows(atOrAfter_);
-        show(0);
+        std::vector<Row> after = notes(atOrAfter_, {num(number)}, kPage);
+        std::vector<Row> before =
+            after.empty() ? notes(last_, {}, kPage)
+                          : notes(before_, {num(after.front().number), num(after.front().id)},
+                                  kPage - int(after.size()));
+        page_.assign(before.rbegin(), before.rend());
+        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
+        page_.insert(page_.end(), after.begin(), after.end());
+        follow(highlighted);
+        show();
     }
-    const Decimal& lastTotal() const { return total_; }
+
+    // What the floor shows: the note numbers of the page, the highlighted row, the
+    // positions of the highlighted note's line page and the note's total.
+    std::vector<std::int64_t> pageNumbers() const
+    {
+        std::vector<std::int64_t> out;
+        for (const Row& r : page_)
+            out.push_back(r.number);
+        return out;
+    }
+    int highlighted() const { return highlighted_; }
+    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
+    const Decimal& total() const { return total_; }
 
 private:
     struct Row {
@@ -137,7 +198,20 @@ private:
         std::int64_t partner = 0;
         std::int64_t rep = 0;
     };
+    // A look-up that keeps the last key it read by.
+    struct Lookup {
+        sqlite3_stmt* statement = nullptr;
+        std::optional<std::vector<Bound>> last;
+        std::vector<std::string> cells;
+        bool found = false;
+    };
 
+    static std::string replaced(std::string text, const std::string& by)
+    {
+        for (std::size_t at; (at = text.find("{0}")) != std::string::npos;)
+            text.replace(at, 3, by);
+        return text;
+    }
     void check(int rc) const
     {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -146,6 +220,14 @@ private:
     void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
     sqlite3_stmt* prepare(const std::string& sql)
     {
+        if (std::getenv("ZV_BENCH_PLAN")) {
+            std::fprintf(stderr, "%s\n", sql.c_str());
+            sqlite3_stmt* p = nullptr;
+            check(sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr));
+            while (sqlite3_step(p) == SQLITE_ROW)
+                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
+            sqlite3_finalize(p);
+        }
         sqlite3_stmt* s = nullptr;
         check(sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr));
         return s;
@@ -162,18 +244,37 @@ private:
             throw std::runtime_error(std::string("no column ") + column);
         return found;
     }
-    // Every column of each row copied out, as a list keeps its rows.
+    static void bind(sqlite3_stmt* s, int& at, const Bound& v)
+    {
+        if (v.isBytes)
+            sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(s, at++, v.number);
+    }
+    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
+    {
+        for (const Bound& v : values)
+            bind(s, at, v);
+        return at;
+    }
+    // Every column of a row copied out, as a list keeps its rows.
     static void copyRow(sqlite3_stmt* s, std::vector<std::string>& into)
     {
         into.resize(std::size_t(sqlite3_column_count(s)));
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            const auto* t = static_cast<const char*>(sqlite3_column_blob(s, i));
             into[std::size_t(i)].assign(t ? t : "", std::size_t(sqlite3_column_bytes(s, i)));
         }
     }
-    std::vector<Row> rows(sqlite3_stmt* s)
+    // Notes of the range after the bound keyset values, up to `limit`.
+    std::vector<Row> notes(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
     {
         std::vector<Row> out;
+        if (limit <= 0)
+            return out;
+        int at = bindAll(s, noteRange_);
+        at = bindAll(s, keyset, at);
+        sqlite3_bind_int(s, at, limit);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             copyRow(s, cells_);
@@ -184,12 +285,24 @@ private:
         sqlite3_reset(s);
         return out;
     }
-    void lookUp(sqlite3_stmt* s, std::int64_t key)
+    // The record of a look-up by its key: read only when the key is another than the
+    // last one's.
+    void lookUp(Lookup& l, const std::vector<Bound>& key)
     {
-        sqlite3_bind_int64(s, 1, key);
-        if (sqlite3_step(s) == SQLITE_ROW)
-            copyRow(s, cells_);
-        sqlite3_reset(s);
+        if (l.last && *l.last == key)
+            return;
+        bindAll(l.statement, key);
+        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
+        if (l.found)
+            copyRow(l.statement, l.cells);
+        sqlite3_reset(l.statement);
+        l.last = key;
+    }
+    std::vector<Bound> linkKey(std::int64_t number) const
+    {
+        std::vector<Bound> key(noteRange_.begin(), noteRange_.begin() + 4);
+        key.push_back(num(number));
+        return key;
     }
     static Decimal decimalAt(sqlite3_stmt* s, int column, int places)
     {
@@ -198,42 +311,61 @@ private:
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
         return Decimal::fromStorageText(t ? t : "");
     }
-    // The page's look-ups, the highlighted note's line page with its look-ups and its totals.
-    void show(std::size_t highlighted)
+    // Row `index` highlighted: the line page follows when its note is another.
+    void follow(int index)
     {
-        for (const Row& r : page_) {
-            lookUp(partner_, r.partner);
-            lookUp(rep_, r.rep);
-            lookUp(link_, r.number);
-        }
-        if (highlighted >= page_.size())
+        highlighted_ = index;
+        if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
             return;
-        const std::int64_t number = page_[highlighted].number;
-        sqlite3_bind_int64(lines_, 1, number);
-        sqlite3_bind_int(lines_, 2, kPage);
+        linesOf_ = page_[std::size_t(index)].number;
+        lineEans_.clear();
+        linePositions_.clear();
+        const int at = bindAll(lines_, linkKey(linesOf_));
+        sqlite3_bind_int(lines_, at, kPage);
         while (sqlite3_step(lines_) == SQLITE_ROW) {
             copyRow(lines_, cells_);
-            const std::string ean = cells_[std::size_t(eanColumn_)];
-            sqlite3_bind_text(product_, 1, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-            std::int64_t unit = 0;
-            if (sqlite3_step(product_) == SQLITE_ROW) {
-                copyRow(product_, cells_);
-                unit = sqlite3_column_int64(product_, unitColumn_);
-            }
-            sqlite3_reset(product_);
-            lookUp(unit_, unit);
+            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
+            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
         }
         sqlite3_reset(lines_);
+    }
+    // What the window shows: the page's look-ups, the line page's, the highlighted
+    // note's totals (read again only for another note) and its invoice link.
+    void show()
+    {
+        for (const Row& r : page_) {
+            lookUp(partner_, {num(r.partner)});
+            lookUp(link_, linkKey(r.number));
+            lookUp(rep_, {num(r.rep)});
+        }
+        for (const std::string& ean : lineEans_) {
+            lookUp(product_, {sortKey(QString::fromStdString(ean))});
+            if (product_.found)
+                lookUp(unit_, {num(std::strtoll(product_.cells[std::size_t(unitColumn_)].c_str(), nullptr, 10))});
+        }
+        if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
+            return;
+        const std::int64_t number = page_[std::size_t(highlighted_)].number;
+        lookUp(link_, linkKey(number));  // the invoice number under the list
+        if (number != totalsOf_) {
+            totalsOf_ = number;
+            readTotals(number);
+        }
+    }
+    // The count and totals over all lines of the note.
+    void readTotals(std::int64_t number)
+    {
         std::vector<invoices::AmountLine> lines;
-        sqlite3_bind_int64(sums_, 1, number);
+        bindAll(sums_, linkKey(number));
         while (sqlite3_step(sums_) == SQLITE_ROW) {
+            copyRow(sums_, cells_);
             invoices::AmountLine l;
-            l.quantity = decimalAt(sums_, 0, 3);
-            l.price = decimalAt(sums_, 1, 6);
-            l.discount = decimalAt(sums_, 2, 2);
-            l.rate = decimalAt(sums_, 3, 2);
-            l.reverseRate = decimalAt(sums_, 4, 2);
-            l.costPrice = decimalAt(sums_, 5, 6);
+            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
+            l.price = decimalAt(sums_, amountColumns_[1], 6);
+            l.discount = decimalAt(sums_, amountColumns_[2], 2);
+            l.rate = decimalAt(sums_, amountColumns_[3], 2);
+            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
+            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
             lines.push_back(l);
         }
         sqlite3_reset(sums_);
@@ -241,11 +373,16 @@ private:
     }
 
     sqlite3* db_ = nullptr;
-    int choice_ = 3;
-    sqlite3_stmt *last_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *partner_ = nullptr, *rep_ = nullptr,
-                 *link_ = nullptr, *lines_ = nullptr, *sums_ = nullptr, *product_ = nullptr, *unit_ = nullptr;
-    int numberColumn_ = 0, partnerColumn_ = 0, repColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<Bound> noteRange_;
+    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
+    Lookup partner_, rep_, link_, product_, unit_;
+    int numberColumn_ = 0, partnerColumn_ = 0, repColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<int> amountColumns_;
     std::vector<Row> page_;
+    int highlighted_ = -1;
+    std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    std::vector<std::string> lineEans_;
+    std::vector<std::int64_t> linePositions_;
     std::vector<std::string> cells_;
     Decimal total_;
 };
@@ -311,21 +448,27 @@ void measure(const QString& dataFolder, const char* name, int repeat)
             context.values = values;
             context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
             delivery::NoteList list(context, delivery::NoteListKind::Selection);
-            Decimal listTotal, floorTotal;
-            open.list.push_back(micros([&] {
-                if (!list.open())
-                    throw std::runtime_error("the list cannot be opened");
-                list.notes().setPageSize(kPage);
-                list.notes().end();
-                listTotal = shown(list);
-            }));
             Floor floor(database, choice);
-            open.floor.push_back(micros([&] {
-                floor.openAtEnd();
-                floorTotal = floor.lastTotal();
+            // After each operation both show the same: the page, the highlighted note,
+            // its line page and its total.
+            const auto same = [&](const char* operation) {
+                std::vector<std::int64_t> numbers, positions;
+                for (int i = 0; i < list.notes().rowCount(); ++i)
+                    numbers.push_back(list.notes().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+                for (int i = 0; i < list.lines().rowCount(); ++i)
+                    positions.push_back(list.lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
+                if (numbers != floor.pageNumbers() || list.notes().highlighted() != floor.highlighted() ||
+                    positions != floor.linePositions() || list.totals().gross != floor.total())
+                    throw std::runtime_error(std::string("the list and the floor show other rows after ") +
+                                             operation);
+            };
+            open.list.push_back(micros([&] {
+                if (!list.open())  // at the last note
+                    throw std::runtime_error("the list cannot be opened");
+                (void)shown(list);
             }));
-            if (listTotal != floorTotal)
-                throw std::runtime_error("the list and the floor show other totals");
+            open.floor.push_back(micros([&] { floor.openAtEnd(); }));
+            same("opening");
             pageUps.list.push_back(micros([&] {
                 for (int i = 0; i < kPageUps; ++i) {
                     list.notes().pageUp();
@@ -337,9 +480,11 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 for (int i = 0; i < kPageUps; ++i)
                     floor.pageUp();
             }));
+            same("Page Up");
             // The number of a note in the middle of the range, typed digit by digit.
             const QString number = QString::number(list.notes().rowRecord(0).integer(u"STEVILKADOKUMENTA"));
             list.notes().end();
+            floor.end();
             locator.list.push_back(micros([&] {
                 for (QChar c : number) {
                     list.notes().locatorKey(c);
@@ -352,6 +497,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                     floor.locate(number.left(i).toLongLong());
                 }
             }));
+            same("the locator");
             list.close();
         }
         auto print = [&](const char* operation, const Figure& f) {
