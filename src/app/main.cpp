@@ -18,6 +18,7 @@
 #include "invoices/framehooks.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
+#include "products/buyback.h"
 #include "products/generalcalc.h"
 #include "products/groupsuppliers.h"
 #include "products/labels.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     // Serial numbers: the stock card's and the line forms' lists, the product list's
     // button and the register of the main menu.
     stock::installSerialNumberWindows();
+    // The buy-back register: menu "BuyBack sistem".
+    products::installBuyBackProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;
