@@ -2,7 +2,7 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
-#include "platform/data/filerelations.h"
+#include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/perioddialog.h"
 
@@ -10,9 +10,7 @@ namespace products {
 
 using namespace platform::report;
 using platform::data::FileAccess;
-using platform::data::FileRelations;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 using platform::data::Value;
 using platform::ui::WindowContext;
@@ -35,20 +33,13 @@ ReportLayout buyBackLayout(Kind kind, const FirmHeader& firm, BuyBackPeriod peri
                            const Locals& locals)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4(PageOrientation::Landscape);
-    l.font = ReportFont{.points = 8};
     const bool sales = kind == Kind::Sales;
-    std::vector<ReportItem> header = shell::firmHeaderItems(
-        firm, sales ? QStringLiteral("PRODAJA   PO SISTEMU  BUY BACK  V OBDOBJU")
-                    : QStringLiteral("NABAVE IN PREDVIDENA VRAČILA  PO SISTEMU BUY BACK  V OBDOBJU "));
-    header.insert(header.end(), {
+    std::vector<ReportItem> header = {
         text(0, 24, 8, 5, QStringLiteral("od")),
         field(8, 24, 22, 5, constantValue(std::int64_t{period.from}), kDate),
         text(32, 24, 8, 5, QStringLiteral("do")),
         field(40, 24, 22, 5, constantValue(std::int64_t{period.to}), kDate),
-        line(0, 38, 277, 38),
-    });
+    };
     if (sales) {
         header.insert(header.end(), {
             text(0, 32, 22, 5, QStringLiteral("Datum prodaje")).inFont(bold),
@@ -65,7 +56,11 @@ ReportLayout buyBackLayout(Kind kind, const FirmHeader& firm, BuyBackPeriod peri
             text(247, 32, 30, 5, QStringLiteral("Količina")).right().inFont(bold),
         });
     }
-    l.pageHeader = band(QStringLiteral("Glava"), 40, std::move(header));
+    ReportLayout l = listReportFrame(
+        firm,
+        sales ? QStringLiteral("PRODAJA   PO SISTEMU  BUY BACK  V OBDOBJU")
+              : QStringLiteral("NABAVE IN PREDVIDENA VRAČILA  PO SISTEMU BUY BACK  V OBDOBJU "),
+        PageOrientation::Landscape, 8, std::move(header), 38);
     if (sales) {
         l.details = {band(QStringLiteral("Vrstica"), 5, {
             field(0, 0, 22, 5, fieldOf(bb, QStringLiteral("DATUMPRODAJE")), kDate),
@@ -99,12 +94,7 @@ ReportLayout buyBackLayout(Kind kind, const FirmHeader& firm, BuyBackPeriod peri
 // there is none.
 bool readPartner(FileAccess& partners, std::int64_t code)
 {
-    partners.record().clear();
-    partners.record().setInteger(u"SIFRA", code);
-    if (partners.fetch(u"SFPARTN:SIFRAKLJUC", Report::Quiet) == Status::Ok)
-        return true;
-    partners.record().clear();
-    return false;
+    return fetchOrClear(partners, u"SFPARTN:SIFRAKLJUC", [code](Record& p) { p.setInteger(u"SIFRA", code); });
 }
 
 QString customerOf(FileAccess& partners, const Record& bb)
@@ -134,29 +124,19 @@ bool inPeriod(std::int64_t day, BuyBackPeriod period) { return day >= period.fro
 
 PassOutcome printBuyBack(ReportControl& control, Kind kind, const FirmHeader& firm, BuyBackPeriod period)
 {
-    FileRelations& relations = *control.data().relations(u"ARTBB");
-    if (relations.open() != Status::Ok)
+    const PassFiles files(control.data(), {u"ARTBB", u"SFPARTN"}, PassFiles::First::WithRelations);
+    if (!files.ok())
         return PassOutcome::Failed;
-    FileAccess& bb = *control.data().file(u"ARTBB");
-    FileAccess& partners = *control.data().file(u"SFPARTN");
-    if (partners.open() != Status::Ok) {
-        (void)relations.close();
-        return PassOutcome::Failed;
-    }
-    auto closeFiles = [&] {  // only read
-        (void)partners.close(Report::Quiet);
-        (void)relations.close();
-    };
+    FileAccess& bb = files[0];
+    FileAccess& partners = files[1];
     Locals locals;
     ReportWriter& writer = control.begin(buyBackLayout(kind, firm, period, bb.record(), locals));
     const qint64 total = bb.records().value_or(0);
     qint64 done = 0;
     Status read = bb.setToStart(u"ARTBB:DOBAVITELJDATUMVRACILA");
     while (read == Status::Ok && (read = bb.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            closeFiles();
+        if (control.cancelled())
             return PassOutcome::Cancelled;
-        }
         control.progress(++done, total);
         const Record& r = bb.record();
         if (kind == Kind::Sales) {
@@ -172,12 +152,9 @@ PassOutcome printBuyBack(ReportControl& control, Kind kind, const FirmHeader& fi
         }
         writer.print(u"Vrstica");
     }
-    if (read != Status::NotFound) {  // shown by the file layer
-        closeFiles();
-        return PassOutcome::Failed;
-    }
+    if (read != Status::NotFound)
+        return PassOutcome::Failed;  // shown by the file layer
     writer.finish();
-    closeFiles();
     return PassOutcome::Completed;
 }
 

@@ -6,10 +6,9 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
-#include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
-#include "shell/firmheader.h"
+#include "products/reportframe.h"
 
 namespace products {
 
@@ -163,15 +162,7 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
                            const Record& group, const Locals& loc)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4(platform::report::PageOrientation::Landscape);
-    l.font = ReportFont{.points = 8};
-    std::vector<ReportItem> header = shell::firmHeaderItems(firm, o.title);
-    for (ReportItem& item : header) {  // date and page at the right edge of the wider page
-        if (item.place.left() >= 150)
-            item.place.translate(87, 0);
-    }
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(firm, o.title, PageOrientation::Landscape, 8, {
         text(0, 26, 25, 5, "EAN").inFont(bold),
         text(27, 26, 80, 5, "Naziv").inFont(bold),
         text(108, 26, 55, 5, "Skupina").inFont(bold),
@@ -180,9 +171,7 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
         // The headings of the stock line are empty without their box.
         text(216, 26, 25, 5, o.quantity ? QStringLiteral("Zaloga") : QString()).right().inFont(bold),
         text(242, 26, 35, 5, o.value ? QStringLiteral("Vrednost zaloge") : QString()).right().inFont(bold),
-        line(0, 32, 277, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {
         band("Izdelek", 4.5, {
             field(0, 0, 25, 4.5, fieldOf(product, "EAN"), "@S13"),
@@ -197,14 +186,7 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
             field(242, 0, 35, 4.5, decimalOf(loc.vrednostZaloge), "@n-17`3B").right(),
         }),
     };
-    l.closing = {band("Nastavitev", 26, {
-        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
-        line(0, 9, 277, 9),
-        field(0, 10, 277, 5, textOf(loc.kriterij1), "@s100"),
-        field(0, 15, 277, 5, textOf(loc.kriterij2), "@s100"),
-        field(0, 20, 277, 5, textOf(loc.razvrscanje), "@s100"),
-    })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 277, 1)});
+    l.closing = {settingsBand(frameWidth(l), {textOf(loc.kriterij1), textOf(loc.kriterij2), textOf(loc.razvrscanje)})};
     return l;
 }
 
@@ -217,23 +199,13 @@ public:
 
     PassOutcome run()
     {
-        platform::data::DataContext& data = control_.data();
-        platform::data::FileRelations& relations = *data.relations(u"ARTIKLI");
-        if (relations.open() != Status::Ok)
+        const PassFiles files(control_.data(), {u"ARTIKLI", u"SFGRUPE", u"ZALOGA"}, PassFiles::First::WithRelations);
+        if (!files.ok())
             return PassOutcome::Failed;
-        products_ = data.file(u"ARTIKLI");
-        groups_ = data.file(u"SFGRUPE");
-        stock_ = data.file(u"ZALOGA");
-        PassOutcome outcome = PassOutcome::Failed;
-        if (groups_->open() == Status::Ok) {
-            if (stock_->open() == Status::Ok) {
-                outcome = pass();
-                (void)stock_->close();  // only read
-            }
-            (void)groups_->close();
-        }
-        (void)relations.close();
-        return outcome;
+        products_ = &files[0];
+        groups_ = &files[1];
+        stock_ = &files[2];
+        return pass();
     }
 
 private:
@@ -293,10 +265,8 @@ private:
     bool printProduct()
     {
         const Record& p = products_->record();
-        groups_->record().clear();
-        groups_->record().setInteger(u"SIFRA", p.integer(u"SKUPINA"));
-        if (groups_->fetch(u"SFGRUPE:SIFRAKLJUC", Report::Quiet) != Status::Ok)
-            groups_->record().clear();  // the group name prints blank
+        fetchOrClear(*groups_, u"SFGRUPE:SIFRAKLJUC",
+                     [&p](Record& g) { g.setInteger(u"SIFRA", p.integer(u"SKUPINA")); });
         writer_->print(u"Izdelek");
         if (!o_.quantity && !o_.value)
             return true;

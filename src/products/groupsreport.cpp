@@ -1,9 +1,8 @@
 #include "products/groupsreport.h"
 
 #include "platform/data/fileaccess.h"
-#include "platform/data/filerelations.h"
 #include "products/productreportfields.h"
-#include "shell/firmheader.h"
+#include "products/reportframe.h"
 
 namespace products {
 
@@ -74,16 +73,10 @@ ReportLayout groupsLayout(const FirmHeader& firm, const QString& title, const pl
                           const platform::data::Record& subgroup, const Locals& loc)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4();
-    l.font = ReportFont{.points = 9};
-    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(firm, title, PageOrientation::Portrait, 9, {
         text(0, 26, 12, 5, "Šifra").right().inFont(bold),
         text(15, 26, 80, 5, "Naziv ").inFont(bold),
-        line(0, 32, 190, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {
         band("Skupina", 5, {
             field(0, 0, 12, 5, fieldOf(group, "SIFRA"), "@n4B").right(),
@@ -100,16 +93,15 @@ ReportLayout groupsLayout(const FirmHeader& firm, const QString& title, const pl
         field(0, 9, 190, 5, [&loc] { return Value(loc.kriterij1); }, "@s100"),
         field(0, 14, 190, 5, [&loc] { return Value(loc.razvrscanje); }, "@s100"),
     })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
     return l;
 }
 
 PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
 {
-    platform::data::FileRelations& relations = *control.data().relations(u"SFGRUPE");
-    if (relations.open() != Status::Ok)
+    const PassFiles files(control.data(), {u"SFGRUPE"}, PassFiles::First::WithRelations);
+    if (!files.ok())
         return PassOutcome::Failed;
-    FileAccess& groups = *control.data().file(u"SFGRUPE");
+    FileAccess& groups = files[0];
     FileAccess& subgroups = *control.data().file(u"SFPODGRU");
     const QVariantMap& values = control.values();
     const bool withSubgroups = values.value(key::Checkbox1).toInt() == O::WithSubgroups;
@@ -150,7 +142,6 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
         loc.razvrscanje = byCode ? QStringLiteral("Razvrščanje: Po šifri") : QStringLiteral("Razvrščanje: Po nazivu");
         writer.finish();
     }
-    (void)relations.close();  // only read
     return outcome;
 }
 

@@ -4,18 +4,16 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
-#include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "products/productreportfields.h"
-#include "shell/firmheader.h"
+#include "products/reportframe.h"
 
 namespace products {
 
 using namespace platform::report;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 using platform::data::Value;
 using platform::ui::Continuation;
@@ -87,24 +85,18 @@ using shell::FirmHeader;
 ReportLayout markedLayout(const FirmHeader& firm, const Record& product, const Record& stock)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4();
-    l.font = ReportFont{.points = 7};
-    std::vector<ReportItem> header =
-        shell::firmHeaderItems(firm, QStringLiteral("Izpis izbranih artiklov - ZALOGE"));
-    for (ReportItem& item : header) {  // the page's number alone
-        if (item.text == kPageMarker)
-            item.text = kPlainPageMarker.toString();
-    }
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(firm, QStringLiteral("Izpis izbranih artiklov - ZALOGE"),
+                                     PageOrientation::Portrait, 7, {
         text(0, 26, 22, 4, "EAN").inFont(bold),
         text(23, 26, 90, 4, "Naziv").inFont(bold),
         text(114, 26, 24, 4, "Cena brez DDV").right().inFont(bold),
         text(140, 26, 24, 4, "Cena z DDV").right().inFont(bold),
         text(166, 26, 24, 4, "Zaloga").right().inFont(bold),
-        line(0, 32, 190, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
+    for (ReportItem& item : l.pageHeader->items) {  // the page's number alone
+        if (item.text == kPageMarker)
+            item.text = kPlainPageMarker.toString();
+    }
     l.details = {band("Izdelek", 4, {
         field(0, 0, 22, 4, fieldOf(product, "EAN"), "@s13"),
         field(23, 0, 90, 4, fieldOf(product, "NAZIV"), "@s60"),
@@ -116,23 +108,17 @@ ReportLayout markedLayout(const FirmHeader& firm, const Record& product, const R
         line(0, 1, 190, 1),
         text(0, 2, 100, 5, "Razvrščanje: Po nazivu"),
     })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
     return l;
 }
 
 PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QStringList& codes,
                         std::uint16_t warehouse)
 {
-    platform::data::DataContext& data = control.data();
-    platform::data::FileRelations& relations = *data.relations(u"ARTIKLI");
-    if (relations.open() != Status::Ok)
+    const PassFiles files(control.data(), {u"ARTIKLI", u"ZALOGA"}, PassFiles::First::WithRelations);
+    if (!files.ok())
         return PassOutcome::Failed;
-    FileAccess& products = *data.file(u"ARTIKLI");
-    FileAccess& stock = *data.file(u"ZALOGA");
-    if (stock.open() != Status::Ok) {
-        (void)relations.close();
-        return PassOutcome::Failed;
-    }
+    FileAccess& products = files[0];
+    FileAccess& stock = files[1];
     // The marked products read by their codes, then put in the order of the name key.
     std::vector<Record> marked;
     const qint64 total = 2 * qint64(codes.size());
@@ -143,9 +129,7 @@ PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QS
             outcome = PassOutcome::Cancelled;
             break;
         }
-        products.record().clear();
-        products.record().setText(u"EAN", code);
-        if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
+        if (fetchOrClear(products, u"ARTIKLI:SIFRAKLJUC", [&code](Record& p) { p.setText(u"EAN", code); }))
             marked.push_back(products.record());  // one deleted meanwhile is left out
         control.progress(++done, total);
     }
@@ -160,18 +144,15 @@ PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QS
             break;
         }
         products.record() = marked[i];
-        stock.record().clear();
-        stock.record().setText(u"EAN", marked[i].text(u"EAN"));
-        stock.record().setInteger(u"ENOTA", warehouse);
-        if (stock.fetch(u"ZALOGA:SIFRAKLJUC", Report::Quiet) != Status::Ok)
-            stock.record().clear();  // the stock prints blank
+        fetchOrClear(stock, u"ZALOGA:SIFRAKLJUC", [&](Record& s) {  // none: the stock prints blank
+            s.setText(u"EAN", marked[i].text(u"EAN"));
+            s.setInteger(u"ENOTA", warehouse);
+        });
         writer.print(u"Izdelek");
         control.progress(++done, total);
     }
     if (outcome == PassOutcome::Completed)
         writer.finish();
-    (void)stock.close();
-    (void)relations.close();  // only read
     return outcome;
 }
 

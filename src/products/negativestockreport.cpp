@@ -1,9 +1,9 @@
 #include "products/negativestockreport.h"
 
 #include "platform/core/text.h"
-#include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
+#include "products/reportframe.h"
 #include "shell/firmheader.h"
 
 namespace products {
@@ -108,11 +108,8 @@ QString codeKeyText(std::int64_t code) { return QString::number(code).rightJusti
 // The name of a code-list record read by its key, blank when there is none.
 QString nameOf(FileAccess& file, QStringView key, QStringView codeField, std::int64_t code, QStringView nameField)
 {
-    file.record().clear();
-    file.record().setInteger(codeField, code);
-    if (file.fetch(key, Report::Quiet) != Status::Ok)
-        return {};
-    return file.record().text(nameField);
+    return fetchOrClear(file, key, [&](Record& r) { r.setInteger(codeField, code); }) ? file.record().text(nameField)
+                                                                                      : QString();
 }
 
 class Preparation {
@@ -121,27 +118,15 @@ public:
 
     PassOutcome run()
     {
-        DataContext& data = control_.data();
-        FileAccess* files[] = {data.file(u"ARTIKLI"), data.file(u"ZALOGA"), data.file(u"SFEM"), data.file(u"SFGRUPE"),
-                               data.file(u"TmpWKF")};
-        int opened = 0;
-        for (FileAccess* file : files) {
-            if (file->open() != Status::Ok)
-                break;
-            ++opened;
-        }
-        PassOutcome outcome = PassOutcome::Failed;
-        if (opened == int(std::size(files))) {
-            products_ = files[0];
-            stock_ = files[1];
-            units_ = files[2];
-            groups_ = files[3];
-            work_ = files[4];
-            outcome = fill();
-        }
-        for (int i = opened - 1; i >= 0; --i)
-            (void)files[i]->close();
-        return outcome;
+        const PassFiles files(control_.data(), {u"ARTIKLI", u"ZALOGA", u"SFEM", u"SFGRUPE", u"TmpWKF"});
+        if (!files.ok())
+            return PassOutcome::Failed;
+        products_ = &files[0];
+        stock_ = &files[1];
+        units_ = &files[2];
+        groups_ = &files[3];
+        work_ = &files[4];
+        return fill();
     }
 
 private:
@@ -173,9 +158,7 @@ private:
             const Record& s = stock_->record();
             if (!s.decimal(u"ZALOGA").isNegative())
                 continue;
-            products_->record().clear();
-            products_->record().setText(u"EAN", s.text(u"EAN"));
-            if (products_->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok)
+            if (!fetchOrClear(*products_, u"ARTIKLI:SIFRAKLJUC", [&s](Record& p) { p.setText(u"EAN", s.text(u"EAN")); }))
                 continue;  // a stock record without its product
             if (!range.contains(std::uint16_t(products_->record().integer(u"SKUPINA"))))
                 continue;
@@ -332,17 +315,12 @@ ReportLayout negativeStockLayout(const shell::FirmHeader& firm, const QString& t
 
 PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
-    FileAccess& rows = *data.file(u"TmpWKF");
-    FileAccess& units = *data.file(u"SFENOTE");
-    FileAccess& groups = *data.file(u"SFGRUPE");
-    if (rows.open() != Status::Ok)
+    const PassFiles files(control.data(), {u"TmpWKF", u"SFENOTE", u"SFGRUPE"});
+    if (!files.ok())
         return PassOutcome::Failed;
-    if (units.open() != Status::Ok || groups.open() != Status::Ok) {
-        (void)units.close(Report::Quiet);
-        (void)rows.close();
-        return PassOutcome::Failed;
-    }
+    FileAccess& rows = files[0];
+    FileAccess& units = files[1];
+    FileAccess& groups = files[2];
     const QVariantMap& values = control.values();
     const GroupRange range = GroupRange::of(values);
     const QString title = negativeStockTitle(
@@ -363,12 +341,9 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
         }
         const Record& r = rows.record();
         const std::int64_t unit = r.decimal(u"VREDNOST6").toInt64();
-        if (unitRead != unit) {
+        if (unitRead != unit) {  // none: blank warehouse name and address
             unitRead = unit;
-            units.record().clear();
-            units.record().setInteger(u"ENOTA", unit);
-            if (units.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) != Status::Ok)
-                units.record().clear();  // blank warehouse name and address
+            fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [unit](Record& u) { u.setInteger(u"ENOTA", unit); });
         }
         name = platform::clipped(r.text(u"SIFRA3").leftJustified(kNamePiece) +
                                  r.text(u"SIFRA4").leftJustified(kNamePiece) + r.text(u"SIFRA5"));
@@ -379,9 +354,6 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
         outcome = PassOutcome::Failed;
     if (outcome == PassOutcome::Completed)
         writer.finish();
-    (void)groups.close();
-    (void)units.close();
-    (void)rows.close();
     return outcome;
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
-#include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
+#include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
@@ -14,7 +14,6 @@ namespace products {
 using namespace platform::report;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
 using platform::data::Value;
 using platform::ui::Continuation;
@@ -72,11 +71,7 @@ ReportLayout priceListLayout(const FirmHeader& firm, const QString& title, const
                              const Record& product, const Record& groupRecord, const QString& kriterij2)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4();
-    l.font = ReportFont{.points = 7};
-    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(firm, title, PageOrientation::Portrait, 7, {
         image(105, 0, 40, 16, constantValue(logo)),
         text(0, 26, 22, 4, "EAN").inFont(bold),
         text(23, 26, 77, 4, "Naziv").inFont(bold),
@@ -86,9 +81,7 @@ ReportLayout priceListLayout(const FirmHeader& firm, const QString& title, const
         text(147, 24, 43, 3.5, "CENA NA DROBNO").centred().inFont(bold),
         text(147, 28, 21, 3.5, "brez DDV").right().inFont(bold),
         text(169, 28, 21, 3.5, "z DDV").right().inFont(bold),
-        line(0, 32, 190, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
     l.groups = {group("Skupina", fieldOf(product, "SKUPINA"))
                     .withHeader(band("GlavaSkupine", 8, {
                         line(0, 1, 190, 1),
@@ -105,12 +98,7 @@ ReportLayout priceListLayout(const FirmHeader& firm, const QString& title, const
         field(147, 0, 21, 4, fieldOf(product, "MPCENABREZDDV"), "@n13`4B").right(),
         field(169, 0, 21, 4, fieldOf(product, "MPCENA"), "@n13`4B").right(),
     })};
-    l.closing = {band("Nastavitev", 16, {
-        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
-        line(0, 9, 190, 9),
-        field(0, 10, 190, 5, [&kriterij2] { return Value(kriterij2); }, "@s100"),
-    })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
+    l.closing = {settingsBand(frameWidth(l), {[&kriterij2] { return Value(kriterij2); }})};
     return l;
 }
 
@@ -128,15 +116,11 @@ QString stampLogo(platform::data::DataContext& data, std::uint16_t firm)
 PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::uint16_t firmCode)
 {
     platform::data::DataContext& data = control.data();
-    platform::data::FileRelations& relations = *data.relations(u"ARTIKLI");
-    if (relations.open() != Status::Ok)
+    const PassFiles files(data, {u"ARTIKLI", u"SFGRUPE"}, PassFiles::First::WithRelations);
+    if (!files.ok())
         return PassOutcome::Failed;
-    FileAccess& products = *data.file(u"ARTIKLI");
-    FileAccess& groups = *data.file(u"SFGRUPE");
-    if (groups.open() != Status::Ok) {
-        (void)relations.close();
-        return PassOutcome::Failed;
-    }
+    FileAccess& products = files[0];
+    FileAccess& groups = files[1];
     const QVariantMap& values = control.values();
     const GroupRange range = GroupRange::of(values);
     const QString kriterij2 =
@@ -165,10 +149,7 @@ PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::
             continue;
         if (groupRead != code) {  // each group read once, before its first product
             groupRead = code;
-            groups.record().clear();
-            groups.record().setInteger(u"SIFRA", code);
-            if (groups.fetch(u"SFGRUPE:SIFRAKLJUC", Report::Quiet) != Status::Ok)
-                groups.record().clear();  // a blank group name
+            fetchOrClear(groups, u"SFGRUPE:SIFRAKLJUC", [code](Record& r) { r.setInteger(u"SIFRA", code); });
         }
         writer.print(u"Izdelek");
     }
@@ -176,8 +157,6 @@ PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::
         outcome = PassOutcome::Failed;  // shown by the file layer
     if (outcome == PassOutcome::Completed)
         writer.finish();
-    (void)groups.close();
-    (void)relations.close();  // only read
     return outcome;
 }
 
