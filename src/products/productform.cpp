@@ -6,6 +6,7 @@
 
 #include "codelists/codelistwindows.h"
 #include "codelists/vatrates.h"
+#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/ui/formcalls.h"
 #include "platform/services/messages.h"
@@ -49,6 +50,9 @@ const QString kOpeningRetail = QStringLiteral("openingRetail");        // ARTIKL
 const QString kPricesLocked = QStringLiteral("pricesLocked");          // behind the price password
 // Form variable: the VAT rate as text beside the VAT code.
 const QString kVatText = QStringLiteral("LOC:OPISDDV");
+
+// The rate as that text: two decimals after a decimal comma ("22,00").
+QString vatRateText(const Decimal& rate) { return platform::Picture::parse(u"@n6`2").format(rate).trimmed(); }
 
 Record& product(FormController& form) { return form.file().record(); }
 Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
@@ -130,7 +134,7 @@ bool showVatRate(FormController& form)
     const bool found = product(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
     if (!found)
         rates.clear();
-    form.state()[kVatText] = found ? QString::fromStdString(rates.decimal(u"STOPNJADDV").toString()) : QString();
+    form.state()[kVatText] = found ? vatRateText(rates.decimal(u"STOPNJADDV")) : QString();
     return found;
 }
 
@@ -177,7 +181,7 @@ void takePickedRate(FormController& form, bool recompute)
 {
     form.context().odzivOkna = Response::Cancelled;
     product(form).setInteger(u"DAVEK", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
-    form.state()[kVatText] = QString::fromStdString(buffer(form, u"SFDDV").decimal(u"STOPNJADDV").toString());
+    form.state()[kVatText] = vatRateText(buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
     if (recompute)
         pricesWithVat(form);
 }

@@ -153,6 +153,7 @@ TEST_F(ProductFormTest, NewVatCodeKeepsPricesWithoutVatAndRecomputesTheOthers)
     for (const bool byButton : {false, true}) {
         FormController* f = openOn("P1", Request::Change);
         ASSERT_TRUE(f);
+        EXPECT_EQ(f->text(at(*f, "LOC:OPISDDV")), QStringLiteral("22,00"));
         if (byButton) {
             pickerAnswers_ = {2};
             f->pressButton(at(*f, "ARTIKLI:DAVEK"));
@@ -165,6 +166,8 @@ TEST_F(ProductFormTest, NewVatCodeKeepsPricesWithoutVatAndRecomputesTheOthers)
         EXPECT_EQ(price(*f, u"MPCENABREZDDV"), Decimal(12));
         EXPECT_EQ(price(*f, u"MPCENA"), Decimal::numericValue("13.14"));
         EXPECT_EQ(f->text(at(*f, "SFDDV:STOPNJADDV")), QStringLiteral("9,50 %"));
+        // The rate beside the code with a decimal comma, as the other figures.
+        EXPECT_EQ(f->text(at(*f, "LOC:OPISDDV")), QStringLiteral("9,50"));
         f->cancel();
     }
 }
