@@ -15,6 +15,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "stock/serialhandover.h"
 #include "stock/stocklookup.h"
 #include "stock/stockposting.h"
 
@@ -57,13 +58,6 @@ const QString ZakljucenoDoDatuma = QStringLiteral("Dobavnica:ZakljucenoDoDatuma"
 // The note's number within the document context of the caller's values.
 const QString NoteNumber = QStringLiteral("DOK:STEVILKADOKUMENTA");
 }  // namespace key
-
-// The serial-number list's values.
-const QString kSnKeys[] = {QStringLiteral("GLO:VrstaPrometa"), QStringLiteral("GLO:StevilkaDokumenta"),
-                           QStringLiteral("GLO:Enota"),        QStringLiteral("GLO:DATUM"),
-                           QStringLiteral("GLO:ArtikelSN"),    QStringLiteral("GLO:KOLICINA"),
-                           QStringLiteral("GLO:NovaPostavkaSN")};
-
 }  // namespace
 
 void LineFormCall::copyInto(QVariantMap& values) const
@@ -737,30 +731,16 @@ void okSelected(FormController& form)
 
 void serialNumbers(FormController& form)
 {
-    const WindowProcedure* list = procedure(lineform::kSerialNumbers);
-    if (!list)
+    if (!procedure(lineform::kSerialNumbers))
         return;
-    const Record& l = line(form);
-    QVariantMap& values = form.context().values;
-    QVariantMap before;
-    for (const QString& k : kSnKeys)
-        if (values.contains(k))
-            before.insert(k, values.value(k));
-    values[kSnKeys[0]] = uint(l.integer(u"VRSTAPROMETA"));
-    values[kSnKeys[1]] = qint64(l.integer(u"STEVILKADOKUMENTA"));
-    values[kSnKeys[2]] = uint(l.integer(u"ENOTA"));
-    values[kSnKeys[3]] = qint64(headerInteger(form, u"DATUMDOKUMENTA"));
-    values[kSnKeys[4]] = l.text(u"EAN");
-    values[kSnKeys[5]] = QString::fromStdString(l.decimal(u"KOLICINA").toString());
-    values[kSnKeys[6]] = adding(form) ? 1 : 0;
-    (*list)(form.context(), Request::Select, toOpenForm(form, [before](FormController& f, Response) {
-                f.context().odzivOkna = Response::None;
-                for (const QString& k : kSnKeys)
-                    f.context().values.remove(k);
-                for (auto it = before.begin(); it != before.end(); ++it)
-                    f.context().values.insert(it.key(), it.value());
-                f.focusOk();
-            }));
+    stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
+        line(form), static_cast<platform::DayNumber>(headerInteger(form, u"DATUMDOKUMENTA")));
+    handed.novaPostavka = adding(form);
+    stock::callSerialNumbers(form.context(), lineform::kSerialNumbers, handed,
+                             toOpenForm(form, [](FormController& f, Response) {
+                                 f.context().odzivOkna = Response::None;
+                                 f.focusOk();
+                             }));
 }
 
 // --- opening and writing -----------------------------------------------------------------

@@ -39,10 +39,9 @@
 //   buffer's); a cancel changes nothing;
 // - BrowseSFDDV (select; the code list's own when not installed by name);
 // - BrowseSNSTEVenArtikel (serial numbers, F7, products with ARTIKLI:SNVNOS "D"): gets
-//   the line's kind, number, warehouse, the note's date, the product, the quantity and
-//   whether the line is new in the values "GLO:VrstaPrometa", "GLO:StevilkaDokumenta",
-//   "GLO:Enota", "GLO:DATUM", "GLO:ArtikelSN", "GLO:KOLICINA", "GLO:NovaPostavkaSN"
-//   (the caller's values under those names are given back when it answers).
+//   the line as it stands, the note's date and whether the line is new
+//   (stock::SerialNumberLine, stock::callSerialNumbers); nothing of it stays in the
+//   caller's values.
 
 #include <cstdint>
 #include <optional>

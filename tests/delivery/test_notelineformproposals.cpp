@@ -4,6 +4,7 @@
 // forms of two warehouses open at once; the serial-number list's hand-over (F7).
 
 #include "lineformfixture.h"
+#include "stock/serialhandover.h"
 
 namespace {
 
@@ -367,9 +368,9 @@ TEST_F(LineFormTest, FormsOfTwoWarehousesKeepTheirOwnNoteAndStock)
 
 TEST_F(LineFormTest, SerialNumberListGetsTheLineByValue)
 {
-    std::vector<QVariantMap> received;
+    std::vector<std::optional<stock::SerialNumberLine>> received;
     Installed list(lineform::kSerialNumbers, [&](WindowContext& ctx, Request, Continuation done) {
-        received.push_back(ctx.values);
+        received.push_back(stock::SerialNumberLine::take(ctx.values));
         done(Response::Completed);
     });
     context_.values[QStringLiteral("GLO:StevilkaDokumenta")] = 55;  // the caller's own value
@@ -384,16 +385,20 @@ TEST_F(LineFormTest, SerialNumberListGetsTheLineByValue)
     ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("3")));
     f->press(sn);
     ASSERT_EQ(received.size(), 1u);
-    const QVariantMap& v = received.front();
-    EXPECT_EQ(v.value(QStringLiteral("GLO:VrstaPrometa")).toInt(), 31);
-    EXPECT_EQ(v.value(QStringLiteral("GLO:StevilkaDokumenta")).toInt(), 1);
-    EXPECT_EQ(v.value(QStringLiteral("GLO:Enota")).toInt(), 1);
-    EXPECT_EQ(v.value(QStringLiteral("GLO:DATUM")).toInt(), 80000);
-    EXPECT_EQ(v.value(QStringLiteral("GLO:ArtikelSN")).toString().trimmed(), QStringLiteral("N"));
-    EXPECT_EQ(D(v.value(QStringLiteral("GLO:KOLICINA")).toString().toUtf8().constData()), D("3"));
-    EXPECT_EQ(v.value(QStringLiteral("GLO:NovaPostavkaSN")).toInt(), 1);
+    ASSERT_TRUE(received.front());
+    const stock::SerialNumberLine& l = *received.front();
+    EXPECT_EQ(l.vrstaProdaje, QStringLiteral("V"));
+    EXPECT_EQ(l.oznakaDokumenta, QStringLiteral("I"));
+    EXPECT_EQ(l.vrstaPrometa, 31);
+    EXPECT_EQ(l.stevilkaDokumenta, 1u);
+    EXPECT_EQ(l.enota, 1);
+    EXPECT_EQ(l.datum, 80000);
+    EXPECT_EQ(l.ean.trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(l.kolicina, D("3"));
+    EXPECT_EQ(l.postavkaDokumenta, f->file().record().integer(u"POSTAVKADOKUMENTA"));
+    EXPECT_TRUE(l.novaPostavka);
     EXPECT_EQ(context_.values.value(QStringLiteral("GLO:StevilkaDokumenta")).toInt(), 55);
-    EXPECT_FALSE(context_.values.contains(QStringLiteral("GLO:ArtikelSN")));
+    EXPECT_FALSE(stock::SerialNumberLine::from(context_.values));
     EXPECT_EQ(f->focus(), FormController::kOkFocus);
 }
 
