@@ -322,7 +322,7 @@ public:
         delete view_;  // before the list it shows
     }
 
-    Response response() const { return const_cast<SerialNumberList&>(list_).list().response(); }
+    Response response() const { return list_.list().response(); }
 
     void done(int result) override
     {

@@ -68,6 +68,7 @@ public:
 
     SerialListKind kind() const { return kind_; }
     platform::ui::ListController& list() { return *list_; }
+    const platform::ui::ListController& list() const { return *list_; }
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
     const std::optional<SerialNumberLine>& line() const { return line_; }
     // The product whose numbers the product list shows.
