@@ -4,6 +4,7 @@
 // document on its own.
 
 #include <QApplication>
+#include <QDialog>
 #include <QMdiSubWindow>
 
 #include "platform/data/fileaccess.h"
@@ -487,6 +488,35 @@ TEST_F(SerialDocumentTest, ProductListHasF8TooTheDocumentListHasNone)
 }
 
 // --- reached as a user reaches it ----------------------------------------------------------------
+
+TEST_F(SerialNumbersTest, ANewLinesListWindowShowsAndThenOpensTheEntry)
+{
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    SerialNumberLine line = noteLine(1, "1");
+    line.novaPostavka = true;
+    line.copyInto(context_.values);
+    std::optional<Response> answered;
+    BrowseSNSTEVenArtikel(context_, Request::None, [&](Response r) { answered = r; });
+    QDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == seriallist::kTitle)
+            shown = d;
+    ASSERT_TRUE(shown);
+    QApplication::processEvents();  // shown first, then the entry
+    ASSERT_TRUE(anyFormOpen());
+    enter("W-1");
+    QApplication::processEvents();
+    EXPECT_FALSE(anyFormOpen());
+    EXPECT_EQ(serials(), (Texts{"W-1"}));
+    shown->reject();
+    QApplication::processEvents();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answered, Response::Cancelled);
+    context_.window = nullptr;
+    QApplication::processEvents();
+}
 
 TEST_F(SerialNumbersTest, MainMenuStartsTheRegister)
 {
