@@ -144,20 +144,20 @@ bool DataContext::beginTransaction(FileError& error)
     return true;
 }
 
-void DataContext::finishEnlisted(bool committed)
+void DataContext::finishEnlisted(TransactionEnd end)
 {
     std::vector<FileAccess*> files;
     files.swap(enlisted_);
     for (FileAccess* f : files)
-        f->transactionEnded(committed);
+        f->transactionEnded(end);
 }
 
-bool DataContext::endTransaction(bool commit, FileError& error)
+bool DataContext::endTransaction(TransactionEnd wanted, FileError& error)
 {
-    if (!commit)
+    if (wanted == TransactionEnd::RolledBack)
         rollbackOnly_ = true;
     if (--depth_ > 0)
-        return commit;
+        return wanted == TransactionEnd::Committed;
     StoreConnection& conn = *connection_;
     bool committed = !rollbackOnly_;
     if (!committed)
@@ -168,7 +168,7 @@ bool DataContext::endTransaction(bool commit, FileError& error)
     }
     if (!committed)
         noteWrite();
-    finishEnlisted(committed);
+    finishEnlisted(committed ? TransactionEnd::Committed : TransactionEnd::RolledBack);
     return committed;
 }
 
@@ -188,7 +188,7 @@ bool DataContext::Transaction::commit()
     if (!ok_ || done_)
         return false;
     done_ = true;
-    return context_.endTransaction(true, error_);
+    return context_.endTransaction(TransactionEnd::Committed, error_);
 }
 
 void DataContext::Transaction::rollback()
@@ -196,7 +196,7 @@ void DataContext::Transaction::rollback()
     if (!ok_ || done_)
         return;
     done_ = true;
-    context_.endTransaction(false, error_);
+    context_.endTransaction(TransactionEnd::RolledBack, error_);
 }
 
 }  // namespace platform::data

@@ -32,6 +32,9 @@ class FileAccess;
 class FileRelations;
 class ReservationRegister;
 
+// How a transaction ends (or is asked to end).
+enum class TransactionEnd : std::uint8_t { Committed, RolledBack };
+
 // The data file's name as the program uses it: a Linux path ("/data/dokument.tps").
 // All data files of one folder are tables of one database in that folder; the
 // table is the file name without folder and extension.
@@ -163,14 +166,14 @@ public:
 private:
     friend class Transaction;
     bool beginTransaction(FileError& error);
-    bool endTransaction(bool commit, FileError& error);
+    bool endTransaction(TransactionEnd wanted, FileError& error);
 
     DataEnvironment& env_;
     std::shared_ptr<WorkScope> scope_;  // outlives the connection that attached its database
     std::unique_ptr<StoreConnection> connection_;
     std::map<const FileDef*, std::unique_ptr<FileAccess>> files_;
     std::map<const FileDef*, std::unique_ptr<FileRelations>> relations_;
-    void finishEnlisted(bool committed);
+    void finishEnlisted(TransactionEnd end);
 
     int depth_ = 0;
     bool rollbackOnly_ = false;

@@ -270,9 +270,9 @@ void FileAccess::wrote()
     wroteInTransaction_ = true;
 }
 
-void FileAccess::transactionEnded(bool committed)
+void FileAccess::transactionEnded(TransactionEnd end)
 {
-    if (!committed && wroteInTransaction_) {
+    if (end == TransactionEnd::RolledBack && wroteInTransaction_) {
         rowId_ = before_.rowId;
         version_ = before_.version;
         reserved_ = before_.reserved;

@@ -146,7 +146,7 @@ public:
     // context tells it). After a rollback a file written in the transaction is back
     // at the position, row, version and reservation it had when the transaction
     // began; its buffer keeps what it holds.
-    void transactionEnded(bool committed);
+    void transactionEnded(TransactionEnd end);
 
 private:
     friend class FileRelations;

@@ -1303,7 +1303,8 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     const SeekRequest within = joinedWithin(r);
     const int primaryColumns = int(p.spec.columns.size()) + 2;
     int remaining = r.primary.limit;
-    auto run = [&](const KeysetStep& k, bool inRow) -> bool {
+    auto run = [&](const KeysetStep& k, ViewStepPlace place) -> bool {
+        const bool inRow = place == ViewStepPlace::WithinRow;
         if (remaining <= 0)
             return true;
         const SeekRequest& s = inRow ? within : r.primary;
@@ -1318,7 +1319,7 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         for (const StoredValue& v : conditions)
             params.add(v);
         params.addInt(remaining);
-        Result res = this->run(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, inRow, dialect), params);
+        Result res = this->run(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect), params);
         if (!res)
             return false;
         for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
@@ -1334,8 +1335,8 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     };
     bool ok = true;
     if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
-        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, true); });
-    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, false); });
+        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
+    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
     if (!ok)
         out.clear();
     return ok;

@@ -1420,10 +1420,11 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     const int primaryColumns = int(p.spec.columns.size()) + 2;
     std::size_t count = 0;
     int remaining = r.primary.limit;
-    auto run = [&](const KeysetStep& k, bool inRow) -> bool {
+    auto run = [&](const KeysetStep& k, ViewStepPlace place) -> bool {
+        const bool inRow = place == ViewStepPlace::WithinRow;
         if (remaining <= 0)
             return true;
-        sqlite3_stmt* stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, inRow, dialect));
+        sqlite3_stmt* stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect));
         if (!stmt)
             return false;
         Use use{stmt};
@@ -1456,8 +1457,8 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     };
     bool ok = true;
     if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
-        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, true); });
-    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, false); });
+        ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
+    ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
     out.resize(ok ? count : 0);
     return ok;
 }

@@ -252,9 +252,10 @@ std::string conditionSql(const TableSpec& primary, const TableSpec& joined, cons
 }  // namespace
 
 std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
-                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step, bool within,
-                    const ViewDialect& dialect)
+                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
+                    ViewStepPlace place, const ViewDialect& dialect)
 {
+    const bool within = place == ViewStepPlace::WithinRow;
     const IndexSpec& link = joined.indexes[std::size_t(r.joinedIndex)];
     // The link compares as the joined key does: a text part of the Slovenian order by
     // its sort key (so that the joined key's index serves the join), where the primary

@@ -99,13 +99,15 @@ std::string aliasedColumns(const TableSpec& spec, const std::string& alias);
 // The joined side of a view request within one primary row: a keyset request over the
 // joined index past the position's joined row, its link parts held.
 SeekRequest joinedWithin(const ViewSeekRequest& r);
-// One step of a view request: within the primary row (`joinedStep` over
-// joinedWithin's request, the primary row's id the first parameter) or past it
-// (`step` over the primary request). Parameters: the step's, the conditions' values,
-// the limit.
+// Where one step of a view request reads: the rest of the position's primary row, or
+// the primary rows past it.
+enum class ViewStepPlace : std::uint8_t { WithinRow, PastRow };
+// One step of a view request: within the primary row (`step` over joinedWithin's
+// request, the primary row's id the first parameter) or past it (`step` over the
+// primary request). Parameters: the step's, the conditions' values, the limit.
 std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
-                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step, bool within,
-                    const ViewDialect& dialect);
+                    const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
+                    ViewStepPlace place, const ViewDialect& dialect);
 // The values that viewSql's conditions bind, in order (a Contains text case-folded).
 std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
 

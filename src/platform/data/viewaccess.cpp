@@ -62,7 +62,7 @@ bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
     return true;
 }
 
-Status ViewAccess::read(const Position& from, bool backward, int limit, std::vector<Row>& out, Report report)
+Status ViewAccess::read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out, Report report)
 {
     out.clear();
     if (!isValid())
@@ -74,7 +74,7 @@ Status ViewAccess::read(const Position& from, bool backward, int limit, std::vec
         return s;
     ViewSeekRequest r;
     r.primary.index = from.primary.key;
-    r.primary.backward = backward;
+    r.primary.backward = direction == ReadDirection::Backward;
     r.primary.fixed = from.primary.fixed;
     r.primary.from = from.primary.from;
     r.primary.values = from.primary.values;

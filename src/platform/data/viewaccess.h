@@ -16,6 +16,9 @@
 
 namespace platform::data {
 
+// Which way a read goes in the store's order.
+enum class ReadDirection : std::uint8_t { Forward, Backward };
+
 class ViewAccess {
 public:
     // `joinedKey`: the joined file's key whose first components the `link` fields (of
@@ -52,7 +55,7 @@ public:
     };
 
     // Up to `limit` rows from `from` on, forwards or backwards in the store's order.
-    Status read(const Position& from, bool backward, int limit, std::vector<Row>& out,
+    Status read(const Position& from, ReadDirection direction, int limit, std::vector<Row>& out,
                 Report report = Report::Show);
     // The position just past a row, given the file's own position past its record.
     Position positionAfter(const FileAccess::SavedPosition& primary,

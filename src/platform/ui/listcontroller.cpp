@@ -486,7 +486,8 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
     std::vector<data::ViewAccess::Row> batch;
     while (int(out.size()) < count) {
         const int wanted = count - int(out.size());
-        if (view_->read(at, !storeForward, wanted, batch) != data::Status::Ok)
+        if (view_->read(at, storeForward ? data::ReadDirection::Forward : data::ReadDirection::Backward, wanted,
+                        batch) != data::Status::Ok)
             break;
         for (data::ViewAccess::Row& row : batch) {
             PageRow page{std::move(row.primary), {}, std::move(row.joined), {}};

@@ -79,7 +79,7 @@ protected:
 
     // Every row of the view through `key`, read `step` rows at a time from one end,
     // as "code/warehouse" ("A/-" without stock).
-    QStringList all(ViewAccess& view, QStringView keyName, int step, bool backward)
+    QStringList all(ViewAccess& view, QStringView keyName, int step, ReadDirection direction)
     {
         const int key = prod().record().layout().keyOf(keyName);
         ViewAccess::Position at;
@@ -87,7 +87,7 @@ protected:
         QStringList out;
         std::vector<ViewAccess::Row> rows;
         for (int guard = 0; guard < 50; ++guard) {
-            if (view.read(at, backward, step, rows) != Status::Ok)
+            if (view.read(at, direction, step, rows) != Status::Ok)
                 return {QStringLiteral("failed")};
             for (const ViewAccess::Row& r : rows) {
                 out << r.primary.record.text(u"CODE") + u'/' +
@@ -120,10 +120,10 @@ TEST_F(ViewTest, OneRowPerStockRecordAndOneForAProductWithoutAnyInEveryPageSizeB
     ASSERT_TRUE(view.isValid());
     for (int step : {1, 2, 3, 7, 20}) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, false), kAllByName);
-        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, true), reversed(kAllByName));
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), kAllByName);
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(kAllByName));
         // A descending key: the products run the other way, each one's stock still by warehouse.
-        EXPECT_EQ(all(view, u"PROD:NAMEDOWNKEY", step, false),
+        EXPECT_EQ(all(view, u"PROD:NAMEDOWNKEY", step, ReadDirection::Forward),
                   (QStringList{"E/2", "D/-", "C/1", "C/2", "C/3", "B/1", "A/-"}));
     }
 }
@@ -157,8 +157,8 @@ TEST_F(ViewTest, ConditionsOnStockAndSupplierAreTestedByTheStoreAMissingStockCou
         SCOPED_TRACE(c.rows.join(u' ').toStdString());
         ASSERT_TRUE(view.setConditions(c.conditions));
         for (int step : {1, 2, 5}) {
-            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, false), c.rows);
-            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, true), reversed(c.rows));
+            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), c.rows);
+            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(c.rows));
         }
     }
     EXPECT_FALSE(view.setConditions({{QStringLiteral("OTHER:QTY"), Op::Equal, zero}}));
@@ -170,7 +170,7 @@ TEST_F(ViewTest, ContainsFindsSlovenianCapitalsInAnyCase)
         GTEST_SKIP() << "the server folds case by its own locale";
     ViewAccess view(prod(), stock(), u"STOCK:KEY", {QStringLiteral("PROD:CODE")});
     ASSERT_TRUE(view.setConditions({{QStringLiteral("PROD:NAME"), ConditionOp::Contains, QStringLiteral("čič")}}));
-    EXPECT_EQ(all(view, u"PROD:NAMEKEY", 2, false), (QStringList{"C/1", "C/2", "C/3"}));
+    EXPECT_EQ(all(view, u"PROD:NAMEKEY", 2, ReadDirection::Forward), (QStringList{"C/1", "C/2", "C/3"}));
 }
 
 TEST_F(ViewTest, ShowFillsBothBuffersAndARowWithoutStockClearsTheStockBuffer)
@@ -179,7 +179,7 @@ TEST_F(ViewTest, ShowFillsBothBuffersAndARowWithoutStockClearsTheStockBuffer)
     ViewAccess::Position at;
     at.primary.key = prod().record().layout().keyOf(u"PROD:NAMEKEY");
     std::vector<ViewAccess::Row> rows;
-    ASSERT_EQ(view.read(at, false, 3, rows), Status::Ok);
+    ASSERT_EQ(view.read(at, ReadDirection::Forward, 3, rows), Status::Ok);
     ASSERT_EQ(rows.size(), 3u);
     view.show(rows[2].primary, rows[2].joined);
     EXPECT_EQ(prod().record().text(u"CODE"), QStringLiteral("C"));
