@@ -153,7 +153,7 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
     return {};
 }
 
-DatabaseLooks::DatabaseLooks(platform::data::DataEnvironment& environment) : environment_(environment) {}
+DatabaseLooks::DatabaseLooks(platform::data::DataContext& context) : context_(context) {}
 
 DatabaseLooks::~DatabaseLooks() = default;
 
@@ -161,7 +161,7 @@ const platform::data::FileError& DatabaseLooks::connectionError()
 {
     if (!connected_) {
         connected_ = true;
-        connection_ = environment_.connect(&error_);
+        connection_ = context_.connection(&error_);
         if (!connection_ && !error_)
             error_ = platform::data::makeFileError(platform::data::StoreFailure);
     }

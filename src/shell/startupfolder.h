@@ -43,10 +43,11 @@ QString settingsFault(SettingsFiles& files);
 QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect);
 
 // The looks at the databases of folders during one start-up, each folder's taken once
-// through one connection: nothing is written into them between the looks.
+// through the connection of the start-up's context, which then finds their schemas
+// read: nothing is written into them between the looks.
 class DatabaseLooks {
 public:
-    explicit DatabaseLooks(platform::data::DataEnvironment& environment);
+    explicit DatabaseLooks(platform::data::DataContext& context);
     ~DatabaseLooks();
     DatabaseLooks(const DatabaseLooks&) = delete;
     DatabaseLooks& operator=(const DatabaseLooks&) = delete;
@@ -57,9 +58,9 @@ public:
     const platform::data::FileError& connectionError();
 
 private:
-    platform::data::DataEnvironment& environment_;
+    platform::data::DataContext& context_;
     bool connected_ = false;
-    std::unique_ptr<platform::data::StoreConnection> connection_;
+    platform::data::StoreConnection* connection_ = nullptr;  // the context's
     platform::data::FileError error_;
     std::map<QString, platform::data::DatabaseLook> looks_;  // by absolute folder path
 };

@@ -224,7 +224,12 @@ private:
         QString folder;  // canonical
         std::string schema;
         bool readOnly = false;
-        std::int64_t station = 0;  // this connection's number in the database (writable ones)
+        // This connection's number in the database (writable ones), taken before the
+        // connection first writes into it or takes its write lock; 0 until then.
+        std::int64_t station = 0;
+        // Set up for work (write-ahead log, the structure tables); a database attached
+        // only for a look is not yet.
+        bool prepared = false;
     };
     // A sort-key column kept up to date on every write: of column `column` in `collation`.
     struct SortKey {
@@ -237,7 +242,7 @@ private:
         std::vector<SortKey> sortKeys;
         std::string qualified;  // "f1"."dokument"
         std::string columns;    // "zv_row", "zv_version", "A", "B" ...
-        std::int64_t station = 0;
+        std::size_t database = 0;  // into databases_
         std::string insertSql, updateSql, updateWatchedSql, readSql, deleteSql, deleteWatchedSql;
         // The prepared statements of keyset steps (owned by statements_), by index,
         // direction, equal parts, range part and strictness.
@@ -291,12 +296,21 @@ private:
     std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
 
     const Database* attach(const QString& folder);
+    // ATTACH of the database file `path` as `schema` (which reads its schema): SQLite's code.
+    int attachFile(const std::string& schema, const QByteArray& path);
+    // Sets an attached database up for work; false (error_ says why) when it cannot be.
+    bool prepareDatabase(Database& d);
     // Puts an attached database into write-ahead-log mode; refuses (error_ says why)
     // when it stays in another mode: several stations would then fail at commit.
     bool useWriteAheadLog(const std::string& schema, const QString& folder);
-    // Numbers this connection in a newly attached database, from a count the database
-    // keeps: row versions start from it.
+    // Numbers this connection in a database, from a count the database keeps: row
+    // versions start from it. A write of its own, committed before the connection
+    // writes anything else there: a number is never taken back by a rollback, so no
+    // two connections ever hold the same one. Not inside a transaction.
     bool takeStation(Database& d);
+    // Every writable database without a number takes one (before a transaction begins:
+    // a transaction can write into any database attached before it).
+    bool takeStations();
     std::optional<Inspection> inspect(const std::string& schema, const TableSpec& spec);
     static bool upToDate(const Inspection& found, const TableSpec& spec);
     static std::vector<std::pair<int, ColumnFormat>> changedFormats(const Inspection& found, const TableSpec& spec)
@@ -313,7 +327,10 @@ private:
     // A version no row of the table's database had before: the connection's station
     // number in that database above a count of this connection's own writes. Neither
     // goes back with a rollback.
-    std::int64_t nextVersion(const Table& t) { return (t.station << 32) | (++writes_ & 0xffffffff); }
+    std::int64_t nextVersion(const Table& t)
+    {
+        return (databases_[t.database].station << 32) | (++writes_ & 0xffffffff);
+    }
     // Whether the row is still there after a watched write found another version.
     WriteResult changedOrMissing(int table, std::int64_t id);
     // " WHERE" the first `equal` parts of an index equal to parameters, in the index's comparison.
@@ -329,7 +346,8 @@ private:
     static int busyWait(void* self, int tries);
 
     // A write into the database of `schema`: refused inside a transaction that has
-    // written into another database already.
+    // written into another database already. Outside a transaction the database takes
+    // its number first, when it has none yet.
     bool mayWrite(const std::string& schema);
     QString folderOf(const std::string& schema) const;
 
@@ -450,9 +468,9 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         return nullptr;
     }
     const QString canonical = info.canonicalFilePath();
-    for (const Database& d : databases_)
+    for (Database& d : databases_)
         if (d.folder == canonical)
-            return &d;
+            return d.prepared || prepareDatabase(d) ? &d : nullptr;
 
     Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
     const QByteArray path = QDir(canonical).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
@@ -460,14 +478,7 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
     // take its permissions) is readable by its owner only.
     if (const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
         ::close(fd);
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, ("ATTACH DATABASE ? AS " + d.schema).c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
-        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    }
-    sqlite3_finalize(stmt);
+    int rc = attachFile(d.schema, path);
     if (rc != SQLITE_OK) {
         fail(rc);
         return nullptr;
@@ -480,11 +491,32 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         return nullptr;
     }
     d.readOnly = sqlite3_db_readonly(db_, d.schema.c_str()) == 1;
+    if (!prepareDatabase(d)) {
+        sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
+        return nullptr;
+    }
+    databases_.push_back(d);
+    return &databases_.back();
+}
+
+int SqliteConnection::attachFile(const std::string& schema, const QByteArray& path)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+bool SqliteConnection::prepareDatabase(Database& d)
+{
     if (!d.readOnly) {
-        if (!useWriteAheadLog(d.schema, canonical)) {
-            sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
-            return nullptr;
-        }
+        if (!useWriteAheadLog(d.schema, d.folder))
+            return false;
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
                      nullptr, nullptr);
@@ -492,14 +524,11 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
                   ".zv_structure (name TEXT PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL)") ||
             !exec("CREATE TABLE IF NOT EXISTS " + d.schema +
                   ".zv_columns (tbl TEXT NOT NULL COLLATE NOCASE, col TEXT NOT NULL COLLATE NOCASE, kind TEXT NOT "
-                  "NULL, places INTEGER NOT NULL, PRIMARY KEY (tbl, col))") ||
-            !takeStation(d)) {
-            sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
-            return nullptr;
-        }
+                  "NULL, places INTEGER NOT NULL, PRIMARY KEY (tbl, col))"))
+            return false;
     }
-    databases_.push_back(d);
-    return &databases_.back();
+    d.prepared = true;
+    return true;
 }
 
 bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString& folder)
@@ -532,6 +561,14 @@ bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString
                        "on a local disk, or use the server store). Else another program holds the database open.")
             .arg(folder, why));
     return false;
+}
+
+bool SqliteConnection::takeStations()
+{
+    for (Database& d : databases_)
+        if (!d.readOnly && d.station == 0 && !takeStation(d))
+            return false;
+    return true;
 }
 
 bool SqliteConnection::takeStation(Database& d)
@@ -908,7 +945,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     t.spec = spec;
     t.qualified = db->schema + "." + quoted(spec.name);
     t.columns = "\"zv_row\", \"zv_version\"";
-    t.station = db->station;
+    t.database = std::size_t(db - databases_.data());
     std::string names, marks, sets;
     for (const ColumnSpec& c : spec.columns) {
         t.columns += ", " + quoted(c.name);
@@ -1003,18 +1040,27 @@ DatabaseLook SqliteConnection::lookAt(const QString& folder)
     if (::access(folderPath.constData(), W_OK) != 0)
         return fault(State::ReadOnly, QStringLiteral("its folder cannot be written"));
 
-    // Opened for writing (it may be written, as just seen) but only read: a connection
-    // that may write takes its write-ahead log and index files away when it closes last.
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_busy_timeout(db, kBusyWaitMs);
+    // Attached to this connection for writing (it may be written, as just seen) but
+    // only read, and kept attached: reading a database's schema is most of a look, and
+    // the work that follows through this connection finds it read. (A connection that
+    // may write takes the write-ahead log and index files away when it closes last.)
+    const QString canonical = QFileInfo(absolute).canonicalFilePath();
+    std::string schema;
+    for (const Database& d : databases_)
+        if (d.folder == canonical)
+            schema = d.schema;
+    const bool attachedHere = schema.empty();
+    int rc = SQLITE_OK;
+    if (attachedHere) {
+        schema = "f" + std::to_string(databases_.size() + 1);
+        rc = attachFile(schema, path);
+    }
     QString failure;
     const auto run = [&](const std::string& sql, auto&& onRow) {
         if (rc != SQLITE_OK)
             return;
         sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
         if (rc == SQLITE_OK)
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
                 onRow(stmt);
@@ -1026,21 +1072,26 @@ DatabaseLook SqliteConnection::lookAt(const QString& folder)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
     };
     QStringList all;
-    run("SELECT name FROM sqlite_master WHERE type = 'table'", [&](sqlite3_stmt* s) { all.append(text(s, 0)); });
+    run("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table'",
+        [&](sqlite3_stmt* s) { all.append(text(s, 0)); });
     for (const QString& table : all) {
         if (isDataTable(table)) {
             look.tables.append(table);
             // One table with a record is enough to know.
             if (!look.holdsRecords)
-                run("SELECT 1 FROM " + quoted(table) + " LIMIT 1", [&](sqlite3_stmt*) { look.holdsRecords = true; });
+                run("SELECT 1 FROM " + schema + "." + quoted(table) + " LIMIT 1",
+                    [&](sqlite3_stmt*) { look.holdsRecords = true; });
         } else if (table.compare(QLatin1String(kMarksTable), Qt::CaseInsensitive) == 0) {
-            run(std::string("SELECT name, value FROM ") + kMarksTable,
+            run("SELECT name, value FROM " + schema + "." + kMarksTable,
                 [&](sqlite3_stmt* s) { look.marks.emplace_back(text(s, 0), text(s, 1)); });
         }
     }
     if (rc != SQLITE_OK)
-        failure = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close_v2(db);
+        failure = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (attachedHere && rc == SQLITE_OK)
+        databases_.push_back({canonical, schema, sqlite3_db_readonly(db_, schema.c_str()) == 1});
+    else if (attachedHere && sqlite3_db_filename(db_, schema.c_str()))
+        sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
     case SQLITE_OK: look.state = State::Usable; return look;
     case SQLITE_NOTADB: return fault(State::NotADatabase, failure);
@@ -1115,7 +1166,13 @@ QString SqliteConnection::folderOf(const std::string& schema) const
 
 bool SqliteConnection::mayWrite(const std::string& schema)
 {
-    if (!inTransaction() || writing_ == schema)
+    if (!inTransaction()) {
+        for (Database& d : databases_)
+            if (d.schema == schema && !d.readOnly && d.station == 0)
+                return takeStation(d);
+        return true;
+    }
+    if (writing_ == schema)
         return true;
     if (writing_.empty()) {
         writing_ = schema;
@@ -1134,7 +1191,7 @@ bool SqliteConnection::begin()
 {
     error_ = {};
     writing_.clear();
-    return exec("BEGIN IMMEDIATE");
+    return takeStations() && exec("BEGIN IMMEDIATE");
 }
 
 bool SqliteConnection::commit()

@@ -253,6 +253,57 @@ TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
     EXPECT_EQ(sqlRows(QStringLiteral("PRAGMA schema_version")), before);
 }
 
+// A station's number (the high half of every version it writes) is taken with its
+// first write, committed before it: a station that only reads writes nothing, and a
+// rolled-back transaction never gives its number back for another station to take.
+TEST_F(StorageTest, AStationTakesItsNumberWithItsFirstWriteAndNeverGivesItBack)
+{
+    ZV_SQLITE_STORE_ONLY();
+    ASSERT_EQ(names().open(), Status::Ok);
+    addNames(names(), {QStringLiteral("prvi"), QStringLiteral("drugi")});
+    const auto stations = [this] {
+        const QStringList rows = sqlRows(QStringLiteral("SELECT value FROM zv_sequence WHERE name = 'station'"));
+        return rows.size() == 1 ? rows[0].toLongLong() : -1;
+    };
+    const auto versionOf = [](const FileAccess& f) { return f.saveBuffer().version; };
+    const std::int64_t first = stations();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(versionOf(names()) >> 32, first);
+
+    DataContext reader(env_);
+    FileAccess& read = *reader.file(u"NAMES");
+    ASSERT_EQ(read.open(), Status::Ok);
+    ASSERT_EQ(read.setToStart(u"NAM:CODEKEY"), Status::Ok);
+    ASSERT_EQ(read.next(), Status::Ok);
+    EXPECT_EQ(stations(), first) << "reading took a number";
+
+    {
+        DataContext::Transaction transaction(reader);
+        ASSERT_TRUE(transaction.ok());
+        EXPECT_EQ(stations(), first + 1) << "the number is committed before the transaction's lock";
+        read.record().setText(u"NAME", QStringLiteral("spremenjen"));
+        ASSERT_EQ(read.update(), Status::Ok);
+        EXPECT_EQ(versionOf(read) >> 32, first + 1);
+        transaction.rollback();
+    }
+    EXPECT_EQ(stations(), first + 1);
+
+    // A third station takes the next number; the second keeps its own.
+    DataContext third(env_);
+    FileAccess& other = *third.file(u"NAMES");
+    ASSERT_EQ(other.open(), Status::Ok);
+    ASSERT_EQ(other.setToStart(u"NAM:CODEKEY"), Status::Ok);
+    ASSERT_EQ(other.next(), Status::Ok);
+    other.record().setText(u"NAME", QStringLiteral("tretji"));
+    ASSERT_EQ(other.update(), Status::Ok);
+    EXPECT_EQ(versionOf(other) >> 32, first + 2);
+    ASSERT_EQ(read.reget(), Status::Ok);
+    read.record().setText(u"NAME", QStringLiteral("drugič"));
+    ASSERT_EQ(read.update(), Status::Ok);
+    EXPECT_EQ(versionOf(read) >> 32, first + 1);
+    EXPECT_EQ(stations(), first + 2);
+}
+
 // --- values of a column whose format changes -----------------------------------------
 
 // CONV: a record number and one value V of the given field, with a key over V.
