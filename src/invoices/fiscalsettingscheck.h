@@ -5,8 +5,8 @@
 // the user of what is missing and never stops the start.
 //
 // The program installs it into the shell (shell::installFiscalSettingsCheck), which
-// runs it once while the main frame opens, after the console program's settings file
-// has been named.
+// runs it once the main frame's window has opened (the console program's settings file
+// named while the frame opened).
 
 #include <QString>
 

@@ -57,16 +57,17 @@ bool ProgramRun::open()
         showStartFault(startFault_);
         return false;
     }
-    DatabaseLooks looks(*environment_);
+    // Kept for the checks once the frame has opened: one connection less to make. The
+    // looks at the databases go through its connection, which then has their schemas read.
+    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+    platform::data::DataContext& context = *startContext_;
+    DatabaseLooks looks(context);
     if (const QString fault = databaseFault(*environment_, paths_->dataFolder(), looks); !fault.isEmpty()) {
         showStartFault(fault);
         return false;
     }
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
-    // Kept for the checks once the frame has opened: one connection less to make.
-    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
-    platform::data::DataContext& context = *startContext_;
     // The partner mirror's name depends on a setting, and the data files must not be
     // created before it is known.
     readFirstSettings(settings_, globals_, names_);
@@ -95,11 +96,18 @@ bool ProgramRun::open()
     if (!createFiscalFolder(*paths_))
         return false;
     readFiscalFolder(settings_, globals_);
-    checkFiscalSettings(context, names_, globals_);
+    nameConsoleSettingsFile(names_);
     readFiscalSettings(settings_, globals_, names_, [&context] { return pickBusinessPremises(context); });
     readLaterSettings(settings_, globals_);
     failed_ = false;
     return true;
+}
+
+void ProgramRun::runFiscalSettingsCheck()
+{
+    if (!startContext_)
+        startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+    checkFiscalSettings(*startContext_, globals_);
 }
 
 MainFrameSetup ProgramRun::frameSetup()
@@ -111,8 +119,7 @@ MainFrameSetup ProgramRun::frameSetup()
         .procedures = ProcedureRegistry::entryProcedures(),
         .opened =
             [this](MainFrame& frame) {
-                if (!startContext_)
-                    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+                runFiscalSettingsCheck();
                 checksOnceOpened(frame, *startContext_, globals_, settings_.kal);
                 startContext_.reset();  // its connection is not needed any more
             },

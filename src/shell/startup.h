@@ -11,9 +11,9 @@
 //   brought up to its definition when it is opened);
 // then the main frame's opening: the data folder checked (a first start creates the
 // data files, and with demo set a demo firm), the settings and the firm's record read
-// into the globals, the fiscal folder, the fiscal settings check and the fiscal
-// settings (the business premises looked up when they name none), and the main frame
-// run until it closes, with its checks once its window has opened (startupchecks.h).
+// into the globals, the fiscal folder and the fiscal settings (the business premises
+// looked up when they name none), and the main frame run until it closes, with its
+// checks once its window has opened, the fiscal settings check first (startupchecks.h).
 // Nothing of the desktop is changed, and no calendar or lookup library needs setting
 // up: those are the program's own.
 //
@@ -65,6 +65,9 @@ public:
     FileNames& fileNames() { return names_; }
     platform::data::DataEnvironment& data() { return *environment_; }
     Globals& globals() { return globals_; }
+
+    // The fiscal settings check, which the frame runs once its window has opened.
+    void runFiscalSettingsCheck();
 
     // Setting up the main frame over this run.
     MainFrameSetup frameSetup();

@@ -45,12 +45,18 @@ void installFiscalSettingsCheck(FiscalSettingsCheck check)
     installedFiscalCheck() = std::move(check);
 }
 
-void checkFiscalSettings(DataContext& context, FileNames& names, Globals& globals)
+void nameConsoleSettingsFile(FileNames& names)
 {
     // No folder: the program's own, where the console program keeps it.
     names.setName("DavParm", QStringLiteral("davcnaBlagajnaNastavitve.txt"));
-    if (const FiscalSettingsCheck& check = installedFiscalCheck())
-        check(context, globals);
+}
+
+void checkFiscalSettings(DataContext& context, const Globals& globals)
+{
+    if (const FiscalSettingsCheck& check = installedFiscalCheck()) {
+        Globals scratch = globals;
+        check(context, scratch);
+    }
 }
 
 // --- the business premises ---------------------------------------------------------

@@ -3,12 +3,12 @@
 // moment of the frame's opening:
 //
 //   while the frame opens, once the fiscal folder exists:
-//     checkFiscalSettings      names the console program's settings file and runs the
-//                              fiscal settings check (installed by the program: the
-//                              invoices part links the shell, not the other way round)
+//     nameConsoleSettingsFile  names the console program's settings file
 //     pickBusinessPremises     when the fiscal settings name no business premises
 //                              (readFiscalSettings' findPremises)
 //   once the frame's window has opened (MainFrameSetup::opened):
+//     checkFiscalSettings      the fiscal settings check (installed by the program: the
+//                              invoices part links the shell, not the other way round)
 //     checksOnceOpened         the past-year wallpaper, and the partner country fix
 //                              once per settings file
 //
@@ -47,8 +47,8 @@ class MainFrame;
 // --- the fiscal settings -----------------------------------------------------------
 
 // The check of the outside fiscal program's settings and of the business premises.
-// It may set globals.Prostor and globals.Stevilcenje; the start-up reads both again
-// from the fiscal settings right after.
+// It may set globals.Prostor and globals.Stevilcenje, which the frame does not take:
+// it has read both from the fiscal settings.
 using FiscalSettingsCheck = std::function<void(platform::data::DataContext&, Globals&)>;
 
 // Installed once by the program before the start-up runs (no other thread exists
@@ -56,9 +56,13 @@ using FiscalSettingsCheck = std::function<void(platform::data::DataContext&, Glo
 void installFiscalSettingsCheck(FiscalSettingsCheck check);
 
 // The console program's settings file DavParm becomes "davcnaBlagajnaNastavitve.txt"
-// of the program's folder, whatever section "FILE" said; then the installed check
-// runs (nothing when none is installed).
-void checkFiscalSettings(platform::data::DataContext& context, FileNames& names, Globals& globals);
+// of the program's folder, whatever section "FILE" said.
+void nameConsoleSettingsFile(FileNames& names);
+
+// The installed check (nothing when none is installed), once the frame has been shown:
+// its warnings come over the frame, and what it sets goes into a copy of `globals`
+// (the frame keeps the premises mark and numbering mode of the fiscal settings).
+void checkFiscalSettings(platform::data::DataContext& context, const Globals& globals);
 
 // --- the business premises ---------------------------------------------------------
 

@@ -93,10 +93,10 @@ std::string texts(const ScriptedMessageService& messages)
     return out;
 }
 
-// A start on a folder without fiscal settings: the check warns that the console
-// program has no settings and that no business premises is registered, and the
-// frame's own look for the premises finds none either.
-const std::vector<std::string> kNoFiscalSettings{" OPOZORILO", " POMEMBNO OPOZORILO", " POMEMBNO OPOZORILO"};
+// A start on a folder without fiscal settings: the frame's own look for the premises
+// finds none while it opens; once it has been shown, the check warns that the console
+// program has no settings and that no business premises is registered.
+const std::vector<std::string> kNoFiscalSettings{" POMEMBNO OPOZORILO", " OPOZORILO", " POMEMBNO OPOZORILO"};
 
 std::vector<std::string> followedByNoFiscalSettings(std::vector<std::string> first)
 {
@@ -130,18 +130,19 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
     ProgramRun run({firm.data, false}, g);
     ASSERT_TRUE(run.open());
     EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::New);
+    run.runFiscalSettingsCheck();
 
     // Nothing is set up for the fiscal confirmation: warnings only, the start goes on.
     EXPECT_EQ(titles(messages), kNoFiscalSettings);
     const std::vector<platform::Message> shown = messages.shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[0].text.startsWith(
-        QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !")))
+    EXPECT_EQ(shown[0].icon, MessageIcon::Information);  // the frame's, as "Prostor" is empty
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("||") + firm.file(QStringLiteral("davpros.tps"))))
         << shown[0].text.toStdString();
-    EXPECT_EQ(shown[1].icon, MessageIcon::Warning);      // the check's
-    EXPECT_EQ(shown[2].icon, MessageIcon::Information);  // the frame's, as "Prostor" is empty
-    EXPECT_TRUE(shown[2].text.endsWith(QStringLiteral("||") + firm.file(QStringLiteral("davpros.tps"))))
-        << shown[2].text.toStdString();
+    EXPECT_TRUE(shown[1].text.startsWith(
+        QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene !")))
+        << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].icon, MessageIcon::Warning);  // the check's
 
     const QString kal = firm.file(QStringLiteral("KAL.INI"));
     const QString fiscal = firm.file(QStringLiteral("drives/c/FURS/ZENK.INI"));
@@ -236,6 +237,7 @@ TEST_F(Startup, OddSettingValuesReadByTheRules)
     Globals g;
     ProgramRun run({firm.data, false}, g);
     ASSERT_TRUE(run.open());
+    run.runFiscalSettingsCheck();
 
     EXPECT_EQ(g.POPUSTZAGOTOVINO.toString(), "9.50");  // a decimal with its places
     EXPECT_EQ(g.STAROSTRACUNA, 9);                     // a whole number
@@ -335,6 +337,8 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         Globals g;
         ProgramRun run({firm.data, false}, g);
         EXPECT_EQ(run.open(), c.opens) << texts(messages);
+        if (c.opens)
+            run.runFiscalSettingsCheck();
         EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::Incomplete);
         // Stopped, the folder's warning alone; gone on, the start's other warnings follow.
         EXPECT_EQ(titles(messages), c.opens ? followedByNoFiscalSettings({" OPOZORILO"})
@@ -354,6 +358,7 @@ TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
         Globals g;
         ProgramRun again({firm.data, false}, g);
         ASSERT_TRUE(again.open());
+        again.runFiscalSettingsCheck();
         EXPECT_EQ(again.folderCheck().state, DataFolderCheck::State::Complete);
         EXPECT_EQ(titles(messages), kNoFiscalSettings);  // nothing of the folder
     }
@@ -387,6 +392,7 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
         Globals g;
         ProgramRun run({firm.data, true}, g);
         ASSERT_TRUE(run.open()) << texts(messages);
+        run.runFiscalSettingsCheck();
         EXPECT_EQ(run.folderCheck().state,
                   start == 1 ? DataFolderCheck::State::New : DataFolderCheck::State::Complete);
         for (const auto& [label, count] : counts)
@@ -447,6 +453,7 @@ TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)
     ASSERT_TRUE(run.open());
     EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::New);
     EXPECT_EQ(records(run, "DavPros"), 1);
+    run.runFiscalSettingsCheck();
 
     // The check read the file as it was, and warns of the missing setting only.
     EXPECT_EQ(titles(messages), std::vector<std::string>{" OPOZORILO"});
@@ -473,11 +480,16 @@ TEST_F(Startup, FrameRunsItsChecksOnceItsWindowHasOpened)
         Globals g;
         ProgramRun run({firm.data, c.demo}, g);
         ASSERT_TRUE(run.open());
+        // The fiscal settings check waits for the frame; its own look for the premises
+        // does not.
+        EXPECT_EQ(titles(messages), c.demo ? std::vector<std::string>{}
+                                           : std::vector<std::string>{" POMEMBNO OPOZORILO"});
         shell::MainFrameSetup setup = run.frameSetup();
         const auto opened = setup.opened;
         ASSERT_TRUE(opened);
         shell::MainFrame frame(std::move(setup));
         opened(frame);
+        EXPECT_EQ(titles(messages), c.demo ? std::vector<std::string>{} : kNoFiscalSettings);
 
         EXPECT_EQ(frame.wallpaperFile(), firm.file(QString::fromLatin1(c.wallpaper)));
         // The partner country fix runs beside the frame, which owns it; once done, it

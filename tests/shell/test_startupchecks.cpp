@@ -589,12 +589,13 @@ TEST_F(StartupChecksTest, FiscalSettingsCheckRunsOnTheConsoleProgramsOwnSettings
 {
     // Section "FILE" named another file.
     names_.setName("DavParm", u8("D:\\FURS\\nastavitve.txt"));
+    shell::nameConsoleSettingsFile(names_);
+    EXPECT_EQ(names_.path("DavParm"), folder_.file(u8("davcnaBlagajnaNastavitve.txt")));
     DataContext frame(data_);
 
     // Nothing installed: nothing runs.
     shell::installFiscalSettingsCheck({});
-    shell::checkFiscalSettings(frame, names_, globals_);
-    EXPECT_EQ(names_.path("DavParm"), folder_.file(u8("davcnaBlagajnaNastavitve.txt")));
+    shell::checkFiscalSettings(frame, globals_);
 
     int runs = 0;
     QString checked;
@@ -602,13 +603,17 @@ TEST_F(StartupChecksTest, FiscalSettingsCheckRunsOnTheConsoleProgramsOwnSettings
         ++runs;
         checked = context.environment().resolvedName(*context.dictionary().find(u"DavParm"));
         globals.Prostor = "PP1";
+        globals.Stevilcenje = "C";
     });
-    names_.setName("DavParm", u8("D:\\FURS\\nastavitve.txt"));
-    shell::checkFiscalSettings(frame, names_, globals_);
+    globals_.Prostor = "PP2";  // as the frame read them from the fiscal settings
+    globals_.Stevilcenje = "B";
+    shell::checkFiscalSettings(frame, globals_);
     shell::installFiscalSettingsCheck({});
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(checked, folder_.file(u8("davcnaBlagajnaNastavitve.txt")));
-    EXPECT_EQ(globals_.Prostor, "PP1");
+    // The frame keeps what it read.
+    EXPECT_EQ(globals_.Prostor, "PP2");
+    EXPECT_EQ(globals_.Stevilcenje, "B");
 }
 
 }  // namespace
