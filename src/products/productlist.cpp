@@ -1,6 +1,7 @@
 #include "products/productlist.h"
 
 #include "products/productcalls.h"
+#include "products/productlists.h"
 
 #include <map>
 #include <utility>
@@ -50,23 +51,6 @@ Decimal stockOf(const ListRow& row)
     const Value v = row.value(u"ZALOGA:ZALOGA");
     const auto* d = std::get_if<Decimal>(&v);
     return d ? *d : Decimal();
-}
-
-// Below zero light orange, above zero light green, zero (or no stock record) the list's own.
-CellColours stockColours(const ListRow& row)
-{
-    const Decimal stock = stockOf(row);
-    if (stock < Decimal())
-        return {{}, QColor(255, 190, 125)};
-    if (stock > Decimal())
-        return {{}, QColor(226, 241, 194)};
-    return {};
-}
-
-ListColumn coloured(ListColumn c)
-{
-    c.rowColours = &stockColours;
-    return c;
 }
 
 void callForm(WindowContext& context, Request request, Continuation done)
@@ -232,38 +216,33 @@ const ListDeclaration& browseARTIKLIList()
         d.procedure = kBrowseARTIKLI.toString();
         d.title = QStringLiteral(" ŠIFRANT IZDELKOV");
         d.file = QStringLiteral("ARTIKLI");
-        d.join = ListJoin{QStringLiteral("ZALOGA"), QStringLiteral("ZALOGA:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:EAN")}};
-        d.lookups = {
-            {QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:MERSKAENOTA")}},
-            {QStringLiteral("SFDDV"), QStringLiteral("SFDDV:SIFRADDVKLJUC"), {QStringLiteral("ARTIKLI:DAVEK")}},
-            {QStringLiteral("SFGRUPE"), QStringLiteral("SFGRUPE:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:SKUPINA")}},
-            {QStringLiteral("SFPODGRU"), QStringLiteral("SFPODGRU:SKUPINAKLJUC"),
-             {QStringLiteral("ARTIKLI:SKUPINA"), QStringLiteral("ARTIKLI:PODSKUPINA")}},
-        };
+        stockView(d);
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         d.columns = {
-            coloured(column("NAZIV", "ARTIKLI:NAZIV", "@s60", 60).sortedBy("ARTIKLI:NAZIVKLJUC")),
-            coloured(column("KODA", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC")),
-            coloured(column("ZALOGA", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(right, right)),
-            coloured(column("EM", "SFEM:NAZIVEM", "@s20", 20)),
-            coloured(column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right)),
-            coloured(column("brez DDV", "ARTIKLI:CENABREZDDV", "@n14`4B", 14).aligned(right, right)),
-            coloured(column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 8).aligned(right, right)),
-            coloured(column("z DDV", "ARTIKLI:CENAZDDV", "@n14`4B", 14).aligned(right, right).sortedBy("ARTIKLI:CENAKLJUC")),
-            coloured(column("NA DROBNO", "ARTIKLI:MPCENA", "@n14`4B", 14).aligned(right, right)),
-            coloured(column("", "ARTIKLI:SKUPINA", "@n4B", 4).aligned(right, right).sortedBy("ARTIKLI:SKUPINANAZIVKLJUC")),
-            coloured(column("SKUPINA", "SFGRUPE:NAZIV", "@s30", 30)),
-            coloured(column("KATALOG.OZN.", "ARTIKLI:KATALOG", "@s30", 30).sortedBy("ARTIKLI:KATALOGKLJUC")),
-            coloured(column("VRED. ZALOGE", "ZALOGA:VREDNOSTZALOGE", "@n-17`4B", 17).aligned(right, right)),
-            coloured(column("brez DDV", "ARTIKLI:MPCENABREZDDV", "@n14`4B", 14).aligned(right, right)),
-            coloured(column("Vrsta", "ARTIKLI:VRSTAIZDELKA", "@s1", 1).sortedBy("ARTIKLI:BLAGOSTORITEVKLJUC")),
-            coloured(column("Vnos SN", "ARTIKLI:SNVNOS", "@s1", 1)),
-            coloured(column("Družina", "ARTIKLI:DRUZINA", "@s20", 20).sortedBy("ARTIKLI:DRUZINAKLJUC")),
-            coloured(column("Šifra EM", "ARTIKLI:MERSKAENOTA", "@n3B", 3).aligned(right, right)),
-            coloured(column("Šifra DDV", "ARTIKLI:DAVEK", "@n2B", 2).aligned(right, right)),
-            coloured(column("SKL.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right)),
-            coloured(column("Podskupina izdelkov", "ARTIKLI:PODSKUPINA", "@n4B", 4).aligned(right, right)),
+            column("NAZIV", "ARTIKLI:NAZIV", "@s60", 60).sortedBy("ARTIKLI:NAZIVKLJUC"),
+            column("KODA", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),
+            column("ZALOGA", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(right, right),
+            column("EM", "SFEM:NAZIVEM", "@s20", 20),
+            column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right),
+            column("brez DDV", "ARTIKLI:CENABREZDDV", "@n14`4B", 14).aligned(right, right),
+            column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 8).aligned(right, right),
+            column("z DDV", "ARTIKLI:CENAZDDV", "@n14`4B", 14).aligned(right, right).sortedBy("ARTIKLI:CENAKLJUC"),
+            column("NA DROBNO", "ARTIKLI:MPCENA", "@n14`4B", 14).aligned(right, right),
+            column("", "ARTIKLI:SKUPINA", "@n4B", 4).aligned(right, right).sortedBy("ARTIKLI:SKUPINANAZIVKLJUC"),
+            column("SKUPINA", "SFGRUPE:NAZIV", "@s30", 30),
+            column("KATALOG.OZN.", "ARTIKLI:KATALOG", "@s30", 30).sortedBy("ARTIKLI:KATALOGKLJUC"),
+            column("VRED. ZALOGE", "ZALOGA:VREDNOSTZALOGE", "@n-17`4B", 17).aligned(right, right),
+            column("brez DDV", "ARTIKLI:MPCENABREZDDV", "@n14`4B", 14).aligned(right, right),
+            column("Vrsta", "ARTIKLI:VRSTAIZDELKA", "@s1", 1).sortedBy("ARTIKLI:BLAGOSTORITEVKLJUC"),
+            column("Vnos SN", "ARTIKLI:SNVNOS", "@s1", 1),
+            column("Družina", "ARTIKLI:DRUZINA", "@s20", 20).sortedBy("ARTIKLI:DRUZINAKLJUC"),
+            column("Šifra EM", "ARTIKLI:MERSKAENOTA", "@n3B", 3).aligned(right, right),
+            column("Šifra DDV", "ARTIKLI:DAVEK", "@n2B", 2).aligned(right, right),
+            column("SKL.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right),
+            column("Podskupina izdelkov", "ARTIKLI:PODSKUPINA", "@n4B", 4).aligned(right, right),
         };
+        for (ListColumn& c : d.columns)
+            c.rowColours = &stockColours;
         d.defaultSortColumn = 1;
         d.startsAtCallersRecord = true;
         d.buttons.select = QStringLiteral("  &IZBERI");
@@ -327,6 +306,8 @@ bool ProductList::callable(QStringView procedure)
 {
     if (procedure == call::SupplierPicker)
         return true;
+    if (procedure == call::ContentSearch)  // started as a window of its own
+        return shell::installedProcedure(procedure) != nullptr;
     return shell::windowProcedure(procedure) != nullptr;
 }
 
@@ -511,7 +492,11 @@ void ProductList::openSerialNumbers()
 
 void ProductList::openCatalogue() { callWith(call::Catalogue, {}, false); }
 void ProductList::openPriceList() { callWith(call::PriceList, {}, false); }
-void ProductList::openContentSearch() { callWith(call::ContentSearch, {}, false); }
+void ProductList::openContentSearch()
+{
+    if (const shell::ProcedureFactory* factory = shell::installedProcedure(call::ContentSearch))
+        shell::startWindow(call::ContentSearch.toString(), {}, *factory);
+}
 
 // --- starting it ---------------------------------------------------------------------------
 

@@ -27,6 +27,8 @@
 //   stock) and "GLO:ODEAN" (the code);
 // - the stock reconstruction OknoRekonstrukcijaZalogIzdelka: "GLO:ARTIKEL" (the code);
 // - the serial numbers BrowseSNSTEVenArtikel: the product in the ARTIKLI buffer.
+// The content search BrowseARTIKLIVsebina (F8) is started as a window of its own
+// (shell::installedProcedure), with nothing handed to it.
 // Windows of other parts are called by name (shell::windowProcedure); their buttons
 // stay disabled until they are installed.
 

@@ -5,8 +5,11 @@
 
 namespace products {
 
-// Entry procedures: IzborKarticaArtikla ("Kartica izdelka", "KARTICA"). Window
-// procedures: SelectARTIKLI (the stock and turnover option windows' picker).
+// Entry procedures: IzborKarticaArtikla ("Kartica izdelka", "KARTICA"),
+// BrowseARTIKLI_Izbira ("NALEPKE") and BrowseARTIKLIVsebina (started by the product
+// list's F8: shell::startWindow with shell::installedProcedure). Window procedures:
+// SelectARTIKLI (the stock and turnover option windows' picker) and OknoGrupeArtikli
+// (the document line forms' picker of a group's products).
 void installProductWindows();
 
 }  // namespace products

@@ -160,9 +160,19 @@ TEST_F(ProductListTest, RowsColouredByTheirOwnStockAndMissingCodeListEntriesLeav
     ASSERT_EQ(rows(*list), kAll);
     const QColor green(226, 241, 194), orange(255, 190, 125);
     const std::vector<QColor> expected = {QColor(), green, QColor(), orange, green, orange};
+    // The highlighted row: white on dark green above 0, black on dark orange below.
+    const std::vector<std::pair<QColor, QColor>> selected = {{}, {Qt::white, QColor(53, 106, 65)}, {},
+                                                             {Qt::black, QColor(210, 116, 30)},
+                                                             {Qt::white, QColor(53, 106, 65)},
+                                                             {Qt::black, QColor(210, 116, 30)}};
     for (int r = 0; r < list->rowCount(); ++r)
-        for (int c = 0; c < 21; ++c)
-            EXPECT_EQ(list->cellColours(r, c).background, expected[std::size_t(r)]) << r << "," << c;
+        for (int c = 0; c < 21; ++c) {
+            const CellColours got = list->cellColours(r, c);
+            EXPECT_EQ(got.foreground, QColor()) << r << "," << c;
+            EXPECT_EQ(got.background, expected[std::size_t(r)]) << r << "," << c;
+            EXPECT_EQ(got.selectedForeground, selected[std::size_t(r)].first) << r << "," << c;
+            EXPECT_EQ(got.selectedBackground, selected[std::size_t(r)].second) << r << "," << c;
+        }
     EXPECT_EQ(list->cellText(0, 2).trimmed(), QString());         // no stock record: empty stock and warehouse
     EXPECT_EQ(list->cellText(0, 4).trimmed(), QString());
     EXPECT_EQ(list->cellText(3, 2).trimmed(), QStringLiteral("-5,000"));

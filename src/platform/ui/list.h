@@ -125,6 +125,9 @@ struct ListSortOrder {
 struct CellColours {
     QColor foreground;  // invalid: the list's default
     QColor background;
+    // The same cell while its row is highlighted; invalid: the list's highlight.
+    QColor selectedForeground;
+    QColor selectedBackground;
 };
 
 struct ListColumn {
@@ -259,6 +262,8 @@ struct ListDeclaration {
     // A marker list: Ctrl+click (and Ctrl+Space) marks and unmarks a row, the check box
     // "Izberi vse" (and Ctrl+A) marks every row of the list, clearing it unmarks them.
     bool marker = false;
+    // A marker list that marks and unmarks a row by a plain click (Ctrl+click too).
+    bool marksByClick = false;
     // A list over a view (see ListJoin); columns name fields of the joined file and of
     // the lookups as of the list's file.
     std::optional<ListJoin> join;

@@ -868,6 +868,7 @@ void ListController::setQuery(const QString& text, QueryMode mode)
         return;
     query_ = text.trimmed();
     queryMode_ = mode;
+    searchMarked_ = false;
     queryTest_ = decl_.queryLanguage && !query_.isEmpty() ? decl_.queryLanguage(query_) : nullptr;
     locator_.clear();
     if (querySlot() >= 0)
@@ -1009,24 +1010,74 @@ void ListController::toggleMark(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    const std::int64_t id = rowId(row);
+    const std::int64_t id = markId(rows_[std::size_t(row)]);
     if (!marks_.ids.erase(id))
         marks_.ids.insert(id);
+    searchMarked_ = false;
     notify();
 }
 
-bool ListController::isMarked(int row) const { return marks_.contains(rowId(row)); }
+bool ListController::isMarked(int row) const { return marks_.contains(markId(rows_[std::size_t(row)])); }
+
+std::int64_t ListController::markId(const PageRow& row) const
+{
+    if (!view_)
+        return row.buffer.rowId;
+    return row.joined ? row.joined->rowId : -row.buffer.rowId;
+}
+
+void ListController::forEachRow(bool withQuery, const std::function<void(const PageRow&)>& take)
+{
+    constexpr int kBatch = 500;
+    const QString query = query_;
+    const auto test = queryTest_;
+    if (!withQuery) {
+        query_.clear();
+        queryTest_ = nullptr;
+    }
+    Position at = startPosition();
+    for (;;) {
+        const std::vector<PageRow> batch = read(at, true, kBatch);
+        for (const PageRow& row : batch)
+            take(row);
+        if (int(batch.size()) < kBatch)
+            break;
+        at = batch.back().position;
+    }
+    query_ = query;
+    queryTest_ = test;
+    showHighlighted();
+}
 
 void ListController::markAll()
 {
-    marks_ = {true, {}};
+    if (query_.isEmpty()) {
+        marks_ = {true, {}};
+    } else {
+        forEachRow(true, [this](const PageRow& row) {
+            const std::int64_t id = markId(row);
+            marks_.all ? (void)marks_.ids.erase(id) : (void)marks_.ids.insert(id);
+        });
+        searchMarked_ = true;
+    }
     notify();
 }
 
 void ListController::clearMarks()
 {
     marks_ = {};
+    searchMarked_ = false;
     notify();
+}
+
+void ListController::forEachMarked(const std::function<void(const ListRow&)>& take)
+{
+    if (marks_.empty())
+        return;
+    forEachRow(false, [this, &take](const PageRow& row) {
+        if (marks_.contains(markId(row)))
+            take(rowOf(row));
+    });
 }
 
 // --- layout ---------------------------------------------------------------------------------

@@ -164,10 +164,16 @@ public:
     // The rows marked one by one (empty while all are marked).
     const std::set<std::int64_t>& markedIds() const { return marks_.all ? noIds_ : marks_.ids; }
     const Marks& marks() const { return marks_; }
-    // "Izberi vse": every row of the list, also those not on the page.
+    // "Izberi vse": every row of the list, also those not on the page; while a query
+    // limits the list, every row of that search (each read once), and marks made before
+    // stay. Marks outlive a later query.
     void markAll();
     void clearMarks();
-    bool allMarked() const { return marks_.all && marks_.ids.empty(); }
+    bool allMarked() const { return (marks_.all && marks_.ids.empty()) || searchMarked_; }
+    // Every marked row of the list (its range and filter; whatever the query, since marks
+    // outlive a search), in the list's order. The buffers show the highlighted row again
+    // afterwards.
+    void forEachMarked(const std::function<void(const ListRow&)>& take);
 
     // --- layout --------------------------------------------------------------------
     // Display order of the columns (declaration numbers, 0-based) and widths.
@@ -292,6 +298,12 @@ private:
     std::vector<data::Value> lastRange_;
 
     Marks marks_;
+    bool searchMarked_ = false;  // every row of the current search was marked
+    // What marks a row: its record, or in a list over a view its joined record (one row
+    // per stock record), or its record's negated id for a row without one.
+    std::int64_t markId(const PageRow& row) const;
+    // Every row from the list's start, in its order, with or without the query.
+    void forEachRow(bool withQuery, const std::function<void(const PageRow&)>& take);
     static inline const std::set<std::int64_t> noIds_{};
     ListLayout layout_;
     std::vector<std::unique_ptr<ListController>> children_;

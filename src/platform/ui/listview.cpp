@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -37,6 +38,10 @@ namespace platform::ui {
 // shows them in the kept order).
 class ListModel : public QAbstractTableModel {
 public:
+    // A highlighted cell's own colours (ListColumn's selected colours).
+    static constexpr int kSelectedForegroundRole = Qt::UserRole + 1;
+    static constexpr int kSelectedBackgroundRole = Qt::UserRole + 2;
+
     explicit ListModel(ListController& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {}
 
     void reload()
@@ -71,6 +76,14 @@ public:
                 return c;
             return bands() && index.row() % 2 == 0 ? QVariant(bands()->band) : QVariant();
         }
+        case kSelectedForegroundRole: {
+            const QColor c = list_.cellColours(index.row(), index.column()).selectedForeground;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
+        case kSelectedBackgroundRole: {
+            const QColor c = list_.cellColours(index.row(), index.column()).selectedBackground;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
         case Qt::FontRole:
             if (list_.isMarked(index.row())) {
                 QFont bold;
@@ -101,6 +114,28 @@ private:
 };
 
 namespace {
+
+// Paints a highlighted cell in the colours its row asks for, else in the table's.
+class SelectedColoursDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant background = index.data(ListModel::kSelectedBackgroundRole);
+        const QVariant foreground = index.data(ListModel::kSelectedForegroundRole);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            if (background.isValid())
+                option->palette.setColor(group, QPalette::Highlight, background.value<QColor>());
+            if (foreground.isValid())
+                option->palette.setColor(group, QPalette::HighlightedText, foreground.value<QColor>());
+        }
+    }
+};
 
 constexpr int kCellPadding = 8;   // pixels beside a column's characters
 constexpr int kCodeLength = 20;   // text columns up to this many characters hold codes and marks
@@ -228,6 +263,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     model_ = new ListModel(list_, this);
     table_ = new QTableView(this);
     table_->setModel(model_);
+    table_->setItemDelegate(new SelectedColoursDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -543,7 +579,8 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress && list_.declaration().marker) {
             auto* e = static_cast<QMouseEvent*>(event);
             const QModelIndex index = table_->indexAt(e->position().toPoint());
-            if (index.isValid() && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+            if (index.isValid() && e->button() == Qt::LeftButton &&
+                ((e->modifiers() & Qt::ControlModifier) || list_.declaration().marksByClick)) {
                 list_.highlight(index.row());
                 list_.toggleMark(index.row());
                 return true;

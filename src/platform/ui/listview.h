@@ -4,7 +4,7 @@
 // query line, and the buttons. Keys: Enter and double-click select in select mode
 // and change otherwise, Ctrl+Enter changes, Ins inserts, Del deletes, printable
 // keys, Space and Backspace go to the locator, Up/Down/PgUp/PgDn/Home/End move,
-// Ctrl+Space marks; in a marker list Ctrl+click marks too and Ctrl+A ticks "Izberi vse"; a key of a button of the list's own presses it; F6 opens the calendar pop-up on the focused control (a chosen
+// Ctrl+Space marks; in a marker list Ctrl+click (or a plain click, where the list says so) marks too and Ctrl+A ticks "Izberi vse"; a key of a button of the list's own presses it; F6 opens the calendar pop-up on the focused control (a chosen
 // date goes into the query line and runs it); right-click opens "&Insert",
 // "&Change", "&Delete", "&Select" for the connected buttons.
 //

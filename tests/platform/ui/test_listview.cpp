@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -234,6 +235,47 @@ TEST_F(ListViewTest, ButtonsThatDoNotFitGoOnInAFurtherLineWholeWithCloseAtTheRig
         }
     }
     EXPECT_GE(close->geometry().right(), view.width() - view.layout()->contentsMargins().right() - 2);
+}
+
+TEST_F(ListViewTest, HighlightedRowTakesItsOwnColoursAndAPlainClickMarksWhereTheListSaysSo)
+{
+    addNumbered(6);
+    const QColor dark(53, 106, 65);
+    for (ListColumn& c : decl_.columns)
+        c.colours = [dark](const data::Record& r) {
+            return r.integer(u"GRP") == 2 ? CellColours{{}, Qt::yellow, Qt::white, dark} : CellColours{};
+        };
+    decl_.marker = true;
+    decl_.marksByClick = true;
+    auto list = openList();
+    ListView view(*list);
+    view.resize(600, 300);
+    view.show();
+    QApplication::processEvents();
+
+    // The blank right end of a name cell, highlighted or not.
+    auto colourAt = [&view](int row) {
+        const QRect cell = view.table()->visualRect(view.table()->model()->index(row, 1));
+        return view.table()->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
+    };
+    list->highlight(1);  // N0002, group 2
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(1), dark);
+    EXPECT_EQ(colourAt(4), QColor(Qt::yellow));  // N0005, group 2, not highlighted
+    list->highlight(0);  // group 1: the table's own highlight
+    QApplication::processEvents();
+    EXPECT_NE(colourAt(0), dark);
+    EXPECT_EQ(colourAt(1), QColor(Qt::yellow));
+
+    // A plain click marks and highlights, a second one unmarks.
+    const QRect third = view.table()->visualRect(view.table()->model()->index(2, 1));
+    for (const bool marked : {true, false}) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(third.center()), view.table()->viewport()->mapToGlobal(QPointF(third.center())),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.table()->viewport(), &press);
+        EXPECT_EQ(list->highlighted(), 2);
+        EXPECT_EQ(list->isMarked(2), marked);
+    }
 }
 
 }  // namespace
