@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
 #include "stock/serialnumbers.h"
+#include "stock/stockcard.h"
 
 int main(int argc, char** argv)
 {
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     stock::installSerialNumberWindows();
     // The buy-back register: menu "BuyBack sistem".
     products::installBuyBackProcedures();
+    // The product stock card: the stock-card choice, the product and document lists.
+    stock::installStockCard();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -18,6 +18,7 @@
 #include "codelists/warehouses.h"
 #include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
+#include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
@@ -70,6 +71,21 @@ ListExtraButton handOver(QString caption, QString procedure, QString tip = {}, i
             if (!alive.expired() && !list.isClosed())
                 list.refresh();
         });
+    };
+    return b;
+}
+
+// The stock card of the highlighted line's product in the list's warehouse: the code
+// goes with the call ("GLO:ODEAN"), the warehouse is the context's own.
+ListExtraButton stockCardOfLine()
+{
+    ListExtraButton b = handOver(QStringLiteral("KARTICA    [F9]"), QStringLiteral("BrowseKarticaArtikla"), {}, Qt::Key_F9);
+    b.action = [call = b.action](ListController& list) {
+        if (list.highlighted() < 0)
+            return;
+        list.context().values.insert(QStringLiteral("GLO:ODEAN"),
+                                     platform::clipped(list.rowRecord(list.highlighted()).text(u"EAN")));
+        call(list);
     };
     return b;
 }
@@ -456,7 +472,7 @@ ListDeclaration NoteList::declareLines() const
         });
     };
     d.extraButtons = {
-        handOver(QStringLiteral("KARTICA    [F9]"), QStringLiteral("BrowseKarticaArtikla"), {}, Qt::Key_F9),
+        stockCardOfLine(),
         handOver(QStringLiteral("TERMINAL"), QStringLiteral("UvozPodatkovTerminalaIzdaja")),
         handOver(QStringLiteral("  &IZVOZ v Excel"), QStringLiteral("IzvozPodatkovDobavniceExcel")),
     };

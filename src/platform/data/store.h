@@ -92,7 +92,8 @@ struct SeekRequest {
 // row of a joined table whose first index parts equal the primary row's link columns,
 // or, when it has none, once without one (a left join). Rows follow the primary
 // request's index and row ids, then the joined index's further parts and row ids.
-enum class ConditionOp : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
+// OneOf: equal to any of several values (a stock sign '+' or '-').
+enum class ConditionOp : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, OneOf };
 
 // A test the store makes of every row with a bound value (never text put into SQL).
 struct ViewCondition {
@@ -103,6 +104,7 @@ struct ViewCondition {
     std::vector<int> widths;
     ConditionOp op = ConditionOp::Equal;
     StoredValue value;  // Contains: the text looked for, any case (the store compares case-folded)
+    std::vector<StoredValue> values;  // OneOf: the values any of which passes
 };
 
 struct ViewSeekRequest {

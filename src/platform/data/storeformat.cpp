@@ -245,6 +245,13 @@ std::string conditionSql(const TableSpec& primary, const TableSpec& joined, cons
         }
         return dialect.contains(text, dialect.parameter(++n));
     }
+    if (c.op == ConditionOp::OneOf) {
+        const std::string column = columnExpr(c.columns.front());
+        std::string any;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            any += (any.empty() ? "" : " OR ") + column + " = " + dialect.parameter(++n);
+        return "(" + any + ")";
+    }
     static const char* const ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     return columnExpr(c.columns.front()) + ops[int(c.op)] + dialect.parameter(++n);
 }
@@ -302,6 +309,10 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
 {
     std::vector<StoredValue> values;
     for (const ViewCondition& c : r.conditions) {
+        if (c.op == ConditionOp::OneOf) {
+            values.insert(values.end(), c.values.begin(), c.values.end());
+            continue;
+        }
         const auto* text = std::get_if<QString>(&c.value);
         values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(text->toCaseFolded()) : c.value);
     }

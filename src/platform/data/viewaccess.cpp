@@ -56,6 +56,12 @@ bool ViewAccess::setConditions(const std::vector<Condition>& conditions)
         }
         v.value = c.op == ConditionOp::Contains ? StoredValue(valueText(c.value))
                                                  : layout.toStored(members.front(), layout.normalized(members.front(), c.value));
+        if (c.op == ConditionOp::OneOf) {
+            if (c.values.empty())
+                return false;
+            for (const Value& one : c.values)
+                v.values.push_back(layout.toStored(members.front(), layout.normalized(members.front(), one)));
+        }
         out.push_back(std::move(v));
     }
     conditions_ = std::move(out);

@@ -38,6 +38,7 @@ public:
         QString field;
         ConditionOp op = ConditionOp::Equal;
         Value value;
+        std::vector<Value> values;  // OneOf: any of these
     };
     // Replaces the conditions; false (and none kept) for a field of neither file.
     bool setConditions(const std::vector<Condition>& conditions);

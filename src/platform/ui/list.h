@@ -79,7 +79,7 @@ struct ListJoin {
 struct ListLookup {
     QString file;               // "SFEM"
     QString key;                // "SFEM:SIFRAKLJUC"
-    std::vector<QString> from;  // the row's fields (full names) for the key's components
+    std::vector<QString> from;  // the row's fields (full names, also the joined file's) for the key's components
 };
 
 // A condition the store tests of every row of a list over a view, its value bound.
@@ -87,6 +87,7 @@ struct ListCondition {
     QString field;  // of the list's or the joined file; for Contains also a group
     data::ConditionOp op = data::ConditionOp::Equal;
     data::Value value;
+    std::vector<data::Value> values;  // OneOf: any of these
 };
 
 // Widgets of a list's own under its table (fields of the highlighted record, a
@@ -128,6 +129,14 @@ struct CellColours {
     // The same cell while its row is highlighted; invalid: the list's highlight.
     QColor selectedForeground;
     QColor selectedBackground;
+};
+
+// A heading over neighbouring columns of the declaration ("NABAVA" over the quantity
+// and the price received), shown above their own headings.
+struct ListColumnGroup {
+    QString heading;
+    int first = 0;  // 0-based column of the declaration
+    int count = 1;
 };
 
 struct ListColumn {
@@ -222,6 +231,7 @@ struct ListDeclaration {
     // conditions changed is read again by its owner (home, end).
     std::function<std::vector<std::pair<QString, data::Value>>()> storeFilter;
     std::vector<ListColumn> columns;
+    std::vector<ListColumnGroup> columnGroups;  // none: one row of headings
     // 0: the sort order's own order until a heading is clicked; n: sorted by column n's
     // key (ascending) unless the stored layout says otherwise.
     int defaultSortColumn = 0;

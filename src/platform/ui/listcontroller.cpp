@@ -495,7 +495,7 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
             at = page.position;
             if (pastQuery(page.buffer.record, forward, test))
                 return out;
-            page.lookups = lookUp(page.buffer.record);
+            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr);
             if (accepts(rowOf(page), test))
                 out.push_back(std::move(page));
         }
@@ -505,8 +505,10 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
     return out;
 }
 
-std::vector<std::optional<data::Record>> ListController::lookUp(const data::Record& record) const
+std::vector<std::optional<data::Record>> ListController::lookUp(const data::Record& record,
+                                                                 const data::Record* joined) const
 {
+    const ListRow row{record, joined, nullptr};
     std::vector<std::optional<data::Record>> found;
     for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
         data::FileAccess* f = lookupFiles_[i];
@@ -519,12 +521,16 @@ std::vector<std::optional<data::Record>> ListController::lookUp(const data::Reco
         const FileAccess::SavedPosition position = f->savePosition();
         const int key = keyIndex(*f, l.key);
         f->record().clear();
-        if (key >= 0) {
+        bool keyed = key >= 0;
+        if (keyed) {
             const auto& members = f->record().layout().keys()[std::size_t(key)].members;
-            for (std::size_t c = 0; c < l.from.size() && c < members.size(); ++c)
-                f->record().setAt(members[c], record.value(l.from[c]));
+            for (std::size_t c = 0; c < l.from.size() && c < members.size(); ++c) {
+                const data::Value v = row.value(l.from[c]);
+                keyed = keyed && !std::holds_alternative<std::monostate>(v);  // a row without that record
+                f->record().setAt(members[c], v);
+            }
         }
-        if (key >= 0 && f->fetch(l.key, data::Report::Quiet) == data::Status::Ok)
+        if (keyed && f->fetch(l.key, data::Report::Quiet) == data::Status::Ok)
             found.emplace_back(f->record());
         else
             found.emplace_back();
@@ -590,6 +596,14 @@ CellColours ListController::cellColours(int row, int column) const
     return c.colours ? c.colours(rowRecord(row)) : CellColours{};
 }
 
+QString ListController::groupHeading(int column) const
+{
+    for (const ListColumnGroup& g : decl_.columnGroups)
+        if (column >= g.first && column < g.first + g.count)
+            return g.heading;
+    return {};
+}
+
 ListRow ListController::row(int row) const { return rowOf(rows_[std::size_t(row)]); }
 
 const data::Record* ListController::joinedRecord(int row) const
@@ -619,7 +633,7 @@ bool ListController::setConditions(const std::vector<ListCondition>& conditions)
         return false;
     std::vector<data::ViewAccess::Condition> c;
     for (const ListCondition& l : conditions)
-        c.push_back({l.field, l.op, l.value});
+        c.push_back({l.field, l.op, l.value, l.values});
     if (!view_->setConditions(c))
         return false;
     if (opened_ && !closed_ && !formOpen_) {

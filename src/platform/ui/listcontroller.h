@@ -89,6 +89,8 @@ public:
     bool setConditions(const std::vector<ListCondition>& conditions);
     QString cellText(int row, int column) const;
     CellColours cellColours(int row, int column) const;
+    // The group heading over a column (ListDeclaration::columnGroups); empty: none.
+    QString groupHeading(int column) const;
     // The declaration's note on the highlighted record; empty while the list is empty.
     QString noteText() const;
 
@@ -247,8 +249,9 @@ private:
     // Up to `count` accepted rows from a position, in display order forwards or back.
     std::vector<PageRow> read(const Position& from, bool forward, int count);
     std::vector<PageRow> readView(const Position& from, bool forward, int count);
-    // The lookups of a row of a list over a view.
-    std::vector<std::optional<data::Record>> lookUp(const data::Record& record) const;
+    // The lookups of a row of a list over a view: their key fields of the row's own or its
+    // joined record.
+    std::vector<std::optional<data::Record>> lookUp(const data::Record& record, const data::Record* joined) const;
     // The page around the first row at or after `anchor`, that row at `index`.
     void fillAround(const Position& anchor, int index);
     void positionOn(const data::FileAccess::SavedBuffer& buffer, int index,

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -135,6 +136,64 @@ protected:
                 option->palette.setColor(group, QPalette::HighlightedText, foreground.value<QColor>());
         }
     }
+};
+
+// Headings in two rows: a group's heading over its columns (across those that stand
+// side by side), each column's own under it; a column outside the groups has its
+// heading at full height.
+class GroupedHeader : public QHeaderView {
+public:
+    GroupedHeader(const ListController& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(2 * s.height());
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        const QString group = list_.groupHeading(logical);
+        if (group.isNull()) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const int half = rect.height() / 2;
+        QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logical);
+        // The group's cell spans its neighbours of the same group; each section paints
+        // its own part of it.
+        int first = visualIndex(logical);
+        int last = first;
+        while (first > 0 && sameGroup(logicalIndex(first - 1), logical))
+            --first;
+        while (last + 1 < count() && sameGroup(logicalIndex(last + 1), logical))
+            ++last;
+        const int left = sectionViewportPosition(logicalIndex(first));
+        const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(left, rect.top(), right - left, half);
+        option.text = group;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+
+private:
+    bool sameGroup(int a, int b) const
+    {
+        for (const ListColumnGroup& g : list_.declaration().columnGroups)
+            if (a >= g.first && a < g.first + g.count)
+                return b >= g.first && b < g.first + g.count;
+        return false;
+    }
+
+    const ListController& list_;
 };
 
 constexpr int kCellPadding = 8;   // pixels beside a column's characters
@@ -262,6 +321,8 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
 
     model_ = new ListModel(list_, this);
     table_ = new QTableView(this);
+    if (!decl.columnGroups.empty())
+        table_->setHorizontalHeader(new GroupedHeader(list_, table_));
     table_->setModel(model_);
     table_->setItemDelegate(new SelectedColoursDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,0 +1,805 @@
+#include "stock/stockcard.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/stockcardreport.h"
+
+namespace stock {
+
+using platform::Decimal;
+using platform::DayNumber;
+using platform::MessageIcon;
+using platform::Picture;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+using namespace platform::ui;
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kNoticeTitle = QStringLiteral(" OBVESTILO");
+const QString kClose = QStringLiteral("ZAPRI");
+
+// The files whose buffers the card uses: a caller's context gets them back as they were.
+const char16_t* const kKeptFiles[] = {u"DOKPROME", u"DOKUMENT", u"ARTIKLI", u"ZALOGA", u"SFPARTN", u"SFVRPROM"};
+
+const QColor kReceiptBackground(190, 227, 172);
+const QColor kReceiptSelected(0, 128, 64);
+constexpr int kGreenColumns = 11;
+
+Decimal percentOff(const Decimal& price, const Decimal& discount)
+{
+    return price - price * discount * Decimal::fromScaled(1, 2);
+}
+
+void warn(const QString& text, QWidget* parent)
+{
+    platform::showMessage(kWarningTitle, text, MessageIcon::Warning, {kClose}, 1, parent);
+}
+
+QString errorPart(const platform::data::FileError& e)
+{
+    return QStringLiteral("|| Oznaka: ") + QString::number(e.code) + QStringLiteral(" - ") + e.errorText();
+}
+
+}  // namespace
+
+CardRowValues cardRowValues(const Record& line)
+{
+    CardRowValues v;
+    const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
+    const Decimal discount = line.decimal(u"POPUSTIRABATI");
+    if (sign == u"+") {
+        v.kolicinaNabava = line.decimal(u"KOLICINA");
+        v.nabavnaCena = percentOff(line.decimal(u"NABAVNACENA"), discount).rounded(4);
+    } else if (sign == u"-") {
+        v.kolicinaIzdaja = line.decimal(u"KOLICINA");
+        v.razbremenitevSklCena = line.decimal(u"NABAVNACENA").rounded(4);
+        v.prodajnaCena = percentOff(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(4);
+    }
+    return v;
+}
+
+// --- the card --------------------------------------------------------------------------------
+
+struct StockCard::Kept {
+    struct File {
+        FileAccess* file;
+        FileAccess::SavedBuffer buffer;
+        FileAccess::SavedPosition position;
+    };
+    std::vector<File> files;
+};
+
+StockCard::StockCard(WindowContext& context) : context_(context)
+{
+    product_ = platform::clipped(context_.values.value(cardkey::ODEAN).toString());
+    warehouse_ = static_cast<std::uint16_t>(context_.values.value(cardkey::EnotaVnos).toUInt());
+
+    ListDeclaration& d = decl_;
+    d.procedure = kBrowseKarticaArtikla;
+    d.title = kTitle;
+    d.file = QStringLiteral("DOKPROME");
+    ListSortOrder order;
+    order.key = QStringLiteral("DOKPROME:ARTIKELDATUM");
+    order.range = {[this] { return Value(std::int64_t{warehouse_}); }, [this] { return Value(product_); }};
+    d.sortOrders = {order};
+    // A card without a product lists nothing.
+    d.filter = [this](const Record&) { return !product_.isEmpty(); };
+    d.join = ListJoin{QStringLiteral("DOKUMENT"),
+                      QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
+                      {QStringLiteral("DOKPROME:VRSTAPRODAJE"), QStringLiteral("DOKPROME:ENOTA"),
+                       QStringLiteral("DOKPROME:OZNAKADOKUMENTA"), QStringLiteral("DOKPROME:VRSTAPROMETA"),
+                       QStringLiteral("DOKPROME:STEVILKADOKUMENTA")}};
+    d.lookups = {ListLookup{QStringLiteral("SFVRPROM"),
+                            QStringLiteral("SFVRPROM:PRIMARYKEY"),
+                            {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:OZNAKADOKUMENTA"),
+                             QStringLiteral("DOK:VRSTAPROMETA")}},
+                 ListLookup{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                            {QStringLiteral("DOK:PARTNER")}}};
+    const auto right = Qt::AlignRight;
+    const auto rowValue = [](Decimal CardRowValues::*member) {
+        return [member](const Record& line) { return Value(cardRowValues(line).*member); };
+    };
+    d.columns = {
+        column({}, QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("@s1"), 1),
+        column({}, QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("@s1"), 1),
+        column({}, QStringLiteral("SFVRPROM:OPISPROMETA"), QStringLiteral("@s40"), 24),
+        column(QStringLiteral("Štev.dok."), QStringLiteral("DOKPROME:STEVILKADOKUMENTA"), QStringLiteral("@n_8"), 8)
+            .aligned(right, right),
+        column(QStringLiteral("Datum"), QStringLiteral("DOK:DATUMDOKUMENTA"), QStringLiteral("@d06.b"), 10),
+        column(QStringLiteral("EM"), QStringLiteral("DOKPROME:NAZIVEM"), QStringLiteral("@s20"), 6),
+        column(QStringLiteral("Količina"), {}, QStringLiteral("@n-13`3B"), 13)
+            .computedBy(rowValue(&CardRowValues::kolicinaNabava))
+            .aligned(right, right),
+        column(QStringLiteral("Nab.cena"), {}, QStringLiteral("@N-15`4B"), 15)
+            .computedBy(rowValue(&CardRowValues::nabavnaCena))
+            .aligned(right, right),
+        column(QStringLiteral("Količina"), {}, QStringLiteral("@n-13`3B"), 13)
+            .computedBy(rowValue(&CardRowValues::kolicinaIzdaja))
+            .aligned(right, right),
+        column(QStringLiteral("Razbrem.cena"), {}, QStringLiteral("@N-15`4B"), 15)
+            .computedBy(rowValue(&CardRowValues::razbremenitevSklCena))
+            .aligned(right, right),
+        column(QStringLiteral("P.cena brez DDV"), {}, QStringLiteral("@N-15`4B"), 15)
+            .computedBy(rowValue(&CardRowValues::prodajnaCena))
+            .aligned(right, right),
+        column(QStringLiteral("Vrsta Prometa"), QStringLiteral("DOK:VRSTAPROMETA"), QStringLiteral("@n2"), 2)
+            .aligned(right, right),
+        column(QStringLiteral("Skladišče"), QStringLiteral("DOK:ENOTA"), QStringLiteral("@n6"), 6).aligned(right, right),
+    };
+    // Receipts and returns to suppliers (mark N) green in the first eleven columns.
+    for (int c = 0; c < kGreenColumns; ++c)
+        d.columns[std::size_t(c)].rowColours = [](const ListRow& row) {
+            CellColours colours;
+            if (row.joined && row.joined->text(u"OZNAKADOKUMENTA").trimmed() == u"N") {
+                colours.background = kReceiptBackground;
+                colours.selectedBackground = kReceiptSelected;
+            }
+            return colours;
+        };
+    d.columnGroups = {{QStringLiteral("Vrsta prodaje"), 0, 3},
+                      {QStringLiteral("NABAVA"), 6, 2},
+                      {QStringLiteral("IZDAJA"), 8, 3}};
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("&ZAPRI");
+    d.keepsPosition = false;
+    const auto button = [](QString caption, int key, std::function<bool(StockCard&)> enabled,
+                           std::function<void(StockCard&)> action, StockCard* card) {
+        ListExtraButton b;
+        b.caption = std::move(caption);
+        b.key = key;
+        b.enabled = [card, enabled](const ListController&) { return enabled(*card); };
+        b.action = [card, action](ListController&) { action(*card); };
+        return b;
+    };
+    d.extraButtons = {
+        button(QStringLiteral(" IZPIS  [F5]"), Qt::Key_F5, &StockCard::canPrint,
+               [](StockCard& c) { c.print(); }, this),
+        button(QStringLiteral("BRIŠI"), 0, &StockCard::canDelete, [](StockCard& c) { c.deleteProduct(); }, this),
+        button(QStringLiteral("Ser.št.  [F7]"), Qt::Key_F7, &StockCard::canOpenSerialNumbers,
+               [](StockCard& c) { c.openSerialNumbers(); }, this),
+        button(QStringLiteral("-> V vračilo"), 0, &StockCard::canTakeForReturn,
+               [](StockCard& c) { c.takeForReturn(); }, this),
+    };
+}
+
+StockCard::~StockCard() { close(); }
+
+bool StockCard::open()
+{
+    if (opened_)
+        return true;
+    kept_ = std::make_unique<Kept>();
+    for (const char16_t* label : kKeptFiles)
+        if (FileAccess* f = context_.data().file(QStringView(label)))
+            kept_->files.push_back({f, f->saveBuffer(), f->savePosition()});
+    platform::data::FileRelations* products = context_.data().relations(u"ARTIKLI");
+    platform::data::FileRelations* kinds = context_.data().relations(u"SFVRPROM");
+    if (!products || products->open() != Status::Ok)
+        return false;
+    if (!kinds || kinds->open() != Status::Ok) {
+        (void)products->close();  // only opened
+        return false;
+    }
+    list_ = std::make_unique<ListController>(context_, decl_, context_.settings);
+    if (!list_->open()) {
+        list_.reset();
+        (void)kinds->close();
+        (void)products->close();
+        return false;
+    }
+    opened_ = true;
+    // Only lines that move stock: the store tests the sign.
+    (void)list_->setConditions({ListCondition{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
+                                              platform::data::ConditionOp::OneOf,
+                                              {},
+                                              {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
+    readProduct();
+    readStock();
+    readTotals();
+    return true;
+}
+
+void StockCard::close()
+{
+    if (!opened_)
+        return;
+    opened_ = false;
+    if (!list_->isClosed())
+        list_->close();
+    list_.reset();
+    (void)context_.data().relations(u"SFVRPROM")->close();  // only read
+    (void)context_.data().relations(u"ARTIKLI")->close();   // a deletion committed before
+    for (const Kept::File& f : kept_->files) {
+        f.file->restoreBuffer(f.buffer);
+        f.file->restorePosition(f.position);
+    }
+    kept_.reset();
+}
+
+const Record& StockCard::stockRecord() const { return *stock_; }
+
+void StockCard::readProduct()
+{
+    FileAccess& products = *context_.data().file(u"ARTIKLI");
+    const std::optional<Record> product =
+        product_.isEmpty() ? std::nullopt
+                           : shell::readAside(products, u"ARTIKLI:SIFRAKLJUC",
+                                              [this](Record& r) { r.set(u"EAN", product_); });
+    productName_ = product ? product->text(u"NAZIV") : QString();
+}
+
+void StockCard::readStock()
+{
+    FileAccess& stock = *context_.data().file(u"ZALOGA");
+    stock_ = shell::readAside(stock, u"ZALOGA:SIFRAKLJUC", [this](Record& r) {
+        r.set(u"EAN", product_);
+        r.setInteger(u"ENOTA", warehouse_);
+    });
+    if (!stock_ || product_.isEmpty()) {
+        stock_ = stock.record();
+        stock_->clear();
+    }
+}
+
+void StockCard::readTotals()
+{
+    ++passes_;
+    totals_ = {};
+    if (product_.isEmpty())
+        return;
+    FileAccess& lines = *context_.data().file(u"DOKPROME");
+    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+    const FileAccess::SavedPosition position = lines.savePosition();
+    lines.record().clear();
+    lines.record().setInteger(u"ENOTA", warehouse_);
+    lines.record().set(u"EAN", product_);
+    Decimal nabava;
+    Decimal izdaja;
+    if (lines.setRange(u"DOKPROME:ARTIKELDATUM", 2) == Status::Ok) {
+        while (lines.next() == Status::Ok) {
+            const Record& line = lines.record();
+            const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
+            if (sign == u"+")
+                nabava += line.decimal(u"KOLICINA");
+            else if (sign == u"-")
+                izdaja += line.decimal(u"KOLICINA");
+            else
+                continue;
+            ++totals_.lines;
+        }
+    }
+    lines.restoreBuffer(buffer);
+    lines.restorePosition(position);
+    totals_.nabava = nabava.rounded(3);
+    totals_.izdaja = izdaja.rounded(3);
+    totals_.saldo = (totals_.nabava - totals_.izdaja).rounded(3);
+}
+
+void StockCard::refill()
+{
+    if (!opened_)
+        return;
+    readProduct();
+    readStock();
+    readTotals();
+    if (!list_->isClosed())
+        list_->refresh();
+}
+
+bool StockCard::locateDate(DayNumber day)
+{
+    if (!opened_ || !list_->locateText(QString::number(day)))
+        return false;
+    return !list_->isEmpty();
+}
+
+const Record* StockCard::highlightedHeaderRecord() const
+{
+    if (!opened_ || list_->highlighted() < 0)
+        return nullptr;
+    return list_->joinedRecord(list_->highlighted());
+}
+
+CardRowHeader StockCard::highlightedHeader() const
+{
+    CardRowHeader h;
+    const Record* header = highlightedHeaderRecord();
+    if (!header)
+        return h;
+    h.stevilkaDobavnice = platform::clipped(header->text(u"STEVILKADOBAVNICE"));
+    h.datumDobavnice = header->day(u"DATUMDOBAVNICE");
+    h.prevzel = platform::clipped(header->text(u"PREVZEL"));
+    h.izdal = platform::clipped(header->text(u"IZDAL"));
+    h.partner = platform::clipped(platform::data::valueText(list_->row(list_->highlighted()).value(u"SFPARTN:NAZIV")));
+    return h;
+}
+
+// --- the buttons ---------------------------------------------------------------------------
+
+void StockCard::print(Continuation done)
+{
+    if (!canPrint()) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    std::weak_ptr<int> alive = life_;
+    IzpisKarticaArtikla(context_, {warehouse_, product_, totals_.lines}, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired())
+            refill();
+        if (done)
+            done(r);
+    });
+}
+
+namespace {
+
+// Whether any record of `file` names the product in the first component of `key`; the
+// file's buffer and position stay. Nothing on a read error.
+std::optional<bool> namesProduct(FileAccess& file, QStringView key, const QString& product)
+{
+    const FileAccess::SavedBuffer buffer = file.saveBuffer();
+    const FileAccess::SavedPosition position = file.savePosition();
+    file.record().clear();
+    file.record().set(u"EAN", product);
+    std::optional<bool> named;
+    if (file.setRange(key, 1) == Status::Ok) {
+        const Status s = file.next(platform::data::Report::Quiet);
+        if (s == Status::Ok)
+            named = true;
+        else if (s == Status::NotFound)
+            named = false;
+    }
+    file.restoreBuffer(buffer);
+    file.restorePosition(position);
+    return named;
+}
+
+}  // namespace
+
+bool StockCard::deleteProduct()
+{
+    if (!opened_ || !canDelete())
+        return false;
+    QWidget* parent = context_.window;
+    // The card's figures as they stand now, not as they were at the last refill.
+    readStock();
+    readTotals();
+    if (!totals_.nabava.isZero() || !totals_.izdaja.isZero() || !totals_.saldo.isZero() ||
+        !stock_->decimal(u"ZALOGA").isZero()) {
+        warn(kRefused, parent);
+        return false;
+    }
+    const QString code = product_;
+    FileAccess& products = *context_.data().file(u"ARTIKLI");
+    products.record().clear();
+    products.record().set(u"EAN", code);
+    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet) != Status::Ok) {
+        warn(QStringLiteral(" Napaka branja izdelka ") + code + errorPart(products.lastError()) +
+                 QStringLiteral("|| Brisanje ni mogoče."),
+             parent);
+        return false;
+    }
+    // Stock in any warehouse.
+    FileAccess& stock = *context_.data().file(u"ZALOGA");
+    {
+        const FileAccess::SavedBuffer buffer = stock.saveBuffer();
+        const FileAccess::SavedPosition position = stock.savePosition();
+        stock.record().clear();
+        stock.record().set(u"EAN", code);
+        bool held = false;
+        if (stock.setRange(u"ZALOGA:SIFRAKLJUC", 1) == Status::Ok)
+            while (!held && stock.next() == Status::Ok)
+                held = !stock.record().decimal(u"ZALOGA").isZero();
+        stock.restoreBuffer(buffer);
+        stock.restorePosition(position);
+        if (held) {
+            warn(QStringLiteral(" Brisanje izdelka ") + code.trimmed() +
+                     QStringLiteral(" ni mogoče, ker ima zalogo na vsaj enem skladišču !"),
+                 parent);
+            return false;
+        }
+    }
+    // Movements anywhere: document, invoice and stock-taking lines keep the product.
+    const std::pair<const char16_t*, const char16_t*> movements[] = {
+        {u"DOKPROME", u"DOKPROME:ARTIKELKLJUC"}, {u"RACPROME", u"RACPROME:ARTIKELKLJUC"}, {u"INVENDET", u"INVENDET:ARTKLJUC"}};
+    for (const auto& [label, key] : movements) {
+        const std::optional<bool> named = namesProduct(*context_.data().file(QStringView(label)), key, code);
+        if (named.value_or(true)) {
+            warn(kRefused, parent);
+            return false;
+        }
+    }
+    const QString name = platform::clipped(products.record().text(u"NAZIV"));
+    if (!platform::askYesNo(kWarningTitle,
+                            QStringLiteral(" Ali res želite pobrisati izdelek ") + code + QStringLiteral(" : ") + name +
+                                QStringLiteral(" iz šifranta ?"),
+                            {QStringLiteral("DA"), QStringLiteral("NE")}, 1, parent))
+        return false;
+    // The product with its dependants, in one transaction; the relations refuse it while
+    // a line names the product (another station may have added one meanwhile).
+    const Status removed = context_.data().relations(u"ARTIKLI")->remove(platform::data::Confirm::No,
+                                                                          platform::data::OnDeleteFailure::Return);
+    if (removed == Status::Failed) {
+        warn(QStringLiteral(" Napaka pri brisanju izdelka ") + code + errorPart(products.lastError()) +
+                 QStringLiteral("|| Brisanje neuspešno !"),
+             parent);
+        refill();
+        return false;
+    }
+    if (removed != Status::Ok) {  // refused or changed meanwhile: shown by the file layer
+        refill();
+        return false;
+    }
+    platform::showMessage(kNoticeTitle,
+                          QStringLiteral("Brisanje izdelka ") + code.leftJustified(13, u' ') +
+                              QStringLiteral(" je končano."),
+                          MessageIcon::Information, {QStringLiteral("Zapri")}, 1, parent);
+    refill();
+    return true;
+}
+
+bool StockCard::canOpenSerialNumbers() const
+{
+    return opened_ && !product_.isEmpty() && list_->highlighted() >= 0 &&
+           shell::windowProcedure(kBrowseSNSTEVDokument) != nullptr;
+}
+
+void StockCard::openSerialNumbers(Continuation done)
+{
+    const WindowProcedure* procedure = shell::windowProcedure(kBrowseSNSTEVDokument);
+    const Record* header = highlightedHeaderRecord();
+    if (!canOpenSerialNumbers() || !procedure || !header) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    const CardRowValues row = cardRowValues(list_->rowRecord(list_->highlighted()));
+    const QVariantMap handed{
+        {cardkey::VrstaProdaje, platform::clipped(header->text(u"VRSTAPRODAJE"))},
+        {cardkey::OznakaDokumenta, platform::clipped(header->text(u"OZNAKADOKUMENTA"))},
+        {cardkey::VrstaPrometa, uint(header->integer(u"VRSTAPROMETA"))},
+        {cardkey::StevilkaDokumenta, qlonglong{header->integer(u"STEVILKADOKUMENTA")}},
+        {cardkey::Enota, uint(header->integer(u"ENOTA"))},
+        {cardkey::KOLICINA,
+         QString::fromStdString((row.kolicinaNabava.isZero() ? row.kolicinaIzdaja : row.kolicinaNabava).toString())},
+    };
+    // The caller's values under these names come back when the list returns.
+    QVariantMap before;
+    for (auto it = handed.begin(); it != handed.end(); ++it) {
+        if (context_.values.contains(it.key()))
+            before.insert(it.key(), context_.values.value(it.key()));
+        context_.values.insert(it.key(), it.value());
+    }
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure call = *procedure;
+    call(context_, Request::None, [this, alive, handed, before, done = std::move(done)](Response r) {
+        if (!alive.expired()) {
+            for (auto it = handed.begin(); it != handed.end(); ++it) {
+                if (before.contains(it.key()))
+                    context_.values.insert(it.key(), before.value(it.key()));
+                else
+                    context_.values.remove(it.key());
+            }
+            refill();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+bool StockCard::canTakeForReturn() const { return opened_ && list_->highlighted() >= 0; }
+
+bool StockCard::takeForReturn()
+{
+    const Record* header = highlightedHeaderRecord();
+    if (!canTakeForReturn() || !header)
+        return false;
+    context_.values.insert(cardkey::DobavnicaZaVracilo, platform::clipped(header->text(u"STEVILKADOBAVNICE")));
+    context_.values.insert(cardkey::DatumDobavniceZaVracilo, qlonglong{header->day(u"DATUMDOBAVNICE")});
+    returned_ = true;
+    list_->close();
+    return true;
+}
+
+// --- the window ------------------------------------------------------------------------------
+
+namespace {
+
+QLabel* shownValue(QWidget* parent, const QString& name, int characters, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    v->setAlignment(alignment | Qt::AlignVCenter);
+    return v;
+}
+
+QString pictured(const QString& picture, const Decimal& value) { return Picture::parse(picture).format(value).trimmed(); }
+
+// The fields under the list: the product, its stock record, the highlighted row's
+// header, the totals, and the date locator.
+class CardPanel : public QWidget {
+public:
+    explicit CardPanel(StockCard& card) : card_(card)
+    {
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        const auto right = Qt::AlignRight;
+        name_ = shownValue(this, QStringLiteral("LOC:ARTIKLINAZIV"), 40);
+        code_ = shownValue(this, QStringLiteral("GLO:ODEAN"), 13);
+        stockValue_ = shownValue(this, QStringLiteral("ZALOGA:VREDNOSTZALOGE"), 14, right);
+        stock_ = shownValue(this, QStringLiteral("ZALOGA:ZALOGA"), 12, right);
+        note_ = shownValue(this, QStringLiteral("DOK:STEVILKADOBAVNICE"), 16);
+        noteDate_ = shownValue(this, QStringLiteral("DOK:DATUMDOBAVNICE"), 10);
+        prevzel_ = shownValue(this, QStringLiteral("DOK:PREVZEL"), 16);
+        izdal_ = shownValue(this, QStringLiteral("DOK:IZDAL"), 16);
+        partner_ = shownValue(this, QStringLiteral("SFPARTN:NAZIV"), 30);
+        nabava_ = shownValue(this, QStringLiteral("LOC:NABAVASKUPAJ"), 14, right);
+        izdaja_ = shownValue(this, QStringLiteral("LOC:IZDAJASKUPAJ"), 14, right);
+        saldo_ = shownValue(this, QStringLiteral("LOC:KOLICINASALDO"), 13, right);
+        date_ = new QLineEdit(this);
+        date_->setObjectName(QStringLiteral("LOC:DATUM"));
+        date_->setToolTip(QStringLiteral("Na prvo postavko na ali po datumu"));
+        date_->setMaximumWidth(12 * date_->fontMetrics().averageCharWidth() + 12);
+        QObject::connect(date_, &QLineEdit::returnPressed, this, [this] {
+            if (const auto day = Picture::parse(u"@d06.b").deformatDate(date_->text()))
+                card_.locateDate(*day);
+        });
+        int r = 0;
+        grid->addWidget(new QLabel(QStringLiteral("Naziv:"), this), r, 0);
+        grid->addWidget(name_, r, 1, 1, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Koda izdelka (EAN):"), this), r, 4);
+        grid->addWidget(code_, r, 5);
+        ++r;
+        grid->addWidget(new QLabel(QStringLiteral("Dejanska količina in vrednost zaloge:"), this), r, 0);
+        grid->addWidget(stockValue_, r, 1);
+        grid->addWidget(stock_, r, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Datum:"), this), r, 4);
+        grid->addWidget(date_, r, 5);
+        ++r;
+        grid->addWidget(new QLabel(QStringLiteral("Oznaka in datum prejete dobavnice:"), this), r, 0);
+        grid->addWidget(note_, r, 1);
+        grid->addWidget(noteDate_, r, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Prevzel:"), this), r, 3);
+        grid->addWidget(prevzel_, r, 4);
+        grid->addWidget(new QLabel(QStringLiteral("Izdal:"), this), r, 5);
+        grid->addWidget(izdal_, r, 6);
+        ++r;
+        grid->addWidget(new QLabel(QStringLiteral("Naziv partnerja:"), this), r, 0);
+        grid->addWidget(partner_, r, 1, 1, 3);
+        ++r;
+        auto* totals = new QHBoxLayout;
+        totals->addStretch(1);
+        totals->addWidget(new QLabel(QStringLiteral("NABAVA "), this));
+        totals->addWidget(nabava_);
+        totals->addWidget(new QLabel(QStringLiteral("IZDAJA          ="), this));
+        totals->addWidget(izdaja_);
+        totals->addWidget(new QLabel(QStringLiteral("ZALOGA"), this));
+        totals->addWidget(saldo_);
+        grid->addLayout(totals, r, 0, 1, 7);
+    }
+
+    void sync()
+    {
+        name_->setText(platform::clipped(card_.productName()));
+        code_->setText(card_.product());
+        stockValue_->setText(pictured(QStringLiteral("@n-17`2B"), card_.stockRecord().decimal(u"VREDNOSTZALOGE")));
+        stock_->setText(pictured(QStringLiteral("@n-12`3"), card_.stockRecord().decimal(u"ZALOGA")));
+        const CardRowHeader h = card_.highlightedHeader();
+        note_->setText(h.stevilkaDobavnice);
+        noteDate_->setText(Picture::parse(u"@d06.b").format(static_cast<long long>(h.datumDobavnice)).trimmed());
+        prevzel_->setText(h.prevzel);
+        izdal_->setText(h.izdal);
+        partner_->setText(h.partner);
+        nabava_->setText(pictured(QStringLiteral("@n-14`3"), card_.totals().nabava));
+        izdaja_->setText(pictured(QStringLiteral("@n-14`3"), card_.totals().izdaja));
+        saldo_->setText(pictured(QStringLiteral("@n-13`3"), card_.totals().saldo));
+    }
+
+private:
+    StockCard& card_;
+    QLabel* name_;
+    QLabel* code_;
+    QLabel* stockValue_;
+    QLabel* stock_;
+    QLabel* note_;
+    QLabel* noteDate_;
+    QLabel* prevzel_;
+    QLabel* izdal_;
+    QLabel* partner_;
+    QLabel* nabava_;
+    QLabel* izdaja_;
+    QLabel* saldo_;
+    QLineEdit* date_;
+};
+
+// The card's window content: the list with its panel. `finished` runs when the list
+// closed.
+class CardView : public QWidget {
+public:
+    CardView(WindowContext& context, QWidget* parent) : QWidget(parent), card_(std::make_unique<StockCard>(context))
+    {
+        StockCard& card = *card_;
+        card.setPanel({[&card](ListController&) -> QWidget* { return new CardPanel(card); },
+                       [](QWidget* panel, ListController&) { static_cast<CardPanel*>(panel)->sync(); }});
+        setWindowTitle(StockCard::kTitle);
+        opened_ = card.open();
+        if (!opened_)
+            return;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new ListView(card.list(), this);
+        view_->finished = [this](Response) {
+            if (finished)
+                finished(card_->tookForReturn() ? Response::Completed : Response::Cancelled);
+        };
+        layout->addWidget(view_);
+    }
+    ~CardView() override
+    {
+        delete view_;  // before the list it shows
+        card_.reset();
+    }
+
+    bool opened() const { return opened_; }
+    StockCard& card() { return *card_; }
+    void end()
+    {
+        if (opened_ && !card_->list().isClosed())
+            card_->list().close();
+    }
+
+    std::function<void(Response)> finished;
+
+private:
+    std::unique_ptr<StockCard> card_;
+    ListView* view_ = nullptr;
+    bool opened_ = false;
+};
+
+// The card called in a caller's context: a window over the caller's.
+class CardDialog : public QDialog {
+public:
+    CardDialog(WindowContext& context, QWidget* parent) : QDialog(parent)
+    {
+        setWindowTitle(StockCard::kTitle);
+        setSizeGripEnabled(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new CardView(context, this);
+        layout->addWidget(view_);
+        view_->finished = [this](Response r) {
+            response_ = r;
+            QMetaObject::invokeMethod(this, [this] { QDialog::done(Accepted); }, Qt::QueuedConnection);
+        };
+    }
+
+    bool opened() const { return view_->opened(); }
+    Response response() const { return response_; }
+
+    void done(int result) override
+    {
+        // Esc and the title bar's button act as "&ZAPRI".
+        if (view_->opened() && !view_->card().list().isClosed()) {
+            view_->end();
+            return;
+        }
+        QDialog::done(result);
+    }
+
+private:
+    CardView* view_ = nullptr;
+    Response response_ = Response::Cancelled;
+};
+
+// The card started on its own: the content of its MDI child.
+class CardChild : public QWidget {
+public:
+    explicit CardChild(WindowContext& context) : context_(context)
+    {
+        if (!context_.window) {
+            context_.window = this;
+            ownsWindow_ = true;
+        }
+        setWindowTitle(StockCard::kTitle);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new CardView(context, this);
+        layout->addWidget(view_);
+        view_->finished = [this](Response) {
+            if (ending_)
+                return;
+            QWidget* w = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+            QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
+        };
+    }
+    ~CardChild() override
+    {
+        if (ownsWindow_)
+            context_.window = nullptr;
+    }
+
+    bool opened() const { return view_->opened(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!ending_) {
+            ending_ = true;
+            context_.closeWindows();  // what the card called, then the card
+            view_->end();
+        }
+        QWidget::closeEvent(event);
+    }
+
+private:
+    WindowContext& context_;
+    CardView* view_ = nullptr;
+    bool ownsWindow_ = false;
+    bool ending_ = false;
+};
+
+}  // namespace
+
+QWidget* startBrowseKarticaArtikla(WindowContext& context)
+{
+    auto child = std::make_unique<CardChild>(context);
+    return child->opened() ? child.release() : nullptr;
+}
+
+void BrowseKarticaArtikla(WindowContext& context, Request request, Continuation done)
+{
+    context.zahtevaOkna = request;
+    platform::openWindowDialog(
+        context.window,
+        [&context](QWidget* parent) -> QDialog* {
+            auto* window = new CardDialog(context, parent);
+            if (!window->opened())
+                QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
+            return window;
+        },
+        [&context, done = std::move(done)](QDialog* dialog) {
+            const auto* window = static_cast<CardDialog*>(dialog);
+            const Response response = window ? window->response() : Response::Cancelled;
+            context.odzivOkna = response;
+            if (done)
+                done(response);
+        });
+}
+
+void installStockCard()
+{
+    shell::installEntryProcedure(kBrowseKarticaArtikla, &startBrowseKarticaArtikla);
+    shell::installWindowProcedure(kBrowseKarticaArtikla, &BrowseKarticaArtikla);
+}
+
+}  // namespace stock
