@@ -48,11 +48,6 @@ const QColor kReceiptBackground(190, 227, 172);
 const QColor kReceiptSelected(0, 128, 64);
 constexpr int kGreenColumns = 11;
 
-Decimal percentOff(const Decimal& price, const Decimal& discount)
-{
-    return price - price * discount * Decimal::fromScaled(1, 2);
-}
-
 void warn(const QString& text, QWidget* parent)
 {
     platform::showMessage(kWarningTitle, text, MessageIcon::Warning, {kClose}, 1, parent);
@@ -72,11 +67,11 @@ CardRowValues cardRowValues(const Record& line)
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
     if (sign == u"+") {
         v.kolicinaNabava = line.decimal(u"KOLICINA");
-        v.nabavnaCena = percentOff(line.decimal(u"NABAVNACENA"), discount).rounded(4);
+        v.nabavnaCena = netOfDiscount(line.decimal(u"NABAVNACENA"), discount).rounded(4);
     } else if (sign == u"-") {
         v.kolicinaIzdaja = line.decimal(u"KOLICINA");
         v.razbremenitevSklCena = line.decimal(u"NABAVNACENA").rounded(4);
-        v.prodajnaCena = percentOff(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(4);
+        v.prodajnaCena = netOfDiscount(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(4);
     }
     return v;
 }

@@ -26,12 +26,12 @@ const QString kPrinterTitle = QStringLiteral("Izberi tiskalnik");
 constexpr int kCodeLength = 13;
 constexpr int kNameInTitle = 20;
 
-Decimal net(const Decimal& price, const Decimal& discount)
+}  // namespace
+
+Decimal netOfDiscount(const Decimal& price, const Decimal& discount)
 {
     return price - price * discount * Decimal::fromScaled(1, 2);
 }
-
-}  // namespace
 
 PrintLineValues printLineValues(const Record& line)
 {
@@ -40,11 +40,11 @@ PrintLineValues printLineValues(const Record& line)
     const Decimal discount = line.decimal(u"POPUSTIRABATI");
     if (sign == u"+") {
         v.kolicinaNabava = line.decimal(u"KOLICINA").rounded(3);
-        v.nabavnaCena = net(line.decimal(u"NABAVNACENA"), discount).rounded(2);
+        v.nabavnaCena = netOfDiscount(line.decimal(u"NABAVNACENA"), discount).rounded(2);
         v.nabavnaVrednost = (v.kolicinaNabava * v.nabavnaCena).rounded(2);
     } else if (sign == u"-") {
         v.kolicinaIzdaja = line.decimal(u"KOLICINA").rounded(3);
-        v.prodajnaCena = net(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(2);
+        v.prodajnaCena = netOfDiscount(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(2);
         v.razbremenitevSklCena = line.decimal(u"NABAVNACENA").rounded(2);
         v.razbremenitevVrednost = (v.kolicinaIzdaja * v.razbremenitevSklCena).rounded(2);
     }

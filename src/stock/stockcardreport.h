@@ -23,6 +23,9 @@ namespace stock {
 
 inline const QString kIzpisKarticaArtikla = QStringLiteral("IzpisKarticaArtikla");
 
+// A price less a discount in percent, exact (the caller rounds it where it is held).
+platform::Decimal netOfDiscount(const platform::Decimal& price, const platform::Decimal& discount);
+
 // The seven values of one printed line (LOC:KOLICINANABAVA ... LOC:RAZBREMENITEVVREDNOST).
 struct PrintLineValues {
     platform::Decimal kolicinaNabava;

@@ -1,0 +1,531 @@
+// The product stock card (BrowseKarticaArtikla's controller, headless) and its print on
+// a folder with one product given many movements in one warehouse over three years
+// (receipts, issues, one in ten without a stock sign, each with its own header) beside
+// a product of 25 lines; with ZV_BENCH_LARGE=1 also on the start-up benchmark's large
+// folder (5,000,000 other lines), the movements added to it once in warehouse 2:
+// - opening the card: the first page with its kinds and partners looked up, the totals
+//   and balance over all lines, the stock record;
+// - End;
+// - 100 × Page Up;
+// - the print to the page model, and the pages to a PDF file.
+// Beside each, the floor: plain SQLite (C API, prepared statements, a connection of its
+// own) reading the same rows with their headers in the same order and summing them in
+// the exact decimal type; for the print also the report engine's own per-row floor
+// (the same number of detail bands of constant values through the writer) and plain
+// QPdfWriter drawing the same texts. Printed: median times and their ratios.
+//
+//   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
+//   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
+//   ZV_BENCH_REPEAT=3                    runs per figure (the median is printed)
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include "benchsupport.h"
+#include "largefolder.h"
+#include "platform/data/sqlitestore.h"
+#include "platform/data/storeformat.h"
+#include "platform/report/reportrun.h"
+#include "platform/report/render.h"
+#include "platform/ui/listcontroller.h"
+#include "stock/stockcard.h"
+#include "stock/stockcardreport.h"
+
+using platform::Decimal;
+using platform::ui::WindowContext;
+
+namespace {
+
+constexpr int kPage = 20;
+constexpr int kPageUps = 100;
+constexpr int kWarehouse = 2;
+constexpr int kSmallLines = 25;
+constexpr std::int64_t kFirstMove = 5'000'001;
+const QString kCard = QStringLiteral("3990000000001");
+const QString kSmall = QStringLiteral("3990000000002");
+
+// --- the movements -------------------------------------------------------------------------
+
+bool addMovements(DataContext& context, const QString& product, int count, std::int64_t first)
+{
+    const platform::DayNumber today = platform::today();
+    const auto kindOf = [](int i) { return i % 3 == 0 ? 1 : 31; };
+    const auto dayOf = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / count); };
+    return bench::addRecords(context, "DOKUMENT", count,
+                             [&](Record& r, int i) {
+                                 r.setInteger(u"ID", first + i);
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"OZNAKADOKUMENTA", kindOf(i) == 1 ? QStringLiteral("N") : QStringLiteral("I"));
+                                 r.setInteger(u"VRSTAPROMETA", kindOf(i));
+                                 r.setInteger(u"STEVILKADOKUMENTA", first + i);
+                                 r.setInteger(u"ENOTA", kWarehouse);
+                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i));
+                                 r.setInteger(u"PARTNER", bench::kFirstPartner + i % 50);
+                                 r.setText(u"STEVILKADOBAVNICE", QStringLiteral("DOB-%1").arg(i));
+                             }) &&
+           bench::addRecords(context, "DOKPROME", count, [&](Record& r, int i) {
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", kindOf(i) == 1 ? QStringLiteral("N") : QStringLiteral("I"));
+               r.setInteger(u"VRSTAPROMETA", kindOf(i));
+               r.setInteger(u"STEVILKADOKUMENTA", first + i);
+               r.setInteger(u"ENOTA", kWarehouse);
+               r.setInteger(u"POSTAVKADOKUMENTA", 1);
+               r.setText(u"EAN", product);
+               r.setText(u"NAZIVEM", QStringLiteral("kos"));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 7));
+               r.setDecimal(u"NABAVNACENA", Decimal::fromScaled(1000 + i % 900, 3));
+               r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(2000 + i % 700, 3));
+               r.setDecimal(u"POPUSTIRABATI", Decimal(i % 5));
+               r.setDay(u"DATUMDOKUMENTA", dayOf(i));
+               r.setText(u"PROMETNAZALOGO", i % 10 == 9 ? QStringLiteral("0")
+                                                         : (kindOf(i) == 1 ? QStringLiteral("+") : QStringLiteral("-")));
+           });
+}
+
+bool addCardProducts(DataContext& context, int moves)
+{
+    return bench::addRecords(context, "ARTIKLI", 2,
+                             [](Record& r, int i) {
+                                 r.setText(u"EAN", i == 0 ? kCard : kSmall);
+                                 r.setText(u"KRATEKNAZIV", i == 0 ? QStringLiteral("KARTICA ČŠŽ") : QStringLiteral("MALI"));
+                             }) &&
+           bench::addRecords(context, "ZALOGA", 2,
+                             [](Record& r, int i) {
+                                 r.setText(u"EAN", i == 0 ? kCard : kSmall);
+                                 r.setInteger(u"ENOTA", kWarehouse);
+                                 r.setDecimal(u"ZALOGA", Decimal(5));
+                             }) &&
+           addMovements(context, kCard, moves, kFirstMove) &&
+           addMovements(context, kSmall, kSmallLines, kFirstMove + moves);
+}
+
+// --- the floor -----------------------------------------------------------------------------
+
+class Floor {
+public:
+    Floor(const QString& database, const QString& product)
+    {
+        check(sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr));
+        exec("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB));
+        const std::string sortKey = std::string(platform::data::kSortKeyNoCasePrefix) + "EAN";
+        // The product's key as the store keeps it (read once, not timed).
+        sqlite3_stmt* key = prepare("SELECT \"" + sortKey + "\" FROM \"ARTIKLI\" WHERE \"EAN\" = ?1");
+        const QByteArray code = product.toUtf8();
+        sqlite3_bind_text(key, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(key) == SQLITE_ROW)
+            key_.assign(static_cast<const char*>(sqlite3_column_blob(key, 0)), std::size_t(sqlite3_column_bytes(key, 0)));
+        sqlite3_finalize(key);
+        const std::string lines = "SELECT \"p\".*, \"j\".* FROM \"DOKPROME\" AS \"p\" LEFT JOIN \"DOKUMENT\" AS \"j\" ON "
+                                  "\"j\".\"VRSTAPRODAJE\" = \"p\".\"VRSTAPRODAJE\" AND \"j\".\"ENOTA\" = \"p\".\"ENOTA\" "
+                                  "AND \"j\".\"OZNAKADOKUMENTA\" = \"p\".\"OZNAKADOKUMENTA\" AND \"j\".\"VRSTAPROMETA\" = "
+                                  "\"p\".\"VRSTAPROMETA\" AND \"j\".\"STEVILKADOKUMENTA\" = \"p\".\"STEVILKADOKUMENTA\" "
+                                  "WHERE \"p\".\"ENOTA\" = " + std::to_string(kWarehouse) + " AND \"p\".\"" + sortKey +
+                                  "\" = ?1 AND (\"p\".\"PROMETNAZALOGO\" = '+' OR \"p\".\"PROMETNAZALOGO\" = '-')";
+        const std::string ascending = " ORDER BY \"p\".\"DATUMDOKUMENTA\", \"p\".\"VRSTAPROMETA\", \"p\".\"zv_row\"";
+        const std::string descending =
+            " ORDER BY \"p\".\"DATUMDOKUMENTA\" DESC, \"p\".\"VRSTAPROMETA\" DESC, \"p\".\"zv_row\" DESC";
+        first_ = prepare(lines + ascending + " LIMIT ?2");
+        last_ = prepare(lines + descending + " LIMIT ?2");
+        before_ = prepare(lines + " AND (\"p\".\"DATUMDOKUMENTA\", \"p\".\"VRSTAPROMETA\", \"p\".\"zv_row\") < (?2, ?3, ?4)" +
+                          descending + " LIMIT ?5");
+        all_ = prepare(lines + ascending);
+        sums_ = prepare("SELECT \"PROMETNAZALOGO\", \"KOLICINA\" FROM \"DOKPROME\" WHERE \"ENOTA\" = " +
+                        std::to_string(kWarehouse) + " AND \"" + sortKey + "\" = ?1");
+        kind_ = prepare("SELECT * FROM \"SFVRPROM\" WHERE \"VRSTAPRODAJE\" = ?1 AND \"OZNAKADOKUMENTA\" = ?2 AND "
+                        "\"VRSTAPROMETA\" = ?3 LIMIT 1");
+        partner_ = prepare("SELECT * FROM \"SFPARTN\" WHERE \"SIFRA\" = ?1 LIMIT 1");
+        stock_ = prepare("SELECT * FROM \"ZALOGA\" WHERE \"EAN\" = ?1 AND \"ENOTA\" = " + std::to_string(kWarehouse) +
+                         " LIMIT 1");
+        sqlite3_bind_text(stock_, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        dateColumn_ = columnOf("DOKPROME", "DATUMDOKUMENTA");
+        kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
+        signColumn_ = columnOf("DOKPROME", "PROMETNAZALOGO");
+        quantityColumn_ = columnOf("DOKPROME", "KOLICINA");
+        const int lineColumns = columnCount("DOKPROME");
+        partnerColumn_ = lineColumns + columnOf("DOKUMENT", "PARTNER");
+        headerSales_ = lineColumns + columnOf("DOKUMENT", "VRSTAPRODAJE");
+        headerMark_ = lineColumns + columnOf("DOKUMENT", "OZNAKADOKUMENTA");
+        headerKind_ = lineColumns + columnOf("DOKUMENT", "VRSTAPROMETA");
+        for (sqlite3_stmt* s : {first_, last_, before_, all_, sums_})
+            sqlite3_bind_blob(s, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
+    }
+    ~Floor()
+    {
+        for (sqlite3_stmt* s : {first_, last_, before_, all_, sums_, kind_, partner_, stock_})
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    Decimal open()
+    {
+        sqlite3_bind_int(first_, 2, kPage);
+        page_ = rows(first_);
+        sqlite3_step(stock_);
+        sqlite3_reset(stock_);
+        Decimal in, out;
+        int rc;
+        while ((rc = sqlite3_step(sums_)) == SQLITE_ROW) {
+            const auto* sign = reinterpret_cast<const char*>(sqlite3_column_text(sums_, 0));
+            const Decimal q = decimalAt(sums_, 1, 3);
+            if (sign && sign[0] == '+')
+                in += q;
+            else if (sign && sign[0] == '-')
+                out += q;
+        }
+        check(rc);
+        sqlite3_reset(sums_);
+        return in - out;
+    }
+    void end()
+    {
+        sqlite3_bind_int(last_, 2, kPage);
+        page_ = rows(last_);
+        std::reverse(page_.begin(), page_.end());
+    }
+    void pageUp()
+    {
+        if (page_.empty())
+            return;
+        const Row& r = page_.front();
+        sqlite3_bind_int64(before_, 2, r.date);
+        sqlite3_bind_int64(before_, 3, r.kind);
+        sqlite3_bind_int64(before_, 4, r.id);
+        sqlite3_bind_int(before_, 5, kPage);
+        std::vector<Row> more = rows(before_);
+        if (more.empty())
+            return;
+        std::reverse(more.begin(), more.end());
+        page_ = std::move(more);
+    }
+    // Every line with its header in the card's order, the balance summed as it goes.
+    Decimal readAll()
+    {
+        Decimal balance;
+        int rc;
+        while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
+            copyRow(all_, cells_);
+            const auto* sign = reinterpret_cast<const char*>(sqlite3_column_text(all_, signColumn_));
+            const Decimal q = decimalAt(all_, quantityColumn_, 3);
+            balance += sign && sign[0] == '+' ? q : -q;
+        }
+        check(rc);
+        sqlite3_reset(all_);
+        return balance;
+    }
+
+private:
+    struct Row {
+        std::int64_t id = 0, date = 0, kind = 0;
+    };
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr));
+        return s;
+    }
+    int columnCount(const char* table)
+    {
+        sqlite3_stmt* s = prepare(std::string("SELECT * FROM \"") + table + "\" LIMIT 0");
+        const int n = sqlite3_column_count(s);
+        sqlite3_finalize(s);
+        return n;
+    }
+    int columnOf(const char* table, const char* column)
+    {
+        sqlite3_stmt* s = prepare(std::string("SELECT * FROM \"") + table + "\" LIMIT 0");
+        int found = -1;
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            if (std::string(sqlite3_column_name(s, i)) == column)
+                found = i;
+        sqlite3_finalize(s);
+        if (found < 0)
+            throw std::runtime_error(std::string("no column ") + column);
+        return found;
+    }
+    static void copyRow(sqlite3_stmt* s, std::vector<std::string>& into)
+    {
+        into.resize(std::size_t(sqlite3_column_count(s)));
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            into[std::size_t(i)].assign(t ? t : "", std::size_t(sqlite3_column_bytes(s, i)));
+        }
+    }
+    static Decimal decimalAt(sqlite3_stmt* s, int column, int places)
+    {
+        if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
+            return Decimal::fromScaled(sqlite3_column_int64(s, column), places);
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return Decimal::fromStorageText(t ? t : "");
+    }
+    void lookUp(sqlite3_stmt* s)
+    {
+        if (sqlite3_step(s) == SQLITE_ROW)
+            copyRow(s, cells_);
+        sqlite3_reset(s);
+    }
+    // The page's rows, each with its kind and partner looked up.
+    std::vector<Row> rows(sqlite3_stmt* s)
+    {
+        std::vector<Row> out;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, dateColumn_),
+                           sqlite3_column_int64(s, kindColumn_)});
+            sqlite3_bind_text(kind_, 1, reinterpret_cast<const char*>(sqlite3_column_text(s, headerSales_)), -1,
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(kind_, 2, reinterpret_cast<const char*>(sqlite3_column_text(s, headerMark_)), -1,
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(kind_, 3, sqlite3_column_int64(s, headerKind_));
+            lookUp(kind_);
+            sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(s, partnerColumn_));
+            lookUp(partner_);
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return out;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::string key_;
+    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
+                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr;
+    int dateColumn_ = 0, kindColumn_ = 0, signColumn_ = 0, quantityColumn_ = 0, partnerColumn_ = 0, headerSales_ = 0,
+        headerMark_ = 0, headerKind_ = 0;
+    std::vector<Row> page_;
+    std::vector<std::string> cells_;
+};
+
+// --- the card ------------------------------------------------------------------------------
+
+// What the window shows: every cell of the page and the row's header fields.
+void shown(stock::StockCard& card)
+{
+    platform::ui::ListController& list = card.list();
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
+            (void)list.cellText(r, c);
+    (void)card.highlightedHeader();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename F>
+double micros(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Figure {
+    std::vector<double> card, floor;
+};
+
+// The report engine's own floor: as many detail bands of constant values.
+platform::report::PageModel engineFloor(std::int64_t rows)
+{
+    using namespace platform::report;
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.font = ReportFont{.points = 7};
+    std::vector<ReportItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back(field(i * 15.5, 0, 15, 4, constantValue(platform::data::Value(Decimal::fromScaled(12345, 2))),
+                              QStringLiteral("@n-11`2B")));
+    l.details = {band(QStringLiteral("Vrstica"), 4, std::move(items))};
+    ReportWriter writer(std::move(l));
+    for (std::int64_t i = 0; i < rows; ++i)
+        writer.print(u"Vrstica");
+    writer.finish();
+    return writer.takePages();
+}
+
+// Plain QPdfWriter drawing the pages' texts where they stand.
+void plainPdf(const platform::report::PageModel& pages, const QString& file)
+{
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    for (int p = 1; p <= pages.pageCount(); ++p) {
+        if (p > 1)
+            writer.newPage();
+        int y = 100;
+        for (const QString& t : pages.textsOf(p)) {
+            painter.drawText(100, y, t);
+            y = y > 3300 ? 100 : y + 12;
+        }
+    }
+}
+
+void measure(const QString& dataFolder, const char* name, const QString& product, std::int64_t lines, int repeat)
+{
+    shell::Globals& globals = shell::globals();
+    platform::ScriptedMessageService messages;
+    shell::ProgramRun run({dataFolder, false}, globals);
+    if (!run.open())
+        throw std::runtime_error("the folder cannot be opened");
+    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    QTemporaryDir out;
+
+    std::printf("%-8s %-10s %-22s %12s %12s %8s\n", name, "product", "operation", "card_us", "floor_us", "ratio");
+    Figure open, end, pageUps, print, engine, pdf;
+    for (int r = 0; r < repeat; ++r) {
+        WindowContext context(run.data(), QStringLiteral("bench"));
+        context.values.insert(stock::cardkey::ODEAN, product);
+        context.values.insert(stock::cardkey::EnotaVnos, uint(kWarehouse));
+        auto card = std::make_unique<stock::StockCard>(context);
+        Floor floor(database, product);
+        Decimal cardBalance, floorBalance;
+        open.card.push_back(micros([&] {
+            if (!card->open())
+                throw std::runtime_error("the card cannot be opened");
+            card->list().setPageSize(kPage);
+            shown(*card);
+            cardBalance = card->totals().saldo;
+        }));
+        open.floor.push_back(micros([&] { floorBalance = floor.open(); }));
+        if (cardBalance != floorBalance)
+            throw std::runtime_error("the card and the floor show other balances");
+        end.card.push_back(micros([&] {
+            card->list().end();
+            shown(*card);
+        }));
+        end.floor.push_back(micros([&] { floor.end(); }));
+        pageUps.card.push_back(micros([&] {
+            for (int i = 0; i < kPageUps; ++i) {
+                card->list().pageUp();
+                card->list().highlight(0);
+                shown(*card);
+            }
+        }));
+        pageUps.floor.push_back(micros([&] {
+            for (int i = 0; i < kPageUps; ++i)
+                floor.pageUp();
+        }));
+        card->close();
+
+        platform::report::PageModel pages;
+        print.card.push_back(micros([&] {
+            platform::report::ReportRun report(context, {}, stock::izpisKarticaArtikla({kWarehouse, product, lines}));
+            report.setPresenter([&pages](const platform::report::PageModel& p, const platform::report::ReportProcedure&,
+                                         QWidget*, platform::ui::Continuation done) {
+                pages = p;
+                done(platform::ui::Response::Completed);
+            });
+            report.start();
+            while (!report.isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }));
+        print.floor.push_back(micros([&] { floorBalance = floor.readAll(); }));
+        engine.card.push_back(print.card.back());
+        engine.floor.push_back(micros([&] { (void)engineFloor(lines); }));
+        pdf.card.push_back(micros([&] {
+            if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("card.pdf"))))
+                throw std::runtime_error("the PDF cannot be written");
+        }));
+        pdf.floor.push_back(micros([&] { plainPdf(pages, out.filePath(QStringLiteral("plain.pdf"))); }));
+    }
+    const QString label = product == kCard ? QStringLiteral("%1 lines").arg(lines) : QStringLiteral("25 lines");
+    auto show = [&](const char* operation, const Figure& f) {
+        const double c = median(f.card), fl = median(f.floor);
+        std::printf("%-8s %-10s %-22s %12.0f %12.0f %8.2f\n", name, qPrintable(label), operation, c, fl,
+                    fl > 0 ? c / fl : 0);
+    };
+    show("open", open);
+    show("End", end);
+    show("100 x Page Up", pageUps);
+    show("print (SQLite floor)", print);
+    show("print (engine floor)", engine);
+    show("PDF (QPdfWriter)", pdf);
+}
+
+std::int64_t signedLines(int moves)
+{
+    std::int64_t n = 0;
+    for (int i = 0; i < moves; ++i)
+        n += i % 10 != 9;
+    return n;
+}
+
+bool build(const QString& data, const bench::FolderSizes& sizes, int moves)
+{
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    if (!run.open())
+        return false;
+    platform::data::DataContext context(run.data());
+    return (sizes.documents == 0 || bench::fillFolder(context, sizes)) && addCardProducts(context, moves);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
+                           : 3;
+    try {
+        for (int moves : bench::sizesFrom("ZV_BENCH_MOVES", "20000")) {
+            QTemporaryDir root;
+            const QString data = root.filePath(QStringLiteral("firm/data"));
+            QDir().mkpath(data);
+            if (!build(data, {1000, 100, 1000}, moves)) {
+                std::fprintf(stderr, "the folder of %d movements cannot be built\n", moves);
+                return 1;
+            }
+            const QString name = QString::number(moves);
+            measure(data, qPrintable(name), kCard, signedLines(moves), repeat);
+            measure(data, qPrintable(name), kSmall, signedLines(kSmallLines), repeat);
+        }
+        if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1) {
+            const QString& large = bench::largeFolder();
+            if (large.isEmpty())
+                return 1;
+            constexpr int kLargeMoves = 100'000;
+            // The movements go into the kept folder once, in a warehouse of their own.
+            const QString marker = QDir(large).filePath(QStringLiteral("../../stockcard-movements"));
+            if (!QFileInfo::exists(marker)) {
+                if (!build(large, {0, 0, 0}, kLargeMoves))
+                    return 1;
+                QFile note(marker);
+                if (!note.open(QIODevice::WriteOnly))
+                    return 1;
+            }
+            measure(large, "large", kCard, signedLines(kLargeMoves), repeat);
+            measure(large, "large", kSmall, signedLines(kSmallLines), repeat);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
