@@ -35,7 +35,7 @@
 
 #include "benchsupport.h"
 #include "largefolder.h"
-#include "platform/data/sqlitestore.h"
+#include "sqlitefloor.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/reportrun.h"
 #include "platform/report/render.h"
@@ -44,6 +44,8 @@
 #include "stock/stockcardreport.h"
 
 using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::Record;
 using platform::ui::WindowContext;
 
 namespace {
@@ -113,20 +115,18 @@ bool addCardProducts(DataContext& context, int moves)
 
 // --- the floor -----------------------------------------------------------------------------
 
-class Floor {
+class Floor : public bench::SqliteFloor {
 public:
-    Floor(const QString& database, const QString& product)
+    Floor(const QString& database, const QString& product) : SqliteFloor(database)
     {
-        check(sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr));
-        exec("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB));
-        const std::string sortKey = std::string(platform::data::kSortKeyNoCasePrefix) + "EAN";
+        const std::string sortKey = std::string(platform::data::storeformat::kSortKeyNoCasePrefix) + "EAN";
         // The product's key as the store keeps it (read once, not timed).
         sqlite3_stmt* key = prepare("SELECT \"" + sortKey + "\" FROM \"ARTIKLI\" WHERE \"EAN\" = ?1");
         const QByteArray code = product.toUtf8();
         sqlite3_bind_text(key, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(key) == SQLITE_ROW)
             key_.assign(static_cast<const char*>(sqlite3_column_blob(key, 0)), std::size_t(sqlite3_column_bytes(key, 0)));
-        sqlite3_finalize(key);
+        sqlite3_reset(key);
         const std::string lines = "SELECT \"p\".*, \"j\".* FROM \"DOKPROME\" AS \"p\" LEFT JOIN \"DOKUMENT\" AS \"j\" ON "
                                   "\"j\".\"VRSTAPRODAJE\" = \"p\".\"VRSTAPRODAJE\" AND \"j\".\"ENOTA\" = \"p\".\"ENOTA\" "
                                   "AND \"j\".\"OZNAKADOKUMENTA\" = \"p\".\"OZNAKADOKUMENTA\" AND \"j\".\"VRSTAPROMETA\" = "
@@ -161,15 +161,6 @@ public:
         for (sqlite3_stmt* s : {first_, last_, before_, all_, sums_})
             sqlite3_bind_blob(s, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
     }
-    ~Floor()
-    {
-        for (sqlite3_stmt* s : {first_, last_, before_, all_, sums_, kind_, partner_, stock_})
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    Floor(const Floor&) = delete;
-    Floor& operator=(const Floor&) = delete;
-
     Decimal open()
     {
         sqlite3_bind_int(first_, 2, kPage);
@@ -231,52 +222,6 @@ private:
     struct Row {
         std::int64_t id = 0, date = 0, kind = 0;
     };
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-    void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr));
-        return s;
-    }
-    int columnCount(const char* table)
-    {
-        sqlite3_stmt* s = prepare(std::string("SELECT * FROM \"") + table + "\" LIMIT 0");
-        const int n = sqlite3_column_count(s);
-        sqlite3_finalize(s);
-        return n;
-    }
-    int columnOf(const char* table, const char* column)
-    {
-        sqlite3_stmt* s = prepare(std::string("SELECT * FROM \"") + table + "\" LIMIT 0");
-        int found = -1;
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            if (std::string(sqlite3_column_name(s, i)) == column)
-                found = i;
-        sqlite3_finalize(s);
-        if (found < 0)
-            throw std::runtime_error(std::string("no column ") + column);
-        return found;
-    }
-    static void copyRow(sqlite3_stmt* s, std::vector<std::string>& into)
-    {
-        into.resize(std::size_t(sqlite3_column_count(s)));
-        for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            into[std::size_t(i)].assign(t ? t : "", std::size_t(sqlite3_column_bytes(s, i)));
-        }
-    }
-    static Decimal decimalAt(sqlite3_stmt* s, int column, int places)
-    {
-        if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
-            return Decimal::fromScaled(sqlite3_column_int64(s, column), places);
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return Decimal::fromStorageText(t ? t : "");
-    }
     void lookUp(sqlite3_stmt* s)
     {
         if (sqlite3_step(s) == SQLITE_ROW)
@@ -306,7 +251,6 @@ private:
         return out;
     }
 
-    sqlite3* db_ = nullptr;
     std::string key_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
                  *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr;

@@ -159,7 +159,7 @@ TEST_F(CardPrintTest, CardWithoutLinesIsAnEmptyReport)
     const auto s = shown();
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0], std::make_pair(QStringLiteral("Please note..."),
-                                   QString(platform::report::kEmptyReportText)));
+                                   platform::report::kEmptyReportText.toString()));
 }
 
 TEST_F(CardPrintTest, PrinterCancelledPrintsNothing)
@@ -186,7 +186,7 @@ TEST_F(CardPrintTest, PdfOfTheCardReadsBackWithSlovenianLetters)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Veletrgovina Čuk d.o.o."))) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Šmartinska cesta 12")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Glavno skladišče")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Z A L O G A :")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Skupaj promet :")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Štev. / datum dok.")));
 }
 
