@@ -21,6 +21,7 @@
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "stock/serialhandover.h"
 #include "stock/stockcardreport.h"
 
 namespace stock {
@@ -468,42 +469,21 @@ bool StockCard::canOpenSerialNumbers() const
 
 void StockCard::openSerialNumbers(Continuation done)
 {
-    const WindowProcedure* procedure = shell::windowProcedure(kBrowseSNSTEVDokument);
     const Record* header = highlightedHeaderRecord();
-    if (!canOpenSerialNumbers() || !procedure || !header) {
+    if (!canOpenSerialNumbers() || !header) {
         if (done)
             done(Response::Cancelled);
         return;
     }
-    const CardRowValues row = cardRowValues(list_->rowRecord(list_->highlighted()));
-    const QVariantMap handed{
-        {cardkey::VrstaProdaje, platform::clipped(header->text(u"VRSTAPRODAJE"))},
-        {cardkey::OznakaDokumenta, platform::clipped(header->text(u"OZNAKADOKUMENTA"))},
-        {cardkey::VrstaPrometa, uint(header->integer(u"VRSTAPROMETA"))},
-        {cardkey::StevilkaDokumenta, qlonglong{header->integer(u"STEVILKADOKUMENTA")}},
-        {cardkey::Enota, uint(header->integer(u"ENOTA"))},
-        {cardkey::KOLICINA,
-         QString::fromStdString((row.kolicinaNabava.isZero() ? row.kolicinaIzdaja : row.kolicinaNabava).toString())},
-    };
-    // The caller's values under these names come back when the list returns.
-    QVariantMap before;
-    for (auto it = handed.begin(); it != handed.end(); ++it) {
-        if (context_.values.contains(it.key()))
-            before.insert(it.key(), context_.values.value(it.key()));
-        context_.values.insert(it.key(), it.value());
-    }
+    // The row's line goes with the call; the caller's own values stay as they are.
+    SerialNumberLine line = SerialNumberLine::ofLine(list_->rowRecord(list_->highlighted()), header->day(u"DATUMDOKUMENTA"));
+    line.vrstaProdaje = platform::clipped(line.vrstaProdaje);
+    line.oznakaDokumenta = platform::clipped(line.oznakaDokumenta);
+    line.ean = platform::clipped(line.ean);
     std::weak_ptr<int> alive = life_;
-    const WindowProcedure call = *procedure;
-    call(context_, Request::None, [this, alive, handed, before, done = std::move(done)](Response r) {
-        if (!alive.expired()) {
-            for (auto it = handed.begin(); it != handed.end(); ++it) {
-                if (before.contains(it.key()))
-                    context_.values.insert(it.key(), before.value(it.key()));
-                else
-                    context_.values.remove(it.key());
-            }
+    callSerialNumbers(context_, kBrowseSNSTEVDokument, line, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired())
             refill();
-        }
         if (done)
             done(r);
     });

@@ -22,12 +22,8 @@
 // - " IZPIS  [F5]": the print IzpisKarticaArtikla of the card's own product and
 //   warehouse (stockcardreport.h);
 // - "Ser.št.  [F7]": BrowseSNSTEVDokument, called by name in the card's context, gets
-//   the highlighted row's document in the context values "GLO:VrstaProdaje",
-//   "GLO:OznakaDokumenta", "GLO:VrstaPrometa", "GLO:StevilkaDokumenta", "GLO:Enota" and
-//   its quantity in "GLO:KOLICINA" (received, else issued), with the row's header and
-//   line in the DOKUMENT and DOKPROME buffers. The values the context held before are
-//   given back when the list returns, so that a document list that called the card
-//   keeps its own document context;
+//   the highlighted row's line (stock::SerialNumberLine: its document, product and
+//   quantity) with the call; the caller's own values (a document list's context) stay;
 // - "-> V vračilo": the row's supplier delivery-note number and date into the caller's
 //   values "GLO:DobavnicaZaVracilo" and "GLO:DatumDobavniceZaVracilo"; the card closes
 //   with Completed.
@@ -67,12 +63,6 @@ inline const QString ODEAN = QStringLiteral("GLO:ODEAN");
 inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
 inline const QString DobavnicaZaVracilo = QStringLiteral("GLO:DobavnicaZaVracilo");
 inline const QString DatumDobavniceZaVracilo = QStringLiteral("GLO:DatumDobavniceZaVracilo");
-inline const QString VrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
-inline const QString OznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
-inline const QString VrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
-inline const QString StevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString KOLICINA = QStringLiteral("GLO:KOLICINA");
 }  // namespace cardkey
 
 // The values of one card row, from its DOKPROME line: a receipt ("+") its quantity and

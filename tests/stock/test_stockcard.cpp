@@ -15,6 +15,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listcontroller.h"
 #include "shell/procedures.h"
+#include "stock/serialhandover.h"
 
 namespace {
 
@@ -230,65 +231,86 @@ TEST_F(CardTest, ProductMissingShowsBlankNameAndZeroStockButListsItsLines)
 
 class CardCallTest : public CardTest {
 protected:
-    ~CardCallTest() override { shell::installWindowProcedure(stock::kBrowseSNSTEVDokument, {}); }
+    CardCallTest()
+    {
+        if (const WindowProcedure* installed = shell::windowProcedure(stock::kBrowseSNSTEVDokument))
+            kept_ = *installed;
+    }
+    // The serial-number list the program installed comes back.
+    ~CardCallTest() override { shell::installWindowProcedure(stock::kBrowseSNSTEVDokument, kept_); }
+
+    // The serial-number list replaced by `list`.
+    static void installList(std::function<void(WindowContext&, Continuation)> list)
+    {
+        shell::installWindowProcedure(stock::kBrowseSNSTEVDokument,
+                                      [list](WindowContext& c, Request, Continuation done) { list(c, std::move(done)); });
+    }
+
+    WindowProcedure kept_;
 };
 
-TEST_F(CardCallTest, SerialNumbersGetTheRowsDocumentByValueAndTheCallerKeepsItsContext)
+TEST_F(CardCallTest, SerialNumbersGetTheRowsLineByValueAndTheCallerKeepsItsContext)
 {
     history();
     // A delivery-note list's own document context in the context it calls the card in.
-    context_.values.insert(stock::cardkey::VrstaPrometa, uint(31));
-    context_.values.insert(stock::cardkey::OznakaDokumenta, QStringLiteral("I"));
+    context_.values.insert(QStringLiteral("GLO:VrstaPrometa"), uint(31));
+    context_.values.insert(QStringLiteral("GLO:OznakaDokumenta"), QStringLiteral("I"));
+    const QVariantMap before = context_.values;
     auto c = card(kProduct, 1);
-    EXPECT_FALSE(c->canOpenSerialNumbers());  // not installed yet
-    QVariantMap seen;
+    std::optional<stock::SerialNumberLine> seen;
     QString bufferNumber;
     Continuation answer;
-    shell::installWindowProcedure(stock::kBrowseSNSTEVDokument,
-                                  [&](WindowContext& context, Request, Continuation done) {
-                                      seen = context.values;
-                                      bufferNumber = context.data().file(u"DOKUMENT")->record().text(u"STEVILKADOKUMENTA");
-                                      answer = std::move(done);
-                                  });
+    installList([&](WindowContext& context, Continuation done) {
+        seen = stock::SerialNumberLine::from(context.values);
+        bufferNumber = context.data().file(u"DOKUMENT")->record().text(u"STEVILKADOKUMENTA");
+        answer = std::move(done);
+    });
     c->list().highlight(0);  // the receipt
     ASSERT_TRUE(c->canOpenSerialNumbers());
     const int passes = c->totalsPasses();
     c->openSerialNumbers();
-    EXPECT_EQ(seen.value(stock::cardkey::VrstaProdaje).toString(), QStringLiteral("V"));
-    EXPECT_EQ(seen.value(stock::cardkey::OznakaDokumenta).toString(), QStringLiteral("N"));
-    EXPECT_EQ(seen.value(stock::cardkey::VrstaPrometa).toUInt(), 1u);
-    EXPECT_EQ(seen.value(stock::cardkey::StevilkaDokumenta).toLongLong(), 1);
-    EXPECT_EQ(seen.value(stock::cardkey::Enota).toUInt(), 1u);
-    EXPECT_EQ(seen.value(stock::cardkey::KOLICINA).toString(), QStringLiteral("10.000"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->vrstaProdaje, QStringLiteral("V"));
+    EXPECT_EQ(seen->oznakaDokumenta, QStringLiteral("N"));
+    EXPECT_EQ(seen->vrstaPrometa, 1);
+    EXPECT_EQ(seen->stevilkaDokumenta, 1u);
+    EXPECT_EQ(seen->enota, 1);
+    EXPECT_EQ(seen->ean, kProduct);
+    EXPECT_EQ(seen->kolicina, D("10"));
+    EXPECT_EQ(seen->datum, day(2024, 1, 10));
     EXPECT_EQ(bufferNumber.trimmed(), QStringLiteral("1"));
 
     // Meanwhile another context adds a receipt; when the list returns the card is
-    // filled again and the caller has its own document context back.
+    // filled again and the caller's values are as they were.
     line({"V", "N", 1, 1, 1, 2, day(2024, 1, 10), "+", "2", "2"});
     ASSERT_TRUE(answer);
     answer(Response::Completed);
     EXPECT_EQ(c->totalsPasses(), passes + 1);
     EXPECT_EQ(c->totals().nabava, D("13"));
     EXPECT_EQ(c->totals().saldo, D("7"));
-    EXPECT_EQ(context_.values.value(stock::cardkey::VrstaPrometa).toUInt(), 31u);
-    EXPECT_EQ(context_.values.value(stock::cardkey::OznakaDokumenta).toString(), QStringLiteral("I"));
-    EXPECT_FALSE(context_.values.contains(stock::cardkey::KOLICINA));
-    EXPECT_FALSE(context_.values.contains(stock::cardkey::StevilkaDokumenta));
+    QVariantMap after = context_.values;
+    after.remove(stock::cardkey::ODEAN);
+    after.remove(stock::cardkey::EnotaVnos);
+    QVariantMap expected = before;
+    expected.remove(stock::cardkey::ODEAN);
+    expected.remove(stock::cardkey::EnotaVnos);
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(CardCallTest, IssueRowHandsItsIssuedQuantity)
 {
     history();
     auto c = card(kProduct, 1);
-    QVariantMap seen;
-    shell::installWindowProcedure(stock::kBrowseSNSTEVDokument, [&](WindowContext& context, Request, Continuation done) {
-        seen = context.values;
+    std::optional<stock::SerialNumberLine> seen;
+    installList([&](WindowContext& context, Continuation done) {
+        seen = stock::SerialNumberLine::from(context.values);
         done(Response::Cancelled);
     });
     c->list().highlight(1);
     c->openSerialNumbers();
-    EXPECT_EQ(seen.value(stock::cardkey::KOLICINA).toString(), QStringLiteral("4.000"));
-    EXPECT_EQ(seen.value(stock::cardkey::VrstaPrometa).toUInt(), 31u);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->kolicina, D("4"));
+    EXPECT_EQ(seen->vrstaPrometa, 31);
 }
 
 TEST_F(CardTest, ReturnTakesTheRowsDeliveryNoteAndCloses)
@@ -479,7 +501,6 @@ TEST_F(CardTest, CalledWindowShowsTheCardAndAnswersWhenClosed)
     }));
     for (const char* caption : {" IZPIS  [F5]", "BRIŠI", "Ser.št.  [F7]", "-> V vračilo", "&ZAPRI"})
         ASSERT_TRUE(buttonOf(*window, QString::fromUtf8(caption))) << caption;
-    EXPECT_FALSE(buttonOf(*window, QStringLiteral("Ser.št.  [F7]"))->isEnabled());  // not installed
     auto* table = window->findChild<QTableView*>();
     ASSERT_TRUE(table);
     EXPECT_EQ(table->model()->rowCount(), 4);
