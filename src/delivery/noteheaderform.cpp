@@ -16,6 +16,7 @@
 #include "platform/ui/formaccepted.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 #include "stock/stockposting.h"
 
 namespace delivery {
@@ -57,16 +58,6 @@ Record& buffer(FormController& form, const char16_t* label) { return form.file(l
 
 // Reads a code list's record into its buffer by a key whose components `setKey` puts
 // into the cleared buffer; a record that is not there leaves the buffer cleared.
-bool readInto(FileAccess& file, QStringView key, const std::function<void(Record&)>& setKey)
-{
-    file.record().clear();
-    setKey(file.record());
-    if (file.fetch(key, Report::Quiet) == Status::Ok)
-        return true;
-    file.record().clear();
-    return false;
-}
-
 bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
                 std::int64_t code)
 {
@@ -75,7 +66,7 @@ bool readByCode(FormController& form, const char16_t* label, QStringView key, co
         f.record().clear();
         return false;
     }
-    return readInto(f, key, [&](Record& r) { r.setInteger(codeField, code); });
+    return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
 }
 
 bool isShrinkage(FormController& form) { return form.state().value(kShrinkage).toBool(); }
@@ -100,7 +91,7 @@ void showTown(FormController& form)
     FileAccess& posts = *form.file(u"SFPTT");
     QString town;
     if (partner.integer(u"SIFRA") != 0 &&
-        readInto(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
+        shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
             r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
             r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
         }))
@@ -192,7 +183,7 @@ bool readStandardText(FormController& form)
         texts.record().clear();
         return false;
     }
-    return readInto(texts, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
+    return shell::fetchOrClear(texts, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
         r.setInteger(u"VRSTAPROMETA", note(form).integer(u"VRSTAPROMETA"));
         r.setInteger(u"SIFRAOPOMBE", code);
     });
@@ -338,7 +329,7 @@ void showNote(FormController& form)
     readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", n.integer(u"ENOTA"));
     form.state()[kTipSkladisca] = buffer(form, u"SFENOTE").text(u"TIP");
     FileAccess& kinds = *form.file(u"SFVRPROM");
-    const bool kind = readInto(kinds, u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+    const bool kind = shell::fetchOrClear(kinds, u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
         r.setText(u"VRSTAPRODAJE", n.text(u"VRSTAPRODAJE"));
         r.setText(u"OZNAKADOKUMENTA", n.text(u"OZNAKADOKUMENTA"));
         r.setInteger(u"VRSTAPROMETA", n.integer(u"VRSTAPROMETA"));

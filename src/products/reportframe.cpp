@@ -40,16 +40,6 @@ PassFiles::~PassFiles()
     }
 }
 
-bool fetchOrClear(FileAccess& file, QStringView key, const std::function<void(Record&)>& setKey)
-{
-    file.record().clear();
-    setKey(file.record());
-    if (file.fetch(key, Report::Quiet) == Status::Ok)
-        return true;
-    file.record().clear();
-    return false;
-}
-
 namespace {
 
 constexpr double kUprightWidth = 190;

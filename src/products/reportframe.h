@@ -18,6 +18,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/report/layout.h"
 #include "shell/firmheader.h"
+#include "shell/recordlookup.h"
 
 namespace products {
 
@@ -44,10 +45,7 @@ private:
     std::size_t opened_ = 0;
 };
 
-// Reads into the file's buffer the record whose key fields `setKey` sets on the cleared
-// buffer; true when found, else the buffer is left cleared (its fields print blank).
-bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
-                  const std::function<void(platform::data::Record&)>& setKey);
+using shell::fetchOrClear;
 
 // The frame of a catalogue list report on A4 (upright: 190 mm between the margins,
 // across: 277 mm): the page and the body font; the page header with the firm's lines

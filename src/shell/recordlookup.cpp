@@ -33,4 +33,15 @@ std::optional<Record> readAside(FileAccess& file, QStringView key, const std::fu
     return found;
 }
 
+bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
+                  const std::function<void(platform::data::Record&)>& setKey)
+{
+    file.record().clear();
+    setKey(file.record());
+    if (file.fetch(key, platform::data::Report::Quiet) == platform::data::Status::Ok)
+        return true;
+    file.record().clear();
+    return false;
+}
+
 }  // namespace shell

@@ -20,4 +20,10 @@ std::optional<platform::data::Record> readAside(platform::data::FileAccess& file
                                                 const std::function<void(platform::data::Record&)>& setKey,
                                                 platform::data::Status* status = nullptr);
 
+// Reads into the file's own buffer the record whose `key` components `setKey` puts into
+// the cleared buffer; true when found, else the buffer is left cleared (its fields show
+// blank). No message is shown.
+bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
+                  const std::function<void(platform::data::Record&)>& setKey);
+
 }  // namespace shell
