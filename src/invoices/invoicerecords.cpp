@@ -88,4 +88,42 @@ Protection storedProtection(platform::data::DataContext& data, const InvoiceId& 
     return protectionOf(*header, codelists::closedToDate(data, unit), request, correctionsAllowed);
 }
 
+// --- the header form's call ------------------------------------------------------------
+
+namespace {
+const QString kVrstaProdaje = QStringLiteral("RACUNI:VRSTAPRODAJE");
+const QString kOznakaDokumenta = QStringLiteral("RACUNI:OZNAKADOKUMENTA");
+const QString kVrstaPrometa = QStringLiteral("RACUNI:VRSTAPROMETA");
+const QString kStevilkaDokumenta = QStringLiteral("RACUNI:STEVILKADOKUMENTA");
+const QString kEnota = QStringLiteral("RACUNI:ENOTA");
+}  // namespace
+
+void HeaderFormCall::copyInto(QVariantMap& values) const
+{
+    values[kVrstaProdaje] = invoice.vrstaProdaje;
+    values[kOznakaDokumenta] = invoice.oznakaDokumenta;
+    values[kVrstaPrometa] = uint{invoice.vrstaPrometa};
+    values[kStevilkaDokumenta] = invoice.stevilkaDokumenta;
+    values[kEnota] = uint{enota};
+}
+
+std::optional<HeaderFormCall> HeaderFormCall::from(const QVariantMap& values)
+{
+    if (!values.contains(kStevilkaDokumenta))
+        return std::nullopt;
+    HeaderFormCall c;
+    c.invoice.vrstaProdaje = values.value(kVrstaProdaje).toString();
+    c.invoice.oznakaDokumenta = values.value(kOznakaDokumenta).toString();
+    c.invoice.vrstaPrometa = static_cast<std::uint16_t>(values.value(kVrstaPrometa).toUInt());
+    c.invoice.stevilkaDokumenta = values.value(kStevilkaDokumenta).toInt();
+    c.enota = static_cast<std::uint16_t>(values.value(kEnota).toUInt());
+    return c;
+}
+
+void HeaderFormCall::forget(QVariantMap& values)
+{
+    for (const QString* k : {&kVrstaProdaje, &kOznakaDokumenta, &kVrstaPrometa, &kStevilkaDokumenta, &kEnota})
+        values.remove(*k);
+}
+
 }  // namespace invoices

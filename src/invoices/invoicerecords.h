@@ -12,8 +12,10 @@
 // a number up before: the first invoice of a kind is 1, whatever other kinds hold.
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
+#include <QVariantMap>
 
 #include "platform/core/dates.h"
 #include "platform/data/fileaccess.h"
@@ -84,5 +86,24 @@ Protection protectionOf(const platform::data::Record& header, platform::DayNumbe
 // nothing to show.
 Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, platform::ui::Request request,
                             std::uint16_t correctionsAllowed);
+
+// --- what an invoice list hands the header form ---------------------------------------
+
+// The procedure name of the invoice header form.
+inline const QString kHeaderForm = QStringLiteral("UpdateRACUNI");
+
+// The highlighted invoice, by value: the list puts it into the context's values just
+// before it calls kHeaderForm (with the request), and the form takes it out at once
+// (it holds for one call). The form reads the stored header by this identity, never
+// from a record buffer the caller left.
+struct HeaderFormCall {
+    InvoiceId invoice;
+    std::uint16_t enota = 0;  // RACUNI:ENOTA of the invoice
+
+    void copyInto(QVariantMap& values) const;
+    // Nothing when the values hold no invoice.
+    static std::optional<HeaderFormCall> from(const QVariantMap& values);
+    static void forget(QVariantMap& values);
+};
 
 }  // namespace invoices
