@@ -16,6 +16,8 @@
 #include "delivery/notelist.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
+#include "invoices/paidunpaidreport.h"
+#include "invoices/paymentlist.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
 #include "products/buyback.h"
@@ -66,6 +68,10 @@ int main(int argc, char** argv)
     products::installBuyBackProcedures();
     // The product stock card: the stock-card choice, the product and document lists.
     stock::installStockCard();
+    // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the
+    // paid and unpaid invoice reports that the payments list starts.
+    invoices::installPaymentProcedures();
+    invoices::installPaidUnpaidReports();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -1,0 +1,416 @@
+#include "invoices/paidunpaidreport.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "invoices/paymentlist.h"
+#include "invoices/payments.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+namespace {
+
+const QString kWork = QStringLiteral("TmpPrint");
+const QString kWorkKey = QStringLiteral("TMPPRINT:PO_VSEM");
+constexpr int kSequenceDigits = 10;
+
+// What a work row holds (TmpPrint's general-purpose fields).
+namespace row {
+const char16_t* const Sequence = u"SIFRA1";     // the report's order
+const char16_t* const SalesType = u"SIFRA2";
+const char16_t* const Mark = u"SIFRA3";
+const char16_t* const Kind = u"VREDNOST1";
+const char16_t* const Number = u"VREDNOST2";
+const char16_t* const Unit = u"VREDNOST3";
+const char16_t* const Partner = u"VREDNOST4";
+const char16_t* const Date = u"VREDNOST5";
+const char16_t* const Due = u"VREDNOST6";
+const char16_t* const Value = u"VREDNOST7";
+const char16_t* const Paid = u"VREDNOST8";
+const char16_t* const Open = u"VREDNOST9";
+const char16_t* const LastPayment = u"VREDNOST10";
+const char16_t* const DaysLate = u"VREDNOST11";
+const char16_t* const Prepayment = u"VREDNOST12";
+const char16_t* const Interest = u"VREDNOST13";
+const char16_t* const Customer = u"OPIS1";      // LOC:KUPEC, its first 50 characters
+const char16_t* const PartnerName = u"OPIS2";   // SFPARTN:NAZIV
+}  // namespace row
+
+ProgressTexts progressTexts()
+{
+    ProgressTexts t = ProgressTexts::report();
+    t.title = QStringLiteral("Napredovanje ...");
+    return t;
+}
+
+// LOC:KUPEC: the name in its 40 places, ", ", the post code in its 20, two blanks and
+// the town, trailing blanks cut.
+QString customerText(const Record& partner)
+{
+    return platform::clipped(partner.text(u"NAZIV").leftJustified(40, u' ', true) + QStringLiteral(", ") +
+                             partner.text(u"POSTNASTEVILKA").leftJustified(20, u' ', true) + QStringLiteral("  ") +
+                             partner.text(u"KRAJ"));
+}
+
+// --- the preparation ----------------------------------------------------------------------
+
+PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t customer)
+{
+    DataContext& data = control.data();
+    FileAccess& work = *data.file(kWork);
+    FileAccess& racuni = *data.file(u"RACUNI");
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    if (work.emptyFile() != Status::Ok) {
+        (void)work.close();
+        return PassOutcome::Failed;
+    }
+    if (report == PaidUnpaidReport::ForCustomer && customer == 0) {
+        (void)work.close();
+        return PassOutcome::Completed;  // no customer: nothing to print
+    }
+    const QStringList read = {QStringLiteral("RACUNI"), QStringLiteral("RACPROME"), QStringLiteral("PLRACFIN"),
+                              QStringLiteral("SFPARTN")};
+    for (const QString& f : read)
+        if (data.file(f)->open() != Status::Ok) {
+            (void)work.close();
+            return PassOutcome::Failed;  // shown by the file layer
+        }
+    auto closeAll = [&] {
+        for (const QString& f : read)
+            (void)data.file(f)->close(Report::Quiet);
+        (void)work.close(Report::Quiet);
+    };
+    Status s = Status::Ok;
+    racuni.record().clear();
+    if (report == PaidUnpaidReport::ByDate) {
+        s = racuni.setToStart(u"RACUNI:DATUMKLJUC");
+    } else if (report == PaidUnpaidReport::ByCustomer) {
+        s = racuni.setToStart(u"RACUNI:PARTNERKLJUC");
+    } else {
+        racuni.record().setInteger(u"PARTNER", customer);
+        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 1);
+    }
+    const qint64 total = report == PaidUnpaidReport::ForCustomer ? 0 : racuni.records().value_or(0);
+    const platform::DayNumber today = figuresToday();
+    qint64 done = 0;
+    while (s == Status::Ok && (s = racuni.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            closeAll();
+            return PassOutcome::Cancelled;
+        }
+        const Record& r = racuni.record();
+        const InvoiceFigures f = readInvoiceFigures(data, r, today);
+        const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                              [&r](Record& p) { p.setInteger(u"SIFRA", r.integer(u"PARTNER")); });
+        Record& w = work.record();
+        w.clear();
+        ++done;
+        w.setText(row::Sequence, QString::number(done).rightJustified(kSequenceDigits, u'0'));
+        w.setText(row::SalesType, r.text(u"VRSTAPRODAJE"));
+        w.setText(row::Mark, r.text(u"OZNAKADOKUMENTA"));
+        w.setDecimal(row::Kind, Decimal(r.integer(u"VRSTAPROMETA")));
+        w.setDecimal(row::Number, Decimal(r.integer(u"STEVILKADOKUMENTA")));
+        w.setDecimal(row::Unit, Decimal(r.integer(u"ENOTA")));
+        w.setDecimal(row::Partner, Decimal(r.integer(u"PARTNER")));
+        w.setDecimal(row::Date, Decimal(r.integer(u"DATUMDOKUMENTA")));
+        w.setDecimal(row::Due, Decimal(r.integer(u"DATUMVALUTE")));
+        w.setDecimal(row::Value, f.value);
+        w.setDecimal(row::Paid, f.paid);
+        w.setDecimal(row::Open, f.open);
+        w.setDecimal(row::LastPayment, Decimal(f.lastPayment));
+        w.setDecimal(row::DaysLate, Decimal(f.daysLate));
+        w.setDecimal(row::Prepayment, f.prepayment);
+        w.setDecimal(row::Interest, f.interest);
+        w.setText(row::Customer, partner ? customerText(*partner) : QString());
+        w.setText(row::PartnerName, partner ? partner->text(u"NAZIV") : QString());
+        if (work.add() != Status::Ok) {
+            closeAll();
+            return PassOutcome::Failed;
+        }
+        control.progress(done, std::max(total, done));
+    }
+    closeAll();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+// --- the report --------------------------------------------------------------------------------
+
+// The values of the row being printed.
+struct Row {
+    const Record* work = nullptr;
+    Value get(const char16_t* field) const { return work->value(field); }
+    std::int64_t whole(const char16_t* field) const { return work->decimal(field).toInt64(); }
+};
+
+ItemValue of(const Row& r, const char16_t* field)
+{
+    return [&r, field] { return r.get(field); };
+}
+
+ItemValue whole(const Row& r, const char16_t* field)
+{
+    return [&r, field] { return Value{r.whole(field)}; };
+}
+
+ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QString& customerName)
+{
+    const bool byDate = report == PaidUnpaidReport::ByDate;
+    const ReportFont bold{.family = QStringLiteral("Liberation Sans"), .points = 8, .bold = true};
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.page.header = QPointF(5, 10);
+    l.page.body = QRectF(5, 33, 198, 277 - 33);
+    l.page.footer = QPointF(5, 277);
+    l.font = ReportFont{.family = QStringLiteral("Liberation Sans"), .points = 8};
+    const QString money = QStringLiteral("@n-14`2");
+    const QString moneyB = QStringLiteral("@n-14`2B");
+
+    // Columns: number and date, (customer), value, paid, due, payment date, days late.
+    const double xValue = byDate ? 96 : 40;
+    const double xPaid = byDate ? 122 : 72;
+    const double xDue = byDate ? 150 : 110;
+    const double xPaidOn = byDate ? 166 : 130;
+    const double xLate = byDate ? 182 : 150;
+
+    std::vector<ReportItem> header;
+    if (report == PaidUnpaidReport::ByDate)
+        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO DATUMU RAČUNOV"))
+                             .centred()
+                             .inFont({.points = 11, .bold = true}));
+    else if (report == PaidUnpaidReport::ByCustomer)
+        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO KUPCIH"))
+                             .centred()
+                             .inFont({.points = 11, .bold = true}));
+    else {
+        header.push_back(text(0, 0, 198, 6, QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV"))
+                             .centred()
+                             .inFont({.points = 11, .bold = true}));
+        header.push_back(text(40, 7, 25, 5, QStringLiteral("ZA KUPCA:")).inFont(bold));
+        header.push_back(field(66, 7, 90, 5, constantValue(customerName), QStringLiteral("@s40")).inFont(bold));
+    }
+    header.push_back(text(xPaid, 12, xLate + 16 - xPaid, 4, QStringLiteral("PLAČILA")).centred().inFont(bold));
+    header.push_back(line(xPaid, 14, xPaid + 20, 14));
+    header.push_back(line(xLate - 4, 14, xLate + 16, 14));
+    header.push_back(
+        text(0, 17, 34, 5, byDate ? QStringLiteral("Štev. in datum računa") : QStringLiteral("Številka in datum računa"))
+            .inFont(bold));
+    if (byDate)
+        header.push_back(text(35, 17, 50, 5, QStringLiteral("Kupec")).inFont(bold));
+    header.push_back(text(xValue, 17, 24, 5, QStringLiteral("Znesek računa")).right().inFont(bold));
+    header.push_back(text(xPaid, 17, 24, 5, QStringLiteral("Znesek")).right().inFont(bold));
+    header.push_back(text(xDue, 17, 15, 5, QStringLiteral("Valuta")).inFont(bold));
+    header.push_back(text(xPaidOn, 17, 15, 5, QStringLiteral("Datum")).inFont(bold));
+    header.push_back(text(xLate, 17, 14, 5, QStringLiteral("Zamuda")).right().inFont(bold));
+    header.push_back(line(0, 22.5, 198, 22.5));
+    l.pageHeader = band(QStringLiteral("Glava"), 23, std::move(header));
+
+    std::vector<ReportItem> detail = {
+        field(0, 0, 16, 4.5, whole(r, row::Number), QStringLiteral("@n_7~.~")).right(),
+        field(18, 0, 16, 4.5, whole(r, row::Date), QStringLiteral("@d05.b")),
+        field(xValue, 0, 24, 4.5, of(r, row::Value), moneyB).right(),
+        field(xPaid, 0, 24, 4.5, of(r, row::Paid), moneyB).right(),
+        field(xDue, 0, 15, 4.5, whole(r, row::Due), QStringLiteral("@d5.B")),
+        field(xPaidOn, 0, 15, 4.5, whole(r, row::LastPayment), QStringLiteral("@d5.B")),
+        field(xLate, 0, 14, 4.5, whole(r, row::DaysLate), QStringLiteral("@n4B")).right(),
+    };
+    if (byDate)
+        detail.push_back(field(35, 0, 60, 4.5, of(r, row::Customer), QStringLiteral("@s40")));
+    l.details = {band(QStringLiteral("Racun"), 4.5, std::move(detail))};
+
+    // Warehouse footer: the running totals of every invoice printed so far.
+    const auto running = [](double x, double y, ItemValue v, const QString& picture) {
+        return total(x, y, 24, 4.5, std::move(v), picture).right().resetOn(TotalReset::Never);
+    };
+    std::vector<ReportItem> unitFooter = {
+        line(0, 0.5, 198, 0.5),
+        text(0, 1, 70, 4.5,
+             byDate ? QStringLiteral("SKUPAJ znesek računov, plačil in odprtega:")
+                    : QStringLiteral("Skupaj znesek računov in plačil:")),
+        running(xValue, 1, of(r, row::Value), money),
+        running(xPaid, 1, of(r, row::Paid), money),
+        text(xDue, 1, 18, 4.5, QStringLiteral("Neplačano:")),
+        running(xLate - 10, 1, of(r, row::Open), money),
+        text(0, 6, 30, 4.5, QStringLiteral("Zamudne obresti:")),
+        running(30, 6, of(r, row::Interest), money),
+        text(60, 6, 25, 4.5, QStringLiteral("Predplačila:")),
+        running(84, 6, of(r, row::Prepayment), money),
+    };
+    l.groups.push_back(
+        group(QStringLiteral("Skladisce"), of(r, row::Unit)).withFooter(band(QStringLiteral("NogaSkladisca"), 12,
+                                                                             std::move(unitFooter))));
+    if (report == PaidUnpaidReport::ByCustomer) {
+        l.groups.push_back(group(QStringLiteral("Kupec"), of(r, row::Partner))
+                               .withHeader(band(QStringLiteral("GlavaKupca"), 7,
+                                                {field(0, 1, 100, 5, of(r, row::PartnerName), QStringLiteral("@s40"))
+                                                     .inFont(bold),
+                                                 line(0, 6.5, 198, 6.5)}))
+                               .withFooter(band(QStringLiteral("NogaKupca"), 7,
+                                                {line(0, 0.5, 198, 0.5),
+                                                 text(0, 1, 40, 4.5,
+                                                      QStringLiteral("SKUPAJ znesek računov, plačil in odprto:")),
+                                                 total(xValue, 1, 24, 4.5, of(r, row::Value), money).right(),
+                                                 total(xPaid, 1, 24, 4.5, of(r, row::Paid), money).right(),
+                                                 total(xLate - 10, 1, 24, 4.5, of(r, row::Open), money).right()})));
+    }
+    l.pageFooter = band(QStringLiteral("Noga"), 6, {text(170, 1, 10, 4.5, QStringLiteral("Page")),
+                                                   plainPageNumber(180, 1, 18, 4.5)});
+    return l;
+}
+
+PassOutcome print(ReportControl& control, PaidUnpaidReport report, std::uint32_t customer)
+{
+    DataContext& data = control.data();
+    FileAccess& work = *data.file(kWork);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    QString customerName;
+    if (report == PaidUnpaidReport::ForCustomer)
+        if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                  [customer](Record& p) { p.setInteger(u"SIFRA", customer); }))
+            customerName = partner->text(u"NAZIV");
+    Row r{&work.record()};
+    ReportWriter& writer = control.begin(paidUnpaidLayout(report, r, customerName));
+    const qint64 total = work.records().value_or(0);
+    qint64 done = 0;
+    Status s = work.setToStart(kWorkKey);
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            (void)work.close();
+            return PassOutcome::Cancelled;
+        }
+        writer.print(u"Racun");
+        control.progress(++done, total);
+    }
+    writer.finish();
+    (void)work.close();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+}  // namespace
+
+QString paidUnpaidProcedure(PaidUnpaidReport report)
+{
+    switch (report) {
+    case PaidUnpaidReport::ByDate: return QStringLiteral("IzpisPlacilRacunovPoDatumu");
+    case PaidUnpaidReport::ByCustomer: return QStringLiteral("IzpisPlacilRacunovPoKupcu");
+    case PaidUnpaidReport::ForCustomer: break;
+    }
+    return QStringLiteral("IzpisPlacilRacunovZaKupca");
+}
+
+ProcessProcedure paidUnpaidPreparation(PaidUnpaidReport report, std::uint32_t customer)
+{
+    return {paidUnpaidProcedure(report), progressTexts(),
+            [report, customer](PassControl& control) { return prepare(control, report, customer); }};
+}
+
+ReportProcedure paidUnpaidReport(PaidUnpaidReport report, std::uint32_t customer)
+{
+    ReportProcedure r;
+    r.procedure = paidUnpaidProcedure(report);
+    r.progress = progressTexts();
+    r.print = [report, customer](ReportControl& control) { return print(control, report, customer); };
+    r.workFiles = RunWorkFiles::OwnRun;
+    return r;
+}
+
+void runPaidUnpaidReport(WindowContext& context, PaidUnpaidReport report, std::uint32_t customer, Continuation done)
+{
+    runReport(context, {paidUnpaidPreparation(report, customer)}, paidUnpaidReport(report, customer),
+              [report, customer, done = std::move(done)](Response r) {
+                  // Cleared only while it still names the customer printed: a partner
+                  // picked in another window meanwhile stays chosen.
+                  shell::Globals& g = shell::globals();
+                  if (report == PaidUnpaidReport::ForCustomer && g.SifraIzbranegaPartnerja == customer)
+                      g.SifraIzbranegaPartnerja = 0;
+                  if (done)
+                      done(r);
+              },
+              context.settings);
+}
+
+// --- the option window -----------------------------------------------------------------------------
+
+namespace {
+
+OptionWindowDeclaration optionsFor(std::uint32_t customer)
+{
+    OptionField choice = choiceField(paidunpaid::kIzbor, QStringLiteral(" NAČIN IZPISA "),
+                                     {{QStringLiteral("  PO DATUMU"), int(PaidUnpaidReport::ByDate)},
+                                      {QStringLiteral(" PO KUPCIH"), int(PaidUnpaidReport::ByCustomer)},
+                                      {QStringLiteral(" ZA IZBRANEGA KUPCA"), int(PaidUnpaidReport::ForCustomer)}},
+                                     customer != 0 ? int(PaidUnpaidReport::ForCustomer)
+                                                   : int(PaidUnpaidReport::ByCustomer));
+    choice.opening = OptionOpening::Initial;
+    choice.tip = QStringLiteral("Po datumih ali po kupcih");
+    return {
+        .procedure = paidunpaid::kOptionProcedure,
+        .title = paidunpaid::kTitle,
+        .fields = {choice},
+        .startCaption = QStringLiteral("   IZPIS   [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .sizing = platform::ui::Sizing::Fixed,
+        .run = OptionRun::AfterClosing,
+        .report = [] { return ReportProcedure{}; },  // started by the window's host
+    };
+}
+
+}  // namespace
+
+OknoIzpisPlacilRacunovHost::OknoIzpisPlacilRacunovHost(WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context)
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(paidunpaid::kTitle);
+    const std::uint32_t filter = context.values.value(paymentlist::kFilterCustomer).toUInt();
+    customer_ = filter != 0 ? filter : shell::globals().SifraIzbranegaPartnerja;
+    context.values[paidunpaid::kCustomer] = uint{customer_};
+    auto* layout = new QVBoxLayout(this);
+    options_ = new OptionWindow(context, optionsFor(customer_), this);
+    options_->setWindowFlags(Qt::Widget);
+    layout->addWidget(options_);
+    QObject::connect(options_, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted) {
+            ended();
+            return;
+        }
+        const auto report =
+            static_cast<PaidUnpaidReport>(std::clamp(context_.values.value(paidunpaid::kIzbor).toInt(), 1, 3));
+        runPaidUnpaidReport(context_, report, customer_, [this](Response) { ended(); });
+    });
+}
+
+void OknoIzpisPlacilRacunovHost::ended()
+{
+    QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    QTimer::singleShot(0, w, [w] { w->close(); });
+}
+
+QWidget* startOknoIzpisPlacilRacunov(WindowContext& context) { return new OknoIzpisPlacilRacunovHost(context); }
+
+void installPaidUnpaidReports()
+{
+    shell::installEntryProcedure(paidunpaid::kOptionProcedure, &startOknoIzpisPlacilRacunov);
+}
+
+}  // namespace invoices

@@ -1,0 +1,674 @@
+#include "invoices/paymentlist.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filemessages.h"
+#include "platform/ui/listview.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const QStringList kListFiles = {QStringLiteral("SFPARTN"), QStringLiteral("RACPROME"), QStringLiteral("PLRACFIN"),
+                                QStringLiteral("SFPRODAJ"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
+                                QStringLiteral("SFENOTE")};
+
+const QString kMoney = QStringLiteral("@n-14`2");
+
+// The lists' widths are in the old window units; the engine counts characters.
+int characters(int units) { return std::max(1, (units + 3) / 4); }
+
+ListColumn col(const char* heading, const char* field, const char* picture, int width)
+{
+    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
+                  characters(width));
+}
+
+std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
+{
+    return {id.vrstaProdaje.trimmed(), id.oznakaDokumenta.trimmed(), id.vrstaPrometa, id.stevilkaDokumenta};
+}
+
+// A value the window shows (it takes no focus).
+QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int chars)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * chars);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setToolTip(tip);
+    return v;
+}
+
+QString money(const platform::Decimal& d) { return Picture::parse(kMoney).format(d).trimmed(); }
+
+}  // namespace
+
+// The totals of every invoice of the list, read on a worker with a connection of its own.
+struct PaymentList::TotalsPass {
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::optional<PaymentTotals> result;
+
+    ~TotalsPass()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+namespace {
+
+// Every invoice of the context (and customer) with its figures, in the worker's own data
+// context; nothing when stopped or the invoices cannot be read.
+std::optional<PaymentTotals> sumInvoices(platform::data::DataEnvironment& env, const shell::DocumentContext& c,
+                                         std::optional<std::uint32_t> customer, platform::DayNumber today,
+                                         const std::atomic<bool>& stop)
+{
+    DataContext data(env);
+    FileAccess& racuni = *data.file(u"RACUNI");
+    FileAccess& lines = *data.file(u"RACPROME");
+    FileAccess& payments = *data.file(u"PLRACFIN");
+    if (racuni.open(Report::Quiet) != Status::Ok)
+        return std::nullopt;
+    // Kept open for the pass, so that each invoice's reads only read.
+    const bool linesOpen = lines.open(Report::Quiet) == Status::Ok;
+    const bool paymentsOpen = payments.open(Report::Quiet) == Status::Ok;
+    Record& r = racuni.record();
+    r.clear();
+    r.setText(u"VRSTAPRODAJE", c.vrstaProdaje);
+    r.setText(u"OZNAKADOKUMENTA", c.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", c.vrstaPrometa);
+    Status s = Status::Ok;
+    if (customer) {
+        r.setInteger(u"PARTNER", *customer);
+        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 4);
+    } else {
+        s = racuni.setRange(u"RACUNI:STEVILKAKLJUC", 3);
+    }
+    PaymentTotals totals;
+    bool stopped = false;
+    while (s == Status::Ok && (s = racuni.next(Report::Quiet)) == Status::Ok) {
+        if (stop.load()) {
+            stopped = true;
+            break;
+        }
+        totals.add(readInvoiceFigures(data, r, today));
+    }
+    if (linesOpen)
+        (void)lines.close(Report::Quiet);
+    if (paymentsOpen)
+        (void)payments.close(Report::Quiet);
+    (void)racuni.close(Report::Quiet);
+    if (stopped || s != Status::NotFound)
+        return std::nullopt;
+    return totals;
+}
+
+}  // namespace
+
+PaymentList::PaymentList(WindowContext& context) : ctx_(context) {}
+
+PaymentList::~PaymentList()
+{
+    life_.reset();
+    pass_.reset();
+    close();
+}
+
+// --- opening and closing ----------------------------------------------------------------
+
+bool PaymentList::open()
+{
+    if (open_)
+        return false;
+    context_ = shell::DocumentContext::from(ctx_.values);
+    DataContext& data = ctx_.data();
+    for (const QString& file : kListFiles)
+        if (FileAccess* f = data.file(file))
+            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
+    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); }))
+        warehouseName_ = platform::clipped(unit->text(u"NAZIV"));
+    declare();
+    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
+    if (!invoices_->open()) {
+        invoices_.reset();
+        for (const QString& file : kListFiles)
+            if (FileAccess* f = data.file(file))
+                (void)f->close(Report::Quiet);
+        return false;
+    }
+    open_ = true;
+    invoices_->end();
+    startTotals();
+    return true;
+}
+
+void PaymentList::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    pass_.reset();
+    invoices_->close();
+    for (const QString& file : kListFiles)
+        if (FileAccess* f = ctx_.data().file(file))
+            (void)f->close(Report::Quiet);
+}
+
+// --- related records and figures --------------------------------------------------------------
+
+std::optional<Record> PaymentList::relatedRecord(const QString& file, const QString& key, const QString& field,
+                                                 const Value& value)
+{
+    const std::int64_t code = std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : 0;
+    auto [it, added] = related_.try_emplace({file, code});
+    if (added)
+        it->second = shell::readAside(*ctx_.data().file(file), key, [&field, code](Record& r) {
+            r.setInteger(field, code);
+        });
+    return it->second;
+}
+
+std::optional<Record> PaymentList::partnerOf(const Record& header)
+{
+    return relatedRecord(QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), QStringLiteral("SIFRA"),
+                         header.value(u"PARTNER"));
+}
+
+InvoiceFigures PaymentList::figuresOf(const Record& header)
+{
+    const auto key = keyOf(InvoiceId::of(header));
+    if (const auto it = figures_.find(key); it != figures_.end())
+        return it->second;
+    const InvoiceFigures f = readInvoiceFigures(ctx_.data(), header, figuresToday());
+    figures_[key] = f;
+    return f;
+}
+
+InvoiceFigures PaymentList::highlightedFigures()
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return {};
+    return figuresOf(invoices_->rowRecord(invoices_->highlighted()));
+}
+
+// --- the declarations --------------------------------------------------------------------------
+
+void PaymentList::declare()
+{
+    ListDeclaration& d = decl_;
+    d.procedure = paymentlist::kProcedure;
+    d.title = paymentlist::kTitle;
+    d.file = QStringLiteral("RACUNI");
+    const shell::DocumentContext c = context_;
+    d.sortOrders = {{.key = QStringLiteral("RACUNI:STEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .range = {[c] { return Value{c.vrstaProdaje}; }, [c] { return Value{c.oznakaDokumenta}; },
+                               [c] { return Value{std::int64_t{c.vrstaPrometa}}; }}}};
+    d.storeFilter = [this]() -> std::vector<std::pair<QString, Value>> {
+        if (!customer_)
+            return {};
+        return {{QStringLiteral("RACUNI:PARTNER"), std::int64_t{*customer_}}};
+    };
+    auto partnerValue = [this](auto pick) {
+        return [this, pick](DataContext&, const Record& header) -> Value {
+            const auto partner = partnerOf(header);
+            return partner ? pick(*partner) : Value{};
+        };
+    };
+    auto cashMark = [](const char* field) {
+        return [field](const Record& r) {
+            const bool shown = r.text(u"NACINPLACILA").trimmed() == u"G" &&
+                               !r.text(QString::fromUtf8(field)).trimmed().isEmpty();
+            return Value{shown ? QStringLiteral("DA") : QString()};
+        };
+    };
+    auto figure = [this](platform::Decimal InvoiceFigures::*member) {
+        return [this, member](DataContext&, const Record& header) { return Value{figuresOf(header).*member}; };
+    };
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
+    cols.push_back(col("KUPEC", nullptr, "@s40", 140).relatedBy(partnerValue([](const Record& p) {
+        return p.value(u"NAZIV");
+    })));
+    cols.push_back(col("DDV", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:Zavezanec
+        return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
+    })));
+    cols.push_back(col("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
+    cols.push_back(col("e-R", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:eRac
+        return Value{p.integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString()};
+    })));
+    cols.push_back(col("NP", "RACUNI:NACINPLACILA", "@s1", 12));
+    cols.push_back(col("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
+    cols.push_back(col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
+    cols.push_back(col("IZPIS", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.b", 44));
+    cols.push_back(col("Partner", "RACUNI:PARTNER", "@n_8", 32).aligned(Qt::AlignRight).sortedBy(
+        QStringLiteral("RACUNI:PARTNERKLJUC")));
+    cols.push_back(col("Šifra", nullptr, "@n_8", 32)
+                       .aligned(Qt::AlignRight)
+                       .relatedBy(partnerValue([](const Record& p) { return p.value(u"SIFRA"); }))
+                       .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
+    cols.push_back(col("ZOI", "RACUNI:ZOI", "@s32", 60));
+    cols.push_back(col("EOR", "RACUNI:EOR", "@s36", 60));
+    cols.push_back(col("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
+    cols.push_back(col("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
+    cols.push_back(col("SIFRAKIS", nullptr, "@n05", 24).relatedBy(partnerValue([](const Record& p) {
+        return p.value(u"SIFRAKIS");
+    })));
+    cols.push_back(col("Loc : Znesek Racuna", nullptr, "@n-14`2", 56).aligned(Qt::AlignRight).relatedBy(
+        figure(&InvoiceFigures::value)));
+    cols.push_back(col("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
+                       .aligned(Qt::AlignRight)
+                       .relatedBy(figure(&InvoiceFigures::paid)));
+    cols.push_back(col("Loc : Odprto Racun", nullptr, "@n-14`2", 56).aligned(Qt::AlignRight).relatedBy(
+        figure(&InvoiceFigures::open)));
+
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("  ZAPRI");
+    d.extraButtons = {
+        {.caption = QStringLiteral("   IZBOR KUPCA     [F2]"),
+         .action = [this](ListController&) { pickCustomer(); },
+         .key = Qt::Key_F2,
+         .tip = QStringLiteral("Prikaz evidence plačanih/neplačanih računov za izbranega kupca")},
+        {.caption = QStringLiteral(" X "),
+         .enabled = [this](const ListController&) { return customer_.has_value(); },
+         .action = [this](ListController&) { setCustomer(std::nullopt); },
+         .tip = QStringLiteral("Prikaz računov za vse kupce - brisanje izbora.")},
+        {.caption = QStringLiteral("    IZPIS  [F5]"),
+         .enabled = [](const ListController&) { return shell::installedProcedure(paymentlist::kReportWindow); },
+         .action = [this](ListController&) { (void)startReportWindow(); },
+         .key = Qt::Key_F5,
+         .tip = QStringLiteral("Izpis plačil izdanih računov v izbranem obdobju")},
+    };
+    d.children = {declareLines(), declarePayments()};
+    d.childrenBelow = true;
+}
+
+ListDeclaration PaymentList::declareLines()
+{
+    ListDeclaration d;
+    d.procedure = paymentlist::kProcedure;
+    d.file = QStringLiteral("RACPROME");
+    d.listControl = 2;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+                                   QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")}}};
+    auto productOf = [this](DataContext& data, const Record& line) {
+        return shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                [&line](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
+    };
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
+    cols.push_back(col("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
+    cols.push_back(col("KODA", "RACPROME:EAN", "@s13", 56));
+    cols.push_back(col("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
+    cols.push_back(col("EM", nullptr, "@s20", 24).relatedBy([productOf](DataContext& data, const Record& line) {
+        const auto p = productOf(data, line);
+        if (!p)
+            return Value{};
+        const auto unit = shell::readAside(*data.file(u"SFEM"), u"SFEM:SIFRAKLJUC", [&p](Record& r) {
+            r.setInteger(u"SIFRAEM", p->integer(u"MERSKAENOTA"));
+        });
+        return unit ? unit->value(u"NAZIVEM") : Value{};
+    }));
+    cols.push_back(col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(col("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(col("KATALOG", nullptr, "@s30", 60).relatedBy([productOf](DataContext& data, const Record& line) {
+        const auto p = productOf(data, line);
+        return p ? p->value(u"KATALOG") : Value{};
+    }));
+    cols.push_back(col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(col("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
+    d.buttons = ListButtons{.select = {}, .insert = {}, .change = {}, .remove = {}, .close = {}};
+    d.panel.make = [](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(shownValue(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk dokumenta"), 6));
+        row->addWidget(new QLabel(QStringLiteral("Predplačilo:"), panel));
+        row->addWidget(shownValue(panel, QStringLiteral("predplacilo"),
+                                  QStringLiteral("Znesek morebitne (delnega) predplačila računa"), 14));
+        row->addStretch(1);
+        row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
+        row->addWidget(shownValue(panel, QStringLiteral("skupaj"), {}, 14));
+        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
+        row->addWidget(shownValue(panel, QStringLiteral("zDDV"), {}, 14));
+        return panel;
+    };
+    d.panel.refresh = [this](QWidget* panel, ListController&) {
+        const bool any = invoices_ && invoices_->highlighted() >= 0;
+        const InvoiceFigures f = highlightedFigures();
+        auto set = [panel](const char* name, const QString& text) {
+            panel->findChild<QLabel*>(QString::fromUtf8(name))->setText(text);
+        };
+        set("postavk", any ? QString::number(f.lines) : QString());
+        set("predplacilo", any ? money(f.prepayment) : QString());
+        set("skupaj", any ? money(f.net) : QString());
+        set("zDDV", any ? money(f.value) : QString());
+    };
+    return d;
+}
+
+ListDeclaration PaymentList::declarePayments()
+{
+    ListDeclaration d;
+    d.procedure = paymentlist::kProcedure;
+    d.heading = QStringLiteral("P L A Č I L A");
+    d.file = QStringLiteral("PLRACFIN");
+    d.listControl = 3;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("PLRACFIN:RACUNKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+                                   QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")}}};
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(col("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
+    cols.push_back(col("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
+        return Value{paymentWayText(p.text(u"NACINPLACILA"))};
+    }));
+    cols.push_back(col("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(col("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(col("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
+    cols.push_back(col("KNJIŽIL(-a)", nullptr, "@s30", 100).relatedBy([this](DataContext&, const Record& p) {
+        const auto rep = relatedRecord(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                                       QStringLiteral("SIFRA"), p.value(u"REFERENT"));
+        return rep ? rep->value(u"IME") : Value{};
+    }));
+    cols.push_back(col("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(col("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
+    d.buttons.select = QString();
+    d.buttons.insert = QStringLiteral("DODAJ");
+    d.buttons.change = QStringLiteral("SPREMENI");
+    d.buttons.remove = QStringLiteral("BRIŠI");
+    d.buttons.close = QString();
+    d.buttons.insertAllowed = [this](const ListController&) { return invoices_ && invoices_->highlighted() >= 0; };
+    d.primesInsert = false;
+    d.form = [this](WindowContext&, Request request, Continuation done) {
+        callPaymentForm(request, std::move(done));
+    };
+    return d;
+}
+
+// --- the customer filter -----------------------------------------------------------------------
+
+void PaymentList::setCustomer(std::optional<std::uint32_t> customer)
+{
+    customer_ = customer;
+    related_.clear();
+    invoices_->end();
+    startTotals();
+}
+
+void PaymentList::pickCustomer(Continuation done)
+{
+    std::weak_ptr<int> alive = life_;
+    partners::BrowseSFPARTN(ctx_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_ && r == Response::Completed)
+            setCustomer(std::uint32_t(ctx_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
+        if (done)
+            done(r);
+    });
+}
+
+// --- totals -------------------------------------------------------------------------------------
+
+void PaymentList::startTotals()
+{
+    pass_.reset();  // a pass still running is stopped
+    totals_.reset();
+    pass_ = std::make_unique<TotalsPass>();
+    TotalsPass* pass = pass_.get();
+    std::weak_ptr<int> alive = life_;
+    pass->worker = std::thread([this, pass, alive, &env = ctx_.data().environment(), c = context_,
+                                customer = customer_, today = figuresToday()] {
+        std::optional<PaymentTotals> totals = sumInvoices(env, c, customer, today, pass->stop);
+        {
+            std::lock_guard lock(pass->mutex);
+            pass->result = std::move(totals);
+        }
+        if (pass->stop.load())
+            return;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, pass, alive] {
+            if (!alive.expired() && pass_.get() == pass)
+                takeTotals();
+        });
+    });
+    if (totalsChanged)
+        totalsChanged();
+}
+
+void PaymentList::takeTotals()
+{
+    if (!pass_)
+        return;
+    if (pass_->worker.joinable())
+        pass_->worker.join();
+    {
+        std::lock_guard lock(pass_->mutex);
+        totals_ = pass_->result;
+    }
+    pass_.reset();
+    if (totalsChanged)
+        totalsChanged();
+}
+
+void PaymentList::waitForTotals() { takeTotals(); }
+
+std::optional<PaymentTotals> PaymentList::totals() const { return totals_; }
+
+// --- payments -------------------------------------------------------------------------------------
+
+std::optional<PaymentFormCall> PaymentList::paymentFormCall()
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return std::nullopt;
+    const Record& header = invoices_->rowRecord(invoices_->highlighted());
+    PaymentFormCall call;
+    call.invoice = InvoiceId::of(header);
+    call.enota = static_cast<std::uint16_t>(header.integer(u"ENOTA"));
+    call.value = figuresOf(header).value;
+    call.due = header.day(u"DATUMVALUTE");
+    call.way = header.text(u"NACINPLACILA");
+    return call;
+}
+
+void PaymentList::callPaymentForm(Request request, Continuation done)
+{
+    const std::optional<PaymentFormCall> call = paymentFormCall();
+    if (!call) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    // A payment is deleted only as the list shows it: the list has just read it again.
+    ListController& shown = payments();
+    if (request == Request::Delete && shown.highlighted() >= 0 &&
+        !(shown.file().record() == shown.rowRecord(shown.highlighted()))) {
+        platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {shown.file().name(), {}, {}, {}});
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    const InvoiceFigures before = highlightedFigures();
+    call->copyInto(ctx_.values);
+    std::weak_ptr<int> alive = life_;
+    UpdatePLRACFIN(ctx_, request, [this, alive, id = call->invoice, before, done = std::move(done)](Response r) {
+        PaymentFormCall::forget(ctx_.values);
+        if (done)
+            done(r);
+        if (!alive.expired() && open_ && r == Response::Completed)
+            paymentChanged(id, before);
+    });
+}
+
+void PaymentList::paymentChanged(const InvoiceId& id, const InvoiceFigures& before)
+{
+    figures_.erase(keyOf(id));
+    if (pass_) {
+        startTotals();  // the pass may have read the invoice before or after the change
+    } else if (totals_) {
+        totals_->remove(before);
+        const auto header =
+            shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+        if (header)
+            totals_->add(figuresOf(*header));
+        if (totalsChanged)
+            totalsChanged();
+    }
+    invoices_->refresh();
+}
+
+bool PaymentList::startReportWindow()
+{
+    const shell::ProcedureFactory* factory = shell::installedProcedure(paymentlist::kReportWindow);
+    if (!factory)
+        return false;
+    QVariantMap values;
+    values[paymentlist::kFilterCustomer] = uint{customer_.value_or(0)};
+    return shell::startWindow(paymentlist::kReportWindow, values, *factory);
+}
+
+// --- the window ------------------------------------------------------------------------------------
+
+PaymentListView::PaymentListView(WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), list_(std::make_unique<PaymentList>(context))
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(paymentlist::kTitle);
+    opened_ = list_->open();
+    if (!opened_)
+        return;
+    PaymentList& l = *list_;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
+    auto* unit = shownValue(this, QStringLiteral("enota"), {}, 4);
+    unit->setText(QString::number(l.context().enota));
+    top->addWidget(unit);
+    auto* unitName = shownValue(this, QStringLiteral("enotaNaziv"), {}, 30);
+    unitName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    unitName->setText(l.warehouseName());
+    top->addWidget(unitName);
+    top->addStretch(1);
+    top->addWidget(new QLabel(QStringLiteral("Računov:"), this));
+    totals_[QStringLiteral("stevilo")] = shownValue(this, QStringLiteral("stevilo"), {}, 8);
+    top->addWidget(totals_[QStringLiteral("stevilo")]);
+    layout->addLayout(top);
+    auto* view = new ListView(l.invoices(), this);
+    layout->addWidget(view, 1);
+    auto* bottom = new QHBoxLayout;
+    const std::pair<const char*, const char*> shown[] = {{"SKUPAJ   RAČUNI:", "racuni"},
+                                                         {"PLAČILA:", "placila"},
+                                                         {"PREDPLAČILA:", "predplacila"},
+                                                         {"OBRESTI:", "obresti"},
+                                                         {"ODPRTO:", "odprto"}};
+    for (const auto& [prompt, name] : shown) {
+        bottom->addWidget(new QLabel(QString::fromUtf8(prompt), this));
+        QLabel* v = shownValue(this, QString::fromUtf8(name), {}, 14);
+        totals_[QString::fromUtf8(name)] = v;
+        bottom->addWidget(v);
+    }
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+    l.totalsChanged = [this] { showTotals(); };
+    showTotals();
+    view->finished = [this](Response) {
+        if (ending_)
+            return;
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    };
+}
+
+PaymentListView::~PaymentListView()
+{
+    if (list_)
+        list_->totalsChanged = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    list_.reset();
+}
+
+void PaymentListView::showTotals()
+{
+    const std::optional<PaymentTotals> t = list_->totals();
+    auto set = [this](const char* name, const QString& text) { totals_[QString::fromUtf8(name)]->setText(text); };
+    set("stevilo", t ? QString::number(t->invoices) : QStringLiteral("..."));
+    set("racuni", t ? money(t->value) : QStringLiteral("..."));
+    set("placila", t ? money(t->paid) : QStringLiteral("..."));
+    set("predplacila", t ? money(t->prepayment) : QStringLiteral("..."));
+    set("obresti", t ? money(t->interest) : QStringLiteral("..."));
+    set("odprto", t ? money(t->open) : QStringLiteral("..."));
+}
+
+QString PaymentListView::shownTotal(const QString& name) const
+{
+    const auto it = totals_.find(name);
+    return it == totals_.end() ? QString() : it->second->text();
+}
+
+void PaymentListView::closeEvent(QCloseEvent* event)
+{
+    if (!ending_ && opened_) {
+        ending_ = true;
+        context_.closeWindows();
+        list_->totalsChanged = nullptr;
+        list_->close();
+    }
+    QWidget::closeEvent(event);
+}
+
+QWidget* startPregledPlacilRacunov(WindowContext& context)
+{
+    auto view = std::make_unique<PaymentListView>(context);
+    return view->opened() ? view.release() : nullptr;
+}
+
+void installPaymentProcedures()
+{
+    shell::installEntryProcedure(paymentlist::kProcedure, &startPregledPlacilRacunov);
+    shell::installWindowProcedure(kPaymentForm, &UpdatePLRACFIN);
+}
+
+}  // namespace invoices
