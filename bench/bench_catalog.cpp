@@ -1,7 +1,7 @@
 // The catalogue's reports on a folder of N products (the start-up benchmark's product
 // rows: 50 groups, names spread over the name key) with one stock record each in
-// warehouse 1, run as their windows run them (their worker, their pass) to pages and
-// then written as PDF:
+// warehouse 1, run as their windows run them (their worker, their pass) into a PDF
+// file, the way a print to PDF goes (pages spooled, read back once):
 //
 //   catalogue by name           IzpisSifrantArtikli, order by name, no stock lines
 //   catalogue by name, stock    the same with the quantity and value lines
@@ -9,23 +9,32 @@
 //
 // Each beside its floor measured in the same run: the report engine alone (as in
 // bench_report) laying the same products, read in the order of their code, into the
-// same page count with one detail band of four fields, renumbered and written as PDF.
-// Printed per case: pages, the pass's time and its ratio to the floor's, pages per
-// second to PDF and its ratio, and the process's peak resident memory so far (it only
-// grows: run one case and size per process to read a case's own peak, e.g.
-// ZV_BENCH_CASES=2).
+// same page count with one detail band of four fields, renumbered and written as PDF
+// the same way. Printed per case: pages, the pass's time per page and its ratio to
+// the floor's, pages per second to PDF and the floor's rate over it, the peak resident
+// memory of the case and of its floor and their ratio. Every case and every floor runs
+// in a child process of its own, so that each peak is its own.
 //
 //   ZV_BENCH_PRODUCTS=200000 bench_catalog        (default 5,000)
 //   ZV_BENCH_CASES=1,2,3                          (default all three)
+//   ZV_BENCH_KEPT=1                               also the cases with their pages kept in
+//                                                 memory, as the engine kept them before
+// The folder of each size is built once and kept in ZV_BENCH_CATALOG_FOLDER (default
+// /tmp/zv-bench-catalog), one subfolder per size, complete once its marker is written.
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "dictionary/dictionary.h"
@@ -63,19 +72,29 @@ double peakRssMiB()
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// One data folder: groups, products and their stock in warehouse 1.
+// One data folder: groups, products and their stock in warehouse 1, kept on disk.
 struct Store {
-    QTemporaryDir folder;
+    QString folder;
     data::Dictionary definitions{dictionary::files()};
     data::DataEnvironment env{definitions, [this](const data::FileDef& d) {
-                                  return folder.filePath(
+                                  return QDir(folder).filePath(
                                       QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower());
                               }};
     WindowContext context{env, QStringLiteral("BrowseARTIKLI")};
     int products;
 
-    explicit Store(int n) : products(n)
+    Store(QString where, int n) : folder(std::move(where)), products(n) {}
+
+    static QString marker(const QString& folder) { return QDir(folder).filePath(QStringLiteral("complete")); }
+
+    // Fills the folder unless a complete one is there.
+    bool build()
     {
+        if (QFileInfo::exists(marker(folder)))
+            return true;
+        QDir(folder).removeRecursively();  // an interrupted build
+        QDir().mkpath(folder);
+        const auto t0 = Clock::now();
         data::DataContext& data = context.data();
         const bool filled =
             bench::addRecords(data, "SFGRUPE", 50,
@@ -83,41 +102,60 @@ struct Store {
                                   r.setInteger(u"SIFRA", i + 1);
                                   r.setText(u"NAZIV", QStringLiteral("Skupina %1 čšž").arg(i + 1));
                               }) &&
-            bench::fillFolder(data, bench::FolderSizes{.products = n, .partners = 0, .documents = 0}) &&
-            bench::addRecords(data, "ZALOGA", n, [](data::Record& r, int i) {
+            bench::fillFolder(data, bench::FolderSizes{.products = products, .partners = 0, .documents = 0}) &&
+            bench::addRecords(data, "ZALOGA", products, [](data::Record& r, int i) {
                 r.setText(u"EAN", bench::productCode(i));
                 r.setInteger(u"ENOTA", 1);
                 r.setDecimal(u"ZALOGA", Decimal::fromScaled(std::int64_t(i % 40 - 5) * 1000 + 234, 3));
                 r.setDecimal(u"VREDNOSTZALOGE", Decimal::fromScaled(std::int64_t(i % 40) * 1234, 2));
             });
-        if (!filled) {
-            std::fprintf(stderr, "filling the folder failed\n");
-            std::exit(1);
-        }
+        if (!filled)
+            return false;
+        std::fprintf(stderr, "folder of %d products built in %.1f s\n", products, since(t0));
+        QFile note(marker(folder));
+        return note.open(QIODevice::WriteOnly);
     }
 };
 
-// The report run as its window runs it, to renumbered pages.
-PageModel reportPages(Store& s, const QVariantMap& values, ReportProcedure report)
+// The report run as its window runs it, into a PDF file: its pages spooled on the way,
+// or kept in memory as the preview keeps them. Prints "pages pass-seconds pdf-seconds
+// landscape".
+int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageStorage storage, const QString& pdf)
 {
     s.context.values = values;
-    PageModel pages;
+    report.destination = storage == PageStorage::Spooled ? ReportDestination::PdfFile : ReportDestination::Preview;
+    report.pdfFile = pdf;
+    int pages = 0;
+    bool landscape = false;
+    double pass = 0, writing = 0;
+    const auto t0 = Clock::now();
     ReportRun run(s.context, {}, std::move(report));
-    run.setPresenter([&pages](const PageModel& model, const ReportProcedure&, QWidget*, Continuation done) {
-        pages = model;
-        done(Response::Completed);
+    run.setPresenter([&](const PageModel& model, const ReportProcedure& r, QWidget*, Continuation done) {
+        pass = since(t0);
+        pages = model.pageCount();
+        landscape = model.landscape();
+        const auto t1 = Clock::now();
+        const bool written = writePdf(model, r.pdfFile);
+        writing = since(t1);
+        done(written ? Response::Completed : Response::Cancelled);
     });
     QEventLoop loop;
     QObject::connect(&run, &ReportRun::finished, &loop, &QEventLoop::quit);
     run.start();
     if (!run.isFinished())
         loop.exec();
-    return pages;
+    if (run.response() != Response::Completed)
+        return 1;
+    std::printf("%d %.4f %.4f %d\n", pages, pass, writing, int(landscape));
+    return 0;
 }
 
-// The engine's floor: the same products into `pages` pages of the same sheet.
-PageModel floorPages(Store& s, const PageSetup& page, int pages)
+// The engine's floor: the same products into `pages` pages of the same sheet, into a
+// PDF file the same way. Prints "pages pass-seconds pdf-seconds landscape".
+int runFloor(Store& s, bool landscape, int pages, PageStorage storage, const QString& pdf)
 {
+    const PageSetup page = PageSetup::a4(landscape ? PageOrientation::Landscape : PageOrientation::Portrait);
+    const auto t0 = Clock::now();
     data::DataContext data(s.env);
     data::FileAccess& products = *data.file(u"ARTIKLI");
     bench::require(products.open(), "opening ARTIKLI");
@@ -134,7 +172,7 @@ PageModel floorPages(Store& s, const PageSetup& page, int pages)
                        field(110, 0, 25, 3.5, fieldOf(p, "CENABREZDDV"), "@n14`4B").right(),
                        field(137, 0, 25, 3.5, fieldOf(p, "CENAZDDV"), "@n14`4B").right()})};
     l.pageFooter = band("Noga", 3, {line(0, 1, width, 1)});
-    ReportWriter writer(l);
+    ReportWriter writer(l, storage);
     bench::require(products.setToStart(u"ARTIKLI:SIFRAKLJUC"), "positioning ARTIKLI");
     while (products.next(data::Report::Quiet) == data::Status::Ok)
         writer.print(u"Vrstica");
@@ -142,7 +180,12 @@ PageModel floorPages(Store& s, const PageSetup& page, int pages)
     PageModel model = writer.takePages();
     model.renumber();
     (void)products.close();
-    return model;
+    const double pass = since(t0);
+    const auto t1 = Clock::now();
+    if (!writePdf(model, pdf))
+        return 1;
+    std::printf("%d %.4f %.4f %d\n", model.pageCount(), pass, since(t1), int(landscape));
+    return 0;
 }
 
 struct Case {
@@ -151,35 +194,93 @@ struct Case {
     ReportProcedure (*report)();
 };
 
-void measure(Store& s, const Case& c, const QString& folder)
+const std::vector<Case>& cases()
 {
-    auto t0 = Clock::now();
-    const PageModel pages = reportPages(s, c.values, c.report());
-    const double pass = since(t0);
-    if (pages.pageCount() == 0) {
-        std::printf("%-28s no pages\n", c.name);
+    using O = products::CatalogReportOptions;
+    static const QString title = QStringLiteral("ŠIFRANT IZDELKOV");
+    static const std::vector<Case> all = {
+        {"catalogue by name", {{key::Sort, int(O::ByName)}, {key::Enota, 1}, {key::NazivIzpisa, title}},
+         products::izpisSifrantArtikli},
+        {"catalogue by name, stock",
+         {{key::Sort, int(O::ByName)}, {key::Enota, 1}, {key::Checkbox1, 1}, {key::Checkbox2, 1},
+          {key::NazivIzpisa, title}},
+         products::izpisSifrantArtikli},
+        {"price list, all groups",
+         {{key::OdSkupine, 0}, {key::DoSkupine, 0}, {key::NazivIzpisa, QStringLiteral("CENIK IZDELKOV")}},
+         products::izpisArtikliCenik},
+    };
+    return all;
+}
+
+// What a child run printed, with its peak resident memory.
+struct ChildRun {
+    int pages = 0;
+    double pass = 0, pdf = 0;
+    bool landscape = false;
+    double peak = 0;
+};
+
+// Runs this program again with `arguments`: one case or floor in a process of its own.
+std::optional<ChildRun> child(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    const QStringList f = QString::fromLatin1(process.readAllStandardOutput()).simplified().split(u' ');
+    if (f.size() != 5)
+        return std::nullopt;
+    return ChildRun{f[0].toInt(), f[1].toDouble(), f[2].toDouble(), f[3] == QStringLiteral("1"), f[4].toDouble()};
+}
+
+void measure(const QString& folder, int products, int index, PageStorage storage)
+{
+    const Case& c = cases()[std::size_t(index - 1)];
+    const QString way = storage == PageStorage::Spooled ? QStringLiteral("spooled") : QStringLiteral("kept");
+    const QStringList common{folder, QString::number(products), way};
+    const std::optional<ChildRun> run = child(QStringList{QStringLiteral("--case"), QString::number(index), QStringLiteral("-")} + common);
+    if (!run || run->pages == 0) {
+        std::printf("%-28s %-7s the run failed or printed no page\n", c.name, qPrintable(way));
         return;
     }
-    t0 = Clock::now();
-    (void)writePdf(pages, folder + QStringLiteral("/report.pdf"));
-    const double pdf = since(t0);
-    const double peak = peakRssMiB();
-
-    const PageSetup page = PageSetup::a4(pages.landscape() ? PageOrientation::Landscape : PageOrientation::Portrait);
-    t0 = Clock::now();
-    const PageModel floor = floorPages(s, page, pages.pageCount());
-    const double floorPass = since(t0);
-    t0 = Clock::now();
-    (void)writePdf(floor, folder + QStringLiteral("/floor.pdf"));
-    const double floorPdf = since(t0);
-
-    const double perPage = pass / pages.pageCount(), floorPerPage = floorPass / floor.pageCount();
-    const double pdfRate = pages.pageCount() / pdf, floorPdfRate = floor.pageCount() / floorPdf;
-    std::printf("%-28s %8d products %6d pages (floor %6d)  pass %8.2f s  ratio/page %5.2f  "
-                "PDF %8.1f pages/s  ratio %5.2f  peak %7.1f MiB\n",
-                c.name, s.products, pages.pageCount(), floor.pageCount(), pass, perPage / floorPerPage, pdfRate,
-                floorPdfRate / pdfRate, peak);
+    const std::optional<ChildRun> floor = child(
+        QStringList{QStringLiteral("--floor"), QString::number(run->pages), run->landscape ? "1" : "0"} + common);
+    if (!floor) {
+        std::printf("%-28s %-7s the floor failed\n", c.name, qPrintable(way));
+        return;
+    }
+    const double perPage = run->pass / run->pages, floorPerPage = floor->pass / floor->pages;
+    const double pdfRate = run->pages / run->pdf, floorPdfRate = floor->pages / floor->pdf;
+    std::printf("%-26s %-7s %7d products %6d pages (floor %6d)  pass %7.2f s  ratio/page %5.2f  "
+                "PDF %7.1f pages/s  ratio %5.2f  peak %7.1f MiB (floor %7.1f)  ratio %5.2f\n",
+                c.name, qPrintable(way), products, run->pages, floor->pages, run->pass, perPage / floorPerPage,
+                pdfRate, floorPdfRate / pdfRate, run->peak, floor->peak, run->peak / floor->peak);
     std::fflush(stdout);
+}
+
+// In a child: --case N - folder products way | --floor pages landscape folder products way.
+int childMain(const QStringList& a)
+{
+    if (a.size() != 7)
+        return 2;
+    Store store(a[4], a[5].toInt());
+    const PageStorage storage = a[6] == QStringLiteral("spooled") ? PageStorage::Spooled : PageStorage::Kept;
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("izpis.pdf"));
+    int result = 2;
+    if (a[1] == QStringLiteral("--case")) {
+        const int index = a[2].toInt();
+        if (index < 1 || index > int(cases().size()))
+            return 2;
+        const Case& c = cases()[std::size_t(index - 1)];
+        result = runCase(store, c.values, c.report(), storage, pdf);
+    } else if (a[1] == QStringLiteral("--floor")) {
+        result = runFloor(store, a[3] == QStringLiteral("1"), a[2].toInt(), storage, pdf);
+    }
+    if (result == 0)
+        std::printf("%.1f\n", peakRssMiB());
+    return result;
 }
 
 }  // namespace
@@ -193,26 +294,30 @@ int main(int argc, char** argv)
     shell::globals().NAZIVFIRME = "Veletrgovina Čuk d.o.o.";
     shell::globals().DANES = dayFromCivil(2024, 3, 5);
 
-    using O = products::CatalogReportOptions;
-    const QString title = QStringLiteral("ŠIFRANT IZDELKOV");
-    const Case cases[] = {
-        {"catalogue by name", {{key::Sort, int(O::ByName)}, {key::Enota, 1}, {key::NazivIzpisa, title}},
-         products::izpisSifrantArtikli},
-        {"catalogue by name, stock",
-         {{key::Sort, int(O::ByName)}, {key::Enota, 1}, {key::Checkbox1, 1}, {key::Checkbox2, 1},
-          {key::NazivIzpisa, title}},
-         products::izpisSifrantArtikli},
-        {"price list, all groups",
-         {{key::OdSkupine, 0}, {key::DoSkupine, 0}, {key::NazivIzpisa, QStringLiteral("CENIK IZDELKOV")}},
-         products::izpisArtikliCenik},
-    };
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        return childMain(arguments);
+
+    const QString root = qEnvironmentVariable("ZV_BENCH_CATALOG_FOLDER", QStringLiteral("/tmp/zv-bench-catalog"));
     const std::vector<int> chosen = bench::sizesFrom("ZV_BENCH_CASES", "1,2,3");
+    std::vector<PageStorage> ways{PageStorage::Spooled};
+    if (qEnvironmentVariableIntValue("ZV_BENCH_KEPT") == 1)
+        ways.push_back(PageStorage::Kept);
     for (const int n : bench::sizesFrom("ZV_BENCH_PRODUCTS", "5000")) {
-        Store store(n);
-        QTemporaryDir out;
-        for (const int i : chosen)
-            if (i >= 1 && i <= int(std::size(cases)))
-                measure(store, cases[i - 1], out.path());
+        const QString folder = QDir(root).filePath(QString::number(n));
+        {
+            Store store(folder, n);
+            if (!store.build()) {
+                std::fprintf(stderr, "filling the folder failed\n");
+                return 1;
+            }
+        }
+        for (const int i : chosen) {
+            if (i < 1 || i > int(cases().size()))
+                continue;
+            for (const PageStorage way : ways)
+                measure(folder, n, i, way);
+        }
     }
     return 0;
 }

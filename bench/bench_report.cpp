@@ -11,13 +11,26 @@
 // for the memory of one size run it alone:
 //   bench_report --benchmark_filter='/10000$'
 // 1,000 and 10,000 rows run by default; 100,000 only with ZV_BENCH_LARGE=1 (once).
+//
+// Memory on the way to a PDF file, pages kept in memory (as the preview keeps them)
+// beside pages spooled (as the printer and the PDF file get them), each size and way
+// in a child process of its own so that each peak is its own:
+//   bench_report --memory                      1,000, 10,000, 100,000 and 400,000 rows
+//   ZV_BENCH_ROWS=1000,50000 bench_report --memory
+// Per row count: pages, and per way the child's peak resident memory before the
+// report (the filled work table) and at its end (pages laid out, PDF written), and
+// the growth between them.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <optional>
+
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/core/dates.h"
@@ -107,7 +120,7 @@ public:
     }
 
     // Reads the work table into renumbered pages, as a report does on its worker.
-    PageModel pages()
+    PageModel pages(PageStorage storage = PageStorage::Kept)
     {
         data::DataContext context(env_, scope_);
         FileAccess& work = *context.file(u"WIZPIS");
@@ -137,7 +150,7 @@ public:
                            field(155, 0, 35, 5, fieldOf(row, "ZNESEK"), "@n16`2").right()})};
         l.closing = {band("Skupaj", 6, {text(22, 1, 70, 5, "Skupaj:"),
                                          total(155, 1, 35, 5, fieldOf(row, "ZNESEK"), "@n20`2").right()})};
-        ReportWriter writer(l);
+        ReportWriter writer(l, storage);
         bench::require(work.setToStart(u"WIZ:SKUPINAKLJUC"), "positioning WIZPIS");
         while (work.next(data::Report::Quiet) == data::Status::Ok)
             writer.print(u"Vrstica");
@@ -194,6 +207,59 @@ void registerSizes()
     }
 }
 
+// One size one way, in this (child) process: prints "pages peak-before peak-after".
+int memoryChild(int rows, PageStorage storage)
+{
+    Fixture fixture(rows);
+    const double before = peakRssMiB();
+    const PageModel model = fixture.pages(storage);
+    QTemporaryDir folder;
+    if (!writePdf(model, folder.filePath("izpis.pdf"))) {
+        std::fprintf(stderr, "the PDF was not written\n");
+        return 1;
+    }
+    std::printf("%d %.1f %.1f\n", model.pageCount(), before, peakRssMiB());
+    return 0;
+}
+
+struct ChildPeak {
+    int pages = 0;
+    double before = 0, after = 0;
+};
+
+std::optional<ChildPeak> runChild(const QString& program, int rows, const char* storage)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--memory-child"), QString::number(rows), QString::fromLatin1(storage)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+    if (figures.size() != 3)
+        return std::nullopt;
+    return ChildPeak{figures[0].toInt(), figures[1].toDouble(), figures[2].toDouble()};
+}
+
+int memoryTable(const QString& program)
+{
+    std::printf("%8s %6s | %-31s | %-31s\n", "rows", "pages", "pages kept (preview): MiB", "pages spooled (PDF): MiB");
+    std::printf("%8s %6s | %9s %9s %9s | %9s %9s %9s\n", "", "", "before", "peak", "growth", "before", "peak",
+                "growth");
+    for (const int rows : bench::sizesFrom("ZV_BENCH_ROWS", "1000,10000,100000,400000")) {
+        const std::optional<ChildPeak> kept = runChild(program, rows, "kept");
+        const std::optional<ChildPeak> spooled = runChild(program, rows, "spooled");
+        if (!kept || !spooled) {
+            std::printf("%8d  a child run failed\n", rows);
+            return 1;
+        }
+        std::printf("%8d %6d | %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f\n", rows, spooled->pages, kept->before,
+                    kept->after, kept->after - kept->before, spooled->before, spooled->after,
+                    spooled->after - spooled->before);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -202,6 +268,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // fonts for the PDF
     ScriptedMessageService messages;  // a data error would otherwise wait for a box
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == QStringLiteral("--memory-child"))
+        return memoryChild(arguments[2].toInt(),
+                           arguments[3] == QStringLiteral("spooled") ? PageStorage::Spooled : PageStorage::Kept);
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--memory"))
+        return memoryTable(QCoreApplication::applicationFilePath());
     registerSizes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

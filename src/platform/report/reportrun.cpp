@@ -21,7 +21,7 @@ void showNotice(QStringView text, MessageIcon icon, QWidget* window)
 ReportWriter& ReportControl::begin(ReportLayout layout)
 {
     if (!writer_)
-        writer_ = std::make_unique<ReportWriter>(std::move(layout));
+        writer_ = std::make_unique<ReportWriter>(std::move(layout), storage_);
     return *writer_;
 }
 
@@ -77,7 +77,7 @@ void ReportRun::runNext()
     // On the worker: the report's own work, then the end of its pages and their
     // renumbering once the number of pages is known.
     PassWork work = [this](PassControl& pass) {
-        ReportControl control(pass, writer_);
+        ReportControl control(pass, writer_, report_.pageStorage());
         const PassOutcome outcome = report_.print ? report_.print(control) : PassOutcome::Failed;
         if (outcome == PassOutcome::Completed && writer_) {
             writer_->finish();
@@ -130,12 +130,24 @@ void ReportRun::reportEnded()
         presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
         return;
     }
-    const bool hadPages = outcome != PassOutcome::Completed && writer_ && writer_->finishedPages() > 0;
+    // A cancel is said as such even before the first page was finished: a run the user
+    // stopped is not an empty selection. A data error was shown where it happened.
+    const bool hadPages = writer_ && writer_->finishedPages() > 0;
     writer_.reset();
     pages_.clear();
-    if (outcome != PassOutcome::Failed)
-        notice(hadPages ? kCancelledReportText : kEmptyReportText);
-    end(hadPages ? Outcome::Cancelled : Outcome::Empty, ui::Response::Cancelled);
+    switch (outcome) {
+    case PassOutcome::Completed:
+        notice(kEmptyReportText);
+        end(Outcome::Empty, ui::Response::Cancelled);
+        break;
+    case PassOutcome::Cancelled:
+        notice(kCancelledReportText);
+        end(Outcome::Cancelled, ui::Response::Cancelled);
+        break;
+    case PassOutcome::Failed:
+        end(hadPages ? Outcome::Cancelled : Outcome::Empty, ui::Response::Cancelled);
+        break;
+    }
 }
 
 void ReportRun::end(Outcome outcome, ui::Response response)

@@ -9,8 +9,8 @@
 // - completed with pages: the pages are shown (or printed); the response is the
 //   preview's result;
 // - completed without pages: "|Report is empty!||Nothing to print or preview.|";
-// - cancelled after at least one page was finished: "|Report was canceled!|", and
-//   the pages are dropped; cancelled before that: the empty-report message;
+// - cancelled: "|Report was canceled!|", whether or not a page was finished, and the
+//   pages are dropped;
 // - a preparation cancelled (or ended by a data error): the report does not run on
 //   a half-filled work file; a cancel says "|Report was canceled!|";
 // each notice titled "Please note...", with one button "OK", and the response
@@ -22,6 +22,11 @@
 // ReportRun is headless: it signals each pass it starts, so that a window can show
 // its progress (runReport() below does so), and hands finished pages to a
 // presenter. One thread (the window's) drives it.
+//
+// Only the preview keeps a run's pages in memory. On the way to a printer, a PDF file
+// or the word processor they are spooled (PageModel::spooled()): the presenter gets a
+// model that reads them back page by page, already renumbered, so a run's memory does
+// not grow with its number of pages.
 
 #include <memory>
 #include <optional>
@@ -44,8 +49,9 @@ inline constexpr QStringView kCancelledReportText = u"|Report was canceled!|";
 // What a report's work sees: the pass, and the writer its pages go to.
 class ReportControl : public PassControl {
 public:
-    ReportControl(const PassControl& pass, std::unique_ptr<ReportWriter>& writer)
-        : PassControl(pass), writer_(writer)
+    ReportControl(const PassControl& pass, std::unique_ptr<ReportWriter>& writer,
+                  PageStorage storage = PageStorage::Kept)
+        : PassControl(pass), writer_(writer), storage_(storage)
     {
     }
     // Starts the pages with this layout (once); the writer lives until the run ends.
@@ -53,6 +59,7 @@ public:
 
 private:
     std::unique_ptr<ReportWriter>& writer_;
+    PageStorage storage_;
 };
 
 // Reads the data and prints the bands. Runs on the worker with its own data
@@ -85,6 +92,12 @@ struct ReportProcedure {
     MessageIcon noticeIcon = MessageIcon::Warning;
     PreviewZoom previewZoom = PreviewZoom::WholePage;
     RunWorkFiles workFiles = RunWorkFiles::Window;
+
+    // How the destination keeps the pages: only the preview holds them all.
+    PageStorage pageStorage() const
+    {
+        return destination == ReportDestination::Preview ? PageStorage::Kept : PageStorage::Spooled;
+    }
 };
 
 struct ProcessProcedure {
@@ -121,7 +134,7 @@ public:
     bool isFinished() const { return finished_; }
     Outcome outcome() const { return outcome_; }
     ui::Response response() const { return response_; }
-    // The renumbered pages that were shown; empty otherwise.
+    // The renumbered pages that were shown (spooled unless previewed); empty otherwise.
     const PageModel& pages() const { return pages_; }
 
 signals:

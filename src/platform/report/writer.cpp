@@ -137,7 +137,9 @@ struct ReportWriter::Impl {
     qint64 detailsPrinted = 0;
     int pagesEnded = 0;
 
-    explicit Impl(ReportLayout l) : layout(std::move(l)), model(layout.page.sheet())
+    Impl(ReportLayout l, PageStorage storage)
+        : layout(std::move(l)),
+          model(storage == PageStorage::Spooled ? PageModel::spooled(layout.page.sheet()) : PageModel(layout.page.sheet()))
     {
         const PageSetup& page = layout.page;
         const QSizeF sheet = page.sheet();
@@ -266,6 +268,7 @@ struct ReportWriter::Impl {
     {
         if (pageFooter)
             place(*pageFooter, footerAt);
+        model.finishPage();
         pageOpen = false;
         ++pagesEnded;
         for (Accumulator& a : accumulators) {
@@ -391,7 +394,10 @@ struct ReportWriter::Impl {
     }
 };
 
-ReportWriter::ReportWriter(ReportLayout layout) : d_(std::make_unique<Impl>(std::move(layout))) {}
+ReportWriter::ReportWriter(ReportLayout layout, PageStorage storage)
+    : d_(std::make_unique<Impl>(std::move(layout), storage))
+{
+}
 
 ReportWriter::~ReportWriter() = default;
 

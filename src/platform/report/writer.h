@@ -20,9 +20,13 @@
 
 namespace platform::report {
 
+// Where the finished pages go: kept in memory (the preview), or spooled page by page
+// (a printer, a PDF file: see PageModel::spooled()).
+enum class PageStorage : std::uint8_t { Kept, Spooled };
+
 class ReportWriter {
 public:
-    explicit ReportWriter(ReportLayout layout);
+    explicit ReportWriter(ReportLayout layout, PageStorage storage = PageStorage::Kept);
     ~ReportWriter();
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;

@@ -19,6 +19,7 @@
 #include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/progressdialog.h"
+#include "platform/report/render.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/placement.h"
 #include "reportfixture.h"
@@ -127,12 +128,13 @@ protected:
     }
 
     // The report: the work file by group and name, a sum per group, the title from
-    // the window's options. With `holdAt`, it waits after that row for the cancel.
-    ReportProcedure report(int holdAt = 0)
+    // the window's options. With `holdAfter` 0 or more, it waits for the cancel once
+    // that many rows are printed.
+    ReportProcedure report(int holdAfter = -1)
     {
         ReportProcedure r;
         r.procedure = "IzpisClanov";
-        r.print = [this, holdAt](ReportControl& c) {
+        r.print = [this, holdAfter](ReportControl& c) {
             workers_.push_back(std::this_thread::get_id());
             FileAccess& work = *c.data().file(u"WCLANI");
             if (work.open() != Status::Ok)
@@ -155,12 +157,12 @@ protected:
             qint64 done = 0;
             EXPECT_EQ(work.setToStart(u"WCL:SKUPINAKLJUC"), Status::Ok);
             while (work.next(data::Report::Quiet) == Status::Ok) {
+                if (done == holdAfter)
+                    holdUntilCancelled(c);
                 if (c.cancelled())
                     return PassOutcome::Cancelled;
                 writer.print(u"Vrstica");
                 c.progress(++done, total);
-                if (done == holdAt)
-                    holdUntilCancelled(c);
             }
             writer.finish();
             return PassOutcome::Completed;
@@ -289,34 +291,30 @@ TEST_F(ReportRunTest, EmptyWorkFileGivesTheEmptyReportNotice)
     EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
 }
 
-TEST_F(ReportRunTest, CancellingTheReportDropsItsPages)
+TEST_F(ReportRunTest, CancellingTheReportDropsItsPagesAndSaysItWasCancelled)
 {
-    // Cancelled once the first page was finished: the cancelled notice; before that,
-    // the empty-report notice. Either way no pages and the response cancelled.
-    struct Case {
-        int holdAt;
-        ReportRun::Outcome outcome;
-        QString text;
-    };
-    const std::vector<Case> cases = {
-        {10, ReportRun::Outcome::Cancelled, "|Report was canceled!|"},
-        {3, ReportRun::Outcome::Empty, "|Report is empty!||Nothing to print or preview.|"},
-    };
+    // Cancelled after the first page was finished, while it was being filled, or
+    // before its first row: always the cancelled notice (never the empty report's),
+    // no pages, the response cancelled; kept or spooled pages alike.
     addMembers(kMembers);
-    for (const Case& c : cases) {
-        messages_.clear();
-        holding_ = false;
-        ReportRun run(context_, {preparation()}, report(c.holdAt));
-        run.setPresenter(recording(ui::Response::Completed));
-        ASSERT_TRUE(runToEnd(run, true)) << c.holdAt;
-        EXPECT_EQ(run.outcome(), c.outcome) << c.holdAt;
-        EXPECT_EQ(presentations_, 0);
-        EXPECT_TRUE(run.pages().isEmpty());
-        EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
-        const std::vector<Message> shown = messages_.shown();
-        ASSERT_EQ(shown.size(), 1u) << c.holdAt;
-        EXPECT_EQ(shown[0].title, "Please note...");
-        EXPECT_EQ(shown[0].text, c.text);
+    for (const ReportDestination destination : {ReportDestination::Preview, ReportDestination::PdfFile}) {
+        for (const int holdAfter : {10, 3, 0}) {
+            messages_.clear();
+            holding_ = false;
+            ReportProcedure procedure = report(holdAfter);
+            procedure.destination = destination;
+            ReportRun run(context_, {preparation()}, procedure);
+            run.setPresenter(recording(ui::Response::Completed));
+            ASSERT_TRUE(runToEnd(run, true)) << holdAfter;
+            EXPECT_EQ(run.outcome(), ReportRun::Outcome::Cancelled) << holdAfter;
+            EXPECT_EQ(presentations_, 0);
+            EXPECT_TRUE(run.pages().isEmpty());
+            EXPECT_EQ(context_.odzivOkna, ui::Response::Cancelled);
+            const std::vector<Message> shown = messages_.shown();
+            ASSERT_EQ(shown.size(), 1u) << holdAfter;
+            EXPECT_EQ(shown[0].title, "Please note...");
+            EXPECT_EQ(shown[0].text, "|Report was canceled!|") << holdAfter;
+        }
     }
 }
 
@@ -451,6 +449,46 @@ TEST_F(ReportRunTest, RunWithProgressWindowsWritesThePdf)
     ASSERT_EQ(text.size(), 2);
     EXPECT_TRUE(text[1].contains("Žana"));
     EXPECT_TRUE(text[1].contains("2 od 2"));
+}
+
+TEST_F(ReportRunTest, OnlyThePreviewKeepsItsPagesTheOtherDestinationsGetThemSpooled)
+{
+    // The same run to each destination: the presenter gets the preview's pages, "n od
+    // m" included, held in memory only for the preview.
+    addMembers(kMembers);
+    const auto pagesFor = [this](ReportDestination destination) {
+        ReportProcedure procedure = report();
+        procedure.destination = destination;
+        ReportRun run(context_, {preparation()}, procedure);
+        run.setPresenter(recording(ui::Response::Completed));
+        EXPECT_TRUE(runToEnd(run));
+        EXPECT_EQ(run.outcome(), ReportRun::Outcome::Shown);
+        return presented_;
+    };
+    const PageModel kept = pagesFor(ReportDestination::Preview);
+    EXPECT_FALSE(kept.isSpooled());
+    ASSERT_EQ(kept.pageCount(), 2);
+    for (const ReportDestination destination :
+         {ReportDestination::Printer, ReportDestination::PdfFile, ReportDestination::WordProcessor}) {
+        const PageModel spooled = pagesFor(destination);
+        EXPECT_TRUE(spooled.isSpooled()) << int(destination);
+        ASSERT_EQ(spooled.pageCount(), 2) << int(destination);
+        for (const int page : {1, 2}) {
+            EXPECT_EQ(spooled.textsOf(page), kept.textsOf(page)) << int(destination);
+            EXPECT_TRUE(spooled.page(page) == kept.page(page)) << int(destination) << " page " << page;
+        }
+        EXPECT_EQ(spooled.textsOf(2).mid(0, 2), (QStringList{"Seznam članov", "2 od 2"}));
+    }
+
+    // The PDF written on the way reads as the previewed pages written as PDF.
+    ASSERT_TRUE(writePdf(kept, folder_.file("predogled.pdf")));
+    ReportProcedure pdf = report();
+    pdf.destination = ReportDestination::PdfFile;
+    pdf.pdfFile = folder_.file("clani.pdf");
+    ReportRun run(context_, {preparation()}, pdf);
+    ASSERT_TRUE(runToEnd(run));
+    EXPECT_EQ(run.response(), ui::Response::Completed);
+    EXPECT_EQ(reporttest::pdfPages(pdf.pdfFile), reporttest::pdfPages(folder_.file("predogled.pdf")));
 }
 
 TEST_F(ReportRunTest, ProgressWindowKeepsItsSizeAsWellAsItsPlace)
