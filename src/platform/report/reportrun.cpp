@@ -130,8 +130,6 @@ void ReportRun::reportEnded()
         presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
         return;
     }
-    // A cancel is said as such even before the first page was finished: a run the user
-    // stopped is not an empty selection. A data error was shown where it happened.
     const bool hadPages = writer_ && writer_->finishedPages() > 0;
     writer_.reset();
     pages_.clear();
@@ -141,10 +139,12 @@ void ReportRun::reportEnded()
         end(Outcome::Empty, ui::Response::Cancelled);
         break;
     case PassOutcome::Cancelled:
+        // Also before the first page was finished: a run the user stopped is not an
+        // empty selection.
         notice(kCancelledReportText);
         end(Outcome::Cancelled, ui::Response::Cancelled);
         break;
-    case PassOutcome::Failed:
+    case PassOutcome::Failed:  // the data error was shown where it happened
         end(hadPages ? Outcome::Cancelled : Outcome::Empty, ui::Response::Cancelled);
         break;
     }
