@@ -16,6 +16,7 @@
 #include "delivery/notelist.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
+#include "invoices/invoicelist.h"
 #include "invoices/paidunpaidreport.h"
 #include "invoices/paymentlist.h"
 #include "partners/banks.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     products::installLabelProcedures();
     // Delivery notes: the selection window (menu, the toolbar's "...") and the toolbar's list.
     delivery::installEntryProcedures();
+    // Issued invoices: the selection window (menu, the toolbar's "...") and the toolbar's list.
+    invoices::installEntryProcedures();
     // The product pickers, the stock-card choice and the marker lists of products.
     products::installProductWindows();
     // Serial numbers: the stock card's and the line forms' lists, the product list's

@@ -1,7 +1,5 @@
 #include "delivery/notelist.h"
 
-#include <map>
-
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -129,39 +127,7 @@ QString noteListWarehouseType(const QString& tip)
     return {};
 }
 
-// The last record read of each related file, by the key values it was read with: the
-// cells of one row ask for the same record several times (the partner of "Kupec", "DDV"
-// and "e-R"), the rows of a page often for the same partner.
-struct NoteList::Related {
-    struct Last {
-        std::vector<Value> key;
-        std::optional<Record> record;
-        bool valid = false;
-    };
-    std::map<QString, Last> last;
-
-    std::optional<Record> read(DataContext& data, const QString& file, const QString& keyName,
-                               const std::vector<std::pair<QString, Value>>& key)
-    {
-        std::vector<Value> values;
-        for (const auto& [field, value] : key)
-            values.push_back(value);
-        Last& l = last[keyName];
-        if (l.valid && l.key == values)
-            return l.record;
-        FileAccess* f = data.file(file);
-        l.record = f ? shell::readAside(*f, keyName,
-                                        [&key](Record& r) {
-                                            for (const auto& [field, value] : key)
-                                                r.set(field, value);
-                                        })
-                     : std::nullopt;
-        l.key = std::move(values);
-        l.valid = true;
-        return l.record;
-    }
-    void forget() { last.clear(); }
-};
+struct NoteList::Related : shell::RelatedRecords {};
 
 NoteList::NoteList(WindowContext& context, NoteListKind kind)
     : ctx_(context), kind_(kind), related_(std::make_unique<Related>())

@@ -44,4 +44,25 @@ bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
     return false;
 }
 
+std::optional<Record> RelatedRecords::read(platform::data::DataContext& data, const QString& file,
+                                           const QString& keyName, const Key& key)
+{
+    std::vector<platform::data::Value> values;
+    values.reserve(key.size());
+    for (const auto& [field, value] : key)
+        values.push_back(value);
+    if (const auto it = last_.find(keyName); it != last_.end() && it->second.key == values)
+        return it->second.record;
+    FileAccess* f = data.file(file);
+    Last& l = last_[keyName];
+    l.record = f ? readAside(*f, keyName,
+                             [&key](Record& r) {
+                                 for (const auto& [field, value] : key)
+                                     r.set(field, value);
+                             })
+                 : std::nullopt;
+    l.key = std::move(values);
+    return l.record;
+}
+
 }  // namespace shell

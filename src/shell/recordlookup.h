@@ -5,10 +5,15 @@
 // caller's context and transaction without disturbing the window that uses the file.
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <QString>
 #include <QStringView>
 
+#include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 
 namespace shell {
@@ -25,5 +30,26 @@ std::optional<platform::data::Record> readAside(platform::data::FileAccess& file
 // blank). No message is shown.
 bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
                   const std::function<void(platform::data::Record&)>& setKey);
+
+// The last record read of each related file of a list, by the key values it was read
+// with (readAside): the cells of one row ask for the same record several times (the
+// partner of "Kupec", "DDV" and "e-R"), the rows of a page often for the same partner.
+class RelatedRecords {
+public:
+    using Key = std::vector<std::pair<QString, platform::data::Value>>;
+    // The record of `file` by `keyName` whose components are `key` (field, value);
+    // nothing when there is none.
+    std::optional<platform::data::Record> read(platform::data::DataContext& data, const QString& file,
+                                               const QString& keyName, const Key& key);
+    // Read again from now on (after a form or another filter).
+    void forget() { last_.clear(); }
+
+private:
+    struct Last {
+        std::vector<platform::data::Value> key;
+        std::optional<platform::data::Record> record;
+    };
+    std::map<QString, Last> last_;
+};
 
 }  // namespace shell

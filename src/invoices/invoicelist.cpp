@@ -1,0 +1,702 @@
+#include "invoices/invoicelist.h"
+
+#include <limits>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "invoices/amounts.h"
+#include "invoices/invoiceselection.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+// What the list opens besides the invoices: the customers, the notes' headers, the
+// products and units of measure of the lines, the kinds and warehouses.
+const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"),
+                                   QStringLiteral("SFEM"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM")};
+
+const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
+
+// An action that comes with a later part of the program: shown, never enabled.
+ListExtraButton notYet(QString caption, QString tip = {}, int key = 0)
+{
+    ListExtraButton b;
+    b.caption = std::move(caption);
+    b.tip = std::move(tip);
+    b.key = key;
+    b.enabled = [](const ListController&) { return false; };
+    b.action = [](ListController&) {};
+    return b;
+}
+
+// A value the window shows (it takes no focus), named for its refresh.
+QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int characters,
+                   Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    v->setAlignment(alignment);
+    v->setToolTip(tip);
+    return v;
+}
+
+void setShown(QWidget* panel, const char* name, const QString& text)
+{
+    if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
+        label->setText(text);
+}
+
+// The invoice's key fields (sales type, mark, kind, number) of the parent's buffer.
+std::vector<QString> invoiceOfParent()
+{
+    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
+}
+
+}  // namespace
+
+QString invoiceListWarehouseType(const QString& tip)
+{
+    if (tip == u"M")
+        return QStringLiteral("MALOPRODAJA");
+    if (tip == u"V")
+        return QStringLiteral("VELEPRODAJA");
+    if (tip == u"R")
+        return QStringLiteral("REPRO MATERIAL");
+    if (tip == u"K")
+        return QStringLiteral("KONSIGNACIJA");
+    return {};
+}
+
+InvoiceRowFlags invoiceRowFlags(const Record& invoice, const Record* partner)
+{
+    InvoiceRowFlags f;
+    f.zavezanec = partner && partner->text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI");
+    f.eRac = partner && partner->integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString();
+    if (invoice.text(u"NACINPLACILA").trimmed() == u"G") {
+        f.zoi = invoice.text(u"ZOI").trimmed().isEmpty() ? QString() : QStringLiteral("DA");
+        f.eor = invoice.text(u"EOR").trimmed().isEmpty() ? QString() : QStringLiteral("DA");
+    }
+    return f;
+}
+
+InvoiceTotals storedInvoiceTotals(DataContext& data, const InvoiceId& id)
+{
+    FileAccess& lines = *data.file(u"RACPROME");
+    const bool opened = !lines.isOpen();
+    if (opened && lines.open(Report::Quiet) != Status::Ok)
+        return {};
+    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+    const FileAccess::SavedPosition position = lines.savePosition();
+    std::vector<AmountLine> amounts;
+    lines.record().clear();
+    id.setInto(lines.record());
+    if (lines.setRange(u"RACPROME:STEVILKAKLJUC", 4) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok)
+            amounts.push_back(AmountLine::fromRecord(lines.record()));
+    lines.restoreBuffer(buffer);
+    lines.restorePosition(position);
+    if (opened)
+        (void)lines.close(Report::Quiet);
+    const DocumentAmounts a = documentAmounts(amounts);
+    return {int(amounts.size()), a.net, a.gross};
+}
+
+std::int32_t lastInvoiceNumber(DataContext& data, const shell::DocumentContext& group)
+{
+    FileAccess& invoices = *data.file(u"RACUNI");
+    const bool opened = !invoices.isOpen();
+    if (opened && invoices.open(Report::Quiet) != Status::Ok)
+        return 0;
+    const FileAccess::SavedBuffer buffer = invoices.saveBuffer();
+    const FileAccess::SavedPosition position = invoices.savePosition();
+    Record& r = invoices.record();
+    r.clear();
+    r.setText(u"VRSTAPRODAJE", group.vrstaProdaje);
+    r.setInteger(u"ENOTA", group.enota);
+    r.setText(u"OZNAKADOKUMENTA", group.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", group.vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", std::numeric_limits<std::int32_t>::max());
+    std::int32_t last = 0;
+    // The record before the group's end is the group's last only when it is of the group.
+    if (invoices.setPosition(u"RACUNI:ENOTASTEVILKAKLJUC") == Status::Ok &&
+        invoices.previous(Report::Quiet) == Status::Ok && r.text(u"VRSTAPRODAJE") == group.vrstaProdaje &&
+        r.integer(u"ENOTA") == group.enota && r.text(u"OZNAKADOKUMENTA") == group.oznakaDokumenta &&
+        r.integer(u"VRSTAPROMETA") == group.vrstaPrometa)
+        last = static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"));
+    invoices.restoreBuffer(buffer);
+    invoices.restorePosition(position);
+    if (opened)
+        (void)invoices.close(Report::Quiet);
+    return last;
+}
+
+InvoiceList::InvoiceList(WindowContext& context, InvoiceListKind kind) : ctx_(context), kind_(kind) {}
+
+InvoiceList::~InvoiceList() { close(); }
+
+// --- related records of a row ------------------------------------------------------------
+
+std::optional<Record> InvoiceList::partnerOf(const Record& invoice) const
+{
+    return related_.read(ctx_.data(), QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                         {{QStringLiteral("SIFRA"), invoice.value(u"PARTNER")}});
+}
+
+// --- the declarations -----------------------------------------------------------------------
+
+std::vector<std::pair<QString, Value>> InvoiceList::storeFilter() const
+{
+    if (oneInvoice_)
+        return {{QStringLiteral("RACUNI:STEVILKADOKUMENTA"), std::int64_t{*oneInvoice_}}};
+    if (choice_ == InvoiceChoice::NotPrinted)
+        return {{QStringLiteral("RACUNI:DATUMIZPISADOKUMENTA"), std::int64_t{0}}};
+    return {};
+}
+
+bool InvoiceList::passes(const Record& invoice) const
+{
+    if (oneInvoice_)
+        return true;
+    switch (choice_) {
+    case InvoiceChoice::Printed: return invoice.day(u"DATUMIZPISADOKUMENTA") > 0;
+    case InvoiceChoice::EInvoices: {
+        const auto partner = partnerOf(invoice);
+        return partner && partner->integer(u"SIFRAKIS") == 1;
+    }
+    default: return true;
+    }
+}
+
+void InvoiceList::declare()
+{
+    const bool selection = kind_ == InvoiceListKind::Selection;
+    ListDeclaration& d = decl_;
+    d.procedure = selection ? invoicelist::kSelectionProcedure : invoicelist::kToolbarProcedure;
+    d.title = invoicelist::kTitle;
+    d.file = QStringLiteral("RACUNI");
+    // Within the warehouse; started on one invoice, within that invoice's warehouse.
+    d.sortOrders = {{.key = QStringLiteral("RACUNI:ENOTASTEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .range = {[this] { return Value{context_.vrstaProdaje}; },
+                               [this] { return Value{std::int64_t{oneInvoice_ ? oneInvoiceUnit_ : context_.enota}}; },
+                               [this] { return Value{context_.oznakaDokumenta}; },
+                               [this] { return Value{std::int64_t{context_.vrstaPrometa}}; }}}};
+    d.storeFilter = [this] { return storeFilter(); };
+    d.filter = [this](const Record& invoice) { return passes(invoice); };
+
+    auto partnerValue = [this](const char* field) {
+        return [this, field](DataContext&, const Record& invoice) -> Value {
+            const auto partner = partnerOf(invoice);
+            return partner ? partner->value(QString::fromUtf8(field)) : Value{};
+        };
+    };
+    auto flag = [this](QString InvoiceRowFlags::*which) {
+        return [this, which](DataContext&, const Record& invoice) -> Value {
+            const auto partner = partnerOf(invoice);
+            return Value{invoiceRowFlags(invoice, partner ? &*partner : nullptr).*which};
+        };
+    };
+    auto sorted = [selection](ListColumn c, const char* key) {
+        if (selection)
+            c.sortKey = QString::fromUtf8(key);
+        return c;
+    };
+    auto col = [](const char* heading, const char* field, const char* picture, int width) {
+        return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
+                      QString::fromUtf8(picture), width);
+    };
+    std::vector<ListColumn>& cols = d.columns;
+    cols.push_back(sorted(col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(Qt::AlignRight),
+                          "RACUNI:ENOTASTEVILKAKLJUC"));
+    cols.push_back(sorted(col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 8), "RACUNI:DATUMKLJUC"));
+    cols.push_back(sorted(col("KUPEC", nullptr, "@s40", 30).relatedBy(partnerValue("NAZIV")), "RACUNI:PARTNERKLJUC"));
+    cols.push_back(col("DDV", nullptr, "@s4", 3).relatedBy(flag(&InvoiceRowFlags::zavezanec)));
+    cols.push_back(col("VALUTA", "RACUNI:DATUMVALUTE", "@d05.", 8));
+    cols.push_back(col("e-R", nullptr, "@s2", 3).relatedBy(flag(&InvoiceRowFlags::eRac)));
+    cols.push_back(col("PLAČ.", "RACUNI:NACINPLACILA", "@s1", 3));
+    cols.push_back(col("DELO", "RACUNI:DATUMSTORITVE", "@d05.b", 8));
+    cols.push_back(col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 20));
+    cols.push_back(col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.", 10));
+    cols.push_back(col("SIFRAKIS", nullptr, "@n05", 5).relatedBy(partnerValue("SIFRAKIS")));
+    cols.push_back(
+        sorted(col("Partner", "RACUNI:PARTNER", "@n_8b", 8).aligned(Qt::AlignRight), "RACUNI:PARTNERKLJUC"));
+    cols.push_back(sorted(col("Šifra", nullptr, "@n_8b", 8).aligned(Qt::AlignRight).relatedBy(partnerValue("SIFRA")),
+                          "RACUNI:PARTNERKLJUC"));
+    cols.push_back(col("ZOI", "RACUNI:ZOI", "@s32", 12));
+    cols.push_back(col("EOR", "RACUNI:EOR", "@s36", 12));
+    cols.push_back(col("Loc : ZOI", nullptr, "@s2", 2).relatedBy(flag(&InvoiceRowFlags::zoi)));
+    cols.push_back(col("Loc : EOR", nullptr, "@s2", 2).relatedBy(flag(&InvoiceRowFlags::eor)));
+
+    // Never a picker, never an insert (the header form refuses one).
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QStringLiteral("&SPREMENI");
+    d.buttons.remove = QStringLiteral("&BRIŠI");
+    d.buttons.close = QStringLiteral("  ZAPRI");
+    d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.form = [this](WindowContext& context, Request request, Continuation done) {
+        const WindowProcedure* form = installed(kHeaderForm);
+        const std::optional<HeaderFormCall> call = form ? headerFormCall() : std::nullopt;
+        if (!call || !mayCallForm(request)) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        call->copyInto(context.values);
+        (*form)(context, request, [this, done = std::move(done)](Response r) {
+            totalsOf_.reset();
+            related_.forget();
+            if (done)
+                done(r);  // the invoice list is read again
+            readAgain();
+        });
+    };
+    d.extraButtons = {
+        {.caption = QStringLiteral(" &VPOGLED"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
+         .action = [this](ListController&) { callHeaderForm(Request::View); },
+         .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")},
+        notYet(QStringLiteral("I&ZPIS    [F5]"), {}, Qt::Key_F5),
+        notYet(QStringLiteral("  REG.FURS"),
+               QStringLiteral("Naknadna registracija računa, ki je bil plačan z gotovino, na FURS ...")),
+        notYet(QStringLiteral(" &OSTALO"), {}, Qt::Key_F7),
+    };
+    if (!selection)
+        d.extraButtons.push_back(notYet(QStringLiteral("OD ... DO štev.")));
+    d.extraButtons.push_back(notYet(QStringLiteral("e-RAČUN")));
+    d.extraButtons.push_back(notYet(
+        QStringLiteral("XML"), QStringLiteral("Izdelava XML dokumentov iz že izdelanih delovnih podatkov e-Računov.")));
+    d.extraButtons.push_back(notYet(QStringLiteral("x-izpis"), QStringLiteral("V sili uporabi to ...")));
+
+    // Under the list: the highlighted invoice's fiscal marks, copy and prepayment.
+    d.panel.make = [selection](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto add = [&](const QString& prompt, const char* name, int characters, const QString& tip = {}) {
+            row->addWidget(new QLabel(prompt, panel));
+            row->addWidget(shownValue(panel, QString::fromUtf8(name), tip, characters, Qt::AlignLeft | Qt::AlignVCenter));
+        };
+        add(QStringLiteral("ZOI:"), "zoi", 3);
+        add(QStringLiteral("EOR:"), "eor", 3);
+        add(QStringLiteral("Kopija:"), "kopija", 5, QStringLiteral("Številka kopije izdanega računa (prvič je 0)"));
+        row->addStretch(1);
+        add(selection ? QStringLiteral("Predplačilo:") : QStringLiteral("Predpl.:"), "predplacilo", 12);
+        return panel;
+    };
+    d.panel.refresh = [this](QWidget* panel, ListController& list) {
+        const bool any = list.highlighted() >= 0;
+        const InvoiceRowFlags f = flags();
+        setShown(panel, "zoi", f.zoi);
+        setShown(panel, "eor", f.eor);
+        setShown(panel, "kopija",
+                 any ? QString::number(list.rowRecord(list.highlighted()).integer(u"STEVKOPIJA")) : QString());
+        setShown(panel, "predplacilo",
+                 any ? Picture::parse(QStringLiteral("@n-_15`2"))
+                           .format(list.rowRecord(list.highlighted()).decimal(u"PREDPLACILO"))
+                           .trimmed()
+                     : QString());
+    };
+    d.children = {declareNotes(), declareLines()};
+    d.childrenBelow = true;
+}
+
+ListDeclaration InvoiceList::declareNotes() const
+{
+    ListDeclaration d;
+    d.procedure = decl_.procedure;
+    d.file = QStringLiteral("RACDOB");
+    d.listControl = 2;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACDOB:ENOTASTEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = invoiceOfParent()}};
+    auto col = [](const char* heading, const char* field, const char* picture, int width) {
+        return column(QString::fromUtf8(heading), QString::fromUtf8(field), QString::fromUtf8(picture), width);
+    };
+    auto* self = const_cast<InvoiceList*>(this);
+    d.columns = {
+        col("DOBAVNICA", "RACDOB:STEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
+        col("DATUM", "RACDOB:DATUMDOKUMENTA", "@d06.b", 10),
+        col("IZDAL", "", "@s20", 14).relatedBy([self](DataContext& data, const Record& link) {
+            const auto note = self->related_.read(
+                data, QStringLiteral("DOKUMENT"), QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
+                {{QStringLiteral("VRSTAPRODAJE"), link.value(u"VRSTAPRODAJE")},
+                 {QStringLiteral("ENOTA"), link.value(u"ENOTA")},
+                 {QStringLiteral("OZNAKADOKUMENTA"), link.value(u"OZNAKADOKUMENTA")},
+                 {QStringLiteral("VRSTAPROMETA"), link.value(u"VRSTAPROMETA")},
+                 {QStringLiteral("STEVILKADOKUMENTA"), link.value(u"STEVILKADOKUMENTA")}});
+            return note ? note->value(u"IZDAL") : Value{};
+        }),
+        col("Oznaka", "RACDOB:OZNAKADOKUMENTA", "@s1", 2),
+        col("VP", "RACDOB:VRSTAPROMETA", "@n2", 2),
+        col("Skladišče", "RACDOB:ENOTA", "@n4", 4),
+        col("Račun", "RACDOB:RACSTEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QString();
+    return d;
+}
+
+ListDeclaration InvoiceList::declareLines() const
+{
+    const bool selection = kind_ == InvoiceListKind::Selection;
+    ListDeclaration d;
+    d.procedure = decl_.procedure;
+    d.file = QStringLiteral("RACPROME");
+    d.listControl = 3;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = invoiceOfParent()}};
+    auto col = [](const char* heading, const char* field, const char* picture, int width) {
+        return column(QString::fromUtf8(heading), QString::fromUtf8(field), QString::fromUtf8(picture), width);
+    };
+    auto* self = const_cast<InvoiceList*>(this);
+    auto product = [self](DataContext& data, const Record& line) {
+        return self->related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                                   {{QStringLiteral("EAN"), line.value(u"EAN")}});
+    };
+    d.columns = {
+        col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(Qt::AlignRight),
+        col("IZDELEK", "RACPROME:NAZIV", "@s60", 30),
+        selection ? col("KODA", "RACPROME:EAN", "@s13", 13)
+                  : col("KODA", "RACPROME:EAN", "@n_13b", 13).aligned(Qt::AlignRight),
+        col("KOLIČINA", "RACPROME:KOLICINA", "@n-_13`3b", 10).aligned(Qt::AlignRight),
+        col("EM", "", "@s20", 5).relatedBy([self, product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            if (!p)
+                return Value{};
+            const auto unit = self->related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
+                                                  {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
+            return unit ? unit->value(u"NAZIVEM") : Value{};
+        }),
+        col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-_15`4", 12).aligned(Qt::AlignRight),
+        col("POPUST", "RACPROME:POPUSTIRABATI", "@n-_9`2~ %~", 9).aligned(Qt::AlignRight),
+        col("DDV", "RACPROME:STOPNJADDV", "@n_6`2~ %~", 8).aligned(Qt::AlignRight),
+        col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n_6`2~ %~", 8).aligned(Qt::AlignRight),
+        col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-_15`4", 12).aligned(Qt::AlignRight),
+        col("KATALOG", "", "@s30", 12).relatedBy([product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            return p ? p->value(u"KATALOG") : Value{};
+        }),
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QString();
+    // Under the lines: their count and totals.
+    d.panel.make = [](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(shownValue(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk računa"), 6));
+        row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
+        row->addWidget(shownValue(panel, QStringLiteral("brezDDV"), QStringLiteral("Znesek brez DDV"), 14));
+        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
+        row->addWidget(shownValue(panel, QStringLiteral("zDDV"), QStringLiteral("Znesek z DDV"), 14));
+        return panel;
+    };
+    d.panel.refresh = [self](QWidget* panel, ListController&) {
+        const InvoiceTotals& t = self->totals();
+        const Picture money = Picture::parse(QStringLiteral("@n-_15`2"));
+        setShown(panel, "postavk", Picture::parse(QStringLiteral("@n_6b")).format(static_cast<long long>(t.lines)).trimmed());
+        setShown(panel, "brezDDV", money.format(t.net).trimmed());
+        setShown(panel, "zDDV", money.format(t.gross).trimmed());
+    };
+    return d;
+}
+
+// --- opening and closing ----------------------------------------------------------------------
+
+bool InvoiceList::open()
+{
+    if (open_)
+        return false;
+    context_ = shell::DocumentContext::from(ctx_.values);
+    if (context_.oznakaDokumenta.isEmpty())
+        context_.oznakaDokumenta = QStringLiteral("F");
+    DataContext& data = ctx_.data();
+    // The kind and the warehouse for their texts; one that cannot be read shows none.
+    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
+            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
+            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
+            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
+        }))
+        kindDescription_ = kind->text(u"OPISPROMETA");
+    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
+        warehouseName_ = unit->text(u"NAZIV");
+        warehouseType_ = invoiceListWarehouseType(unit->text(u"TIP").trimmed());
+    }
+    if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1) {
+        const auto number = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
+        oneInvoice_ = number;
+        oneInvoiceUnit_ = context_.enota;
+        // The invoice of the kind with that number, in whichever warehouse it is.
+        if (const auto invoice = shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&](Record& r) {
+                InvoiceId{context_.vrstaProdaje, context_.oznakaDokumenta, context_.vrstaPrometa, number}.setInto(r);
+            }))
+            oneInvoiceUnit_ = static_cast<std::uint16_t>(invoice->integer(u"ENOTA"));
+    }
+    // The related files stay open while the list is, so that a row's look-ups only read.
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = data.file(file))
+            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
+    if (kind_ == InvoiceListKind::Toolbar) {
+        lastNumber_ = lastInvoiceNumber(data, context_);
+        ctx_.values.insert(invoicelist::kDOSIFRE, lastNumber_);
+    }
+    declare();
+    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
+    if (!invoices_->open()) {
+        for (const QString& file : kRelatedFiles)
+            if (FileAccess* f = data.file(file))
+                (void)f->close(Report::Quiet);
+        invoices_.reset();
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void InvoiceList::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    invoices_->close();
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = ctx_.data().file(file))
+            (void)f->close(Report::Quiet);
+}
+
+// --- what the window shows ----------------------------------------------------------------------
+
+InvoiceRowFlags InvoiceList::flags()
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return {};
+    const Record& invoice = invoices_->rowRecord(invoices_->highlighted());
+    const auto partner = partnerOf(invoice);
+    return invoiceRowFlags(invoice, partner ? &*partner : nullptr);
+}
+
+const InvoiceTotals& InvoiceList::totals()
+{
+    if (!invoices_ || invoices_->highlighted() < 0) {
+        totalsOf_.reset();
+        totals_ = {};
+        return totals_;
+    }
+    const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
+    if (totalsOf_ && *totalsOf_ == id)
+        return totals_;
+    totals_ = storedInvoiceTotals(ctx_.data(), id);
+    totalsOf_ = id;
+    return totals_;
+}
+
+void InvoiceList::choose(InvoiceChoice choice)
+{
+    choice_ = choice;
+    oneInvoice_.reset();
+    related_.forget();
+    invoices_->home();
+}
+
+// --- the header form ------------------------------------------------------------------------------
+
+bool InvoiceList::headerFormInstalled() const { return installed(kHeaderForm) != nullptr; }
+
+std::optional<HeaderFormCall> InvoiceList::headerFormCall() const
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return std::nullopt;
+    const Record& invoice = invoices_->rowRecord(invoices_->highlighted());
+    return HeaderFormCall{InvoiceId::of(invoice), static_cast<std::uint16_t>(invoice.integer(u"ENOTA"))};
+}
+
+bool InvoiceList::mayCallForm(Request request)
+{
+    if (request != Request::Change && request != Request::Delete)
+        return true;
+    const std::optional<HeaderFormCall> call = headerFormCall();
+    if (!call)
+        return false;
+    // The invoice as stored now; the closing date is the form's own test.
+    const auto header = shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                         [&call](Record& r) { call->invoice.setInto(r); });
+    if (!header)
+        return false;
+    const Protection p =
+        protectionOf(*header, platform::kNoDate, request, shell::globals().DOVOLJENOSPREMINJANJE);
+    p.show(ctx_.window);
+    return p.allows();
+}
+
+void InvoiceList::callHeaderForm(Request request, Continuation done)
+{
+    invoices_->callForm(request, std::move(done));
+}
+
+void InvoiceList::readAgain()
+{
+    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+        return;
+    totalsOf_.reset();
+    for (auto& child : invoices_->children())
+        child->refresh();
+}
+
+// --- the window ----------------------------------------------------------------------------------
+
+InvoiceListView::InvoiceListView(WindowContext& context, InvoiceListKind kind, QWidget* parent)
+    : QWidget(parent), context_(context), list_(std::make_unique<InvoiceList>(context, kind))
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(invoicelist::kTitle);
+    opened_ = list_->open();
+    if (!opened_)
+        return;
+    InvoiceList& l = *list_;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto shown = [this](const QString& text, int characters) {
+        auto* v = new QLabel(text, this);
+        v->setFrameShape(QFrame::Panel);
+        v->setFrameShadow(QFrame::Sunken);
+        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+        return v;
+    };
+    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
+    top->addWidget(shown(QString::number(l.context().enota), 3));
+    top->addWidget(shown(l.warehouseName(), 24));
+    top->addWidget(new QLabel(QStringLiteral("VS:"), this));
+    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(new QLabel(QStringLiteral("VP:"), this));
+    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
+    top->addWidget(shown(l.kindDescription(), 20));
+    auto* box = new QGroupBox(QStringLiteral("IZBOR:"), this);
+    box->setToolTip(QStringLiteral("1 - vse, 2 - izpisane, 3 - neizpisane"));
+    auto* options = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    const std::pair<InvoiceChoice, QString> captions[] = {{InvoiceChoice::All, QStringLiteral(" VSI")},
+                                                          {InvoiceChoice::Printed, QStringLiteral(" IZPISANI")},
+                                                          {InvoiceChoice::NotPrinted, QStringLiteral(" NE-IZPISANI")},
+                                                          {InvoiceChoice::EInvoices, QStringLiteral(" e-RAČUNI")}};
+    for (const auto& [choice, caption] : captions) {
+        auto* radio = new QRadioButton(caption, box);
+        radio->setChecked(l.choice() == choice);
+        group->addButton(radio, int(choice));
+        options->addWidget(radio);
+    }
+    top->addWidget(box);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* view = new ListView(l.invoices(), this);
+    layout->addWidget(view, 1);
+    if (kind == InvoiceListKind::Toolbar) {
+        // The twin has no query line.
+        view->queryBox()->hide();
+        for (QComboBox* mode : view->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
+            mode->hide();
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this, view](int id) {
+        list_->choose(static_cast<InvoiceChoice>(id));
+        view->table()->setFocus();
+    });
+    view->finished = [this](Response) {
+        if (ending_)
+            return;
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    };
+}
+
+InvoiceListView::~InvoiceListView()
+{
+    // The views go before the lists they show.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    list_.reset();
+}
+
+void InvoiceListView::closeEvent(QCloseEvent* event)
+{
+    if (!ending_ && opened_) {
+        ending_ = true;
+        context_.closeWindows();  // the forms it called, then the list
+        list_->close();
+    }
+    QWidget::closeEvent(event);
+}
+
+// --- starting ---------------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* startList(WindowContext& context, InvoiceListKind kind)
+{
+    auto view = std::make_unique<InvoiceListView>(context, kind);
+    return view->opened() ? view.release() : nullptr;
+}
+
+}  // namespace
+
+QWidget* startBrowseRACUNI(WindowContext& context) { return startList(context, InvoiceListKind::Selection); }
+
+QWidget* startBrowseRACUNIBrezHANDY(WindowContext& context) { return startList(context, InvoiceListKind::Toolbar); }
+
+bool startBrowseRACUNI(const QVariantMap& values)
+{
+    return shell::startWindow(invoicelist::kSelectionProcedure, values,
+                              [](WindowContext& context) { return startBrowseRACUNI(context); });
+}
+
+void installEntryProcedures()
+{
+    shell::installEntryProcedure(InvoiceSelection::kProcedure, &startIzborDokumSkladiscaRacun);
+    shell::installEntryProcedure(invoicelist::kToolbarProcedure, &startBrowseRACUNIBrezHANDY);
+    // Started on one invoice by the windows that open an invoice they name.
+    shell::installEntryProcedure(invoicelist::kSelectionProcedure,
+                                 [](WindowContext& context) { return startBrowseRACUNI(context); });
+}
+
+}  // namespace invoices

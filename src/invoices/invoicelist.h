@@ -1,0 +1,207 @@
+#pragma once
+// The issued-invoice lists " PREGLED IZDANIH RAČUNOV": the invoices of one sales type,
+// warehouse and kind (mark "F") in number order, read through RACUNI:ENOTASTEVILKAKLJUC
+// within the warehouse, and under them the delivery notes the highlighted invoice was
+// made from (RACDOB) and its lines (RACPROME) with their count and totals.
+//
+// Two lists of one design:
+// - BrowseRACUNI, started by the selection window (IzborDokumSkladiscaRacun) with the
+//   choice in its values; a click on "KUPEC", "Partner" or "Šifra" sorts by the
+//   partner key (RACUNI:PARTNERKLJUC), on "ŠTEV." or "DATUM" by the number or date
+//   key, and the query line limits the rows;
+// - BrowseRACUNIBrezHANDY, started by the toolbar's "RAČUNI" with the context the frame
+//   worked out from the settings (kind "VrstaPromeRacunVP", the main warehouse); a plain
+//   list that works out the last number of its warehouse and kind ("GLO:DOSIFRE", the
+//   proposed end of a range print; 0 when it has no invoice).
+// Both take their context (shell::DocumentContext) from their own values when they
+// open; nothing another window does later reaches it.
+//
+// "IZBOR:" shows every invoice (1), the printed ones (2), the unprinted ones (3, the
+// store tests it) or those of customers who take e-invoices (4, SFPARTN:SIFRAKIS = 1).
+// Started on one invoice (values "GLO:FilterDokumenta" 1 and "GLO:StevilkaDokumenta"),
+// the list shows that invoice of its kind, in whichever warehouse it is, until a
+// choice is made.
+//
+// The line count and the totals (without and with VAT) are the document's amounts as
+// the print and the fiscal confirmation work them out (amounts.h), exact to the cent.
+//
+// "&SPREMENI", "&BRIŠI" and " &VPOGLED" call the header form UpdateRACUNI (installed
+// by name, shell::windowProcedure) with the highlighted invoice handed by value
+// (HeaderFormCall); a printed invoice is warned about before a change and refused
+// before a deletion unless corrections are allowed ("Popravki"). After every form
+// call the list and both lists under it are read again. The other actions (print,
+// fiscal confirmation, reports, e-invoices, clearing the printed mark) wait, disabled,
+// for their procedures.
+//
+// InvoiceList is the window without widgets (tests and the benchmark drive it);
+// InvoiceListView shows it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "invoices/invoicerecords.h"
+#include "platform/core/decimal.h"
+#include "platform/data/record.h"
+#include "platform/ui/listcontroller.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+enum class InvoiceListKind : std::uint8_t {
+    Selection,  // BrowseRACUNI
+    Toolbar,    // BrowseRACUNIBrezHANDY
+};
+
+// "IZBOR:"
+enum class InvoiceChoice : std::uint8_t { All = 1, Printed = 2, NotPrinted = 3, EInvoices = 4 };
+
+namespace invoicelist {
+inline const QString kTitle = QStringLiteral(" PREGLED IZDANIH RAČUNOV");
+inline const QString kSelectionProcedure = QStringLiteral("BrowseRACUNI");
+inline const QString kToolbarProcedure = QStringLiteral("BrowseRACUNIBrezHANDY");
+// The values that open a list on one invoice.
+inline const QString kFilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
+inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+// The twin's proposed end of a range print, in its values.
+inline const QString kDOSIFRE = QStringLiteral("GLO:DOSIFRE");
+}  // namespace invoicelist
+
+// The warehouse type text of the lists (SFENOTE:TIP); empty for another type.
+QString invoiceListWarehouseType(const QString& tip);
+
+// What a row shows beside its fields: Loc:Zavezanec (blank for a VAT payer, else "NI"),
+// Loc:eRac ("DA" when SFPARTN:SIFRAKIS is not 0), LOC:ZOI and LOC:EOR ("DA" when the
+// invoice holds the mark; both blank unless it was paid in cash, "G").
+struct InvoiceRowFlags {
+    QString zavezanec;
+    QString eRac;
+    QString zoi;
+    QString eor;
+};
+InvoiceRowFlags invoiceRowFlags(const platform::data::Record& invoice, const platform::data::Record* partner);
+
+// The line count and totals of an invoice (LOC:SKUPAJPOSTAVK, LOC:SUMAZNESEKPOZICIJE,
+// LOC:SUMAZNESEKPOZICIJEZDDV): the document's amounts over all its lines.
+struct InvoiceTotals {
+    int lines = 0;
+    platform::Decimal net;
+    platform::Decimal gross;
+    friend bool operator==(const InvoiceTotals&, const InvoiceTotals&) = default;
+};
+// Of invoice `id` as stored in `data` (the RACPROME buffer and position kept).
+InvoiceTotals storedInvoiceTotals(platform::data::DataContext& data, const InvoiceId& id);
+
+// The number of the last invoice of a sales type, warehouse, mark "F" and kind
+// (RACUNI:ENOTASTEVILKAKLJUC); 0 when the group has none. The RACUNI buffer and
+// position are kept.
+std::int32_t lastInvoiceNumber(platform::data::DataContext& data, const shell::DocumentContext& group);
+
+class InvoiceList {
+public:
+    InvoiceList(platform::ui::WindowContext& context, InvoiceListKind kind);
+    ~InvoiceList();
+    InvoiceList(const InvoiceList&) = delete;
+    InvoiceList& operator=(const InvoiceList&) = delete;
+
+    // Takes the context from the window's values, reads the kind and the warehouse,
+    // opens the lists at the first invoice (the twin works out its last number). False
+    // when the invoices cannot be opened.
+    bool open();
+    void close();
+
+    InvoiceListKind kind() const { return kind_; }
+    const shell::DocumentContext& context() const { return context_; }
+    platform::ui::ListController& invoices() { return *invoices_; }
+    platform::ui::ListController& deliveryNotes() { return *invoices_->children()[0]; }
+    platform::ui::ListController& lines() { return *invoices_->children()[1]; }
+    const platform::ui::ListDeclaration& declaration() const { return decl_; }
+
+    // --- what the window shows ----------------------------------------------------
+    QString warehouseName() const { return warehouseName_; }
+    QString warehouseType() const { return warehouseType_; }
+    QString kindDescription() const { return kindDescription_; }
+    // The twin's last number of its warehouse and kind (0: none; 0 in the main list).
+    std::int32_t lastNumber() const { return lastNumber_; }
+    // The highlighted invoice's flags, count and totals (none: blank, 0).
+    InvoiceRowFlags flags();
+    const InvoiceTotals& totals();
+
+    // --- "IZBOR:" -----------------------------------------------------------------------
+    InvoiceChoice choice() const { return choice_; }
+    // Another choice: the list read again from its first invoice; ends the one-invoice mode.
+    void choose(InvoiceChoice choice);
+    bool oneInvoice() const { return oneInvoice_.has_value(); }
+
+    // --- the header form -------------------------------------------------------------
+    bool headerFormInstalled() const;
+    // The highlighted invoice as the form is handed it; nothing without one.
+    std::optional<HeaderFormCall> headerFormCall() const;
+    // The test before the form: view always; a printed invoice is warned about before a
+    // change and refused before a deletion unless corrections are allowed (as stored now).
+    bool mayCallForm(platform::ui::Request request);
+    // The header form with a request (the buttons and Enter); then every list is read again.
+    void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
+
+private:
+    void declare();
+    platform::ui::ListDeclaration declareNotes() const;
+    platform::ui::ListDeclaration declareLines() const;
+    std::vector<std::pair<QString, platform::data::Value>> storeFilter() const;
+    bool passes(const platform::data::Record& invoice) const;
+    std::optional<platform::data::Record> partnerOf(const platform::data::Record& invoice) const;
+    void readAgain();
+
+    platform::ui::WindowContext& ctx_;
+    InvoiceListKind kind_;
+    shell::DocumentContext context_;
+    platform::ui::ListDeclaration decl_;
+    std::unique_ptr<platform::ui::ListController> invoices_;
+    bool open_ = false;
+    InvoiceChoice choice_ = InvoiceChoice::All;
+    std::optional<std::int32_t> oneInvoice_;
+    std::uint16_t oneInvoiceUnit_ = 0;  // the warehouse of that invoice
+    std::int32_t lastNumber_ = 0;
+    QString warehouseName_, warehouseType_, kindDescription_;
+    mutable shell::RelatedRecords related_;
+    std::optional<InvoiceId> totalsOf_;
+    InvoiceTotals totals_;
+};
+
+// The window of an InvoiceList.
+class InvoiceListView : public QWidget {
+public:
+    InvoiceListView(platform::ui::WindowContext& context, InvoiceListKind kind, QWidget* parent = nullptr);
+    ~InvoiceListView() override;
+
+    InvoiceList& list() { return *list_; }
+    bool opened() const { return opened_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    platform::ui::WindowContext& context_;
+    std::unique_ptr<InvoiceList> list_;
+    bool opened_ = false;
+    bool ending_ = false;
+};
+
+// The lists started on their own (their MDI children): BrowseRACUNI with the selection
+// window's choice, BrowseRACUNIBrezHANDY from the toolbar.
+QWidget* startBrowseRACUNI(platform::ui::WindowContext& context);
+QWidget* startBrowseRACUNIBrezHANDY(platform::ui::WindowContext& context);
+// Starts BrowseRACUNI as a window of its own with these values (the selection window's
+// choice); false when no window could be started.
+bool startBrowseRACUNI(const QVariantMap& values);
+
+// The menu item "Evidenca računov" with the toolbar's "...", the toolbar's "RAČUNI",
+// and BrowseRACUNI by its name for the windows that start it on one invoice.
+void installEntryProcedures();
+
+}  // namespace invoices
