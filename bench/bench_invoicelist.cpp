@@ -1,0 +1,653 @@
+// The issued-invoice list (BrowseRACUNI's controllers, headless) on a folder of
+// invoices in three warehouses (5 lines and one delivery-note link each; 100 of the
+// first warehouse's invoices unprinted), the list being the first warehouse's:
+// - opening at the first row, and opening then moving to the last row,
+// - 100 × Page Down,
+// - the number locator, one typed digit after another,
+// - " NE-IZPISANI" (the 100 unprinted invoices),
+// - the highlight moved down the page, row by row,
+// each followed by what the window shows: every cell of the invoice page (the customer
+// looked up per row), the highlighted invoice's delivery notes (their headers looked
+// up) and lines (product and unit looked up per line), its flags and its count and
+// totals over all its lines (the document's amounts). Beside each, the floor: plain
+// SQLite (C API, prepared statements, a connection of its own) doing the same reads:
+// the same range, filter, order, keyset and limit through the same indexes (the text
+// parts of a key bound as the sort keys the layer keeps), the same look-ups, the
+// invoice's lines summed by the same amounts routine. After each operation both must
+// show the same page, highlighted invoice, line page and total, or the run stops.
+// Printed: the median times of both and their ratio.
+//
+//   bench_invoicelist                    ZV_BENCH_INVOICES=10000 (comma-separated sizes)
+//   ZV_BENCH_INVOICE_FOLDER=/tmp/x       keeps the built folders there for later runs
+//   ZV_BENCH_REPEAT=5                    runs per figure (the median is printed)
+//   ZV_BENCH_PLAN=1                      prints the floor's queries with their plans
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "benchsupport.h"
+#include "invoices/amounts.h"
+#include "invoices/invoicelist.h"
+#include "largefolder.h"
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "platform/core/text.h"
+#include "sqlitefloor.h"
+
+using platform::Decimal;
+using platform::ui::ListController;
+using platform::ui::WindowContext;
+
+namespace {
+
+constexpr int kPage = 20;
+constexpr int kPageDowns = 100;
+constexpr int kWarehouses = 3;
+constexpr int kLinesPerInvoice = 5;
+constexpr int kUnprinted = 100;
+
+// --- the folder ------------------------------------------------------------------------------
+
+// Invoice i (number i + 1) of warehouse 1 + i % 3; of the first warehouse's invoices 100,
+// evenly spread, are unprinted.
+bool unprinted(int i, int invoices)
+{
+    const int ofFirst = (invoices + kWarehouses - 1) / kWarehouses;
+    const int every = std::max(1, ofFirst / kUnprinted);
+    return i % kWarehouses == 0 && (i / kWarehouses) % every == every / 2 && (i / kWarehouses) / every < kUnprinted;
+}
+
+bool fillInvoices(platform::data::DataContext& context, int invoices)
+{
+    const int products = std::max(1000, invoices / 10);
+    const int partners = std::max(500, invoices / 20);
+    const platform::DayNumber today = platform::today();
+    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
+    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 4); };
+    auto day = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / invoices); };
+    // Unit of measure 1 comes with the first start.
+    return bench::addRecords(context, "ARTIKLI", products,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"EAN", bench::productCode(i));
+                                 r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg(i));
+                                 r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
+                                 r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+                                 r.setInteger(u"MERSKAENOTA", 1);
+                             }) &&
+           bench::addRecords(context, "SFPARTN", partners,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setInteger(u"SIFRA", bench::kFirstPartner + i);
+                                 r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % partners));
+                                 r.setText(u"DDV", i % 7 ? QStringLiteral("D") : QStringLiteral("N"));
+                                 r.setInteger(u"SIFRAKIS", i % 11 == 0 ? 1 : 0);
+                             }) &&
+           bench::addRecords(context, "RACUNI", invoices,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VRSTAPROMETA", 51);
+                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
+                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
+                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                                 r.setDay(u"DATUMSTORITVE", day(i));
+                                 r.setDay(u"DATUMVALUTE", day(i) + 30);
+                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % partners);
+                                 r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+                                 r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
+                                 r.setDay(u"DATUMIZPISADOKUMENTA", unprinted(i, invoices) ? 0 : day(i));
+                                 if (i % 4 == 0) {
+                                     r.setText(u"ZOI", QStringLiteral("%1").arg(i, 32, 16, QChar(u'0')));
+                                     r.setText(u"EOR", QStringLiteral("eor-%1").arg(i));
+                                 }
+                             }) &&
+           bench::addRecords(context, "RACDOB", invoices,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"RACVRSTAPROMETA", 51);
+                                 r.setInteger(u"RACSTEVILKADOKUMENTA", i + 1);
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+                                 r.setInteger(u"VRSTAPROMETA", 31);
+                                 r.setInteger(u"STEVILKADOKUMENTA", bench::kFirstDocument + i);
+                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
+                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                             }) &&
+           bench::addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](platform::data::Record& r, int i) {
+               const int invoice = i / kLinesPerInvoice;
+               const int position = 1 + i % kLinesPerInvoice;
+               const int product = int((i * 104'729LL) % products);
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+               r.setInteger(u"VRSTAPROMETA", 51);
+               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
+               r.setInteger(u"POSTAVKADOKUMENTA", position);
+               r.setInteger(u"ENOTA", 1 + invoice % kWarehouses);
+               r.setText(u"EAN", bench::productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12) - (i % 37 == 0 ? Decimal(13) : Decimal()));
+               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
+               r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
+               if (product % 3 == 2)
+                   r.setDecimal(u"STOPNJADDVOBR", Decimal(22));
+               r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("I"));
+               r.setInteger(u"VHODVRSTAPROMETA", 31);
+               r.setInteger(u"VHODSTEVILKADOKUMENTA", bench::kFirstDocument + invoice);
+               r.setInteger(u"VHODENOTA", 1 + invoice % kWarehouses);
+               r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
+               r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+           });
+}
+
+// The data folder of `invoices` invoices: kept under ZV_BENCH_INVOICE_FOLDER when set
+// (built once), else in `scratch`. Empty when it could not be built.
+QString invoiceFolder(int invoices, const QString& scratch)
+{
+    const QString kept = qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER");
+    const QString root = kept.isEmpty() ? scratch : QDir(kept).filePath(QString::number(invoices));
+    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
+    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
+    if (QFileInfo::exists(marker))
+        return data;
+    QDir(root).removeRecursively();  // an interrupted build
+    QDir().mkpath(data);
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    bool ok = run.open();
+    if (ok) {
+        platform::data::DataContext context(run.data());
+        ok = fillInvoices(context, invoices);
+    }
+    if (!ok)
+        return {};
+    QFile note(marker);
+    if (!note.open(QIODevice::WriteOnly))
+        return {};
+    return data;
+}
+
+// --- the floor ---------------------------------------------------------------------------
+
+// One value a statement binds: a number or bytes (a text's sort key).
+struct Bound {
+    std::int64_t number = 0;
+    QByteArray bytes;
+    bool isBytes = false;
+    friend bool operator==(const Bound&, const Bound&) = default;
+};
+Bound num(std::int64_t n) { return {n, {}, false}; }
+Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase(text), true}; }
+
+// What the list does after each move, by hand: the invoices of the range (the filter
+// tested by the store) read through the key's index, the keyset and the limit, every
+// column copied out; each row's customer looked up by its key, the last one read kept
+// as the list keeps it; the highlighted invoice's delivery notes and line page read when
+// another invoice is highlighted, each note's header and each line's product (by its
+// code's sort key) and unit looked up; the invoice's lines summed by the amounts routine.
+class Floor : public bench::SqliteFloor {
+public:
+    Floor(const QString& database, bool notPrinted) : SqliteFloor(database)
+    {
+        range_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("F")), num(51)};
+        if (notPrinted)
+            range_.push_back(num(0));
+        const std::string range = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
+        const std::string filter = notPrinted ? " AND \"DATUMIZPISADOKUMENTA\" = ?" : "";
+        const std::string invoices = "SELECT * FROM \"racuni\" WHERE " + range + filter;
+        const std::string key = "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
+                                "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}";
+        const std::string forward = " ORDER BY " + replaced(key, "") + " LIMIT ?";
+        const std::string backward = " ORDER BY " + replaced(key, " DESC") + " LIMIT ?";
+        first_ = plan(invoices + forward);
+        last_ = plan(invoices + backward);
+        after_ = plan(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") > (?, ?)" + forward);
+        before_ = plan(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
+        atOrAfter_ = plan(invoices + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
+        partner_.statement = plan("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string invoice = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"zv_sortnc_OZNAKADOKUMENTA\" = ? AND "
+                                    "\"VRSTAPROMETA\" = ? AND \"STEVILKADOKUMENTA\" = ?";
+        notes_ = plan("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                      "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
+                      "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
+        note_.statement = plan("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                               "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                               "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofInvoice =
+            "SELECT * FROM \"racprome\" WHERE " + invoice + " ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = plan(ofInvoice + " LIMIT ?");
+        sums_ = plan(ofInvoice);
+        product_.statement =
+            plan("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = plan("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        numberColumn_ = columnOf("racuni", "STEVILKADOKUMENTA");
+        partnerColumn_ = columnOf("racuni", "PARTNER");
+        noteColumns_ = {columnOf("racdob", "ENOTA"), columnOf("racdob", "VRSTAPROMETA"),
+                        columnOf("racdob", "STEVILKADOKUMENTA")};
+        positionColumn_ = columnOf("racprome", "POSTAVKADOKUMENTA");
+        eanColumn_ = columnOf("racprome", "EAN");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        for (const char* c : {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR",
+                              "NABAVNACENA"})
+            amountColumns_.push_back(columnOf("racprome", c));
+    }
+
+    // Opening as the list opens: the first page, its first invoice highlighted, shown.
+    void openAtStart()
+    {
+        page_ = invoices(first_, {}, kPage);
+        follow(0);
+        show();
+    }
+    // The last page, its last invoice highlighted, shown.
+    void end()
+    {
+        std::vector<Row> last = invoices(last_, {}, kPage);
+        page_.assign(last.rbegin(), last.rend());
+        follow(int(page_.size()) - 1);
+        show();
+    }
+    // The page after the last row, the highlighted place kept (the last row at the end).
+    void pageDown()
+    {
+        if (page_.empty())
+            return;
+        std::vector<Row> more = invoices(after_, {num(page_.back().number), num(page_.back().id)}, kPage);
+        const bool atEnd = int(more.size()) < kPage;
+        page_.insert(page_.end(), more.begin(), more.end());
+        if (int(page_.size()) > kPage)
+            page_.erase(page_.begin(), page_.begin() + (int(page_.size()) - kPage));
+        follow(atEnd ? int(page_.size()) - 1 : highlighted_);
+        show();
+    }
+    // One row down within the page.
+    void down()
+    {
+        if (highlighted_ + 1 < int(page_.size()))
+            follow(highlighted_ + 1);
+        show();
+    }
+    // The page at the first number at or after `number`, filled from before it when the
+    // range ends first; that invoice highlighted and shown.
+    void locate(std::int64_t number)
+    {
+        std::vector<Row> after = invoices(atOrAfter_, {num(number)}, kPage);
+        std::vector<Row> before =
+            after.empty() ? invoices(last_, {}, kPage)
+                          : invoices(before_, {num(after.front().number), num(after.front().id)},
+                                     kPage - int(after.size()));
+        page_.assign(before.rbegin(), before.rend());
+        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
+        page_.insert(page_.end(), after.begin(), after.end());
+        follow(highlighted);
+        show();
+    }
+
+    std::vector<std::int64_t> pageNumbers() const
+    {
+        std::vector<std::int64_t> out;
+        for (const Row& r : page_)
+            out.push_back(r.number);
+        return out;
+    }
+    int highlighted() const { return highlighted_; }
+    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
+    const Decimal& total() const { return total_; }
+
+private:
+    struct Row {
+        std::int64_t id = 0;
+        std::int64_t number = 0;
+        std::int64_t partner = 0;
+    };
+    struct Lookup {
+        sqlite3_stmt* statement = nullptr;
+        std::optional<std::vector<Bound>> last;
+        bool found = false;
+        std::vector<std::string> cells;
+    };
+
+    static std::string replaced(std::string text, const std::string& by)
+    {
+        for (std::size_t at; (at = text.find("{0}")) != std::string::npos;)
+            text.replace(at, 3, by);
+        return text;
+    }
+    sqlite3_stmt* plan(const std::string& sql)
+    {
+        if (std::getenv("ZV_BENCH_PLAN")) {
+            std::fprintf(stderr, "%s\n", sql.c_str());
+            sqlite3_stmt* p = nullptr;
+            check(sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr));
+            while (sqlite3_step(p) == SQLITE_ROW)
+                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
+            sqlite3_finalize(p);
+        }
+        return prepare(sql);
+    }
+    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
+    {
+        for (const Bound& v : values) {
+            if (v.isBytes)
+                sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(s, at++, v.number);
+        }
+        return at;
+    }
+    std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
+    {
+        std::vector<Row> out;
+        if (limit <= 0)
+            return out;
+        int at = bindAll(s, range_);
+        at = bindAll(s, keyset, at);
+        sqlite3_bind_int(s, at, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
+                           sqlite3_column_int64(s, partnerColumn_)});
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return out;
+    }
+    void lookUp(Lookup& l, const std::vector<Bound>& key)
+    {
+        if (l.last && *l.last == key)
+            return;
+        bindAll(l.statement, key);
+        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
+        if (l.found)
+            copyRow(l.statement, l.cells);
+        sqlite3_reset(l.statement);
+        l.last = key;
+    }
+    std::vector<Bound> invoiceKey(std::int64_t number) const
+    {
+        return {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51), num(number)};
+    }
+    // Row `index` highlighted: its notes and line page follow when it is another invoice.
+    void follow(int index)
+    {
+        highlighted_ = index;
+        if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
+            return;
+        linesOf_ = page_[std::size_t(index)].number;
+        noteKeys_.clear();
+        int at = bindAll(notes_, invoiceKey(linesOf_));
+        sqlite3_bind_int(notes_, at, kPage);
+        while (sqlite3_step(notes_) == SQLITE_ROW) {
+            copyRow(notes_, cells_);
+            noteKeys_.push_back({sortKey(QStringLiteral("V")), num(sqlite3_column_int64(notes_, noteColumns_[0])),
+                                 sortKey(QStringLiteral("I")), num(sqlite3_column_int64(notes_, noteColumns_[1])),
+                                 num(sqlite3_column_int64(notes_, noteColumns_[2]))});
+        }
+        sqlite3_reset(notes_);
+        lineEans_.clear();
+        linePositions_.clear();
+        at = bindAll(lines_, invoiceKey(linesOf_));
+        sqlite3_bind_int(lines_, at, kPage);
+        while (sqlite3_step(lines_) == SQLITE_ROW) {
+            copyRow(lines_, cells_);
+            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
+            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
+        }
+        sqlite3_reset(lines_);
+    }
+    // What the window shows: the page's customers, the notes' headers, the lines'
+    // products and units, the highlighted invoice's customer (flags) and totals.
+    void show()
+    {
+        for (const Row& r : page_)
+            lookUp(partner_, {num(r.partner)});
+        for (const std::vector<Bound>& key : noteKeys_)
+            lookUp(note_, key);
+        for (const std::string& ean : lineEans_) {
+            lookUp(product_, {sortKey(QString::fromStdString(ean))});
+            if (product_.found)
+                lookUp(unit_, {num(std::strtoll(product_.cells[std::size_t(unitColumn_)].c_str(), nullptr, 10))});
+        }
+        if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
+            return;
+        const Row& row = page_[std::size_t(highlighted_)];
+        lookUp(partner_, {num(row.partner)});
+        if (row.number != totalsOf_) {
+            totalsOf_ = row.number;
+            readTotals(row.number);
+        }
+    }
+    void readTotals(std::int64_t number)
+    {
+        std::vector<invoices::AmountLine> lines;
+        bindAll(sums_, invoiceKey(number));
+        while (sqlite3_step(sums_) == SQLITE_ROW) {
+            copyRow(sums_, cells_);
+            invoices::AmountLine l;
+            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
+            l.price = decimalAt(sums_, amountColumns_[1], 6);
+            l.discount = decimalAt(sums_, amountColumns_[2], 2);
+            l.rate = decimalAt(sums_, amountColumns_[3], 2);
+            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
+            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
+            lines.push_back(l);
+        }
+        sqlite3_reset(sums_);
+        total_ = invoices::documentAmounts(lines).gross;
+    }
+
+    std::vector<Bound> range_;
+    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr,
+                 *notes_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
+    Lookup partner_, note_, product_, unit_;
+    int numberColumn_ = 0, partnerColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<int> noteColumns_, amountColumns_;
+    std::vector<Row> page_;
+    int highlighted_ = -1;
+    std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    std::vector<std::vector<Bound>> noteKeys_;
+    std::vector<std::string> lineEans_;
+    std::vector<std::int64_t> linePositions_;
+    std::vector<std::string> cells_;
+    Decimal total_;
+};
+
+// --- the list ------------------------------------------------------------------------------
+
+// What the window shows after a move: every cell of the three pages, the flags and totals.
+Decimal shown(invoices::InvoiceList& list)
+{
+    for (ListController* l : {&list.invoices(), &list.deliveryNotes(), &list.lines()})
+        for (int r = 0; r < l->rowCount(); ++r)
+            for (int c = 0; c < int(l->declaration().columns.size()); ++c)
+                (void)l->cellText(r, c);
+    (void)list.flags();
+    return list.totals().gross;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename F>
+double micros(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Figure {
+    std::vector<double> list, floor;
+};
+
+void measure(const QString& dataFolder, const char* name, int repeat)
+{
+    shell::Globals& globals = shell::globals();
+    platform::ScriptedMessageService messages;
+    shell::ProgramRun run({dataFolder, false}, globals);
+    if (!run.open())
+        throw std::runtime_error("the folder cannot be opened");
+    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    const QString ini = QDir(dataFolder).filePath(QStringLiteral("KAL.INI"));
+    shell::DocumentContext document{QStringLiteral("V"), QStringLiteral("F"), 51, QString(), 1};
+    QVariantMap values;
+    document.copyInto(values);
+
+    Figure openFirst, openLast, pageDowns, locator, notPrinted, highlight;
+    for (int r = 0; r < repeat; ++r) {
+        WindowContext context(run.data(), QStringLiteral("bench"));
+        context.values = values;
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+        std::unique_ptr<invoices::InvoiceList> list;
+        std::unique_ptr<Floor> floor;
+        const auto same = [&](const char* operation) {
+            std::vector<std::int64_t> numbers, positions;
+            for (int i = 0; i < list->invoices().rowCount(); ++i)
+                numbers.push_back(list->invoices().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+            for (int i = 0; i < list->lines().rowCount(); ++i)
+                positions.push_back(list->lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
+            if (numbers != floor->pageNumbers() || list->invoices().highlighted() != floor->highlighted() ||
+                positions != floor->linePositions() || list->totals().gross != floor->total())
+                throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
+        };
+        const auto reopen = [&] {
+            if (list)
+                list->close();
+            list.reset();
+            floor.reset();
+            list = std::make_unique<invoices::InvoiceList>(context, invoices::InvoiceListKind::Selection);
+            floor = std::make_unique<Floor>(database, false);
+        };
+        reopen();
+        openFirst.list.push_back(micros([&] {
+            if (!list->open())
+                throw std::runtime_error("the list cannot be opened");
+            (void)shown(*list);
+        }));
+        openFirst.floor.push_back(micros([&] { floor->openAtStart(); }));
+        same("opening");
+        reopen();
+        openLast.list.push_back(micros([&] {
+            if (!list->open())
+                throw std::runtime_error("the list cannot be opened");
+            list->invoices().end();
+            (void)shown(*list);
+        }));
+        openLast.floor.push_back(micros([&] {
+            floor->openAtStart();
+            floor->end();
+        }));
+        same("opening at the last row");
+        reopen();
+        (void)list->open();
+        floor->openAtStart();
+        highlight.list.push_back(micros([&] {
+            for (int i = 1; i < kPage; ++i) {
+                list->invoices().down();
+                (void)shown(*list);
+            }
+        }));
+        highlight.floor.push_back(micros([&] {
+            for (int i = 1; i < kPage; ++i)
+                floor->down();
+        }));
+        same("the highlight's moves");
+        pageDowns.list.push_back(micros([&] {
+            for (int i = 0; i < kPageDowns; ++i) {
+                list->invoices().pageDown();
+                (void)shown(*list);
+            }
+        }));
+        pageDowns.floor.push_back(micros([&] {
+            for (int i = 0; i < kPageDowns; ++i)
+                floor->pageDown();
+        }));
+        same("Page Down");
+        // The number of an invoice in the middle of the warehouse, typed digit by digit.
+        const QString number = QString::number(list->invoices().rowRecord(0).integer(u"STEVILKADOKUMENTA"));
+        list->invoices().home();
+        floor->openAtStart();
+        locator.list.push_back(micros([&] {
+            for (QChar c : number) {
+                list->invoices().locatorKey(c);
+                (void)shown(*list);
+            }
+        }));
+        locator.floor.push_back(micros([&] {
+            for (int i = 1; i <= number.size(); ++i)
+                floor->locate(number.left(i).toLongLong());
+        }));
+        same("the locator");
+        // " NE-IZPISANI": the list read again from its first unprinted invoice.
+        floor = std::make_unique<Floor>(database, true);
+        notPrinted.list.push_back(micros([&] {
+            list->choose(invoices::InvoiceChoice::NotPrinted);
+            (void)shown(*list);
+        }));
+        notPrinted.floor.push_back(micros([&] { floor->openAtStart(); }));
+        same("NE-IZPISANI");
+        list->close();
+    }
+    auto print = [&](const char* operation, const Figure& f) {
+        const double l = median(f.list), fl = median(f.floor);
+        std::printf("%-8s %-30s %12.0f %12.0f %8.2f\n", name, operation, l, fl, fl > 0 ? l / fl : 0);
+    };
+    std::printf("%-8s %-30s %12s %12s %8s\n", name, "operation", "list_us", "floor_us", "ratio");
+    print("open at first row", openFirst);
+    print("open at last row", openLast);
+    print("100 x Page Down", pageDowns);
+    print("number locator", locator);
+    print("NE-IZPISANI (100 unprinted)", notPrinted);
+    print("highlight down the page", highlight);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
+                           : 5;
+    try {
+        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "10000")) {
+            QTemporaryDir scratch;
+            QElapsedTimer timer;
+            timer.start();
+            const QString data = invoiceFolder(invoices, scratch.path());
+            if (data.isEmpty()) {
+                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
+                return 1;
+            }
+            std::fprintf(stderr, "folder of %d invoices ready in %.1f s\n", invoices, double(timer.elapsed()) / 1000);
+            measure(data, qPrintable(QString::number(invoices)), repeat);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
