@@ -1,5 +1,7 @@
 #include "invoices/paidunpaidreport.h"
 
+#include <memory>
+
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@ namespace {
 const QString kWork = QStringLiteral("TmpPrint");
 const QString kWorkKey = QStringLiteral("TMPPRINT:PO_VSEM");
 constexpr int kSequenceDigits = 10;
+constexpr int kRowsPerBatch = 500;
 
 // What a work row holds (TmpPrint's general-purpose fields).
 namespace row {
@@ -94,7 +97,11 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
             (void)work.close();
             return PassOutcome::Failed;  // shown by the file layer
         }
+    // The work rows go in batches of one transaction each (a commit per row would cost
+    // more than the reads); a batch holds the write lock only briefly.
+    std::unique_ptr<DataContext::Transaction> batch;
     auto closeAll = [&] {
+        batch.reset();  // a batch not committed is rolled back
         for (const QString& f : read)
             (void)data.file(f)->close(Report::Quiet);
         (void)work.close(Report::Quiet);
@@ -112,6 +119,7 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
     const qint64 total = report == PaidUnpaidReport::ForCustomer ? 0 : racuni.records().value_or(0);
     const platform::DayNumber today = figuresToday();
     qint64 done = 0;
+    batch = std::make_unique<DataContext::Transaction>(data);
     while (s == Status::Ok && (s = racuni.next()) == Status::Ok) {
         if (control.cancelled()) {
             closeAll();
@@ -147,9 +155,18 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
             return PassOutcome::Failed;
         }
         control.progress(done, std::max(total, done));
+        if (done % kRowsPerBatch == 0) {
+            if (!batch->commit()) {
+                closeAll();
+                return PassOutcome::Failed;
+            }
+            batch.reset();  // ended before the next one begins
+            batch = std::make_unique<DataContext::Transaction>(data);
+        }
     }
+    const bool committed = s == Status::NotFound && batch->commit();
     closeAll();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return committed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
 // --- the report --------------------------------------------------------------------------------
@@ -185,11 +202,11 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QStri
     const QString moneyB = QStringLiteral("@n-14`2B");
 
     // Columns: number and date, (customer), value, paid, due, payment date, days late.
-    const double xValue = byDate ? 96 : 40;
-    const double xPaid = byDate ? 122 : 72;
-    const double xDue = byDate ? 150 : 110;
-    const double xPaidOn = byDate ? 166 : 130;
-    const double xLate = byDate ? 182 : 150;
+    const double xValue = byDate ? 96 : 64;
+    const double xPaid = byDate ? 122 : 92;
+    const double xDue = byDate ? 150 : 122;
+    const double xPaidOn = byDate ? 166 : 140;
+    const double xLate = byDate ? 182 : 158;
 
     std::vector<ReportItem> header;
     if (report == PaidUnpaidReport::ByDate)
@@ -242,7 +259,7 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QStri
     };
     std::vector<ReportItem> unitFooter = {
         line(0, 0.5, 198, 0.5),
-        text(0, 1, 70, 4.5,
+        text(0, 1, byDate ? 94 : 62, 4.5,
              byDate ? QStringLiteral("SKUPAJ znesek računov, plačil in odprtega:")
                     : QStringLiteral("Skupaj znesek računov in plačil:")),
         running(xValue, 1, of(r, row::Value), money),
@@ -265,7 +282,7 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QStri
                                                  line(0, 6.5, 198, 6.5)}))
                                .withFooter(band(QStringLiteral("NogaKupca"), 7,
                                                 {line(0, 0.5, 198, 0.5),
-                                                 text(0, 1, 40, 4.5,
+                                                 text(0, 1, 62, 4.5,
                                                       QStringLiteral("SKUPAJ znesek računov, plačil in odprto:")),
                                                  total(xValue, 1, 24, 4.5, of(r, row::Value), money).right(),
                                                  total(xPaid, 1, 24, 4.5, of(r, row::Paid), money).right(),
@@ -388,7 +405,7 @@ OknoIzpisPlacilRacunovHost::OknoIzpisPlacilRacunovHost(WindowContext& context, Q
     auto* layout = new QVBoxLayout(this);
     options_ = new OptionWindow(context, optionsFor(customer_), this);
     options_->setWindowFlags(Qt::Widget);
-    layout->addWidget(options_);
+    layout->addWidget(options_, 0, Qt::AlignTop | Qt::AlignLeft);
     QObject::connect(options_, &QDialog::finished, this, [this](int result) {
         if (result != QDialog::Accepted) {
             ended();

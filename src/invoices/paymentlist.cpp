@@ -39,6 +39,8 @@ const QStringList kListFiles = {QStringLiteral("SFPARTN"), QStringLiteral("RACPR
                                 QStringLiteral("SFENOTE")};
 
 const QString kMoney = QStringLiteral("@n-14`2");
+// The figures kept for the rows shown (a few pages' worth).
+constexpr std::size_t kKeptFigures = 200;
 
 // The lists' widths are in the old window units; the engine counts characters.
 int characters(int units) { return std::max(1, (units + 3) / 4); }
@@ -212,6 +214,8 @@ InvoiceFigures PaymentList::figuresOf(const Record& header)
     if (const auto it = figures_.find(key); it != figures_.end())
         return it->second;
     const InvoiceFigures f = readInvoiceFigures(ctx_.data(), header, figuresToday());
+    if (figures_.size() >= kKeptFigures)
+        figures_.clear();  // the rows shown lately are read again, with what others changed
     figures_[key] = f;
     return f;
 }
@@ -435,6 +439,7 @@ void PaymentList::setCustomer(std::optional<std::uint32_t> customer)
 {
     customer_ = customer;
     related_.clear();
+    figures_.clear();
     invoices_->end();
     startTotals();
 }
@@ -543,7 +548,7 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
 
 void PaymentList::paymentChanged(const InvoiceId& id, const InvoiceFigures& before)
 {
-    figures_.erase(keyOf(id));
+    figures_.clear();
     if (pass_) {
         startTotals();  // the pass may have read the invoice before or after the change
     } else if (totals_) {

@@ -1,0 +1,509 @@
+// Invoice payments on a folder of invoices of five lines each and 1.6 payments per
+// invoice on average (none, one, two, two, three in turn), kind 51 in two warehouses,
+// over three years:
+// - IzpisPlacilRacunovPoDatumu: the preparation and the page model (one run), the pages
+//   to a PDF file, and the peak memory of the process;
+// - PregledPlacilRacunov (headless): opening with its totals over every invoice,
+//   100 × Page Down, a highlight move (the lines and payments of the next invoice), and
+//   the totals after a payment added through the form.
+// Beside each, the floor: plain SQLite (C API, prepared statements, a connection of its
+// own) reading the same invoices with their lines and payments and computing the same
+// figures in the exact decimal type; the PDF beside the report engine's pass alone.
+// Printed: median times and their ratios.
+//
+//   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
+//   ZV_BENCH_REPEAT=3                       runs per figure (the median is printed)
+//   ZV_BENCH_PAYMENTS_FOLDER=/tmp/zv-bench-payments   where the folders are kept
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "benchsupport.h"
+#include "invoices/paidunpaidreport.h"
+#include "invoices/paymentlist.h"
+#include "invoices/payments.h"
+#include "largefolder.h"
+#include "platform/data/storeformat.h"
+#include "platform/report/render.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/form.h"
+#include "sqlitefloor.h"
+
+using platform::Decimal;
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::Record;
+using platform::ui::WindowContext;
+
+namespace {
+
+constexpr int kLines = 5;
+constexpr int kPage = 20;
+constexpr int kPageDowns = 100;
+constexpr int kPartners = 2'000;
+
+int paymentsOf(int invoice)
+{
+    static constexpr int kCounts[] = {0, 1, 2, 2, 3};
+    return kCounts[invoice % 5];
+}
+
+// --- the folder -----------------------------------------------------------------------------
+
+bool fill(DataContext& context, int invoices, DayNumber today)
+{
+    const auto dateOf = [&](int i) { return today - 3 * 365 + DayNumber(i * 3LL * 365 / invoices); };
+    int payments = 0;
+    std::vector<std::pair<int, int>> paymentOf;  // invoice, instalment
+    for (int i = 0; i < invoices; ++i)
+        for (int k = 0; k < paymentsOf(i); ++k)
+            paymentOf.push_back({i, k});
+    payments = int(paymentOf.size());
+    return bench::addRecords(context, "SFPARTN", kPartners,
+                             [](Record& r, int i) {
+                                 r.setInteger(u"SIFRA", bench::kFirstPartner + i);
+                                 r.setText(u"NAZIV", QStringLiteral("KUPEC %1 ČŠŽ d.o.o.").arg(i));
+                                 r.setText(u"POSTNASTEVILKA", QString::number(1000 + i % 9000));
+                                 r.setText(u"KRAJ", QStringLiteral("Kraj %1").arg(i % 500));
+                                 r.setText(u"DDV", QStringLiteral("D"));
+                             }) &&
+           bench::addRecords(context, "RACUNI", invoices,
+                             [&](Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VRSTAPROMETA", 51);
+                                 r.setInteger(u"STEVILKADOKUMENTA", 1 + i);
+                                 r.setInteger(u"ENOTA", 1 + i % 2);
+                                 r.setDay(u"DATUMDOKUMENTA", dateOf(i));
+                                 r.setDay(u"DATUMVALUTE", dateOf(i) + 30);
+                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % kPartners);
+                                 r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+                                 r.setText(u"NACINPLACILA", QStringLiteral("B"));
+                                 r.setDecimal(u"PREDPLACILO", i % 10 == 0 ? Decimal(10) : Decimal());
+                                 r.setDecimal(u"ZAMUDNEOBRESTI", i % 20 == 0 ? Decimal::fromScaled(250, 2) : Decimal());
+                             }) &&
+           bench::addRecords(context, "RACPROME", invoices * kLines,
+                             [&](Record& r, int j) {
+                                 const int i = j / kLines;
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VRSTAPROMETA", 51);
+                                 r.setInteger(u"STEVILKADOKUMENTA", 1 + i);
+                                 r.setInteger(u"POSTAVKADOKUMENTA", 1 + j % kLines);
+                                 r.setInteger(u"ENOTA", 1 + i % 2);
+                                 r.setText(u"EAN", bench::productCode(j % 1000));
+                                 r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(j % 1000));
+                                 r.setDecimal(u"KOLICINA", Decimal(1 + j % 7));
+                                 r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(100'000 + (j * 7919LL) % 900'000, 4));
+                                 r.setDecimal(u"POPUSTIRABATI", Decimal(j % 4 == 0 ? 5 : 0));
+                                 r.setDecimal(u"STOPNJADDV", j % 2 ? Decimal(22) : Decimal::fromScaled(95, 1));
+                                 r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+                                 r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VHODVRSTAPROMETA", 51);
+                                 r.setInteger(u"VHODSTEVILKADOKUMENTA", 1 + i);
+                                 r.setInteger(u"VHODENOTA", 1 + i % 2);
+                                 r.setInteger(u"VHODPOSTAVKADOKUMENTA", 1 + j % kLines);
+                             }) &&
+           bench::addRecords(context, "PLRACFIN", payments, [&](Record& r, int p) {
+               const auto [i, k] = paymentOf[std::size_t(p)];
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+               r.setInteger(u"VRSTAPROMETA", 51);
+               r.setInteger(u"STEVILKARACUNA", 1 + i);
+               r.setInteger(u"ENOTA", 1 + i % 2);
+               r.setDay(u"DATUMPLACILA", dateOf(i) + 10 + 15 * k);
+               r.setDay(u"DATUMKNJIZENJA", dateOf(i) + 10 + 15 * k);
+               r.setInteger(u"REFERENT", 1);
+               r.setText(u"NACINPLACILA", k == 2 ? QStringLiteral("D") : QStringLiteral("B"));
+               r.setDecimal(u"ZNESEKPLACILA", Decimal::fromScaled(5000 + (p * 104'729LL) % 50'000, 2));
+           });
+}
+
+// The kept folder of `invoices` invoices; built on the first run.
+QString folderOf(int invoices)
+{
+    const QString root = QDir(qEnvironmentVariable("ZV_BENCH_PAYMENTS_FOLDER", QStringLiteral("/tmp/zv-bench-payments")))
+                             .filePath(QString::number(invoices));
+    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
+    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
+    if (QFileInfo::exists(marker))
+        return data;
+    QDir(root).removeRecursively();
+    QDir().mkpath(data);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        platform::ScriptedMessageService messages;
+        shell::Globals globals;
+        shell::ProgramRun run({data, true}, globals);
+        if (!run.open())
+            return {};
+        DataContext context(run.data());
+        if (!fill(context, invoices, platform::today()))
+            return {};
+    }
+    QFile note(marker);
+    if (!note.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray line = QStringLiteral("built in %1 s\n").arg(double(timer.elapsed()) / 1000, 0, 'f', 1).toUtf8();
+    note.write(line);
+    std::fprintf(stderr, "payments folder of %d invoices: %s", invoices, line.constData());
+    return data;
+}
+
+// --- the floor -------------------------------------------------------------------------------
+
+class Floor : public bench::SqliteFloor {
+public:
+    explicit Floor(const QString& database) : SqliteFloor(database)
+    {
+        const std::string nc = platform::data::storeformat::kSortKeyNoCasePrefix;
+        const std::string sales = "\"" + nc + "VRSTAPRODAJE\"", mark = "\"" + nc + "OZNAKADOKUMENTA\"";
+        // The invoice's identity as the keys hold it: the text parts by their sort keys.
+        const std::string identity = sales + " = ?1 AND " + mark + " = ?2 AND \"VRSTAPROMETA\" = ?3";
+        lines_ = prepare("SELECT * FROM \"RACPROME\" WHERE " + identity +
+                         " AND \"STEVILKADOKUMENTA\" = ?4 ORDER BY \"POSTAVKADOKUMENTA\"");
+        payments_ = prepare("SELECT * FROM \"PLRACFIN\" WHERE " + identity +
+                            " AND \"STEVILKARACUNA\" = ?4 ORDER BY \"DATUMPLACILA\", \"zv_row\"");
+        partner_ = prepare("SELECT * FROM \"SFPARTN\" WHERE \"SIFRA\" = ?1 LIMIT 1");
+        byDate_ = prepare("SELECT * FROM \"RACUNI\" ORDER BY " + sales + ", \"DATUMDOKUMENTA\", \"ENOTA\", " + mark +
+                          ", \"VRSTAPROMETA\", \"STEVILKADOKUMENTA\"");
+        kind_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity + " ORDER BY \"STEVILKADOKUMENTA\"");
+        last_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity +
+                        " ORDER BY \"STEVILKADOKUMENTA\" DESC LIMIT " + std::to_string(kPage));
+        after_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity +
+                         " AND \"STEVILKADOKUMENTA\" > ?4 ORDER BY \"STEVILKADOKUMENTA\" LIMIT " + std::to_string(kPage));
+        one_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity + " AND \"STEVILKADOKUMENTA\" = ?4");
+        // The sort keys of "V" and "F" as the store keeps them (read once).
+        sqlite3_stmt* keys = prepare("SELECT " + sales + ", " + mark + " FROM \"RACUNI\" LIMIT 1");
+        if (sqlite3_step(keys) == SQLITE_ROW) {
+            salesKey_.assign(static_cast<const char*>(sqlite3_column_blob(keys, 0)), std::size_t(sqlite3_column_bytes(keys, 0)));
+            markKey_.assign(static_cast<const char*>(sqlite3_column_blob(keys, 1)), std::size_t(sqlite3_column_bytes(keys, 1)));
+        }
+        sqlite3_reset(keys);
+        for (sqlite3_stmt* s : {lines_, payments_, kind_, last_, after_, one_}) {
+            sqlite3_bind_blob(s, 1, salesKey_.data(), int(salesKey_.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, 2, markKey_.data(), int(markKey_.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 3, 51);
+        }
+        number_ = columnOf("RACUNI", "STEVILKADOKUMENTA");
+        partnerColumn_ = columnOf("RACUNI", "PARTNER");
+        due_ = columnOf("RACUNI", "DATUMVALUTE");
+        prepayment_ = columnOf("RACUNI", "PREDPLACILO");
+        interest_ = columnOf("RACUNI", "ZAMUDNEOBRESTI");
+        quantity_ = columnOf("RACPROME", "KOLICINA");
+        price_ = columnOf("RACPROME", "PRODAJNACENABREZDDV");
+        discount_ = columnOf("RACPROME", "POPUSTIRABATI");
+        rate_ = columnOf("RACPROME", "STOPNJADDV");
+        reverse_ = columnOf("RACPROME", "STOPNJADDVOBR");
+        amount_ = columnOf("PLRACFIN", "ZNESEKPLACILA");
+        paidOn_ = columnOf("PLRACFIN", "DATUMPLACILA");
+    }
+
+    // The report's pass: every invoice by date with its customer and figures.
+    invoices::PaymentTotals report(DayNumber today)
+    {
+        invoices::PaymentTotals t;
+        int rc;
+        while ((rc = sqlite3_step(byDate_)) == SQLITE_ROW) {
+            copyRow(byDate_, cells_);
+            sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(byDate_, partnerColumn_));
+            if (sqlite3_step(partner_) == SQLITE_ROW)
+                copyRow(partner_, cells_);
+            sqlite3_reset(partner_);
+            t.add(figures(byDate_, today));
+        }
+        check(rc);
+        sqlite3_reset(byDate_);
+        return t;
+    }
+    // The list's totals: every invoice of the kind.
+    invoices::PaymentTotals totals(DayNumber today)
+    {
+        invoices::PaymentTotals t;
+        int rc;
+        while ((rc = sqlite3_step(kind_)) == SQLITE_ROW)
+            t.add(figures(kind_, today));
+        check(rc);
+        sqlite3_reset(kind_);
+        return t;
+    }
+    // The list's last page, each row with its customer and figures.
+    void lastPage(DayNumber today) { lastNumber_ = page(last_, today); }
+    void pageDown(DayNumber today)
+    {
+        sqlite3_bind_int64(after_, 4, lastNumber_);
+        if (const std::int64_t n = page(after_, today); n != 0)
+            lastNumber_ = n;
+    }
+    // One invoice's figures (the highlight's lines and payments, or a changed invoice).
+    invoices::InvoiceFigures invoice(std::int64_t number, DayNumber today)
+    {
+        sqlite3_bind_int64(one_, 4, number);
+        invoices::InvoiceFigures f;
+        if (sqlite3_step(one_) == SQLITE_ROW)
+            f = figures(one_, today);
+        sqlite3_reset(one_);
+        return f;
+    }
+    void startPaging(std::int64_t number) { lastNumber_ = number; }
+
+private:
+    std::int64_t page(sqlite3_stmt* s, DayNumber today)
+    {
+        std::int64_t last = 0;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            last = std::max<std::int64_t>(last, sqlite3_column_int64(s, number_));
+            sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(s, partnerColumn_));
+            if (sqlite3_step(partner_) == SQLITE_ROW)
+                copyRow(partner_, cells_);
+            sqlite3_reset(partner_);
+            (void)figures(s, today);
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return last;
+    }
+    invoices::InvoiceFigures figures(sqlite3_stmt* header, DayNumber today)
+    {
+        const std::int64_t number = sqlite3_column_int64(header, number_);
+        amounts_.clear();
+        sqlite3_bind_int64(lines_, 4, number);
+        int rc;
+        while ((rc = sqlite3_step(lines_)) == SQLITE_ROW)
+            amounts_.push_back({.quantity = decimalAt(lines_, quantity_, 3),
+                                .price = decimalAt(lines_, price_, 6),
+                                .discount = decimalAt(lines_, discount_, 2),
+                                .rate = decimalAt(lines_, rate_, 2),
+                                .reverseRate = decimalAt(lines_, reverse_, 2)});
+        check(rc);
+        sqlite3_reset(lines_);
+        paid_.clear();
+        sqlite3_bind_int64(payments_, 4, number);
+        while ((rc = sqlite3_step(payments_)) == SQLITE_ROW)
+            paid_.push_back({decimalAt(payments_, amount_, 2), DayNumber(sqlite3_column_int64(payments_, paidOn_))});
+        check(rc);
+        sqlite3_reset(payments_);
+        const invoices::InvoiceTerms terms{decimalAt(header, prepayment_, 2), decimalAt(header, interest_, 2),
+                                           DayNumber(sqlite3_column_int64(header, due_))};
+        return invoices::invoiceFigures(amounts_, paid_, terms, today);
+    }
+
+    sqlite3_stmt *lines_ = nullptr, *payments_ = nullptr, *partner_ = nullptr, *byDate_ = nullptr, *kind_ = nullptr,
+                 *last_ = nullptr, *after_ = nullptr, *one_ = nullptr;
+    std::string salesKey_, markKey_;
+    int number_ = 0, partnerColumn_ = 0, due_ = 0, prepayment_ = 0, interest_ = 0, quantity_ = 0, price_ = 0,
+        discount_ = 0, rate_ = 0, reverse_ = 0, amount_ = 0, paidOn_ = 0;
+    std::int64_t lastNumber_ = 0;
+    std::vector<invoices::AmountLine> amounts_;
+    std::vector<invoices::PaymentLine> paid_;
+    std::vector<std::string> cells_;
+};
+
+// --- measuring ---------------------------------------------------------------------------------
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename F>
+double micros(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Figure {
+    std::vector<double> ours, floor;
+};
+
+// Every cell of the list's page, as the window shows it.
+void shown(platform::ui::ListController& list)
+{
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
+            (void)list.cellText(r, c);
+}
+
+void measure(const QString& dataFolder, int invoices, int repeat)
+{
+    shell::Globals& globals = shell::globals();
+    platform::ScriptedMessageService messages;
+    shell::ProgramRun run({dataFolder, false}, globals);
+    if (!run.open())
+        throw std::runtime_error("the folder cannot be opened");
+    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    const DayNumber today = platform::today();
+    invoices::fixFiguresToday(today);
+    QTemporaryDir out;
+
+    Figure report, pdf, open, pageDowns, highlight, afterPayment;
+    long reportPeak = 0;
+    for (int r = 0; r < repeat; ++r) {
+        WindowContext context(run.data(), QStringLiteral("bench"));
+        Floor floor(database);
+
+        // The report by date: preparation and page model, then the PDF.
+        platform::report::PageModel pages;
+        const long before = peakKiB();
+        report.ours.push_back(micros([&] {
+            platform::report::ReportRun run(
+                context, {invoices::paidUnpaidPreparation(invoices::PaidUnpaidReport::ByDate, 0)},
+                invoices::paidUnpaidReport(invoices::PaidUnpaidReport::ByDate, 0));
+            run.setPresenter([&pages](const platform::report::PageModel& p, const platform::report::ReportProcedure&,
+                                      QWidget*, platform::ui::Continuation done) {
+                pages = p;
+                done(platform::ui::Response::Completed);
+            });
+            run.start();
+            while (!run.isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }));
+        reportPeak = std::max(reportPeak, peakKiB() - before);
+        invoices::PaymentTotals floorTotals;
+        report.floor.push_back(micros([&] { floorTotals = floor.report(today); }));
+        if (floorTotals.invoices != invoices)
+            throw std::runtime_error("the floor read another number of invoices");
+        pdf.ours.push_back(micros([&] {
+            if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("placila.pdf"))))
+                throw std::runtime_error("the PDF cannot be written");
+        }));
+        pdf.floor.push_back(report.ours.back());
+
+        // The payments list.
+        shell::DocumentContext c;
+        c.vrstaProdaje = QStringLiteral("V");
+        c.oznakaDokumenta = QStringLiteral("F");
+        c.vrstaPrometa = 51;
+        c.enota = 1;
+        c.copyInto(context.values);
+        auto list = std::make_unique<invoices::PaymentList>(context);
+        invoices::PaymentTotals listTotals;
+        open.ours.push_back(micros([&] {
+            if (!list->open())
+                throw std::runtime_error("the list cannot be opened");
+            list->invoices().setPageSize(kPage);
+            shown(list->invoices());
+            list->waitForTotals();
+            listTotals = list->totals().value_or(invoices::PaymentTotals{});
+        }));
+        open.floor.push_back(micros([&] {
+            floor.lastPage(today);
+            floorTotals = floor.totals(today);
+        }));
+        if (!(listTotals == floorTotals))
+            throw std::runtime_error("the list and the floor show other totals");
+        list->invoices().home();
+        floor.startPaging(0);
+        pageDowns.ours.push_back(micros([&] {
+            for (int i = 0; i < kPageDowns; ++i) {
+                list->invoices().pageDown();
+                shown(list->invoices());
+            }
+        }));
+        pageDowns.floor.push_back(micros([&] {
+            for (int i = 0; i < kPageDowns; ++i)
+                floor.pageDown(today);
+        }));
+        highlight.ours.push_back(micros([&] {
+            list->invoices().down();
+            shown(list->lines());
+            shown(list->payments());
+            (void)list->highlightedFigures();
+        }));
+        const std::int64_t number = list->invoices().rowRecord(list->invoices().highlighted()).integer(
+            u"STEVILKADOKUMENTA");
+        highlight.floor.push_back(micros([&] { (void)floor.invoice(number, today); }));
+
+        // A payment through the form; the totals follow.
+        list->payments().trigger(platform::ui::ListAction::Insert);
+        platform::ui::FormController* form = platform::ui::FormController::topmost(context);
+        if (!form)
+            throw std::runtime_error("the payment form did not open");
+        (void)form->setText(form->fieldIndex(u"PLRACFIN:ZNESEKPLACILA"), QStringLiteral("1,00"));
+        afterPayment.ours.push_back(micros([&] {
+            form->ok();
+            shown(list->invoices());
+        }));
+        afterPayment.floor.push_back(micros([&] {
+            (void)floor.invoice(number, today);
+            floor.lastPage(today);
+        }));
+        if (!(list->totals().value_or(invoices::PaymentTotals{}).paid == floorTotals.paid + Decimal(1)))
+            throw std::runtime_error("the totals did not follow the payment");
+        list->close();
+        // The payment goes again, so that every run measures the same folder.
+        sqlite3* db = nullptr;
+        sqlite3_open(database.toUtf8().constData(), &db);
+        sqlite3_exec(db, ("DELETE FROM \"PLRACFIN\" WHERE \"STEVILKARACUNA\" = " + std::to_string(number) +
+                          " AND \"ZNESEKPLACILA\" = 1")
+                             .c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    invoices::fixFiguresToday(std::nullopt);
+    std::printf("%-9s %-34s %12s %12s %8s\n", "invoices", "operation", "ours_us", "floor_us", "ratio");
+    auto show = [&](const char* operation, const Figure& f) {
+        const double o = median(f.ours), fl = median(f.floor);
+        std::printf("%-9d %-34s %12.0f %12.0f %8.2f\n", invoices, operation, o, fl, fl > 0 ? o / fl : 0);
+    };
+    show("report by date (prep + pages)", report);
+    show("PDF (beside the report's run)", pdf);
+    show("list: open with totals", open);
+    show("list: 100 x Page Down", pageDowns);
+    show("list: highlight move", highlight);
+    show("list: totals after a payment", afterPayment);
+    std::printf("%-9d %-34s %12ld KiB\n", invoices, "report peak memory growth", reportPeak);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
+                           : 3;
+    try {
+        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "50000")) {
+            const QString data = folderOf(invoices);
+            if (data.isEmpty()) {
+                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
+                return 1;
+            }
+            measure(data, invoices, repeat);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
