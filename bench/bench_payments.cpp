@@ -189,6 +189,7 @@ public:
         after_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity +
                          " AND \"STEVILKADOKUMENTA\" > ?4 ORDER BY \"STEVILKADOKUMENTA\" LIMIT " + std::to_string(kPage));
         one_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity + " AND \"STEVILKADOKUMENTA\" = ?4");
+        lastPayment_ = prepare("SELECT max(\"zv_row\") FROM \"PLRACFIN\"");
         // The sort keys of "V" and "F" as the store keeps them (read once).
         sqlite3_stmt* keys = prepare("SELECT " + sales + ", " + mark + " FROM \"RACUNI\" LIMIT 1");
         if (sqlite3_step(keys) == SQLITE_ROW) {
@@ -262,6 +263,15 @@ public:
         return f;
     }
     void startPaging(std::int64_t number) { lastNumber_ = number; }
+    // The row id of the payment added last (not timed).
+    std::int64_t lastPaymentRow()
+    {
+        std::int64_t row = 0;
+        if (sqlite3_step(lastPayment_) == SQLITE_ROW)
+            row = sqlite3_column_int64(lastPayment_, 0);
+        sqlite3_reset(lastPayment_);
+        return row;
+    }
 
 private:
     std::int64_t page(sqlite3_stmt* s, DayNumber today)
@@ -307,7 +317,7 @@ private:
     }
 
     sqlite3_stmt *lines_ = nullptr, *payments_ = nullptr, *partner_ = nullptr, *byDate_ = nullptr, *kind_ = nullptr,
-                 *last_ = nullptr, *after_ = nullptr, *one_ = nullptr;
+                 *last_ = nullptr, *after_ = nullptr, *one_ = nullptr, *lastPayment_ = nullptr;
     std::string salesKey_, markKey_;
     int number_ = 0, partnerColumn_ = 0, due_ = 0, prepayment_ = 0, interest_ = 0, quantity_ = 0, price_ = 0,
         discount_ = 0, rate_ = 0, reverse_ = 0, amount_ = 0, paidOn_ = 0;
@@ -319,19 +329,8 @@ private:
 
 // --- measuring ---------------------------------------------------------------------------------
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F>
-double micros(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::median;
+using bench::micros;
 
 long peakKiB()
 {
@@ -443,6 +442,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         highlight.floor.push_back(micros([&] { (void)floor.invoice(number, today); }));
 
         // A payment through the form; the totals follow.
+        const std::int64_t lastPayment = floor.lastPaymentRow();
         list->payments().trigger(platform::ui::ListAction::Insert);
         platform::ui::FormController* form = platform::ui::FormController::topmost(context);
         if (!form)
@@ -462,9 +462,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         // The payment goes again, so that every run measures the same folder.
         sqlite3* db = nullptr;
         sqlite3_open(database.toUtf8().constData(), &db);
-        sqlite3_exec(db, ("DELETE FROM \"PLRACFIN\" WHERE \"STEVILKARACUNA\" = " + std::to_string(number) +
-                          " AND \"ZNESEKPLACILA\" = 1")
-                             .c_str(),
+        sqlite3_exec(db, ("DELETE FROM \"PLRACFIN\" WHERE \"zv_row\" > " + std::to_string(lastPayment)).c_str(),
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

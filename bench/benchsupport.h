@@ -2,6 +2,8 @@
 // What the benchmark programs share: a set-up step that must work, or the figures
 // measured afterwards would mean nothing.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,6 +32,22 @@ inline std::vector<int> sizesFrom(const char* variable, const char* defaults)
         if (const int n = s.trimmed().toInt(); n > 0)
             out.push_back(n);
     return out;
+}
+
+// The median of some timings (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// How long `f` takes, in microseconds.
+template <typename F>
+double micros(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 #include "invoices/paidunpaidreport.h"
 
+#include <map>
 #include <memory>
 
 #include <QTimer>
@@ -118,6 +119,7 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
     }
     const qint64 total = report == PaidUnpaidReport::ForCustomer ? 0 : racuni.records().value_or(0);
     const platform::DayNumber today = figuresToday();
+    std::map<std::int64_t, std::pair<QString, QString>> customers;  // LOC:KUPEC and the name by code
     qint64 done = 0;
     batch = std::make_unique<DataContext::Transaction>(data);
     while (s == Status::Ok && (s = racuni.next()) == Status::Ok) {
@@ -127,8 +129,14 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
         }
         const Record& r = racuni.record();
         const InvoiceFigures f = readInvoiceFigures(data, r, today);
-        const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
-                                              [&r](Record& p) { p.setInteger(u"SIFRA", r.integer(u"PARTNER")); });
+        // A customer's texts are read once per pass (customers have many invoices).
+        const std::int64_t code = r.integer(u"PARTNER");
+        auto [known, added] = customers.try_emplace(code);
+        if (added) {
+            if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                      [code](Record& p) { p.setInteger(u"SIFRA", code); }))
+                known->second = {customerText(*partner), partner->text(u"NAZIV")};
+        }
         Record& w = work.record();
         w.clear();
         ++done;
@@ -148,8 +156,8 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
         w.setDecimal(row::DaysLate, Decimal(f.daysLate));
         w.setDecimal(row::Prepayment, f.prepayment);
         w.setDecimal(row::Interest, f.interest);
-        w.setText(row::Customer, partner ? customerText(*partner) : QString());
-        w.setText(row::PartnerName, partner ? partner->text(u"NAZIV") : QString());
+        w.setText(row::Customer, known->second.first);
+        w.setText(row::PartnerName, known->second.second);
         if (work.add() != Status::Ok) {
             closeAll();
             return PassOutcome::Failed;

@@ -653,6 +653,20 @@ QString PaymentListView::shownTotal(const QString& name) const
     return it == totals_.end() ? QString() : it->second->text();
 }
 
+void PaymentListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownOnce_ || !opened_)
+        return;
+    shownOnce_ = true;
+    // The list takes as many rows as its window shows once it is laid out; it opens at its
+    // last invoice in that page.
+    QTimer::singleShot(0, this, [this] {
+        if (!ending_)
+            list_->invoices().end();
+    });
+}
+
 void PaymentListView::closeEvent(QCloseEvent* event)
 {
     if (!ending_ && opened_) {

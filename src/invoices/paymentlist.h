@@ -135,6 +135,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showTotals();
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<PaymentList> list_;
     bool opened_ = false;
     bool ending_ = false;
+    bool shownOnce_ = false;
     std::map<QString, QLabel*> totals_;
 };
 
