@@ -1,7 +1,9 @@
 // The issued-invoice list (BrowseRACUNI's controllers, headless) on a folder of
 // invoices in three warehouses (5 lines and one delivery-note link each; 100 of the
 // first warehouse's invoices unprinted), the list being the first warehouse's:
-// - opening at the first row, and opening then moving to the last row,
+// - opening at the first row, and opening then moving to the last row (each in a window
+//   context of its own with its own connection; the floor opens its own connection and
+//   prepares its statements),
 // - 100 × Page Down,
 // - the number locator, one typed digit after another,
 // - " NE-IZPISANI" (the 100 unprinted invoices),
@@ -517,9 +519,9 @@ void measure(const QString& dataFolder, const char* name, int repeat)
 
     Figure openFirst, openLast, pageDowns, locator, notPrinted, highlight;
     for (int r = 0; r < repeat; ++r) {
-        WindowContext context(run.data(), QStringLiteral("bench"));
-        context.values = values;
-        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+        // Each opening in a window context of its own (its own connection), beside a floor
+        // that opens its own connection too.
+        std::unique_ptr<WindowContext> context;
         std::unique_ptr<invoices::InvoiceList> list;
         std::unique_ptr<Floor> floor;
         const auto same = [&](const char* operation) {
@@ -532,37 +534,39 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 positions != floor->linePositions() || list->totals().gross != floor->total())
                 throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
         };
-        const auto reopen = [&] {
+        const auto opened = [&](bool atEnd) {
             if (list)
                 list->close();
             list.reset();
             floor.reset();
-            list = std::make_unique<invoices::InvoiceList>(context, invoices::InvoiceListKind::Selection);
-            floor = std::make_unique<Floor>(database, false);
+            context = std::make_unique<WindowContext>(run.data(), QStringLiteral("bench"));
+            context->values = values;
+            context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+            list = std::make_unique<invoices::InvoiceList>(*context, invoices::InvoiceListKind::Selection);
+            return micros([&] {
+                if (!list->open())
+                    throw std::runtime_error("the list cannot be opened");
+                if (atEnd)
+                    list->invoices().end();
+                (void)shown(*list);
+            });
         };
-        reopen();
-        openFirst.list.push_back(micros([&] {
-            if (!list->open())
-                throw std::runtime_error("the list cannot be opened");
-            (void)shown(*list);
-        }));
-        openFirst.floor.push_back(micros([&] { floor->openAtStart(); }));
+        const auto floorOpened = [&](bool atEnd) {
+            return micros([&] {
+                floor = std::make_unique<Floor>(database, false);
+                floor->openAtStart();
+                if (atEnd)
+                    floor->end();
+            });
+        };
+        openFirst.list.push_back(opened(false));
+        openFirst.floor.push_back(floorOpened(false));
         same("opening");
-        reopen();
-        openLast.list.push_back(micros([&] {
-            if (!list->open())
-                throw std::runtime_error("the list cannot be opened");
-            list->invoices().end();
-            (void)shown(*list);
-        }));
-        openLast.floor.push_back(micros([&] {
-            floor->openAtStart();
-            floor->end();
-        }));
+        openLast.list.push_back(opened(true));
+        openLast.floor.push_back(floorOpened(true));
         same("opening at the last row");
-        reopen();
-        (void)list->open();
-        floor->openAtStart();
+        (void)opened(false);
+        (void)floorOpened(false);
         highlight.list.push_back(micros([&] {
             for (int i = 1; i < kPage; ++i) {
                 list->invoices().down();

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "platform/core/dates.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
@@ -30,6 +32,12 @@ void UpdateSFENOTE(platform::ui::WindowContext& context, platform::ui::Request r
 // read from the stored unit in `data` (inside its transaction when one is open) without
 // disturbing the SFENOTE buffer; no date when the unit does not exist or cannot be read.
 platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit);
+
+// The warehouse type (SFENOTE:TIP "M", "V", "R", "K") in words: as the selection
+// windows show it ("PRODAJA NA DROBNO" ...; another type keeps `before`), and as the
+// document lists show it ("MALOPRODAJA" ...; another type shows nothing).
+QString selectionWarehouseType(const QString& tip, const QString& before);
+QString listWarehouseType(const QString& tip);
 
 // The list started on its own: the content of its MDI child (nullptr when it cannot open).
 QWidget* startBrowseSFENOTE(platform::ui::WindowContext& context);

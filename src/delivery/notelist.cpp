@@ -114,19 +114,6 @@ ListExtraButton notYet(QString caption, QString tip = {})
 
 }  // namespace
 
-QString noteListWarehouseType(const QString& tip)
-{
-    if (tip == u"M")
-        return QStringLiteral("MALOPRODAJA");
-    if (tip == u"V")
-        return QStringLiteral("VELEPRODAJA");
-    if (tip == u"R")
-        return QStringLiteral("REPRO MATERIAL");
-    if (tip == u"K")
-        return QStringLiteral("KONSIGNACIJA");
-    return {};
-}
-
 struct NoteList::Related : shell::RelatedRecords {};
 
 NoteList::NoteList(WindowContext& context, NoteListKind kind)
@@ -490,7 +477,7 @@ bool NoteList::open()
     if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                            [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
         warehouseName_ = unit->text(u"NAZIV");
-        warehouseType_ = noteListWarehouseType(unit->text(u"TIP").trimmed());
+        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
     }
     if (ctx_.settings)
         choiceValue_ = ctx_.settings->readWhole<int>(notelist::kSettingsSection, notelist::kSettingsKey,

@@ -78,9 +78,6 @@ inline const QString kTransferredLineText =
     QStringLiteral(" Dobavnica je že PRENESENA na račun,| zato je ne moreš več spreminjati !");
 }  // namespace notelist
 
-// The warehouse type text of the lists (SFENOTE:TIP); empty for another type.
-QString noteListWarehouseType(const QString& tip);
-
 class NoteList {
 public:
     NoteList(platform::ui::WindowContext& context, NoteListKind kind);

@@ -23,16 +23,9 @@
 
 #include "platform/ui/windowcontext.h"
 #include "shell/procedures.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shell/selectionview.h"
 
 namespace delivery {
-
-// The warehouse type text of the selection window (SFENOTE:TIP); another type keeps the
-// text it had.
-QString selectionWarehouseType(const QString& tip, const QString& before);
 
 class NoteSelection {
 public:
@@ -119,34 +112,9 @@ private:
 };
 
 // The window of a NoteSelection.
-class NoteSelectionView : public QWidget {
+class NoteSelectionView : public shell::SelectionView<NoteSelection> {
 public:
-    NoteSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~NoteSelectionView() override;
-
-    NoteSelection& selection() { return *selection_; }
-    bool opened() const { return opened_; }
-    QLineEdit* kindField() const { return kind_; }
-    QLineEdit* warehouseField() const { return warehouse_; }
-    QPushButton* proceedButton() const { return proceed_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void refresh();
-
-    std::unique_ptr<NoteSelection> selection_;
-    bool opened_ = false;
-    bool shown_ = false;
-    QLineEdit* kind_ = nullptr;
-    QLabel* kindDescription_ = nullptr;
-    QLabel* kindTitle_ = nullptr;
-    QLineEdit* warehouse_ = nullptr;
-    QLabel* warehouseName_ = nullptr;
-    QLabel* warehouseType_ = nullptr;
-    QPushButton* proceed_ = nullptr;
+    explicit NoteSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
 };
 
 // The window started on its own (menu "Pregled in vnos dobavnic", the toolbar's "...").

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "codelists/warehouses.h"
 #include "invoices/amounts.h"
 #include "invoices/invoiceselection.h"
 #include "platform/data/fileaccess.h"
@@ -80,19 +81,6 @@ std::vector<QString> invoiceOfParent()
 }
 
 }  // namespace
-
-QString invoiceListWarehouseType(const QString& tip)
-{
-    if (tip == u"M")
-        return QStringLiteral("MALOPRODAJA");
-    if (tip == u"V")
-        return QStringLiteral("VELEPRODAJA");
-    if (tip == u"R")
-        return QStringLiteral("REPRO MATERIAL");
-    if (tip == u"K")
-        return QStringLiteral("KONSIGNACIJA");
-    return {};
-}
 
 InvoiceRowFlags invoiceRowFlags(const Record& invoice, const Record* partner)
 {
@@ -462,7 +450,7 @@ bool InvoiceList::open()
     if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                            [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
         warehouseName_ = unit->text(u"NAZIV");
-        warehouseType_ = invoiceListWarehouseType(unit->text(u"TIP").trimmed());
+        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
     }
     if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1) {
         const auto number = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());

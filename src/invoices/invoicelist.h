@@ -10,7 +10,7 @@
 //   partner key (RACUNI:PARTNERKLJUC), on "ŠTEV." or "DATUM" by the number or date
 //   key, and the query line limits the rows;
 // - BrowseRACUNIBrezHANDY, started by the toolbar's "RAČUNI" with the context the frame
-//   worked out from the settings (kind "VrstaPromeRacunVP", the main warehouse); a plain
+//   worked out (the sales type of the settings, kind 51, the main warehouse); a plain
 //   list that works out the last number of its warehouse and kind ("GLO:DOSIFRE", the
 //   proposed end of a range print; 0 when it has no invoice).
 // Both take their context (shell::DocumentContext) from their own values when they
@@ -71,9 +71,6 @@ inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta"
 // The twin's proposed end of a range print, in its values.
 inline const QString kDOSIFRE = QStringLiteral("GLO:DOSIFRE");
 }  // namespace invoicelist
-
-// The warehouse type text of the lists (SFENOTE:TIP); empty for another type.
-QString invoiceListWarehouseType(const QString& tip);
 
 // What a row shows beside its fields: Loc:Zavezanec (blank for a VAT payer, else "NI"),
 // Loc:eRac ("DA" when SFPARTN:SIFRAKIS is not 0), LOC:ZOI and LOC:EOR ("DA" when the

@@ -23,16 +23,9 @@
 #include <QWidget>
 
 #include "platform/ui/windowcontext.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shell/selectionview.h"
 
 namespace invoices {
-
-// The warehouse type text of the selection window (SFENOTE:TIP); another type keeps the
-// text it had.
-QString invoiceSelectionWarehouseType(const QString& tip, const QString& before);
 
 class InvoiceSelection {
 public:
@@ -115,34 +108,9 @@ private:
 };
 
 // The window of an InvoiceSelection.
-class InvoiceSelectionView : public QWidget {
+class InvoiceSelectionView : public shell::SelectionView<InvoiceSelection> {
 public:
-    InvoiceSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~InvoiceSelectionView() override;
-
-    InvoiceSelection& selection() { return *selection_; }
-    bool opened() const { return opened_; }
-    QLineEdit* kindField() const { return kind_; }
-    QLineEdit* warehouseField() const { return warehouse_; }
-    QPushButton* proceedButton() const { return proceed_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void refresh();
-
-    std::unique_ptr<InvoiceSelection> selection_;
-    bool opened_ = false;
-    bool shown_ = false;
-    QLineEdit* kind_ = nullptr;
-    QLabel* kindDescription_ = nullptr;
-    QLabel* kindTitle_ = nullptr;
-    QLineEdit* warehouse_ = nullptr;
-    QLabel* warehouseName_ = nullptr;
-    QLabel* warehouseType_ = nullptr;
-    QPushButton* proceed_ = nullptr;
+    explicit InvoiceSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
 };
 
 // The window started on its own (menu "Evidenca računov", the toolbar's "...").

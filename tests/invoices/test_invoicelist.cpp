@@ -10,7 +10,9 @@
 
 #include "invoicelistfixture.h"
 #include "invoices/amounts.h"
+#include "invoices/invoiceselection.h"
 #include "platform/ui/listview.h"
+#include "support/frametest.h"
 
 namespace {
 
@@ -404,6 +406,60 @@ TEST_F(InvoiceListTest, TheWindowShowsTheChoicesAndTheTwinHasNoQueryLine)
             captions << b->text();
         EXPECT_EQ(captions.contains(QStringLiteral("OD ... DO štev.")), kind == InvoiceListKind::Toolbar);
     }
+}
+
+TEST_F(InvoiceListTest, MenuToolbarAndTheSelectionsNaprejStartTheirWindows)
+{
+    invoices::installEntryProcedures();
+    invoices::InvoiceSelection::forgetChosenKind();
+    auto frame = std::make_unique<shell::MainFrame>(testsupport::frameSetup(env_, shell::globals(), folder_.path()));
+    QMdiArea* area = frame->findChild<QMdiArea*>();
+    // The menu item "Evidenca računov" and the toolbar's "..." open the selection window.
+    for (int equate : {-20, -67}) {
+        SCOPED_TRACE(equate);
+        QAction* item = frame->action(equate);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        auto* selection = dynamic_cast<invoices::InvoiceSelectionView*>(area->subWindowList().front()->widget());
+        ASSERT_TRUE(selection);
+        selection->selection().kindPicker = [](WindowContext&, Request, Continuation done) {
+            done(Response::Cancelled);
+        };
+        EXPECT_EQ(selection->windowTitle(), QString::fromUtf8("  IZBOR - RAČUNI"));
+        EXPECT_EQ(selection->selection().warehouse(), 1);
+        EXPECT_EQ(selection->selection().kind(), 51);
+        // "NAPREJ" starts the list with the choice and closes the selection window.
+        selection->selection().typeWarehouse(2);
+        EXPECT_EQ(selection->selection().proceed(), invoices::InvoiceSelection::Outcome::Started);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        auto* list = dynamic_cast<invoices::InvoiceListView*>(area->subWindowList().front()->widget());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf8(" PREGLED IZDANIH RAČUNOV"));
+        EXPECT_EQ(list->list().kind(), InvoiceListKind::Selection);
+        EXPECT_EQ(list->list().context().vrstaPrometa, 51);
+        EXPECT_EQ(numbers(list->list().invoices()), Numbers{7});
+        area->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    // The toolbar's "RAČUNI" starts the twin on the main warehouse and kind 51.
+    QAction* button = frame->action(-66);
+    ASSERT_TRUE(button && button->isEnabled());
+    button->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto* list = dynamic_cast<invoices::InvoiceListView*>(area->subWindowList().front()->widget());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->list().kind(), InvoiceListKind::Toolbar);
+    EXPECT_EQ(list->list().context().enota, 1);
+    EXPECT_EQ(numbers(list->list().invoices()), (Numbers{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(list->list().lastNumber(), 6);
+    area->closeAllSubWindows();
+    QApplication::processEvents();
 }
 
 }  // namespace
