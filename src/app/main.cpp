@@ -11,6 +11,7 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
+#include "delivery/invoicetransferwindow.h"
 #include "delivery/noteheaderform.h"
 #include "delivery/notelineform.h"
 #include "delivery/notelist.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     delivery::installNoteHeaderForm();
     // The delivery-note line form, which the note lists' line buttons call.
     delivery::installLineForm();
+    // The transfer of a delivery note into an invoice, which the note lists' button calls.
+    delivery::installInvoiceTransfer();
     // The catalogue's reports that the product lists call by name.
     products::installCatalogueReports();
     // Shelf labels: the product lists' and the marker lists' buttons.

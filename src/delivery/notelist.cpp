@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
+#include "delivery/invoicetransfer.h"
 #include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
 #include "platform/core/text.h"
@@ -186,6 +187,36 @@ std::vector<std::pair<QString, Value>> NoteList::storeFilter() const
     }
 }
 
+// "  PRENOS V RAČUN": the transfer of the highlighted note into an invoice, handed the
+// note and the list's context by value; after a transfer the list is read again when
+// the transfer's setting says so.
+ListExtraButton NoteList::transferButton()
+{
+    ListExtraButton b;
+    b.caption = transfer::kButton;
+    b.tip = transfer::kButtonTip;
+    b.enabled = [](const ListController& list) {
+        return list.highlighted() >= 0 && installed(transfer::kSettingsWindow);
+    };
+    b.action = [this](ListController& list) {
+        const WindowProcedure* call = installed(transfer::kSettingsWindow);
+        const std::optional<LineFormCall> handed = call ? lineFormCall() : std::nullopt;
+        if (!handed)
+            return;
+        handed->copyInto(list.context().values);
+        std::weak_ptr<int> alive = list.lifetime();
+        (*call)(list.context(), Request::None, [this, &list, alive](Response r) {
+            if (alive.expired() || list.isClosed() || r != Response::Completed)
+                return;
+            related_->forget();
+            totalsOf_.reset();
+            if (shell::globals().OSVEZITEVDOK != 0)
+                list.refresh();
+        });
+    };
+    return b;
+}
+
 void NoteList::declare()
 {
     const bool selection = kind_ == NoteListKind::Selection;
@@ -288,7 +319,7 @@ void NoteList::declare()
         handOver(QStringLiteral(" NE na račun"), QStringLiteral("Ne_Dob_Na_Racun")),
         handOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), {}, Qt::Key_F5),
         handOver(QStringLiteral("Kupec <->"), QStringLiteral("MenjavaKupca")),
-        handOver(QStringLiteral("  PRENOS V RAČUN"), QStringLiteral("NastavZaPrenosvRacune")),
+        transferButton(),
         handOver(QStringLiteral("  NE-PRENESENO"), QStringLiteral("VnosGeslaOdkleniDobavnico")),
         notYet(QStringLiteral(" KOPIJA")),
         handOver(QStringLiteral("STORNO"), QStringLiteral("NastavZaStornoDobavnice")),
@@ -684,7 +715,7 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
     // An own-use kind is never transferred.
     const auto& extras = l.noteDeclaration().extraButtons;
     for (std::size_t i = 0; i < extras.size(); ++i)
-        if (extras[i].caption == u"  PRENOS V RAČUN")
+        if (extras[i].caption == transfer::kButton)
             view->extraButtons()[i]->setVisible(!l.ownUse());
     connect(group, &QButtonGroup::idClicked, this, [this, view](int id) {
         list_->choose(static_cast<NoteChoice>(id));

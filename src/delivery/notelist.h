@@ -25,7 +25,8 @@
 // UpdateDOKUMENTDobavnica (installed by name, shell::windowProcedure) after the
 // closed-date test; the line buttons call UpdateDOKPROMEDobavnica after the tests of a
 // closed and a transferred note, handing it the highlighted note and the list's context
-// by value (LineFormCall); every other action waits, disabled, for its procedure.
+// by value (LineFormCall); "  PRENOS V RAČUN" hands the same to NastavZaPrenosvRacune
+// (invoicetransferwindow.h); every other action waits, disabled, for its procedure.
 //
 // NoteList is the window without widgets (tests and the benchmark drive it);
 // NoteListView shows it.
@@ -149,6 +150,7 @@ private:
     std::optional<platform::data::Record> productOf(const platform::data::Record& line) const;
     std::optional<platform::data::Record> unitOf(const platform::data::Record& line) const;
     bool lineTests(platform::ui::Request request);
+    platform::ui::ListExtraButton transferButton();
 
     platform::ui::WindowContext& ctx_;
     NoteListKind kind_;

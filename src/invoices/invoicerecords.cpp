@@ -88,42 +88,69 @@ Protection storedProtection(platform::data::DataContext& data, const InvoiceId& 
     return protectionOf(*header, codelists::closedToDate(data, unit), request, correctionsAllowed);
 }
 
-// --- the header form's call ------------------------------------------------------------
+// --- an invoice handed to another window ------------------------------------------------
 
 namespace {
-const QString kVrstaProdaje = QStringLiteral("RACUNI:VRSTAPRODAJE");
-const QString kOznakaDokumenta = QStringLiteral("RACUNI:OZNAKADOKUMENTA");
-const QString kVrstaPrometa = QStringLiteral("RACUNI:VRSTAPROMETA");
-const QString kStevilkaDokumenta = QStringLiteral("RACUNI:STEVILKADOKUMENTA");
-const QString kEnota = QStringLiteral("RACUNI:ENOTA");
+
+// The invoice and its unit in a window's values under names that begin with `prefix`.
+struct HandedInvoice {
+    QString prefix;
+
+    QString key(const char* field) const { return prefix + QString::fromLatin1(field); }
+
+    void copyInto(QVariantMap& values, const InvoiceId& invoice, std::uint16_t enota) const
+    {
+        values[key("VRSTAPRODAJE")] = invoice.vrstaProdaje;
+        values[key("OZNAKADOKUMENTA")] = invoice.oznakaDokumenta;
+        values[key("VRSTAPROMETA")] = uint{invoice.vrstaPrometa};
+        values[key("STEVILKADOKUMENTA")] = invoice.stevilkaDokumenta;
+        values[key("ENOTA")] = uint{enota};
+    }
+    std::optional<std::pair<InvoiceId, std::uint16_t>> from(const QVariantMap& values) const
+    {
+        if (!values.contains(key("STEVILKADOKUMENTA")))
+            return std::nullopt;
+        InvoiceId id;
+        id.vrstaProdaje = values.value(key("VRSTAPRODAJE")).toString();
+        id.oznakaDokumenta = values.value(key("OZNAKADOKUMENTA")).toString();
+        id.vrstaPrometa = static_cast<std::uint16_t>(values.value(key("VRSTAPROMETA")).toUInt());
+        id.stevilkaDokumenta = values.value(key("STEVILKADOKUMENTA")).toInt();
+        return std::pair{id, static_cast<std::uint16_t>(values.value(key("ENOTA")).toUInt())};
+    }
+    void forget(QVariantMap& values) const
+    {
+        for (const char* f : {"VRSTAPRODAJE", "OZNAKADOKUMENTA", "VRSTAPROMETA", "STEVILKADOKUMENTA", "ENOTA"})
+            values.remove(key(f));
+    }
+};
+
+const HandedInvoice kToHeaderForm{QStringLiteral("RACUNI:")};
+const HandedInvoice kToPrint{QStringLiteral("IzpisRacuna:")};
+
 }  // namespace
 
-void HeaderFormCall::copyInto(QVariantMap& values) const
-{
-    values[kVrstaProdaje] = invoice.vrstaProdaje;
-    values[kOznakaDokumenta] = invoice.oznakaDokumenta;
-    values[kVrstaPrometa] = uint{invoice.vrstaPrometa};
-    values[kStevilkaDokumenta] = invoice.stevilkaDokumenta;
-    values[kEnota] = uint{enota};
-}
+void HeaderFormCall::copyInto(QVariantMap& values) const { kToHeaderForm.copyInto(values, invoice, enota); }
 
 std::optional<HeaderFormCall> HeaderFormCall::from(const QVariantMap& values)
 {
-    if (!values.contains(kStevilkaDokumenta))
+    const auto handed = kToHeaderForm.from(values);
+    if (!handed)
         return std::nullopt;
-    HeaderFormCall c;
-    c.invoice.vrstaProdaje = values.value(kVrstaProdaje).toString();
-    c.invoice.oznakaDokumenta = values.value(kOznakaDokumenta).toString();
-    c.invoice.vrstaPrometa = static_cast<std::uint16_t>(values.value(kVrstaPrometa).toUInt());
-    c.invoice.stevilkaDokumenta = values.value(kStevilkaDokumenta).toInt();
-    c.enota = static_cast<std::uint16_t>(values.value(kEnota).toUInt());
-    return c;
+    return HeaderFormCall{handed->first, handed->second};
 }
 
-void HeaderFormCall::forget(QVariantMap& values)
+void HeaderFormCall::forget(QVariantMap& values) { kToHeaderForm.forget(values); }
+
+void PrintCall::copyInto(QVariantMap& values) const { kToPrint.copyInto(values, invoice, enota); }
+
+std::optional<PrintCall> PrintCall::from(const QVariantMap& values)
 {
-    for (const QString* k : {&kVrstaProdaje, &kOznakaDokumenta, &kVrstaPrometa, &kStevilkaDokumenta, &kEnota})
-        values.remove(*k);
+    const auto handed = kToPrint.from(values);
+    if (!handed)
+        return std::nullopt;
+    return PrintCall{handed->first, handed->second};
 }
+
+void PrintCall::forget(QVariantMap& values) { kToPrint.forget(values); }
 
 }  // namespace invoices

@@ -106,4 +106,22 @@ struct HeaderFormCall {
     static void forget(QVariantMap& values);
 };
 
+// --- what a window hands the invoice print ----------------------------------------------
+
+// The procedure name of the print-options window of one invoice.
+inline const QString kPrintWindow = QStringLiteral("OknoIzpisRacunov");
+
+// The invoice to print, by value: the caller puts it into the context's values just
+// before it calls kPrintWindow, and the window takes it out at once (it holds for one
+// call). The unit is the invoice's warehouse, printed on the layouts that show one.
+struct PrintCall {
+    InvoiceId invoice;
+    std::uint16_t enota = 0;
+
+    void copyInto(QVariantMap& values) const;
+    // Nothing when the values hold no invoice.
+    static std::optional<PrintCall> from(const QVariantMap& values);
+    static void forget(QVariantMap& values);
+};
+
 }  // namespace invoices

@@ -155,6 +155,9 @@ struct ListColumn {
     // Instead of a field: a value read for the row from another file of the list's
     // context (a related name). It must leave that file's buffer as it found it.
     std::function<data::Value(data::DataContext&, const data::Record&)> related;
+    // Instead of a field: a value of the whole row (a list over a view shows a value of
+    // the joined record that depends on the list's record).
+    std::function<data::Value(const ListRow&)> rowValue;
 
     // Chained on column(), so that a declaration reads as a table:
     //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
@@ -174,6 +177,11 @@ struct ListColumn {
     ListColumn&& relatedBy(std::function<data::Value(data::DataContext&, const data::Record&)> value) &&
     {
         related = std::move(value);
+        return std::move(*this);
+    }
+    ListColumn&& ofRow(std::function<data::Value(const ListRow&)> value) &&
+    {
+        rowValue = std::move(value);
         return std::move(*this);
     }
 };

@@ -430,7 +430,8 @@ int ListController::querySlot() const
         return -1;
     const ListColumn& column = decl_.columns[std::size_t(queryColumn())];
     const int slot = locatorSlot();
-    if (slot < 0 || column.computed || column.related || file_->record().slotOf(column.field) != slot)
+    if (slot < 0 || column.computed || column.related || column.rowValue ||
+        file_->record().slotOf(column.field) != slot)
         return -1;
     const data::FieldType type = file_->record().layout().slotList()[std::size_t(slot)].field->type;
     return type == data::FieldType::Text || type == data::FieldType::ZText ? slot : -1;
@@ -581,6 +582,8 @@ void ListController::setPageSize(int rows)
 QString ListController::cellTextOf(const ListRow& row, int column) const
 {
     const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (c.rowValue)
+        return formatted(pictures_[std::size_t(column)], c.rowValue(row));
     if (c.related)
         return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), row.record));
     return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(row.record) : row.value(c.field));

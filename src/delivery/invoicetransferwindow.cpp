@@ -1,0 +1,858 @@
+#include "delivery/invoicetransferwindow.h"
+
+#include <vector>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "codelists/transactionkinds.h"
+#include "codelists/warehouses.h"
+#include "delivery/notelineform.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace delivery {
+
+using namespace platform::ui;
+using platform::DayNumber;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const platform::Picture& datePicture()
+{
+    static const platform::Picture p = platform::Picture::parse(u"@D06.B");
+    return p;
+}
+
+const platform::Picture& amountPicture()
+{
+    static const platform::Picture p = platform::Picture::parse(u"@n-14`2B");
+    return p;
+}
+
+std::optional<Record> storedKind(DataContext& data, const QString& sales, std::uint16_t kind)
+{
+    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", sales);
+        r.setText(u"OZNAKADOKUMENTA", transfer::kInvoiceMark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+}
+
+QString partnerName(DataContext& data, std::uint32_t partner)
+{
+    const auto p = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                    [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    return p ? p->text(u"NAZIV") : QString();
+}
+
+QString warehouseNameOf(DataContext& data, std::uint16_t unit)
+{
+    const auto u = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                    [unit](Record& r) { r.setInteger(u"ENOTA", unit); });
+    return u ? u->text(u"NAZIV") : QString();
+}
+
+// A window called by name when installed, else the one built here.
+WindowProcedure byName(const QString& name, WindowProcedure built)
+{
+    const WindowProcedure* installed = shell::windowProcedure(name);
+    return installed && *installed ? *installed : std::move(built);
+}
+
+std::vector<std::shared_ptr<TransferSettings>>& openSettings()
+{
+    static std::vector<std::shared_ptr<TransferSettings>> open;
+    return open;
+}
+
+const QStringList kSettingsFiles = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                    QStringLiteral("SFPARPOG"), QStringLiteral("RACUNI")};
+
+}  // namespace
+
+// --- the start ---------------------------------------------------------------------------------
+
+std::optional<TransferStart> TransferStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
+                                               std::uint16_t firmDays, DayNumber today)
+{
+    const auto stored = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [&note](Record& r) { note.setInto(r); });
+    if (!stored)
+        return std::nullopt;
+    TransferStart s;
+    s.note = note;
+    s.context = context;
+    s.partner = static_cast<std::uint32_t>(stored->integer(u"PARTNER"));
+    s.noteDate = stored->day(u"DATUMDOKUMENTA");
+    s.today = today;
+    s.credit = creditDays(data, s.partner, firmDays);
+    return s;
+}
+
+// --- the settings window -------------------------------------------------------------------
+
+TransferSettings::TransferSettings(WindowContext& context, TransferStart start)
+    : context_(context),
+      start_(std::move(start))
+{
+}
+
+TransferSettings::~TransferSettings() = default;
+
+TransferSettings* TransferSettings::topmost(const WindowContext& context)
+{
+    const auto& open = openSettings();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (&(*it)->context_ == &context)
+            return it->get();
+    return nullptr;
+}
+
+bool TransferSettings::open(std::function<void(std::optional<TransferChoice>)> done)
+{
+    if (open_)
+        return false;
+    DataContext& data = context_.data();
+    std::vector<FileAccess*> opened;
+    for (const QString& label : kSettingsFiles) {
+        FileAccess* f = data.file(label);
+        if (!f || f->open() != Status::Ok) {
+            for (FileAccess* o : opened)
+                (void)o->close(Report::Quiet);
+            return false;
+        }
+        opened.push_back(f);
+    }
+    done_ = std::move(done);
+    open_ = true;
+    const shell::Globals& g = shell::globals();
+    mode_ = TransferMode::NewInvoice;
+    predplacilo_ = Decimal();
+    zamudneObresti_ = Decimal();
+    nacinPlacila_ = QStringLiteral("B");
+    datumRacuna_ = start_.today;
+    datumPlacila_ = start_.today + start_.credit.days;
+    datumStoritve_ = start_.noteDate;
+    kind_ = invoices::deliveryInvoiceKind(g);
+    print_ = g.TAKOJIZPISRACUNA != 0;
+    refresh_ = g.OSVEZITEVDOK != 0;
+    if (context_.settings) {
+        print_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
+        refresh_ =
+            context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey, QStringLiteral("1"));
+    }
+    // The kind picker offers the invoice kinds while the window is open, in this
+    // context only.
+    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, transfer::kInvoiceMark);
+    customerName_ = partnerName(data, start_.partner);
+    warehouseName_ = warehouseNameOf(data, start_.context.enota);
+    contract_ = contractHasGoodsDays(data, start_.partner);
+    lookUpKind();
+    ticket_ = context_.windowOpened([this] { cancel(); });
+    openSettings().push_back(shared_from_this());
+    notify();
+    return true;
+}
+
+void TransferSettings::lookUpKind()
+{
+    const auto kind = kind_ != 0 ? storedKind(context_.data(), start_.note.vrstaProdaje, kind_) : std::nullopt;
+    kindDescription_ = kind ? kind->text(u"OPISPROMETA") : QString();
+    documentName_ = kind ? kind->text(u"NAZIVDOKUMENTA") : QString();
+}
+
+void TransferSettings::notify()
+{
+    if (changed)
+        changed();
+}
+
+void TransferSettings::setMode(TransferMode mode)
+{
+    mode_ = mode;
+    notify();
+}
+
+void TransferSettings::pickKind(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker =
+        kindPicker ? kindPicker : byName(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            if (r == Response::Completed)
+                kind_ = static_cast<std::uint16_t>(
+                    context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
+            lookUpKind();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+bool TransferSettings::proceedFocused()
+{
+    if (!open_ || mode_ == TransferMode::ExistingInvoice)
+        return false;
+    const DayNumber oldest = start_.today - shell::globals().STAROSTRACUNA;
+    QString text;
+    if (datumRacuna_ < start_.noteDate || datumRacuna_ <= oldest)
+        text = transfer::kTooOld;
+    else if (datumStoritve_ > datumRacuna_)
+        text = transfer::kSwapped;
+    if (text.isEmpty())
+        return false;
+    platform::showMessage(transfer::kDateTitle, text, platform::MessageIcon::Warning, {}, 1, context_.window);
+    if (focus)
+        focus(Focus::InvoiceDate);
+    return true;
+}
+
+void TransferSettings::saveChecks()
+{
+    shell::Globals& g = shell::globals();
+    if (context_.settings) {
+        (void)context_.settings->write(transfer::kSettingsSection, transfer::kPrintKey, print_ ? 1 : 0);
+        (void)context_.settings->write(transfer::kSettingsSection, transfer::kRefreshKey, refresh_ ? 1 : 0);
+        // Read back at once: what the file holds is what counts.
+        print_ = context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kPrintKey, QStringLiteral("1"));
+        refresh_ =
+            context_.settings->readWhole<int>(transfer::kSettingsSection, transfer::kRefreshKey, QStringLiteral("1"));
+    }
+    g.TAKOJIZPISRACUNA = print_ ? 1 : 0;
+    g.OSVEZITEVDOK = refresh_ ? 1 : 0;
+}
+
+std::optional<TransferChoice> TransferSettings::choice(std::int32_t existingNumber) const
+{
+    TransferChoice c;
+    c.order.note = start_.note;
+    c.order.mode = mode_;
+    c.order.invoiceKind = kind_;
+    c.order.existingNumber = existingNumber;
+    c.order.datumRacuna = datumRacuna_;
+    c.order.datumPlacila = datumPlacila_;
+    c.order.datumStoritve = datumStoritve_;
+    c.order.nacinPlacila = nacinPlacila_;
+    c.order.predplacilo = predplacilo_;
+    c.order.zamudneObresti = zamudneObresti_;
+    c.order.marks = FiscalMarks::of(shell::globals());
+    c.print = print_;
+    c.refresh = refresh_;
+    return c;
+}
+
+bool TransferSettings::takePicked(std::int32_t& number)
+{
+    DataContext& data = context_.data();
+    const invoices::InvoiceId picked = invoices::InvoiceId::of(data.file(u"RACUNI")->record());
+    const auto header = shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                         [&picked](Record& r) { picked.setInto(r); });
+    const invoices::InvoiceId wanted{start_.note.vrstaProdaje, transfer::kInvoiceMark, kind_, picked.stevilkaDokumenta};
+    std::optional<TransferRefusal> why;
+    if (!header)
+        why = TransferRefusal{QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Napaka pri ponovnem branju glave obstoječega računa !")};
+    else
+        why = existingInvoiceRefusal(data, *header, wanted, start_.partner);
+    if (why) {
+        platform::showMessage(why->title, why->text, platform::MessageIcon::Exclamation, {}, 1, context_.window);
+        return false;
+    }
+    // A printed invoice is taken after the warning against changing it.
+    const invoices::Protection p =
+        invoices::protectionOf(*header, codelists::closedToDate(data, std::uint16_t(header->integer(u"ENOTA"))),
+                               Request::Change, shell::globals().DOVOLJENOSPREMINJANJE);
+    if (!p.allows()) {
+        p.show(context_.window);
+        return false;
+    }
+    p.show(context_.window);
+    number = picked.stevilkaDokumenta;
+    return true;
+}
+
+void TransferSettings::proceed()
+{
+    if (!open_)
+        return;
+    if (kind_ == 0) {
+        kind_ = 51;
+        lookUpKind();
+    }
+    if (!storedKind(context_.data(), start_.note.vrstaProdaje, kind_)) {
+        // An invoice that no list of invoices would show is not written.
+        platform::showMessage(QString(), transfer::kNoKind, platform::MessageIcon::Warning, {}, 1, context_.window);
+        notify();
+        return;
+    }
+    if (mode_ == TransferMode::NewInvoice) {
+        saveChecks();
+        finish(choice(0));
+        return;
+    }
+    context_.values.insert(transfer::kCustomerValue, uint{start_.partner});
+    context_.values.insert(transfer::kKindValue, uint{kind_});
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker = invoicePicker ? invoicePicker : byName(transfer::kPicker, BrowseRacuniPartnerja);
+    picker(context_, Request::Select, [this, alive](Response r) {
+        if (alive.expired() || !open_)
+            return;
+        context_.values.remove(transfer::kCustomerValue);
+        context_.values.remove(transfer::kKindValue);
+        std::int32_t number = 0;
+        if (r == Response::Completed && takePicked(number)) {
+            saveChecks();
+            finish(choice(number));
+            return;
+        }
+        if (focus)
+            focus(Focus::Cancel);
+    });
+}
+
+void TransferSettings::cancel() { finish(std::nullopt); }
+
+void TransferSettings::finish(std::optional<TransferChoice> choice)
+{
+    if (!open_)
+        return;
+    // Kept until the end of this call, whoever else lets go of it.
+    std::shared_ptr<TransferSettings> self;
+    auto& open = openSettings();
+    for (auto it = open.begin(); it != open.end(); ++it)
+        if (it->get() == this) {
+            self = std::move(*it);
+            open.erase(it);
+            break;
+        }
+    open_ = false;
+    life_ = std::make_shared<int>();  // a picker still open answers nobody
+    if (markBefore_.isValid())
+        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
+    else
+        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
+    for (const QString& label : kSettingsFiles)
+        (void)context_.data().file(label)->close(Report::Quiet);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    auto done = std::move(done_);
+    if (closed)
+        closed();
+    if (done)
+        done(std::move(choice));
+}
+
+// --- its window --------------------------------------------------------------------------------
+
+namespace {
+
+QLabel* shown(QWidget* parent, int characters)
+{
+    auto* v = new QLabel(parent);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    return v;
+}
+
+}  // namespace
+
+TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent)
+    : QDialog(parent), keep_(std::move(settings)), settings_(*keep_)
+{
+    setObjectName(transfer::kSettingsWindow);
+    setWindowTitle(transfer::kSettingsTitle);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto prompt = [this, grid](const QString& text, int at) { grid->addWidget(new QLabel(text, this), at, 0); };
+
+    prompt(QStringLiteral("Kupec:"), row);
+    customer_ = shown(this, 50);
+    grid->addWidget(customer_, row++, 1, 1, 3);
+    prompt(QStringLiteral("Opis dokumenta:"), row);
+    kind_ = shown(this, 20);
+    kindCode_ = shown(this, 2);
+    kindButton_ = new QPushButton(QStringLiteral("..."), this);
+    kindButton_->setAutoDefault(false);
+    kindButton_->setToolTip(QStringLiteral("Izbor vrste prometa računa"));
+    grid->addWidget(kind_, row, 1);
+    grid->addWidget(kindCode_, row, 2);
+    grid->addWidget(kindButton_, row++, 3);
+    prompt(QStringLiteral("Naziv dokumenta:"), row);
+    documentName_ = shown(this, 40);
+    grid->addWidget(documentName_, row++, 1, 1, 3);
+    prompt(QStringLiteral("Skladišče:"), row);
+    warehouse_ = shown(this, 60);
+    grid->addWidget(warehouse_, row++, 1, 1, 3);
+
+    auto* modeBox = new QGroupBox(QStringLiteral("Način prenosa"), this);
+    auto* modeRow = new QHBoxLayout(modeBox);
+    modes_[0] = new QRadioButton(QStringLiteral(" Nov račun"), modeBox);
+    modes_[1] = new QRadioButton(QStringLiteral(" Obstoječi račun"), modeBox);
+    auto* modeGroup = new QButtonGroup(modeBox);
+    for (int i = 0; i < 2; ++i) {
+        modeGroup->addButton(modes_[i], i + 1);
+        modeRow->addWidget(modes_[i]);
+    }
+    grid->addWidget(modeBox, row++, 0, 1, 4);
+    connect(modeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { settings_.setMode(static_cast<TransferMode>(id)); });
+
+    const char* datePrompts[] = {"Datum računa:", "Rok plačila računa:", "Datum storitve:"};
+    for (int i = 0; i < 3; ++i) {
+        prompt(QString::fromUtf8(datePrompts[i]), row);
+        dates_[i] = new QLineEdit(this);
+        dates_[i]->setMaxLength(10);
+        dates_[i]->installEventFilter(this);
+        calendars_[i] = new QPushButton(QStringLiteral("..."), this);
+        calendars_[i]->setAutoDefault(false);
+        calendars_[i]->setToolTip(QStringLiteral("Koledar"));
+        grid->addWidget(dates_[i], row, 1);
+        grid->addWidget(calendars_[i], row, 2);
+        connect(dates_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+        connect(calendars_[i], &QPushButton::clicked, this, [this, i] { pickDate(i); });
+        if (i == 1) {
+            contract_ = new QLabel(transfer::kContractHint, this);
+            contract_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+            grid->addWidget(contract_, row, 3);
+        }
+        ++row;
+    }
+
+    auto* wayBox = new QGroupBox(QStringLiteral("Način plačila"), this);
+    auto* wayRow = new QHBoxLayout(wayBox);
+    const char* wayCaptions[] = {"Brezgotovinsko", "Gotovinsko", "Dobropis"};
+    const char* wayValues[] = {"B", "G", "D"};
+    auto* wayGroup = new QButtonGroup(wayBox);
+    for (int i = 0; i < 3; ++i) {
+        ways_[i] = new QRadioButton(QString::fromUtf8(wayCaptions[i]), wayBox);
+        wayGroup->addButton(ways_[i], i);
+        wayRow->addWidget(ways_[i]);
+    }
+    grid->addWidget(wayBox, row++, 0, 1, 4);
+    connect(wayGroup, &QButtonGroup::idClicked, this,
+            [this, wayValues](int id) { settings_.setNacinPlacila(QString::fromLatin1(wayValues[id])); });
+
+    const char* amountPrompts[] = {"Predplačilo:", "Zamudne obresti:"};
+    for (int i = 0; i < 2; ++i) {
+        prompt(QString::fromUtf8(amountPrompts[i]), row);
+        amounts_[i] = new QLineEdit(this);
+        amounts_[i]->setAlignment(Qt::AlignRight);
+        amounts_[i]->installEventFilter(this);
+        grid->addWidget(amounts_[i], row++, 1);
+        connect(amounts_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+    }
+    print_ = new QCheckBox(QStringLiteral("  Izpis računa"), this);
+    refresh_ = new QCheckBox(QStringLiteral("  Osveževanje pregleda dobavnic"), this);
+    grid->addWidget(print_, row++, 1, 1, 3);
+    grid->addWidget(refresh_, row++, 1, 1, 3);
+    connect(print_, &QCheckBox::toggled, this, [this](bool on) { settings_.setPrint(on); });
+    connect(refresh_, &QCheckBox::toggled, this, [this](bool on) { settings_.setRefresh(on); });
+
+    auto* buttons = new QHBoxLayout;
+    proceed_ = new QPushButton(QStringLiteral("Prenesi"), this);
+    cancel_ = new QPushButton(QStringLiteral("Prekliči"), this);
+    proceed_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+    proceed_->installEventFilter(this);
+    buttons->addStretch(1);
+    buttons->addWidget(proceed_);
+    buttons->addWidget(cancel_);
+    grid->addLayout(buttons, row, 0, 1, 4);
+
+    // The kind code and the shown values take no focus; Tab goes from the kind button to
+    // the mode.
+    for (QLabel* l : {customer_, kind_, kindCode_, documentName_, warehouse_})
+        l->setFocusPolicy(Qt::NoFocus);
+    connect(kindButton_, &QPushButton::clicked, this, [this] { settings_.pickKind(); });
+    connect(proceed_, &QPushButton::clicked, this, [this] {
+        takeEntries();
+        settings_.proceed();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { settings_.cancel(); });
+
+    settings_.changed = [this] { refresh(); };
+    settings_.focus = [this](TransferSettings::Focus f) {
+        QWidget* w = f == TransferSettings::Focus::InvoiceDate ? static_cast<QWidget*>(dates_[0]) : cancel_;
+        QPointer<QWidget> target(w);
+        QMetaObject::invokeMethod(this, [target] {
+            if (target)
+                target->setFocus();
+        }, Qt::QueuedConnection);
+    };
+    settings_.closed = [this] {
+        ending_ = true;
+        settings_.changed = {};
+        settings_.focus = {};
+        settings_.closed = {};
+        accept();
+    };
+    refresh();
+}
+
+void TransferSettingsView::refresh()
+{
+    const TransferSettings& s = settings_;
+    customer_->setText((s.customer() ? QString::number(s.customer()) : QString()) + QStringLiteral("  ") +
+                       s.customerName());
+    kind_->setText(s.kindDescription().left(20));
+    kindCode_->setText(QString::number(s.kind()));
+    documentName_->setText(s.documentName());
+    warehouse_->setText(QString::number(s.warehouse()) + QStringLiteral("  ") + s.warehouseName());
+    contract_->setVisible(s.contractShown());
+    modes_[0]->setChecked(s.mode() == TransferMode::NewInvoice);
+    modes_[1]->setChecked(s.mode() == TransferMode::ExistingInvoice);
+    const DayNumber days[] = {s.datumRacuna(), s.datumPlacila(), s.datumStoritve()};
+    for (int i = 0; i < 3; ++i) {
+        dates_[i]->setText(datePicture().format(static_cast<long long>(days[i])).trimmed());
+        dates_[i]->setEnabled(s.datesEnabled());
+        calendars_[i]->setEnabled(s.datesEnabled());
+    }
+    const QString way = s.nacinPlacila();
+    ways_[0]->setChecked(way == u"B");
+    ways_[1]->setChecked(way == u"G");
+    ways_[2]->setChecked(way == u"D");
+    amounts_[0]->setText(amountPicture().format(s.predplacilo()).trimmed());
+    amounts_[1]->setText(amountPicture().format(s.zamudneObresti()).trimmed());
+    print_->setChecked(s.print());
+    refresh_->setChecked(s.refresh());
+}
+
+void TransferSettingsView::takeEntries()
+{
+    // Text that is no date (or amount) keeps the value it replaced.
+    if (const auto d = datePicture().deformatDate(dates_[0]->text()))
+        settings_.setDatumRacuna(*d);
+    if (const auto d = datePicture().deformatDate(dates_[1]->text()))
+        settings_.setDatumPlacila(*d);
+    if (const auto d = datePicture().deformatDate(dates_[2]->text()))
+        settings_.setDatumStoritve(*d);
+    if (const auto a = amountPicture().deformatNumber(amounts_[0]->text()))
+        settings_.setPredplacilo(*a);
+    if (const auto a = amountPicture().deformatNumber(amounts_[1]->text()))
+        settings_.setZamudneObresti(*a);
+    if (!ending_)
+        refresh();
+}
+
+void TransferSettingsView::pickDate(int which)
+{
+    QPointer<TransferSettingsView> self(this);
+    openCalendarPopup(this, dates_[which]->text(), datePicture(), [self, which](const QString& chosen) {
+        if (!self || chosen.isEmpty())
+            return;
+        self->dates_[which]->setText(chosen);
+        self->takeEntries();
+    });
+}
+
+bool TransferSettingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == proceed_ && event->type() == QEvent::FocusIn && !ending_) {
+        takeEntries();
+        settings_.proceedFocused();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (int i = 0; i < 3; ++i)
+            if (watched == dates_[i] && key->key() == Qt::Key_F6) {
+                pickDate(i);
+                return true;
+            }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();  // Enter moves on, as Tab does
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TransferSettingsView::reject()
+{
+    if (!ending_)
+        settings_.cancel();  // the close box and Esc, as "Prekliči"
+    else
+        QDialog::reject();
+}
+
+// --- the invoice picker ------------------------------------------------------------------
+
+namespace {
+
+// The number of the first note linked to an invoice (in the order of the links' key);
+// the RACDOB buffer and position are left as they were.
+std::int64_t firstLinkedNote(FileAccess& links, const Record& invoice)
+{
+    const FileAccess::SavedBuffer buffer = links.saveBuffer();
+    const FileAccess::SavedPosition position = links.savePosition();
+    links.record().clear();
+    links.record().setText(u"VRSTAPRODAJE", invoice.text(u"VRSTAPRODAJE"));
+    links.record().setText(u"RACOZNAKADOKUMENTA", invoice.text(u"OZNAKADOKUMENTA"));
+    links.record().setInteger(u"RACVRSTAPROMETA", invoice.integer(u"VRSTAPROMETA"));
+    links.record().setInteger(u"RACSTEVILKADOKUMENTA", invoice.integer(u"STEVILKADOKUMENTA"));
+    std::int64_t first = 0;
+    if (links.setRange(u"RACDOB:ENOTASTEVILKAKLJUC", 4) == Status::Ok && links.next(Report::Quiet) == Status::Ok)
+        first = links.record().integer(u"STEVILKADOKUMENTA");
+    links.restoreBuffer(buffer);
+    links.restorePosition(position);
+    return first;
+}
+
+}  // namespace
+
+ListDeclaration browseRacuniPartnerjaList(WindowContext& context, const QString& vrstaProdaje, std::uint16_t kind,
+                                          std::uint32_t customer, std::uint16_t warehouse)
+{
+    DataContext& data = context.data();
+    ListDeclaration d;
+    d.procedure = transfer::kPicker;
+    d.title = transfer::kPickerTitle;
+    const auto kindRecord = storedKind(data, vrstaProdaje, kind);
+    d.heading = QStringLiteral("SKLADIŠČE : %1 %2     VRSTA PROMETA : %3 %4     KUPEC : %5 %6")
+                    .arg(warehouse)
+                    .arg(platform::clipped(warehouseNameOf(data, warehouse)))
+                    .arg(kind)
+                    .arg(kindRecord ? platform::clipped(kindRecord->text(u"OPISPROMETA")) : QString())
+                    .arg(customer)
+                    .arg(platform::clipped(partnerName(data, customer)));
+    d.file = QStringLiteral("RACUNI");
+    // The customer's invoices of the sales type, mark and kind only.
+    d.sortOrders = {{.key = QStringLiteral("RACUNI:PARTNERKLJUC"),
+                     .locator = LocatorKind::None,
+                     .range = {[customer] { return Value{std::int64_t{customer}}; },
+                               [vrstaProdaje] { return Value{vrstaProdaje}; },
+                               [] { return Value{transfer::kInvoiceMark}; },
+                               [kind] { return Value{std::int64_t{kind}}; }}}};
+    d.join = ListJoin{QStringLiteral("RACDOB"),
+                      QStringLiteral("RACDOB:ENOTASTEVILKAKLJUC"),
+                      {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+                       QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")}};
+    d.lookups = {{QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"), {QStringLiteral("RACUNI:REFERENT")}}};
+
+    // An invoice with several notes shows its dates on its first row only.
+    WindowContext* ctx = &context;
+    const auto onFirstRow = [ctx](const char* field) {
+        return [ctx, name = QString::fromLatin1(field)](const ListRow& row) -> Value {
+            if (row.joined && row.joined->integer(u"STEVILKADOKUMENTA") != 0 &&
+                row.joined->integer(u"STEVILKADOKUMENTA") !=
+                    firstLinkedNote(*ctx->data().file(u"RACDOB"), row.record))
+                return Value{};
+            return row.record.value(name);
+        };
+    };
+    std::vector<ListColumn>& c = d.columns;
+    c.push_back(column(QStringLiteral("ŠTEV."), QStringLiteral("RACUNI:STEVILKADOKUMENTA"), QStringLiteral("@n_8"), 8)
+                    .aligned(Qt::AlignRight));
+    c.push_back(column(QStringLiteral("DATUM"), {}, QStringLiteral("@D06.B"), 10).ofRow(onFirstRow("DATUMDOKUMENTA")));
+    c.push_back(column(QStringLiteral("STORITEV"), {}, QStringLiteral("@D06.B"), 10).ofRow(onFirstRow("DATUMSTORITVE")));
+    c.push_back(column(QStringLiteral("DOBAVNICA"), QStringLiteral("RACDOB:STEVILKADOKUMENTA"), QStringLiteral("@n_8B"), 8)
+                    .aligned(Qt::AlignRight));
+    c.push_back(column(QStringLiteral("DATUM"), QStringLiteral("RACDOB:DATUMDOKUMENTA"), QStringLiteral("@D06.B"), 10));
+    c.push_back(column(QStringLiteral("REFERENT"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30));
+    c.push_back(column(QStringLiteral("REFERENT"), QStringLiteral("RACUNI:REFERENT"), QStringLiteral("@n3B"), 3)
+                    .aligned(Qt::AlignRight));
+    c.push_back(column(QStringLiteral("Status"), QStringLiteral("RACUNI:STATUS"), QStringLiteral("@s1"), 1));
+    c.push_back(column(QStringLiteral("DATUM"), QStringLiteral("RACUNI:DATUMDOKUMENTA"), QStringLiteral("@D06.B"), 10));
+    c.push_back(column(QStringLiteral("STORITEV"), QStringLiteral("RACUNI:DATUMSTORITVE"), QStringLiteral("@D06.B"), 10));
+
+    d.buttons.select = QStringLiteral(" IZBERI");
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("PREKLIČI");
+    d.panel.make = [](ListController& list) {
+        auto* box = new QGroupBox(QStringLiteral("Izbor:"));
+        box->setToolTip(QStringLiteral("Ali pokažem vse račune ali samo izpisane ali samo ne-izpisane"));
+        auto* row = new QHBoxLayout(box);
+        auto* group = new QButtonGroup(box);
+        const std::pair<InvoiceChoice, QString> captions[] = {{InvoiceChoice::All, QStringLiteral("Vsi")},
+                                                              {InvoiceChoice::Unprinted, QStringLiteral("Neizpisani")},
+                                                              {InvoiceChoice::Printed, QStringLiteral("Izpisani")}};
+        for (const auto& [choice, caption] : captions) {
+            auto* radio = new QRadioButton(caption, box);
+            radio->setChecked(choice == InvoiceChoice::Unprinted);
+            group->addButton(radio, int(choice));
+            row->addWidget(radio);
+        }
+        row->addStretch(1);
+        std::weak_ptr<int> alive = list.lifetime();
+        QObject::connect(group, &QButtonGroup::idClicked, box, [&list, alive](int id) {
+            if (!alive.expired())
+                chooseInvoices(list, static_cast<InvoiceChoice>(id));
+        });
+        chooseInvoices(list, InvoiceChoice::Unprinted);
+        return box;
+    };
+    return d;
+}
+
+void chooseInvoices(ListController& list, InvoiceChoice choice)
+{
+    std::vector<ListCondition> conditions;
+    const QString printed = QStringLiteral("RACUNI:DATUMIZPISADOKUMENTA");
+    if (choice == InvoiceChoice::Unprinted)
+        conditions.push_back({printed, platform::data::ConditionOp::Equal, Value{std::int64_t{0}}, {}});
+    else if (choice == InvoiceChoice::Printed)
+        conditions.push_back({printed, platform::data::ConditionOp::Greater, Value{std::int64_t{0}}, {}});
+    (void)list.setConditions(conditions);  // fields of the list's own file
+    list.end();
+}
+
+void BrowseRacuniPartnerja(WindowContext& context, Request request, Continuation done)
+{
+    const shell::DocumentContext document = shell::DocumentContext::from(context.values);
+    auto declaration = std::make_shared<ListDeclaration>(browseRacuniPartnerjaList(
+        context, document.vrstaProdaje, static_cast<std::uint16_t>(context.values.value(transfer::kKindValue).toUInt()),
+        context.values.value(transfer::kCustomerValue).toUInt(), document.enota));
+    openList(*declaration, context, request, [declaration, done = std::move(done)](Response r) {
+        if (done)
+            done(r);
+    });
+}
+
+// --- the procedure --------------------------------------------------------------------------
+
+namespace {
+
+// What follows the process: its message, or " OBVESTILO", the print, the answer.
+void afterTransfer(WindowContext& context, const TransferChoice& choice, const TransferResult& result,
+                   const Continuation& done)
+{
+    if (!result.ok()) {
+        result.show(context.window);
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    platform::showMessage(transfer::kDoneTitle, result.successText(choice.order.mode),
+                          platform::MessageIcon::Information, {}, 1, context.window);
+    const WindowProcedure* print = shell::windowProcedure(invoices::kPrintWindow);
+    if (!choice.print || !print || !*print) {
+        if (done)
+            done(Response::Completed);
+        return;
+    }
+    invoices::PrintCall{result.invoice, result.unit}.copyInto(context.values);
+    WindowContext* ctx = &context;
+    (*print)(context, Request::None, [ctx, done](Response) {
+        invoices::PrintCall::forget(ctx->values);
+        if (done)
+            done(Response::Completed);
+    });
+}
+
+void runTransfer(WindowContext& context, const TransferChoice& choice, const Continuation& done)
+{
+    if (!context.window) {
+        afterTransfer(context, choice, transferNote(context.data(), choice.order), done);
+        return;
+    }
+    auto result = std::make_shared<TransferResult>();
+    const TransferOrder order = choice.order;
+    auto* pass = new platform::report::PassController(
+        context.data(), transfer::kProcess, platform::report::ProgressTexts::process(transfer::kProgressText),
+        [order, result](platform::report::PassControl& control) {
+            *result = transferNote(control.data(), order, [&control](int lines, int total) {
+                control.progress(lines, total);
+                return !control.cancelled();
+            });
+            if (result->outcome == TransferResult::Outcome::Cancelled)
+                return platform::report::PassOutcome::Cancelled;
+            return result->ok() ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
+        },
+        {}, context.window, context.window);
+    WindowContext* ctx = &context;
+    QObject::connect(pass, &platform::report::PassController::finished, context.window, [ctx, pass, choice, result, done] {
+        pass->deleteLater();
+        afterTransfer(*ctx, choice, *result, done);
+    });
+    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
+    pass->start();
+}
+
+}  // namespace
+
+void NastavZaPrenosvRacune(WindowContext& context, Request, Continuation done)
+{
+    const auto call = LineFormCall::from(context.values);
+    LineFormCall::forget(context.values);  // they hold for one call
+    const auto cancelled = [&done] {
+        if (done)
+            done(Response::Cancelled);
+    };
+    if (!call)
+        return cancelled();
+    DataContext& data = context.data();
+    if (const auto why = transferRefusal(data, call->note)) {
+        platform::showMessage(why->title, why->text, platform::MessageIcon::Warning, {}, 1, context.window);
+        return cancelled();
+    }
+    const auto start =
+        TransferStart::of(data, call->note, call->context, shell::globals().DniValuteFirme, platform::today());
+    if (!start)
+        return cancelled();
+    auto settings = std::make_shared<TransferSettings>(context, *start);
+    WindowContext* ctx = &context;
+    const bool opened = settings->open([ctx, done](std::optional<TransferChoice> choice) {
+        if (!choice) {
+            if (done)
+                done(Response::Cancelled);  // nothing is printed after "Prekliči"
+            return;
+        }
+        runTransfer(*ctx, *choice, done);
+    });
+    if (!opened)
+        return cancelled();
+    if (!context.window)
+        return;  // headless: TransferSettings::topmost finds it
+    platform::openWindowDialog(
+        context.window,
+        [settings](QWidget* parent) -> QDialog* {
+            return new TransferSettingsView(settings, parent);
+        },
+        [](QDialog*) {});
+}
+
+void installInvoiceTransfer()
+{
+    shell::installWindowProcedure(transfer::kSettingsWindow, NastavZaPrenosvRacune);
+    shell::installWindowProcedure(transfer::kPicker, BrowseRacuniPartnerja);
+}
+
+}  // namespace delivery

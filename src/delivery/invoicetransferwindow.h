@@ -1,0 +1,269 @@
+#pragma once
+// The windows of the transfer of one delivery note into an invoice.
+//
+// The note lists' "  PRENOS V RAČUN" calls NastavZaPrenosvRacune by name in the list's
+// context, handing it the highlighted note and the list's context by value (the
+// values of LineFormCall, which the procedure takes out at once). The procedure:
+// 1. tests the note as stored now (transferRefusal: the four refusals in order);
+// 2. proposes the dates (the invoice today, payment today plus the days of credit,
+//    service on the note's date) and opens the settings window " PRENOS V RAČUNE"
+//    (TransferSettings, shown by TransferSettingsView);
+// 3. on "Prenesi" runs ProcesPrenosvRacune (transferNote) with its progress window,
+//    one transaction; a refusal or failure shows its message and ends there: no
+//    success message, no print;
+// 4. shows " OBVESTILO" with the invoice's number, hands the invoice by value to the
+//    print window OknoIzpisRacunov (invoices::PrintCall, when "  Izpis računa" is on
+//    and the print window is installed), and answers Completed; the list is read again
+//    when "  Osveževanje pregleda dobavnic" is on.
+// After "Prekliči" nothing is printed and the answer is Cancelled.
+//
+// Everything the window chooses (mode, kind, dates, payment way, amounts, the picked
+// invoice) is its own and goes to the process in its order (TransferOrder); the kind
+// picker IzborVRPROMEFilter offers the invoice kinds (mark "F") through the list's
+// context's values for as long as the window is open, nothing program-wide.
+//
+// The invoice picker BrowseRacuniPartnerja " PREGLED RAČUNOV ZA PARTNERJA" lists the
+// customer's invoices of the window's sales type, mark "F" and kind only, one row per
+// linked note; an invoice confirmed at the tax authority (EOR) or dated in its
+// warehouse's closed period is refused when picked, a printed one is picked after the
+// warning against changing it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDialog>
+#include <QString>
+
+#include "delivery/documentcontext.h"
+#include "delivery/invoicetransfer.h"
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform::ui {
+class ListController;
+}
+
+namespace delivery {
+
+namespace transfer {
+inline const QString kSettingsTitle = QStringLiteral("  PRENOS V RAČUNE");
+inline const QString kPickerTitle = QStringLiteral(" PREGLED RAČUNOV ZA PARTNERJA");
+inline const QString kContractHint = QStringLiteral(" P O G O D B A  ! ");
+inline const QString kSettingsSection = QStringLiteral("SPLOŠNO");
+inline const QString kPrintKey = QStringLiteral("IzpisRacunaPoPrenosuDob");
+inline const QString kRefreshKey = QStringLiteral("OsvezitevPoPrenosuDob");
+inline const QString kDateTitle = QStringLiteral(" OPOZORILO");
+inline const QString kTooOld =
+    QStringLiteral(" Datum računa je hhmmm ... žal prestar !|| Nekaj se da narediti z nastavitvami programa ... ");
+inline const QString kSwapped = QStringLiteral(" Datuma računa in storitve sta ... morda zamenjana?");
+// What the picker is handed in the caller's values while it is open.
+inline const QString kCustomerValue = QStringLiteral("GLO:SifraStranke");
+inline const QString kKindValue = QStringLiteral("GLO:VRSTAPROMETARACUN");
+}  // namespace transfer
+
+// What the settings window starts from.
+struct TransferStart {
+    NoteId note;
+    NoteContext context;  // the list's
+    std::uint32_t partner = 0;
+    platform::DayNumber noteDate = platform::kNoDate;  // DOK:DATUMDOKUMENTA: the lowest invoice date
+    platform::DayNumber today = platform::kNoDate;
+    CreditDays credit;
+
+    // From the note as stored in `data`; nothing when it cannot be read.
+    static std::optional<TransferStart> of(platform::data::DataContext& data, const NoteId& note,
+                                           const NoteContext& context, std::uint16_t firmDays,
+                                           platform::DayNumber today);
+};
+
+// What "Prenesi" answers: the process's order and the two check boxes.
+struct TransferChoice {
+    TransferOrder order;
+    bool print = true;    // "  Izpis računa"
+    bool refresh = true;  // "  Osveževanje pregleda dobavnic"
+};
+
+// NastavZaPrenosvRacune without its widgets.
+class TransferSettings : public std::enable_shared_from_this<TransferSettings> {
+public:
+    enum class Focus : std::uint8_t { InvoiceDate, Cancel };
+
+    TransferSettings(platform::ui::WindowContext& context, TransferStart start);
+    ~TransferSettings();
+    TransferSettings(const TransferSettings&) = delete;
+    TransferSettings& operator=(const TransferSettings&) = delete;
+
+    // The window opened last and still open in a context (headless tests find it so).
+    static TransferSettings* topmost(const platform::ui::WindowContext& context);
+
+    // Reads what it shows and the two check boxes' settings; `done` gets the choice
+    // (nothing after "Prekliči" or when the window went away). False when the files
+    // cannot be opened (`done` is not called).
+    bool open(std::function<void(std::optional<TransferChoice>)> done);
+
+    // --- shown ------------------------------------------------------------------
+    std::uint32_t customer() const { return start_.partner; }
+    QString customerName() const { return customerName_; }
+    std::uint16_t kind() const { return kind_; }
+    QString kindDescription() const { return kindDescription_; }
+    QString documentName() const { return documentName_; }
+    std::uint16_t warehouse() const { return start_.context.enota; }
+    QString warehouseName() const { return warehouseName_; }
+    bool contractShown() const { return contract_; }
+
+    // --- entries ----------------------------------------------------------------
+    TransferMode mode() const { return mode_; }
+    void setMode(TransferMode mode);
+    bool datesEnabled() const { return mode_ == TransferMode::NewInvoice; }
+    platform::DayNumber datumRacuna() const { return datumRacuna_; }
+    platform::DayNumber datumPlacila() const { return datumPlacila_; }
+    platform::DayNumber datumStoritve() const { return datumStoritve_; }
+    void setDatumRacuna(platform::DayNumber day) { datumRacuna_ = day; }
+    void setDatumPlacila(platform::DayNumber day) { datumPlacila_ = day; }
+    void setDatumStoritve(platform::DayNumber day) { datumStoritve_ = day; }
+    QString nacinPlacila() const { return nacinPlacila_; }
+    void setNacinPlacila(const QString& way) { nacinPlacila_ = way; }
+    platform::Decimal predplacilo() const { return predplacilo_; }
+    platform::Decimal zamudneObresti() const { return zamudneObresti_; }
+    void setPredplacilo(const platform::Decimal& amount) { predplacilo_ = amount.rounded(2); }
+    void setZamudneObresti(const platform::Decimal& amount) { zamudneObresti_ = amount.rounded(2); }
+    bool print() const { return print_; }
+    bool refresh() const { return refresh_; }
+    void setPrint(bool on) { print_ = on; }
+    void setRefresh(bool on) { refresh_ = on; }
+
+    // The button beside the kind: IzborVRPROMEFilter over the invoice kinds; a choice
+    // becomes the kind. `done` runs when the picker closed.
+    void pickKind(platform::ui::Continuation done = {});
+    // "Prenesi" received the focus: the date warnings of a new invoice (shown); true
+    // when one was shown (the focus goes to the invoice date).
+    bool proceedFocused();
+    // "Prenesi": a kind missing from SFVRPROM is refused (its message, the window stays
+    // open); a new invoice closes the window with the choice; an existing one opens the
+    // invoice picker first, and a cancelled or refused pick leaves the window open with
+    // the focus on "Prekliči". The check boxes are written to "SPLOŠNO" and read back.
+    void proceed();
+    // "Prekliči" and the close box.
+    void cancel();
+    bool isOpen() const { return open_; }
+
+    // The pickers; empty: the one installed by name when called (shell::windowProcedure),
+    // else the one built here.
+    platform::ui::WindowProcedure kindPicker;
+    platform::ui::WindowProcedure invoicePicker;
+
+    // The view follows through these.
+    std::function<void()> changed;
+    std::function<void(Focus)> focus;
+    std::function<void()> closed;
+
+private:
+    void lookUpKind();
+    void finish(std::optional<TransferChoice> choice);
+    void saveChecks();
+    std::optional<TransferChoice> choice(std::int32_t existingNumber) const;
+    // The picked invoice in the RACUNI buffer: refused (message shown) or taken.
+    bool takePicked(std::int32_t& number);
+    void notify();
+
+    platform::ui::WindowContext& context_;
+    TransferStart start_;
+    QString customerName_, kindDescription_, documentName_, warehouseName_;
+    bool contract_ = false;
+    std::uint16_t kind_ = 51;
+    TransferMode mode_ = TransferMode::NewInvoice;
+    platform::DayNumber datumRacuna_ = platform::kNoDate;
+    platform::DayNumber datumPlacila_ = platform::kNoDate;
+    platform::DayNumber datumStoritve_ = platform::kNoDate;
+    QString nacinPlacila_ = QStringLiteral("B");
+    platform::Decimal predplacilo_;
+    platform::Decimal zamudneObresti_;
+    bool print_ = true;
+    bool refresh_ = true;
+    QVariant markBefore_;  // the kind picker's mark in the context's values before the window
+    bool open_ = false;
+    int ticket_ = 0;
+    std::function<void(std::optional<TransferChoice>)> done_;
+    std::shared_ptr<int> life_ = std::make_shared<int>();
+};
+
+// The window of TransferSettings.
+class TransferSettingsView : public QDialog {
+public:
+    TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent = nullptr);
+
+    QPushButton* proceedButton() const { return proceed_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QLineEdit* invoiceDate() const { return dates_[0]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    void refresh();
+    void takeEntries();
+    void pickDate(int which);
+
+    std::shared_ptr<TransferSettings> keep_;  // alive while shown
+    TransferSettings& settings_;
+    QLabel* customer_ = nullptr;
+    QLabel* kind_ = nullptr;
+    QLabel* kindCode_ = nullptr;
+    QLabel* documentName_ = nullptr;
+    QLabel* warehouse_ = nullptr;
+    QLabel* contract_ = nullptr;
+    QRadioButton* modes_[2] = {};
+    QLineEdit* dates_[3] = {};
+    QPushButton* calendars_[3] = {};
+    QRadioButton* ways_[3] = {};
+    QLineEdit* amounts_[2] = {};
+    QCheckBox* print_ = nullptr;
+    QCheckBox* refresh_ = nullptr;
+    QPushButton* kindButton_ = nullptr;
+    QPushButton* proceed_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool ending_ = false;
+};
+
+// --- the invoice picker ---------------------------------------------------------------
+
+// "Izbor:" of the picker (LOC:IZBOR).
+enum class InvoiceChoice : std::uint8_t { All = 1, Unprinted = 2, Printed = 3 };
+
+// BrowseRacuniPartnerja for the invoices of `customer` of sales type `vrstaProdaje`,
+// mark "F" and kind `kind`; the top shows the warehouse `warehouse`. The declaration
+// reads its related records in `context`.
+platform::ui::ListDeclaration browseRacuniPartnerjaList(platform::ui::WindowContext& context,
+                                                         const QString& vrstaProdaje, std::uint16_t kind,
+                                                         std::uint32_t customer, std::uint16_t warehouse);
+// Another choice of "Izbor:": the list read again at its last row.
+void chooseInvoices(platform::ui::ListController& list, InvoiceChoice choice);
+// The picker as a window procedure: the customer and kind in the caller's values
+// (transfer::kCustomerValue, transfer::kKindValue), the sales type and warehouse of
+// the caller's document context.
+void BrowseRacuniPartnerja(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// --- the procedure ----------------------------------------------------------------------
+
+// The whole transfer (above). The process runs with its progress window on a worker
+// when the context has a window, else at once in the context (headless).
+void NastavZaPrenosvRacune(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// Installs NastavZaPrenosvRacune and BrowseRacuniPartnerja by name.
+void installInvoiceTransfer();
+
+}  // namespace delivery
