@@ -19,7 +19,7 @@
 //   ZV_BENCH_ROWS=1000,50000 bench_report --memory
 // Per row count: pages, and per way the child's peak resident memory before the
 // report (the filled work table) and at its end (pages laid out, PDF written), and
-// the growth between them.
+// the growth between them; for the spooled pages also the size of their temporary file.
 
 #include <benchmark/benchmark.h>
 
@@ -218,13 +218,14 @@ int memoryChild(int rows, PageStorage storage)
         std::fprintf(stderr, "the PDF was not written\n");
         return 1;
     }
-    std::printf("%d %.1f %.1f\n", model.pageCount(), before, peakRssMiB());
+    std::printf("%d %.1f %.1f %.1f\n", model.pageCount(), before, peakRssMiB(), double(model.spooledBytes()) / (1 << 20));
     return 0;
 }
 
 struct ChildPeak {
     int pages = 0;
     double before = 0, after = 0;
+    double spooled = 0;  // MiB in the temporary file
 };
 
 std::optional<ChildPeak> runChild(const QString& program, int rows, const char* storage)
@@ -235,16 +236,16 @@ std::optional<ChildPeak> runChild(const QString& program, int rows, const char* 
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
-    if (figures.size() != 3)
+    if (figures.size() != 4)
         return std::nullopt;
-    return ChildPeak{figures[0].toInt(), figures[1].toDouble(), figures[2].toDouble()};
+    return ChildPeak{figures[0].toInt(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()};
 }
 
 int memoryTable(const QString& program)
 {
-    std::printf("%8s %6s | %-31s | %-31s\n", "rows", "pages", "pages kept (preview): MiB", "pages spooled (PDF): MiB");
-    std::printf("%8s %6s | %9s %9s %9s | %9s %9s %9s\n", "", "", "before", "peak", "growth", "before", "peak",
-                "growth");
+    std::printf("%8s %6s | %-31s | %-41s\n", "rows", "pages", "pages kept (preview): MiB", "pages spooled (PDF): MiB");
+    std::printf("%8s %6s | %9s %9s %9s | %9s %9s %9s %9s\n", "", "", "before", "peak", "growth", "before", "peak",
+                "growth", "file");
     for (const int rows : bench::sizesFrom("ZV_BENCH_ROWS", "1000,10000,100000,400000")) {
         const std::optional<ChildPeak> kept = runChild(program, rows, "kept");
         const std::optional<ChildPeak> spooled = runChild(program, rows, "spooled");
@@ -252,9 +253,9 @@ int memoryTable(const QString& program)
             std::printf("%8d  a child run failed\n", rows);
             return 1;
         }
-        std::printf("%8d %6d | %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f\n", rows, spooled->pages, kept->before,
+        std::printf("%8d %6d | %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f\n", rows, spooled->pages, kept->before,
                     kept->after, kept->after - kept->before, spooled->before, spooled->after,
-                    spooled->after - spooled->before);
+                    spooled->after - spooled->before, spooled->spooled);
         std::fflush(stdout);
     }
     return 0;

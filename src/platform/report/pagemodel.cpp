@@ -41,6 +41,7 @@ public:
     PageSpool& operator=(const PageSpool&) = delete;
 
     int count() const { return int(offsets_.size()) - 1; }
+    qint64 bytes() const { return offsets_.back(); }
 
     // Adds the page after the others; false when it could not be written.
     bool append(const Page& page)
@@ -52,9 +53,11 @@ public:
             QDataStream out(&buffer_, QIODevice::WriteOnly);
             write(out, page);
         }
+        // A page's texts repeat themselves: packed, the file is a fraction of the size.
+        const QByteArray packed = qCompress(buffer_, 1);
         qint64 done = 0;
-        while (done < buffer_.size()) {
-            const ssize_t written = ::pwrite(fd_, buffer_.constData() + done, std::size_t(buffer_.size() - done),
+        while (done < packed.size()) {
+            const ssize_t written = ::pwrite(fd_, packed.constData() + done, std::size_t(packed.size() - done),
                                              off_t(offsets_.back() + done));
             if (written < 0 && errno == EINTR)
                 continue;
@@ -64,7 +67,7 @@ public:
             }
             done += written;
         }
-        offsets_.push_back(offsets_.back() + buffer_.size());
+        offsets_.push_back(offsets_.back() + packed.size());
         return true;
     }
 
@@ -87,7 +90,7 @@ public:
             }
             done += got;
         }
-        QDataStream in(bytes);
+        QDataStream in(qUncompress(bytes));
         read(in, page);
         return page;
     }
@@ -229,6 +232,8 @@ void PageModel::finishPage()
     pages_.clear();
     ++spooledPages_;
 }
+
+qint64 PageModel::spooledBytes() const { return spool_ ? spool_->bytes() : 0; }
 
 void PageModel::clear()
 {

@@ -119,6 +119,8 @@ public:
     bool landscape() const { return paper_.width() > paper_.height(); }
 
     bool isSpooled() const { return spooling_; }
+    // The size of the temporary file of the spooled pages.
+    qint64 spooledBytes() const;
     int pageCount() const { return spooledPages_ + int(pages_.size()); }
     bool isEmpty() const { return pageCount() == 0; }
     // The page (1-based). A spooled page is read back into the model's one page slot:
