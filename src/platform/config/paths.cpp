@@ -4,6 +4,7 @@
 #include "platform/config/settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <mutex>
@@ -25,20 +26,27 @@ QString localFolder(const QString& dataFolder, const QString& folder)
 }
 
 // The existing file whose name equals the last part without regard to case, or the
-// path itself. An exact match wins; among several others, the first by name.
+// path itself. An exact match wins; among several others, the first by name. The
+// folder is listed once, unsorted, and a name it lacks is not looked up on its own
+// (a data file kept as a table never is a file).
 QString matchLastPart(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.exists())
-        return path;
     const QString wanted = info.fileName();
-    const QDir folder = info.dir();
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    return path;
+    const QString folder = info.path();
+    bool listed = false;
+    QString first;
+    for (QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+         entries.hasNext();) {
+        entries.next();
+        const QString entry = entries.fileName();
+        listed = listed || entry == wanted;
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0 && (first.isNull() || entry < first))
+            first = entry;
+    }
+    if ((listed || first.isNull()) && info.exists())
+        return path;
+    return first.isNull() ? path : QDir(folder).filePath(first);
 }
 
 std::mutex currentMutex;

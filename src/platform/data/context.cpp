@@ -37,11 +37,16 @@ QString DataEnvironment::tableConflict(const FileDef& def, const QString& name)
             return {};
     }
     const TablePlace place = tablePlace(name);
-    const FileLayout& layout = *dictionary_.layoutOf(def);
     for (const FileDef* other : dictionary_.files()) {
         const bool mayMeet = other != &def && other->aliasOf.empty() && other->driver == Driver::Indexed &&
                              !other->privateWork && other->mustNotShareTableWith != def.label;
-        if (!mayMeet || layout.sameColumns(*dictionary_.layoutOf(*other)) || tablePlace(resolvedName(*other)) != place)
+        if (!mayMeet)
+            continue;
+        // The table's name first: most files lead elsewhere, and their folders and
+        // layouts need not be looked at.
+        const QString otherName = resolvedName(*other);
+        if (QFileInfo(otherName).completeBaseName().toLower() != place.table || tablePlace(otherName) != place ||
+            dictionary_.layoutOf(def)->sameColumns(*dictionary_.layoutOf(*other)))
             continue;
         return QStringLiteral("%1 and %2 both lead to the table %3 in %4, but their records differ: %1 needs a file "
                               "of its own")
