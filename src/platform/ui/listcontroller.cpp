@@ -485,6 +485,7 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
     const RowTest test = rowTest();
     Position at = from;
     std::vector<data::ViewAccess::Row> batch;
+    LookupCache lookups;
     while (int(out.size()) < count) {
         const int wanted = count - int(out.size());
         if (view_->read(at, storeForward ? data::ReadDirection::Forward : data::ReadDirection::Backward, wanted,
@@ -496,7 +497,7 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
             at = page.position;
             if (pastQuery(page.buffer.record, forward, test))
                 return out;
-            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr);
+            page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, lookups);
             if (accepts(rowOf(page), test))
                 out.push_back(std::move(page));
         }
@@ -507,36 +508,46 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
 }
 
 std::vector<std::optional<data::Record>> ListController::lookUp(const data::Record& record,
-                                                                 const data::Record* joined) const
+                                                                 const data::Record* joined, LookupCache& cache) const
 {
     const ListRow row{record, joined, nullptr};
     std::vector<std::optional<data::Record>> found;
     for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
         data::FileAccess* f = lookupFiles_[i];
-        if (!f || !f->isOpen()) {
+        const ListLookup& l = decl_.lookups[i];
+        const int key = f && f->isOpen() ? keyIndex(*f, l.key) : -1;
+        if (key < 0) {
             found.emplace_back();
             continue;
         }
-        const ListLookup& l = decl_.lookups[i];
+        const auto& members = f->record().layout().keys()[std::size_t(key)].members;
+        std::vector<data::Value> values;
+        for (std::size_t c = 0; c < l.from.size() && c < members.size(); ++c)
+            values.push_back(row.value(l.from[c]));
+        // A row without that record (a key field it does not have) finds none.
+        if (std::any_of(values.begin(), values.end(),
+                        [](const data::Value& v) { return std::holds_alternative<std::monostate>(v); })) {
+            found.emplace_back();
+            continue;
+        }
+        const auto known = std::find_if(cache.entries.begin(), cache.entries.end(),
+                                        [&](const LookupCache::Entry& e) { return e.lookup == i && e.key == values; });
+        if (known != cache.entries.end()) {
+            found.push_back(known->record);
+            continue;
+        }
         const FileAccess::SavedBuffer buffer = f->saveBuffer();
         const FileAccess::SavedPosition position = f->savePosition();
-        const int key = keyIndex(*f, l.key);
         f->record().clear();
-        bool keyed = key >= 0;
-        if (keyed) {
-            const auto& members = f->record().layout().keys()[std::size_t(key)].members;
-            for (std::size_t c = 0; c < l.from.size() && c < members.size(); ++c) {
-                const data::Value v = row.value(l.from[c]);
-                keyed = keyed && !std::holds_alternative<std::monostate>(v);  // a row without that record
-                f->record().setAt(members[c], v);
-            }
-        }
-        if (keyed && f->fetch(l.key, data::Report::Quiet) == data::Status::Ok)
+        for (std::size_t c = 0; c < values.size(); ++c)
+            f->record().setAt(members[c], values[c]);
+        if (f->fetch(l.key, data::Report::Quiet) == data::Status::Ok)
             found.emplace_back(f->record());
         else
             found.emplace_back();
         f->restoreBuffer(buffer);
         f->restorePosition(position);
+        cache.entries.push_back({i, std::move(values), found.back()});
     }
     return found;
 }

@@ -249,9 +249,20 @@ private:
     // Up to `count` accepted rows from a position, in display order forwards or back.
     std::vector<PageRow> read(const Position& from, bool forward, int count);
     std::vector<PageRow> readView(const Position& from, bool forward, int count);
+    // The records looked up during one read of rows, by lookup and key values: the rows
+    // of one read that name the same record read it once.
+    struct LookupCache {
+        struct Entry {
+            std::size_t lookup = 0;
+            std::vector<data::Value> key;
+            std::optional<data::Record> record;
+        };
+        std::vector<Entry> entries;
+    };
     // The lookups of a row of a list over a view: their key fields of the row's own or its
     // joined record.
-    std::vector<std::optional<data::Record>> lookUp(const data::Record& record, const data::Record* joined) const;
+    std::vector<std::optional<data::Record>> lookUp(const data::Record& record, const data::Record* joined,
+                                                    LookupCache& cache) const;
     // The page around the first row at or after `anchor`, that row at `index`.
     void fillAround(const Position& anchor, int index);
     void positionOn(const data::FileAccess::SavedBuffer& buffer, int index,
