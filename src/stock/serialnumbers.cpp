@@ -1,8 +1,6 @@
 #include "stock/serialnumbers.h"
 
-#include <QCloseEvent>
 #include <QDialog>
-#include <QMdiSubWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -364,73 +362,6 @@ private:
     bool finishing_ = false;
 };
 
-// The register started on its own: the content of its MDI child.
-class SerialListChild : public QWidget {
-public:
-    explicit SerialListChild(WindowContext& context) : context_(context), list_(context, SerialListKind::Register)
-    {
-        if (!context_.window) {
-            context_.window = this;
-            ownsWindow_ = true;
-        }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        opened_ = list_.open();
-        view_ = new ListView(list_.list(), this);
-        view_->finished = [this](Response) {
-            if (!ending_)
-                mdiChild() ? mdiChild()->close() : close();
-        };
-        layout->addWidget(view_);
-        setWindowTitle(list_.declaration().title);
-    }
-    ~SerialListChild() override
-    {
-        if (ownsWindow_)
-            context_.window = nullptr;
-        delete view_;  // before the list it shows
-    }
-
-    bool opened() const { return opened_; }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        if (placed_)
-            return;
-        placed_ = true;
-        if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
-            restoreWindowPlacement(*child, *list_.list().settings(), list_.declaration().procedure,
-                                   Sizing::Resizable);
-    }
-
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (!ending_) {
-            ending_ = true;
-            if (QMdiSubWindow* child = mdiChild(); child && keepsPosition())
-                storeWindowPlacement(*child, *list_.list().settings(), list_.declaration().procedure,
-                                     Sizing::Resizable);
-            context_.closeWindows();  // the forms it called, then the list
-            list_.close();
-        }
-        QWidget::closeEvent(event);
-    }
-
-private:
-    QMdiSubWindow* mdiChild() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
-    bool keepsPosition() { return list_.list().settings() && list_.declaration().keepsPosition; }
-
-    WindowContext& context_;
-    SerialNumberList list_;
-    ListView* view_ = nullptr;
-    bool opened_ = false;
-    bool ownsWindow_ = false;
-    bool placed_ = false;
-    bool ending_ = false;
-};
-
 void openSerialList(WindowContext& context, SerialListKind kind, Continuation done)
 {
     if (!context.window) {
@@ -474,10 +405,11 @@ void BrowseSNSTEVenArtikel(WindowContext& context, Request, Continuation done)
     openSerialList(context, SerialListKind::Product, std::move(done));
 }
 
+// The register started on its own: the list engine's MDI child over the register's list.
 QWidget* startBrowseSNSTEV(WindowContext& context)
 {
-    auto child = std::make_unique<SerialListChild>(context);
-    return child->opened() ? child.release() : nullptr;
+    auto list = std::make_shared<SerialNumberList>(context, SerialListKind::Register);
+    return platform::ui::openListChild(list->list(), list, [serials = list.get()] { return serials->open(); }, context);
 }
 
 void installSerialNumberWindows()

@@ -744,10 +744,12 @@ void openList(const ListDeclaration& declaration, WindowContext& context, Reques
 namespace {
 
 // The content of a list's MDI child; it keeps the child's place in the list's section.
+// `owner` keeps the list's controller (with what else keeps it) as long as the window.
 class ListChild : public QWidget {
 public:
-    ListChild(WindowContext& context, const ListDeclaration& declaration)
-        : context_(context), list_(context, declaration, context.settings)
+    ListChild(WindowContext& context, ListController& list, std::shared_ptr<void> owner,
+              const std::function<bool()>& open)
+        : context_(context), owner_(std::move(owner)), list_(list)
     {
         if (!context_.window) {
             context_.window = this;
@@ -755,14 +757,14 @@ public:
         }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        opened_ = list_.open();
+        opened_ = open ? open() : list_.open();
         view_ = new ListView(list_, this);
         view_->finished = [this](Response) {
             if (!ending_)
                 mdiChild() ? mdiChild()->close() : close();
         };
         layout->addWidget(view_);
-        setWindowTitle(declaration.title);
+        setWindowTitle(list_.declaration().title);
     }
     ~ListChild() override
     {
@@ -806,7 +808,8 @@ private:
     bool keepsPosition() { return list_.settings() && list_.declaration().keepsPosition; }
 
     WindowContext& context_;
-    ListController list_;
+    std::shared_ptr<void> owner_;
+    ListController& list_;
     ListView* view_ = nullptr;
     bool opened_ = false;
     bool ownsWindow_ = false;
@@ -816,10 +819,17 @@ private:
 
 }  // namespace
 
+QWidget* openListChild(ListController& list, std::shared_ptr<void> owner, const std::function<bool()>& open,
+                       WindowContext& context)
+{
+    auto child = std::make_unique<ListChild>(context, list, std::move(owner), open);
+    return child->opened() ? child.release() : nullptr;
+}
+
 QWidget* openListChild(const ListDeclaration& declaration, WindowContext& context)
 {
-    auto child = std::make_unique<ListChild>(context, declaration);
-    return child->opened() ? child.release() : nullptr;
+    auto list = std::make_shared<ListController>(context, declaration, context.settings);
+    return openListChild(*list, list, {}, context);
 }
 
 }  // namespace platform::ui

@@ -22,6 +22,7 @@
 //   closing the list closes the child, and closing the child ends every window still
 //   open in the context (WindowContext::closeWindows).
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -119,5 +120,9 @@ void openList(const ListDeclaration& declaration, WindowContext& context, Reques
 // becomes the context's window unless the context has one), or nullptr when the list
 // could not open.
 QWidget* openListChild(const ListDeclaration& declaration, WindowContext& context);
+// The same for a list whose controller a subsystem's object keeps beside its own state:
+// `open` opens it (false: no window); `owner` lives as long as the window.
+QWidget* openListChild(ListController& list, std::shared_ptr<void> owner, const std::function<bool()>& open,
+                       WindowContext& context);
 
 }  // namespace platform::ui
