@@ -15,9 +15,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +32,7 @@
 #include "platform/ui/listcontroller.h"
 
 #include "benchsupport.h"
+#include "sqlitefloor.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -69,41 +67,19 @@ const std::vector<data::FileDef>& files()
     return defs;
 }
 
-// The name of record i: spread over the alphabet, so the name key's order is not
-// the order of adding.
-QString nameOf(int i, int rows)
-{
-    static const QString words[] = {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("Dom"),
-                                    QStringLiteral("Šola"),   QStringLiteral("Žaga"),  QStringLiteral("Avto"),
-                                    QStringLiteral("Hiša"),   QStringLiteral("Miza")};
-    const int spread = int((std::int64_t(i) * 7919) % rows);
-    return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QChar(u'0'));
-}
-
 // --- the floor -------------------------------------------------------------------------
 
-struct Blob {
-    std::string bytes;
-};
-using RawValue = std::variant<std::int64_t, std::string, double, Blob>;
-using RawRow = std::vector<RawValue>;
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Blob;
+using bench::RawRow;
 
 // Keyset reads of the table through its index by name, on a connection of its own
 // with the layer's page cache. The index's column (the name's sort key) is read from
 // the database, so the floor orders as the layer's index does; a name typed or written
 // gets its sort key as the layer gives it.
-class RawKeyset {
+class RawKeyset : public bench::SqliteFloor {
 public:
-    RawKeyset(const QString& databaseFile, const std::string& table)
+    RawKeyset(const QString& databaseFile, const std::string& table) : SqliteFloor(databaseFile, Access::ReadWrite)
     {
-        check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
-        exec("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB));
         exec("PRAGMA synchronous=NORMAL");
         // The key by name: the table's one index that is not unique; its key columns,
         // with their collations, then the row id.
@@ -136,13 +112,7 @@ public:
         update_ = prepare("UPDATE \"" + table + "\" SET \"NAME\" = ?, \"" + keyName_ +
                           "\" = ?, \"zv_version\" = \"zv_version\" + 1 WHERE rowid = ? AND \"zv_version\" = ?");
         // The table's columns as SELECT * gives them: the row id and version lead.
-        query("PRAGMA table_info(\"" + table + "\")", [&](sqlite3_stmt* s) { columns_.push_back(text(s, 1)); });
-    }
-    ~RawKeyset()
-    {
-        for (sqlite3_stmt* s : {first_, last_, after_, from_, atOrAfter_, byId_, update_})
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
+        columns_ = columnNames(table);
     }
     RawKeyset(const RawKeyset&) = delete;
     RawKeyset& operator=(const RawKeyset&) = delete;
@@ -175,7 +145,7 @@ public:
         sqlite3_bind_int64(update_, 4, std::get<std::int64_t>(row[1]));
         const int rc = sqlite3_step(update_);
         sqlite3_reset(update_);
-        if (rc != SQLITE_DONE || sqlite3_changes(db_) != 1)
+        if (rc != SQLITE_DONE || sqlite3_changes(handle()) != 1)
             return false;
         row[std::size_t(column("NAME"))] = text.toStdString();
         row[std::size_t(keyColumns_.front())] = Blob{key.toStdString()};
@@ -191,45 +161,6 @@ public:
     }
 
 private:
-    static std::string text(sqlite3_stmt* s, int at)
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
-        return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, at))) : std::string();
-    }
-    void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_); }
-    template <typename F>
-    void query(const std::string& sql, F&& each)
-    {
-        sqlite3_stmt* s = prepare(sql);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            each(s);
-        sqlite3_finalize(s);
-    }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        if (std::getenv("ZV_BENCH_PLAN") && sql.rfind("SELECT", 0) == 0) {
-            std::fprintf(stderr, "%s\n", sql.c_str());
-            sqlite3_stmt* p = nullptr;
-            sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr);
-            while (sqlite3_step(p) == SQLITE_ROW)
-                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
-            sqlite3_finalize(p);
-        }
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_);
-        return s;
-    }
-    void bind(sqlite3_stmt* s, int at, const RawValue& v)
-    {
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            sqlite3_bind_int64(s, at, *i);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_STATIC);
-        else if (const auto* b = std::get_if<Blob>(&v))
-            sqlite3_bind_blob(s, at, b->bytes.data(), int(b->bytes.size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_double(s, at, std::get<double>(v));
-    }
     // Binds the row's key values and id (when given) and the limit, then copies the
     // rows out.
     std::vector<RawRow> run(sqlite3_stmt* s, int limit, const RawRow* from = nullptr, int at = 1)
@@ -241,31 +172,9 @@ private:
         }
         if (limit >= 0)
             sqlite3_bind_int(s, at, limit);
-        std::vector<RawRow> out;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(s);
-            RawRow row;
-            row.reserve(std::size_t(n));
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER: row.emplace_back(std::int64_t{sqlite3_column_int64(s, c)}); break;
-                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
-                case SQLITE_BLOB: {
-                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
-                    row.emplace_back(Blob{std::string(bytes, std::size_t(sqlite3_column_bytes(s, c)))});
-                    break;
-                }
-                default: row.emplace_back(text(s, c)); break;
-                }
-            }
-            out.push_back(std::move(row));
-        }
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return out;
+        return rows(s);
     }
 
-    sqlite3* db_ = nullptr;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *from_ = nullptr, *atOrAfter_ = nullptr,
                  *byId_ = nullptr, *update_ = nullptr;
     std::vector<int> keyColumns_;  // into a row of SELECT *
@@ -293,7 +202,7 @@ struct Store {
             for (int i = first; i < first + 10000 && i <= rows; ++i) {
                 f.record().clear();
                 f.record().setInteger(u"CODE", i);
-                f.record().setText(u"NAME", nameOf(i, rows));
+                f.record().setText(u"NAME", bench::spreadName(i, rows));
                 bench::require(f.add(), "adding a name");
             }
             (void)tx.commit();
@@ -335,31 +244,7 @@ std::unique_ptr<ListController> openList(Store& s)
     return list;
 }
 
-// --- timing in pairs -------------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-
-// Times the list's step and the floor's in turn on every iteration; the list's time is
-// the benchmark's, the floor's and the ratio are counters.
-template <typename ListStep, typename FloorStep>
-void paired(benchmark::State& state, ListStep&& list, FloorStep&& floor)
-{
-    double listSeconds = 0, floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        list();
-        const auto t1 = Clock::now();
-        floor();
-        const auto t2 = Clock::now();
-        const double l = std::chrono::duration<double>(t1 - t0).count();
-        listSeconds += l;
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(l);
-    }
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = floorSeconds / n * 1e6;
-    state.counters["ratio"] = floorSeconds > 0 ? listSeconds / floorSeconds : 0;
-}
+using bench::paired;
 
 void BM_OpenAtFirstRow(benchmark::State& state)
 {

@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include "benchsupport.h"
+#include "sqlitefloor.h"
 #include "delivery/notelist.h"
 #include "invoices/amounts.h"
 #include "largefolder.h"
@@ -52,6 +53,9 @@ using platform::Decimal;
 using platform::ui::ListController;
 using platform::ui::WindowContext;
 
+using bench::median;
+using bench::micros;
+
 namespace {
 
 constexpr int kPage = 20;
@@ -60,15 +64,10 @@ constexpr int kPageUps = 100;
 // --- the floor ---------------------------------------------------------------------------
 
 // One value a statement binds: a number or bytes (a text's sort key).
-struct Bound {
-    std::int64_t number = 0;
-    QByteArray bytes;
-    bool isBytes = false;
-    friend bool operator==(const Bound&, const Bound&) = default;
-};
-Bound num(std::int64_t n) { return {n, {}, false}; }
+using Bound = bench::RawValue;
+Bound num(std::int64_t n) { return n; }
 // A text part of a key compares by its sort key, as the layer's index holds it.
-Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase(text), true}; }
+Bound sortKey(const QString& text) { return bench::Blob{platform::sortKeySlovenianNoCase(text).toStdString()}; }
 
 // What the list does after each move, by hand: the notes of the range (the filter of
 // the choice tested by the store) read through the key's index, the keyset and the
@@ -79,12 +78,10 @@ Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase
 // (by its code's sort key) and unit looked up. The highlighted note's invoice link is
 // looked up again for the panel under the list. The text parts of each key are bound
 // as their sort keys, so the same indexes serve the same queries as the list's.
-class Floor {
+class Floor : public bench::SqliteFloor {
 public:
-    Floor(const QString& database, int choice)
+    Floor(const QString& database, int choice) : SqliteFloor(database)
     {
-        check(sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr));
-        exec("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB));
         noteRange_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("I")), num(31)};
         if (choice == 2 || choice == 3)
             noteRange_.push_back(num(choice == 2 ? 1 : 0));
@@ -120,16 +117,6 @@ public:
                               "NABAVNACENA"})
             amountColumns_.push_back(columnOf("dokprome", c));
     }
-    ~Floor()
-    {
-        for (sqlite3_stmt* s : {first_, last_, before_, atOrAfter_, partner_.statement, rep_.statement, link_.statement, lines_,
-                                sums_, product_.statement, unit_.statement})
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    Floor(const Floor&) = delete;
-    Floor& operator=(const Floor&) = delete;
-
     // Opening as the list opens: the first page with its first note's line page, then
     // the last page with its last note highlighted, shown.
     void openAtEnd()
@@ -212,59 +199,11 @@ private:
             text.replace(at, 3, by);
         return text;
     }
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-    void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        if (std::getenv("ZV_BENCH_PLAN")) {
-            std::fprintf(stderr, "%s\n", sql.c_str());
-            sqlite3_stmt* p = nullptr;
-            check(sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr));
-            while (sqlite3_step(p) == SQLITE_ROW)
-                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
-            sqlite3_finalize(p);
-        }
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr));
-        return s;
-    }
-    int columnOf(const char* table, const char* column)
-    {
-        sqlite3_stmt* s = prepare(std::string("SELECT * FROM \"") + table + "\" LIMIT 0");
-        int found = -1;
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            if (std::string(sqlite3_column_name(s, i)) == column)
-                found = i;
-        sqlite3_finalize(s);
-        if (found < 0)
-            throw std::runtime_error(std::string("no column ") + column);
-        return found;
-    }
-    static void bind(sqlite3_stmt* s, int& at, const Bound& v)
-    {
-        if (v.isBytes)
-            sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_int64(s, at++, v.number);
-    }
     static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
     {
         for (const Bound& v : values)
-            bind(s, at, v);
+            bind(s, at++, v);
         return at;
-    }
-    // Every column of a row copied out, as a list keeps its rows.
-    static void copyRow(sqlite3_stmt* s, std::vector<std::string>& into)
-    {
-        into.resize(std::size_t(sqlite3_column_count(s)));
-        for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            const auto* t = static_cast<const char*>(sqlite3_column_blob(s, i));
-            into[std::size_t(i)].assign(t ? t : "", std::size_t(sqlite3_column_bytes(s, i)));
-        }
     }
     // Notes of the range after the bound keyset values, up to `limit`.
     std::vector<Row> notes(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
@@ -303,13 +242,6 @@ private:
         std::vector<Bound> key(noteRange_.begin(), noteRange_.begin() + 4);
         key.push_back(num(number));
         return key;
-    }
-    static Decimal decimalAt(sqlite3_stmt* s, int column, int places)
-    {
-        if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
-            return Decimal::fromScaled(sqlite3_column_int64(s, column), places);
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return Decimal::fromStorageText(t ? t : "");
     }
     // Row `index` highlighted: the line page follows when its note is another.
     void follow(int index)
@@ -372,7 +304,6 @@ private:
         total_ = invoices::listTotals(lines, invoices::ListRounding::LinesTo2).gross;
     }
 
-    sqlite3* db_ = nullptr;
     std::vector<Bound> noteRange_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
     Lookup partner_, rep_, link_, product_, unit_;
@@ -402,20 +333,6 @@ Decimal shown(delivery::NoteList& list)
             (void)lines.cellText(r, c);
     (void)list.invoiceNumber();
     return list.totals().gross;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F>
-double micros(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct Figure {

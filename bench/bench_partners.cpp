@@ -22,7 +22,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -153,27 +152,7 @@ std::unique_ptr<ListController> openList(Store& s, const ListDeclaration& declar
     return list;
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Step, typename FloorStep>
-void paired(benchmark::State& state, Step&& step, FloorStep&& floor)
-{
-    double seconds = 0, floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        step();
-        const auto t1 = Clock::now();
-        floor();
-        const auto t2 = Clock::now();
-        const double l = std::chrono::duration<double>(t1 - t0).count();
-        seconds += l;
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(l);
-    }
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = floorSeconds / n * 1e6;
-    state.counters["ratio"] = floorSeconds > 0 ? seconds / floorSeconds : 0;
-}
+using bench::paired;
 
 // --- the list ---------------------------------------------------------------------------
 
@@ -353,26 +332,17 @@ void PagesToPdf(benchmark::State& state)
     const PageModel pages = partnerReportPages(s);
     const PageModel floor = floorPages(s);
     QTemporaryDir folder;
-    double seconds = 0, floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        if (!writePdf(pages, folder.filePath("partnerji.pdf")))
-            state.SkipWithError("the PDF was not written");
-        const auto t1 = Clock::now();
-        (void)writePdf(floor, folder.filePath("floor.pdf"));
-        const auto t2 = Clock::now();
-        const double l = std::chrono::duration<double>(t1 - t0).count();
-        seconds += l;
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(l);
-    }
-    const double n = double(state.iterations());
+    paired(
+        state,
+        [&] {
+            if (!writePdf(pages, folder.filePath("partnerji.pdf")))
+                state.SkipWithError("the PDF was not written");
+        },
+        [&] { (void)writePdf(floor, folder.filePath("floor.pdf")); });
     state.counters["pages"] = pages.pageCount();
-    state.counters["floor_us"] = floorSeconds / n * 1e6;
     // Per page: the floor's pages hold as many partners as the report's.
-    state.counters["ratio_per_page"] = floorSeconds > 0 ? (seconds / pages.pageCount()) /
-                                                              (floorSeconds / std::max(1, floor.pageCount()))
-                                                        : 0;
+    state.counters["ratio_per_page"] =
+        state.counters["ratio"].value * std::max(1, floor.pageCount()) / std::max(1, pages.pageCount());
 }
 
 void registerSizes()

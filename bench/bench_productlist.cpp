@@ -7,22 +7,28 @@
 // locator key by key, sorting by code and by price, " NEG. ZALOGA" (few matches), the
 // content search for a frequent text, a rare one and one that matches nothing, and
 // Ctrl-A with the hand-over of every code of a search. Each reports its time, the
-// floor's ("floor_us") and their ratio.
+// floor's ("floor_us") and their ratio. Folders of 100,000 products and more are built
+// once and kept (ZV_BENCH_PRODUCTS_FOLDER, default /tmp/zv-bench-products).
 //
 //   bench_productlist --benchmark_min_time=0.1
+//   ZV_BENCH_PLAN=1 prints the floor's queries with their query plans.
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "dictionary/dictionary.h"
@@ -37,6 +43,7 @@
 #include "shell/globals.h"
 
 #include "benchsupport.h"
+#include "sqlitefloor.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -45,43 +52,16 @@ namespace {
 
 constexpr int kPage = 30;
 
-QString nameOf(int i, int rows)
-{
-    static const QString words[] = {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("Dom"),
-                                    QStringLiteral("Šola"),   QStringLiteral("Žaga"),  QStringLiteral("Avto"),
-                                    QStringLiteral("Hiša"),   QStringLiteral("Miza")};
-    const int spread = int((std::int64_t(i) * 7919) % rows);
-    return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QChar(u'0'));
-}
-
 // --- the floor -------------------------------------------------------------------------------
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
 
 // The view's query written out: products by one of their keys with their stock,
 // keyset past a row (its key, id, warehouse and stock id), with a condition.
-class RawView {
+class RawView : public bench::SqliteFloor {
 public:
-    explicit RawView(const QString& databaseFile)
-    {
-        check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), db_);
-        check(sqlite3_exec(db_, ("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB)).c_str(), nullptr,
-                           nullptr, nullptr),
-              db_);
-    }
-    ~RawView()
-    {
-        for (auto& [sql, s] : statements_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
+    explicit RawView(const QString& databaseFile) : SqliteFloor(databaseFile) {}
 
     struct Row {
-        std::string key;  // the ordering column's bytes
+        bench::RawValue key;  // the ordering column's value
         std::int64_t id = 0, warehouse = -1, stockId = 0;
         std::string code;
     };
@@ -103,7 +83,7 @@ public:
                                 ", p.zv_row" + dir + ", j.ENOTA" + dir + ", j.zv_row" + dir + " LIMIT ?9";
         sqlite3_stmt* s = prepare(sql);
         if (from) {
-            bindKey(s, 1, from->key);
+            bind(s, 1, from->key);
             sqlite3_bind_int64(s, 2, from->id);
             sqlite3_bind_int64(s, 3, from->warehouse);
             sqlite3_bind_int64(s, 4, from->stockId);
@@ -126,24 +106,13 @@ public:
     }
 
 private:
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        auto& s = statements_[sql];
-        if (!s)
-            check(sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_);
-        return s;
-    }
-    static void bindKey(sqlite3_stmt* s, int at, const std::string& key)
-    {
-        sqlite3_bind_blob(s, at, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    }
+    // Every column copied out, then what the next page needs.
     std::vector<Row> run(sqlite3_stmt* s, const std::string& keyColumn)
     {
-        std::vector<Row> out;
-        const int n = sqlite3_column_count(s);
+        const std::vector<std::string> names = columnNames(s);
         int keyAt = -1, codeAt = -1, joinedAt = -1, warehouseAt = -1;
-        for (int c = 0; c < n; ++c) {
-            const std::string name = sqlite3_column_name(s, c);
+        for (int c = 0; c < int(names.size()); ++c) {
+            const std::string& name = names[std::size_t(c)];
             if (keyAt < 0 && name == keyColumn)
                 keyAt = c;
             if (codeAt < 0 && name == "EAN")
@@ -153,59 +122,87 @@ private:
             if (name == "ENOTA")
                 warehouseAt = c;
         }
-        std::vector<std::string> copied(static_cast<std::size_t>(n));
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {  // every column copied out, as the layer does
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
-                copied[std::size_t(c)].assign(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(s, c)));
-            }
+        std::vector<Row> out;
+        for (bench::RawRow& raw : rows(s)) {
             Row r;
-            r.key = copied[std::size_t(keyAt)];
-            r.id = sqlite3_column_int64(s, 0);
-            r.code = copied[std::size_t(codeAt)];
-            const bool stock = sqlite3_column_type(s, joinedAt) != SQLITE_NULL;
-            r.warehouse = stock ? sqlite3_column_int64(s, warehouseAt) : -1;
-            r.stockId = stock ? sqlite3_column_int64(s, joinedAt) : 0;
+            r.key = std::move(raw[std::size_t(keyAt)]);
+            r.id = std::get<std::int64_t>(raw[0]);
+            if (auto* code = std::get_if<std::string>(&raw[std::size_t(codeAt)]))
+                r.code = std::move(*code);
+            if (const auto* stock = std::get_if<std::int64_t>(&raw[std::size_t(joinedAt)])) {
+                r.stockId = *stock;
+                r.warehouse = std::get<std::int64_t>(raw[std::size_t(warehouseAt)]);
+            }
             out.push_back(std::move(r));
         }
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
         return out;
     }
-
-    sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 // --- the data ---------------------------------------------------------------------------------
 
+// The folder of a size: a temporary one, or for 100,000 products and more one kept in
+// ZV_BENCH_PRODUCTS_FOLDER (default /tmp/zv-bench-products) for later runs, a marker
+// written there when it is complete.
+constexpr int kKeptFrom = 100'000;
+
 struct Store {
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    QString folder;
     data::Dictionary definitions{dictionary::files()};
     data::DataEnvironment env{definitions, [this](const data::FileDef& d) {
-                                  return folder.filePath(platform::qs(d.defaultName).toLower());
+                                  return QDir(folder).filePath(platform::qs(d.defaultName).toLower());
                               }};
     WindowContext context{env, QStringLiteral("BrowseARTIKLI")};
     std::unique_ptr<RawView> raw;
 
     explicit Store(int products)
     {
+        QString marker;
+        if (products >= kKeptFrom) {
+            folder = QDir(qEnvironmentVariable("ZV_BENCH_PRODUCTS_FOLDER", QStringLiteral("/tmp/zv-bench-products")))
+                         .filePath(QString::number(products));
+            marker = QDir(folder).filePath(QStringLiteral("complete"));
+            if (!QFileInfo::exists(marker)) {
+                QDir(folder).removeRecursively();  // an interrupted build
+                QDir().mkpath(folder);
+            }
+        } else {
+            folder = temporary.path();
+        }
+        if (marker.isEmpty() || !QFileInfo::exists(marker)) {
+            QElapsedTimer timer;
+            timer.start();
+            fill(products);
+            std::fprintf(stderr, "%d products built in %.1f s\n", products, double(timer.elapsed()) / 1000);
+            QFile done(marker);
+            if (!marker.isEmpty() && !done.open(QIODevice::WriteOnly))
+                std::exit(1);
+        }
+        raw = std::make_unique<RawView>(QDir(folder).filePath(QString::fromLatin1(data::kDatabaseFileName)));
+    }
+
+    // Products 1 to `products`, in large transactions, each with 0 to 3 stock records
+    // (1.5 on the average), a few negative.
+    void fill(int products)
+    {
         data::FileAccess& a = *context.data().file(u"ARTIKLI");
         data::FileAccess& z = *context.data().file(u"ZALOGA");
         bench::require(a.open(), "opening ARTIKLI");
         bench::require(z.open(), "opening ZALOGA");
-        for (int first = 1; first <= products; first += 10000) {
+        constexpr int kPerTransaction = 50'000;
+        for (int first = 1; first <= products; first += kPerTransaction) {
             data::DataContext::Transaction tx(context.data());
-            for (int i = first; i < first + 10000 && i <= products; ++i) {
+            for (int i = first; i < first + kPerTransaction && i <= products; ++i) {
                 const QString code = QStringLiteral("38%1").arg(i, 11, 10, QChar(u'0'));
-                const QString name = nameOf(i, products);
+                const QString name = bench::spreadName(i, products);
                 a.record().clear();
                 a.record().setText(u"EAN", code);
                 a.record().setText(u"KRATEKNAZIV", name.left(20));
                 a.record().setText(u"DRUGIDELNAZIVA", QStringLiteral("opis %1").arg(i));
                 a.record().setDecimal(u"CENAZDDV", Decimal((i * 37) % 1000));
                 bench::require(a.add(), "adding a product");
-                for (int w = 1; w <= i % 4; ++w) {  // 0 to 3 stock records: 1.5 on the average
+                for (int w = 1; w <= i % 4; ++w) {
                     z.record().clear();
                     z.record().setText(u"EAN", code);
                     z.record().setInteger(u"ENOTA", w);
@@ -213,11 +210,13 @@ struct Store {
                     bench::require(z.add(), "adding stock");
                 }
             }
-            (void)tx.commit();
+            if (!tx.commit()) {
+                std::fprintf(stderr, "the products cannot be stored\n");
+                std::exit(1);
+            }
         }
         (void)z.close();
         (void)a.close();
-        raw = std::make_unique<RawView>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)));
     }
 };
 
@@ -246,29 +245,7 @@ OpenList openList(Store& s)
     return o;
 }
 
-// --- timing in pairs ------------------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-
-template <typename ListStep, typename FloorStep>
-void paired(benchmark::State& state, ListStep&& list, FloorStep&& floor)
-{
-    double listSeconds = 0, floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        list();
-        const auto t1 = Clock::now();
-        floor();
-        const auto t2 = Clock::now();
-        const double l = std::chrono::duration<double>(t1 - t0).count();
-        listSeconds += l;
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(l);
-    }
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = floorSeconds / n * 1e6;
-    state.counters["ratio"] = floorSeconds > 0 ? listSeconds / floorSeconds : 0;
-}
+using bench::paired;
 
 const std::string kByName = "zv_sortnc_KRATEKNAZIV";
 

@@ -48,6 +48,9 @@ using platform::data::DataContext;
 using platform::data::Record;
 using platform::ui::WindowContext;
 
+using bench::median;
+using bench::micros;
+
 namespace {
 
 constexpr int kPage = 20;
@@ -127,15 +130,21 @@ public:
         if (sqlite3_step(key) == SQLITE_ROW)
             key_.assign(static_cast<const char*>(sqlite3_column_blob(key, 0)), std::size_t(sqlite3_column_bytes(key, 0)));
         sqlite3_reset(key);
+        // The lines through the card's key (warehouse, product, date, kind), each header
+        // joined through its key, the text parts compared by the sort keys the store keeps,
+        // as the list reads them.
         const std::string lines = "SELECT \"p\".*, \"j\".* FROM \"DOKPROME\" AS \"p\" LEFT JOIN \"DOKUMENT\" AS \"j\" ON "
-                                  "\"j\".\"VRSTAPRODAJE\" = \"p\".\"VRSTAPRODAJE\" AND \"j\".\"ENOTA\" = \"p\".\"ENOTA\" "
-                                  "AND \"j\".\"OZNAKADOKUMENTA\" = \"p\".\"OZNAKADOKUMENTA\" AND \"j\".\"VRSTAPROMETA\" = "
-                                  "\"p\".\"VRSTAPROMETA\" AND \"j\".\"STEVILKADOKUMENTA\" = \"p\".\"STEVILKADOKUMENTA\" "
+                                  "\"j\".\"zv_sortnc_VRSTAPRODAJE\" = \"p\".\"zv_sortnc_VRSTAPRODAJE\" AND "
+                                  "\"j\".\"ENOTA\" = \"p\".\"ENOTA\" AND \"j\".\"zv_sortnc_OZNAKADOKUMENTA\" = "
+                                  "\"p\".\"zv_sortnc_OZNAKADOKUMENTA\" AND \"j\".\"VRSTAPROMETA\" = \"p\".\"VRSTAPROMETA\" "
+                                  "AND \"j\".\"STEVILKADOKUMENTA\" = \"p\".\"STEVILKADOKUMENTA\" "
                                   "WHERE \"p\".\"ENOTA\" = " + std::to_string(kWarehouse) + " AND \"p\".\"" + sortKey +
                                   "\" = ?1 AND (\"p\".\"PROMETNAZALOGO\" = '+' OR \"p\".\"PROMETNAZALOGO\" = '-')";
-        const std::string ascending = " ORDER BY \"p\".\"DATUMDOKUMENTA\", \"p\".\"VRSTAPROMETA\", \"p\".\"zv_row\"";
-        const std::string descending =
-            " ORDER BY \"p\".\"DATUMDOKUMENTA\" DESC, \"p\".\"VRSTAPROMETA\" DESC, \"p\".\"zv_row\" DESC";
+        const std::string ascending = " ORDER BY \"p\".\"ENOTA\", \"p\".\"" + sortKey +
+                                      "\", \"p\".\"DATUMDOKUMENTA\", \"p\".\"VRSTAPROMETA\", \"p\".\"zv_row\"";
+        const std::string descending = " ORDER BY \"p\".\"ENOTA\" DESC, \"p\".\"" + sortKey +
+                                       "\" DESC, \"p\".\"DATUMDOKUMENTA\" DESC, \"p\".\"VRSTAPROMETA\" DESC, "
+                                       "\"p\".\"zv_row\" DESC";
         first_ = prepare(lines + ascending + " LIMIT ?2");
         last_ = prepare(lines + descending + " LIMIT ?2");
         before_ = prepare(lines + " AND (\"p\".\"DATUMDOKUMENTA\", \"p\".\"VRSTAPROMETA\", \"p\".\"zv_row\") < (?2, ?3, ?4)" +
@@ -143,20 +152,20 @@ public:
         all_ = prepare(lines + ascending);
         sums_ = prepare("SELECT \"PROMETNAZALOGO\", \"KOLICINA\" FROM \"DOKPROME\" WHERE \"ENOTA\" = " +
                         std::to_string(kWarehouse) + " AND \"" + sortKey + "\" = ?1");
-        kind_ = prepare("SELECT * FROM \"SFVRPROM\" WHERE \"VRSTAPRODAJE\" = ?1 AND \"OZNAKADOKUMENTA\" = ?2 AND "
-                        "\"VRSTAPROMETA\" = ?3 LIMIT 1");
+        kind_ = prepare("SELECT * FROM \"SFVRPROM\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+                        "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND \"VRSTAPROMETA\" = ?3 LIMIT 1");
         partner_ = prepare("SELECT * FROM \"SFPARTN\" WHERE \"SIFRA\" = ?1 LIMIT 1");
-        stock_ = prepare("SELECT * FROM \"ZALOGA\" WHERE \"EAN\" = ?1 AND \"ENOTA\" = " + std::to_string(kWarehouse) +
-                         " LIMIT 1");
-        sqlite3_bind_text(stock_, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        stock_ = prepare("SELECT * FROM \"ZALOGA\" WHERE \"" + sortKey + "\" = ?1 AND \"ENOTA\" = " +
+                         std::to_string(kWarehouse) + " LIMIT 1");
+        sqlite3_bind_blob(stock_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         dateColumn_ = columnOf("DOKPROME", "DATUMDOKUMENTA");
         kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
         signColumn_ = columnOf("DOKPROME", "PROMETNAZALOGO");
         quantityColumn_ = columnOf("DOKPROME", "KOLICINA");
         const int lineColumns = columnCount("DOKPROME");
         partnerColumn_ = lineColumns + columnOf("DOKUMENT", "PARTNER");
-        headerSales_ = lineColumns + columnOf("DOKUMENT", "VRSTAPRODAJE");
-        headerMark_ = lineColumns + columnOf("DOKUMENT", "OZNAKADOKUMENTA");
+        headerSales_ = lineColumns + columnOf("DOKUMENT", "zv_sortnc_VRSTAPRODAJE");
+        headerMark_ = lineColumns + columnOf("DOKUMENT", "zv_sortnc_OZNAKADOKUMENTA");
         headerKind_ = lineColumns + columnOf("DOKUMENT", "VRSTAPROMETA");
         for (sqlite3_stmt* s : {first_, last_, before_, all_, sums_})
             sqlite3_bind_blob(s, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
@@ -237,9 +246,9 @@ private:
             copyRow(s, cells_);
             out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, dateColumn_),
                            sqlite3_column_int64(s, kindColumn_)});
-            sqlite3_bind_text(kind_, 1, reinterpret_cast<const char*>(sqlite3_column_text(s, headerSales_)), -1,
+            sqlite3_bind_blob(kind_, 1, sqlite3_column_blob(s, headerSales_), sqlite3_column_bytes(s, headerSales_),
                               SQLITE_TRANSIENT);
-            sqlite3_bind_text(kind_, 2, reinterpret_cast<const char*>(sqlite3_column_text(s, headerMark_)), -1,
+            sqlite3_bind_blob(kind_, 2, sqlite3_column_blob(s, headerMark_), sqlite3_column_bytes(s, headerMark_),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(kind_, 3, sqlite3_column_int64(s, headerKind_));
             lookUp(kind_);
@@ -270,20 +279,6 @@ void shown(stock::StockCard& card)
         for (int c = 0; c < int(list.declaration().columns.size()); ++c)
             (void)list.cellText(r, c);
     (void)card.highlightedHeader();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F>
-double micros(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct Figure {

@@ -1,9 +1,13 @@
 #pragma once
 // What the benchmark programs share: a set-up step that must work, or the figures
-// measured afterwards would mean nothing.
+// measured afterwards would mean nothing; the sizes to measure; names spread over the
+// alphabet; and the timing of a step beside its floor in the same run.
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -34,20 +38,57 @@ inline std::vector<int> sizesFrom(const char* variable, const char* defaults)
     return out;
 }
 
-// The median of some timings (0 for none).
+// The name of record i of `rows`: spread over the alphabet (Slovenian letters among
+// them), so that an index by name does not follow the order of adding.
+inline QString spreadName(int i, int rows)
+{
+    static const QString words[] = {QStringLiteral("Čebela"), QStringLiteral("Cesta"), QStringLiteral("Dom"),
+                                    QStringLiteral("Šola"),   QStringLiteral("Žaga"),  QStringLiteral("Avto"),
+                                    QStringLiteral("Hiša"),   QStringLiteral("Miza")};
+    const int spread = int((std::int64_t(i) * 7919) % rows);
+    return words[spread % 8] + QStringLiteral(" %1").arg(spread, 7, 10, QChar(u'0'));
+}
+
+// --- timing ------------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Google Benchmark: times the program's step and the floor's in turn on every
+// iteration; the step's time is the benchmark's, the floor's ("floor_us") and the
+// ratio are counters.
+template <typename Step, typename FloorStep>
+void paired(benchmark::State& state, Step&& step, FloorStep&& floor)
+{
+    double stepSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        step();
+        const auto t1 = Clock::now();
+        floor();
+        const auto t2 = Clock::now();
+        const double l = std::chrono::duration<double>(t1 - t0).count();
+        stepSeconds += l;
+        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(l);
+    }
+    const double n = double(state.iterations());
+    state.counters["floor_us"] = floorSeconds / n * 1e6;
+    state.counters["ratio"] = floorSeconds > 0 ? stepSeconds / floorSeconds : 0;
+}
+
+// Timed drivers: the microseconds a step takes, and the median of several runs.
+template <typename F>
+double micros(F&& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// How long `f` takes, in microseconds.
-template <typename F>
-double micros(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bench

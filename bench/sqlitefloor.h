@@ -1,12 +1,20 @@
 #pragma once
-// What the benchmarks' floors share: a read-only connection of its own to a data
-// folder's database and the plain C API steps they time (prepared statements, each row's
-// columns copied out as a list keeps its rows, decimals read as the store keeps them).
+// The floor the benchmarks measure the program's data reads against: plain SQLite through
+// its C API on a connection of its own to a data folder's database, with the layer's page
+// cache and prepared statements, each row's columns copied out as a list keeps its rows,
+// decimals read as the store keeps them. A benchmark's floor derives from SqliteFloor and
+// writes its queries out; ZV_BENCH_PLAN=1 prints each query with its plan as it is
+// prepared.
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QString>
@@ -16,67 +24,151 @@
 
 namespace bench {
 
+// A column's value copied out of a row, by the type SQLite gives it (NULL: empty text).
+struct Blob {
+    std::string bytes;
+    friend bool operator==(const Blob&, const Blob&) = default;
+};
+using RawValue = std::variant<std::int64_t, std::string, double, Blob>;
+using RawRow = std::vector<RawValue>;
+
 class SqliteFloor {
 public:
-    explicit SqliteFloor(const QString& database)
+    enum class Access { ReadOnly, ReadWrite };
+
+    explicit SqliteFloor(const QString& database, Access access = Access::ReadOnly)
     {
-        check(sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr));
+        const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        check(sqlite3_open_v2(database.toUtf8().constData(), &db_, flags, nullptr));
         exec("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB));
     }
     ~SqliteFloor()
     {
-        for (sqlite3_stmt* s : statements_)
+        for (auto& [sql, s] : statements_)
             sqlite3_finalize(s);
         sqlite3_close(db_);
     }
     SqliteFloor(const SqliteFloor&) = delete;
     SqliteFloor& operator=(const SqliteFloor&) = delete;
 
-protected:
+    sqlite3* handle() const { return db_; }
     void check(int rc) const
     {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(db_));
     }
     void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr)); }
-    // Finalized with the floor.
+
+    // Runs a statement once (not kept), `each` called with it on every row.
+    template <typename F>
+    void query(const std::string& sql, F&& each)
+    {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr));
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            each(s);
+        sqlite3_finalize(s);
+        check(rc);
+    }
+    // The statement of a text, prepared once and kept until the floor ends.
     sqlite3_stmt* prepare(const std::string& sql)
     {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr));
-        statements_.push_back(s);
+        sqlite3_stmt*& s = statements_[sql];
+        if (s)
+            return s;
+        if (std::getenv("ZV_BENCH_PLAN") && sql.rfind("SELECT", 0) == 0) {
+            std::fprintf(stderr, "%s\n", sql.c_str());
+            query("EXPLAIN QUERY PLAN " + sql, [](sqlite3_stmt* p) {
+                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
+            });
+        }
+        check(sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr));
         return s;
     }
-    int columnCount(const char* table)
+
+    // The number of a table's columns, and the place of one of them, as SELECT * gives them.
+    int columnCount(const std::string& table) { return int(columnNames(table).size()); }
+    int columnOf(const std::string& table, const std::string& column)
+    {
+        const std::vector<std::string> names = columnNames(table);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == column)
+                return int(i);
+        throw std::runtime_error("no column " + column + " in " + table);
+    }
+    std::vector<std::string> columnNames(const std::string& table)
     {
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(db_, (std::string("SELECT * FROM \"") + table + "\" LIMIT 0").c_str(), -1, &s, nullptr));
-        const int n = sqlite3_column_count(s);
+        check(sqlite3_prepare_v2(db_, ("SELECT * FROM \"" + table + "\" LIMIT 0").c_str(), -1, &s, nullptr));
+        std::vector<std::string> out = columnNames(s);
         sqlite3_finalize(s);
-        return n;
+        return out;
     }
-    int columnOf(const char* table, const char* column)
+    static std::vector<std::string> columnNames(sqlite3_stmt* s)
     {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(db_, (std::string("SELECT * FROM \"") + table + "\" LIMIT 0").c_str(), -1, &s, nullptr));
-        int found = -1;
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            if (std::string(sqlite3_column_name(s, i)) == column)
-                found = i;
-        sqlite3_finalize(s);
-        if (found < 0)
-            throw std::runtime_error(std::string("no column ") + column);
-        return found;
+        std::vector<std::string> out;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            out.emplace_back(sqlite3_column_name(s, c));
+        return out;
     }
-    // Every column of the row copied out.
+
+    // Binds a value copied out of a row (the row must outlive the step).
+    static void bind(sqlite3_stmt* s, int at, const RawValue& v)
+    {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            sqlite3_bind_int64(s, at, *i);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_STATIC);
+        else if (const auto* b = std::get_if<Blob>(&v))
+            sqlite3_bind_blob(s, at, b->bytes.data(), int(b->bytes.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_double(s, at, std::get<double>(v));
+    }
+    // Steps a bound statement to its end, every column of each row copied out by its
+    // type; then resets it and clears its bindings.
+    std::vector<RawRow> rows(sqlite3_stmt* s)
+    {
+        std::vector<RawRow> out;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(s);
+            RawRow row;
+            row.reserve(std::size_t(n));
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: row.emplace_back(std::int64_t{sqlite3_column_int64(s, c)}); break;
+                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
+                case SQLITE_BLOB: {
+                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
+                    row.emplace_back(Blob{std::string(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(s, c)))});
+                    break;
+                }
+                default: row.emplace_back(text(s, c)); break;
+                }
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        check(rc);
+        return out;
+    }
+    // Every column of the row copied out as bytes.
     static void copyRow(sqlite3_stmt* s, std::vector<std::string>& into)
     {
         into.resize(std::size_t(sqlite3_column_count(s)));
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            const auto* t = static_cast<const char*>(sqlite3_column_blob(s, i));
             into[std::size_t(i)].assign(t ? t : "", std::size_t(sqlite3_column_bytes(s, i)));
         }
     }
+    static std::string text(sqlite3_stmt* s, int at)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
+        return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, at))) : std::string();
+    }
+    // A decimal column as the store keeps it: scaled integers, or text beyond their range.
     static platform::Decimal decimalAt(sqlite3_stmt* s, int column, int places)
     {
         if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
@@ -85,10 +177,9 @@ protected:
         return platform::Decimal::fromStorageText(t ? t : "");
     }
 
-    sqlite3* db_ = nullptr;
-
 private:
-    std::vector<sqlite3_stmt*> statements_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace bench
