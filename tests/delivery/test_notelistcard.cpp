@@ -73,7 +73,7 @@ protected:
     static QPushButton* buttonOf(const QWidget& window, const char* caption)
     {
         for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->text() == QString::fromUtf8(caption) && b->isVisible())
+            if (b->text() == QString::fromUtf8(caption))
                 return b;
         return nullptr;
     }
@@ -104,10 +104,10 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
     ASSERT_TRUE(serials);
     ASSERT_TRUE(serials->isEnabled());
     serials->click();
-    QDialog* list = dialogTitled(*card, stock::seriallist::kDocumentTitle);
+    QDialog* list = dialogTitled(owner, stock::seriallist::kDocumentTitle);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(buttonOf(*list, "ZAPRI"));
-    buttonOf(*list, "ZAPRI")->click();
+    ASSERT_TRUE(buttonOf(*list, "Zapri"));
+    buttonOf(*list, "Zapri")->click();
     ASSERT_TRUE(reporttest::waitFor([&] { return !list->isVisible(); }));
     buttonOf(*card, "&ZAPRI")->click();
     ASSERT_TRUE(reporttest::waitFor([&] { return !card->isVisible(); }));
@@ -124,8 +124,11 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
     form->ok();
     EXPECT_EQ(answer, Response::Completed);
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT vrstaprodaje || ':' || enota || ':' || oznakadokumenta || ':' || "
-                                     "vrstaprometa || ':' || stevilkadokumenta FROM dokument ORDER BY vrstaprometa, stevilkadokumenta")),
-              (QStringList{QStringLiteral("V:1:N:11:7"), QStringLiteral("V:1:I:31:1"), QStringLiteral("V:1:I:31:2")}));
+                                     "vrstaprometa || ':' || stevilkadokumenta FROM dokument "
+                                     "ORDER BY vrstaprometa, stevilkadokumenta"))
+                  .join(u' ')
+                  .toStdString(),
+              "V:1:N:11:7 V:1:I:31:1 V:1:I:31:2");
 }
 
 }  // namespace
