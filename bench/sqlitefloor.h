@@ -177,8 +177,10 @@ public:
         return platform::Decimal::fromStorageText(t ? t : "");
     }
 
-private:
+protected:
     sqlite3* db_ = nullptr;
+
+private:
     std::map<std::string, sqlite3_stmt*> statements_;
 };
 
