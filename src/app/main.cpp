@@ -17,6 +17,7 @@
 #include "delivery/notelist.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
+#include "invoices/invoiceheaderform.h"
 #include "invoices/invoicelist.h"
 #include "invoices/paidunpaidreport.h"
 #include "invoices/paymentlist.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     delivery::installLineForm();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
+    // The invoice header form, which the invoice lists call.
+    invoices::installInvoiceHeaderForm();
     // The catalogue's reports that the product lists call by name.
     products::installCatalogueReports();
     // Shelf labels: the product lists' and the marker lists' buttons.

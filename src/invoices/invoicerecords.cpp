@@ -1,6 +1,7 @@
 #include "invoices/invoicerecords.h"
 
 #include "codelists/warehouses.h"
+#include "platform/core/picture.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
 #include "shell/globals.h"
@@ -61,6 +62,13 @@ Protection protectionOf(const Record& header, platform::DayNumber closedTo, Requ
     if (date > 0 && date <= closedTo)
         return {Protection::Verdict::Refused, QStringLiteral("OPOZORILO"),
                 QStringLiteral(" Dokument je že zaključen, zato ga| ne morete popravljati !"), QStringLiteral("ZAPRI")};
+    if (const QString eor = header.text(u"EOR").trimmed(); !eor.isEmpty())
+        return {Protection::Verdict::Refused, QStringLiteral(" OPOZORILO"),
+                QStringLiteral(" Račun je davčno potrjen: EOR ") + eor + QStringLiteral(" z dne ") +
+                    platform::Picture::parse(u"@d06.").format(static_cast<long long>(header.day(u"EORDATUM"))) +
+                    QStringLiteral(" !|| Potrjenega računa ni dovoljeno spreminjati, brisati| ali brisati njegovih "
+                                   "postavk."),
+                QStringLiteral("Zapri")};
     if (header.day(u"DATUMIZPISADOKUMENTA") == platform::kNoDate)
         return {};
     if (request == Request::Delete)

@@ -74,7 +74,9 @@ struct Protection {
 
 // The protection of the invoice whose stored header is `header`, against its
 // warehouse's closed-to date, for `request`: viewing is always allowed; a closed
-// invoice (dated above 0 and not after the closed-to date) can only be viewed; a
+// invoice (dated above 0 and not after the closed-to date) can only be viewed; so can a
+// fiscally confirmed one (EOR not blank: its change, deletion or the deletion of its
+// lines would break the confirmed record; the refusal names the EOR and its date); a
 // printed one is deleted only when corrections are allowed ("Popravki" not 0), and a
 // change of a printed one is warned against.
 Protection protectionOf(const platform::data::Record& header, platform::DayNumber closedTo,

@@ -1,6 +1,7 @@
 // The protection of an invoice, read from its stored header and its own warehouse's
-// closed-to date: a closed invoice can only be viewed, a printed one is deleted only
-// when corrections are allowed and its change is warned against.
+// closed-to date: a closed invoice can only be viewed, and so can a fiscally confirmed
+// one; a printed one is deleted only when corrections are allowed and its change is
+// warned against.
 
 #include "invoices/invoicerecords.h"
 
@@ -32,7 +33,8 @@ protected:
         add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}});
     }
 
-    void addInvoice(std::int32_t number, std::uint16_t unit, platform::DayNumber date, platform::DayNumber printed)
+    void addInvoice(std::int32_t number, std::uint16_t unit, platform::DayNumber date, platform::DayNumber printed,
+                    const char* eor = "")
     {
         add(u"RACUNI", {{u"VRSTAPRODAJE", QStringLiteral("V")},
                         {u"OZNAKADOKUMENTA", QStringLiteral("F")},
@@ -42,9 +44,15 @@ protected:
                         {u"DATUMDOKUMENTA", std::int64_t{date}},
                         {u"DATUMIZPISADOKUMENTA", std::int64_t{printed}},
                         {u"STATUSPARTNERJA", QStringLiteral("D")},
-                        {u"NACINPLACILA", QStringLiteral("B")}});
+                        {u"NACINPLACILA", QStringLiteral("B")},
+                        {u"EOR", QString::fromUtf8(eor)},
+                        {u"EORDATUM", std::int64_t{*eor ? platform::dayFromCivil(2026, 4, 2) : 0}}});
     }
 };
+
+const QString kConfirmed = QStringLiteral(
+    " Račun je davčno potrjen: EOR 4c7d2e1a-0b6f-4f1e-9a3d-2b8c5e7f9a01 z dne 02.04.2026 !|| Potrjenega računa ni "
+    "dovoljeno spreminjati, brisati| ali brisati njegovih postavk.");
 
 TEST_F(InvoiceRecordsTest, ProtectionFollowsTheStoredHeaderAndItsOwnWarehouse)
 {
@@ -55,6 +63,8 @@ TEST_F(InvoiceRecordsTest, ProtectionFollowsTheStoredHeaderAndItsOwnWarehouse)
     addInvoice(4, 2, kClosedTo, kClosedTo);  // printed; its warehouse closed nothing
     addInvoice(5, 1, 0, 0);                 // no date yet
     addInvoice(6, 1, kClosedTo, open);      // closed and printed
+    addInvoice(8, 1, open, open, "4c7d2e1a-0b6f-4f1e-9a3d-2b8c5e7f9a01");       // confirmed (and printed)
+    addInvoice(9, 1, kClosedTo, open, "4c7d2e1a-0b6f-4f1e-9a3d-2b8c5e7f9a01");  // confirmed and closed
     using V = Protection::Verdict;
     struct Case {
         std::int32_t number;
@@ -82,6 +92,11 @@ TEST_F(InvoiceRecordsTest, ProtectionFollowsTheStoredHeaderAndItsOwnWarehouse)
         {6, Request::Delete, 1, V::Refused, &kClosed, "OPOZORILO", "ZAPRI"},
         {7, Request::Change, 0, V::Refused, nullptr, "", ""},  // no such invoice
         {7, Request::View, 0, V::Allowed, nullptr, "", ""},
+        {8, Request::View, 0, V::Allowed, nullptr, "", ""},
+        {8, Request::Change, 0, V::Refused, &kConfirmed, " OPOZORILO", "Zapri"},
+        {8, Request::Change, 1, V::Refused, &kConfirmed, " OPOZORILO", "Zapri"},
+        {8, Request::Delete, 1, V::Refused, &kConfirmed, " OPOZORILO", "Zapri"},
+        {9, Request::Delete, 1, V::Refused, &kClosed, "OPOZORILO", "ZAPRI"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " request " + std::to_string(int(c.request)) + " corrections " +

@@ -204,6 +204,8 @@ QString FormController::modeText() const
 
 QString FormController::windowTitle() const
 {
+    if (decl_.caption)
+        return decl_.caption(*this);
     return decl_.modePlace == ModePlace::Title ? modeText() : decl_.title;
 }
 

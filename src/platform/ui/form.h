@@ -172,6 +172,9 @@ struct FormDeclaration {
     std::vector<FormList> lists;
     ModePlace modePlace = ModePlace::StatusBar;
     FormModeTexts modes;
+    // The window's title when it depends on the record shown (a mode text with the
+    // document's number); empty: the title or the mode text, as modePlace says.
+    std::function<QString(const FormController&)> caption;
     QString okCaption = QStringLiteral("V redu");
     QString cancelCaption = QStringLiteral("Prekliči");
     std::vector<FormField> fields;     // in tab order

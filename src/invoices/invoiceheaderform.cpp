@@ -1,0 +1,437 @@
+#include "invoices/invoiceheaderform.h"
+
+#include "codelists/warehouses.h"
+#include "invoices/invoicedeletion.h"
+#include "invoices/invoicepassword.h"
+#include "invoices/invoicerecords.h"
+#include "platform/core/picture.h"
+#include "platform/data/filemessages.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kChangeCaption = QStringLiteral("Zapis bo spremenjen");
+const QString kDeleteCaption = QStringLiteral("RAČUN BO POBRISAN - POTDRI BRISANJE !");
+
+// What the form keeps in its state: the invoice it was opened on.
+const QString kVrstaProdaje = QStringLiteral("invoice:vrstaProdaje");
+const QString kOznakaDokumenta = QStringLiteral("invoice:oznakaDokumenta");
+const QString kVrstaPrometa = QStringLiteral("invoice:vrstaPrometa");
+const QString kStevilka = QStringLiteral("invoice:stevilkaDokumenta");
+
+Record& header(FormController& form) { return form.file().record(); }
+
+InvoiceId invoiceOf(const FormController& form)
+{
+    auto& state = const_cast<FormController&>(form).state();
+    return {state.value(kVrstaProdaje).toString(), state.value(kOznakaDokumenta).toString(),
+            static_cast<std::uint16_t>(state.value(kVrstaPrometa).toUInt()), state.value(kStevilka).toInt()};
+}
+
+QString dayText(DayNumber day) { return platform::Picture::parse(u"@d06.").format(static_cast<long long>(day)); }
+
+// The closed-to date of the invoice's own warehouse, read now.
+DayNumber closedTo(FormController& form)
+{
+    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(header(form).integer(u"ENOTA")));
+}
+
+// A date moved onto or before the closed-to date: the message, or empty.
+QString closedDateText(DayNumber date, DayNumber closed)
+{
+    if (date > 0 && date <= closed)
+        return QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen !");
+    return {};
+}
+
+void warn(QWidget* parent, const QString& text)
+{
+    platform::showMessage(kWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
+                          parent);
+}
+
+bool dateAccepted(FormController& form)
+{
+    if (form.request() != Request::Change)
+        return true;
+    const QString text = closedDateText(header(form).day(u"DATUMDOKUMENTA"), closedTo(form));
+    if (text.isEmpty())
+        return true;
+    warn(form.context().window, text);
+    return false;
+}
+
+// --- the window ----------------------------------------------------------------------
+
+void opening(FormController& form)
+{
+    const InvoiceId id = InvoiceId::of(header(form));
+    form.state()[kVrstaProdaje] = id.vrstaProdaje;
+    form.state()[kOznakaDokumenta] = id.oznakaDokumenta;
+    form.state()[kVrstaPrometa] = uint{id.vrstaPrometa};
+    form.state()[kStevilka] = id.stevilkaDokumenta;
+    // The customer's name and registration number.
+    FileAccess& partners = *form.file(u"SFPARTN");
+    partners.record().clear();
+    partners.record().setInteger(u"SIFRA", header(form).integer(u"PARTNER"));
+    (void)readOrClear(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC");
+    if (form.request() == Request::Delete) {
+        for (const char* use : {"RACUNI:DATUMDOKUMENTA", "RACUNI:DATUMVALUTE", "RACUNI:NACINPLACILA"})
+            form.setDisabled(form.fieldIndex(QString::fromLatin1(use)), true);
+        form.focusOk();
+    }
+}
+
+QString caption(const FormController& form)
+{
+    const QString number = QStringLiteral("  (") + QString::number(invoiceOf(form).stevilkaDokumenta) +
+                           QStringLiteral(")");
+    switch (form.request()) {
+    case Request::Change: return kChangeCaption + number;
+    case Request::Delete: return kDeleteCaption + number;
+    default: return form.declaration().modes.view;
+    }
+}
+
+// A change: in one transaction the stored invoice may still be changed and its date is
+// not moved into its warehouse's closed period. A delete: the whole invoice with its
+// notes released.
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    DataContext& data = form.context().data();
+    const InvoiceId id = invoiceOf(form);
+    const std::uint16_t corrections = shell::globals().DOVOLJENOSPREMINJANJE;
+    if (what == FormWrite::Delete) {
+        const DeletionResult r = InvoiceDeletion(data, corrections).deleteInvoice(id, write);
+        r.show(form.context().window);
+        return r.ok;
+    }
+    if (what != FormWrite::Change)
+        return write();
+    Protection refusal;
+    QString dateRefusal;
+    platform::data::FileError commitError;
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok())
+            return write();  // the layer's own write tells why it cannot begin either
+        refusal = storedProtection(data, id, Request::Change, corrections);
+        if (refusal.allows())
+            dateRefusal = closedDateText(header(form).day(u"DATUMDOKUMENTA"),
+                                         codelists::closedToDate(data, static_cast<std::uint16_t>(
+                                                                           header(form).integer(u"ENOTA"))));
+        if (refusal.allows() && dateRefusal.isEmpty()) {
+            if (!write())
+                return false;  // rolled back; the layer told why
+            if (tx.commit())
+                return true;
+            commitError = tx.error();
+        } else {
+            tx.rollback();
+        }
+    }
+    if (commitError)
+        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                        {form.file().name(), commitError.errorText(), {}, {}});
+    else if (!refusal.allows())
+        refusal.show(form.context().window);
+    else
+        warn(form.context().window, dateRefusal);
+    return false;
+}
+
+std::vector<FormField> headerFields()
+{
+    return {
+        entryField("RACUNI:VRSTAPRODAJE", "Vrsta računa:", "@s1")
+            .withTip("Prodaja na drobno ali prodaja na debelo (M / V)")
+            .asReadOnly()
+            .skippedByTab(),
+        entryField("RACUNI:OZNAKADOKUMENTA", {}, "@s1")
+            .asRequired("Oznaka dokumenta", "RACUNI:OznakaDokumenta")
+            .asReadOnly()
+            .skippedByTab(),
+        entryField("RACUNI:VRSTAPROMETA", {}, "@n3")
+            .asRequired("Vrsta Prometa", "RACUNI:VrstaPrometa")
+            .asReadOnly()
+            .skippedByTab(),
+        entryField("RACUNI:STEVILKADOKUMENTA", "Številka:", "@n_8")
+            .asRequired("Številka dokumenta", "RACUNI:StevilkaDokumenta")
+            .asReadOnly()
+            .skippedByTab(),
+        entryField("RACUNI:PARTNER", "Kupec:", "@n_8")
+            .asRequired("Partner", "RACUNI:Partner")
+            .asReadOnly()
+            .skippedByTab(),
+        entryField("SFPARTN:NAZIV", {}, "@s40").asRequired("Naziv", "SFPARTN:Naziv").asReadOnly().skippedByTab(),
+        entryField("SFPARTN:MATICNASTEVILKA", "Matična štev.", "@s25").asReadOnly().skippedByTab(),
+        entryField("RACUNI:NACINDODELJEVANJASTEVILK", "Štev.:", "@s2").asReadOnly().skippedByTab(),
+        entryField("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Posl. prostor:", "@s10").asReadOnly().skippedByTab(),
+        entryField("RACUNI:OZNAKANAPRAVE", "Ozn. naprave:", "@s10").asReadOnly().skippedByTab(),
+        entryField("RACUNI:DATUMDOKUMENTA", "Datum računa:", "@d6.B")
+            .withTip("Datum računa - [F6] koledar")
+            .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
+            .withRecall()
+            .checkedBy(dateAccepted),
+        entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d6.B")
+            .withTip("Do kdaj je račun plačljiv")
+            .asRequired("Rok plačila", "RACUNI:DatumValute")
+            .withRecall(),
+        radioField("RACUNI:NACINPLACILA", "Način plačila",
+                   {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},
+                    {QStringLiteral("Gotovinsko"), QStringLiteral("G")},
+                    {QStringLiteral(" Dobropis"), QStringLiteral("D")}})
+            .withTip("B - brezgotov., G - gotovinsko,")
+            .withRecall(),
+        entryField("RACUNI:DATUMSTORITVE", "Datum dobave:", "@d6.B")
+            .withTip("Datum opravljene storitve ali izdaje blaga")
+            .asRequired("Datum storitve", "RACUNI:DatumStoritve")
+            .withRecall(),
+        entryField("RACUNI:KRAJOPRAVLJENESTORITVE", "Kraj opr. storitve:", "@s60")
+            .withTip("Za potrebe obrnjene davčne obveznosti")
+            .withRecall(),
+        entryField("RACUNI:REGKAMIONA", "Štev. in datum naročilnice/pogodbe:", "@s15").withRecall(),
+        entryField("RACUNI:REGPRIKLOPNIKA", {}, "@d6.B").withRecall(),
+        entryField("RACUNI:PREDPLACILO", "Predplačilo:", "@n-15.2B").withRecall(),
+        entryField("RACUNI:ZAMUDNEOBRESTI", "Zamudne obresti:", "@n-15.2B").withRecall(),
+        entryField("RACUNI:POPUSTODSTOTEK", "Popust:", "@n7.2").withTip("Popust v %").withRecall(),
+        entryField("RACUNI:OPOMBEDOKUMENTA1", "Opombe I:", "@s140").withRecall(),
+        entryField("RACUNI:OPOMBEDOKUMENTA2", "Opombe II ali GLN koda kupca:", "@s140").withRecall(),
+        entryField("RACUNI:OPOMBEDOKUMENTA3", "Opombe III:", "@s140").withRecall(),
+    };
+}
+
+// --- before the window -----------------------------------------------------------------
+
+// The stored header of `id` read for change into the RACUNI buffer.
+bool readHeader(FileAccess& racuni, const InvoiceId& id)
+{
+    racuni.record().clear();
+    id.setInto(racuni.record());
+    return racuni.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet) == Status::Ok;
+}
+
+// The number of the invoice's lines, as stored.
+std::int64_t lineCount(DataContext& data, const InvoiceId& id)
+{
+    FileAccess& lines = *data.file(u"RACPROME");
+    if (lines.open(Report::Quiet) != Status::Ok)
+        return 0;
+    lines.record().clear();
+    id.setInto(lines.record());
+    std::int64_t count = 0;
+    Status s = lines.setRange(u"RACPROME:STEVILKAKLJUC", 4);
+    while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
+        ++count;
+    (void)lines.close(Report::Quiet);  // only read
+    return count;
+}
+
+// Step 7: what the form proposes in an empty header field.
+void putDefaults(Record& r, std::uint16_t unit)
+{
+    const shell::Globals& g = shell::globals();
+    const DayNumber today = platform::today();
+    if (r.integer(u"ENOTA") == 0)
+        r.setInteger(u"ENOTA", unit);
+    for (const char16_t* date : {u"DATUMDOKUMENTA", u"DATUMSTORITVE"})
+        if (r.day(date) < 10)
+            r.setDay(date, today);
+    if (r.text(u"NACINPLACILA").trimmed().isEmpty())
+        r.setText(u"NACINPLACILA", QStringLiteral("B"));
+    if (r.integer(u"URADOKUMENTA") < 10)
+        r.setInteger(u"URADOKUMENTA", platform::clockNow());
+    const auto fill = [&r](const char16_t* field, const QString& value) {
+        if (r.text(field).trimmed().isEmpty())
+            r.setText(field, value);
+    };
+    fill(u"NACINDODELJEVANJASTEVILK", g.Stevilcenje);
+    fill(u"OZNAKAPOSLOVNIPROSTOR", g.Prostor);
+    fill(u"OZNAKANAPRAVE", g.Naprava);
+    fill(u"REGKAMIONA", QStringLiteral("????"));
+    fill(u"REGPRIKLOPNIKA", QString::number(today));
+}
+
+struct Call {
+    WindowContext& context;
+    HeaderFormCall invoice;
+    Request request;
+    Continuation done;
+
+    void answer(Response r) const
+    {
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    }
+};
+
+// Steps 4 and 7 to 9: the header read for change again, its defaults, the window.
+void openWindow(const std::shared_ptr<Call>& call)
+{
+    FileAccess& racuni = *call->context.data().file(u"RACUNI");
+    if (!readHeader(racuni, call->invoice.invoice)) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                              {racuni.name(), {}, {}, {}});
+        (void)racuni.close(Report::Quiet);
+        call->answer(Response::Cancelled);
+        return;
+    }
+    putDefaults(racuni.record(), call->invoice.enota);
+    openForm(updateRACUNIForm(), call->context, call->request, [call, &racuni](Response r) {
+        (void)racuni.close(Report::Quiet);  // read here; the form wrote
+        call->answer(r);
+    });
+}
+
+bool ask(WindowContext& context, const QString& text, int defaultButton)
+{
+    return platform::showMessage(kWarningTitle, text, platform::MessageIcon::Question,
+                                 {QStringLiteral("Yes"), QStringLiteral("No")}, defaultButton, context.window) == 1;
+}
+
+}  // namespace
+
+const FormDeclaration& updateRACUNIForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = kHeaderForm;
+        d.file = QStringLiteral("RACUNI");
+        d.otherFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFENOTE"), QStringLiteral("RACPROME"),
+                        QStringLiteral("RACDOB"), QStringLiteral("DOKUMENT")};
+        d.title = QStringLiteral(" PODATKI RAČUNA");
+        d.tab = QStringLiteral("R A Č U N ");
+        d.modePlace = ModePlace::Title;
+        d.modes.view = QStringLiteral("View Record");
+        d.modes.change = kChangeCaption;
+        d.modes.remove = kDeleteCaption;
+        d.caption = caption;
+        d.okCaption = QStringLiteral("POTRDI");
+        d.cancelCaption = QStringLiteral("PREKLIČI");
+        d.opensForDelete = true;
+        d.fields = headerFields();
+        d.firstField = 0;
+        for (int i = 0; i < int(d.fields.size()); ++i)
+            if (d.fields[std::size_t(i)].use == u"RACUNI:DATUMDOKUMENTA")
+                d.firstField = i;
+        d.opening = opening;
+        d.writing = writing;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
+{
+    // The call holds for this opening only.
+    const std::optional<HeaderFormCall> handed = HeaderFormCall::from(context.values);
+    HeaderFormCall::forget(context.values);
+    context.zahtevaOkna = request;
+    context.odzivOkna = Response::None;
+    auto call = std::make_shared<Call>(Call{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
+    if (request == Request::Insert) {
+        platform::showMessage(QStringLiteral("Invalid Request"),
+                              QStringLiteral("This form cannot be used to insert a record"),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
+        call->answer(Response::Cancelled);
+        return;
+    }
+    if (!handed || (request != Request::View && request != Request::Change && request != Request::Delete)) {
+        call->answer(Response::Cancelled);
+        return;
+    }
+    const InvoiceId& id = handed->invoice;
+    DataContext& data = context.data();
+    FileAccess& racuni = *data.file(u"RACUNI");
+    if (racuni.open() != Status::Ok) {
+        call->answer(Response::Cancelled);
+        return;
+    }
+    const auto cancel = [&racuni, call] {
+        (void)racuni.close(Report::Quiet);  // only read
+        call->answer(Response::Cancelled);
+    };
+    if (!readHeader(racuni, id)) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                              {racuni.name(), {}, {}, {}});
+        cancel();
+        return;
+    }
+    // Closed by its own warehouse, fiscally confirmed: viewing only.
+    const shell::Globals& g = shell::globals();
+    const Protection protection = protectionOf(
+        racuni.record(), codelists::closedToDate(data, static_cast<std::uint16_t>(racuni.record().integer(u"ENOTA"))),
+        request, g.DOVOLJENOSPREMINJANJE);
+    if (!protection.allows()) {
+        protection.show(context.window);
+        cancel();
+        return;
+    }
+    if (request == Request::Delete) {
+        const QString number = QString::number(id.stevilkaDokumenta);
+        if (!ask(context,
+                 QStringLiteral(" Ali res želite pobrisati račun št. ") + number + QStringLiteral(" ?") +
+                     QStringLiteral("|| Dobavnica(e) bo(do) označena(e) kot NEprenesena(e) in jo(ih) morate ponovno "
+                                    "prenesti na račun!"),
+                 2)) {
+            cancel();
+            return;
+        }
+        const bool linesOnly =
+            lineCount(data, id) != 0 &&
+            ask(context,
+                QStringLiteral(" Želite pobrisati samo postavke računa št. ") + number + QStringLiteral(" ?") +
+                    QStringLiteral("|| V tem primeru morate pri ponovnem prenosu dobavnic(e) izbrati| prenos na "
+                                   "obstoječi račun in izbrati račun št. ") +
+                    number + QStringLiteral(" !") +
+                    QStringLiteral("|| STORITVENE postavke računa ne bodo pobrisane, če izberete samo brisanje "
+                                   "postavk. "),
+                1);
+        if (linesOnly) {
+            const DeletionResult r = InvoiceDeletion(data, g.DOVOLJENOSPREMINJANJE).deleteDeliveryLines(id);
+            r.show(context.window);
+            (void)racuni.close(Report::Quiet);
+            if (!r.ok) {
+                call->answer(Response::Cancelled);
+                return;
+            }
+            platform::showMessage(QStringLiteral(" OBVESTILO"),
+                                  QStringLiteral(" Brisanje postavk računa št. ") + number +
+                                      QStringLiteral(" končano ... ||"),
+                                  platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, context.window);
+            call->answer(Response::Completed);
+            return;
+        }
+    }
+    if (request == Request::View) {
+        openWindow(call);
+        return;
+    }
+    openVnosGeslaUpdateRacuna(context, id.stevilkaDokumenta, [call, &racuni](bool right) {
+        if (!right) {
+            (void)racuni.close(Report::Quiet);
+            call->answer(Response::Cancelled);
+            return;
+        }
+        openWindow(call);
+    });
+}
+
+void installInvoiceHeaderForm() { shell::installWindowProcedure(kHeaderForm, UpdateRACUNI); }
+
+}  // namespace invoices

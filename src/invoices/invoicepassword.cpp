@@ -1,0 +1,156 @@
+#include "invoices/invoicepassword.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/config/settings.h"
+#include "platform/core/text.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/windowcontext.h"
+
+namespace invoices {
+
+namespace {
+const QString kDefaultPrefix = QStringLiteral("R");
+}
+
+// --- GesloRacuna -------------------------------------------------------------------------
+
+GesloRacuna::GesloRacuna(std::int32_t number, const QString& prefix)
+{
+    const QString letter = prefix.trimmed().left(1).toUpper();
+    expected_ = (letter.isEmpty() ? kDefaultPrefix : letter) + QString::number(number);
+}
+
+QString GesloRacuna::prefixOf(const std::optional<platform::Settings>& settings)
+{
+    if (!settings)
+        return kDefaultPrefix;
+    const QString letter = settings->readText(kPrefixSection, kPrefixKey, kDefaultPrefix, 1).trimmed();
+    return letter.isEmpty() ? kDefaultPrefix : letter;
+}
+
+void GesloRacuna::setEntry(const QString& text) { entry_ = text.left(kEntryLength); }
+
+bool GesloRacuna::check()
+{
+    matched_ = platform::trimmedRight(entry_).toUpper() == expected_;
+    return matched_;
+}
+
+bool GesloRacuna::close()
+{
+    entry_.clear();
+    return matched_;
+}
+
+// --- the window ----------------------------------------------------------------------------
+
+VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowContext& context, std::int32_t number,
+                                                         QWidget* parent)
+    : QDialog(parent), context_(context), geslo_(number, GesloRacuna::prefixOf(context.settings))
+{
+    setWindowTitle(GesloRacuna::kTitle);
+    auto* layout = new QVBoxLayout(this);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral(" Geslo:")));
+    entry_ = new QLineEdit;
+    entry_->setMaxLength(GesloRacuna::kEntryLength);
+    entry_->setEchoMode(QLineEdit::Password);
+    entry_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    connect(entry_, &QLineEdit::textChanged, this, [this](const QString& text) { geslo_.setEntry(text); });
+    entry_->installEventFilter(this);
+    line->addWidget(entry_);
+    layout->addLayout(line);
+
+    ok_ = new QPushButton(QStringLiteral("Potrdi"));
+    cancel_ = new QPushButton(QStringLiteral("Prekliči"));
+    for (QPushButton* b : {ok_, cancel_}) {
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+    }
+    connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+
+    if (context_.settings)
+        platform::ui::restoreWindowPlacement(*this, *context_.settings, GesloRacuna::kProcedure,
+                                             platform::ui::Sizing::Fixed);
+    entry_->setFocus();
+}
+
+VnosGeslaUpdateRacunaDialog::~VnosGeslaUpdateRacunaDialog() { geslo_.close(); }
+
+VnosGeslaUpdateRacunaDialog* VnosGeslaUpdateRacunaDialog::openFor(const platform::ui::WindowContext& context)
+{
+    VnosGeslaUpdateRacunaDialog* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<VnosGeslaUpdateRacunaDialog*>(w); d && d->isVisible() && &d->context() == &context)
+            found = d;
+    return found;
+}
+
+void VnosGeslaUpdateRacunaDialog::confirm()
+{
+    if (geslo_.check()) {
+        accept();
+        return;
+    }
+    platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("NEPRAVILNO GESLO !"),
+                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, this);
+    reject();
+}
+
+bool VnosGeslaUpdateRacunaDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter moves on from the entry, as Tab does, and presses a button.
+            if (watched == entry_)
+                focusNextChild();
+            else if (auto* button = qobject_cast<QPushButton*>(watched))
+                button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VnosGeslaUpdateRacunaDialog::done(int result)
+{
+    answer_ = result == QDialog::Accepted && geslo_.close();
+    geslo_.close();
+    entry_->clear();
+    if (context_.settings)
+        platform::ui::storeWindowPlacement(*this, *context_.settings, GesloRacuna::kProcedure,
+                                           platform::ui::Sizing::Fixed);
+    QDialog::done(result);
+}
+
+void openVnosGeslaUpdateRacuna(platform::ui::WindowContext& context, std::int32_t number,
+                               std::function<void(bool right)> done)
+{
+    platform::openWindowDialog(
+        context.window,
+        [&context, number](QWidget* parent) { return new VnosGeslaUpdateRacunaDialog(context, number, parent); },
+        [done = std::move(done)](QDialog* finished) {
+            const bool right = finished && static_cast<VnosGeslaUpdateRacunaDialog*>(finished)->answer();
+            if (done)
+                done(right);
+        });
+}
+
+}  // namespace invoices

@@ -1,0 +1,105 @@
+#pragma once
+// VnosGeslaUpdateRacuna "Vnos gesla za popravek računa": the correction password that
+// the invoice header form asks before it changes or deletes an invoice.
+//
+// The password is built from the invoice: a letter (the setting "PredponaGeslaRacuna"
+// of section "SPLOŠNO", "R" when missing or blank) followed by the invoice number's
+// digits; invoice 125 has "R125". The typed text counts upper-cased, without trailing
+// blanks. The entry is masked, takes at most 10 characters, and is emptied when the
+// window closes; the answer goes to the caller of this opening only (its continuation)
+// and is kept nowhere else, so a right password in one window opens nothing in another.
+//
+// "Potrdi" checks the entry: a wrong one shows "NEPRAVILNO GESLO !" and the window
+// closes answering no, as "Prekliči" does (and the window's going away).
+//
+// GesloRacuna is the window without its widgets (tests drive it directly);
+// VnosGeslaUpdateRacunaDialog shows it; openVnosGeslaUpdateRacuna opens it for a window
+// context and hands the answer to the continuation when it closes.
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Settings;
+}
+
+namespace platform::ui {
+class WindowContext;
+}
+
+namespace invoices {
+
+class GesloRacuna {
+public:
+    static inline const QString kProcedure = QStringLiteral("VnosGeslaUpdateRacuna");
+    static inline const QString kTitle = QStringLiteral("Vnos gesla za popravek računa");
+    static inline const QString kPrefixSection = QStringLiteral("SPLOŠNO");
+    static inline const QString kPrefixKey = QStringLiteral("PredponaGeslaRacuna");
+    static constexpr int kEntryLength = 10;
+
+    // The password of invoice `number` with the letter `prefix` (its first character,
+    // upper-cased; "R" when blank).
+    GesloRacuna(std::int32_t number, const QString& prefix);
+
+    // The letter the settings give ("R" when there are none).
+    static QString prefixOf(const std::optional<platform::Settings>& settings);
+
+    // The entry's text (at most 10 characters are taken).
+    void setEntry(const QString& text);
+    const QString& entry() const { return entry_; }
+    // "Potrdi": whether the entry is the password.
+    bool check();
+    bool matched() const { return matched_; }
+    // The window closes (any way): the answer; the entry is emptied.
+    bool close();
+
+private:
+    QString expected_;
+    QString entry_;
+    bool matched_ = false;
+};
+
+class VnosGeslaUpdateRacunaDialog : public QDialog {
+    Q_OBJECT
+public:
+    VnosGeslaUpdateRacunaDialog(platform::ui::WindowContext& context, std::int32_t number, QWidget* parent = nullptr);
+    ~VnosGeslaUpdateRacunaDialog() override;
+
+    platform::ui::WindowContext& context() const { return context_; }
+    bool answer() const { return answer_; }
+    QLineEdit* entry() const { return entry_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // The dialog open for `context` (the one opened last), nullptr when none.
+    static VnosGeslaUpdateRacunaDialog* openFor(const platform::ui::WindowContext& context);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void confirm();
+
+    platform::ui::WindowContext& context_;
+    GesloRacuna geslo_;
+    bool answer_ = false;
+    QLineEdit* entry_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// Opens the window for invoice `number` in `context` (blocking only that context's
+// window) and returns at once; `done` gets whether the password was right when the
+// window closes (false when it was cancelled or its window went away).
+void openVnosGeslaUpdateRacuna(platform::ui::WindowContext& context, std::int32_t number,
+                               std::function<void(bool right)> done);
+
+}  // namespace invoices

@@ -1,0 +1,204 @@
+#pragma once
+// The fixture of the invoice header form and the deletions: warehouse 1 closed to a
+// date, warehouse 2 open; invoices of kind 51 with lines from delivery notes of both
+// warehouses (and service lines), their RACDOB links and the notes marked invoiced; the
+// settings file of the window context.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+#include "invoices/invoicepassword.h"
+#include "invoices/invoicerecords.h"
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "shell/globals.h"
+#include "support/windowtest.h"
+
+namespace invoicetest {
+
+using platform::DayNumber;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+inline const DayNumber kToday = platform::today();
+inline const DayNumber kClosedTo = kToday - 30;  // warehouse 1's turnover is closed up to here
+
+// A delivery note of sales type "V", mark "I".
+struct Note {
+    std::uint16_t unit = 1;
+    std::uint16_t kind = 31;
+    std::int32_t number = 1;
+};
+
+class InvoiceFormTest : public testsupport::WindowTest {
+protected:
+    InvoiceFormTest()
+    {
+        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        shell::Globals& g = shell::globals();
+        saved_ = g;
+        g.DOVOLJENOSPREMINJANJE = 0;
+        g.Stevilcenje = "C";
+        g.Prostor = "TRG1";
+        g.Naprava = "BLAG1";
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("Centrala")},
+                         {u"PROMETZAKLJUCENDODATUMA", std::int64_t{kClosedTo}}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("Trgovina")}});
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{100}}, {u"NAZIV", QStringLiteral("Kovač d.o.o.")},
+                         {u"MATICNASTEVILKA", QStringLiteral("1234567000")}});
+    }
+    ~InvoiceFormTest() override { shell::globals() = saved_; }
+
+    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
+
+    static invoices::InvoiceId invoice(std::int32_t number) { return {QStringLiteral("V"), QStringLiteral("F"), 51, number}; }
+
+    // An invoice header of kind 51 with the fields given over the usual ones.
+    void addInvoice(std::int32_t number, std::uint16_t unit, DayNumber date,
+                    std::initializer_list<std::pair<const char16_t*, platform::data::Value>> more = {})
+    {
+        platform::data::DataContext other(env_);
+        auto& f = *other.file(u"RACUNI");
+        ASSERT_EQ(f.open(), platform::data::Status::Ok);
+        auto& r = f.record();
+        r.clear();
+        invoice(number).setInto(r);
+        r.setInteger(u"ENOTA", unit);
+        r.setDay(u"DATUMDOKUMENTA", date);
+        r.setDay(u"DATUMSTORITVE", date);
+        r.setDay(u"DATUMVALUTE", date + 8);
+        r.setInteger(u"PARTNER", 100);
+        r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+        r.setText(u"NACINPLACILA", QStringLiteral("B"));
+        r.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));
+        r.setText(u"OZNAKAPOSLOVNIPROSTOR", QStringLiteral("P1"));
+        r.setText(u"OZNAKANAPRAVE", QStringLiteral("N1"));
+        r.setText(u"REGKAMIONA", QStringLiteral("PG-1"));
+        r.setText(u"REGPRIKLOPNIKA", QString::number(date));
+        r.setInteger(u"URADOKUMENTA", 3600001);
+        r.setDecimal(u"PREDPLACILO", *platform::Decimal::parse("50"));
+        for (const auto& [name, v] : more)
+            ASSERT_TRUE(r.set(QStringView(name), v));
+        ASSERT_EQ(f.add(), platform::data::Status::Ok);
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
+    }
+
+    // A delivery note marked invoiced (or not).
+    void addNote(const Note& n, std::int64_t invoiced = 1)
+    {
+        add(u"DOKUMENT", {{u"ID", std::int64_t{n.unit * 100000 + n.kind * 1000 + n.number}},
+                          {u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{n.unit}},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("I")},
+                          {u"VRSTAPROMETA", std::int64_t{n.kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
+                          {u"DATUMDOKUMENTA", std::int64_t{kToday - 2}},
+                          {u"PARTNER", std::int64_t{100}},
+                          {u"PRENOSNARACUN", invoiced}});
+    }
+
+    void addLink(std::int32_t invoiceNumber, const Note& n)
+    {
+        add(u"RACDOB", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                        {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
+                        {u"RACVRSTAPROMETA", std::int64_t{51}},
+                        {u"RACSTEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
+                        {u"OZNAKADOKUMENTA", QStringLiteral("I")},
+                        {u"VRSTAPROMETA", std::int64_t{n.kind}},
+                        {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
+                        {u"ENOTA", std::int64_t{n.unit}},
+                        {u"DATUMDOKUMENTA", std::int64_t{kToday - 2}}});
+    }
+
+    // A line of the invoice from line `sourceLine` of note `n`.
+    void addNoteLine(std::int32_t invoiceNumber, std::int64_t line, const Note& n, std::int64_t sourceLine)
+    {
+        add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                          {u"VRSTAPROMETA", std::int64_t{51}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
+                          {u"POSTAVKADOKUMENTA", line},
+                          {u"ENOTA", std::int64_t{n.unit}},
+                          {u"NAZIV", QStringLiteral("Izdelek %1").arg(line)},
+                          {u"BLAGOALISTORITEV", QStringLiteral("B")},
+                          {u"VHODOZNAKADOKUMENTA", QStringLiteral("I")},
+                          {u"VHODVRSTAPROMETA", std::int64_t{n.kind}},
+                          {u"VHODSTEVILKADOKUMENTA", std::int64_t{n.number}},
+                          {u"VHODENOTA", std::int64_t{n.unit}},
+                          {u"VHODPOSTAVKADOKUMENTA", sourceLine}});
+    }
+
+    // A service line: its source is the invoice itself.
+    void addServiceLine(std::int32_t invoiceNumber, std::int64_t line, std::uint16_t unit = 1)
+    {
+        add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                          {u"VRSTAPROMETA", std::int64_t{51}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
+                          {u"POSTAVKADOKUMENTA", line},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"NAZIV", QStringLiteral("Storitev %1").arg(line)},
+                          {u"BLAGOALISTORITEV", QStringLiteral("S")},
+                          {u"VHODOZNAKADOKUMENTA", QStringLiteral("F")},
+                          {u"VHODVRSTAPROMETA", std::int64_t{51}},
+                          {u"VHODSTEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
+                          {u"VHODENOTA", std::int64_t{unit}},
+                          {u"VHODPOSTAVKADOKUMENTA", line}});
+    }
+
+    // What the deletions touch, as any SQLite tool reads it: headers, lines, links and
+    // the notes' marks.
+    QStringList headers() { return sqlRows(QStringLiteral("SELECT stevilkadokumenta FROM racuni ORDER BY 1")); }
+    QStringList lines(std::int32_t invoiceNumber)
+    {
+        return sqlRows(QStringLiteral("SELECT postavkadokumenta FROM racprome WHERE stevilkadokumenta = %1 ORDER BY 1")
+                           .arg(invoiceNumber));
+    }
+    QStringList links()
+    {
+        return sqlRows(QStringLiteral("SELECT racstevilkadokumenta || ':' || enota || '/' || stevilkadokumenta FROM "
+                                      "racdob ORDER BY 1"));
+    }
+    QStringList marks()
+    {
+        return sqlRows(QStringLiteral("SELECT enota || '/' || vrstaprometa || '/' || stevilkadokumenta || '=' || "
+                                      "prenosnaracun FROM dokument ORDER BY 1"));
+    }
+
+    // The password window open in `context`: a new one whose entry is empty and masked;
+    // `typed` goes in and "Potrdi" is pressed (nothing typed: "Prekliči").
+    static void answerPassword(const WindowContext& context, const char* typed)
+    {
+        auto* d = invoices::VnosGeslaUpdateRacunaDialog::openFor(context);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->entry()->text().isEmpty());
+        EXPECT_EQ(d->entry()->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(d->entry()->maxLength(), 10);
+        if (typed) {
+            d->entry()->setText(QString::fromUtf8(typed));
+            d->okButton()->click();
+        } else {
+            d->cancelButton()->click();
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(invoices::VnosGeslaUpdateRacunaDialog::openFor(context));
+    }
+
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : messages_.shown())
+            out.push_back(m.text);
+        return out;
+    }
+
+    shell::Globals saved_;
+};
+
+}  // namespace invoicetest
