@@ -100,6 +100,12 @@ TEST_F(FormControllerTest, OpeningTakesTheRequestAndShowsItsMode)
     readUnit(1);
     auto form = openWith(Request::View);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pregled zapisa"));
+    form->cancel();
+    // A caption that names the record shown takes the place of both.
+    decl_.caption = [](const platform::ui::FormController& f) { return f.modeText() + QStringLiteral(" (1)"); };
+    readUnit(1);
+    form = openWith(Request::View);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pregled zapisa (1)"));
 }
 
 TEST_F(FormControllerTest, CancelledInsertLeavesNoRecordAndTheNumberIsTakenAgain)
