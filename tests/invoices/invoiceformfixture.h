@@ -152,6 +152,26 @@ protected:
                           {u"VHODPOSTAVKADOKUMENTA", line}});
     }
 
+    // Invoice `number` of warehouse 1 made of notes `a` and `b`, each stored marked
+    // invoiced and linked to it, with lines in `order`: 'a' or 'b' a line of that note
+    // (numbered per note), 's' a service line.
+    void addInvoiceOfNotes(std::int32_t number, const Note& a, const Note& b, const char* order)
+    {
+        addInvoice(number, 1, kToday);
+        for (const Note& n : {a, b}) {
+            addNote(n);
+            addLink(number, n);
+        }
+        std::int64_t line = 0, fromA = 0, fromB = 0;
+        for (const char* p = order; *p; ++p) {
+            ++line;
+            if (*p == 's')
+                addServiceLine(number, line);
+            else
+                addNoteLine(number, line, *p == 'a' ? a : b, *p == 'a' ? ++fromA : ++fromB);
+        }
+    }
+
     // What the deletions touch, as any SQLite tool reads it: headers, lines, links and
     // the notes' marks.
     QStringList headers() { return sqlRows(QStringLiteral("SELECT stevilkadokumenta FROM racuni ORDER BY 1")); }

@@ -4,6 +4,8 @@
 
 #include "invoices/invoicedeletion.h"
 
+#include <algorithm>
+
 #include "invoiceformfixture.h"
 #include "invoices/invoicepassword.h"
 
@@ -24,51 +26,30 @@ protected:
 };
 
 // However the lines of two notes (of two warehouses) interleave, each note's link is
-// deleted and the note unmarked once; a later failure would otherwise have been a
-// second read of a link already gone.
+// deleted and the note unmarked once: a second visit would read a link already gone.
 TEST_F(InvoiceDeletionTest, LinesOnlyReleasesEachNoteOnceHoweverItsLinesAreOrdered)
 {
-    const Note a{1, 31, 5}, b{2, 31, 5};  // one number, two warehouses: told apart by the line's source
-    const struct {
-        const char* order;  // a/b: a line of that note, s: a service line
-    } cases[] = {{"aabb"}, {"abab"}, {"abba"}, {"sabsba"}, {"bsa"}};
+    const char* const orders[] = {"aabb", "abab", "abba", "sabsba", "bsa"};
     std::int32_t number = 100;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.order);
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
         ++number;
-        const Note na{a.unit, a.kind, number}, nb{b.unit, 33, number};
-        addInvoice(number, 1, kToday);
-        addNote(na);
-        addNote(nb);
-        addLink(number, na);
-        std::int64_t line = 0, fromA = 0, fromB = 0, services = 0;
-        for (const char* p = c.order; *p; ++p) {
-            ++line;
-            if (*p == 'a')
-                addNoteLine(number, line, na, ++fromA);
-            else if (*p == 'b')
-                addNoteLine(number, line, nb, ++fromB);
-            else {
-                addServiceLine(number, line);
-                ++services;
-            }
-        }
-        // b's link is only there when a's is not in the way: one note number per invoice.
+        addInvoiceOfNotes(number, {1, 31, number}, {2, 33, number + 500}, order);
+        const std::string o(order);
+        const auto services = std::count(o.begin(), o.end(), 's');
         const DeletionResult r = linesOf(number);
         EXPECT_TRUE(r.ok);
-        EXPECT_EQ(r.deletedLines, fromA + fromB);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_EQ(r.deletedLines, std::int32_t(o.size() - services));
         EXPECT_EQ(r.releasedNotes, 2);
-        // Only b's missing link is told, once, as nothing to release.
-        ASSERT_EQ(r.messages.size(), 1u);
-        EXPECT_EQ(r.messages[0].title, QStringLiteral("Branje RACDOB - %1").arg(number));
-        EXPECT_FALSE(r.messages[0].failure);
         EXPECT_EQ(lines(number).size(), services);
         EXPECT_EQ(sqlRows(QStringLiteral("SELECT count(*) FROM racdob WHERE racstevilkadokumenta = %1").arg(number)),
                   QStringList{QStringLiteral("0")});
-        EXPECT_EQ(sqlRows(QStringLiteral("SELECT count(*) FROM dokument WHERE stevilkadokumenta = %1 AND "
-                                         "prenosnaracun = 0")
-                              .arg(number)),
-                  QStringList{QStringLiteral("2")});
+        EXPECT_EQ(sqlRows(QStringLiteral("SELECT enota || '/' || stevilkadokumenta || '=' || prenosnaracun FROM "
+                                         "dokument WHERE stevilkadokumenta IN (%1, %2) ORDER BY 1")
+                              .arg(number)
+                              .arg(number + 500)),
+                  (QStringList{QStringLiteral("1/%1=0").arg(number), QStringLiteral("2/%1=0").arg(number + 500)}));
     }
 }
 
@@ -96,14 +77,7 @@ TEST_F(InvoiceDeletionTest, ANoteThatIsGoneDoesNotStopTheDeletion)
 
 TEST_F(InvoiceDeletionTest, AFailedLineOrHeaderDeleteLeavesEverythingAsItWas)
 {
-    const Note a{1, 31, 5}, b{1, 31, 6};
-    addInvoice(80, 1, kToday);
-    addNote(a);
-    addNote(b);
-    addLink(80, a);
-    addLink(80, b);
-    addNoteLine(80, 1, a, 1);
-    addNoteLine(80, 2, b, 1);
+    addInvoiceOfNotes(80, {1, 31, 5}, {1, 31, 6}, "ab");
     const QStringList before = marks() + links() + lines(80) + headers();
     runSql("CREATE TRIGGER refuse_line BEFORE DELETE ON racprome WHEN OLD.postavkadokumenta = 2 "
            "BEGIN SELECT RAISE(ABORT, 'refused'); END");

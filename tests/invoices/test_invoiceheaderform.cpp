@@ -363,17 +363,7 @@ TEST_F(InvoiceHeaderFormTest, DeletingTheWholeInvoiceReleasesEveryNoteItNamedWha
 TEST_F(InvoiceHeaderFormTest, DeletingOnlyTheLinesReleasesEachNoteOnceWithoutThePassword)
 {
     const Note a{1, 31, 5}, b{2, 31, 9};
-    addInvoice(40, 1, kToday);
-    addNote(a);
-    addNote(b);
-    addLink(40, a);
-    addLink(40, b);
-    // The notes' lines interleaved, a service line between them.
-    addNoteLine(40, 1, a, 1);
-    addNoteLine(40, 2, b, 1);
-    addServiceLine(40, 3);
-    addNoteLine(40, 4, a, 2);
-    addNoteLine(40, 5, b, 2);
+    addInvoiceOfNotes(40, a, b, "absab");  // the notes' lines interleaved, a service line between them
     messages_.answer(1);  // pobrisati? Yes
     messages_.answer(1);  // samo postavke? Yes
     open(Request::Delete, 40);
@@ -416,14 +406,7 @@ TEST_F(InvoiceHeaderFormTest, AnInvoiceWithoutLinesIsDeletedAfterOneQuestionAndT
 TEST_F(InvoiceHeaderFormTest, AFailureHalfWayLeavesInvoiceLinksAndNotesAsTheyWere)
 {
     const Note a{1, 31, 5}, b{2, 31, 9};
-    addInvoice(60, 1, kToday);
-    addNote(a);
-    addNote(b);
-    addLink(60, a);
-    addLink(60, b);
-    addNoteLine(60, 1, a, 1);
-    addNoteLine(60, 2, b, 1);
-    addServiceLine(60, 3);
+    addInvoiceOfNotes(60, a, b, "abs");
     const auto unchanged = [this] {
         EXPECT_EQ(headers(), QStringList{QStringLiteral("60")});
         EXPECT_EQ(lines(60), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));

@@ -376,8 +376,10 @@ TEST_F(InvoiceListTest, TheHeaderFormGetsTheHighlightedInvoiceAfterThePrintedInv
     l->callHeaderForm(Request::Delete);
     EXPECT_TRUE(calls.empty());
 
-    // After the form the lines under the list and their totals are read again.
+    // After the form the lines under the list and their totals are read again (invoice 3
+    // unconfirmed first: a confirmed invoice is never deleted).
     shell::globals().DOVOLJENOSPREMINJANJE = 1;
+    runSql("UPDATE RACUNI SET EOR = '' WHERE STEVILKADOKUMENTA = 3");
     highlightInvoice(*l, 3);
     EXPECT_EQ(l->lines().rowCount(), 2);
     EXPECT_EQ(l->totals().lines, 2);
