@@ -4,6 +4,7 @@
 #include "invoices/invoicedeletion.h"
 #include "invoices/invoicepassword.h"
 #include "invoices/invoicerecords.h"
+#include "invoices/payments.h"
 #include "platform/core/picture.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
@@ -379,6 +380,12 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
         request, g.DOVOLJENOSPREMINJANJE);
     if (!protection.allows()) {
         protection.show(context.window);
+        cancel();
+        return;
+    }
+    // Payments outlive their invoice: one with payments is not deleted, or a later
+    // invoice of its number would inherit them.
+    if (request == Request::Delete && refuseInvoiceWithPayments(data, id, context.window)) {
         cancel();
         return;
     }

@@ -402,6 +402,40 @@ TEST_F(InvoiceHeaderFormTest, AnInvoiceWithoutLinesIsDeletedAfterOneQuestionAndT
     EXPECT_EQ(headers(), QStringList{QStringLiteral("51")});
 }
 
+TEST_F(InvoiceHeaderFormTest, AnInvoiceWithPaymentsIsNotDeletedBeforeAnyQuestion)
+{
+    addInvoice(60, 1, kToday);
+    const Note n{1, 31, 60};
+    addNote(n);
+    addLink(60, n);
+    addNoteLine(60, 1, n, 1);
+    for (const char* amount : {"40.00", "25.50"})
+        add(u"PLRACFIN", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                          {u"VRSTAPROMETA", std::int64_t{51}},
+                          {u"STEVILKARACUNA", std::int64_t{60}},
+                          {u"ENOTA", std::int64_t{1}},
+                          {u"DATUMPLACILA", std::int64_t{kToday}},
+                          {u"REFERENT", std::int64_t{1}},
+                          {u"NACINPLACILA", QStringLiteral("B")},
+                          {u"ZNESEKPLACILA", *platform::Decimal::parse(amount)}});
+    open(Request::Delete, 60);
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_FALSE(passwordAsked());
+    ASSERT_EQ(shown().size(), 1u) << "neither delete question is asked";
+    EXPECT_EQ(shown()[0].first, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(shown()[0].second.contains(QStringLiteral("število: 2, skupaj: 65,50"))) << shown()[0].second.toStdString();
+    EXPECT_EQ(headers(), QStringList{QStringLiteral("60")});
+    EXPECT_EQ(lines(60), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(marks(), QStringList{QStringLiteral("1/31/60=1")});
+    // Changing it stays possible.
+    messages_.clear();
+    open(Request::Change, 60);
+    answerPassword(context_, "R60");
+    ASSERT_TRUE(anyFormOpen());
+    form().cancel();
+}
+
 // The store refuses a write half-way: the whole step is rolled back, with its message.
 TEST_F(InvoiceHeaderFormTest, AFailureHalfWayLeavesInvoiceLinksAndNotesAsTheyWere)
 {
