@@ -8,10 +8,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev
   postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev
-  poppler-utils python3 python3-dbfread python3-pyftpdlib openssl
+  poppler-utils python3 python3-dbfread python3-pyftpdlib python3-openpyxl openssl
   fonts-liberation2 fonts-dejavu-core
 )
 missing=()

@@ -1,5 +1,7 @@
 #include "invoices/invoicerecords.h"
 
+#include <QDir>
+
 #include "codelists/warehouses.h"
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
@@ -149,16 +151,46 @@ std::optional<HeaderFormCall> HeaderFormCall::from(const QVariantMap& values)
 
 void HeaderFormCall::forget(QVariantMap& values) { kToHeaderForm.forget(values); }
 
-void PrintCall::copyInto(QVariantMap& values) const { kToPrint.copyInto(values, invoice, enota); }
+namespace {
+const QString kCopyNumber = QStringLiteral("IzpisRacuna:STEVILKAKOPIJE");
+const QString kCopyRemark = QStringLiteral("IzpisRacuna:OPOMBEKOPIJE");
+const QString kRangeTo = QStringLiteral("IzpisRacuna:DOSTEVILKE");
+}  // namespace
+
+void PrintCall::copyInto(QVariantMap& values) const
+{
+    kToPrint.copyInto(values, invoice, enota);
+    values[kCopyNumber] = uint{copyNumber};
+    values[kCopyRemark] = copyRemark;
+    values[kRangeTo] = rangeTo;
+}
 
 std::optional<PrintCall> PrintCall::from(const QVariantMap& values)
 {
     const auto handed = kToPrint.from(values);
     if (!handed)
         return std::nullopt;
-    return PrintCall{handed->first, handed->second};
+    PrintCall call{handed->first, handed->second};
+    call.copyNumber = static_cast<std::uint16_t>(values.value(kCopyNumber).toUInt());
+    call.copyRemark = values.value(kCopyRemark).toString();
+    call.rangeTo = values.value(kRangeTo).toInt();
+    return call;
 }
 
-void PrintCall::forget(QVariantMap& values) { kToPrint.forget(values); }
+void PrintCall::forget(QVariantMap& values)
+{
+    kToPrint.forget(values);
+    for (const QString& key : {kCopyNumber, kCopyRemark, kRangeTo})
+        values.remove(key);
+}
+
+QString fiscalPictureFile(const QString& dataFolder, const InvoiceId& invoice)
+{
+    const QString name = QStringLiteral("%1_%2_%3_%4.JPG")
+                             .arg(invoice.vrstaProdaje.trimmed(), invoice.oznakaDokumenta.trimmed())
+                             .arg(invoice.vrstaPrometa)
+                             .arg(invoice.stevilkaDokumenta);
+    return QDir(dataFolder).filePath(QStringLiteral("FURS/") + name);
+}
 
 }  // namespace invoices

@@ -116,14 +116,29 @@ inline const QString kPrintWindow = QStringLiteral("OknoIzpisRacunov");
 // The invoice to print, by value: the caller puts it into the context's values just
 // before it calls kPrintWindow, and the window takes it out at once (it holds for one
 // call). The unit is the invoice's warehouse, printed on the layouts that show one.
+// A copy of a fiscally confirmed invoice that the caller's copy window numbered brings
+// its number and remark (0 and empty for every other print); a range print names the
+// last number of the range (0: one invoice), the invoice's number being the first.
 struct PrintCall {
     InvoiceId invoice;
     std::uint16_t enota = 0;
+    std::uint16_t copyNumber = 0;  // RACKOP:STEVILKA proposed by the copy window
+    QString copyRemark;            // RACKOP:OPOMBA
+    std::int32_t rangeTo = 0;      // last invoice number of a range print
 
     void copyInto(QVariantMap& values) const;
     // Nothing when the values hold no invoice.
     static std::optional<PrintCall> from(const QVariantMap& values);
     static void forget(QVariantMap& values);
 };
+
+// --- the fiscal picture --------------------------------------------------------------------
+
+// Where the program keeps its own copy of the fiscal picture of a confirmed invoice: the
+// console names its picture by the invoice number only, which repeats across kinds, so
+// after a confirmation the picture is copied here under the invoice's whole identity
+// ("FURS" folder of the data folder, "<sales type>_<mark>_<kind>_<number>.JPG"). The
+// prints read this one.
+QString fiscalPictureFile(const QString& dataFolder, const InvoiceId& invoice);
 
 }  // namespace invoices
