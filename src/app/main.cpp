@@ -7,6 +7,7 @@
 
 #include "codelists/entryprocedures.h"
 #include "codelists/notes.h"
+#include "codelists/paymentmethods.h"
 #include "codelists/purposecodes.h"
 #include "codelists/transactionkinds.h"
 #include "codelists/unitpartnerlinks.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
     shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();
+    // The payment methods: the fiscal window's picker.
+    codelists::installPaymentMethodWindows();
     partners::installBankProcedures();
     partners::installPartnerListProcedure();
     // The partner picker of the unit-partner links.

@@ -123,6 +123,19 @@ constexpr std::array<Product, 6> kDemoProducts{{
 
 constexpr std::array<const char*, 3> kDemoUnits{"KOS", "KG", "URA"};
 
+struct PaymentMethod {
+    const char* code;
+    const char* description;
+    int furs;  // 1: invoices paid this way are sent for fiscal confirmation
+};
+
+constexpr std::array<PaymentMethod, 4> kDemoPaymentMethods{{
+    {"1", "GOTOVINA", 1},
+    {"2", "PLAČILNA KARTICA", 1},
+    {"3", "ČEK", 1},
+    {"4", "TRANSAKCIJSKI RAČUN", 0},
+}};
+
 constexpr std::int64_t kDemoTaxNumber = 12345679;
 constexpr const char* kDemoPremises = "PP1";
 
@@ -246,8 +259,8 @@ bool createDataFiles(DataContext& context)
 
 bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 9> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM", "SFEM",
-                                            "SFDDV",  "SFPARTN", "ARTIKLI", "DavPros"};
+    const std::array<const char*, 10> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM", "SFEM",
+                                             "SFDDV",  "SFPARTN", "ARTIKLI", "DavPros", "SFNACPL"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -380,6 +393,14 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setDecimal(u"CENABREZDDV", price);
             r.setDecimal(u"CENAZDDV", (price * (Decimal(100) + rate) / Decimal(100)).rounded(2));
             r.setText(u"VODENJEZALOGE", QString::fromUtf8(p.kind[0] == 'S' ? "N" : "D"));
+        });
+
+    // Payment methods; cash and cards are sent for fiscal confirmation.
+    for (const PaymentMethod& m : kDemoPaymentMethods)
+        ok = ok && add("SFNACPL", [&m](Record& r) {
+            r.setText(u"NACINPLACILA", QString::fromUtf8(m.code));
+            r.setText(u"OPISPLACILA", QString::fromUtf8(m.description));
+            r.setInteger(u"FURS", m.furs);
         });
 
     // A business premises registered with the tax authority, so that cash invoices can

@@ -387,7 +387,8 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     ScriptedMessageService messages;
     const std::pair<const char*, std::int64_t> counts[] = {{"APPINS", 1}, {"APPINRA", 1}, {"SFENOTE", 1},
                                                            {"SFVRPROM", 9}, {"SFEM", 3},   {"SFDDV", 2},
-                                                           {"SFPARTN", 4},  {"ARTIKLI", 6},  {"DavPros", 1}};
+                                                           {"SFPARTN", 4},  {"ARTIKLI", 6},  {"DavPros", 1},
+                                                           {"SFNACPL", 4}};
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
@@ -436,6 +437,13 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     ASSERT_EQ(rates->fetch(u"SFDDV:SIFRADDVKLJUC"), Status::Ok);
     EXPECT_EQ(rates->record().decimal(u"STOPNJADDV").toString(), "9.50");
     EXPECT_EQ(rates->record().decimal(u"PRERACUNANASTOPNJA").toString(), "8.6758");
+    // Cash, which the fiscal window proposes, is a method that is sent.
+    auto* methods = context.file(u"SFNACPL");
+    ASSERT_EQ(methods->open(), Status::Ok);
+    methods->record().setText(u"NACINPLACILA", QStringLiteral("1"));
+    ASSERT_EQ(methods->fetch(u"SFNACPL:SIFRAKLJUC"), Status::Ok);
+    EXPECT_EQ(methods->record().text(u"OPISPLACILA").trimmed(), QStringLiteral("GOTOVINA"));
+    EXPECT_EQ(methods->record().integer(u"FURS"), 1);
 }
 
 TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)
