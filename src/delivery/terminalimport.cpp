@@ -1,0 +1,568 @@
+#include "delivery/terminalimport.h"
+
+#include <map>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "delivery/notelist.h"
+#include "delivery/openwindows.h"
+#include "invoices/amounts.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/listcontroller.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/stockposting.h"
+
+namespace delivery {
+
+using platform::Decimal;
+using platform::MessageIcon;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::TerminalReading;
+using namespace platform::ui;
+
+namespace {
+
+// Quantities in the texts: the plain number, no trailing zeros.
+QString plain(const Decimal& value)
+{
+    QString text = QString::fromStdString(value.toString());
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString codeAndText(const platform::data::FileError& e) { return QString::number(e.code) + QStringLiteral(" - ") + e.text; }
+
+// A line planned by the run: a new one, or a change of a stored line.
+struct Planned {
+    int reading = 0;  // the file line that made it (the last one that changed it)
+    QString ean;
+    bool isNew = true;
+    std::int64_t storedLine = 0;  // the stored line's number (a change)
+    Decimal before;               // the stored line's quantity (a change)
+    Decimal quantity;             // the quantity it gets
+    bool goods = true;
+    std::optional<Record> line;   // a new line's fields, all but number and quantity
+};
+
+// The note's first line of a product (DOKPROME:ARTIKELKLJUC order): number and quantity.
+struct StoredLine {
+    std::int64_t number = 0;
+    Decimal quantity;
+    QString unitName;  // DOKPROME:NAZIVEM
+    QString name;      // DOKPROME:NAZIV
+};
+
+class Importer {
+public:
+    Importer(DataContext& data, const LineFormCall& call, QWidget* window)
+        : data_(data), call_(call), window_(window), posting_(call.context.posting(window))
+    {
+    }
+
+    TerminalImportResult run(const QString& path);
+
+private:
+    bool openFiles();
+    void closeFiles();
+    bool refusedNote();
+    void plan(const TerminalReading& r);
+    std::optional<StoredLine> storedLine(const QString& ean);
+    Decimal stockOf(const QString& ean);
+    bool stockShort(const QString& ean, const QString& name, const Decimal& stock, const Decimal& wanted);
+    TerminalImportResult write();
+
+    DataContext& data_;
+    const LineFormCall& call_;
+    QWidget* window_;
+    stock::PostingContext posting_;
+    std::optional<Record> header_;
+    std::vector<Planned> plan_;
+    std::map<QString, std::size_t> planned_;  // product -> its entry in plan_
+    std::map<QString, Decimal> taken_;        // product -> quantity the plan takes from stock
+    std::vector<FileAccess*> opened_;
+};
+
+bool Importer::openFiles()
+{
+    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA", u"SFENOTE"}) {
+        FileAccess* f = data_.file(QStringView(label));
+        if (!f || f->open() != Status::Ok)
+            return false;  // the layer said why
+        opened_.push_back(f);
+    }
+    return true;
+}
+
+void Importer::closeFiles()
+{
+    for (FileAccess* f : opened_)
+        (void)f->close(Report::Quiet);  // written in transactions that have ended
+    opened_.clear();
+}
+
+bool Importer::refusedNote()
+{
+    const NoteLock lock = storedNoteLock(data_, call_.note);
+    if (lock.missing)
+        return true;
+    const QString text = lock.closed ? notelist::kClosedLineText : lock.invoiced ? notelist::kTransferredLineText
+                                                                                 : QString();
+    if (text.isEmpty())
+        return false;
+    platform::showMessage(notelist::kClosedTitle, text, MessageIcon::Information, {QStringLiteral("V redu")}, 1,
+                          window_);
+    return true;
+}
+
+std::optional<StoredLine> Importer::storedLine(const QString& ean)
+{
+    FileAccess& lines = *data_.file(u"DOKPROME");
+    const FileAccess::SavedBuffer saved = lines.saveBuffer();
+    lines.record().clear();
+    call_.note.setInto(lines.record());
+    lines.record().setText(u"EAN", ean);
+    std::optional<StoredLine> out;
+    if (lines.setRange(u"DOKPROME:ARTIKELKLJUC", 6) == Status::Ok && lines.next(Report::Quiet) == Status::Ok)
+        out = StoredLine{lines.record().integer(u"POSTAVKADOKUMENTA"), lines.record().decimal(u"KOLICINA"),
+                         lines.record().text(u"NAZIVEM"), lines.record().text(u"NAZIV")};
+    lines.restoreBuffer(saved);
+    return out;
+}
+
+Decimal Importer::stockOf(const QString& ean)
+{
+    const auto stock = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& r) {
+        r.setInteger(u"ENOTA", call_.note.enota);
+        r.setText(u"EAN", ean);
+    });
+    return stock ? stock->decimal(u"ZALOGA") : Decimal();
+}
+
+bool Importer::stockShort(const QString& ean, const QString& name, const Decimal& stock, const Decimal& wanted)
+{
+    if (stock >= wanted)
+        return false;
+    platform::showMessage(terminal::kStockTitle,
+                          QStringLiteral("|| Izdelek: | ") + ean + QStringLiteral("| ") + platform::clipped(name) +
+                              QStringLiteral("||| Zaloga : ") + plain(stock) +
+                              QStringLiteral("    ne zadošča za želeno količino izdaje     ") + plain(wanted) +
+                              QStringLiteral(" ."),
+                          MessageIcon::Warning, {}, 1, window_);
+    return true;
+}
+
+void Importer::plan(const TerminalReading& r)
+{
+    const QString& ean = r.code;
+    // A line of the product: planned earlier in the run, or stored.
+    Planned* earlier = planned_.count(ean) ? &plan_[planned_[ean]] : nullptr;
+    std::optional<StoredLine> stored;
+    if (!earlier)
+        stored = storedLine(ean);
+
+    if (!earlier && !stored) {
+        const auto product = shell::readAside(*data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                              [&ean](Record& p) { p.setText(u"EAN", ean); });
+        if (!product) {
+            platform::showMessage(terminal::kProductTitle,
+                                  QStringLiteral(" IZDELEK : ") + ean + QStringLiteral("| Oznaka napake: ") +
+                                      codeAndText(platform::data::makeFileError(platform::data::RecordNotFound)),
+                                  MessageIcon::Exclamation, {}, 1, window_);
+            return;
+        }
+        const auto vat = shell::readAside(*data_.file(u"SFDDV"), u"SFDDV:SIFRADDVKLJUC", [&product](Record& v) {
+            v.setInteger(u"SIFRADDV", product->integer(u"DAVEK"));
+        });
+        const auto unit = shell::readAside(*data_.file(u"SFEM"), u"SFEM:SIFRAKLJUC", [&product](Record& u) {
+            u.setInteger(u"SIFRAEM", product->integer(u"MERSKAENOTA"));
+        });
+        const Decimal reverseRate = vat ? vat->decimal(u"STOPNJADDVOBR") : Decimal();
+        if (!reverseRate.isZero() && platform::clipped(header_->text(u"STATUSPARTNERJA")) != u"D") {
+            platform::showMessage(lineform::kReverseChargeTitle, lineform::kReverseCharge, MessageIcon::Exclamation,
+                                  {}, 1, window_);
+            return;
+        }
+        const bool goods = product->text(u"VRSTAIZDELKA") == u"B";
+        if (goods && stockShort(ean, product->text(u"NAZIV"), stockOf(ean) - taken_[ean], r.quantity))
+            return;
+        Planned p;
+        p.reading = r.line;
+        p.ean = ean;
+        p.quantity = r.quantity;
+        p.goods = goods;
+        FileAccess& lines = *data_.file(u"DOKPROME");
+        Record& l = lines.record();
+        const FileAccess::SavedBuffer saved = lines.saveBuffer();
+        l.clear();
+        call_.note.setInto(l);
+        l.setText(u"EAN", ean);
+        l.setText(u"NAZIV", product->text(u"NAZIV"));
+        l.setText(u"NAZIVEM", unit ? unit->text(u"NAZIVEM") : QString());
+        l.setDecimal(u"PRODAJNACENABREZDDV", product->decimal(u"CENABREZDDV"));
+        l.setDecimal(u"PRODAJNACENAZDDV", product->decimal(u"CENAZDDV"));
+        l.setInteger(u"SIFRADDV", vat ? vat->integer(u"SIFRADDV") : 0);
+        l.setDecimal(u"STOPNJADDV", vat ? vat->decimal(u"STOPNJADDV") : Decimal());
+        l.setDecimal(u"STOPNJADDVOBR", reverseRate);
+        l.setInteger(u"DATUMDOKUMENTA", header_->integer(u"DATUMDOKUMENTA"));
+        l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+        p.line = l;
+        lines.restoreBuffer(saved);
+        if (goods)
+            taken_[ean] += r.quantity;
+        planned_[ean] = plan_.size();
+        plan_.push_back(std::move(p));
+        return;
+    }
+
+    // The product is on the note: replace, add or skip.
+    const Decimal current = earlier ? earlier->quantity : stored->quantity;
+    const QString unitName = earlier ? earlier->line->text(u"NAZIVEM") : stored->unitName;
+    const QString name = earlier ? earlier->line->text(u"NAZIV") : stored->name;
+    const int choice = platform::showMessage(
+        QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
+        QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
+            plain(current) + QStringLiteral(" ") + platform::clipped(unitName) + QStringLiteral("   Iz terminala: ") +
+            plain(r.quantity) + QStringLiteral(" ") + platform::clipped(unitName) +
+            QStringLiteral("||                Izberite eno od možnosti ... "),
+        MessageIcon::None, terminal::kQuestionButtons.split(u'|'), 3, window_);
+    if (choice != 1 && choice != 2)
+        return;  // "3 - preskoči", or the box went away
+    const Decimal wanted = choice == 1 ? r.quantity : current + r.quantity;
+    bool goods = true;
+    if (earlier) {
+        goods = earlier->goods;
+    } else {
+        const auto product = shell::readAside(*data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                              [&ean](Record& p) { p.setText(u"EAN", ean); });
+        goods = !product || product->text(u"VRSTAIZDELKA") == u"B";
+    }
+    const Decimal more = wanted - current;
+    if (goods && more > Decimal() && stockShort(ean, name, stockOf(ean) - taken_[ean], more))
+        return;
+    if (goods)
+        taken_[ean] += more;
+    if (earlier) {
+        earlier->quantity = wanted;
+        earlier->reading = r.line;
+        return;
+    }
+    Planned p;
+    p.reading = r.line;
+    p.ean = ean;
+    p.isNew = false;
+    p.storedLine = stored->number;
+    p.before = stored->quantity;
+    p.quantity = wanted;
+    p.goods = goods;
+    planned_[ean] = plan_.size();
+    plan_.push_back(std::move(p));
+}
+
+TerminalImportResult Importer::write()
+{
+    TerminalImportResult result;
+    FileAccess& lines = *data_.file(u"DOKPROME");
+    stock::KnjizenjeZaloge posting(data_);
+    posting.holdMessages(true);
+    if (!posting.open())
+        return result;
+    std::function<bool()> messages;
+    QString failure;
+    {
+        DataContext::Transaction tx(data_);
+        if (!tx.ok()) {
+            failure = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
+        } else {
+            const NoteLock lock = storedNoteLock(data_, call_.note);
+            if (!lock.isEditable())
+                failure = lock.missing ? QStringLiteral(" Dobavnice ni več.") : lock.lineRefusalText();
+            // The next free line number, as stored now.
+            std::int64_t next = 1;
+            if (failure.isEmpty()) {
+                lines.record().clear();
+                call_.note.setInto(lines.record());
+                if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+                    while (lines.next(Report::Quiet) == Status::Ok)
+                        next = std::max(next, lines.record().integer(u"POSTAVKADOKUMENTA") + 1);
+            }
+            const platform::ClockValue now = platform::clockNow();
+            for (const Planned& p : plan_) {
+                if (!failure.isEmpty())
+                    break;
+                Record& l = lines.record();
+                stock::PostingRequest request = stock::PostingRequest::Add;
+                Decimal more = p.quantity;
+                if (p.isNew) {
+                    l = *p.line;
+                    l.setInteger(u"POSTAVKADOKUMENTA", next++);
+                } else {
+                    l.clear();
+                    call_.note.setInto(l);
+                    l.setInteger(u"POSTAVKADOKUMENTA", p.storedLine);
+                    if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok ||
+                        l.text(u"EAN") != p.ean || l.decimal(u"KOLICINA") != p.before) {
+                        failure = QStringLiteral(" Postavka %1 (%2) se je medtem spremenila.")
+                                      .arg(p.storedLine)
+                                      .arg(p.ean);
+                        break;
+                    }
+                    request = stock::PostingRequest::Change;
+                    more = p.quantity - p.before;
+                }
+                l.setDecimal(u"KOLICINA", p.quantity);
+                l.setInteger(u"URAZAPISA", now);
+                l.setDecimal(u"ZNESEKDDVOBR", l.decimal(u"STOPNJADDVOBR").isZero()
+                                                  ? Decimal()
+                                                  : invoices::lineValues(invoices::AmountLine::fromRecord(l)).reverseVat);
+                // Stock as it stands inside the transaction, after the lines before.
+                if (p.goods && more > Decimal()) {
+                    const Decimal stock = stockOf(p.ean);
+                    if (stock < more) {
+                        failure = QStringLiteral("|| Izdelek: | ") + p.ean + QStringLiteral("||| Zaloga : ") +
+                                  plain(stock) + QStringLiteral("    ne zadošča za želeno količino izdaje     ") +
+                                  plain(more) + QStringLiteral(" .");
+                        break;
+                    }
+                }
+                const stock::PostingResult r = posting.post(request, stock::PostingVariant::TerminalImport, posting_);
+                if (!r.ok()) {
+                    messages = r.messages;
+                    failure = QStringLiteral(" Vrstica %1 datoteke terminala ni bila zapisana.").arg(p.reading);
+                    break;
+                }
+                ++result.written;
+            }
+            if (failure.isEmpty() && !tx.commit())
+                failure = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
+            if (!failure.isEmpty())
+                tx.rollback();
+        }
+    }
+    if (failure.isEmpty()) {
+        result.outcome = TerminalImportResult::Outcome::Imported;
+        return result;
+    }
+    result.written = 0;
+    if (messages)
+        (void)messages();
+    platform::showMessage(terminal::kStockTitle,
+                          failure + QStringLiteral("|| Prenos ni bil izveden: nobena postavka ni zapisana."),
+                          MessageIcon::Warning, {}, 1, window_);
+    return result;
+}
+
+TerminalImportResult Importer::run(const QString& path)
+{
+    TerminalImportResult result;
+    if (!openFiles()) {
+        closeFiles();
+        return result;
+    }
+    const std::shared_ptr<void> closing(nullptr, [this](void*) { closeFiles(); });
+    if (refusedNote()) {
+        result.outcome = TerminalImportResult::Outcome::Refused;
+        return result;
+    }
+    const platform::data::TerminalFileContent content = platform::data::readTerminalFile(path);
+    if (content.error) {
+        result.outcome = TerminalImportResult::Outcome::FileMissing;
+        platform::showMessage(terminal::kFileTitle,
+                              content.error.code == platform::data::FileNotFound
+                                  ? QStringLiteral(" Datoteke terminala ni: ") + path
+                                  : QStringLiteral(" Datoteke terminala ") + path +
+                                        QStringLiteral(" ni mogoče prebrati !|| Oznaka napake: ") +
+                                        codeAndText(content.error),
+                              MessageIcon::Warning, {}, 1, window_);
+        return result;
+    }
+    if (!content.faults.empty()) {
+        result.outcome = TerminalImportResult::Outcome::FileFaults;
+        result.faults = content.faults;
+        QString text = QStringLiteral(" Datoteka terminala ") + path +
+                       QStringLiteral(" ima napačne vrstice, zato ni bilo prenešeno nič:|");
+        constexpr std::size_t kListed = 20;
+        for (std::size_t i = 0; i < content.faults.size() && i < kListed; ++i)
+            text += QStringLiteral("| vrstica %1: %2").arg(content.faults[i].line).arg(content.faults[i].reason);
+        if (content.faults.size() > kListed)
+            text += QStringLiteral("| ... in še %1 vrstic").arg(content.faults.size() - kListed);
+        platform::showMessage(terminal::kFileTitle, text, MessageIcon::Warning, {}, 1, window_);
+        return result;
+    }
+    const auto header = shell::readAside(*data_.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [this](Record& r) { call_.note.setInto(r); });
+    if (!header)
+        return result;
+    header_ = header;
+    for (const TerminalReading& r : content.readings)
+        plan(r);
+    result = write();
+    if (result.outcome == TerminalImportResult::Outcome::Imported)
+        platform::showMessage(terminal::kDoneTitle,
+                              QStringLiteral("|| Prenos %1 podatkov je končan.||").arg(result.written),
+                              MessageIcon::Information, {}, 1, window_);
+    return result;
+}
+
+}  // namespace
+
+QString terminalFilePath(DataContext& data)
+{
+    const platform::data::FileDef* def = data.dictionary().find(u"INVASCI");
+    return def ? data.environment().resolvedName(*def) : QString();
+}
+
+TerminalImportResult importTerminalReadings(DataContext& data, const LineFormCall& call, const QString& path,
+                                            QWidget* window)
+{
+    Importer importer(data, call, window);
+    return importer.run(path);
+}
+
+// --- the window ----------------------------------------------------------------------------
+
+TerminalImportWindow::TerminalImportWindow(WindowContext& context, LineFormCall call, Continuation done)
+    : context_(context), call_(std::move(call)), done_(std::move(done))
+{
+}
+
+TerminalImportWindow* TerminalImportWindow::topmost(const WindowContext& context)
+{
+    return OpenWindows<TerminalImportWindow>::topmost(context);
+}
+
+void TerminalImportWindow::finish(Response r)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    Continuation done = std::move(done_);
+    OpenWindows<TerminalImportWindow>::remove(this);  // may end this object
+    if (done)
+        done(r);
+}
+
+void TerminalImportWindow::accept()
+{
+    if (!open_)
+        return;
+    result_ = importTerminalReadings(context_.data(), call_, terminalFilePath(context_.data()), context_.window);
+    finish(Response::Completed);
+}
+
+void TerminalImportWindow::cancel() { finish(Response::Cancelled); }
+
+TerminalImportView::TerminalImportView(std::shared_ptr<TerminalImportWindow> window, QWidget* parent)
+    : QDialog(parent), window_(std::move(window))
+{
+    setWindowTitle(terminal::kTitle);
+    const NoteId& n = window_->call().note;
+    auto* layout = new QVBoxLayout(this);
+    auto* pictures = new QHBoxLayout;
+    for (const char* text : {"[ TERMINAL ]", "  ->  ", "[ DOKUMENT ]"}) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setAlignment(Qt::AlignCenter);
+        pictures->addWidget(l);
+    }
+    layout->addLayout(pictures);
+    layout->addWidget(new QLabel(QStringLiteral("Modul prenese zajete podatke popisa iz ročnega terminala"), this));
+    layout->addWidget(new QLabel(QStringLiteral("v trenutno izbrani dokument :"), this));
+    auto* key = new QHBoxLayout;
+    for (const QString& value : {n.vrstaProdaje, n.oznakaDokumenta, QString::number(n.vrstaPrometa),
+                                 QString::number(n.stevilkaDokumenta)}) {
+        auto* v = new QLabel(value, this);
+        v->setFrameShape(QFrame::Panel);
+        v->setFrameShadow(QFrame::Sunken);
+        key->addWidget(v);
+    }
+    key->addStretch(1);
+    layout->addLayout(key);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("V redu"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        auto keep = window_;
+        keep->accept();
+        QDialog::accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TerminalImportView::reject()
+{
+    auto keep = window_;
+    keep->cancel();
+    QDialog::reject();
+}
+
+void UvozPodatkovTerminalaIzdaja(WindowContext& context, Request, Continuation done)
+{
+    const auto call = LineFormCall::from(context.values);
+    LineFormCall::forget(context.values);  // they hold for one call
+    if (!call) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    auto window = std::make_shared<TerminalImportWindow>(context, *call, std::move(done));
+    OpenWindows<TerminalImportWindow>::add(window);
+    if (!context.window)
+        return;  // headless: TerminalImportWindow::topmost finds it
+    platform::openWindowDialog(
+        context.window, [window](QWidget* parent) -> QDialog* { return new TerminalImportView(window, parent); },
+        [window](QDialog* d) {
+            if (!d)
+                window->cancel();
+        });
+}
+
+ListExtraButton terminalButton(NoteList& notes)
+{
+    ListExtraButton b;
+    b.caption = QStringLiteral("TERMINAL");
+    NoteList* self = &notes;
+    b.enabled = [self](const ListController&) {
+        return self->notes().highlighted() >= 0 && shell::windowProcedure(terminal::kProcedure);
+    };
+    b.action = [self](ListController& lines) {
+        const WindowProcedure* call = shell::windowProcedure(terminal::kProcedure);
+        const std::optional<LineFormCall> handed = call ? self->lineFormCall() : std::nullopt;
+        if (!handed)
+            return;
+        handed->copyInto(lines.context().values);
+        std::weak_ptr<int> alive = lines.lifetime();
+        (*call)(lines.context(), Request::None, [&lines, alive](Response) {
+            LineFormCall::forget(lines.context().values);
+            if (!alive.expired() && !lines.isClosed())
+                lines.refresh();
+        });
+    };
+    return b;
+}
+
+void installTerminalImport() { shell::installWindowProcedure(terminal::kProcedure, UvozPodatkovTerminalaIzdaja); }
+
+}  // namespace delivery

@@ -1,0 +1,181 @@
+#include "platform/data/terminalfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/core/text.h"
+
+namespace platform::data {
+
+namespace {
+
+constexpr char kSeparator = ';';
+constexpr char kQuote = '"';
+
+// The fields of one line; a reason when the line cannot be split.
+struct Split {
+    std::vector<QByteArray> fields;
+    QString fault;
+};
+
+Split splitLine(const QByteArray& line)
+{
+    Split out;
+    const qsizetype end = line.size();
+    qsizetype p = 0;
+    while (true) {
+        while (p < end && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        QByteArray value;
+        if (p < end && line[p] == kQuote) {
+            bool closed = false;
+            for (++p; p < end; ++p) {
+                if (line[p] != kQuote) {
+                    value += line[p];
+                } else if (p + 1 < end && line[p + 1] == kQuote) {
+                    value += kQuote;
+                    ++p;
+                } else {
+                    closed = true;
+                    ++p;
+                    break;
+                }
+            }
+            if (!closed) {
+                out.fault = QStringLiteral("narekovaj ni zaprt");
+                return out;
+            }
+            while (p < end && (line[p] == ' ' || line[p] == '\t'))
+                ++p;
+            if (p < end && line[p] != kSeparator) {
+                out.fault = QStringLiteral("za narekovajem stoji besedilo");
+                return out;
+            }
+        } else {
+            qsizetype q = line.indexOf(kSeparator, p);
+            if (q < 0)
+                q = end;
+            value = line.mid(p, q - p);
+            if (value.contains(kQuote)) {
+                out.fault = QStringLiteral("narekovaj sredi polja");
+                return out;
+            }
+            p = q;
+        }
+        out.fields.push_back(value);
+        if (p >= end)
+            break;
+        ++p;  // the separator
+    }
+    return out;
+}
+
+QString checkQuantity(const QString& text, const TerminalLimits& limits, Decimal& quantity)
+{
+    static const QRegularExpression number(QStringLiteral("^([0-9]+)(?:[.,]([0-9]+))?$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (text.isEmpty())
+        return QStringLiteral("ni količine");
+    if (!m.hasMatch()) {
+        if (text.startsWith(u'-'))
+            return QStringLiteral("količina ni večja od 0");
+        return QStringLiteral("količina ni število");
+    }
+    const QString whole = m.captured(1);
+    const QString places = m.captured(2);
+    if (places.size() > limits.quantityPlaces)
+        return QStringLiteral("količina ima več kot %1 decimalna mesta").arg(limits.quantityPlaces);
+    qsizetype digits = whole.size();
+    for (QChar c : whole) {
+        if (c != u'0' || digits == 1)
+            break;
+        --digits;  // leading zeros take no place
+    }
+    if (digits > limits.quantityDigits - limits.quantityPlaces)
+        return QStringLiteral("količina je prevelika");
+    const auto parsed = Decimal::parse(text.toStdString());
+    if (!parsed)
+        return QStringLiteral("količina ni število");
+    if (*parsed <= Decimal())
+        return QStringLiteral("količina ni večja od 0");
+    quantity = parsed->withScale(limits.quantityPlaces);
+    return {};
+}
+
+}  // namespace
+
+TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalLimits& limits)
+{
+    TerminalFileContent out;
+    const QList<QByteArray> lines = content.split('\n');
+    int number = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (i == lines.size() - 1 && line.isEmpty())
+            break;  // after the last line end
+        ++number;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        auto fault = [&out, number](QString reason) { out.faults.push_back({number, std::move(reason)}); };
+        const Split split = splitLine(line);
+        if (!split.fault.isEmpty()) {
+            fault(split.fault);
+            continue;
+        }
+        if (split.fields.size() != 2) {
+            fault(QStringLiteral("vrstica ima %1 polj namesto 2").arg(split.fields.size()));
+            continue;
+        }
+        const QString code = fromCp1250(split.fields[0]);
+        const QString quantityText = fromCp1250(split.fields[1]);
+        if (code.size() > kTerminalFieldWidth || quantityText.size() > kTerminalFieldWidth) {
+            fault(QStringLiteral("polje je daljše od %1 znakov").arg(kTerminalFieldWidth));
+            continue;
+        }
+        TerminalReading reading;
+        reading.line = number;
+        reading.code = code.trimmed();
+        if (reading.code.isEmpty()) {
+            fault(QStringLiteral("ni šifre izdelka"));
+            continue;
+        }
+        if (reading.code.size() > limits.codeLength) {
+            fault(QStringLiteral("šifra izdelka \"%1\" je daljša od %2 znakov").arg(reading.code).arg(limits.codeLength));
+            continue;
+        }
+        const QString why = checkQuantity(quantityText.trimmed(), limits, reading.quantity);
+        if (!why.isEmpty()) {
+            fault(why);
+            continue;
+        }
+        out.readings.push_back(std::move(reading));
+    }
+    if (!out.faults.empty())
+        out.readings.clear();
+    return out;
+}
+
+TerminalFileContent readTerminalFile(const QString& path, const TerminalLimits& limits)
+{
+    TerminalFileContent out;
+    QFile file(path);
+    if (!QFileInfo::exists(path)) {
+        out.error = makeFileError(FileNotFound, path);
+        return out;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = makeFileError(AccessDenied, path);
+        return out;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        out.error = makeFileError(StoreFailure, file.errorString());
+        return out;
+    }
+    return parseTerminalFile(content, limits);
+}
+
+}  // namespace platform::data
