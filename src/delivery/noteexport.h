@@ -1,0 +1,147 @@
+#pragma once
+// IzvozPodatkovDobavniceExcel: the delivery-note lines marked in a note list, written
+// into the workbook "DOBAVNICA.xlsx" in the data folder, one row per line under eleven
+// header texts, and opened in the spreadsheet program through the desktop on request.
+//
+// The line list's "  &IZVOZ v Excel" hands the marked lines by value in the call
+// (MarkedNoteLines, under "Glo:OznaceniZapisi" in the caller's values for the call
+// only), each by its full identity (sales type, warehouse, mark, kind, number, line):
+// two lists export at once without meeting, and a line of another warehouse with the
+// same number, kind and date is never taken for a marked one.
+//
+// The window " IZVOZ PODATKOV V EXCEL" waits for "Začni": the pass reads each marked
+// line again by its identity, in the order of the line list, and writes the workbook
+// under a temporary name that is renamed over "DOBAVNICA.xlsx" when complete; a
+// failure is shown and leaves the old file. "   Excel" is enabled after a completed
+// pass and opens the file (the cancel button then reads "Zapri"); "Začni" may run the
+// pass again. Closing names the file: "| Ime datoteke za (ponovni) pregled: " + path.
+//
+// Cells are typed: the date a date cell ("dd.mm.yyyy"), number and line whole
+// numbers, the EAN, names and unit texts (leading zeros kept), the quantity with 3
+// places, the prices with 4, the VAT rate and the discount with 2 and " %".
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+#include <QVariantMap>
+
+#include "delivery/noterecords.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+
+class QLabel;
+class QPushButton;
+
+namespace platform::data {
+class DataContext;
+}
+
+namespace delivery {
+
+namespace noteexport {
+inline const QString kProcedure = QStringLiteral("IzvozPodatkovDobavniceExcel");
+inline const QString kFileName = QStringLiteral("DOBAVNICA.xlsx");
+inline const QString kMarked = QStringLiteral("Glo:OznaceniZapisi");
+inline const QString kTitle = QStringLiteral(" IZVOZ PODATKOV V EXCEL");
+inline const QString kButton = QStringLiteral("  &IZVOZ v Excel");
+inline const QString kNoneMarkedTitle = QStringLiteral("Please try this again.");
+inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it.");
+inline const QString kClosingTitle = QStringLiteral("OBVESTILO");
+inline const QString kClosing = QStringLiteral("| Ime datoteke za (ponovni) pregled: ");
+}  // namespace noteexport
+
+// The marked lines handed with the call.
+struct MarkedNoteLines {
+    std::vector<NoteLineId> lines;
+
+    void copyInto(QVariantMap& values) const;
+    static std::optional<MarkedNoteLines> from(const QVariantMap& values);
+    static void forget(QVariantMap& values);
+};
+
+// The header texts of the eleven columns, in order.
+const std::vector<QString>& exportHeadings();
+
+struct NoteExportResult {
+    bool ok = false;
+    int rows = 0;   // lines written
+    QString error;  // why the file could not be written
+};
+
+// Writes `lines` (read again from DOKPROME by their identity; a line no longer
+// stored is left out) into the workbook at `path`.
+NoteExportResult exportNoteLines(platform::data::DataContext& data, const std::vector<NoteLineId>& lines,
+                                 const QString& path);
+
+// How a file is opened for the user: through the desktop. Tests install a recorder
+// (an empty one restores the desktop).
+using FileOpener = std::function<bool(const QString& path)>;
+void setFileOpener(FileOpener opener);
+bool openForUser(const QString& path);
+
+// The window without widgets.
+class NoteExportWindow {
+public:
+    NoteExportWindow(platform::ui::WindowContext& context, MarkedNoteLines marked, QString path,
+                     platform::ui::Continuation done);
+
+    static NoteExportWindow* topmost(const platform::ui::WindowContext& context);
+    platform::ui::WindowContext& context() const { return context_; }
+    const QString& path() const { return path_; }
+
+    QString startCaption() const { return QStringLiteral("Začni"); }
+    QString cancelCaption() const { return opened_ ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"); }
+    bool excelEnabled() const { return completed_; }
+    QString percentText() const { return QStringLiteral("%1% Completed").arg(percent_); }
+    QString userText() const;
+
+    // "Začni": the pass; false when the file could not be written (its message shown).
+    bool start();
+    // "   Excel": opens the file (only after a completed pass).
+    void excel();
+    // "Prekliči"/"Zapri" and the close box: the closing message, then the answer.
+    void close();
+    std::optional<NoteExportResult> lastResult() const { return last_; }
+
+    std::function<void()> changed;
+
+private:
+    platform::ui::WindowContext& context_;
+    MarkedNoteLines marked_;
+    QString path_;
+    platform::ui::Continuation done_;
+    std::optional<NoteExportResult> last_;
+    bool completed_ = false;
+    bool opened_ = false;
+    bool open_ = true;
+    int percent_ = 0;
+};
+
+class NoteExportView : public QDialog {
+public:
+    NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget* parent = nullptr);
+    void reject() override;
+
+private:
+    void refresh();
+    std::shared_ptr<NoteExportWindow> window_;
+    QLabel* percent_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* excel_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// The line list's "  &IZVOZ v Excel": the lines marked in the line list `lines` go with
+// the call (none marked: the list kit's message, nothing called).
+platform::ui::ListExtraButton exportButton();
+
+void IzvozPodatkovDobavniceExcel(platform::ui::WindowContext& context, platform::ui::Request request,
+                                 platform::ui::Continuation done);
+
+void installNoteExport();
+
+}  // namespace delivery

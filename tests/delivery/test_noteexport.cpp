@@ -1,0 +1,219 @@
+// The spreadsheet export of marked delivery-note lines: a real workbook, read back with
+// an independent reader (python3-openpyxl).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "delivery/noteexport.h"
+#include "notefixture.h"
+#include "platform/config/paths.h"
+#include "platform/report/xlsxsheet.h"
+
+namespace {
+
+using namespace notetest;
+using delivery::MarkedNoteLines;
+using delivery::NoteExportWindow;
+using delivery::NoteLineId;
+
+// Every row of the workbook's one sheet: per cell [type, value, number format].
+QJsonArray readWorkbook(const QString& path)
+{
+    static const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+rows = []
+for row in book.active.iter_rows():
+    rows.append([[type(c.value).__name__, None if c.value is None else
+                  (c.value.strftime("%d.%m.%Y") if hasattr(c.value, "strftime") else c.value), c.number_format]
+                 for c in row])
+print(json.dumps({"sheets": len(book.worksheets), "rows": rows}))
+)");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl failed: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    const QJsonObject book = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(book.value(u"sheets").toInt(), 1);
+    return book.value(u"rows").toArray();
+}
+
+class NoteExportTest : public NoteTest {
+protected:
+    NoteExportTest()
+    {
+        note({.number = 7});
+        note({.unit = 2, .number = 7});  // the twin in another warehouse
+        line(1, 31, 7, 1, "2.5", "12.3456", "5.5", "22");
+        line(1, 31, 7, 2, "1", "3", "0", "9.5");
+        line(2, 31, 7, 1, "9", "99");
+        runSql(("UPDATE dokprome SET ean = '0012345678905', nazivem = 'kos', datumdokumenta = " +
+                std::to_string(kAfter) + " WHERE postavkadokumenta = 1")
+                   .c_str());
+        runSql("UPDATE dokprome SET naziv = 'Vijak \t \"M8\"' WHERE enota = 1 AND postavkadokumenta = 2");
+        pathsBefore_ = platform::currentPathMap();
+        platform::setCurrentPathMap(std::make_shared<platform::PathMap>(folder_.path()));
+        delivery::setFileOpener([this](const QString& path) {
+            opened_.push_back(path);
+            return true;
+        });
+    }
+    ~NoteExportTest() override
+    {
+        delivery::setFileOpener({});
+        platform::setCurrentPathMap(pathsBefore_);
+    }
+
+    static NoteLineId lineId(int unit, int position)
+    {
+        return {{QStringLiteral("V"), std::uint16_t(unit), QStringLiteral("I"), 31, 7}, std::uint16_t(position)};
+    }
+    QString target() const { return folder_.file(delivery::noteexport::kFileName); }
+
+    // The line list's export button of a list.
+    static const platform::ui::ListExtraButton& exportButtonOf(platform::ui::ListController& lines)
+    {
+        const auto& buttons = lines.declaration().extraButtons;
+        return *std::find_if(buttons.begin(), buttons.end(),
+                             [](const auto& b) { return b.caption == delivery::noteexport::kButton; });
+    }
+
+    std::shared_ptr<const platform::PathMap> pathsBefore_;
+    std::vector<QString> opened_;
+};
+
+TEST_F(NoteExportTest, TheWorkbookHoldsTypedCellsUnderTheHeaderTexts)
+{
+    const auto r = delivery::exportNoteLines(context_.data(), {lineId(1, 1), lineId(1, 2)}, target());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.rows, 2);
+    const QJsonArray rows = readWorkbook(target());
+    ASSERT_EQ(rows.size(), 3);  // the twin of line 1 in warehouse 2 is not there
+    QJsonArray header;
+    for (const QString& h : delivery::exportHeadings())
+        header.append(QJsonArray{"str", h, "General"});
+    EXPECT_EQ(rows[0].toArray(), header);
+    const QJsonArray first = rows[1].toArray();
+    const auto cell = [](const char* type, QJsonValue value, const char* format) {
+        return QJsonArray{type, value, QString::fromUtf8(format)};
+    };
+    EXPECT_EQ(first[0].toArray(), cell("datetime", QStringLiteral("15.04.2026"), "dd.mm.yyyy"));
+    EXPECT_EQ(first[1].toArray(), cell("int", 7, "0"));
+    EXPECT_EQ(first[2].toArray(), cell("int", 1, "0"));
+    EXPECT_EQ(first[3].toArray(), cell("str", QStringLiteral("0012345678905"), "General"));  // zeros kept
+    EXPECT_EQ(first[4].toArray(), cell("str", QStringLiteral("Izdelek 1"), "General"));
+    EXPECT_EQ(first[5].toArray(), cell("float", 2.5, "0.000"));
+    EXPECT_EQ(first[6].toArray(), cell("str", QStringLiteral("kos"), "General"));
+    EXPECT_EQ(first[7].toArray(), cell("float", 12.3456, "0.0000"));
+    EXPECT_EQ(first[9].toArray(), cell("int", 22, "0.00\" %\""));
+    EXPECT_EQ(first[10].toArray(), cell("float", 5.5, "0.00\" %\""));
+    const QJsonArray second = rows[2].toArray();
+    EXPECT_EQ(second[0].toArray(), cell("NoneType", QJsonValue::Null, "General"));  // no date
+    EXPECT_EQ(second[4].toArray()[1].toString(), QStringLiteral("Vijak \t \"M8\""));
+    EXPECT_EQ(second[9].toArray()[1].toDouble(), 9.5);
+}
+
+TEST_F(NoteExportTest, ARerunReplacesTheFileAndAFailureLeavesTheOldOne)
+{
+    ASSERT_TRUE(delivery::exportNoteLines(context_.data(), {lineId(1, 1), lineId(1, 2)}, target()).ok);
+    ASSERT_TRUE(delivery::exportNoteLines(context_.data(), {lineId(1, 2)}, target()).ok);
+    EXPECT_EQ(readWorkbook(target()).size(), 2);
+    // A target that cannot be replaced (a folder of that name), and a missing folder.
+    const QString blocked = folder_.file(QStringLiteral("blocked.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const auto r = delivery::exportNoteLines(context_.data(), {lineId(1, 1)}, blocked);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(delivery::exportNoteLines(context_.data(), {lineId(1, 1)}, folder_.file(QStringLiteral("no/x.xlsx"))).ok);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral(".*.xlsx.*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(NoteExportTest, TheListHandsItsMarkedLinesAndTheWindowOpensTheFileOnlyAfterAPass)
+{
+    delivery::installNoteExport();
+    auto list = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
+    auto& lines = list->lines();
+    ASSERT_EQ(lines.rowCount(), 2);
+    const auto& button = exportButtonOf(lines);
+    // Nothing marked: the list kit's message, no window.
+    button.action(lines);
+    EXPECT_EQ(messages_.shown().back().text, delivery::noteexport::kNoneMarked);
+    EXPECT_FALSE(NoteExportWindow::topmost(*list.context));
+
+    lines.toggleMark(1);
+    button.action(lines);
+    NoteExportWindow* window = NoteExportWindow::topmost(*list.context);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(list.context->values.contains(delivery::noteexport::kMarked));  // held by the window only
+    EXPECT_EQ(window->path(), target());
+    EXPECT_FALSE(window->excelEnabled());
+    window->excel();  // before a pass: nothing is opened
+    EXPECT_TRUE(opened_.empty());
+    ASSERT_TRUE(window->start());
+    EXPECT_TRUE(window->excelEnabled());
+    window->excel();
+    EXPECT_EQ(opened_, std::vector<QString>{target()});
+    EXPECT_EQ(window->cancelCaption(), QStringLiteral("Zapri"));
+    EXPECT_EQ(window->lastResult()->rows, 1);
+    window->close();
+    EXPECT_EQ(messages_.shown().back().text, delivery::noteexport::kClosing + target());
+    EXPECT_FALSE(NoteExportWindow::topmost(*list.context));
+    EXPECT_EQ(readWorkbook(target()).size(), 2);
+}
+
+TEST_F(NoteExportTest, TwoListsExportTheirOwnMarksAtOnce)
+{
+    delivery::installNoteExport();
+    auto one = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
+    auto two = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
+    one->lines().toggleMark(0);
+    two->lines().markAll();
+    exportButtonOf(one->lines()).action(one->lines());
+    exportButtonOf(two->lines()).action(two->lines());
+    NoteExportWindow* first = NoteExportWindow::topmost(*one.context);
+    NoteExportWindow* second = NoteExportWindow::topmost(*two.context);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(second->start());
+    ASSERT_TRUE(first->start());
+    EXPECT_EQ(first->lastResult()->rows, 1);
+    EXPECT_EQ(second->lastResult()->rows, 2);
+    first->close();
+    second->close();
+}
+
+TEST_F(NoteExportTest, AFailedPassIsShownAndTheExcelButtonStaysOff)
+{
+    ASSERT_TRUE(QDir().mkpath(target()));  // a folder where the file should go
+    auto window = std::make_shared<NoteExportWindow>(context_, MarkedNoteLines{{lineId(1, 1)}}, target(),
+                                                     platform::ui::Continuation{});
+    EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->excelEnabled());
+    EXPECT_TRUE(messages_.shown().back().text.startsWith(QStringLiteral(" Datoteke ") + target()));
+}
+
+TEST(XlsxSheet, NumbersKeepTheirDigitsAndEmptyTextsLeaveEmptyCells)
+{
+    testsupport::TempFolder folder;
+    platform::report::XlsxSheet sheet;
+    sheet.number(0, 0, *Decimal::parse("123456789012.345"), QStringLiteral("0.000"));
+    sheet.number(0, 1, *Decimal::parse("-0.0001"), QStringLiteral("0.0000"));
+    sheet.text(0, 2, QString());
+    sheet.text(0, 3, QStringLiteral("Čšž ČŠŽ"));
+    ASSERT_TRUE(sheet.save(folder.file(QStringLiteral("a.xlsx"))));
+    const QJsonArray row = readWorkbook(folder.file(QStringLiteral("a.xlsx")))[0].toArray();
+    EXPECT_EQ(row[0].toArray()[1].toDouble(), 123456789012.345);
+    EXPECT_EQ(row[1].toArray()[1].toDouble(), -0.0001);
+    EXPECT_TRUE(row[2].toArray()[1].isNull());
+    EXPECT_EQ(row[3].toArray()[1].toString(), QStringLiteral("Čšž ČŠŽ"));
+}
+
+}  // namespace
