@@ -268,7 +268,7 @@ void buildHeader(DataContext& data, Record& h, const Record& n, const TransferOr
     h.clear();
     order.invoice().setInto(h);
     h.setInteger(u"STEVILKADOKUMENTA", 0);
-    h.setInteger(u"ENOTA", n.integer(u"ENOTA"));
+    h.setInteger(u"ENOTA", order.invoiceUnit != 0 ? order.invoiceUnit : n.integer(u"ENOTA"));
     h.setInteger(u"DATUMDOKUMENTA", order.datumRacuna);
     h.setInteger(u"URADOKUMENTA", order.now != platform::kNoTime ? order.now : platform::clockNow());
     h.setInteger(u"REFERENT", n.integer(u"REFERENT"));
@@ -297,12 +297,13 @@ void buildHeader(DataContext& data, Record& h, const Record& n, const TransferOr
     h.setText(u"DAVCNASTEVPRODAJALCA", seller);
 }
 
-void buildLine(Record& l, const Record& source, const Record& note, const invoices::InvoiceId& invoice)
+void buildLine(Record& l, const Record& source, const Record& note, const invoices::InvoiceId& invoice,
+               std::uint16_t unit)
 {
     l.clear();
     invoice.setInto(l);
     l.setInteger(u"POSTAVKADOKUMENTA", 0);  // the insert numbers it after the invoice's last line
-    l.setInteger(u"ENOTA", note.integer(u"ENOTA"));
+    l.setInteger(u"ENOTA", unit != 0 ? unit : note.integer(u"ENOTA"));
     copyFields(l, source,
                {u"EAN", u"NAZIV", u"KOLICINA", u"NAZIVEM", u"NABAVNACENA", u"NABCENASTROSKI", u"PRODAJNACENABREZDDV",
                 u"PRODAJNACENAZDDV", u"SIFRADDV", u"STOPNJADDV", u"ZNESEKDDVOBR", u"STOPNJADDVOBR", u"POPUSTIRABATI",
@@ -350,7 +351,7 @@ TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& orde
 
     TransferResult done;
     done.outcome = TransferResult::Outcome::Transferred;
-    done.unit = order.note.enota;
+    done.unit = order.invoiceUnit != 0 ? order.invoiceUnit : order.note.enota;
     Record& h = f.invoices.record();
     if (order.mode == TransferMode::NewInvoice) {
         buildHeader(data, h, note, order);
@@ -396,7 +397,7 @@ TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& orde
 
     const int total = int(lines->size());
     for (const Record& source : *lines) {
-        buildLine(f.invoiceLines.record(), source, note, invoice);
+        buildLine(f.invoiceLines.record(), source, note, invoice, order.invoiceUnit);
         if (f.invoiceLines.insert(Report::Quiet) != Status::Ok)
             return failure(QStringLiteral("Opozorilo"),
                            QStringLiteral(" Dodajanje podatkov postavk dobavnice | v postavke računa NI bilo uspešno "
@@ -423,21 +424,25 @@ TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& orde
 
 TransferResult transferNote(DataContext& data, const TransferOrder& order, const TransferProgress& progress)
 {
+    const auto storeFailure = [](TransferResult r) {
+        r.storeFailed = true;
+        return r;
+    };
     Files f(data);
     if (const auto e = f.open(data))
-        return noteNotMarked(*e);
+        return storeFailure(noteNotMarked(*e));
     Aside notes(f.notes);
     Aside lines(f.lines);
     DataContext::Transaction tx(data);
     if (!tx.ok())
-        return noteNotMarked(tx.error());
+        return storeFailure(noteNotMarked(tx.error()));
     TransferResult result = transferIn(data, f, order, progress);
     if (!result.ok()) {
         tx.rollback();
         return result;
     }
     if (!tx.commit())
-        return noteNotMarked(tx.error());
+        return storeFailure(noteNotMarked(tx.error()));
     return result;
 }
 

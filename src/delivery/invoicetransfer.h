@@ -104,6 +104,9 @@ struct TransferOrder {
     platform::Decimal predplacilo;
     platform::Decimal zamudneObresti;
     FiscalMarks marks;                    // Stevilcenje, Prostor, Naprava
+    // The warehouse of a new invoice and of its lines (the bulk transfer's main
+    // warehouse); 0: the note's.
+    std::uint16_t invoiceUnit = 0;
     platform::ClockValue now = platform::kNoTime;  // the header's time of issue; 0: the clock's
 
     // The invoice: the note's sales type, "F", the kind, the number (0 for a new one).
@@ -134,6 +137,10 @@ struct TransferResult {
     QString text;
     QString button;
     platform::MessageIcon icon = platform::MessageIcon::Warning;
+
+    // The store itself failed (the files could not be opened, the transaction could not
+    // begin or end): later transfers would fail the same way.
+    bool storeFailed = false;
 
     bool ok() const { return outcome == Outcome::Transferred; }
     // Shows the message of a refusal or failure (nothing otherwise).

@@ -1,0 +1,499 @@
+#include "delivery/bulktransfer.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "codelists/transactionkinds.h"
+#include "delivery/invoicetransfer.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
+#include "platform/services/messages.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace delivery {
+
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using namespace platform::ui;
+
+namespace {
+
+// The remembered mode of this window: "Skupno" until one is chosen.
+BulkMode& lastMode()
+{
+    static BulkMode mode = BulkMode::Skupno;
+    return mode;
+}
+
+const DayNumber kFrom = platform::dayFromCivil(1999, 1, 1);
+
+using SortKey = std::array<QString, 5>;
+
+SortKey sortKey(const CollectedNote& n, BulkMode mode)
+{
+    const NoteId& id = n.id;
+    if (mode == BulkMode::Skupno)
+        return {QString::number(n.partner), id.vrstaProdaje, id.oznakaDokumenta, QString::number(id.vrstaPrometa),
+                QString::number(id.enota)};
+    return {id.vrstaProdaje, QString::number(id.enota), id.oznakaDokumenta, QString::number(id.vrstaPrometa),
+            QStringLiteral("0")};
+}
+
+QString noteText(const NoteId& id)
+{
+    return QStringLiteral("%1/%2 (skl. %3)").arg(id.vrstaPrometa).arg(id.stevilkaDokumenta).arg(id.enota);
+}
+
+const platform::Picture& datePicture()
+{
+    static const platform::Picture p = platform::Picture::parse(u"@D06.B");
+    return p;
+}
+
+}  // namespace
+
+std::vector<CollectedNote> collectNotes(DataContext& data, const BulkOrder& order)
+{
+    std::vector<CollectedNote> out;
+    FileAccess& notes = *data.file(u"DOKUMENT");
+    const bool opened = !notes.isOpen();
+    if (opened && notes.open(Report::Quiet) != Status::Ok)
+        return out;
+    {
+        const FileAccess::SavedBuffer saved = notes.saveBuffer();
+        const FileAccess::SavedPosition position = notes.savePosition();
+        Record& n = notes.record();
+        n.clear();
+        n.setText(u"VRSTAPRODAJE", bulk::kNoteSalesType);
+        if (notes.setRange(u"DOK:DATUMKLJUC", 1) == Status::Ok) {
+            while (notes.next(Report::Quiet) == Status::Ok) {
+                const DayNumber date = n.day(u"DATUMDOKUMENTA");
+                if (date > order.doDatuma)
+                    break;  // date order
+                if (date < kFrom || n.text(u"OZNAKADOKUMENTA") != u"I" || n.integer(u"VRSTAPROMETA") != bulk::kNoteKind)
+                    continue;
+                if (order.customer != 0 && n.integer(u"PARTNER") != order.customer)
+                    continue;
+                if (n.integer(u"PRENOSNARACUN") != 0 || platform::clipped(n.text(u"STATUS")) == u"P")
+                    continue;  // transferred, or held back
+                out.push_back({NoteId::of(n), std::uint32_t(n.integer(u"PARTNER")), date});
+            }
+        }
+        notes.restoreBuffer(saved);
+        notes.restorePosition(position);
+    }
+    if (opened)
+        (void)notes.close(Report::Quiet);  // only read
+    std::stable_sort(out.begin(), out.end(), [mode = order.mode](const CollectedNote& a, const CollectedNote& b) {
+        return sortKey(a, mode) < sortKey(b, mode);
+    });
+    return out;
+}
+
+BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const BulkProgress& progress)
+{
+    BulkResult result;
+    const std::vector<CollectedNote> notes = collectNotes(data, order);
+    std::optional<std::int32_t> invoice;  // the invoice being built ("Skupno")
+    std::uint32_t invoiceCustomer = 0;
+    int done = 0;
+    for (const CollectedNote& n : notes) {
+        TransferOrder o;
+        o.note = n.id;
+        o.invoiceKind = order.invoiceKind;
+        o.invoiceUnit = order.mainUnit;
+        o.datumRacuna = order.doDatuma;
+        o.datumPlacila = order.doDatuma + creditDays(data, n.partner, order.firmDays).days;
+        o.datumStoritve = n.date;
+        o.nacinPlacila = QStringLiteral("B");
+        o.marks = order.marks;
+        const bool joins = order.mode == BulkMode::Skupno && invoice && invoiceCustomer == n.partner;
+        if (joins) {
+            o.mode = TransferMode::ExistingInvoice;
+            o.existingNumber = *invoice;
+        }
+        const TransferResult r = transferNote(data, o);
+        if (r.ok()) {
+            ++result.transferred;
+            if (!joins)
+                ++result.invoices;
+            invoice = r.invoice.stevilkaDokumenta;
+            invoiceCustomer = n.partner;
+        } else if (r.storeFailed) {
+            result.stopped = true;
+            result.stopReason = r.text;
+            result.skipped.push_back({n.id, r.text});
+            break;
+        } else {
+            result.skipped.push_back({n.id, r.text});
+        }
+        ++done;
+        if (progress && !progress(done, int(notes.size()))) {
+            result.cancelled = done < int(notes.size());
+            break;
+        }
+    }
+    return result;
+}
+
+void showBulkResult(const BulkResult& result, QWidget* parent)
+{
+    platform::showMessage(bulk::kDoneTitle, bulk::kDone + QString::number(result.transferred),
+                          platform::MessageIcon::Information, {}, 1, parent);
+    if (result.skipped.empty() && !result.cancelled)
+        return;
+    QString text;
+    if (!result.skipped.empty()) {
+        text = QStringLiteral(" Niso bile prenesene dobavnice:|");
+        constexpr std::size_t kListed = 25;
+        for (std::size_t i = 0; i < result.skipped.size() && i < kListed; ++i) {
+            QString reason = result.skipped[i].reason;
+            reason.replace(u'|', u' ');
+            text += QStringLiteral("| ") + noteText(result.skipped[i].note) + QStringLiteral(": ") +
+                    reason.simplified();
+        }
+        if (result.skipped.size() > kListed)
+            text += QStringLiteral("| ... in še %1").arg(result.skipped.size() - kListed);
+    }
+    if (result.stopped)
+        text += QStringLiteral("|| Prenos je bil ustavljen zaradi napake pri zapisu.");
+    else if (result.cancelled)
+        text += QStringLiteral("|| Prenos je bil prekinjen; preostale dobavnice niso prenesene.");
+    platform::showMessage(bulk::kSkippedTitle, text, platform::MessageIcon::Warning, {}, 1, parent);
+}
+
+// --- the window --------------------------------------------------------------------------------------
+
+BulkTransferWindow::BulkTransferWindow(WindowContext& context) : context_(context)
+{
+    const shell::Globals& g = shell::globals();
+    order_.doDatuma = platform::today();
+    order_.mode = lastMode();
+    order_.mainUnit = g.OSNOVNAENOTA;
+    order_.firmDays = g.DniValuteFirme;
+    order_.marks = FiscalMarks::of(g);
+    order_.invoiceKind = 51;
+}
+
+void BulkTransferWindow::open()
+{
+    lookUpKind();
+    const auto unit = shell::readAside(*context_.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                       [this](Record& r) { r.setInteger(u"ENOTA", order_.mainUnit); });
+    warehouseName_ = unit ? unit->text(u"NAZIV") : QString();
+    notify();
+}
+
+void BulkTransferWindow::notify()
+{
+    if (changed)
+        changed();
+}
+
+void BulkTransferWindow::setMode(BulkMode mode)
+{
+    order_.mode = mode;
+    lastMode() = mode;
+    notify();
+}
+
+void BulkTransferWindow::lookUpKind()
+{
+    const auto kind = order_.invoiceKind == 0
+                          ? std::nullopt
+                          : shell::readAside(*context_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
+                                r.setText(u"VRSTAPRODAJE", bulk::kNoteSalesType);
+                                r.setText(u"OZNAKADOKUMENTA", transfer::kInvoiceMark);
+                                r.setInteger(u"VRSTAPROMETA", order_.invoiceKind);
+                            });
+    kindDescription_ = kind ? kind->text(u"OPISPROMETA") : QString();
+    documentName_ = kind ? kind->text(u"NAZIVDOKUMENTA") : QString();
+}
+
+void BulkTransferWindow::setInvoiceKind(std::uint16_t kind)
+{
+    order_.invoiceKind = kind;
+    lookUpKind();
+    notify();
+}
+
+void BulkTransferWindow::pickInvoiceKind(Continuation done)
+{
+    const WindowProcedure* installed = shell::windowProcedure(u"IzborVRPROMEFilter");
+    const WindowProcedure picker = installed && *installed ? *installed : WindowProcedure(codelists::IzborVRPROMEFilter);
+    // The picker's filter goes with the call: sales type "V", mark "F".
+    context_.values.insert(QStringLiteral("GLO:VrstaProdaje"), bulk::kNoteSalesType);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, transfer::kInvoiceMark);
+    std::weak_ptr<int> alive = life_;
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired()) {
+            context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
+            if (r == Response::Completed)
+                setInvoiceKind(std::uint16_t(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA")));
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void BulkTransferWindow::lookUpCustomer()
+{
+    const auto partner = order_.customer == 0
+                             ? std::nullopt
+                             : shell::readAside(*context_.data().file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                [this](Record& r) { r.setInteger(u"SIFRA", order_.customer); });
+    if (!partner) {
+        customerName_.clear();
+        customerAddress_.clear();
+        return;
+    }
+    customerName_ = platform::clipped(partner->text(u"NAZIV"));
+    const auto post = shell::readAside(*context_.data().file(u"SFPTT"), u"SFPTT:STEVILKAKLJUC", [&partner](Record& r) {
+        r.setText(u"OZNAKADRZAVE", partner->text(u"DRZAVA"));
+        r.setText(u"POSTNASTEVILKA", partner->text(u"POSTNASTEVILKA"));
+    });
+    customerAddress_ = partner->text(u"NASLOV").trimmed() + QStringLiteral(",  ") +
+                       partner->text(u"POSTNASTEVILKA").trimmed() + QStringLiteral("  ") +
+                       (post ? post->text(u"NAZIVPOSTE").trimmed() : QString());
+}
+
+void BulkTransferWindow::setCustomer(std::uint32_t code)
+{
+    order_.customer = code;
+    lookUpCustomer();
+    notify();
+}
+
+void BulkTransferWindow::typeCustomerName(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    std::uint32_t code = 0;
+    if (!wanted.isEmpty()) {
+        FileAccess& partners = *context_.data().file(u"SFPARTN");
+        const bool opened = !partners.isOpen();
+        if (!opened || partners.open(Report::Quiet) == Status::Ok) {
+            const FileAccess::SavedBuffer saved = partners.saveBuffer();
+            partners.record().clear();
+            partners.record().setText(u"NAZIV", wanted);
+            if (partners.setPosition(u"SFPARTN:NAZIVKLJUC") == Status::Ok &&
+                partners.next(Report::Quiet) == Status::Ok &&
+                partners.record().text(u"NAZIV").startsWith(wanted, Qt::CaseInsensitive))
+                code = std::uint32_t(partners.record().integer(u"SIFRA"));
+            partners.restoreBuffer(saved);
+            if (opened)
+                (void)partners.close(Report::Quiet);
+        }
+    }
+    setCustomer(code);
+}
+
+void BulkTransferWindow::pickCustomer(Continuation done)
+{
+    const WindowProcedure* picker = shell::windowProcedure(u"BrowseSFPARTN");
+    if (!picker || !*picker) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    std::weak_ptr<int> alive = life_;
+    (*picker)(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && r == Response::Completed)
+            setCustomer(std::uint32_t(context_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
+        if (done)
+            done(r);
+    });
+}
+
+bool BulkTransferWindow::proceedFocused()
+{
+    lookUpKind();
+    if (warehouseName_.trimmed().isEmpty() || order_.mainUnit == 0 || order_.invoiceKind == 0 ||
+        kindDescription_.trimmed().isEmpty()) {
+        platform::showMessage(QStringLiteral(" OPOZORILO"), bulk::kMissing, platform::MessageIcon::Warning, {}, 1,
+                              context_.window);
+        return false;
+    }
+    if (order_.customer == 0)
+        return platform::askYesNo(QStringLiteral(" OPOZORILO"), bulk::kNoCustomer,
+                                  {QStringLiteral("Da"), QStringLiteral("Ne")}, 2, context_.window);
+    return true;
+}
+
+void BulkTransferWindow::help()
+{
+    platform::showMessage(bulk::kHelpTitle, bulk::kHelp, platform::MessageIcon::Information, {}, 1, context_.window);
+}
+
+void BulkTransferWindow::proceed(std::function<void(const BulkResult&)> done)
+{
+    const BulkOrder order = order_;
+    if (!context_.window) {
+        const BulkResult result = transferNotesInBulk(context_.data(), order);
+        showBulkResult(result, nullptr);
+        if (done)
+            done(result);
+        return;
+    }
+    auto result = std::make_shared<BulkResult>();
+    auto* pass = new platform::report::PassController(
+        context_.data(), bulk::kProcedure, platform::report::ProgressTexts::process(bulk::kProgressTransfer),
+        [order, result](platform::report::PassControl& control) {
+            *result = transferNotesInBulk(control.data(), order, [&control](int n, int total) {
+                control.progress(n, total);
+                return !control.cancelled();
+            });
+            return platform::report::PassOutcome::Completed;  // its messages follow
+        },
+        {}, context_.window, context_.window);
+    QWidget* window = context_.window;
+    QObject::connect(pass, &platform::report::PassController::finished, window, [window, pass, result, done] {
+        pass->deleteLater();
+        showBulkResult(*result, window);
+        if (done)
+            done(*result);
+    });
+    platform::report::ProgressDialog::open(*pass, context_.window, context_.settings);
+    pass->start();
+}
+
+// --- the view ----------------------------------------------------------------------------------------
+
+BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QWidget(parent), window_(context)
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(bulk::kTitle);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto shown = [this](int characters) {
+        auto* l = new QLabel(this);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * characters);
+        return l;
+    };
+    grid->addWidget(new QLabel(QStringLiteral("Prenos dobavnic do datuma:"), this), row, 0);
+    date_ = new QLineEdit(this);
+    date_->setToolTip(QStringLiteral("Izberi datum"));
+    grid->addWidget(date_, row++, 1);
+    auto* modeBox = new QWidget(this);
+    auto* modeRow = new QHBoxLayout(modeBox);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->addWidget(new QLabel(QStringLiteral(" Način prenosa"), modeBox));
+    auto* group = new QButtonGroup(this);
+    modes_[0] = new QRadioButton(QStringLiteral("Skupno"), modeBox);
+    modes_[1] = new QRadioButton(QStringLiteral("Ločeno"), modeBox);
+    for (int i = 0; i < 2; ++i) {
+        modes_[i]->setToolTip(QStringLiteral("Zbirno - vse izbrane dobavnice na en račun\nLočeno - vsaka izbrana "
+                                             "dobavnica na svoj račun"));
+        group->addButton(modes_[i], i + 1);
+        modeRow->addWidget(modes_[i]);
+    }
+    grid->addWidget(modeBox, row++, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Za poslovnega partnerja (kupca):"), this), row, 0);
+    customer_ = new QLineEdit(this);
+    grid->addWidget(customer_, row, 1);
+    auto* pickCustomer = new QPushButton(QStringLiteral("..."), this);
+    pickCustomer->setEnabled(shell::windowProcedure(u"BrowseSFPARTN") != nullptr);
+    grid->addWidget(pickCustomer, row++, 2);
+    address_ = shown(40);
+    grid->addWidget(address_, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
+    kindDescription_ = shown(30);
+    grid->addWidget(kindDescription_, row, 1);
+    kind_ = new QLineEdit(this);
+    kind_->setMaximumWidth(kind_->fontMetrics().averageCharWidth() * 6);
+    grid->addWidget(kind_, row, 2);
+    auto* pickKind = new QPushButton(QStringLiteral("..."), this);
+    grid->addWidget(pickKind, row++, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
+    documentName_ = shown(30);
+    grid->addWidget(documentName_, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), row, 0);
+    warehouse_ = shown(40);
+    grid->addWidget(warehouse_, row++, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* proceed = new QPushButton(QStringLiteral("Prenesi"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Prekliči - izhod"), this);
+    auto* help = new QPushButton(QStringLiteral("Pomoč"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(proceed);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    grid->addLayout(buttons, row, 0, 1, 4);
+
+    window_.changed = [this] { refresh(); };
+    window_.open();
+    connect(date_, &QLineEdit::editingFinished, this, [this] {
+        if (const auto day = datePicture().deformatDate(date_->text()))
+            window_.setDoDatuma(*day);
+        refresh();
+    });
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { window_.setMode(static_cast<BulkMode>(id)); });
+    connect(customer_, &QLineEdit::editingFinished, this, [this] {
+        if (!refreshing_ && customer_->text() != window_.customerName())
+            window_.typeCustomerName(customer_->text());
+    });
+    connect(pickCustomer, &QPushButton::clicked, this, [this] { window_.pickCustomer(); });
+    connect(kind_, &QLineEdit::editingFinished, this, [this] {
+        if (!refreshing_)
+            window_.setInvoiceKind(std::uint16_t(kind_->text().trimmed().toUInt()));
+    });
+    connect(pickKind, &QPushButton::clicked, this, [this] { window_.pickInvoiceKind(); });
+    connect(help, &QPushButton::clicked, this, [this] { window_.help(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(proceed, &QPushButton::clicked, this, [this, proceed] {
+        if (!window_.proceedFocused())
+            return;
+        proceed->setEnabled(false);
+        window_.proceed([this](const BulkResult&) { closeWindow(); });
+    });
+}
+
+void BulkTransferView::refresh()
+{
+    refreshing_ = true;
+    date_->setText(datePicture().format(static_cast<long long>(window_.doDatuma())).trimmed());
+    modes_[int(window_.mode()) - 1]->setChecked(true);
+    if (!customer_->hasFocus())
+        customer_->setText(window_.customerName());
+    address_->setText(window_.customerAddress());
+    kind_->setText(QString::number(window_.invoiceKind()));
+    kindDescription_->setText(window_.kindDescription());
+    documentName_->setText(window_.documentName());
+    warehouse_->setText(QString::number(window_.warehouse()) + QStringLiteral("  ") + window_.warehouseName());
+    refreshing_ = false;
+}
+
+void BulkTransferView::closeWindow()
+{
+    QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    QTimer::singleShot(0, w, [w] { w->close(); });
+}
+
+QWidget* startIzborPrenosDobavnicvRacune(WindowContext& context) { return new BulkTransferView(context); }
+
+void installBulkTransfer() { shell::installEntryProcedure(bulk::kProcedure, &startIzborPrenosDobavnicvRacune); }
+
+}  // namespace delivery

@@ -1,0 +1,197 @@
+#pragma once
+// IzborPrenosDobavnicvRacune "  PRENOS DOBAVNIC V RAČUNE" (main menu, "Prenos dobavnic v
+// račune"): every delivery note of sales type "V" and kind 31 not transferred yet, up to
+// a date, of one customer or of all, of every warehouse, into invoices of the main
+// warehouse: one invoice per customer ("Skupno") or one per note ("Ločeno").
+//
+// The notes are collected in date order and put in the order of the old work file's
+// key: "Skupno" by customer code compared as text ("100" before "25"), then sales type,
+// mark, kind and warehouse as text; "Ločeno" by sales type, warehouse as text, mark and
+// kind; notes with equal codes keep their date order. Held notes (DOK:STATUS "P") are
+// left out.
+//
+// Each note goes through the one-note transfer (invoicetransfer.h) in a transaction of
+// its own: the note is read again there and refused when it was transferred, held or
+// linked meanwhile or has no lines (two runs at once never invoice a note twice), then
+// the header of a new invoice (number from the data layer, the main warehouse, the
+// up-to date, due on it plus the customer's days of credit, the note's date as the
+// service date, payment "B"), the link, the lines (reverse-charge rate and amount
+// taken over) and the note's mark. In "Skupno" the following notes of the same
+// customer go onto the invoice the first one opened. A note refused or failing on its
+// own is skipped and listed after the closing message; a failure of the store itself
+// stops the run. "Prekliči" in the progress window stops after the current note. The
+// closing message counts the notes transferred.
+//
+// Everything the window chooses goes to the run by value (BulkOrder); nothing of it is
+// program-wide.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "delivery/noterecords.h"
+#include "delivery/numbering.h"
+#include "platform/core/dates.h"
+#include "platform/ui/windowcontext.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform::data {
+class DataContext;
+}
+
+namespace delivery {
+
+namespace bulk {
+inline const QString kProcedure = QStringLiteral("IzborPrenosDobavnicvRacune");
+inline const QString kTitle = QStringLiteral("  PRENOS DOBAVNIC V RAČUNE");
+inline const QString kMissing = QStringLiteral("Vsi podatki za prenos niso določeni !");
+inline const QString kNoCustomer =
+    QStringLiteral(" Kupec ni izbran. Prenesene bodo vse izdajnice !|| Želite nadaljevati ?");
+inline const QString kHelpTitle = QStringLiteral(" INFORMACIJA");
+inline const QString kHelp = QStringLiteral(" Zbirno - vse izbrane dobavnice bodo prenešene na skupni račun|| Ločeno - "
+                                            "vsaka dobavnica bo prenešena na svoj račun");
+inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
+inline const QString kDone =
+    QStringLiteral(" PRENOS DOKUMENTOV (DOBAVNIC) NA RAČUNE JE KONČAN.|| Število prenesenih dokumentov: ");
+inline const QString kSkippedTitle = QStringLiteral(" OPOZORILO");
+inline const QString kProgressCollect = QStringLiteral("Priprava dobavnic za prenos v račune");
+inline const QString kProgressTransfer = QStringLiteral("Prenos dobavnic v račune");
+inline const QString kNoteSalesType = QStringLiteral("V");
+inline constexpr std::uint16_t kNoteKind = 31;
+}  // namespace bulk
+
+enum class BulkMode : std::uint8_t { Skupno = 1, Loceno = 2 };
+
+// What the run is handed.
+struct BulkOrder {
+    platform::DayNumber doDatuma = platform::kNoDate;  // notes up to it; the invoices' date
+    BulkMode mode = BulkMode::Skupno;
+    std::uint32_t customer = 0;        // 0: every customer
+    std::uint16_t invoiceKind = 51;    // RACUNI:VRSTAPROMETA
+    std::uint16_t mainUnit = 1;        // GLO:OSNOVNAENOTA: the invoices' warehouse
+    std::uint16_t firmDays = 0;        // GLO:DniValuteFirme
+    FiscalMarks marks;
+};
+
+struct CollectedNote {
+    NoteId id;
+    std::uint32_t partner = 0;
+    platform::DayNumber date = platform::kNoDate;
+};
+
+// The notes the run takes, in its order.
+std::vector<CollectedNote> collectNotes(platform::data::DataContext& data, const BulkOrder& order);
+
+struct SkippedNote {
+    NoteId note;
+    QString reason;
+};
+
+struct BulkResult {
+    int transferred = 0;  // notes transferred
+    int invoices = 0;     // invoices opened
+    std::vector<SkippedNote> skipped;
+    bool cancelled = false;
+    bool stopped = false;  // the store failed; `stopReason` says how
+    QString stopReason;
+};
+
+// Called after each note with the notes done and their count; false stops the run
+// after that note.
+using BulkProgress = std::function<bool(int done, int total)>;
+
+// The whole run in `data`; no message is shown.
+BulkResult transferNotesInBulk(platform::data::DataContext& data, const BulkOrder& order,
+                               const BulkProgress& progress = {});
+
+// The messages after a run: the count, then the skipped notes (and a stop).
+void showBulkResult(const BulkResult& result, QWidget* parent);
+
+// The window without widgets (tests drive it; BulkTransferView shows it).
+class BulkTransferWindow {
+public:
+    explicit BulkTransferWindow(platform::ui::WindowContext& context);
+
+    platform::ui::WindowContext& context() const { return context_; }
+    // Reads the kind and the warehouse shown.
+    void open();
+
+    platform::DayNumber doDatuma() const { return order_.doDatuma; }
+    void setDoDatuma(platform::DayNumber day) { order_.doDatuma = day; }
+    BulkMode mode() const { return order_.mode; }
+    void setMode(BulkMode mode);
+    // The customer: by name as typed (the first partner from it in name order whose
+    // name begins so), by code, or picked in BrowseSFPARTN.
+    void typeCustomerName(const QString& name);
+    void setCustomer(std::uint32_t code);
+    void pickCustomer(platform::ui::Continuation done = {});
+    std::uint32_t customer() const { return order_.customer; }
+    QString customerName() const { return customerName_; }
+    QString customerAddress() const { return customerAddress_; }
+    // The invoice kind: by code or picked in IzborVRPROMEFilter (mark "F").
+    void setInvoiceKind(std::uint16_t kind);
+    void pickInvoiceKind(platform::ui::Continuation done = {});
+    std::uint16_t invoiceKind() const { return order_.invoiceKind; }
+    QString kindDescription() const { return kindDescription_; }
+    QString documentName() const { return documentName_; }
+    std::uint16_t warehouse() const { return order_.mainUnit; }
+    QString warehouseName() const { return warehouseName_; }
+
+    // "Prenesi" received the focus: the checks and the question about all customers;
+    // true when the run may go.
+    bool proceedFocused();
+    // "Prenesi": the run (with its progress window when the context has a window),
+    // then its messages; the window closes. `done` runs after the messages.
+    void proceed(std::function<void(const BulkResult&)> done = {});
+    // "Pomoč".
+    void help();
+
+    const BulkOrder& order() const { return order_; }
+
+    std::function<void()> changed;
+
+private:
+    void lookUpKind();
+    void lookUpCustomer();
+    void notify();
+
+    platform::ui::WindowContext& context_;
+    BulkOrder order_;
+    QString customerName_, customerAddress_, kindDescription_, documentName_, warehouseName_;
+    std::shared_ptr<int> life_ = std::make_shared<int>();
+};
+
+class BulkTransferView : public QWidget {
+public:
+    BulkTransferView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+    BulkTransferWindow& window() { return window_; }
+
+private:
+    void refresh();
+    void closeWindow();
+    BulkTransferWindow window_;
+    QLineEdit* date_ = nullptr;
+    QRadioButton* modes_[2] = {};
+    QLineEdit* customer_ = nullptr;
+    QLabel* address_ = nullptr;
+    QLineEdit* kind_ = nullptr;
+    QLabel* kindDescription_ = nullptr;
+    QLabel* documentName_ = nullptr;
+    QLabel* warehouse_ = nullptr;
+    bool refreshing_ = false;
+};
+
+QWidget* startIzborPrenosDobavnicvRacune(platform::ui::WindowContext& context);
+
+void installBulkTransfer();
+
+}  // namespace delivery

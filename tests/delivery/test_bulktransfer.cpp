@@ -1,0 +1,240 @@
+// The bulk transfer of delivery notes into invoices: collection and order, one
+// transaction per note through the one-note transfer, skipped notes listed, and two
+// runs at once never invoicing a note twice.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "delivery/bulktransfer.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "transferfixture.h"
+
+namespace {
+
+using namespace transfertest;
+using delivery::BulkMode;
+using delivery::BulkOrder;
+using delivery::BulkResult;
+
+const platform::DayNumber kUpTo = platform::dayFromCivil(2026, 4, 30);
+
+class BulkTransferTest : public TransferTest {
+protected:
+    BulkTransferTest()
+    {
+        partner(25, "Kupec Petindvajset", "D", 0);
+        shell::globals().DniValuteFirme = 0;
+        shell::globals().OSNOVNAENOTA = 1;
+        shell::globals().Stevilcenje = QStringLiteral("C");
+        createInvoiceFiles();
+    }
+
+    static BulkOrder order(BulkMode mode, std::uint32_t customer = 0)
+    {
+        BulkOrder o;
+        o.doDatuma = kUpTo;
+        o.mode = mode;
+        o.customer = customer;
+        o.invoiceKind = 51;
+        o.mainUnit = 1;
+        o.marks = {QStringLiteral("C"), QStringLiteral("TRG1"), QStringLiteral("BLAG1")};
+        return o;
+    }
+    BulkResult run(const BulkOrder& o) { return delivery::transferNotesInBulk(context_.data(), o); }
+
+    // Three notes of customer 25 and two of customer 100, in both warehouses.
+    void fiveNotes()
+    {
+        noteWithLines(1, 1, 2, 25, kAfter);
+        noteWithLines(2, 2, 1, 100, kAfter + 1);
+        noteWithLines(1, 3, 3, 25, kAfter + 2);
+        noteWithLines(2, 4, 2, 25, kAfter + 3);
+        noteWithLines(1, 5, 1, 100, kAfter + 4);
+    }
+};
+
+TEST_F(BulkTransferTest, SkupnoMakesOneInvoicePerCustomerOrderedByTheCodeAsText)
+{
+    fiveNotes();
+    const BulkResult r = run(order(BulkMode::Skupno));
+    EXPECT_EQ(r.transferred, 5);
+    EXPECT_EQ(r.invoices, 2);
+    EXPECT_TRUE(r.skipped.empty());
+    // "100" sorts before "25": customer 100 gets the first number. Both in the main
+    // warehouse, dated up to the date, due after the customer's days (contract 30, else 8).
+    EXPECT_EQ(sql("SELECT stevilkadokumenta, partner, enota, datumdokumenta, datumvalute, trim(nacinplacila) "
+                  "FROM racuni ORDER BY stevilkadokumenta"),
+              (QStringList{QStringLiteral("1|100|1|%1|%2|B").arg(kUpTo).arg(kUpTo + 30),
+                           QStringLiteral("2|25|1|%1|%2|B").arg(kUpTo).arg(kUpTo + 8)}));
+    // The lines numbered 1 to n across the notes of each invoice, in the notes' order:
+    // by warehouse (as text), then date.
+    EXPECT_EQ(sql("SELECT stevilkadokumenta, postavkadokumenta, vhodstevilkadokumenta, vhodpostavkadokumenta, enota "
+                  "FROM racprome ORDER BY stevilkadokumenta, postavkadokumenta"),
+              (QStringList{"1|1|5|1|1", "1|2|2|1|1", "2|1|1|1|1", "2|2|1|2|1", "2|3|3|1|1", "2|4|3|2|1",
+                           "2|5|3|3|1", "2|6|4|1|1", "2|7|4|2|1"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("5"));
+    EXPECT_EQ(count("racdob"), 5);
+}
+
+TEST_F(BulkTransferTest, LocenoMakesOneInvoicePerNoteNumberedOnFromTheLast)
+{
+    invoice("V", 51, 7);
+    fiveNotes();
+    const BulkResult r = run(order(BulkMode::Loceno));
+    EXPECT_EQ(r.transferred, 5);
+    EXPECT_EQ(r.invoices, 5);
+    // Warehouse 1's notes first, each in date order, then warehouse 2's.
+    EXPECT_EQ(sql("SELECT r.stevilkadokumenta, d.stevilkadokumenta FROM racdob d JOIN racuni r ON "
+                  "r.stevilkadokumenta = d.racstevilkadokumenta ORDER BY 1"),
+              (QStringList{"8|1", "9|3", "10|5", "11|2", "12|4"}));
+    EXPECT_EQ(sql("SELECT min(postavkadokumenta) FROM racprome WHERE stevilkadokumenta > 7 GROUP BY stevilkadokumenta"),
+              (QStringList{"1", "1", "1", "1", "1"}));
+}
+
+TEST_F(BulkTransferTest, OnlyUntransferredNotesOfKind31UpToTheDateAreTakenAndRefusalsAreListed)
+{
+    noteWithLines(1, 1, 1, 100);                  // taken
+    noteWithLines(1, 2, 1, 100, kUpTo + 1);       // after the date
+    noteWithLines(1, 3, 1, 100);
+    runSql("UPDATE dokument SET prenosnaracun = 1 WHERE stevilkadokumenta = 3");  // transferred
+    noteWithLines(1, 4, 1, 100);
+    runSql("UPDATE dokument SET status = 'P' WHERE stevilkadokumenta = 4");  // held: left out
+    note({.number = 5, .partner = 100, .invoice = 99});                       // linked: skipped
+    addLines(1, 5, 1, 1);
+    note({.number = 6, .partner = 100});                                      // empty: skipped
+    note({.kind = 33, .number = 7, .partner = 100});                          // another kind
+    note({.sales = "M", .number = 8, .partner = 100});                        // another sales type
+    noteWithLines(2, 9, 1, 400);                                              // another customer
+    const BulkResult r = run(order(BulkMode::Skupno, 100));
+    EXPECT_EQ(r.transferred, 1);
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_EQ(r.skipped[0].note.stevilkaDokumenta, 5);
+    EXPECT_TRUE(r.skipped[0].reason.startsWith(delivery::transfer::kLinked));
+    EXPECT_EQ(r.skipped[1].note.stevilkaDokumenta, 6);
+    EXPECT_EQ(r.skipped[1].reason, delivery::transfer::kNoLines);
+    EXPECT_EQ(sql("SELECT stevilkadokumenta FROM dokument WHERE prenosnaracun = 1 ORDER BY 1"),
+              (QStringList{"1", "3"}));
+    // Nothing qualifies: nothing written, the count 0.
+    const BulkResult none = run(order(BulkMode::Skupno, 300));
+    EXPECT_EQ(none.transferred, 0);
+    EXPECT_EQ(count("racuni"), 1);
+}
+
+TEST_F(BulkTransferTest, ANoteTheStoreRefusesIsListedAndTheRestAreDone)
+{
+    fiveNotes();
+    runSql("CREATE TRIGGER refuse_note3 BEFORE INSERT ON racdob WHEN NEW.stevilkadokumenta = 3 "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const BulkResult r = run(order(BulkMode::Loceno));
+    EXPECT_EQ(r.transferred, 4);
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(r.skipped[0].note.stevilkaDokumenta, 3);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(sql("SELECT prenosnaracun FROM dokument WHERE stevilkadokumenta = 3").value(0), QStringLiteral("0"));
+    EXPECT_EQ(count("racuni"), 4);  // its header went with its transaction
+    EXPECT_EQ(sql("SELECT count(*) FROM racprome WHERE vhodstevilkadokumenta = 3").value(0), QStringLiteral("0"));
+    // The closing messages: the count of notes transferred, then the note skipped.
+    delivery::showBulkResult(r, nullptr);
+    const auto shown = messages_.shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text, delivery::bulk::kDone + QStringLiteral("4"));
+    EXPECT_TRUE(shown.back().text.contains(QStringLiteral("31/3 (skl. 1)")));
+}
+
+TEST_F(BulkTransferTest, ReverseChargeRateAndAmountAreTakenOver)
+{
+    noteWithLines(1, 1, 1, 100);
+    runSql("UPDATE dokprome SET stopnjaddv = 0, stopnjaddvobr = 2200, znesekddvobr = 22000 WHERE stevilkadokumenta = 1");
+    ASSERT_EQ(run(order(BulkMode::Skupno)).transferred, 1);
+    EXPECT_EQ(sql("SELECT stopnjaddv, stopnjaddvobr, znesekddvobr FROM racprome"), QStringList{"0|2200|22000"});
+}
+
+TEST_F(BulkTransferTest, CancellingStopsAfterTheCurrentNote)
+{
+    fiveNotes();
+    int calls = 0;
+    const BulkResult r = delivery::transferNotesInBulk(context_.data(), order(BulkMode::Loceno), [&calls](int, int) {
+        return ++calls < 2;
+    });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.transferred, 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("2"));
+}
+
+TEST_F(BulkTransferTest, TwoRunsAtOnceInvoiceEachNoteOnce)
+{
+    for (int n = 1; n <= 12; ++n)
+        noteWithLines(1 + n % 2, n, 2, n % 3 == 0 ? 100 : 25, kAfter + n % 5);
+    BulkResult a, b;
+    std::thread other([&] {
+        platform::data::DataContext second(env_);
+        b = delivery::transferNotesInBulk(second, order(BulkMode::Loceno));
+    });
+    {
+        platform::data::DataContext first(env_);
+        a = delivery::transferNotesInBulk(first, order(BulkMode::Loceno));
+    }
+    other.join();
+    EXPECT_EQ(a.transferred + b.transferred, 12);
+    // A note the other run took first is refused, never transferred again.
+    for (const auto* run : {&a, &b})
+        for (const auto& skipped : run->skipped)
+            EXPECT_TRUE(skipped.reason == delivery::transfer::kAlreadyTransferred ||
+                        skipped.reason.startsWith(delivery::transfer::kLinked))
+                << skipped.reason.toStdString();
+    EXPECT_FALSE(a.stopped || b.stopped);
+    EXPECT_EQ(count("racdob"), 12);
+    EXPECT_EQ(count("racuni"), 12);
+    EXPECT_EQ(sql("SELECT count(DISTINCT stevilkadokumenta || '/' || enota) FROM racdob").value(0), QStringLiteral("12"));
+    EXPECT_EQ(count("racprome"), 24);
+}
+
+// --- the window -----------------------------------------------------------------------------------
+
+TEST_F(BulkTransferTest, TheWindowChecksAsksAndRunsWithItsOwnChoices)
+{
+    fiveNotes();
+    delivery::BulkTransferWindow window(context_);
+    window.open();
+    EXPECT_EQ(window.mode(), BulkMode::Skupno);
+    EXPECT_EQ(window.warehouseName(), QStringLiteral("Glavno skladišče"));
+    EXPECT_EQ(window.kindDescription(), QStringLiteral("Račun"));
+    // A kind that does not exist: the checks refuse.
+    window.setInvoiceKind(77);
+    EXPECT_FALSE(window.proceedFocused());
+    EXPECT_EQ(messages_.shown().back().text, delivery::bulk::kMissing);
+    window.setInvoiceKind(51);
+    // No customer: asked, "Ne" the default.
+    messages_.answer(2);
+    EXPECT_FALSE(window.proceedFocused());
+    EXPECT_EQ(messages_.shown().back().text, delivery::bulk::kNoCustomer);
+    EXPECT_EQ(messages_.shown().back().defaultButton, 2);
+    window.typeCustomerName(QStringLiteral("Kupec Pet"));
+    EXPECT_EQ(window.customer(), 25u);
+    EXPECT_EQ(window.customerName(), QStringLiteral("Kupec Petindvajset"));
+    window.help();
+    EXPECT_EQ(messages_.shown().back().title, delivery::bulk::kHelpTitle);
+    window.setMode(BulkMode::Loceno);
+    window.setDoDatuma(kUpTo);
+    ASSERT_TRUE(window.proceedFocused());
+    std::optional<BulkResult> done;
+    window.proceed([&done](const BulkResult& r) { done = r; });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->transferred, 3);
+    EXPECT_EQ(done->invoices, 3);
+    EXPECT_EQ(messages_.shown().back().text, delivery::bulk::kDone + QStringLiteral("3"));
+    // The next window proposes this window's last mode.
+    delivery::BulkTransferWindow next(context_);
+    EXPECT_EQ(next.mode(), BulkMode::Loceno);
+    next.setMode(BulkMode::Skupno);
+}
+
+TEST_F(BulkTransferTest, TheMenuItemIsBuiltOnceInstalled)
+{
+    delivery::installBulkTransfer();
+    EXPECT_TRUE(shell::ProcedureRegistry::entryProcedures().isBuilt(delivery::bulk::kProcedure));
+}
+
+}  // namespace
