@@ -12,10 +12,13 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/unitpartnerlinks.h"
 #include "codelists/warehouses.h"
+#include "delivery/bulktransfer.h"
 #include "delivery/invoicetransferwindow.h"
+#include "delivery/noteexport.h"
 #include "delivery/noteheaderform.h"
 #include "delivery/notelineform.h"
 #include "delivery/notelist.h"
+#include "delivery/terminalimport.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "invoices/invoiceheaderform.h"
@@ -61,6 +64,11 @@ int main(int argc, char** argv)
     delivery::installLineForm();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
+    // The note lists' terminal import and spreadsheet export.
+    delivery::installTerminalImport();
+    delivery::installNoteExport();
+    // The bulk transfer of delivery notes into invoices ("Prenos dobavnic v račune").
+    delivery::installBulkTransfer();
     // The invoice header form, which the invoice lists call.
     invoices::installInvoiceHeaderForm();
     // The catalogue's reports that the product lists call by name.

@@ -15,8 +15,10 @@
 
 #include "codelists/warehouses.h"
 #include "delivery/invoicetransfer.h"
+#include "delivery/noteexport.h"
 #include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
+#include "delivery/terminalimport.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
@@ -457,8 +459,8 @@ ListDeclaration NoteList::declareLines() const
     };
     d.extraButtons = {
         stockCardOfLine(),
-        handOver(QStringLiteral("TERMINAL"), QStringLiteral("UvozPodatkovTerminalaIzdaja")),
-        handOver(QStringLiteral("  &IZVOZ v Excel"), QStringLiteral("IzvozPodatkovDobavniceExcel")),
+        terminalButton(*self),
+        exportButton(),
     };
     d.panel.make = [](ListController&) {
         auto* panel = new QWidget;
