@@ -1,0 +1,329 @@
+// The terminal import into a delivery note (UvozPodatkovTerminalaIzdaja's run: the file
+// read and checked whole, every reading planned against the note and the stock, then
+// every line written with its stock posting in one transaction) of a file of 10,000
+// readings of different products into an empty note, against its floor: the SQLite C
+// API with prepared statements reading the same file and writing, in one transaction,
+// the same lines and stock changes (per reading the note's line of the product looked
+// for, the product, its VAT code, unit and stock read, the line inserted and the stock
+// updated), on tables with the same columns and indexes.
+//
+// Printed: readings, seconds of the service and of the floor, and their ratio. Only the
+// ratio compares between runs. ZV_BENCH_READINGS chooses another size.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "benchsupport.h"
+#include "delivery/terminalimport.h"
+#include "dictionary/dictionary.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/sqlitestore.h"
+#include "platform/services/messages.h"
+
+using namespace platform::data;
+using platform::Decimal;
+using platform::qs;
+
+namespace {
+
+constexpr int kUnit = 1;
+constexpr int kKind = 31;
+constexpr int kDate = 80000;
+
+QString nameIn(const QString& folder, const FileDef& d)
+{
+    QString name = qs(d.defaultName).toLower();
+    name.replace(u'\\', u'/');
+    return QDir(folder).filePath(name);
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
+QString product(int n) { return QStringLiteral("38300%1").arg(n, 8, 10, QLatin1Char('0')); }
+
+// The file: one reading of each product, quantities 1 to 5.
+void writeFile(const QString& path, int readings)
+{
+    QFile f(path);
+    check(f.open(QIODevice::WriteOnly), "terminal file");
+    QByteArray content;
+    for (int i = 1; i <= readings; ++i)
+        content += "\"" + product(i).toLatin1() + "\";\"" + QByteArray::number(i % 5 + 1) + "\"\r\n";
+    f.write(content);
+}
+
+// The catalogue, stock, VAT code, unit, kind, warehouse and the empty note, through the
+// data layer in one transaction.
+void build(DataEnvironment& env, int products)
+{
+    DataContext context(env);
+    FileAccess& items = *context.file(u"ARTIKLI");
+    FileAccess& stock = *context.file(u"ZALOGA");
+    FileAccess& vat = *context.file(u"SFDDV");
+    FileAccess& units = *context.file(u"SFEM");
+    FileAccess& warehouses = *context.file(u"SFENOTE");
+    FileAccess& headers = *context.file(u"DOKUMENT");
+    FileAccess& lines = *context.file(u"DOKPROME");
+    for (FileAccess* f : {&items, &stock, &vat, &units, &warehouses, &headers, &lines})
+        bench::require(f->open(), "open");
+    DataContext::Transaction tx(context);
+    vat.record().clear();
+    vat.record().setInteger(u"SIFRADDV", 1);
+    vat.record().setDecimal(u"STOPNJADDV", Decimal(22));
+    bench::require(vat.add(), "vat");
+    units.record().clear();
+    units.record().setInteger(u"SIFRAEM", 1);
+    units.record().setText(u"NAZIVEM", QStringLiteral("kos"));
+    bench::require(units.add(), "unit");
+    warehouses.record().clear();
+    warehouses.record().setInteger(u"ENOTA", kUnit);
+    warehouses.record().setText(u"NAZIV", QStringLiteral("Glavno skladišče"));
+    bench::require(warehouses.add(), "warehouse");
+    headers.record().clear();
+    headers.record().setInteger(u"ID", 1);
+    headers.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    headers.record().setInteger(u"ENOTA", kUnit);
+    headers.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    headers.record().setInteger(u"VRSTAPROMETA", kKind);
+    headers.record().setInteger(u"STEVILKADOKUMENTA", 1);
+    headers.record().setInteger(u"DATUMDOKUMENTA", kDate);
+    headers.record().setInteger(u"PARTNER", 7);
+    headers.record().setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+    bench::require(headers.add(), "note");
+    for (int i = 1; i <= products; ++i) {
+        Record& p = items.record();
+        p.clear();
+        p.setText(u"EAN", product(i));
+        p.setText(u"NAZIV", bench::spreadName(i, products));
+        p.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+        p.setInteger(u"DAVEK", 1);
+        p.setInteger(u"MERSKAENOTA", 1);
+        p.setDecimal(u"CENABREZDDV", Decimal(15));
+        p.setDecimal(u"CENAZDDV", Decimal::parse("18.3").value_or(Decimal()));
+        bench::require(items.add(), "product");
+        Record& z = stock.record();
+        z.clear();
+        z.setInteger(u"ENOTA", kUnit);
+        z.setText(u"EAN", product(i));
+        z.setDecimal(u"ZALOGA", Decimal(1000));
+        z.setDecimal(u"VREDNOSTZALOGE", Decimal(5000));
+        bench::require(stock.add(), "stock");
+    }
+    check(tx.commit(), "commit");
+}
+
+double serviceRun(DataEnvironment& env, const QString& file, int readings)
+{
+    DataContext context(env);
+    delivery::LineFormCall call;
+    call.note = {QStringLiteral("V"), kUnit, QStringLiteral("I"), kKind, 1};
+    call.context.vrstaProdaje = QStringLiteral("V");
+    call.context.oznakaDokumenta = QStringLiteral("I");
+    call.context.vrstaPrometa = kKind;
+    call.context.enota = kUnit;
+    call.context.prometNaZalogo = QStringLiteral("-");
+    const auto start = std::chrono::steady_clock::now();
+    const delivery::TerminalImportResult r = delivery::importTerminalReadings(context, call, file);
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    check(r.outcome == delivery::TerminalImportResult::Outcome::Imported && r.written == readings, "import");
+    return took;
+}
+
+// The floor's tables: the columns of the files with the indexes of their keys.
+void createFloorTables(sqlite3* db, const Dictionary& dictionary)
+{
+    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"}) {
+        const FileDef& def = *dictionary.find(label);
+        const QString table = QString::fromUtf16(label).toLower();
+        QStringList columns;
+        for (const FieldDef& f : def.fields)
+            columns << QStringLiteral("%1 %2").arg(qs(f.name), f.type == FieldType::Text
+                                                                   ? QStringLiteral("TEXT NOT NULL DEFAULT ''")
+                                                                   : QStringLiteral("NOT NULL DEFAULT 0"));
+        check(sqlite3_exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')).toUtf8().constData(),
+                           nullptr, nullptr, nullptr) == SQLITE_OK,
+              "create table");
+        int k = 0;
+        for (const KeyDef& key : def.keys) {
+            QStringList parts;
+            for (const KeyPart& p : key.parts)
+                parts << qs(p.field);
+            check(sqlite3_exec(db,
+                               QStringLiteral("CREATE %1 INDEX %2_%3 ON %2 (%4)")
+                                   .arg(key.unique ? QStringLiteral("UNIQUE") : QString(), table)
+                                   .arg(++k)
+                                   .arg(parts.join(u','))
+                                   .toUtf8()
+                                   .constData(),
+                               nullptr, nullptr, nullptr) == SQLITE_OK,
+                  "create index");
+        }
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return stmt;
+}
+
+void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
+
+double floorRun(const QString& folder, const Dictionary& dictionary, const QString& file, int readings)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db) == SQLITE_OK,
+          "open database");
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    createFloorTables(db, dictionary);
+    {
+        exec(db, "BEGIN");
+        exec(db, "INSERT INTO sfddv (SIFRADDV, STOPNJADDV) VALUES (1, 2200)");
+        exec(db, "INSERT INTO sfem (SIFRAEM, NAZIVEM) VALUES (1, 'kos')");
+        exec(db, "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
+                 "DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) VALUES (1, 'V', 1, 'I', 31, 1, 80000, 7, 'D')");
+        sqlite3_stmt* addProduct = prepare(db, "INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA, DAVEK, MERSKAENOTA, "
+                                               "CENABREZDDV, CENAZDDV) VALUES (?1, ?2, 'B', 1, 1, 15000000, 18300000)");
+        sqlite3_stmt* addStock = prepare(db, "INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES "
+                                             "(1, ?1, 1000000, 500000)");
+        for (int i = 1; i <= readings; ++i) {
+            const QByteArray code = product(i).toUtf8();
+            const QByteArray name = bench::spreadName(i, readings).toUtf8();
+            sqlite3_bind_text(addProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(addProduct, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(addProduct) == SQLITE_DONE, "product");
+            sqlite3_reset(addProduct);
+            sqlite3_bind_text(addStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
+            sqlite3_reset(addStock);
+        }
+        exec(db, "COMMIT");
+        sqlite3_finalize(addProduct);
+        sqlite3_finalize(addStock);
+    }
+    sqlite3_stmt* findLine = prepare(db, "SELECT POSTAVKADOKUMENTA FROM dokprome WHERE EAN = ?1 AND ENOTA = 1 AND "
+                                         "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
+                                         "STEVILKADOKUMENTA = 1");
+    sqlite3_stmt* readProduct = prepare(db, "SELECT NAZIV, CENABREZDDV, CENAZDDV, DAVEK, MERSKAENOTA, VRSTAIZDELKA "
+                                            "FROM artikli WHERE EAN = ?1");
+    sqlite3_stmt* readVat = prepare(db, "SELECT SIFRADDV, STOPNJADDV, STOPNJADDVOBR FROM sfddv WHERE SIFRADDV = ?1");
+    sqlite3_stmt* readUnit = prepare(db, "SELECT NAZIVEM FROM sfem WHERE SIFRAEM = ?1");
+    sqlite3_stmt* readStock = prepare(db, "SELECT rowid, ZALOGA, VREDNOSTZALOGE FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
+    sqlite3_stmt* addLine = prepare(db, "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
+                                        "NABAVNACENA, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, STOPNJADDV, "
+                                        "DATUMDOKUMENTA, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES ('V', 1, 'I', 31, 1, "
+                                        "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 80000, '-', 'B')");
+    sqlite3_stmt* updateStock = prepare(db, "UPDATE zaloga SET ZALOGA = ?2, VREDNOSTZALOGE = ?3 WHERE rowid = ?1");
+
+    const auto start = std::chrono::steady_clock::now();
+    QFile f(file);
+    check(f.open(QIODevice::ReadOnly), "read file");
+    const QList<QByteArray> rows = f.readAll().split('\n');
+    exec(db, "BEGIN IMMEDIATE");
+    int position = 0;
+    for (QByteArray row : rows) {
+        if (row.endsWith('\r'))
+            row.chop(1);
+        if (row.isEmpty())
+            continue;
+        const QList<QByteArray> fields = row.split(';');
+        check(fields.size() == 2, "fields");
+        const QByteArray code = fields[0].mid(1, fields[0].size() - 2);
+        const sqlite3_int64 quantity = fields[1].mid(1, fields[1].size() - 2).toLongLong() * 1000;
+        sqlite3_bind_text(findLine, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(findLine) == SQLITE_DONE, "no line");
+        sqlite3_reset(findLine);
+        sqlite3_bind_text(readProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(readProduct) == SQLITE_ROW, "product");
+        sqlite3_bind_int(readVat, 1, sqlite3_column_int(readProduct, 3));
+        check(sqlite3_step(readVat) == SQLITE_ROW, "vat");
+        sqlite3_bind_int(readUnit, 1, sqlite3_column_int(readProduct, 4));
+        check(sqlite3_step(readUnit) == SQLITE_ROW, "unit");
+        sqlite3_bind_text(readStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(readStock) == SQLITE_ROW, "stock");
+        const sqlite3_int64 stock = sqlite3_column_int64(readStock, 1);
+        const sqlite3_int64 value = sqlite3_column_int64(readStock, 2);
+        check(stock >= quantity, "enough stock");
+        const sqlite3_int64 average = stock > 0 ? value * 10'000'000 / stock : 0;  // 6 places from 2 and 3
+        sqlite3_bind_int(addLine, 1, ++position);
+        sqlite3_bind_text(addLine, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_value(addLine, 3, sqlite3_column_value(readProduct, 0));
+        sqlite3_bind_int64(addLine, 4, quantity);
+        sqlite3_bind_value(addLine, 5, sqlite3_column_value(readUnit, 0));
+        sqlite3_bind_int64(addLine, 6, average);
+        sqlite3_bind_value(addLine, 7, sqlite3_column_value(readProduct, 1));
+        sqlite3_bind_value(addLine, 8, sqlite3_column_value(readProduct, 2));
+        sqlite3_bind_value(addLine, 9, sqlite3_column_value(readVat, 0));
+        sqlite3_bind_value(addLine, 10, sqlite3_column_value(readVat, 1));
+        check(sqlite3_step(addLine) == SQLITE_DONE, "line");
+        sqlite3_reset(addLine);
+        sqlite3_bind_int64(updateStock, 1, sqlite3_column_int64(readStock, 0));
+        sqlite3_bind_int64(updateStock, 2, stock - quantity);
+        sqlite3_bind_int64(updateStock, 3, value - quantity * average / 10000000);
+        check(sqlite3_step(updateStock) == SQLITE_DONE, "stock update");
+        sqlite3_reset(updateStock);
+        for (sqlite3_stmt* s : {readProduct, readVat, readUnit, readStock})
+            sqlite3_reset(s);
+    }
+    exec(db, "COMMIT");
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    check(position == readings, "readings");
+    for (sqlite3_stmt* s : {findLine, readProduct, readVat, readUnit, readStock, addLine, updateStock})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    return took;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    platform::ScriptedMessageService messages;
+    const Dictionary dictionary(dictionary::files());
+    std::printf("%-9s %12s %12s %8s\n", "readings", "service_s", "floor_s", "ratio");
+    for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
+        QTemporaryDir root;
+        const QString serviceFolder = QDir(root.path()).filePath(QStringLiteral("service/data"));
+        const QString floorFolder = QDir(root.path()).filePath(QStringLiteral("floor"));
+        QDir().mkpath(serviceFolder);
+        QDir().mkpath(floorFolder);
+        const QString file = QDir(root.path()).filePath(QStringLiteral("INVASCII.txt"));
+        writeFile(file, readings);
+        DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(serviceFolder, d); });
+        build(env, readings);
+        const double floor = floorRun(floorFolder, dictionary, file, readings);
+        const double service = serviceRun(env, file, readings);
+        // The closing message is the import's only one.
+        check(messages.shown().size() == 1, "one message");
+        std::printf("%-9d %12.3f %12.3f %8.2f\n", readings, service, floor, service / floor);
+        std::fflush(stdout);
+    }
+    return 0;
+}
