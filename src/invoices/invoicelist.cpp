@@ -1,5 +1,6 @@
 #include "invoices/invoicelist.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QButtonGroup>
@@ -16,6 +17,8 @@
 
 #include "codelists/warehouses.h"
 #include "invoices/amounts.h"
+#include "invoices/invoicecopy.h"
+#include "invoices/invoicelistactions.h"
 #include "invoices/invoiceselection.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listview.h"
@@ -272,17 +275,29 @@ void InvoiceList::declare()
          .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
          .action = [this](ListController&) { callHeaderForm(Request::View); },
          .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")},
-        notYet(QStringLiteral("I&ZPIS    [F5]"), {}, Qt::Key_F5),
+        {.caption = QStringLiteral("I&ZPIS    [F5]"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
+         .action = [this](ListController&) { printHighlighted(); },
+         .key = Qt::Key_F5},
         notYet(QStringLiteral("  REG.FURS"),
                QStringLiteral("Naknadna registracija računa, ki je bil plačan z gotovino, na FURS ...")),
-        notYet(QStringLiteral(" &OSTALO"), {}, Qt::Key_F7),
+        {.caption = QStringLiteral(" &OSTALO"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && reportsMenuInstalled(); },
+         .action = [this](ListController&) { openReportsMenu(); },
+         .key = Qt::Key_F7},
     };
     if (!selection)
-        d.extraButtons.push_back(notYet(QStringLiteral("OD ... DO štev.")));
+        d.extraButtons.push_back(
+            {.caption = QStringLiteral("OD ... DO štev."),
+             .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
+             .action = [this](ListController&) { printRange(); }});
     d.extraButtons.push_back(notYet(QStringLiteral("e-RAČUN")));
     d.extraButtons.push_back(notYet(
         QStringLiteral("XML"), QStringLiteral("Izdelava XML dokumentov iz že izdelanih delovnih podatkov e-Računov.")));
-    d.extraButtons.push_back(notYet(QStringLiteral("x-izpis"), QStringLiteral("V sili uporabi to ...")));
+    d.extraButtons.push_back({.caption = QStringLiteral("x-izpis"),
+                              .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+                              .action = [this](ListController&) { clearPrintedMark(); },
+                              .tip = QStringLiteral("V sili uporabi to ...")});
 
     // Under the list: the highlighted invoice's fiscal marks, copy and prepayment.
     d.panel.make = [selection](ListController&) {
@@ -561,6 +576,109 @@ bool InvoiceList::mayCallForm(Request request)
 void InvoiceList::callHeaderForm(Request request, Continuation done)
 {
     invoices_->callForm(request, std::move(done));
+}
+
+// --- the print ------------------------------------------------------------------------------------
+
+bool InvoiceList::printInstalled() const { return installed(kPrintWindow) != nullptr; }
+
+void InvoiceList::printHighlighted(Continuation done) { print(false, std::move(done)); }
+
+void InvoiceList::printRange(Continuation done) { print(true, std::move(done)); }
+
+void InvoiceList::print(bool range, Continuation done)
+{
+    const auto stop = [&done] {
+        if (done)
+            done(Response::Cancelled);
+    };
+    if (!printInstalled() || !invoices_ || invoices_->highlighted() < 0)
+        return stop();
+    const Record& row = invoices_->rowRecord(invoices_->highlighted());
+    const InvoiceId id = InvoiceId::of(row);
+    // The invoice as stored now: one confirmed since the list read it prints as a copy.
+    const auto stored =
+        shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    if (!stored)
+        return stop();
+    PrintCall call{id, static_cast<std::uint16_t>(stored->integer(u"ENOTA"))};
+    if (range) {
+        shell::DocumentContext group = context_;
+        group.enota = call.enota;
+        call.rangeTo = std::max(lastInvoiceNumber(ctx_.data(), group), id.stevilkaDokumenta);
+    }
+    if (stored->text(u"EOR").trimmed().isEmpty())
+        return callPrint(call, std::move(done));
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    OknoKopijaRacuna(ctx_, id.stevilkaDokumenta, [this, life, call, done = std::move(done)](CopyAnswer copy) mutable {
+        if (life.expired())
+            return;
+        if (copy.number == 0) {  // "PREKLIČI": nothing printed, nothing logged
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        call.copyNumber = copy.number;
+        call.copyRemark = copy.remark;
+        callPrint(call, std::move(done));
+    });
+}
+
+void InvoiceList::callPrint(const PrintCall& call, Continuation done)
+{
+    const WindowProcedure* installedWindow = installed(kPrintWindow);
+    if (!installedWindow) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    const WindowProcedure window = *installedWindow;
+    call.copyInto(ctx_.values);
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    window(ctx_, Request::None, [this, life, done = std::move(done)](Response r) {
+        if (life.expired())
+            return;
+        PrintCall::forget(ctx_.values);
+        readAllAgain();  // printed mark and copy number
+        if (done)
+            done(r);
+    });
+}
+
+// --- the reports menu and the printed mark -------------------------------------------------------
+
+bool InvoiceList::reportsMenuInstalled() const
+{
+    const shell::ProcedureFactory* menu = shell::installedProcedure(ReportsMenuCall::kProcedure);
+    return menu && *menu;
+}
+
+bool InvoiceList::openReportsMenu()
+{
+    const shell::ProcedureFactory* menu = shell::installedProcedure(ReportsMenuCall::kProcedure);
+    if (!menu || !*menu || !invoices_ || invoices_->highlighted() < 0)
+        return false;
+    const ReportsMenuCall call = ReportsMenuCall::of(invoices_->rowRecord(invoices_->highlighted()));
+    return shell::startWindow(ReportsMenuCall::kProcedure, call.values(), *menu);
+}
+
+bool InvoiceList::clearPrintedMark()
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return false;
+    const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
+    const bool cleared = Ne_izpisRacuna(ctx_.data(), id, shell::globals().DOVOLJENOSPREMINJANJE, ctx_.window);
+    readAllAgain();
+    return cleared;
+}
+
+void InvoiceList::readAllAgain()
+{
+    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+        return;
+    related_.forget();
+    invoices_->refresh();
+    readAgain();
 }
 
 void InvoiceList::readAgain()

@@ -29,9 +29,12 @@
 // by name, shell::windowProcedure) with the highlighted invoice handed by value
 // (HeaderFormCall); a printed invoice is warned about before a change and refused
 // before a deletion unless corrections are allowed ("Popravki"). After every form
-// call the list and both lists under it are read again. The other actions (print,
-// fiscal confirmation, reports, e-invoices, clearing the printed mark) wait, disabled,
-// for their procedures.
+// call the list and both lists under it are read again. "I&ZPIS    [F5]" and the
+// twin's "OD ... DO štev." call the print window OknoIzpisRacunov by name with a
+// PrintCall (a confirmed invoice as a numbered copy, through OknoKopijaRacuna);
+// " &OSTALO" starts the reports menu OknoMenuIzpRacuni; "x-izpis" clears the printed
+// mark (Ne_izpisRacuna). A button whose window is not installed stays disabled; the
+// e-invoice buttons wait, disabled, for the e-invoice run; "->" is not shown.
 //
 // InvoiceList is the window without widgets (tests and the benchmark drive it);
 // InvoiceListView shows it.
@@ -145,7 +148,35 @@ public:
     // The header form with a request (the buttons and Enter); then every list is read again.
     void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
 
+    // --- the print ------------------------------------------------------------------------
+    // Whether the print window (kPrintWindow, OknoIzpisRacunov) is installed; the print
+    // buttons stay disabled while it is not.
+    bool printInstalled() const;
+    // "I&ZPIS    [F5]": the highlighted invoice to the print window, handed by value
+    // (PrintCall). A fiscally confirmed invoice (EOR, as stored now) first goes through
+    // the copy window (OknoKopijaRacuna), whose number and remark the print gets; its
+    // "PREKLIČI" stops: nothing is printed or logged. Any other invoice prints with copy
+    // number 0. Afterwards the list is read again; `done` gets the print's answer
+    // (Cancelled when nothing was printed).
+    void printHighlighted(platform::ui::Continuation done = {});
+    // "OD ... DO štev." (the twin): the same, as a range from the highlighted invoice to
+    // the last invoice number of its warehouse and kind as stored now.
+    void printRange(platform::ui::Continuation done = {});
+
+    // --- the reports menu and the printed mark -----------------------------------------
+    // " &OSTALO": the invoice reports menu (ReportsMenuCall::kProcedure) started as a
+    // window of its own with the highlighted invoice's number, date and customer;
+    // false when there is no invoice, the menu is not installed or it did not start.
+    bool reportsMenuInstalled() const;
+    bool openReportsMenu();
+    // "x-izpis": Ne_izpisRacuna on the highlighted invoice (corrections allowed as the
+    // settings say now), then the list is read again. True when the mark is clear.
+    bool clearPrintedMark();
+
 private:
+    void print(bool range, platform::ui::Continuation done);
+    void callPrint(const PrintCall& call, platform::ui::Continuation done);
+    void readAllAgain();
     void declare();
     platform::ui::ListDeclaration declareNotes() const;
     platform::ui::ListDeclaration declareLines() const;

@@ -1,0 +1,117 @@
+#include "invoices/invoicelistactions.h"
+
+#include "codelists/warehouses.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filemessages.h"
+#include "platform/services/messages.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+// --- " &OSTALO" ---------------------------------------------------------------------------
+
+ReportsMenuCall ReportsMenuCall::of(const Record& invoice)
+{
+    return {static_cast<std::int32_t>(invoice.integer(u"STEVILKADOKUMENTA")), invoice.day(u"DATUMDOKUMENTA"),
+            invoice.integer(u"PARTNER")};
+}
+
+QVariantMap ReportsMenuCall::values() const
+{
+    QVariantMap v;
+    v[kSTDOKUMZAPRENOS] = stevilkaDokumenta;
+    v[kDATUMRACUNA] = qlonglong{datumRacuna};
+    v[kSifraStranke] = qlonglong{sifraStranke};
+    return v;
+}
+
+std::optional<ReportsMenuCall> ReportsMenuCall::from(const QVariantMap& values)
+{
+    if (!values.contains(kSTDOKUMZAPRENOS))
+        return std::nullopt;
+    return ReportsMenuCall{values.value(kSTDOKUMZAPRENOS).toInt(),
+                           static_cast<platform::DayNumber>(values.value(kDATUMRACUNA).toLongLong()),
+                           values.value(kSifraStranke).toLongLong()};
+}
+
+// --- "x-izpis" ----------------------------------------------------------------------------
+
+bool Ne_izpisRacuna(DataContext& data, const InvoiceId& id, std::uint16_t correctionsAllowed, QWidget* parent)
+{
+    using platform::ui::Request;
+    FileAccess& invoices = *data.file(u"RACUNI");
+    const auto stored =
+        shell::readAside(invoices, u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    if (!stored)
+        return false;
+    const platform::DayNumber closedTo = codelists::closedToDate(data, std::uint16_t(stored->integer(u"ENOTA")));
+    if (const Protection before = protectionOf(*stored, closedTo, Request::Delete, correctionsAllowed);
+        !before.allows()) {
+        before.show(parent);
+        return false;
+    }
+    const bool opened = !invoices.isOpen();
+    if (opened && invoices.open(Report::Show) != Status::Ok)
+        return false;
+    const FileAccess::SavedBuffer buffer = invoices.saveBuffer();
+    const FileAccess::SavedPosition position = invoices.savePosition();
+    bool cleared = false;
+    std::optional<Protection> refused;
+    {
+        DataContext::Transaction tx(data);
+        bool ok = tx.ok();
+        Record& r = invoices.record();
+        if (ok) {
+            r.clear();
+            id.setInto(r);
+            ok = invoices.fetch(u"RACUNI:STEVILKAKLJUC", Report::Show) == Status::Ok;
+        }
+        if (ok) {
+            // Another station may have confirmed or printed it since the test above.
+            const Protection now = protectionOf(r, closedTo, Request::Delete, correctionsAllowed);
+            if (!now.allows()) {
+                refused = now;
+                ok = false;
+            }
+        }
+        // The record was read inside this transaction, which no other station can write
+        // into: written back with the mark its only change.
+        std::optional<QString> failure;
+        if (ok) {
+            r.setDay(u"DATUMIZPISADOKUMENTA", platform::kNoDate);
+            ok = invoices.put() == Status::Ok;
+            if (!ok)
+                failure = invoices.lastError().text;
+        }
+        if (ok) {
+            cleared = tx.commit();
+            if (!cleared)
+                failure = tx.error().text;
+        } else {
+            tx.rollback();
+        }
+        if (failure)
+            platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                            {.file = invoices.name(), .errorText = *failure});
+    }
+    invoices.restoreBuffer(buffer);
+    invoices.restorePosition(position);
+    if (opened)
+        (void)invoices.close(Report::Quiet);
+    if (refused)
+        refused->show(parent);
+    if (cleared)
+        platform::showMessage(QStringLiteral(" OBVESTILCE"),
+                              QStringLiteral("Uporabljeno v sili ... ||Nadaljujte z delom. Zdaj bo šlo ..."),
+                              platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, parent);
+    return cleared;
+}
+
+}  // namespace invoices
