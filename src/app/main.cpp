@@ -25,6 +25,7 @@
 #include "invoices/invoicelist.h"
 #include "invoices/paidunpaidreport.h"
 #include "invoices/paymentlist.h"
+#include "invoiceprint/printwindow.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
 #include "products/buyback.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     delivery::installNoteExport();
     // The bulk transfer of delivery notes into invoices ("Prenos dobavnic v račune").
     delivery::installBulkTransfer();
+    // The invoice print window, which the invoice lists and the note transfer call.
+    invoiceprint::installInvoicePrint();
     // The invoice header form, which the invoice lists call.
     invoices::installInvoiceHeaderForm();
     // The catalogue's reports that the product lists call by name.

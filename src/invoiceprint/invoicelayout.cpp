@@ -1,0 +1,301 @@
+#include "invoiceprint/invoicelayout.h"
+
+#include "platform/report/layout.h"
+
+namespace invoiceprint {
+
+using namespace platform::report;
+using platform::data::Value;
+
+QString copyLine(std::uint16_t copyNumber)
+{
+    return copyNumber == 0 ? QString() : QStringLiteral("KOPIJA RAČUNA št.: %1").arg(copyNumber);
+}
+
+namespace {
+
+// What the bands read while they print: the line, VAT group and delivery-note line
+// being printed.
+struct Cursor {
+    std::size_t line = 0;
+    std::size_t group = 0;
+    std::size_t link = 0;
+};
+
+ItemValue textOf(const QString& text)
+{
+    return [&text] { return Value(text); };
+}
+ItemValue numberOf(const Decimal& value)
+{
+    return [&value] { return Value(value); };
+}
+
+// The totals block (SKUPAJ), shared by the fiscal variant (SKUPAJ:2).
+std::vector<ReportItem> totalItems(const InvoiceDocument& doc)
+{
+    const ReportFont bold{.points = 8, .bold = true};
+    auto shownToPay = [&doc] { return !doc.hideToPay; };
+    return {
+        text(0, 1, 25, 5, QStringLiteral("Predplačilo:")),
+        field(25, 1, 25, 5, numberOf(doc.prepayment), QStringLiteral("@n-14`2")).right(),
+        field(100, 1, 45, 5, textOf(doc.labelTotal), QStringLiteral("@s20")),
+        field(145, 1, 45, 5, numberOf(doc.amounts.gross), QStringLiteral("@N-15`2B")).right(),
+        text(0, 6, 25, 5, QStringLiteral("Zamudne obresti:")),
+        field(25, 6, 25, 5, numberOf(doc.interest), QStringLiteral("@n-14`2")).right(),
+        field(100, 6, 45, 5, textOf(doc.labelRounding), QStringLiteral("@s20")),
+        field(0, 11, 95, 5, textOf(doc.reverseNote1), QStringLiteral("@s200")),
+        line(100, 11.5, 190, 11.5),
+        field(100, 12, 45, 5, textOf(doc.labelToPay), QStringLiteral("@s20")).inFont(bold).when(shownToPay),
+        field(145, 12, 45, 5, numberOf(doc.toPay), QStringLiteral("@N-15.`2")).right().inFont(bold).when(shownToPay),
+        field(0, 16, 95, 5, textOf(doc.reverseNote2), QStringLiteral("@s200")),
+    };
+}
+
+ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, const Cursor& cur)
+{
+    const ReportFont small{.points = 7};
+    const ReportFont bold{.points = 8, .bold = true};
+    const ReportFont title{.points = 11, .bold = true};
+    const bool range = doc.variant == LayoutVariant::Range;
+    auto lineText = [&doc, &cur](QString PrintedLine::*member) {
+        return [&doc, &cur, member] { return Value(doc.lines[cur.line].*member); };
+    };
+    auto lineNumber = [&doc, &cur](Decimal PrintedLine::*member) {
+        return [&doc, &cur, member] { return Value(doc.lines[cur.line].*member); };
+    };
+    auto lineValue = [&doc, &cur](Decimal invoices::LineValues::*member) {
+        return [&doc, &cur, member] { return Value(doc.lines[cur.line].values.*member); };
+    };
+    auto group = [&doc, &cur](auto get) {
+        return [&doc, &cur, get] { return Value(get(doc.amounts.groups[cur.group])); };
+    };
+
+    ReportLayout l;
+    l.page = PageSetup::a4();
+    l.font = ReportFont{.points = 8};
+
+    std::vector<ReportItem> textHeader = {
+        field(0, 0, 150, 7, textOf(doc.firmName), QStringLiteral("@s120")).inFont({.points = 12, .bold = true}),
+        field(0, 8, 150, 5, textOf(doc.glava1), QStringLiteral("@s120")),
+        field(0, 13, 150, 5, textOf(doc.glava2), QStringLiteral("@s120")),
+        field(0, 18, 150, 5, textOf(doc.glava3), QStringLiteral("@s120")),
+        field(0, 23, 150, 5, textOf(doc.glava4), QStringLiteral("@s120")),
+    };
+    if (!doc.logoStamp.isEmpty())
+        textHeader.push_back(image(160, 0, 30, 28, doc.logoStamp));
+    std::vector<ReportItem> logoHeader = {image(0, 0, 95, 28, doc.logo1)};
+    if (!doc.logo2.isEmpty())
+        logoHeader.push_back(image(100, 0, 90, 28, doc.logo2));
+
+    std::vector<ReportItem> payment = {
+        field(0, 1, 190, 5, textOf(doc.kakoPlacilo), QStringLiteral("@s120")),
+        field(0, 6, 190, 5, textOf(doc.orderText), QStringLiteral("@s100")),
+    };
+    if (range) {
+        payment.push_back(text(0, 11, 35, 5, QStringLiteral("Koda namena plačila :")));
+        payment.push_back(text(35, 11, 20, 5, QStringLiteral("GDSV")));
+        payment.push_back(field(120, 18, 70, 5, textOf(doc.signatoryTitle), QStringLiteral("@s20")));
+        payment.push_back(field(120, 36, 70, 5, textOf(doc.signatory), QStringLiteral("@s40")));
+    } else {
+        payment.push_back(field(0, 11, 190, 5, textOf(doc.kodaNamena), QStringLiteral("@s120")));
+        payment.push_back(field(120, 18, 70, 5, textOf(doc.signatoryTitle), QStringLiteral("@s20")));
+        if (!doc.signature.isEmpty())
+            payment.push_back(image(120, 23, 50, 13, doc.signature));
+        payment.push_back(text(0, 18, 25, 5, QStringLiteral("Fakturiral-a:")));
+        payment.push_back(field(25, 18, 60, 5, textOf(doc.seller), QStringLiteral("@s30")));
+        payment.push_back(field(120, 36, 70, 5, textOf(doc.signatory), QStringLiteral("@s40")));
+    }
+
+    std::vector<ReportItem> fiscalTotals = totalItems(doc);
+    fiscalTotals.insert(fiscalTotals.end(), {
+        text(0, 22, 25, 5, QStringLiteral("Prodajalec:")),
+        field(25, 22, 70, 5, textOf(doc.seller), QStringLiteral("@s30")),
+        field(0, 27, 130, 5, textOf(doc.zoi), QStringLiteral("@s80")),
+        text(0, 32, 25, 5, QStringLiteral("Način plačila:")),
+        field(25, 32, 70, 5, textOf(doc.paymentDescription), QStringLiteral("@s30")),
+        field(0, 37, 130, 5, textOf(copy), QStringLiteral("@s80")).inFont(bold),
+        field(0, 42, 130, 5, textOf(doc.eor), QStringLiteral("@s80")),
+    });
+    if (!doc.fiscalPicture.isEmpty())
+        fiscalTotals.push_back(image(155, 22, 35, 25, doc.fiscalPicture));
+
+    l.details = {
+        band(QStringLiteral("PRAZNA"), 4, {}),
+        band(QStringLiteral("GLAVAIZPIS"), 31, std::move(textHeader)),
+        band(QStringLiteral("GLAVALOGOTIP"), 31, std::move(logoHeader)),
+        band(QStringLiteral("LEVOOKNO"), 47, {
+            field(0, 2, 90, 5, textOf(doc.partnerName), QStringLiteral("@s40")).inFont({.points = 9, .bold = true}),
+            field(0, 7, 90, 5, textOf(doc.partnerName2), QStringLiteral("@s40")),
+            field(0, 12, 90, 5, textOf(doc.partnerName3), QStringLiteral("@s40")),
+            field(0, 17, 90, 5, textOf(doc.partnerStreet), QStringLiteral("@s40")),
+            field(0, 22, 90, 5, textOf(doc.partnerPlace), QStringLiteral("@s60")),
+            field(0, 27, 90, 5, textOf(doc.partnerCountry), QStringLiteral("@s60")),
+            field(0, 34, 90, 5, textOf(doc.customerTax), QStringLiteral("@s50")),
+            field(0, 39, 90, 5, textOf(doc.customerCode), QStringLiteral("@s32")),
+            field(100, 0, 90, 7, textOf(doc.title), QStringLiteral("@s36")).inFont(title),
+            field(100, 8, 90, 4, textOf(doc.pe), QStringLiteral("@s50")).inFont(small),
+            field(100, 12, 90, 4, textOf(doc.peTelEmail), QStringLiteral("@s50")).inFont(small),
+            field(100, 17, 90, 5, textOf(doc.placeDate), QStringLiteral("@s30")),
+            field(100, 22, 90, 5, textOf(doc.serviceDate), QStringLiteral("@s48")),
+            field(100, 27, 90, 5, textOf(doc.dueDate), QStringLiteral("@s30")),
+            field(100, 32, 90, 5, textOf(doc.deliveryText), QStringLiteral("@s80")),
+        }),
+        band(QStringLiteral("OPISPOZICIJ"), 9, {
+            text(0, 1, 8, 6, QStringLiteral("Poz.")),
+            text(8, 1, 50, 6, QStringLiteral("Naziv izdelka")),
+            text(58, 1, 20, 6, QStringLiteral("EAN koda")),
+            text(83, 1, 15, 6, QStringLiteral("Količina")).right(),
+            text(99, 1, 8, 6, QStringLiteral("EM")),
+            text(107, 1, 17, 6, QStringLiteral("Cena brez DDV")).right(),
+            text(124, 1, 12, 6, QStringLiteral("DDV %")).right(),
+            text(136, 1, 10, 6, QStringLiteral("Pop. %")).right(),
+            text(146, 1, 15, 6, QStringLiteral("Cena s pop.")).right(),
+            text(161, 1, 17, 6, QStringLiteral("Vred.brez DDV")).right(),
+            text(178, 1, 12, 6, QStringLiteral("Znes.pop.")).right(),
+            line(0, 8, 190, 8),
+        }).inFont(small),
+        band(QStringLiteral("DETAIL"), 4.5, {
+            field(0, 0, 8, 4.5, [&doc, &cur] { return Value(doc.lines[cur.line].position); }, QStringLiteral("@n_5~.~")),
+            field(8, 0, 50, 4.5, lineText(&PrintedLine::name), range ? QStringLiteral("@s60") : QStringLiteral("@s180")),
+            field(58, 0, 20, 4.5, lineText(&PrintedLine::ean), QStringLiteral("@s13")),
+            field(78, 0, 5, 4.5, [&doc, &cur] {
+                return Value(doc.lines[cur.line].reverseRate.isZero() ? QString() : QStringLiteral("###"));
+            }, QStringLiteral("@s3")),
+            field(83, 0, 15, 4.5, lineNumber(&PrintedLine::quantity), QStringLiteral("@n-12`3B")).right(),
+            field(99, 0, 8, 4.5, lineText(&PrintedLine::unitName), QStringLiteral("@s8")),
+            field(107, 0, 17, 4.5, lineNumber(&PrintedLine::price), QStringLiteral("@N-15`4B")).right(),
+            field(124, 0, 12, 4.5, lineNumber(&PrintedLine::shownRate), QStringLiteral("@N8.`2~ %~")).right(),
+            field(136, 0, 10, 4.5, lineNumber(&PrintedLine::discount),
+                  range ? QStringLiteral("@N-8.`2~ %~B") : QStringLiteral("@N-9.`2~ %~B")).right(),
+            field(146, 0, 15, 4.5, lineNumber(&PrintedLine::netPrice),
+                  range ? QStringLiteral("@N-15.`2B") : QStringLiteral("@N-14.`2B")).right(),
+            field(161, 0, 17, 4.5, lineValue(&invoices::LineValues::net),
+                  range ? QStringLiteral("@N-15`4B") : QStringLiteral("@N-15`4")).right(),
+            field(178, 0, 12, 4.5, lineValue(&invoices::LineValues::discount), QStringLiteral("@N-15.`4B")).right(),
+        }).inFont(small),
+        band(QStringLiteral("DETAIL1"), 4, {
+            field(8, 0, 12, 4, lineText(&PrintedLine::origin), QStringLiteral("@s5")),
+            field(20, 0, 60, 4, lineText(&PrintedLine::catalogue), QStringLiteral("@s30")),
+        }).inFont(small),
+        band(QStringLiteral("VSOTA1"), 12, {
+            line(0, 0.5, 190, 0.5),
+            text(100, 1, 45, 5, QStringLiteral("Skupaj brez DDV :")),
+            field(145, 1, 45, 5, numberOf(doc.amounts.beforeDiscount),
+                  range ? QStringLiteral("@N-15.`2B") : QStringLiteral("@N-15.`2")).right(),
+            text(100, 6, 45, 5, QStringLiteral("Znesek popustov :")),
+            field(145, 6, 45, 5, numberOf(doc.amounts.discount), QStringLiteral("@N-15`2B")).right(),
+        }),
+        band(QStringLiteral("DDVSKUPAJ"), 5, {
+            field(0, 0, 25, 5, group([](const invoices::VatGroup& g) {
+                return g.isReverseCharge() ? QStringLiteral("Obr. dav. obv. :") : QString();
+            })),
+            field(25, 0, 15, 5, group([](const invoices::VatGroup& g) { return g.reverseRate; }),
+                  QStringLiteral("@N8.`2~ %~B")).right(),
+            field(40, 0, 22, 5, group([](const invoices::VatGroup& g) { return g.reverseBase; }),
+                  QStringLiteral("@n-13`2B")).right(),
+            field(62, 0, 22, 5, group([](const invoices::VatGroup& g) { return g.reverseVat; }),
+                  QStringLiteral("@n-13`2B")).right(),
+            text(92, 0, 38, 5, QStringLiteral("Osnova  in  znesek DDV")),
+            field(130, 0, 15, 5, group([](const invoices::VatGroup& g) { return g.shownRate(); }),
+                  QStringLiteral("@N8.`2~ %~")).right(),
+            field(145, 0, 22, 5, group([](const invoices::VatGroup& g) { return g.shownBase(); }),
+                  QStringLiteral("@N-13`2")).right(),
+            field(167, 0, 23, 5, group([](const invoices::VatGroup& g) { return g.vat; }),
+                  QStringLiteral("@N-15`2B")).right(),
+        }),
+        band(QStringLiteral("SKUPAJ"), 22, totalItems(doc)),
+        band(QStringLiteral("SKUPAJ:2"), 48, std::move(fiscalTotals)),
+        band(QStringLiteral("SEZNAMDOBAVNIC"), 4.5, {
+            field(0, 0, 190, 4.5, [&doc, &cur] { return Value(doc.links[cur.link]); }, QStringLiteral("@s150")),
+        }),
+        band(QStringLiteral("KRAJSTORITVE"), 4.5, {
+            field(0, 0, 190, 4.5, textOf(doc.servicePlace), QStringLiteral("@s100")),
+        }),
+        band(QStringLiteral("OPOMBEDOK"), 19, {
+            field(0, 1, 190, 4.5, textOf(doc.fixedRemark), range ? QStringLiteral("@s120") : QStringLiteral("@s140")),
+            field(0, 5.5, 190, 4.5, textOf(doc.remarks[0]), range ? QStringLiteral("@s100") : QStringLiteral("@s140")),
+            field(0, 10, 190, 4.5, textOf(doc.remarks[1]), range ? QStringLiteral("@s100") : QStringLiteral("@s140")),
+            field(0, 14.5, 190, 4.5, textOf(doc.remarks[2]), range ? QStringLiteral("@s100") : QStringLiteral("@s140")),
+        }).inFont(small),
+        band(QStringLiteral("ZAKLJUCEK1"), 27, {
+            field(0, 0, 190, 4.5, textOf(doc.noteLines[0]), QStringLiteral("@s140")),
+            field(0, 4.5, 190, 4.5, textOf(doc.noteLines[1]), QStringLiteral("@s140")),
+            field(0, 9, 190, 4.5, textOf(doc.noteLines[2]), QStringLiteral("@s140")),
+            field(0, 13.5, 190, 4.5, textOf(doc.noteLines[3]), QStringLiteral("@s140")),
+            field(0, 18, 190, 4.5, textOf(doc.noteLines[4]), QStringLiteral("@s140")),
+            field(0, 22.5, 190, 4.5, textOf(doc.noteLines[5]), QStringLiteral("@s140")),
+        }).inFont(small),
+        band(QStringLiteral("PODATKIPLACILA"), 42, std::move(payment)),
+        band(QStringLiteral("DOBROPIS"), 10, {
+            text(0, 2, 190, 5,
+                 QStringLiteral("Skladno z določili 39. člena ZDDV-1 vas obveščamo, da za izkazan znesek DDV na "
+                                "dobropisu nimate pravice do odbitka DDV.")),
+        }).inFont(small),
+    };
+    l.pageFooter = band(QStringLiteral("NOGA"), 14, {
+        line(0, 0.5, 190, 0.5),
+        field(0, 1, 165, 4, textOf(doc.footer1), QStringLiteral("@s120")),
+        field(0, 5, 165, 4, textOf(doc.footer2), QStringLiteral("@s120")),
+        text(160, 9, 12, 4, QStringLiteral("Stran:")),
+        pageNumber(172, 9, 18, 4).right(),
+    }).inFont(small);
+    return l;
+}
+
+}  // namespace
+
+PageModel layInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber, PageStorage storage)
+{
+    Cursor cur;
+    const QString copy = copyLine(copyNumber);
+    ReportWriter writer(invoiceLayout(doc, copy, cur), storage);
+
+    for (int i = 0; i < doc.emptyLines; ++i)
+        writer.print(u"PRAZNA");
+    writer.print(doc.logoHeader ? u"GLAVALOGOTIP" : u"GLAVAIZPIS");
+    writer.print(u"LEVOOKNO");
+    writer.print(u"OPISPOZICIJ");
+    for (cur.line = 0; cur.line < doc.lines.size(); ++cur.line) {
+        writer.print(u"DETAIL");
+        const PrintedLine& line = doc.lines[cur.line];
+        if (!line.catalogue.isEmpty() || !line.origin.isEmpty())
+            writer.print(u"DETAIL1");
+    }
+    if (!doc.lines.empty())
+        cur.line = doc.lines.size() - 1;  // the bands below read no line
+    writer.print(u"VSOTA1");
+    for (cur.group = 0; cur.group < doc.amounts.groups.size(); ++cur.group)
+        writer.print(u"DDVSKUPAJ");
+    writer.print(doc.fiscal ? u"SKUPAJ:2" : u"SKUPAJ");
+    for (cur.link = 0; cur.link < doc.links.size(); ++cur.link)
+        writer.print(u"SEZNAMDOBAVNIC");
+    if (!doc.servicePlace.isEmpty())
+        writer.print(u"KRAJSTORITVE");
+    if (!doc.remarks[0].isEmpty() || !doc.fixedRemark.isEmpty())
+        writer.print(u"OPOMBEDOK");
+    if (!doc.noteLines[0].isEmpty())
+        writer.print(u"ZAKLJUCEK1");
+    writer.print(doc.creditNoteClosing ? u"DOBROPIS" : u"PODATKIPLACILA");
+    writer.finish();
+    PageModel pages = writer.takePages();
+    pages.renumber(kPageMarker.toString(), kPageWord.toString());
+    return pages;
+}
+
+PageModel joinedPages(const std::vector<PageModel>& documents)
+{
+    PageModel out(documents.empty() ? QSizeF(210, 297) : documents.front().paper());
+    for (const PageModel& doc : documents) {
+        for (int n = 1; n <= doc.pageCount(); ++n) {
+            Page page = doc.page(n);
+            for (PageText& t : page.texts)
+                t.font = out.fontIndex(doc.fonts()[t.font]);
+            out.addPage() = std::move(page);
+            out.finishPage();
+        }
+    }
+    return out;
+}
+
+}  // namespace invoiceprint

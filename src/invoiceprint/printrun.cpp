@@ -1,0 +1,333 @@
+#include "invoiceprint/printrun.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "invoiceprint/copyregister.h"
+#include "invoiceprint/invoicelayout.h"
+#include "invoiceprint/writeback.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
+#include "platform/report/reportrun.h"
+#include "platform/services/errorreporter.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+
+namespace invoiceprint {
+
+using namespace platform::report;
+using platform::ui::WindowContext;
+
+namespace {
+
+PrintOutputs& outputs()
+{
+    static PrintOutputs current = PrintOutputs::standard();
+    return current;
+}
+
+void notice(QStringView text, QWidget* window)
+{
+    platform::showMessage(kNoticeTitle.toString(), text.toString(), platform::MessageIcon::Warning,
+                          {QStringLiteral("OK")}, 1, window);
+}
+
+void noRecords(QWidget* window)
+{
+    platform::showMessage(QStringLiteral("No Records"), QStringLiteral("There are no records available to process."),
+                          platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
+}
+
+enum class Destination : std::uint8_t { Preview, Printer, PdfFile };
+
+// What the worker leaves for the GUI thread.
+struct Laid {
+    ReadResult read = ReadResult::Failed;
+    std::vector<PageModel> documents;  // one per copy
+};
+
+// Lays the documents of one invoice: one per copy number (or one).
+void layDocuments(const InvoiceDocument& doc, const std::vector<std::uint16_t>& copies, PageStorage storage,
+                  std::vector<PageModel>& out)
+{
+    if (copies.empty()) {
+        out.push_back(layInvoice(doc, 0, storage));
+        return;
+    }
+    for (std::uint16_t copy : copies)
+        out.push_back(layInvoice(doc, copy, storage));
+}
+
+// Writes the pages to `file` through a temporary name in its folder.
+bool writePdfFile(const PageModel& pages, const QString& file, const QString& title, QString* error)
+{
+    const QFileInfo target(file);
+    const QString temporary = target.dir().filePath(QStringLiteral(".%1.tmp").arg(target.fileName()));
+    QFile::remove(temporary);
+    QString why;
+    bool ok = writePdf(pages, temporary, title, &why) && QFileInfo(temporary).size() > 0;
+    if (ok) {
+        QFile::remove(file);
+        ok = QFile::rename(temporary, file);
+        if (!ok)
+            why = QStringLiteral("Cannot write %1").arg(file);
+    }
+    if (!ok) {
+        QFile::remove(temporary);
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("Cannot write %1").arg(file) : why;
+    }
+    return ok;
+}
+
+// Runs `work` on a worker with the report's progress window; `then` gets its outcome on
+// the GUI thread.
+void onWorker(WindowContext& context, const QString& procedure, PassWork work,
+              std::function<void(PassOutcome)> then)
+{
+    auto* pass = new PassController(context.data(), procedure, ProgressTexts::report(), std::move(work),
+                                    context.values, context.window);
+    QObject* receiver = context.window ? static_cast<QObject*>(context.window) : static_cast<QObject*>(pass);
+    QObject::connect(pass, &PassController::finished, receiver, [pass, then = std::move(then)] {
+        const PassOutcome outcome = pass->outcome().value_or(PassOutcome::Failed);
+        pass->deleteLater();
+        then(outcome);
+    }, Qt::QueuedConnection);
+    if (context.window)
+        ProgressDialog::open(*pass, context.window, context.settings);
+    if (outputs().passStarting)
+        outputs().passStarting(*pass);
+    pass->start();
+}
+
+void finishSingle(WindowContext& context, const InvoicePrintJob& job, std::uint16_t copyNumber,
+                  const PrintResult& result, const PrintDone& done)
+{
+    if (result.outcome == PrintOutcome::Printed) {
+        WriteBack w;
+        w.invoice = job.invoice;
+        w.paymentWay = job.options.nacinPlacila;
+        w.copyNumber = copyNumber;
+        w.stevilcenje = job.settings.stevilcenje;
+        w.prostor = job.settings.prostor;
+        w.naprava = job.settings.naprava;
+        w.today = job.settings.today;
+        (void)writeBack(context.data(), w);  // its failure is shown there
+    }
+    if (done)
+        done(result);
+}
+
+void runSingle(WindowContext& context, InvoicePrintJob job, Destination destination, const QString& procedure,
+               const QString& pdfFile, PrintDone done)
+{
+    auto laid = std::make_shared<Laid>();
+    const PageStorage storage = destination == Destination::Preview || job.copyNumbers.size() > 1
+                                    ? PageStorage::Kept
+                                    : PageStorage::Spooled;
+    PassWork work = [job, laid, storage](PassControl& control) {
+        InvoiceDocument doc;
+        laid->read = readInvoiceDocument(control.data(), job.invoice, job.options, job.settings,
+                                         LayoutVariant::General, doc);
+        if (laid->read != ReadResult::Ok)
+            return laid->read == ReadResult::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        layDocuments(doc, job.copyNumbers, storage, laid->documents);
+        control.progress(1, 1);
+        return control.cancelled() ? PassOutcome::Cancelled : PassOutcome::Completed;
+    };
+    WindowContext* ctx = &context;
+    QPointer<QWidget> window = context.window;
+    onWorker(context, procedure, std::move(work),
+             [ctx, window, job, laid, destination, procedure, pdfFile, done](PassOutcome outcome) {
+                 const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
+                 PrintResult result;
+                 if (outcome == PassOutcome::Cancelled) {
+                     notice(kCancelledReportText, window);
+                     result.outcome = PrintOutcome::Cancelled;
+                     if (done)
+                         done(result);
+                     return;
+                 }
+                 if (outcome != PassOutcome::Completed) {
+                     result.outcome = PrintOutcome::Failed;
+                     if (done)
+                         done(result);
+                     return;
+                 }
+                 if (laid->read == ReadResult::NotFound) {
+                     noRecords(window);
+                     result.outcome = PrintOutcome::NotFound;
+                     if (done)
+                         done(result);
+                     return;
+                 }
+                 switch (destination) {
+                 case Destination::Preview: {
+                     // Every copy once; the printer dialog proposes the copies of an
+                     // ordinary print.
+                     const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
+                     PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
+                                                                   : joinedPages(laid->documents);
+                     outputs().preview(pages, {procedure, QStringLiteral("Select Printer"), copies}, window,
+                                       [ctx, job, copy, done] {
+                                           finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                                       });
+                     return;
+                 }
+                 case Destination::Printer: {
+                     const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
+                     for (const PageModel& pages : laid->documents) {
+                         if (!outputs().print(pages, {procedure, QString(), copies, 0, 0, QString()},
+                                              &result.error)) {
+                             notice(u'|' + result.error + u'|', window);
+                             result.outcome = PrintOutcome::Failed;
+                             if (done)
+                                 done(result);
+                             return;
+                         }
+                     }
+                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                     return;
+                 }
+                 case Destination::PdfFile: {
+                     const PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
+                                                                         : joinedPages(laid->documents);
+                     if (!writePdfFile(pages, pdfFile, procedure, &result.error)) {
+                         result.outcome = PrintOutcome::Failed;
+                         if (done)
+                             done(result);
+                         return;
+                     }
+                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                     return;
+                 }
+                 }
+             });
+}
+
+}  // namespace
+
+PrintOutputs PrintOutputs::standard()
+{
+    PrintOutputs o;
+    o.preview = [](const PageModel& pages, const PreviewOptions& options, QWidget* window,
+                   std::function<void()> closed) {
+        platform::openWindowDialog(
+            window, [&](QWidget* parent) { return new PreviewWindow(pages, options, parent); },
+            [closed = std::move(closed)](QDialog*) { closed(); });
+    };
+    o.print = [](const PageModel& pages, const PrintJob& job, QString* error) { return printPages(pages, job, error); };
+    return o;
+}
+
+PrintOutputs setPrintOutputs(PrintOutputs o)
+{
+    return std::exchange(outputs(), std::move(o));
+}
+
+QString eInvoicePdfName(const QString& folder, std::int32_t number, int year)
+{
+    return folder + QStringLiteral("ePriloga_%1_%2.PDF").arg(number).arg(year);
+}
+
+void IzpisRacunaVele2(WindowContext& context, InvoicePrintJob job, bool eInvoice, const QString& pdfFile,
+                      PrintDone done)
+{
+    if (!eInvoice) {
+        runSingle(context, std::move(job), Destination::Preview, kVele2, {}, std::move(done));
+        return;
+    }
+    // The attachment is one document; a confirmed invoice's is a numbered copy of its own.
+    job.options.copies = 1;
+    if (isConfirmed(context.data(), job.invoice).value_or(false) && job.copyNumbers.empty()) {
+        const LoggedCopies logged = logCopies(context.data(), job.invoice.stevilkaDokumenta, 0, 1, job.copyRemark,
+                                              job.settings.today, job.settings.clock);
+        if (!logged.ok()) {
+            platform::showMessage(QStringLiteral(" OPOZORILO"), copyInsertFailedText(logged),
+                                  platform::MessageIcon::Exclamation, {QStringLiteral(" Zapri")}, 1, context.window);
+            if (done)
+                done({PrintOutcome::Failed, copyInsertFailedText(logged), 0});
+            return;
+        }
+        job.copyNumbers = logged.numbers;
+    }
+    runSingle(context, std::move(job), Destination::PdfFile, kVele2, pdfFile.trimmed(), std::move(done));
+}
+
+void IzpisRacunaVele2NEpredogled(WindowContext& context, InvoicePrintJob job, PrintDone done)
+{
+    runSingle(context, std::move(job), Destination::Printer, kVele2NoPreview, {}, std::move(done));
+}
+
+void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int32_t last, PrintDone done)
+{
+    auto result = std::make_shared<PrintResult>();
+    PassWork work = [job, last, result](PassControl& control) {
+        const std::int32_t first = job.invoice.stevilkaDokumenta;
+        const qint64 total = qint64{last} - first + 1;
+        for (std::int32_t number = first; number <= last; ++number) {
+            if (control.cancelled())
+                return PassOutcome::Cancelled;
+            invoices::InvoiceId id = job.invoice;
+            id.stevilkaDokumenta = number;
+            std::vector<std::uint16_t> copies;
+            if (isConfirmed(control.data(), id).value_or(false)) {
+                const LoggedCopies logged =
+                    logCopies(control.data(), number, number == first ? job.copyProposal : 0,
+                              std::max(1, job.options.copies), job.copyRemark, job.settings.today, job.settings.clock);
+                if (!logged.ok()) {
+                    platform::showMessage(QStringLiteral(" OPOZORILO"), copyInsertFailedText(logged),
+                                          platform::MessageIcon::Exclamation, {QStringLiteral(" Zapri")});
+                    control.progress(number - first + 1, total);
+                    continue;
+                }
+                copies = logged.numbers;
+            }
+            InvoiceDocument doc;
+            const ReadResult read =
+                readInvoiceDocument(control.data(), id, job.options, job.settings, LayoutVariant::Range, doc);
+            if (read == ReadResult::NotFound) {
+                noRecords(nullptr);
+                control.progress(number - first + 1, total);
+                continue;
+            }
+            if (read != ReadResult::Ok)
+                return PassOutcome::Failed;
+            std::vector<PageModel> documents;
+            layDocuments(doc, copies, PageStorage::Spooled, documents);
+            const int jobCopies = copies.empty() ? std::max(1, job.options.copies) : 1;
+            for (const PageModel& pages : documents) {
+                if (!outputs().print(pages, {kRange, QString(), jobCopies, 0, 0, QString()}, &result->error))
+                    return PassOutcome::Failed;
+            }
+            ++result->printed;
+            control.progress(number - first + 1, total);
+        }
+        return PassOutcome::Completed;
+    };
+    QPointer<QWidget> window = context.window;
+    onWorker(context, kRange, std::move(work), [window, result, done](PassOutcome outcome) {
+        switch (outcome) {
+        case PassOutcome::Completed: result->outcome = PrintOutcome::Printed; break;
+        case PassOutcome::Cancelled:
+            notice(kCancelledReportText, window);
+            result->outcome = PrintOutcome::Cancelled;
+            break;
+        case PassOutcome::Failed:
+            if (!result->error.isEmpty())
+                notice(u'|' + result->error + u'|', window);
+            result->outcome = PrintOutcome::Failed;
+            break;
+        }
+        if (done)
+            done(*result);
+    });
+}
+
+}  // namespace invoiceprint
