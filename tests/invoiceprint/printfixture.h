@@ -146,6 +146,19 @@ protected:
 
     QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
 
+    // Adds a record as it stands, through the fixture's own context (its files kept open).
+    void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
+    {
+        platform::data::FileAccess& f = *seed_.file(QStringView(label));
+        if (!f.isOpen()) {
+            ASSERT_EQ(f.open(), platform::data::Status::Ok);
+        }
+        f.record().clear();
+        for (const auto& [name, v] : values)
+            ASSERT_TRUE(f.record().set(QStringView(name), v)) << QString::fromUtf16(name).toStdString();
+        ASSERT_EQ(f.add(), platform::data::Status::Ok);
+    }
+
     void invoice(int number, int kind, const char* payment, const char* zoi, const char* eor, const char* prepayment)
     {
         add(u"RACUNI", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"OZNAKADOKUMENTA", QStringLiteral("F")},
@@ -274,6 +287,7 @@ protected:
         return o;
     }
 
+    platform::data::DataContext seed_{env_};
     shell::Globals saved_;
     PrintOutputs previousOutputs_;
     QString logo_;
