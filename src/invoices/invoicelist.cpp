@@ -19,7 +19,9 @@
 #include "invoices/amounts.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicelistactions.h"
+#include "invoices/fiscalconfirmation.h"
 #include "invoices/invoiceselection.h"
+#include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
@@ -279,8 +281,10 @@ void InvoiceList::declare()
          .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
          .action = [this](ListController&) { printHighlighted(); },
          .key = Qt::Key_F5},
-        notYet(QStringLiteral("  REG.FURS"),
-               QStringLiteral("Naknadna registracija računa, ki je bil plačan z gotovino, na FURS ...")),
+        {.caption = QStringLiteral("  REG.FURS"),
+         .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+         .action = [this](ListController&) { registerAtFurs(); },
+         .tip = QStringLiteral("Naknadna registracija računa, ki je bil plačan z gotovino, na FURS ...")},
         {.caption = QStringLiteral(" &OSTALO"),
          .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && reportsMenuInstalled(); },
          .action = [this](ListController&) { openReportsMenu(); },
@@ -679,6 +683,36 @@ void InvoiceList::readAllAgain()
     related_.forget();
     invoices_->refresh();
     readAgain();
+}
+
+
+// --- the fiscal confirmation ------------------------------------------------------------------------
+
+void InvoiceList::registerAtFurs(std::function<void()> done)
+{
+    const std::optional<HeaderFormCall> invoice = headerFormCall();
+    if (!invoice || !askFiscalConfirmation(ctx_, invoice->invoice)) {
+        if (done)
+            done();
+        return;
+    }
+    const Record& row = invoices_->rowRecord(invoices_->highlighted());
+    const platform::DayNumber today = platform::today();
+    const platform::DayNumber due = row.day(u"DATUMVALUTE");
+    const FiscalCall call{invoice->invoice, invoice->enota, totals().gross.rounded(2), due <= today ? due : today};
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    openRegistracijaRacunaFURS(ctx_, call, [this, life, done = std::move(done)]() mutable {
+        if (life.expired() || !open_)
+            return;
+        // Whatever came of it, the invoice is printed at once (a confirmed one as a copy).
+        totalsOf_.reset();
+        related_.forget();
+        invoices_->refresh();
+        printHighlighted([done = std::move(done)](Response) {
+            if (done)
+                done();
+        });
+    });
 }
 
 void InvoiceList::readAgain()

@@ -33,13 +33,16 @@
 // twin's "OD ... DO štev." call the print window OknoIzpisRacunov by name with a
 // PrintCall (a confirmed invoice as a numbered copy, through OknoKopijaRacuna);
 // " &OSTALO" starts the reports menu OknoMenuIzpRacuni; "x-izpis" clears the printed
-// mark (Ne_izpisRacuna). A button whose window is not installed stays disabled; the
+// mark (Ne_izpisRacuna); "  REG.FURS" starts the fiscal confirmation
+// (RegistracijaRacunaFURS) and then the print. A button whose window is not installed
+// stays disabled; the
 // e-invoice buttons wait, disabled, for the e-invoice run; "->" is not shown.
 //
 // InvoiceList is the window without widgets (tests and the benchmark drive it);
 // InvoiceListView shows it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -172,6 +175,13 @@ public:
     // "x-izpis": Ne_izpisRacuna on the highlighted invoice (corrections allowed as the
     // settings say now), then the list is read again. True when the mark is clear.
     bool clearPrintedMark();
+
+    // --- the fiscal confirmation ---------------------------------------------------------
+    // "  REG.FURS": a confirmed invoice only shows when it was confirmed; else the question,
+    // then RegistracijaRacunaFURS with the highlighted invoice, its total and payment date;
+    // whatever its outcome, the list is read again and the invoice printed (a confirmed one
+    // as a numbered copy). `done` runs at the end (also when the question stopped it).
+    void registerAtFurs(std::function<void()> done = {});
 
 private:
     void print(bool range, platform::ui::Continuation done);

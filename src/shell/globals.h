@@ -288,7 +288,7 @@ struct Globals {
     std::uint8_t Konzola = 0;  // the console program in use: "Konzola" (".\ZENK.INI")
     Text<1> Stevilcenje;       // numbering of fiscal invoices ("C" central): "Stevilcenje" (".\ZENK.INI")
     Text<20> Naprava;          // the electronic device's mark ("BLAG1"): "Naprava"
-    Text<20> Prostor;          // the business premises' mark: "Prostor" (else DavPros, else "TRG1")
+    Text<20> Prostor;          // the business premises' mark: "Prostor" (else DavPros)
 };
 
 // The program's one object.

@@ -321,9 +321,9 @@ void readFiscalSettings(SettingsFiles& files, Globals& g, FileNames& names,
     fiscal.read(g.Prostor, QStringLiteral("Prostor"), {});
     if (g.Prostor.isBlank()) {
         g.Prostor = findPremises ? findPremises() : QString();
+        // None found stays blank (the start-up warned): an invoice without premises is
+        // refused by the fiscal confirmation, never sent with a premises not registered.
         fiscal.write(QStringLiteral("Prostor"), g.Prostor);
-        if (g.Prostor.isBlank())
-            g.Prostor = "TRG1";  // in use only, not written
     }
 }
 

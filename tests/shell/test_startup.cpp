@@ -178,7 +178,8 @@ TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
         EXPECT_EQ(iniValue(k.file, QString::fromUtf8(k.section), QString::fromUtf8(k.key)), expected) << k.key;
     }
     EXPECT_FALSE(QFile::exists(firm.file(QStringLiteral("BACKUP.INI"))));  // read, never written
-    EXPECT_EQ(g.Prostor, "TRG1");  // no premises: in use, not written
+    // No premises: none in use either (the fiscal confirmation refuses an invoice without one).
+    EXPECT_TRUE(g.Prostor.isBlank());
     EXPECT_EQ(g.RacunZaFurs, "C:\\FURS\\RacunZaFurs.TXT");
     EXPECT_EQ(run.fileNames().path("DavRpr"), firm.file(QStringLiteral("drives/c/FURS/RacunZaFurs.TXT")));
 

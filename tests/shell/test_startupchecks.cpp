@@ -337,7 +337,8 @@ TEST_F(StartupChecksTest, PremisesPickedOnlyWhenTheFiscalSettingsNameNone)
     const Case cases[] = {
         {"named in the settings", "BLAG", {{1, 1, "PP1", "", 100}}, "BLAG", "BLAG", 0},
         {"picked and written back", "", {{1, 1, "PP1", "", 100}}, "PP1", "PP1", 0},
-        {"none usable: TRG1 in use, nothing written", "", {{1, 1, "PP1", "Z", 100}}, "TRG1", "", 1},
+        // No made-up premises: the invoices then carry none, which the fiscal confirmation refuses.
+        {"none usable: none in use, nothing written", "", {{1, 1, "PP1", "Z", 100}}, "", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

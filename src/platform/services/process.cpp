@@ -24,8 +24,13 @@ void prepare(QProcess& process, const ProcessCommand& command)
         process.setProcessEnvironment(environment);
     }
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (command.outputFile.isEmpty()) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(command.outputFile);
+    }
 }
 
 ProcessResult failure(ProcessOutcome outcome, const QString& program, const QString& what)

@@ -19,6 +19,7 @@ struct ProcessCommand {
     QStringList arguments;
     QString workingFolder;                 // empty: the program's own working folder
     QMap<QString, QString> environment;    // added to (or replacing) the program's environment
+    QString outputFile;                    // its output and errors go here; empty: discarded
 };
 
 enum class ProcessOutcome {
@@ -41,7 +42,8 @@ struct ProcessResult {
 
 // Starts the program and waits for it to end, at most `timeLimit` when one is
 // given; a program still running then is killed. The program's input is closed
-// and its output discarded. Blocks the calling thread.
+// and its output discarded (or written to the command's output file). Blocks the
+// calling thread.
 ProcessResult runProcess(const ProcessCommand& command,
                          std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 

@@ -1,0 +1,142 @@
+#pragma once
+// RegistracijaRacunaFURS " NAKNADNA POTRDITEV RAČUNA NA FURS": the late confirmation
+// at the tax authority of an invoice paid in cash, called by the invoice lists'
+// "  REG.FURS" with the invoice by value.
+//
+// Opening: the request file of the workstation is locked and emptied (held by another
+// window: no window; not removable: the message and no window); the payment method is
+// preset to "GOTOVINA" ("1") with the send flag ticked.
+// The payment method is typed as its description (looked up by SFNACPL:OPISKLJUC, Up
+// and Down step through the methods) or picked with BrowseSFNACPL (the lookup button,
+// disabled while the picker is not installed); either sets the send flag from the
+// method's FURS, and the box can still be ticked or cleared by hand.
+// " POTRDI": without a payment method the picker opens instead; a seller without a tax
+// number closes the window; a cleared box closes it without writing anything; else the
+// exchange runs (fiscalexchange.h) while the window waits, and the window closes.
+// The invoice, its lines and its seller are read again by key; nothing is taken from a
+// record buffer of the caller's.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDialog>
+#include <QString>
+
+#include "invoices/fiscalexchange.h"
+#include "invoices/invoicerecords.h"
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/windowcontext.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace invoices {
+
+inline const QString kFiscalConfirmation = QStringLiteral("RegistracijaRacunaFURS");
+inline const QString kPaymentMethodPicker = QStringLiteral("BrowseSFNACPL");
+
+// What the list hands the window.
+struct FiscalCall {
+    InvoiceId invoice;
+    std::uint16_t enota = 0;
+    platform::Decimal total;                           // GLO:SKUPAJZNESEKRACUNA, 2 places
+    platform::DayNumber paymentDate = platform::kNoDate;  // GLO:DATUMPLACILAMPRAC
+};
+
+// The window without widgets.
+class FiscalConfirmation {
+public:
+    static inline const QString kTitle = QStringLiteral(" NAKNADNA POTRDITEV RAČUNA NA FURS");
+
+    FiscalConfirmation(platform::ui::WindowContext& context, FiscalCall call, FiscalSettings settings);
+    ~FiscalConfirmation();
+    FiscalConfirmation(const FiscalConfirmation&) = delete;
+    FiscalConfirmation& operator=(const FiscalConfirmation&) = delete;
+
+    // The opening steps; false (the message shown) when the window must not open.
+    bool open();
+
+    const FiscalCall& call() const { return call_; }
+    platform::Decimal total() const { return call_.total; }
+    platform::Decimal amount = {};           // GLO:ZNESEK1NACINAPLACILA: shown, never stored
+    platform::DayNumber paymentDate = platform::kNoDate;
+    QString description() const { return opis_; }  // GLO:OPISPLACILA, 20 characters
+    QString method() const { return nacin_; }      // GLO:NACINPLACILA
+    bool send() const { return send_; }            // GLO:RACUNNAFURS
+    void setSend(bool send) { send_ = send; }      // the box by hand
+
+    // The description typed; the code looked up, the send flag from the method.
+    platform::ui::TypedName typeDescription(const QString& text);
+    bool stepNext();
+    bool stepPrevious();
+    bool pickerInstalled() const;
+    // The picker; a completed pick takes the method, then the send flag from it.
+    void pick(platform::ui::Continuation done = {});
+
+    enum class Check : std::uint8_t { Ok, NoMethod, NoSellerTaxNumber };
+    // The checks when the focus reaches " POTRDI" (their messages shown).
+    Check check();
+
+    // " POTRDI" after the checks: with the box cleared nothing is sent; else the
+    // exchange. `done` gets the outcome (nothing when nothing was sent).
+    void confirm(std::function<void(std::optional<FiscalExchange::Outcome>)> done);
+    bool running() const { return exchange_ && exchange_->running(); }
+
+private:
+    void sendFromMethod();
+    void takeMethod();
+
+    platform::ui::WindowContext& ctx_;
+    FiscalCall call_;
+    FiscalSettings settings_;
+    RequestFileLock lock_;
+    platform::ui::LookupDeclaration lookupDecl_;
+    std::unique_ptr<platform::ui::LookupField> lookup_;
+    std::unique_ptr<FiscalExchange> exchange_;
+    QString opis_, nacin_;
+    bool send_ = false;
+    bool opened_ = false;
+};
+
+class FiscalConfirmationDialog : public QDialog {
+public:
+    FiscalConfirmationDialog(FiscalConfirmation& state, QWidget* parent = nullptr);
+
+    QLineEdit* descriptionEntry() const { return opis_; }
+    QPushButton* lookupButton() const { return lookup_; }
+    QCheckBox* sendBox() const { return send_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    void reject() override;
+
+private:
+    void show();
+    void pressConfirm();
+
+    FiscalConfirmation& state_;
+    QLineEdit* opis_ = nullptr;
+    QPushButton* lookup_ = nullptr;
+    QCheckBox* send_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QLineEdit* date_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// Opens the window for the invoice of `call` in `context` (blocking that window only)
+// and returns at once; `done` is called once the window has closed, or at once when it
+// did not open.
+void openRegistracijaRacunaFURS(platform::ui::WindowContext& context, const FiscalCall& call,
+                                std::function<void()> done);
+
+// The test before the window (the list's step): " Ta račun je bil že registriran ..."
+// for an invoice with an EOR (as stored now), then the question; true to go on.
+bool askFiscalConfirmation(platform::ui::WindowContext& context, const InvoiceId& invoice);
+
+}  // namespace invoices

@@ -1,0 +1,267 @@
+// The fiscal exchange with the stand-in console: what is stored, what each failure of
+// the console says, the workstation's lock and the invoice's claim.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "fiscalfixture.h"
+#include "invoices/fiscalrequest.h"
+#include "invoices/invoicerecords.h"
+
+namespace {
+
+using invoices::FiscalExchange;
+using Outcome = invoices::FiscalExchange::Outcome;
+using invoicetest::FiscalTest;
+
+class FiscalExchangeTest : public FiscalTest {};
+
+TEST_F(FiscalExchangeTest, ConfirmationStoresMarksDateTimeAndCashTogether)
+{
+    console(QStringLiteral("mode=ok\n"));
+    const platform::DayNumber before = platform::today();
+    EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Confirmed);
+
+    // Exactly the five arguments, the paths with their blanks and quotes unchanged.
+    const invoices::FiscalSettings s = settings();
+    EXPECT_EQ(consoleArguments(), (QStringList{QStringLiteral("racun"), QStringLiteral("TxtDatoteka"), s.requestFile,
+                                               QStringLiteral("0"), s.replyFile(1234)}));
+    const platform::data::Record r = storedInvoice();
+    EXPECT_EQ(r.text(u"ZOI").trimmed().size(), 32);
+    EXPECT_EQ(r.text(u"EOR").trimmed().size(), 36);
+    EXPECT_GE(r.integer(u"EORDATUM"), before);
+    EXPECT_GT(r.integer(u"EORURA"), 0);
+    EXPECT_EQ(r.text(u"NACINPLACILA"), u"G");
+    EXPECT_EQ(r.text(u"OPOMBEDOKUMENTA1").trimmed(), u"Prva opomba");
+    // The success message (Prikaz 1) names both marks.
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().back().title, u" OBVESTILO");
+    EXPECT_TRUE(messages_.shown().back().text.contains(r.text(u"EOR").trimmed()));
+    // The request the console got is the one of the invoice.
+    QFile kept(consoleFolder() + QStringLiteral("/zv_fiscal_console.request"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const auto input = invoices::readFiscalRequestInput(context_.data(), id(), shell::globals());
+    EXPECT_EQ(kept.readAll(), invoices::fiscalRequestBytes(invoices::makeFiscalRequest(*input).lines));
+    // The program's own copy of the picture, under the invoice's whole identity.
+    QFile picture(invoices::fiscalPictureFile(dataFolder(), id()));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.readAll().contains(r.text(u"EOR").trimmed().toLatin1()));
+}
+
+TEST_F(FiscalExchangeTest, CreditNoteKeepsItsPaymentWay)
+{
+    cashInvoice(1300, "D");
+    line(51, 1300, 1, "-1", "10", "0", "22");
+    console(QStringLiteral("mode=ok\n"));
+    EXPECT_EQ(exchangeOnce(settings(), context_.data(), 1300), Outcome::Confirmed);
+    EXPECT_EQ(storedInvoice(1300).text(u"NACINPLACILA"), u"D");
+    EXPECT_FALSE(storedInvoice(1300).text(u"EOR").trimmed().isEmpty());
+}
+
+TEST_F(FiscalExchangeTest, ConsoleFailuresEachSayWhatAndStoreNothing)
+{
+    // A program that exists and may be run, but whose interpreter does not.
+    const QString broken = folder_.file(QStringLiteral("broken"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/nonexistent/interpreter\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    struct Case {
+        const char* what;
+        const char* conf;
+        std::chrono::seconds limit;
+        QString program;
+        Outcome outcome;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"start failure", "mode=ok\n", std::chrono::seconds(20), broken, Outcome::ConsoleFailed, "ni mogoče zagnati"},
+        {"exit code", "mode=exit\ncode=3\n", std::chrono::seconds(20), standIn(), Outcome::ConsoleFailed,
+         "izhodna koda 3"},
+        {"crash", "mode=crash\n", std::chrono::seconds(20), standIn(), Outcome::ConsoleFailed, "nepričakovano"},
+        {"hang", "mode=hang\n", std::chrono::seconds(1), standIn(), Outcome::ConsoleFailed,
+         "morda že prispel na FURS"},
+        {"reply after the limit", "delay=3\n", std::chrono::seconds(1), standIn(), Outcome::ConsoleFailed,
+         "morda že prispel na FURS"},
+        {"no reply", "mode=noreply\n", std::chrono::seconds(20), standIn(), Outcome::NoReply,
+         "Verjetno napaka v povezavi"},
+        {"marks too long", "mode=long\n", std::chrono::seconds(20), standIn(), Outcome::Malformed, "ZOI: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.clear();
+        console(QString::fromUtf8(c.conf));
+        EXPECT_EQ(exchangeOnce(settings(c.limit, c.program), context_.data()), c.outcome);
+        const auto shown = messages_.shown();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown.back().text.contains(QString::fromUtf8(c.says))) << shown.back().text.toStdString();
+        EXPECT_EQ(shown.back().title, u" OPOZORILO");
+        const platform::data::Record r = storedInvoice();
+        EXPECT_TRUE(r.text(u"EOR").trimmed().isEmpty());
+        EXPECT_TRUE(r.text(u"ZOI").trimmed().isEmpty());
+        EXPECT_EQ(r.text(u"NACINPLACILA"), u"B");
+    }
+}
+
+TEST_F(FiscalExchangeTest, ReplyWithinTheLimitIsTakenAndTheConsoleShownWhenAsked)
+{
+    console(QStringLiteral("delay=1\n"));
+    invoices::FiscalSettings s = settings(std::chrono::seconds(10));
+    s.konzola = 1;
+    EXPECT_EQ(exchangeOnce(s, context_.data()), Outcome::Confirmed);
+    // "Konzola": the console's output in a window after it ended.
+    const auto shown = messages_.shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, u" KONZOLA");
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("odgovor ") + s.replyFile(1234)));
+}
+
+TEST_F(FiscalExchangeTest, RefusalStoresEmptyMarksAndCash)
+{
+    for (const char* conf : {"mode=np\n", "mode=np2\n", "mode=error\nerror=Ni povezave\n"}) {
+        SCOPED_TRACE(conf);
+        messages_.clear();
+        console(QString::fromUtf8(conf));
+        EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Refused);
+        const platform::data::Record r = storedInvoice();
+        EXPECT_TRUE(r.text(u"EOR").trimmed().isEmpty());
+        EXPECT_TRUE(r.text(u"ZOI").trimmed().isEmpty());
+        EXPECT_EQ(r.integer(u"EORDATUM"), 0);
+        EXPECT_EQ(r.text(u"NACINPLACILA"), u"G");
+        EXPECT_TRUE(messages_.shown().back().text.contains(u"NI bila uspešna"));
+    }
+}
+
+TEST_F(FiscalExchangeTest, StaleReplyOfTheSameNumberIsNotReadAgain)
+{
+    // An earlier exchange's reply of this number, then a console that writes none.
+    const invoices::FiscalSettings s = settings();
+    {
+        QFile old(s.replyFile(1234));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(32, 'o') + "\r\n" + "00000000-0000-0000-0000-000000000000\r\n\r\n");
+    }
+    console(QStringLiteral("mode=noreply\n"));
+    EXPECT_EQ(exchangeOnce(s, context_.data()), Outcome::NoReply);
+    EXPECT_TRUE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+    EXPECT_EQ(QDir(exchange() + QStringLiteral("/Arhiv")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(FiscalExchangeTest, RefusedBeforeTheConsoleRuns)
+{
+    cashInvoice(1400, "B", "");
+    line(51, 1400, 1, "1", "10", "0", "22");
+    cashInvoice(1401);
+    line(51, 1401, 1, "1", "10", "0", "22");
+    line(51, 1401, 2, "1", "10", "0", "20");  // an old rate
+    console(QStringLiteral("mode=ok\n"));
+
+    EXPECT_EQ(exchangeOnce(settings(), context_.data(), 1400), Outcome::NotSent);
+    EXPECT_TRUE(messages_.shown().back().text.contains(u"oznaka poslovnega prostora"));
+
+    messages_.clear();
+    EXPECT_EQ(exchangeOnce(settings(), context_.data(), 1401), Outcome::NotSent);
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_TRUE(messages_.shown()[0].text.contains(u"Davčna stopnja ne ustreza"));
+    EXPECT_TRUE(messages_.shown()[0].text.contains(u"Stopnja : 20"));
+
+    // A console not configured: named, nothing sent.
+    messages_.clear();
+    EXPECT_EQ(exchangeOnce(settings(std::chrono::seconds(20), QStringLiteral("konzola")), context_.data()),
+              Outcome::NotSent);
+    EXPECT_TRUE(messages_.shown().back().text.contains(u"FiscalConsole"));
+    EXPECT_TRUE(consoleArguments().isEmpty());  // never started
+}
+
+TEST_F(FiscalExchangeTest, OneExchangePerWorkstation)
+{
+    const invoices::FiscalSettings s = settings();
+    invoices::RequestFileLock first, second;
+    QString why;
+    EXPECT_EQ(first.take(s.requestFile, &why), invoices::RequestFileLock::Taken::Yes);
+    EXPECT_EQ(second.take(s.requestFile, &why), invoices::RequestFileLock::Taken::Busy);
+    first.release();
+    EXPECT_EQ(second.take(s.requestFile, &why), invoices::RequestFileLock::Taken::Yes);
+}
+
+TEST_F(FiscalExchangeTest, OneExchangePerInvoiceAcrossContexts)
+{
+    platform::data::DataContext other(env_);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::chrono::seconds limit(120);
+    using Result = invoices::FiscalClaim::Result;
+    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit).result,
+              Result::Taken);
+    const auto busy = invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(10), limit);
+    EXPECT_EQ(busy.result, Result::Busy);
+    EXPECT_EQ(busy.holder, u"A");
+    // Stale once the time limit has passed.
+    EXPECT_EQ(invoices::claimFiscalExchange(other, id(), QStringLiteral("B"), now.addSecs(600), limit).result,
+              Result::Taken);
+    invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));  // not A's any more
+    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit).result,
+              Result::Busy);
+    invoices::releaseFiscalClaim(other, id(), QStringLiteral("B"));
+    EXPECT_EQ(invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now.addSecs(610), limit).result,
+              Result::Taken);
+
+    // While one context holds it, an exchange from another sends nothing.
+    console(QStringLiteral("mode=ok\n"));
+    EXPECT_EQ(exchangeOnce(settings(), other), Outcome::NotSent);
+    EXPECT_TRUE(messages_.shown().back().text.contains(u"druga delovna postaja"));
+    EXPECT_TRUE(consoleArguments().isEmpty());
+    invoices::releaseFiscalClaim(context_.data(), id(), QStringLiteral("A"));
+
+    // Confirmed meanwhile: the claim says when and with which EOR.
+    EXPECT_EQ(exchangeOnce(settings(), other), Outcome::Confirmed);
+    const auto confirmed = invoices::claimFiscalExchange(context_.data(), id(), QStringLiteral("A"), now, limit);
+    EXPECT_EQ(confirmed.result, Result::Confirmed);
+    EXPECT_EQ(confirmed.eor, storedInvoice().text(u"EOR").trimmed());
+}
+
+TEST_F(FiscalExchangeTest, FailedWriteShowsTheMarksAndLeavesTheInvoice)
+{
+    runSql("CREATE TRIGGER zaklep BEFORE UPDATE ON racuni BEGIN SELECT RAISE(ABORT, 'zaklenjeno'); END");
+    console(QStringLiteral("mode=ok\n"));
+    EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::StoreFailed);
+    const QString text = messages_.shown().back().text;
+    EXPECT_TRUE(text.startsWith(u" Napaka pri ažuriranju ZOI in EOR računa! || ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"| EOR: ") && text.contains(u"|| ZOI: "));
+    runSql("DROP TRIGGER zaklep");
+    EXPECT_TRUE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+    // The claim went with the failed exchange: the invoice can be sent again.
+    EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Confirmed);
+}
+
+TEST_F(FiscalExchangeTest, RemarkChangedMeanwhileSurvives)
+{
+    // The invoice as a window holds it, then another station changes its remark.
+    platform::data::FileAccess& held = file(u"RACUNI");
+    ASSERT_EQ(held.open(), platform::data::Status::Ok);
+    held.record().clear();
+    id().setInto(held.record());
+    ASSERT_EQ(held.fetch(u"RACUNI:STEVILKAKLJUC"), platform::data::Status::Ok);
+    runSql("UPDATE racuni SET opombedokumenta1 = 'Spremenjeno drugje'");
+
+    invoices::FiscalReply reply;
+    reply.state = invoices::FiscalReply::State::Confirmed;
+    reply.zoi = QString(32, u'z');
+    reply.eor = QStringLiteral("eeeeeeee-1111-2222-3333-444444444444");
+    QString why;
+    ASSERT_TRUE(invoices::storeFiscalResult(context_.data(), id(), reply, 100, 200, QStringLiteral("A"), &why))
+        << why.toStdString();
+    const platform::data::Record r = storedInvoice();
+    EXPECT_EQ(r.text(u"OPOMBEDOKUMENTA1").trimmed(), u"Spremenjeno drugje");
+    EXPECT_EQ(r.text(u"EOR").trimmed(), reply.eor);
+    EXPECT_EQ(r.integer(u"EORDATUM"), 100);
+    EXPECT_EQ(r.integer(u"EORURA"), 200);
+    // The window's buffer is as it was.
+    EXPECT_EQ(held.record().text(u"OPOMBEDOKUMENTA1").trimmed(), u"Prva opomba");
+    (void)held.close();
+}
+
+}  // namespace
