@@ -156,7 +156,7 @@ TEST_F(FiscalConfirmationTest, ConfirmationThenThePrint)
     invoices::KopijaRacunaDialog* copy = nullptr;
     ASSERT_TRUE(waitFor([&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
     EXPECT_FALSE(storedInvoice().text(u"EOR").trimmed().isEmpty());
-    EXPECT_EQ(copy->copyNumber()->text().trimmed(), u"1");
+    EXPECT_EQ(copy->copyNumber()->text().trimmed().toInt(), 1);
     copy->continueButton()->click();
     ASSERT_TRUE(waitFor([&ended] { return ended; }));
     EXPECT_EQ(printed_, std::vector<int>{1234});
