@@ -25,6 +25,8 @@
 #include "invoices/invoicelist.h"
 #include "invoices/paidunpaidreport.h"
 #include "invoices/paymentlist.h"
+#include "invoices/serviceheaderform.h"
+#include "invoices/servicelineform.h"
 #include "invoiceprint/printwindow.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
@@ -74,6 +76,9 @@ int main(int argc, char** argv)
     invoiceprint::installInvoicePrint();
     // The invoice header form, which the invoice lists call.
     invoices::installInvoiceHeaderForm();
+    // The service-invoice header and line forms, which the service-invoice list calls.
+    invoices::installServiceHeaderForm();
+    invoices::installServiceLineForm();
     // The catalogue's reports that the product lists call by name.
     products::installCatalogueReports();
     // Shelf labels: the product lists' and the marker lists' buttons.

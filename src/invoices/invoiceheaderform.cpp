@@ -43,20 +43,10 @@ InvoiceId invoiceOf(const FormController& form)
             static_cast<std::uint16_t>(state.value(kVrstaPrometa).toUInt()), state.value(kStevilka).toInt()};
 }
 
-QString dayText(DayNumber day) { return platform::Picture::parse(u"@d06.").format(static_cast<long long>(day)); }
-
 // The closed-to date of the invoice's own warehouse, read now.
 DayNumber closedTo(FormController& form)
 {
     return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(header(form).integer(u"ENOTA")));
-}
-
-// A date moved onto or before the closed-to date: the message, or empty.
-QString closedDateText(DayNumber date, DayNumber closed)
-{
-    if (date > 0 && date <= closed)
-        return QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen !");
-    return {};
 }
 
 void warn(QWidget* parent, const QString& text)
@@ -69,7 +59,7 @@ bool dateAccepted(FormController& form)
 {
     if (form.request() != Request::Change)
         return true;
-    const QString text = closedDateText(header(form).day(u"DATUMDOKUMENTA"), closedTo(form));
+    const QString text = closedDateRefusal(header(form).day(u"DATUMDOKUMENTA"), closedTo(form));
     if (text.isEmpty())
         return true;
     warn(form.context().window, text);
@@ -132,7 +122,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
             return write();  // the layer's own write tells why it cannot begin either
         refusal = storedProtection(data, id, Request::Change, corrections);
         if (refusal.allows())
-            dateRefusal = closedDateText(header(form).day(u"DATUMDOKUMENTA"),
+            dateRefusal = closedDateRefusal(header(form).day(u"DATUMDOKUMENTA"),
                                          codelists::closedToDate(data, static_cast<std::uint16_t>(
                                                                            header(form).integer(u"ENOTA"))));
         if (refusal.allows() && dateRefusal.isEmpty()) {

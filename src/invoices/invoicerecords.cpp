@@ -85,6 +85,15 @@ Protection protectionOf(const Record& header, platform::DayNumber closedTo, Requ
             QStringLiteral("Zapri")};
 }
 
+QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo)
+{
+    if (date > 0 && date <= closedTo)
+        return QStringLiteral("Promet do datuma ") +
+               platform::Picture::parse(u"@d06.").format(static_cast<long long>(closedTo)) +
+               QStringLiteral(" je zaključen !");
+    return {};
+}
+
 Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, Request request,
                             std::uint16_t correctionsAllowed)
 {

@@ -82,6 +82,10 @@ struct Protection {
 Protection protectionOf(const platform::data::Record& header, platform::DayNumber closedTo,
                         platform::ui::Request request, std::uint16_t correctionsAllowed);
 
+// The refusal of a header date moved onto or before its warehouse's closed-to date
+// ("Promet do datuma ... je zaključen !"); empty when the date is open (or none).
+QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo);
+
 // The same for invoice `id` as stored in `data` (inside its transaction when one is
 // open), with the closed-to date of its own warehouse; the buffers of RACUNI and
 // SFENOTE are left as they were. An invoice that cannot be read is refused with

@@ -1,0 +1,629 @@
+#include "invoices/serviceheaderform.h"
+
+#include <memory>
+
+#include <QApplication>
+
+#include "codelists/salesreps.h"
+#include "codelists/warehouses.h"
+#include "invoices/invoicedeletion.h"
+#include "invoices/invoicepassword.h"
+#include "invoices/payments.h"
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/data/filemessages.h"
+#include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/formcalls.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+// --- the answer ---------------------------------------------------------------------------
+
+namespace {
+const QString kAnswerPrefix = QStringLiteral("RACUNI_SAMOStoritev:");
+const QString kAnswerSales = kAnswerPrefix + QStringLiteral("VRSTAPRODAJE");
+const QString kAnswerMark = kAnswerPrefix + QStringLiteral("OZNAKADOKUMENTA");
+const QString kAnswerKind = kAnswerPrefix + QStringLiteral("VRSTAPROMETA");
+const QString kAnswerNumber = kAnswerPrefix + QStringLiteral("STEVILKADOKUMENTA");
+}  // namespace
+
+void ServiceHeaderAnswer::copyInto(QVariantMap& values) const
+{
+    values[kAnswerSales] = invoice.vrstaProdaje;
+    values[kAnswerMark] = invoice.oznakaDokumenta;
+    values[kAnswerKind] = uint{invoice.vrstaPrometa};
+    values[kAnswerNumber] = invoice.stevilkaDokumenta;
+}
+
+std::optional<ServiceHeaderAnswer> ServiceHeaderAnswer::take(QVariantMap& values)
+{
+    if (!values.contains(kAnswerNumber))
+        return std::nullopt;
+    ServiceHeaderAnswer a;
+    a.invoice.vrstaProdaje = values.take(kAnswerSales).toString();
+    a.invoice.oznakaDokumenta = values.take(kAnswerMark).toString();
+    a.invoice.vrstaPrometa = static_cast<std::uint16_t>(values.take(kAnswerKind).toUInt());
+    a.invoice.stevilkaDokumenta = values.take(kAnswerNumber).toInt();
+    return a;
+}
+
+// --- the form ------------------------------------------------------------------------------
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
+const QString kDniPlacila = QStringLiteral("LOC:DNIPLACILA");
+const QString kERacun = QStringLiteral("LOC:ERACUN");
+const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
+
+Record& header(FormController& form) { return form.file().record(); }
+Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
+int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
+bool flag(FormController& form, const QString& name) { return form.state().value(name).toString() == u"1"; }
+void setFlag(FormController& form, const QString& name, bool on)
+{
+    form.state()[name] = on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void warn(QWidget* parent, const QString& text, bool beep = false)
+{
+    if (beep)
+        QApplication::beep();
+    platform::showMessage(kWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
+                          parent);
+}
+
+// Reads the record of `label` whose `codeName` is `code`; cleared when none (or code 0).
+bool readByCode(FormController& form, const char16_t* label, const char16_t* key, const char16_t* codeName,
+                std::int64_t code)
+{
+    Record& r = buffer(form, label);
+    r.clear();
+    if (code == 0)
+        return false;
+    r.setInteger(codeName, code);
+    return readOrClear(form, label, key);
+}
+
+// The customer's marks from the SFPARTN buffer: VAT payer, e-invoices, the VAT status.
+void customerMarks(FormController& form)
+{
+    const Record& p = buffer(form, u"SFPARTN");
+    const QString vat = p.text(u"DDV").trimmed();
+    setFlag(form, kZavezanec, vat == u"D");
+    setFlag(form, kERacun, p.integer(u"SIFRAKIS") != 0);
+    header(form).setText(u"STATUSPARTNERJA", vat);
+}
+
+bool customerAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;  // the lookups do not run in the final pass
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER"))) {
+        setFlag(form, kZavezanec, false);
+        setFlag(form, kERacun, false);
+        header(form).setText(u"STATUSPARTNERJA", QString());
+        return true;
+    }
+    customerMarks(form);
+    return true;
+}
+
+bool sellerAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const bool found =
+        readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
+    header(form).setText(u"DAVCNASTEVPRODAJALCA", found ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    return true;
+}
+
+// The invoice date: a date in the future or inside the closed monthly processing is
+// warned against; the date stays.
+bool dateAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    const DayNumber today = platform::today();
+    QWidget* parent = form.context().window;
+    if (today < date)
+        warn(parent, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"), true);
+    const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
+    if (monthly > 0 && monthly >= date)
+        warn(parent, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"), true);
+    return true;
+}
+
+// The days of credit proposed: the contract's, the customer's, the firm's, or 8.
+std::int64_t creditDays(FormController& form)
+{
+    const std::int64_t partner = header(form).integer(u"PARTNER");
+    if (partner != 0) {
+        const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                               [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+        if (contract && contract->integer(u"DNIVALUTEBLAGO") > 0)
+            return contract->integer(u"DNIVALUTEBLAGO");
+    }
+    if (const std::int64_t customer = buffer(form, u"SFPARTN").integer(u"DNIVALUTE"); customer > 0)
+        return customer;
+    if (const std::uint16_t firm = shell::globals().DniValuteFirme; firm != 0)
+        return firm;
+    return 8;
+}
+
+bool daysAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const std::int64_t days = form.state().value(kDniPlacila).toLongLong();
+    header(form).setDay(u"DATUMVALUTE", header(form).day(u"DATUMSTORITVE") + static_cast<DayNumber>(days));
+    form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+    return true;
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    const QString& use = form.field(index).use;
+    Record& h = header(form);
+    if (use == u"RACUNI:DATUMDOKUMENTA") {
+        if (h.day(u"DATUMDOKUMENTA") < 10) {
+            h.setDay(u"DATUMDOKUMENTA", platform::today());
+            form.redisplay();
+        }
+    } else if (use == u"RACUNI:DATUMVALUTE") {
+        if (h.day(u"DATUMVALUTE") == platform::kNoDate) {
+            h.setDay(u"DATUMVALUTE", platform::today() + static_cast<DayNumber>(creditDays(form)));
+            form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+        }
+    } else if (use == u"RACUNI:KRAJOPRAVLJENESTORITVE") {
+        if (!flag(form, kZavezanec)) {
+            form.setFocus(field(form, "RACUNI:DATUMSTORITVE"));
+            return;
+        }
+        if (h.text(u"KRAJOPRAVLJENESTORITVE").trimmed().isEmpty()) {
+            h.setText(u"KRAJOPRAVLJENESTORITVE", buffer(form, u"SFPARTN").text(u"KRAJ"));
+            form.markChanged(index);
+            form.redisplay();
+        }
+    }
+}
+
+// The two checks of POTRDI; false (the focus moved) when one stops the save.
+bool confirmChecks(FormController& form)
+{
+    if (form.request() != platform::ui::Request::Insert && form.request() != platform::ui::Request::Change)
+        return true;
+    const Record& h = header(form);
+    QWidget* parent = form.context().window;
+    if (flag(form, kERacun) && (h.text(u"REGKAMIONA").trimmed().isEmpty() ||
+                                h.text(u"REGPRIKLOPNIKA").trimmed().isEmpty() ||
+                                h.text(u"REGPRIKLOPNIKA").trimmed() == u"0")) {
+        warn(parent, QStringLiteral(" Za prejemnika e-Računa morate izpolniti podatka o številki in datumu "
+                                    "naročilnice / delovnega naloga !"));
+        form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+        return false;
+    }
+    if (h.text(u"NACINPLACILA") == u"G" && h.text(u"DAVCNASTEVPRODAJALCA").trimmed().isEmpty()) {
+        warn(parent, QStringLiteral(" Za račune, plačane gotovinsko, morate izpolniti podatek o davčni številki "
+                                    "prodajalca !"));
+        form.setFocus(field(form, "SFPRODAJ:IME"));
+        return false;
+    }
+    return true;
+}
+
+void okSelected(FormController& form) { (void)confirmChecks(form); }
+
+// Whether a stored line of the invoice meets `test`; the RACPROME buffer (a list may
+// show a line from it) is left as it was.
+bool anyLine(DataContext& data, const InvoiceId& id, const std::function<bool(const Record&)>& test)
+{
+    FileAccess& lines = *data.file(u"RACPROME");
+    if (lines.open(Report::Quiet) != Status::Ok)
+        return false;
+    const FileAccess::SavedBuffer kept = lines.saveBuffer();
+    lines.record().clear();
+    id.setInto(lines.record());
+    bool found = false;
+    Status s = lines.setRange(u"RACPROME:STEVILKAKLJUC", 4);
+    while (!found && s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
+        found = test(lines.record());
+    lines.restoreBuffer(kept);
+    (void)lines.close(Report::Quiet);  // only read
+    return found;
+}
+
+bool hasReverseChargeLines(DataContext& data, const InvoiceId& id)
+{
+    return anyLine(data, id, [](const Record& line) { return !line.decimal(u"STOPNJADDVOBR").isZero(); });
+}
+
+// Insert and change: in one transaction the stored invoice may still be changed (not
+// confirmed meanwhile), its date is not on or before its warehouse's closed-to date,
+// and a customer who is not a VAT payer does not take an invoice with reverse-charge
+// lines.
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    if (what != FormWrite::Insert && what != FormWrite::Change)
+        return write();
+    DataContext& data = form.context().data();
+    const InvoiceId id = InvoiceId::of(header(form));
+    QString refusal;
+    Protection protection;
+    platform::data::FileError commitError;
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok())
+            return write();  // the layer's own write tells why it cannot begin either
+        if (what == FormWrite::Change)
+            protection = storedProtection(data, id, platform::ui::Request::Change, 1);
+        if (protection.verdict != Protection::Verdict::Refused) {
+            refusal = closedDateRefusal(
+                header(form).day(u"DATUMDOKUMENTA"),
+                codelists::closedToDate(data, static_cast<std::uint16_t>(header(form).integer(u"ENOTA"))));
+            if (refusal.isEmpty() && header(form).text(u"STATUSPARTNERJA").trimmed() != u"D" &&
+                hasReverseChargeLines(data, id))
+                refusal = QStringLiteral(" Kupec ni davčni zavezanec, račun pa ima postavke z obrnjeno davčno "
+                                         "obveznostjo !|| Spremenite najprej šifre DDV teh postavk.");
+        }
+        if (protection.verdict != Protection::Verdict::Refused && refusal.isEmpty()) {
+            if (!write())
+                return false;  // rolled back; the layer told why
+            if (tx.commit())
+                return true;
+            commitError = tx.error();
+        } else {
+            tx.rollback();
+        }
+    }
+    if (commitError)
+        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                        {form.file().name(), commitError.errorText(), {}, {}});
+    else if (protection.verdict == Protection::Verdict::Refused)
+        protection.show(form.context().window);
+    else
+        warn(form.context().window, refusal);
+    return false;
+}
+
+bool beforeWrite(FormController& form) { return confirmChecks(form); }
+
+void afterWrite(FormController& form)
+{
+    ServiceHeaderAnswer{InvoiceId::of(header(form))}.copyInto(form.context().values);
+}
+
+void opening(FormController& form)
+{
+    Record& h = header(form);
+    // The customer and seller shown; a new invoice has neither.
+    const bool adding = form.request() == platform::ui::Request::Insert;
+    if (readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"PARTNER")))
+        customerMarks(form);
+    else {
+        setFlag(form, kZavezanec, false);
+        setFlag(form, kERacun, false);
+        h.setText(u"STATUSPARTNERJA", QString());
+    }
+    (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"REFERENT"));
+    (void)readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
+    Record& kind = buffer(form, u"SFVRPROM");
+    kind.clear();
+    kind.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
+    kind.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
+    kind.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
+    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    form.state()[kDniPlacila] = 0;
+    for (const char* code : {"RACUNI:PARTNER", "RACUNI:REFERENT"})
+        form.setHidden(field(form, code), true);
+}
+
+QString caption(const FormController& form)
+{
+    const QString title = form.declaration().title;
+    switch (form.request()) {
+    case platform::ui::Request::Insert: return title + QStringLiteral("  (New)");
+    case platform::ui::Request::Change:
+    case platform::ui::Request::Delete:
+        return title + QStringLiteral("  (") +
+               QString::number(const_cast<FormController&>(form).file().record().integer(u"STEVILKADOKUMENTA")) +
+               QStringLiteral(")");
+    default: return title;
+    }
+}
+
+void pickDate(FormController& form, int index)
+{
+    auto alive = form.weak_from_this();
+    openCalendarPopup(form.context().window, form.text(index), platform::Picture::parse(form.field(index).picture),
+                      [alive, index](const QString& text) {
+                          if (auto f = alive.lock(); f && f->isOpen() && !text.isEmpty()) {
+                              f->setText(index, text);
+                              f->redisplay();
+                          }
+                      });
+}
+
+bool editing(const FormController& form)
+{
+    return form.request() == platform::ui::Request::Insert || form.request() == platform::ui::Request::Change;
+}
+
+std::vector<FormField> fields()
+{
+    const auto shown = [](const char* use, const char* prompt, const char* picture) {
+        return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
+            .asReadOnly()
+            .skippedByTab();
+    };
+    return {
+        shown("RACUNI:ENOTA", "Skladišče:", "@n6"),
+        shown("SFENOTE:NAZIV", "", "@s60").asRequired("Naziv", "SFENOTE:Naziv"),
+        shown("RACUNI:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta prometa", "RACUNI:VrstaPrometa"),
+        shown("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+        shown("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
+            .asRequired("Naziv dokumenta", "SFVRPROM:NazivDokumenta"),
+        shown("RACUNI:NACINDODELJEVANJASTEVILK", "Številčenje:", "@s2"),
+        shown("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Oznaka prostora:", "@s10"),
+        shown("RACUNI:OZNAKANAPRAVE", "Oznaka naprave:", "@s10"),
+        // The number is the data layer's, taken when the header was added: shown only.
+        shown("RACUNI:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
+            .asRequired("Številka dokumenta", "RACUNI:StevilkaDokumenta"),
+        entryField("RACUNI:DATUMDOKUMENTA", {}, "@d06.b")
+            .withTip("Datum računa - [F6] koledar")
+            .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
+            .checkedBy(dateAccepted)
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+        entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
+            .asRequired("Kupec", "SFPARTN:Naziv")
+            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                         .target = QStringLiteral("RACUNI:PARTNER"),
+                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                         .picker = partners::BrowseSFPARTN}),
+        shown("RACUNI:PARTNER", "", "@n_8B").checkedBy(customerAccepted),
+        entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d06.B")
+            .asRequired("Rok plačila", "RACUNI:DatumValute")
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+        entryField(kDniPlacila, "Dni:", "@n4B").withMsg("od datuma storitve").skippedByTab().checkedBy(daysAccepted),
+        checkField(kERacun, " e-Račun").asReadOnly().skippedByTab(),
+        checkField(kZavezanec, "Zavezanec").asReadOnly().skippedByTab(),
+        entryField("RACUNI:REGKAMIONA", "Številka in datum del. naloga ali  naročilnice:", "@s15"),
+        entryField("RACUNI:REGPRIKLOPNIKA", {}, "@D6.b"),
+        entryField("RACUNI:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
+        entryField("RACUNI:DATUMSTORITVE", "Datum storitve:", "@d06.b")
+            .asRequired("Datum storitve", "RACUNI:DatumStoritve")
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+        entryField("SFPRODAJ:IME", "Dokument izdelal:", "@s30")
+            .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
+            .withLookup(codelists::salesRepLookup(QStringLiteral("RACUNI:REFERENT"))),
+        shown("RACUNI:REFERENT", "", "@n_5B").checkedBy(sellerAccepted),
+        radioField("RACUNI:NACINPLACILA", "Način plačila",
+                   {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},
+                    {QStringLiteral(" Gotovinsko"), QStringLiteral("G")},
+                    {QStringLiteral(" Dobropis"), QStringLiteral("D")}}),
+        // "OPOMBE"
+        entryField("RACUNI:OPOMBEDOKUMENTA1", "Opombe dokumenta:", "@s140").onPage(1),
+        entryField("RACUNI:OPOMBEDOKUMENTA2", {}, "@s140").onPage(1),
+        entryField("RACUNI:OPOMBEDOKUMENTA3", {}, "@s140").onPage(1),
+    };
+}
+
+// --- before the window ---------------------------------------------------------------------
+
+struct Call {
+    WindowContext& context;
+    HeaderFormCall invoice;
+    Request request;
+    Continuation done;
+
+    void answer(Response r) const
+    {
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    }
+};
+
+bool readHeader(FileAccess& racuni, const InvoiceId& id)
+{
+    racuni.record().clear();
+    id.setInto(racuni.record());
+    return racuni.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet) == Status::Ok;
+}
+
+// An invoice made from delivery notes: a line whose source is a note, or a link.
+bool madeFromNotes(DataContext& data, const InvoiceId& id)
+{
+    if (anyLine(data, id, [](const Record& line) { return line.text(u"VHODOZNAKADOKUMENTA") == u"I"; }))
+        return true;
+    FileAccess& links = *data.file(u"RACDOB");
+    if (links.open(Report::Quiet) != Status::Ok)
+        return false;
+    links.record().clear();
+    links.record().setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+    links.record().setText(u"RACOZNAKADOKUMENTA", id.oznakaDokumenta);
+    links.record().setInteger(u"RACVRSTAPROMETA", id.vrstaPrometa);
+    links.record().setInteger(u"RACSTEVILKADOKUMENTA", id.stevilkaDokumenta);
+    const bool found =
+        links.setRange(u"RACDOB:ENOTASTEVILKAKLJUC", 4) == Status::Ok && links.next(Report::Quiet) == Status::Ok;
+    (void)links.close(Report::Quiet);
+    return found;
+}
+
+void openWindow(const std::shared_ptr<Call>& call)
+{
+    FileAccess& racuni = *call->context.data().file(u"RACUNI");
+    if (call->request != Request::Insert && !readHeader(racuni, call->invoice.invoice)) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {racuni.name(), {}, {}, {}});
+        (void)racuni.close(Report::Quiet);
+        call->answer(Response::Cancelled);
+        return;
+    }
+    call->context.zahtevaOkna = call->request;
+    openForm(updateRACUNI_SAMOStoritevForm(), call->context, call->request, [call, &racuni](Response r) {
+        (void)racuni.close(Report::Quiet);  // opened here; the form wrote
+        call->answer(r);
+    });
+}
+
+// A new header: numbered by the layer and added at once, then what the form proposes.
+bool primeNew(FileAccess& racuni, const HeaderFormCall& call)
+{
+    const shell::Globals& g = shell::globals();
+    if (primeInvoiceHeader(racuni, call.invoice, call.enota, g) != Status::Ok)
+        return false;
+    Record& r = racuni.record();
+    const DayNumber today = platform::today();
+    r.setDay(u"DATUMDOKUMENTA", today);
+    r.setDay(u"DATUMSTORITVE", today);
+    r.setInteger(u"URADOKUMENTA", platform::clockNow());
+    return true;
+}
+
+void deleteInvoice(const std::shared_ptr<Call>& call, FileAccess& racuni)
+{
+    WindowContext& context = call->context;
+    DataContext& data = context.data();
+    const InvoiceId id = call->invoice.invoice;
+    const auto close = [&racuni, call](Response r) {
+        (void)racuni.close(Report::Quiet);
+        call->answer(r);
+    };
+    if (madeFromNotes(data, id)) {
+        warn(context.window,
+             QStringLiteral(" Račun št. ") + QString::number(id.stevilkaDokumenta) +
+                 QStringLiteral(" je narejen iz dobavnic.|| Brišete ga lahko le v Evidenci računov, ki dobavnice "
+                                "ponovno označi kot neprenesene."));
+        return close(Response::Cancelled);
+    }
+    if (refuseInvoiceWithPayments(data, id, context.window))
+        return close(Response::Cancelled);
+    if (!platform::data::showFileMessage(platform::data::FileMessage::ConfirmDelete, {racuni.name(), {}, {}, {}}))
+        return close(Response::Cancelled);
+    // A printed service invoice is only warned about by the list: it may go.
+    const DeletionResult r = InvoiceDeletion(data, 1).deleteInvoice(id);
+    r.show(context.window);
+    close(r.ok ? Response::Completed : Response::Cancelled);
+}
+
+}  // namespace
+
+const FormDeclaration& updateRACUNI_SAMOStoritevForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = kServiceHeaderForm;
+        d.file = QStringLiteral("RACUNI");
+        d.otherFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("SFENOTE"),
+                        QStringLiteral("SFVRPROM"), QStringLiteral("SFPARPOG")};
+        d.title = QStringLiteral(" PODATKI RAČUNA - STORITVE");
+        d.pages = {QStringLiteral(" RAČUN "), QStringLiteral("OPOMBE")};
+        d.modes.view = QStringLiteral("Pregled zapisa");
+        d.modes.insert = QStringLiteral("Zapis bo dodan");
+        d.modes.change = QStringLiteral("Zapis bo spremenjen");
+        d.caption = caption;
+        d.okCaption = QStringLiteral("POTRDI");
+        d.cancelCaption = QStringLiteral("PREKLIČI");
+        d.fields = fields();
+        d.firstField = 9;  // the invoice date
+        d.opening = opening;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        d.beforeWrite = beforeWrite;
+        d.afterWrite = afterWrite;
+        d.writing = writing;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continuation done)
+{
+    const std::optional<HeaderFormCall> handed = HeaderFormCall::from(context.values);
+    HeaderFormCall::forget(context.values);  // the call holds for this opening only
+    (void)ServiceHeaderAnswer::take(context.values);  // an answer the caller left is not this one's
+    context.zahtevaOkna = request;
+    context.odzivOkna = Response::None;
+    auto call = std::make_shared<Call>(Call{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
+    if (!handed || (request != Request::Insert && request != Request::Change && request != Request::Delete &&
+                    request != Request::View)) {
+        call->answer(Response::Cancelled);
+        return;
+    }
+    DataContext& data = context.data();
+    FileAccess& racuni = *data.file(u"RACUNI");
+    if (racuni.open() != Status::Ok) {
+        call->answer(Response::Cancelled);
+        return;
+    }
+    const auto cancel = [&racuni, call] {
+        (void)racuni.close(Report::Quiet);
+        call->answer(Response::Cancelled);
+    };
+    if (request == Request::Insert) {
+        // A new invoice is judged by its own date when it is saved, never by the date of
+        // the invoice the list stood on.
+        if (!primeNew(racuni, call->invoice))
+            return cancel();
+        openWindow(call);
+        return;
+    }
+    const InvoiceId& id = handed->invoice;
+    if (!readHeader(racuni, id)) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {racuni.name(), {}, {}, {}});
+        return cancel();
+    }
+    if (request != Request::View) {
+        // Closed by its own warehouse, read now.
+        const DayNumber date = racuni.record().day(u"DATUMDOKUMENTA");
+        const DayNumber closed =
+            codelists::closedToDate(data, static_cast<std::uint16_t>(racuni.record().integer(u"ENOTA")));
+        if (date > 0 && date <= closed) {
+            platform::showMessage(QString(), kClosed, platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1,
+                                  context.window);
+            return cancel();
+        }
+        // Fiscally confirmed: viewing only. (A printed one is warned about by the list.)
+        const Protection confirmed = protectionOf(racuni.record(), 0, request, 1);
+        if (!confirmed.allows()) {
+            confirmed.show(context.window);
+            return cancel();
+        }
+    }
+    if (request == Request::Delete)
+        return deleteInvoice(call, racuni);
+    if (request == Request::Change && madeFromNotes(data, id)) {
+        // A goods invoice's header is changed by the invoice list's rules: its password.
+        openVnosGeslaUpdateRacuna(context, id.stevilkaDokumenta, [call, &racuni](bool right) {
+            if (!right) {
+                (void)racuni.close(Report::Quiet);
+                call->answer(Response::Cancelled);
+                return;
+            }
+            openWindow(call);
+        });
+        return;
+    }
+    openWindow(call);
+}
+
+void installServiceHeaderForm() { shell::installWindowProcedure(kServiceHeaderForm, UpdateRACUNI_SAMOStoritev); }
+
+}  // namespace invoices

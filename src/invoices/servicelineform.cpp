@@ -1,0 +1,803 @@
+#include "invoices/servicelineform.h"
+
+#include <map>
+#include <memory>
+
+#include <QApplication>
+
+#include "codelists/vatrates.h"
+#include "codelists/warehouses.h"
+#include "invoices/amounts.h"
+#include "platform/data/context.h"
+#include "platform/data/filemessages.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/stocklookup.h"
+
+namespace invoices {
+
+using platform::Decimal;
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using namespace platform::ui;
+
+// --- the call ---------------------------------------------------------------------------
+
+namespace {
+// The line's number beside the invoice that HeaderFormCall hands.
+const QString kLineNumber = QStringLiteral("RACPROME:POSTAVKADOKUMENTA");
+}  // namespace
+
+void ServiceLineCall::copyInto(QVariantMap& values) const
+{
+    HeaderFormCall{line.document, 0}.copyInto(values);
+    values[kLineNumber] = uint{line.postavkaDokumenta};
+}
+
+std::optional<ServiceLineCall> ServiceLineCall::from(const QVariantMap& values)
+{
+    const auto invoice = HeaderFormCall::from(values);
+    if (!invoice)
+        return std::nullopt;
+    return ServiceLineCall{{invoice->invoice, static_cast<std::uint16_t>(values.value(kLineNumber).toUInt())}};
+}
+
+void ServiceLineCall::forget(QVariantMap& values)
+{
+    HeaderFormCall::forget(values);
+    values.remove(kLineNumber);
+}
+
+// --- the form -----------------------------------------------------------------------------
+
+namespace {
+
+const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
+const QString kContractNotice = QStringLiteral("KUPEC  IMA  POSEBNO POGODBO za stopnjo DDV !");
+const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBVEZNOST");
+const QString kReverseCharge =
+    QStringLiteral(" Te davčne stopnje ne morete uporabiti, ker ne izdajate blaga za davčnega zavezanca.");
+
+namespace var {
+const QString CenaBrezDDV = QStringLiteral("LOC:CENABREZDDV");
+const QString CenaZDDV = QStringLiteral("LOC:CENAZDDV");
+const QString NetoProdVrednost = QStringLiteral("LOC:NETOPRODVREDNOST");
+const QString Pogodba = QStringLiteral("LOC:POGODBA");
+const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
+}  // namespace var
+
+// What one open line form keeps beside its record.
+struct Session {
+    InvoiceId invoice;
+    std::optional<Record> header;  // the invoice as stored when the form opened (or last saved)
+    std::uint16_t agreedVat = 0;   // the contract's VAT code (SFPARPOG:ZNESEK5), 0: none
+    bool priceTyped = false;       // the price was typed since the product was chosen
+    bool discountTyped = false;    // so was the discount
+};
+
+std::map<const WindowContext*, Session>& sessions()
+{
+    static std::map<const WindowContext*, Session> all;
+    return all;
+}
+Session& session(FormController& form) { return sessions()[&form.context()]; }
+
+Record& line(FormController& form) { return form.file().record(); }
+Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
+int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
+bool adding(const FormController& form) { return form.request() == Request::Insert; }
+QWidget* window(FormController& form) { return form.context().window; }
+
+void setState(FormController& form, const QString& name, const Decimal& d)
+{
+    form.state()[name] = QString::fromStdString(d.toString());
+}
+
+void showContractNotice(FormController& form, bool shown) { form.setHidden(field(form, "LOC:POGODBA"), !shown); }
+
+std::uint16_t defaultVatCode() { return shell::globals().SifraDDV; }
+
+// The rate record of `code` into the SFDDV buffer; on failure the buffer is cleared.
+// `error` gets the layer's error.
+bool readVat(FormController& form, std::int64_t code, platform::data::FileError* error = nullptr)
+{
+    FileAccess& rates = *form.file(u"SFDDV");
+    rates.record().clear();
+    rates.record().setInteger(u"SIFRADDV", code);
+    const Status s = rates.fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet);
+    if (s == Status::Ok)
+        return true;
+    if (error)
+        *error = rates.lastError().code != platform::data::NoError
+                     ? rates.lastError()
+                     : platform::data::makeFileError(platform::data::RecordNotFound);
+    rates.record().clear();
+    return false;
+}
+
+// The line takes the code and rate of the SFDDV buffer.
+void takeVat(FormController& form)
+{
+    Record& l = line(form);
+    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+}
+
+// Step 3.4: the code to use read; when it cannot be read the line keeps the code and
+// rate it has (and the SFDDV buffer its record).
+bool readVatOrKeep(FormController& form, std::int64_t code)
+{
+    platform::data::FileError error;
+    if (readVat(form, code, &error))
+        return true;
+    platform::showMessage(QStringLiteral(" OPOZORILO"),
+                          QStringLiteral("Napaka pri branju šifranta davčnih stopenj !||") +
+                              QString::number(error.code) + QStringLiteral(" - ") + error.errorText(),
+                          platform::MessageIcon::Exclamation, {}, 1, window(form));
+    (void)readVat(form, line(form).integer(u"SIFRADDV"));
+    return false;
+}
+
+// The reverse-charge rate and VAT of the line from its code's record in the SFDDV buffer.
+void reverseCharge(FormController& form)
+{
+    Record& l = line(form);
+    const Decimal rate = buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR");
+    l.setDecimal(u"STOPNJADDVOBR", rate);
+    l.setDecimal(u"ZNESEKDDVOBR", rate.isZero() ? Decimal() : lineValues(AmountLine::fromRecord(l)).reverseVat);
+}
+
+// The prices after discount and the line's value, as every other line form has them.
+void recalculate(FormController& form)
+{
+    if (form.acceptingAll())
+        return;
+    Record& l = line(form);
+    const LineFormAmounts a = lineFormAmounts(AmountLine::fromRecord(l), Decimal());
+    setState(form, var::CenaBrezDDV, a.netUnitPrice);
+    setState(form, var::CenaZDDV, a.grossUnitPrice);
+    setState(form, var::NetoProdVrednost, a.grossValue);
+    l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
+}
+
+// "Trenutna zaloga:": the product's stock in the invoice's warehouse; blank without one.
+void showStock(FormController& form)
+{
+    Record& l = line(form);
+    if (l.text(u"EAN").trimmed().isEmpty()) {
+        form.state()[var::TrenutnaZaloga] = QString();
+        return;
+    }
+    stock::PostingContext where;
+    where.vrstaProdaje = l.text(u"VRSTAPRODAJE");
+    where.oznakaDokumenta = l.text(u"OZNAKADOKUMENTA");
+    where.vrstaPrometa = static_cast<std::uint16_t>(l.integer(u"VRSTAPROMETA"));
+    where.enota = static_cast<std::uint16_t>(l.integer(u"ENOTA"));
+    where.window = window(form);
+    setState(form, var::TrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
+}
+
+void readUnitOfMeasure(FormController& form)
+{
+    Record& r = buffer(form, u"SFEM");
+    r.clear();
+    r.setInteger(u"SIFRAEM", buffer(form, u"ARTIKLI").integer(u"MERSKAENOTA"));
+    (void)readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+}
+
+bool readProduct(FormController& form, const QString& ean)
+{
+    Record& p = buffer(form, u"ARTIKLI");
+    p.clear();
+    p.setText(u"EAN", ean);
+    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
+}
+
+// The customer's contract: its discount on services into the line and its agreed code.
+void readContract(FormController& form)
+{
+    Session& s = session(form);
+    const std::int64_t partner = s.header->integer(u"PARTNER");
+    s.agreedVat = 0;
+    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    if (!contract)
+        return;
+    line(form).setDecimal(u"POPUSTIRABATI", contract->decimal(u"POPUSTSTORITEV").rounded(2));
+    s.agreedVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK5").truncated(0).toInt64());
+}
+
+// A free-text line (or one whose code was emptied): the default code and rate.
+void takeDefaultVat(FormController& form)
+{
+    if (readVatOrKeep(form, defaultVatCode()))
+        takeVat(form);
+}
+
+enum class CodeFrom : std::uint8_t { Typed, Button };
+
+// Steps 3 to 7 once the line's code is settled (the product, if any, in ARTIKLI).
+void codeSettled(FormController& form, CodeFrom from)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Record& product = buffer(form, u"ARTIKLI");
+    const bool withCode = !l.text(u"EAN").trimmed().isEmpty();
+    if (adding(form))
+        readContract(form);
+    s.priceTyped = false;
+    s.discountTyped = false;
+    // The VAT code to use.
+    bool keepOwn = false;
+    std::int64_t code = 0;
+    if (s.agreedVat != 0) {
+        code = s.agreedVat;
+    } else {
+        code = product.integer(u"DAVEK");
+        keepOwn = from == CodeFrom::Typed ? !withCode : code == 0;
+    }
+    showContractNotice(form, s.agreedVat != 0);
+    const bool vatRead = keepOwn ? readVat(form, l.integer(u"SIFRADDV")) : readVatOrKeep(form, code);
+    readUnitOfMeasure(form);
+    if (withCode) {
+        l.setText(u"NAZIVEM", buffer(form, u"SFEM").text(u"NAZIVEM"));
+        if (vatRead)
+            takeVat(form);
+        l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+        l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+        l.setText(u"NAZIV", product.text(u"NAZIV"));
+    } else {
+        if (from == CodeFrom::Button)
+            platform::showMessage(QStringLiteral("gumb F4"), QStringLiteral("brisanje marsičesa"),
+                                  platform::MessageIcon::Information, {}, 1, window(form));
+        l.setText(u"NAZIVEM", QString());
+        l.setDecimal(u"PRODAJNACENABREZDDV", Decimal());
+        l.setDecimal(u"PRODAJNACENAZDDV", Decimal());
+        l.setText(u"NAZIV", QString());
+        takeDefaultVat(form);
+    }
+    showStock(form);
+    reverseCharge(form);
+    recalculate(form);
+    if (l.text(u"NAZIV").trimmed().isEmpty())
+        form.setFocus(field(form, "RACPROME:NAZIV"));
+}
+
+// A product of kind "B" typed as the code: refused.
+bool refusedGoods(FormController& form)
+{
+    if (buffer(form, u"ARTIKLI").text(u"VRSTAIZDELKA") != u"B")
+        return false;
+    QApplication::beep();
+    buffer(form, u"ARTIKLI").clear();
+    platform::showMessage(QString(), QStringLiteral("skok na ean"), platform::MessageIcon::Exclamation, {}, 1,
+                          window(form));
+    form.setFocus(field(form, "RACPROME:EAN"));
+    return true;
+}
+
+const WindowProcedure* productPicker() { return shell::windowProcedure(kServicePicker); }
+
+// BrowseARTIKLIStoritev on the line's code; `take` runs with the chosen product in the
+// ARTIKLI buffer. A cancel puts the focus back on the code.
+void pickProduct(FormController& form, std::function<void(FormController&)> take)
+{
+    const WindowProcedure* picker = productPicker();
+    const int code = field(form, "RACPROME:EAN");
+    if (!picker) {
+        form.setFocus(code);
+        return;
+    }
+    buffer(form, u"ARTIKLI").clear();
+    buffer(form, u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    (*picker)(form.context(), Request::Select,
+              toOpenForm(form, [code, take = std::move(take)](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  if (r != Response::Completed) {
+                      (void)readProduct(f, line(f).text(u"EAN"));
+                      f.setFocus(code);
+                      return;
+                  }
+                  line(f).setText(u"EAN", buffer(f, u"ARTIKLI").text(u"EAN"));
+                  take(f);
+              }));
+}
+
+void typedProductChosen(FormController& form)
+{
+    if (refusedGoods(form))
+        return;
+    codeSettled(form, CodeFrom::Typed);
+}
+
+bool eanAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const QString ean = line(form).text(u"EAN");
+    if (ean.trimmed().isEmpty()) {
+        buffer(form, u"ARTIKLI").clear();
+        codeSettled(form, CodeFrom::Typed);
+        return true;
+    }
+    if (readProduct(form, ean)) {
+        typedProductChosen(form);
+        return true;
+    }
+    pickProduct(form, typedProductChosen);
+    return false;  // the focus stays on the code until the picker answers
+}
+
+void eanButton(FormController& form, int)
+{
+    pickProduct(form, [](FormController& f) { codeSettled(f, CodeFrom::Button); });
+}
+
+// Step 4: a typed description makes the line a free-text line.
+bool descriptionAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    Record& l = line(form);
+    l.setText(u"EAN", QString());
+    buffer(form, u"ARTIKLI").clear();
+    takeDefaultVat(form);
+    if (l.text(u"NAZIVEM").trimmed().isEmpty())
+        l.setText(u"NAZIVEM", QStringLiteral("kos"));
+    showStock(form);
+    reverseCharge(form);
+    recalculate(form);
+    return true;
+}
+
+bool priceAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    session(form).priceTyped = true;
+    reverseCharge(form);
+    recalculate(form);
+    return true;
+}
+
+bool discountAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    session(form).discountTyped = true;
+    reverseCharge(form);
+    recalculate(form);
+    return true;
+}
+
+// --- the VAT code ------------------------------------------------------------------------
+
+void vatTaken(FormController& form)
+{
+    takeVat(form);
+    reverseCharge(form);
+    recalculate(form);
+}
+
+void pickVat(FormController& form, bool fromButton)
+{
+    const int code = field(form, "RACPROME:SIFRADDV");
+    const WindowProcedure* named = shell::windowProcedure(QStringLiteral("BrowseSFDDV"));
+    const WindowProcedure picker = named ? *named : WindowProcedure(codelists::BrowseSFDDV);
+    buffer(form, u"SFDDV").clear();
+    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", line(form).integer(u"SIFRADDV"));
+    picker(form.context(), Request::Select, toOpenForm(form, [code, fromButton](FormController& f, Response r) {
+               f.context().odzivOkna = Response::None;
+               if (r != Response::Completed) {
+                   if (!fromButton)
+                       line(f).setDecimal(u"STOPNJADDV", Decimal());
+                   (void)readVat(f, line(f).integer(u"SIFRADDV"));
+                   f.setFocus(code);
+                   return;
+               }
+               vatTaken(f);
+               if (fromButton)
+                   f.setFocus(f.fieldIndex(u"RACPROME:STOPNJADDV"));
+           }));
+}
+
+bool vatAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    const std::int64_t code = line(form).integer(u"SIFRADDV");
+    if (code == 0)
+        return true;  // the quantity and "V redu" send the focus back here
+    if (readVat(form, code)) {
+        vatTaken(form);
+        return true;
+    }
+    pickVat(form, false);
+    return false;
+}
+
+void vatButton(FormController& form, int) { pickVat(form, true); }
+
+// A new line's VAT code receives the focus: the contract read again.
+void vatSelected(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Decimal discount = l.decimal(u"POPUSTIRABATI");
+    readContract(form);
+    if (s.discountTyped)
+        l.setDecimal(u"POPUSTIRABATI", discount);
+    showContractNotice(form, s.agreedVat != 0);
+    const std::int64_t code = s.agreedVat != 0 ? s.agreedVat : l.integer(u"SIFRADDV");
+    if (readVatOrKeep(form, code))
+        takeVat(form);
+    if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped && readProduct(form, l.text(u"EAN"))) {
+        l.setDecimal(u"PRODAJNACENABREZDDV", buffer(form, u"ARTIKLI").decimal(u"CENABREZDDV"));
+        l.setDecimal(u"PRODAJNACENAZDDV", buffer(form, u"ARTIKLI").decimal(u"CENAZDDV"));
+    }
+    reverseCharge(form);
+    recalculate(form);
+    form.redisplay();
+}
+
+std::optional<Record> storedHeader(DataContext& data, const InvoiceId& id)
+{
+    return shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+}
+
+// A reverse-charge code on the invoice of a customer who is not a VAT payer.
+bool reverseChargeRefused(FormController& form, const Record& header)
+{
+    if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
+        header.text(u"STATUSPARTNERJA").trimmed() == u"D")
+        return false;
+    platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
+                          window(form));
+    form.setFocus(field(form, "RACPROME:SIFRADDV"));
+    return true;
+}
+
+// The quantity: no way past a code 0, nor past a reverse-charge code of a non-payer.
+bool quantityReached(FormController& form)
+{
+    if (line(form).integer(u"SIFRADDV") == 0) {
+        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        return false;
+    }
+    (void)readVat(form, line(form).integer(u"SIFRADDV"));
+    if (reverseChargeRefused(form, *session(form).header))
+        return false;
+    reverseCharge(form);
+    return true;
+}
+
+bool quantityAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;
+    if (!quantityReached(form))
+        return false;
+    if (!line(form).decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    return true;
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    const QString& use = form.field(index).use;
+    if (use == u"RACPROME:SIFRADDV" && adding(form))
+        vatSelected(form);
+    else if (use == u"RACPROME:KOLICINA")
+        (void)quantityReached(form);
+    else if (use == u"RACPROME:NAZIVEM" && !line(form).text(u"EAN").trimmed().isEmpty())
+        form.setFocus(field(form, "RACPROME:POPUSTIRABATI"));
+}
+
+void okSelected(FormController& form)
+{
+    if (form.request() != Request::Insert && form.request() != Request::Change)
+        return;
+    if (line(form).integer(u"SIFRADDV") == 0)
+        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+}
+
+// "V redu": the line's rates and values from its VAT code as it stands now, by the
+// amounts' own routine, whatever was typed in which order; a reverse-charge code needs
+// the customer's VAT status "D" as the invoice now has it (checked again when written).
+bool beforeWrite(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    if (auto header = storedHeader(form.context().data(), s.invoice))
+        s.header = std::move(header);
+    if (!readVat(form, l.integer(u"SIFRADDV"))) {
+        platform::showMessage(QStringLiteral(" OPOZORILO"),
+                              QStringLiteral(" Šifre DDV ") + QString::number(l.integer(u"SIFRADDV")) +
+                                  QStringLiteral(" ni v šifrantu davčnih stopenj !"),
+                              platform::MessageIcon::Exclamation, {}, 1, window(form));
+        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        return false;
+    }
+    takeVat(form);
+    reverseCharge(form);
+    l.setDecimal(u"PRODAJNACENAZDDV", lineFormAmounts(AmountLine::fromRecord(l), Decimal()).grossUnitPrice);
+    return !reverseChargeRefused(form, *s.header);
+}
+
+// What the stored invoice refuses: closed by its own warehouse, fiscally confirmed.
+// The message, or empty.
+Protection invoiceRefusal(DataContext& data, const Record& header, Request request)
+{
+    const DayNumber date = header.day(u"DATUMDOKUMENTA");
+    if (date > 0 && date <= codelists::closedToDate(data, static_cast<std::uint16_t>(header.integer(u"ENOTA"))))
+        return {Protection::Verdict::Refused, QString(), kClosed, QStringLiteral("OK")};
+    const Protection confirmed = protectionOf(header, 0, request, 1);
+    return confirmed.allows() ? Protection{} : confirmed;
+}
+
+// The header's values that a line carries: its unit, the source (the invoice itself and
+// the line's own number), its date.
+void fromHeader(Record& l, const Record& header)
+{
+    l.setInteger(u"ENOTA", header.integer(u"ENOTA"));
+    l.setText(u"VHODOZNAKADOKUMENTA", header.text(u"OZNAKADOKUMENTA"));
+    l.setInteger(u"VHODVRSTAPROMETA", header.integer(u"VRSTAPROMETA"));
+    l.setInteger(u"VHODSTEVILKADOKUMENTA", header.integer(u"STEVILKADOKUMENTA"));
+    l.setInteger(u"VHODENOTA", header.integer(u"ENOTA"));
+    l.setInteger(u"VHODPOSTAVKADOKUMENTA", l.integer(u"POSTAVKADOKUMENTA"));
+    l.setDay(u"DATUMDOKUMENTA", header.day(u"DATUMDOKUMENTA"));
+}
+
+// Insert, change, delete: in one transaction with the invoice as stored, which may
+// still take the change; the line's header values from it. Nothing but RACPROME.
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    if (what == FormWrite::CancelInsert)
+        return write();
+    DataContext& data = form.context().data();
+    Session& s = session(form);
+    Protection refusal;
+    bool reverseRefused = false;
+    platform::data::FileError commitError;
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok())
+            return write();  // the layer's own write tells why it cannot begin either
+        const auto header = storedHeader(data, s.invoice);
+        if (!header) {
+            tx.rollback();
+            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                                  {QStringLiteral("RACUNI"), {}, {}, {}});
+            return false;
+        }
+        refusal = invoiceRefusal(data, *header, what == FormWrite::Delete ? Request::Delete : Request::Change);
+        if (refusal.allows() && what != FormWrite::Delete) {
+            fromHeader(line(form), *header);
+            s.header = *header;
+            reverseRefused = !buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() &&
+                             header->text(u"STATUSPARTNERJA").trimmed() != u"D";
+        }
+        if (refusal.allows() && !reverseRefused) {
+            if (!write())
+                return false;  // rolled back; the layer told why
+            if (tx.commit())
+                return true;
+            commitError = tx.error();
+        } else {
+            tx.rollback();
+        }
+    }
+    if (commitError)
+        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                        {form.file().name(), commitError.errorText(), {}, {}});
+    else if (!refusal.allows())
+        refusal.show(window(form));
+    else {
+        platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
+                              window(form));
+        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+    }
+    return false;
+}
+
+void opening(FormController& form)
+{
+    Record& l = line(form);
+    const Record& header = *session(form).header;
+    Record& unit = buffer(form, u"SFENOTE");
+    unit.clear();
+    unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    Record& kind = buffer(form, u"SFVRPROM");
+    kind.clear();
+    kind.setText(u"VRSTAPRODAJE", header.text(u"VRSTAPRODAJE"));
+    kind.setText(u"OZNAKADOKUMENTA", header.text(u"OZNAKADOKUMENTA"));
+    kind.setInteger(u"VRSTAPROMETA", header.integer(u"VRSTAPROMETA"));
+    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    showContractNotice(form, false);
+    if (adding(form)) {
+        takeDefaultVat(form);
+    } else {
+        (void)readProduct(form, l.text(u"EAN"));
+        readUnitOfMeasure(form);
+        (void)readVat(form, l.integer(u"SIFRADDV"));
+        form.setFocus(field(form, "RACPROME:KOLICINA"));
+    }
+    showStock(form);
+    recalculate(form);
+}
+
+void closing(FormController& form) { sessions().erase(&form.context()); }
+
+FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
+
+bool editing(const FormController& form)
+{
+    return form.request() == Request::Insert || form.request() == Request::Change;
+}
+
+}  // namespace
+
+const FormDeclaration& updateRACPROME_SAMOStoritevForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = kServiceLineForm;
+        d.file = QStringLiteral("RACPROME");
+        d.otherFiles = {QStringLiteral("ARTIKLI"), QStringLiteral("SFDDV"), QStringLiteral("SFEM"),
+                        QStringLiteral("SFPARPOG"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")};
+        d.title = QStringLiteral(" AŽURIRANJE POSTAVKE RAČUNA - STORITEV ali KONČNI IZDELEK");
+        d.tab = QStringLiteral(" PODATKI ");
+        d.modes.view = QStringLiteral("Pregled zapisa");
+        d.modes.insert = QStringLiteral("Dodajanje zapisa");
+        d.modes.change = QStringLiteral("Spreminjanje zapisa");
+        d.modes.remove = QStringLiteral("BRISANJE - POTRDI Z 'V REDU'");
+        d.opensForDelete = true;
+        const auto shown = [](const char* use, const char* prompt, const char* picture) {
+            return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
+                .asReadOnly()
+                .skippedByTab();
+        };
+        d.fields = {
+            shown("RACPROME:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "RACPROME:Enota"),
+            shown("SFENOTE:NAZIV", "", "@s60"),
+            shown("SFENOTE:TIP", "", "@s1"),
+            shown("RACPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta prometa", "RACPROME:VrstaPrometa"),
+            shown("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+            shown("RACPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n_8")
+                .asRequired("Številka dokumenta", "RACPROME:StevilkaDokumenta"),
+            shown("RACPROME:POSTAVKADOKUMENTA", "Postavka:", "@n_6")
+                .asRequired("Zap.št.postavke", "RACPROME:PostavkaDokumenta"),
+            entryField(QStringLiteral("RACPROME:EAN"), QStringLiteral("Koda izdelka (storitve):"), QStringLiteral("@s13"))
+                .checkedBy(check(eanAccepted))
+                .withButton(QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka ali storitve"),
+                            [](const FormController& f) { return editing(f) && productPicker(); }),
+            entryField(QStringLiteral("RACPROME:NAZIV"), QStringLiteral("Naziv - opis:"), QStringLiteral("@s180"))
+                .asRequired("Naziv izdelka", "RACPROME:Naziv")
+                .checkedBy(check(descriptionAccepted)),
+            entryField(QStringLiteral("RACPROME:PRODAJNACENABREZDDV"), QStringLiteral("Prodajna cena:"),
+                       QStringLiteral("@N-15`4"))
+                .checkedBy(check(priceAccepted)),
+            entryField(QStringLiteral("RACPROME:SIFRADDV"), QStringLiteral("Šifra DDV:"), QStringLiteral("@n2B"))
+                .asRequired("Šifra DDV", "RACPROME:SifraDDV")
+                .checkedBy(check(vatAccepted))
+                .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"), editing),
+            shown("RACPROME:STOPNJADDV", " %", "@n8`2"),
+            shown("RACPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15`4"),
+            shown("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-13`3"),
+            shown("RACPROME:STOPNJADDVOBR", "Za potrebe obrnjene dav. obv. :  %  DDV obr:", "@n8`2B"),
+            shown("RACPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-13`4B"),
+            entryField(QStringLiteral("RACPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12`3B"))
+                .asRequired("Količina", "RACPROME:Kolicina")
+                .checkedBy(check(quantityAccepted)),
+            entryField(QStringLiteral("RACPROME:NAZIVEM"), {}, QStringLiteral("@s20"))
+                .asRequired("Naziv merske enote", "RACPROME:NazivEM"),
+            entryField(QStringLiteral("RACPROME:POPUSTIRABATI"), QStringLiteral("Popusti - rabati:"),
+                       QStringLiteral("@N-9`2"))
+                .checkedBy(check(discountAccepted)),
+            shown("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6"),
+            shown("LOC:NETOPRODVREDNOST", "Neto prodajna vrednost :", "@N-15`4"),
+            shown("LOC:POGODBA", kContractNotice.toUtf8().constData(), ""),
+            shown("LOC:CENABREZDDV", "Cena brez DDV:", "@N-15.`4"),
+            shown("LOC:CENAZDDV", "Cena z DDV:", "@N-15.`4"),
+        };
+        d.firstField = 7;  // the product code
+        d.opening = opening;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        d.beforeWrite = beforeWrite;
+        d.writing = writing;
+        d.closing = closing;
+        return d;
+    }();
+    return form;
+}
+
+// --- the window procedure ------------------------------------------------------------------
+
+void UpdateRACPROME_SAMOStoritev(WindowContext& context, Request request, Continuation done)
+{
+    const std::optional<ServiceLineCall> handed = ServiceLineCall::from(context.values);
+    ServiceLineCall::forget(context.values);  // the call holds for this opening only
+    const auto answer = [&context, done](Response r) {
+        context.zahtevaOkna = Request::None;
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    if (!handed || (request != Request::Insert && request != Request::Change && request != Request::Delete &&
+                    request != Request::View))
+        return answer(Response::Cancelled);
+    DataContext& data = context.data();
+    const InvoiceId& invoice = handed->line.document;
+    const auto header = storedHeader(data, invoice);
+    if (!header) {
+        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                              {QStringLiteral("RACUNI"), {}, {}, {}});
+        return answer(Response::Cancelled);
+    }
+    if (request != Request::View) {
+        const Protection refusal = invoiceRefusal(data, *header, request);
+        if (!refusal.allows()) {
+            if (refusal.title.isEmpty())
+                platform::showMessage(QString(), refusal.text, platform::MessageIcon::Exclamation,
+                                      {QStringLiteral("OK")}, 1, context.window);
+            else
+                refusal.show(context.window);
+            return answer(Response::Cancelled);
+        }
+    }
+    FileAccess& lines = *data.file(u"RACPROME");
+    if (lines.open() != Status::Ok)
+        return answer(Response::Cancelled);
+    const auto cancel = [&lines, answer] {
+        (void)lines.close(Report::Quiet);
+        answer(Response::Cancelled);
+    };
+    lines.record().clear();
+    if (request == Request::Insert) {
+        invoice.setInto(lines.record());
+        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
+            return cancel();
+        Record& l = lines.record();
+        fromHeader(l, *header);
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("S"));
+        l.setDecimal(u"KOLICINA", Decimal(1));
+        l.setInteger(u"SIFRADDV", defaultVatCode());
+    } else {
+        handed->line.setInto(lines.record());
+        if (lines.fetch(u"RACPROME:STEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                                  {lines.name(), {}, {}, {}});
+            return cancel();
+        }
+        if (request != Request::View && lines.record().text(u"BLAGOALISTORITEV") != u"S") {
+            platform::showMessage(QStringLiteral("OPOZORILO"),
+                                  request == Request::Delete
+                                      ? QStringLiteral("Pozicije ni možno brisati, ker je blago!")
+                                      : QStringLiteral("Pozicije ni možno spreminjati, ker je blago!"),
+                                  platform::MessageIcon::Exclamation, {}, 1, context.window);
+            return cancel();
+        }
+    }
+    Session& s = sessions()[&context];
+    s = Session{};
+    s.invoice = invoice;
+    s.header = *header;
+    context.zahtevaOkna = request;
+    openForm(updateRACPROME_SAMOStoritevForm(), context, request, [&lines, answer](Response r) {
+        (void)lines.close(Report::Quiet);  // opened here; the form wrote
+        answer(r);
+    });
+}
+
+void installServiceLineForm() { shell::installWindowProcedure(kServiceLineForm, UpdateRACPROME_SAMOStoritev); }
+
+}  // namespace invoices
