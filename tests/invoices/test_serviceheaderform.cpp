@@ -181,6 +181,26 @@ TEST_F(ServiceHeaderFormTest, AConfirmedInvoiceIsOnlyViewedAndAGoodsInvoiceIsNot
     EXPECT_EQ(marks(), (QStringList{QStringLiteral("1/31/1=1"), QStringLiteral("2/31/4=1")}));
 }
 
+// A goods invoice's header follows the invoice list's rules: its correction password.
+TEST_F(ServiceHeaderFormTest, AGoodsInvoicesChangeAsksTheCorrectionPassword)
+{
+    addInvoiceOfNotes(7, Note{2, 31, 1}, Note{2, 31, 4}, "as");
+    open(Request::Change, 7, 2);
+    EXPECT_FALSE(anyFormOpen());
+    answerPassword(context_, nullptr);
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_FALSE(anyFormOpen());
+    open(Request::Change, 7, 2);
+    answerPassword(context_, "R7");
+    EXPECT_TRUE(anyFormOpen());
+    form().cancel();
+    // A service invoice is changed without it.
+    addServiceInvoice(8, 2, kToday, kPayer);
+    open(Request::Change, 8, 2);
+    EXPECT_TRUE(anyFormOpen());
+    form().cancel();
+}
+
 TEST_F(ServiceHeaderFormTest, ADeleteAsksTheLayersConfirmationAndTakesTheLinesWithIt)
 {
     addServiceInvoice(3, 2, kToday, kPayer);
