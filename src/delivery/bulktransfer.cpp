@@ -16,6 +16,7 @@
 
 #include "codelists/transactionkinds.h"
 #include "delivery/invoicetransfer.h"
+#include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -310,14 +311,10 @@ void BulkTransferWindow::typeCustomerName(const QString& name)
 
 void BulkTransferWindow::pickCustomer(Continuation done)
 {
-    const WindowProcedure* picker = shell::windowProcedure(u"BrowseSFPARTN");
-    if (!picker || !*picker) {
-        if (done)
-            done(Response::Cancelled);
-        return;
-    }
+    const WindowProcedure* installed = shell::windowProcedure(u"BrowseSFPARTN");
+    const WindowProcedure picker = installed && *installed ? *installed : WindowProcedure(partners::BrowseSFPARTN);
     std::weak_ptr<int> alive = life_;
-    (*picker)(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
         if (!alive.expired() && r == Response::Completed)
             setCustomer(std::uint32_t(context_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
         if (done)
@@ -415,7 +412,6 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     customer_ = new QLineEdit(this);
     grid->addWidget(customer_, row, 1);
     auto* pickCustomer = new QPushButton(QStringLiteral("..."), this);
-    pickCustomer->setEnabled(shell::windowProcedure(u"BrowseSFPARTN") != nullptr);
     grid->addWidget(pickCustomer, row++, 2);
     address_ = shown(40);
     grid->addWidget(address_, row++, 1);
@@ -426,7 +422,7 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     kind_->setMaximumWidth(kind_->fontMetrics().averageCharWidth() * 6);
     grid->addWidget(kind_, row, 2);
     auto* pickKind = new QPushButton(QStringLiteral("..."), this);
-    grid->addWidget(pickKind, row++, 3);
+    grid->addWidget(pickKind, row++, 3, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
     documentName_ = shown(30);
     grid->addWidget(documentName_, row++, 1);

@@ -14,6 +14,8 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/listcontroller.h"
@@ -72,8 +74,8 @@ struct StoredLine {
 
 class Importer {
 public:
-    Importer(DataContext& data, const LineFormCall& call, QWidget* window)
-        : data_(data), call_(call), window_(window), posting_(call.context.posting(window))
+    Importer(DataContext& data, const LineFormCall& call, QWidget* window, const TerminalProgress& progress)
+        : data_(data), call_(call), window_(window), progress_(progress), posting_(call.context.posting(window))
     {
     }
 
@@ -92,6 +94,10 @@ private:
     DataContext& data_;
     const LineFormCall& call_;
     QWidget* window_;
+    const TerminalProgress& progress_;
+    int total_ = 0;
+    int done_ = 0;
+    bool step() { return !progress_ || progress_(++done_, total_); }
     stock::PostingContext posting_;
     std::optional<Record> header_;
     std::vector<Planned> plan_;
@@ -287,6 +293,7 @@ TerminalImportResult Importer::write()
         return result;
     std::function<bool()> messages;
     QString failure;
+    bool cancelled = false;
     {
         DataContext::Transaction tx(data_);
         if (!tx.ok()) {
@@ -350,12 +357,25 @@ TerminalImportResult Importer::write()
                     break;
                 }
                 ++result.written;
+                if (!step()) {
+                    cancelled = true;
+                    break;
+                }
             }
-            if (failure.isEmpty() && !tx.commit())
-                failure = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
-            if (!failure.isEmpty())
+            if (cancelled) {
                 tx.rollback();
+            } else {
+                if (failure.isEmpty() && !tx.commit())
+                    failure = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
+                if (!failure.isEmpty())
+                    tx.rollback();
+            }
         }
+    }
+    if (cancelled) {
+        result.outcome = TerminalImportResult::Outcome::Cancelled;
+        result.written = 0;
+        return result;
     }
     if (failure.isEmpty()) {
         result.outcome = TerminalImportResult::Outcome::Imported;
@@ -412,8 +432,15 @@ TerminalImportResult Importer::run(const QString& path)
     if (!header)
         return result;
     header_ = header;
-    for (const TerminalReading& r : content.readings)
+    total_ = 2 * int(content.readings.size());
+    for (const TerminalReading& r : content.readings) {
         plan(r);
+        if (!step()) {
+            result.outcome = TerminalImportResult::Outcome::Cancelled;
+            return result;
+        }
+    }
+    total_ = int(content.readings.size()) + int(plan_.size());
     result = write();
     if (result.outcome == TerminalImportResult::Outcome::Imported)
         platform::showMessage(terminal::kDoneTitle,
@@ -431,9 +458,9 @@ QString terminalFilePath(DataContext& data)
 }
 
 TerminalImportResult importTerminalReadings(DataContext& data, const LineFormCall& call, const QString& path,
-                                            QWidget* window)
+                                            QWidget* window, const TerminalProgress& progress)
 {
-    Importer importer(data, call, window);
+    Importer importer(data, call, window, progress);
     return importer.run(path);
 }
 
@@ -464,11 +491,47 @@ void TerminalImportWindow::accept()
 {
     if (!open_)
         return;
-    result_ = importTerminalReadings(context_.data(), call_, terminalFilePath(context_.data()), context_.window);
-    finish(Response::Completed);
+    const QString path = terminalFilePath(context_.data());
+    if (!context_.window) {
+        result_ = importTerminalReadings(context_.data(), call_, path, nullptr);
+        finish(Response::Completed);
+        return;
+    }
+    // A long file: on a worker with its own connection, its progress shown.
+    auto result = std::make_shared<TerminalImportResult>();
+    const LineFormCall call = call_;
+    QWidget* window = context_.window;
+    auto* pass = new platform::report::PassController(
+        context_.data(), terminal::kProcedure, platform::report::ProgressTexts::process(terminal::kProgressText),
+        [call, path, window, result](platform::report::PassControl& control) {
+            *result = importTerminalReadings(control.data(), call, path, window, [&control](int done, int total) {
+                control.progress(done, total);
+                return !control.cancelled();
+            });
+            return result->outcome == TerminalImportResult::Outcome::Cancelled
+                       ? platform::report::PassOutcome::Cancelled
+                       : platform::report::PassOutcome::Completed;
+        },
+        {}, window, window);
+    const std::weak_ptr<int> alive = life_;
+    QObject::connect(pass, &platform::report::PassController::finished, window, [this, alive, pass, result] {
+        pass->deleteLater();
+        if (alive.expired())
+            return;
+        result_ = *result;
+        running_ = false;
+        finish(Response::Completed);
+    });
+    running_ = true;
+    platform::report::ProgressDialog::open(*pass, window, context_.settings);
+    pass->start();
 }
 
-void TerminalImportWindow::cancel() { finish(Response::Cancelled); }
+void TerminalImportWindow::cancel()
+{
+    if (!running_)
+        finish(Response::Cancelled);  // a running import ends through its progress window
+}
 
 TerminalImportView::TerminalImportView(std::shared_ptr<TerminalImportWindow> window, QWidget* parent)
     : QDialog(parent), window_(std::move(window))

@@ -50,6 +50,7 @@ inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
 inline const QString kProductTitle = QStringLiteral(" BRANJE ŠIFRANTA IZDELKOV");
 inline const QString kStockTitle = QStringLiteral(" OPOZORILO");
 inline const QString kFileTitle = QStringLiteral(" OPOZORILO - TERMINAL");
+inline const QString kProgressText = QStringLiteral("Prenos podatkov iz terminala");
 }  // namespace terminal
 
 // What the import did.
@@ -60,6 +61,7 @@ struct TerminalImportResult {
         FileMissing,  // no terminal file (named)
         FileFaults,   // wrong lines (listed); nothing written
         Failed,       // the transaction failed; nothing written
+        Cancelled,    // stopped in the progress window; nothing written
     };
     Outcome outcome = Outcome::Failed;
     int written = 0;  // lines added or changed
@@ -68,8 +70,12 @@ struct TerminalImportResult {
 
 // The import of the file at `path` into the note `call` names, in `data`; messages
 // belong to `window`. The whole run of steps 1-5.
+// `progress` gets the readings planned and written so far of all (twice the
+// readings); false stops the run before anything is written.
+using TerminalProgress = std::function<bool(int done, int total)>;
 TerminalImportResult importTerminalReadings(platform::data::DataContext& data, const LineFormCall& call,
-                                            const QString& path, QWidget* window = nullptr);
+                                            const QString& path, QWidget* window = nullptr,
+                                            const TerminalProgress& progress = {});
 
 // The terminal file's path: the name of INVASCI as the settings give it.
 QString terminalFilePath(platform::data::DataContext& data);
@@ -83,7 +89,8 @@ public:
     platform::ui::WindowContext& context() const { return context_; }
     const LineFormCall& call() const { return call_; }
 
-    // "V redu": the import; the window closes (Completed). "Prekliči": closes (Cancelled).
+    // "V redu": the import (on a worker with its progress window when the context has a
+    // window); the window closes (Completed). "Prekliči": closes (Cancelled).
     void accept();
     void cancel();
     std::optional<TerminalImportResult> result() const { return result_; }
@@ -95,6 +102,8 @@ private:
     platform::ui::Continuation done_;
     std::optional<TerminalImportResult> result_;
     bool open_ = true;
+    bool running_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
 class TerminalImportView : public QDialog {

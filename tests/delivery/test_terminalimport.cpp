@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <QWidget>
 
 #include "delivery/terminalimport.h"
 #include "notefixture.h"
@@ -367,6 +370,19 @@ TEST_F(TerminalImportTest, AFailingWriteLeavesNothing)
     EXPECT_EQ(lines(1).size(), 3);
 }
 
+TEST_F(TerminalImportTest, StoppingInTheProgressWindowWritesNothing)
+{
+    terminalFile({{kA, "1"}, {kB, "1"}});
+    for (int stopAt : {1, 3}) {  // while planning, while writing
+        SCOPED_TRACE(stopAt);
+        const auto r = delivery::importTerminalReadings(context_.data(), callFor(1), path_, nullptr,
+                                                        [stopAt](int done, int) { return done < stopAt; });
+        EXPECT_EQ(r.outcome, Outcome::Cancelled);
+        EXPECT_TRUE(lines(1).isEmpty());
+        EXPECT_EQ(stockOf(kA), QStringLiteral("10"));
+    }
+}
+
 // --- the window and the list's button -------------------------------------------------------------
 
 TEST_F(TerminalImportTest, TheListsButtonHandsTheNoteToTheWindowAndRefreshesTheLines)
@@ -390,6 +406,30 @@ TEST_F(TerminalImportTest, TheListsButtonHandsTheNoteToTheWindowAndRefreshesTheL
     EXPECT_EQ(lines(1), textList({"1:3830000000011:2"}));
     EXPECT_EQ(list->lines().rowCount(), 1);
     EXPECT_FALSE(list.context->values.contains(QStringLiteral("Dobavnica:StevilkaDokumenta")));
+}
+
+TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhenItEnds)
+{
+    delivery::installTerminalImport();
+    terminalFile({{kA, "2"}, {kB, "1"}});
+    QWidget owner;
+    context_.window = &owner;
+    callFor(1).copyInto(context_.values);
+    std::optional<platform::ui::Response> answer;
+    delivery::UvozPodatkovTerminalaIzdaja(context_, platform::ui::Request::None,
+                                          [&answer](platform::ui::Response r) { answer = r; });
+    delivery::TerminalImportWindow* window = delivery::TerminalImportWindow::topmost(context_);
+    ASSERT_TRUE(window);
+    window->accept();
+    for (int i = 0; i < 6000 && !answer; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, platform::ui::Response::Completed);
+    EXPECT_EQ(lines(1), textList({"1:3830000000011:2", "2:3830000000028:1"}));
+    EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 2 podatkov je končan.||"));
+    context_.window = nullptr;
 }
 
 }  // namespace
