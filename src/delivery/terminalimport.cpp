@@ -86,7 +86,11 @@ private:
     void closeFiles();
     bool refusedNote();
     void plan(const TerminalReading& r);
+    void loadStoredLines();
     std::optional<StoredLine> storedLine(const QString& ean);
+    // A VAT code's or unit's record, read once per code.
+    std::optional<Record> codeRecord(const char16_t* file, const char16_t* key, const char16_t* field,
+                                     std::int64_t code);
     Decimal stockOf(const QString& ean);
     bool stockShort(const QString& ean, const QString& name, const Decimal& stock, const Decimal& wanted);
     TerminalImportResult write();
@@ -103,6 +107,8 @@ private:
     std::vector<Planned> plan_;
     std::map<QString, std::size_t> planned_;  // product -> its entry in plan_
     std::map<QString, Decimal> taken_;        // product -> quantity the plan takes from stock
+    std::map<QString, StoredLine> stored_;    // product -> the note's first stored line of it
+    std::map<const char16_t*, std::map<std::int64_t, std::optional<Record>>> codes_;
     std::vector<FileAccess*> opened_;
 };
 
@@ -138,19 +144,40 @@ bool Importer::refusedNote()
     return true;
 }
 
-std::optional<StoredLine> Importer::storedLine(const QString& ean)
+void Importer::loadStoredLines()
 {
+    // The note's lines, read once: its first line of each product (by line number).
     FileAccess& lines = *data_.file(u"DOKPROME");
     const FileAccess::SavedBuffer saved = lines.saveBuffer();
     lines.record().clear();
     call_.note.setInto(lines.record());
-    lines.record().setText(u"EAN", ean);
-    std::optional<StoredLine> out;
-    if (lines.setRange(u"DOKPROME:ARTIKELKLJUC", 6) == Status::Ok && lines.next(Report::Quiet) == Status::Ok)
-        out = StoredLine{lines.record().integer(u"POSTAVKADOKUMENTA"), lines.record().decimal(u"KOLICINA"),
-                         lines.record().text(u"NAZIVEM"), lines.record().text(u"NAZIV")};
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok) {
+            const Record& l = lines.record();
+            stored_.emplace(platform::clipped(l.text(u"EAN")),
+                            StoredLine{l.integer(u"POSTAVKADOKUMENTA"), l.decimal(u"KOLICINA"), l.text(u"NAZIVEM"),
+                                       l.text(u"NAZIV")});
+        }
     lines.restoreBuffer(saved);
-    return out;
+}
+
+std::optional<StoredLine> Importer::storedLine(const QString& ean)
+{
+    const auto it = stored_.find(ean);
+    return it == stored_.end() ? std::nullopt : std::optional<StoredLine>(it->second);
+}
+
+std::optional<Record> Importer::codeRecord(const char16_t* file, const char16_t* key, const char16_t* field,
+                                           std::int64_t code)
+{
+    auto& cache = codes_[file];
+    const auto it = cache.find(code);
+    if (it != cache.end())
+        return it->second;
+    auto record = shell::readAside(*data_.file(QStringView(file)), QStringView(key),
+                                   [field, code](Record& r) { r.setInteger(QStringView(field), code); });
+    cache.emplace(code, record);
+    return record;
 }
 
 Decimal Importer::stockOf(const QString& ean)
@@ -194,12 +221,8 @@ void Importer::plan(const TerminalReading& r)
                                   MessageIcon::Exclamation, {}, 1, window_);
             return;
         }
-        const auto vat = shell::readAside(*data_.file(u"SFDDV"), u"SFDDV:SIFRADDVKLJUC", [&product](Record& v) {
-            v.setInteger(u"SIFRADDV", product->integer(u"DAVEK"));
-        });
-        const auto unit = shell::readAside(*data_.file(u"SFEM"), u"SFEM:SIFRAKLJUC", [&product](Record& u) {
-            u.setInteger(u"SIFRAEM", product->integer(u"MERSKAENOTA"));
-        });
+        const auto vat = codeRecord(u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"SIFRADDV", product->integer(u"DAVEK"));
+        const auto unit = codeRecord(u"SFEM", u"SFEM:SIFRAKLJUC", u"SIFRAEM", product->integer(u"MERSKAENOTA"));
         const Decimal reverseRate = vat ? vat->decimal(u"STOPNJADDVOBR") : Decimal();
         if (!reverseRate.isZero() && platform::clipped(header_->text(u"STATUSPARTNERJA")) != u"D") {
             platform::showMessage(lineform::kReverseChargeTitle, lineform::kReverseCharge, MessageIcon::Exclamation,
@@ -432,6 +455,7 @@ TerminalImportResult Importer::run(const QString& path)
     if (!header)
         return result;
     header_ = header;
+    loadStoredLines();
     total_ = 2 * int(content.readings.size());
     for (const TerminalReading& r : content.readings) {
         plan(r);
