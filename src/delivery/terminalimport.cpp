@@ -61,6 +61,7 @@ struct Planned {
     Decimal before;               // the stored line's quantity (a change)
     Decimal quantity;             // the quantity it gets
     bool goods = true;
+    QString name, unitName;        // shown in the question of a later reading
     std::optional<Record> line;   // a new line's fields, all but number and quantity
 };
 
@@ -254,6 +255,8 @@ void Importer::plan(const TerminalReading& r)
         l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
         p.line = l;
+        p.name = l.text(u"NAZIV");
+        p.unitName = l.text(u"NAZIVEM");
         lines.restoreBuffer(saved);
         if (goods)
             taken_[ean] += r.quantity;
@@ -264,8 +267,8 @@ void Importer::plan(const TerminalReading& r)
 
     // The product is on the note: replace, add or skip.
     const Decimal current = earlier ? earlier->quantity : stored->quantity;
-    const QString unitName = earlier ? earlier->line->text(u"NAZIVEM") : stored->unitName;
-    const QString name = earlier ? earlier->line->text(u"NAZIV") : stored->name;
+    const QString unitName = earlier ? earlier->unitName : stored->unitName;
+    const QString name = earlier ? earlier->name : stored->name;
     const int choice = platform::showMessage(
         QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
         QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
@@ -298,6 +301,8 @@ void Importer::plan(const TerminalReading& r)
     p.reading = r.line;
     p.ean = ean;
     p.isNew = false;
+    p.name = name;
+    p.unitName = unitName;
     p.storedLine = stored->number;
     p.before = stored->quantity;
     p.quantity = wanted;

@@ -314,6 +314,20 @@ TEST_F(TerminalImportTest, AProductStoredOnTheNoteIsChangedWithTheDifferenceOfSt
     EXPECT_EQ(stockOf(kA), QStringLiteral("5"));
 }
 
+TEST_F(TerminalImportTest, AStoredProductReadTwiceIsAskedAgainstThePlannedQuantity)
+{
+    terminalFile({{kA, "2"}});
+    import(1);
+    terminalFile({{kA, "3"}, {kA, "1"}});
+    messages_.answer(2);
+    messages_.answer(2);
+    EXPECT_EQ(import(1).written, 1);
+    EXPECT_EQ(lines(1), textList({"1:3830000000011:6"}));
+    EXPECT_EQ(stockOf(kA), QStringLiteral("4"));
+    const auto shown = messages_.shown();
+    EXPECT_TRUE(shown[shown.size() - 2].text.contains(QStringLiteral("naročilnici:    5 kos   Iz terminala: 1 kos")));
+}
+
 TEST_F(TerminalImportTest, ShortStockSkipsTheReadingCountingTheReadingsBefore)
 {
     terminalFile({{kB, "6"}, {kB, "6"}, {kA, "11"}, {kA, "1"}});
