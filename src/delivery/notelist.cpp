@@ -14,8 +14,14 @@
 #include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
+#include "delivery/customerchange.h"
 #include "delivery/invoicetransfer.h"
+#include "delivery/notecancel.h"
+#include "delivery/notecopy.h"
+#include "delivery/notediscount.h"
 #include "delivery/noteexport.h"
+#include "delivery/noteheaderform.h"
+#include "delivery/noteholds.h"
 #include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
 #include "delivery/terminalimport.h"
@@ -102,17 +108,6 @@ QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setToolTip(tip);
     return v;
-}
-
-// An action that comes with a later part of the program: shown, never enabled.
-ListExtraButton notYet(QString caption, QString tip = {})
-{
-    ListExtraButton b;
-    b.caption = std::move(caption);
-    b.tip = std::move(tip);
-    b.enabled = [](const ListController&) { return false; };
-    b.action = [](ListController&) {};
-    return b;
 }
 
 }  // namespace
@@ -226,12 +221,13 @@ void NoteList::declare()
     d.procedure = selection ? notelist::kSelectionProcedure : notelist::kToolbarProcedure;
     d.title = notelist::kTitle;
     d.file = QStringLiteral("DOKUMENT");
-    const NoteContext c = context_;
+    // The list's own context (a cancelling note of another kind moves it there).
+    const NoteContext* c = &context_;
     d.sortOrders = {{.key = QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
                      .locator = LocatorKind::Incremental,
-                     .range = {[c] { return Value{c.vrstaProdaje}; }, [c] { return Value{std::int64_t{c.enota}}; },
-                               [c] { return Value{c.oznakaDokumenta}; },
-                               [c] { return Value{std::int64_t{c.vrstaPrometa}}; }}}};
+                     .range = {[c] { return Value{c->vrstaProdaje}; }, [c] { return Value{std::int64_t{c->enota}}; },
+                               [c] { return Value{c->oznakaDokumenta}; },
+                               [c] { return Value{std::int64_t{c->vrstaPrometa}}; }}}};
     d.storeFilter = [this] { return storeFilter(); };
 
     auto partnerText = [this](const char* field) {
@@ -301,30 +297,75 @@ void NoteList::declare()
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(notelist::kHeaderForm);
-        if (!form || !mayCallForm(request)) {
+        if (!installed(notelist::kHeaderForm) || !mayCallForm(request)) {
             if (done)
                 done(Response::Cancelled);
             return;
         }
-        (*form)(context, request, [this, done = std::move(done)](Response r) {
-            totalsOf_.reset();
-            related_->forget();
-            if (done)
-                done(r);
-        });
+        std::optional<NoteId> note;
+        if (request == Request::Change && notes_->highlighted() >= 0)
+            note = NoteId::of(notes_->rowRecord(notes_->highlighted()));
+        runHeaderForm(context, request, note, std::move(done));
     };
     d.extraButtons = {
         {.caption = QStringLiteral(" &VPOGLED"),
          .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
          .action = [this](ListController&) { callHeaderForm(Request::View); }},
-        handOver(QStringLiteral(" NE na račun"), QStringLiteral("Ne_Dob_Na_Racun")),
+        {.caption = holds::kHoldButton,
+         .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+         .action = [this](ListController& list) {
+             if (list.highlighted() < 0)
+                 return;
+             (void)toggleHold(ctx_.data(), NoteId::of(list.rowRecord(list.highlighted())), ctx_.window);
+             related_->forget();
+             list.refresh();
+         }},
         handOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), {}, Qt::Key_F5),
-        handOver(QStringLiteral("Kupec <->"), QStringLiteral("MenjavaKupca")),
+        {.caption = customerchange::kButton,
+         .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+         .action = [this](ListController& list) {
+             std::weak_ptr<int> alive = list.lifetime();
+             changeCustomerOfHighlightedNote(*this, [this, &list, alive](bool changed) {
+                 if (!changed || alive.expired() || list.isClosed())
+                     return;
+                 related_->forget();
+                 list.refresh();
+             });
+         },
+         .tip = customerchange::kTip},
         transferButton(),
-        handOver(QStringLiteral("  NE-PRENESENO"), QStringLiteral("VnosGeslaOdkleniDobavnico")),
-        notYet(QStringLiteral(" KOPIJA")),
-        handOver(QStringLiteral("STORNO"), QStringLiteral("NastavZaStornoDobavnice")),
+        {.caption = holds::kUnlockButton,
+         .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+         .action = [this](ListController& list) {
+             if (list.highlighted() < 0)
+                 return;
+             std::weak_ptr<int> alive = list.lifetime();
+             unlockTransferredNote(ctx_, NoteId::of(list.rowRecord(list.highlighted())),
+                                   [this, &list, alive](bool unlocked) {
+                                       if (!unlocked || alive.expired() || list.isClosed())
+                                           return;
+                                       related_->forget();
+                                       totalsOf_.reset();
+                                       list.refresh();
+                                   });
+         }},
+        {.caption = notecopy::kButton,
+         .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
+         .action = [this](ListController&) { copyHighlightedNote(*this); }},
+        {.caption = cancel::kButton,
+         .enabled = [](const ListController&) { return true; },
+         .action = [this](ListController& list) {
+             std::weak_ptr<int> alive = list.lifetime();
+             cancelHighlightedNote(*this, [this, &list, alive](std::optional<NoteId> made) {
+                 if (alive.expired() || list.isClosed())
+                     return;
+                 if (made)
+                     showKind(made->vrstaProdaje, made->vrstaPrometa);
+                 related_->forget();
+                 totalsOf_.reset();
+                 list.end();
+             });
+         }},
     };
     d.panel.make = [this](ListController&) {
         auto* panel = new QWidget;
@@ -598,6 +639,27 @@ const invoices::ListTotals& NoteList::totals()
     return totals_;
 }
 
+void NoteList::showKind(const QString& salesType, std::uint16_t kind)
+{
+    if (salesType == context_.vrstaProdaje && kind == context_.vrstaPrometa)
+        return;
+    context_.vrstaProdaje = salesType;
+    context_.vrstaPrometa = kind;
+    const auto record = shell::readAside(*ctx_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
+        r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
+        r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
+    });
+    kindDescription_ = record ? record->text(u"OPISPROMETA") : QString();
+    context_.prometNaZalogo = record ? record->text(u"PROMETNAZALOGO").trimmed() : QString();
+    context_.lastnaPoraba = record && record->integer(u"LASTNAPORABA") != 0;
+    shell::DocumentContext document = shell::DocumentContext::from(ctx_.values);
+    document.vrstaProdaje = salesType;
+    document.vrstaPrometa = kind;
+    document.prometNaZalogo = context_.prometNaZalogo;
+    document.copyInto(ctx_.values);
+}
+
 void NoteList::choose(NoteChoice choice)
 {
     choice_ = choice;
@@ -659,6 +721,70 @@ std::optional<LineFormCall> NoteList::lineFormCall()
 void NoteList::callHeaderForm(Request request, Continuation done)
 {
     notes_->callForm(request, std::move(done));
+}
+
+void NoteList::callHeaderFormOn(const NoteId& note, Request request, const QVariantMap& values, Continuation done)
+{
+    if (!notes_ || !installed(notelist::kHeaderForm)) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    if (request != Request::View && storedNoteLock(ctx_.data(), note).closed) {
+        platform::showMessage(notelist::kClosedTitle, notelist::kClosedFormText, platform::MessageIcon::Information,
+                              {QStringLiteral("V redu")}, 1, ctx_.window);
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    WindowContext& context = notes_->context();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        context.values.insert(it.key(), it.value());
+    context.values.insert(headerkey::StevilkaDokumenta, note.stevilkaDokumenta);
+    std::weak_ptr<int> alive = notes_->lifetime();
+    runHeaderForm(context, request, note, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && notes_ && !notes_->isClosed())
+            notes_->refresh();
+        if (done)
+            done(r);
+    });
+}
+
+// The header form, then (a saved insert or change) the re-pricing of the note's lines
+// when its total discount changed.
+void NoteList::runHeaderForm(WindowContext& context, Request request, std::optional<NoteId> note, Continuation done)
+{
+    const WindowProcedure* form = installed(notelist::kHeaderForm);
+    std::weak_ptr<int> alive = notes_->lifetime();
+    (*form)(context, request, [this, &context, request, note, alive, done = std::move(done)](Response r) mutable {
+        if (alive.expired()) {
+            if (done)
+                done(r);
+            return;
+        }
+        totalsOf_.reset();
+        related_->forget();
+        if (request == Request::Insert && context.values.contains(headerkey::StevilkaNoveDobavnice)) {
+            note = NoteId{context_.vrstaProdaje, context_.enota, context_.oznakaDokumenta, context_.vrstaPrometa,
+                          context.values.value(headerkey::StevilkaNoveDobavnice).toInt()};
+        }
+        if (r != Response::Completed || !note || (request != Request::Insert && request != Request::Change)) {
+            if (done)
+                done(r);
+            return;
+        }
+        const platform::Decimal before =
+            platform::Decimal::parse(context.values.value(headerkey::PopustOdstotekPrej).toString().toStdString())
+                .value_or(platform::Decimal());
+        context.values.remove(headerkey::PopustOdstotekPrej);
+        repriceAfterHeaderForm(context, *note, before, context_.isShrinkage(),
+                               [this, alive, r, done = std::move(done)](bool repriced) {
+                                   if (repriced && !alive.expired())
+                                       totalsOf_.reset();
+                                   if (done)
+                                       done(r);
+                               });
+    });
 }
 
 void NoteList::callLineForm(Request request, Continuation done)

@@ -120,6 +120,9 @@ public:
     // one-note mode.
     void choose(NoteChoice choice);
     bool oneNote() const { return oneNote_.has_value(); }
+    // The notes of another kind of the list's warehouse (a cancelling note made under
+    // it): the list's context moves there; the caller reads the list again.
+    void showKind(const QString& salesType, std::uint16_t kind);
 
     // --- the forms ------------------------------------------------------------------
     // The closed-date test before a form: true when the form may be called (view and a
@@ -131,6 +134,11 @@ public:
     // The header form with a request (the buttons and Enter).
     void callHeaderForm(platform::ui::Request request, platform::ui::Continuation done = {});
     void callLineForm(platform::ui::Request request, platform::ui::Continuation done = {});
+    // The header form on `note` of the list's context (handed by its number, with the
+    // further `values`), after the closed-date test; the re-pricing follows a saved
+    // change; the list is read again afterwards.
+    void callHeaderFormOn(const NoteId& note, platform::ui::Request request, const QVariantMap& values,
+                          platform::ui::Continuation done = {});
     // What the line form is handed by value: the highlighted note (the line list's
     // note, whatever the DOKUMENT buffer holds meanwhile) and the list's context with
     // the note's warehouse's closed-to date as stored now; nothing without a note.
@@ -150,6 +158,8 @@ private:
     std::optional<platform::data::Record> productOf(const platform::data::Record& line) const;
     std::optional<platform::data::Record> unitOf(const platform::data::Record& line) const;
     bool lineTests(platform::ui::Request request);
+    void runHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
+                       std::optional<NoteId> note, platform::ui::Continuation done);
     platform::ui::ListExtraButton transferButton();
 
     platform::ui::WindowContext& ctx_;

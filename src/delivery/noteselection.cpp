@@ -205,12 +205,16 @@ bool NoteSelection::stepWarehouse(bool backward)
     return found.has_value();
 }
 
+bool issueKindAccepted(const QString& sign, std::uint16_t kind)
+{
+    return sign.trimmed() == u"-" && std::find(kIssueKinds.begin(), kIssueKinds.end(), kind) != kIssueKinds.end();
+}
+
 bool NoteSelection::kindAccepted() const
 {
     const auto& record = context_.data().file(u"SFVRPROM")->record();
-    const auto kind = static_cast<std::uint16_t>(record.integer(u"VRSTAPROMETA"));
-    return record.text(u"PROMETNAZALOGO").trimmed() == u"-" &&
-           std::find(kIssueKinds.begin(), kIssueKinds.end(), kind) != kIssueKinds.end();
+    return issueKindAccepted(record.text(u"PROMETNAZALOGO"),
+                             static_cast<std::uint16_t>(record.integer(u"VRSTAPROMETA")));
 }
 
 bool NoteSelection::warehouseFocused()

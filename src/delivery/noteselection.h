@@ -27,6 +27,10 @@
 
 namespace delivery {
 
+// The kinds delivery notes are made under: stock sign "-" and one of the issue kinds
+// 31, 32, 34, 36, 37, 38, 39.
+bool issueKindAccepted(const QString& sign, std::uint16_t kind);
+
 class NoteSelection {
 public:
     static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaDobavnica");

@@ -18,24 +18,35 @@
 
 namespace invoices {
 
-namespace {
-const QString kDefaultPrefix = QStringLiteral("R");
+const DocumentPassword& DocumentPassword::invoice()
+{
+    static const DocumentPassword p{GesloRacuna::kProcedure, GesloRacuna::kTitle, GesloRacuna::kPrefixKey,
+                                    QStringLiteral("R"), true};
+    return p;
+}
+
+const DocumentPassword& DocumentPassword::noteUnlock()
+{
+    static const DocumentPassword p{QStringLiteral("VnosGeslaOdkleniDobavnico"),
+                                    QStringLiteral("Vnos gesla za odklepanje dobavnice"),
+                                    QStringLiteral("PredponaGeslaDobavnice"), QStringLiteral("D"), false};
+    return p;
 }
 
 // --- GesloRacuna -------------------------------------------------------------------------
 
-GesloRacuna::GesloRacuna(std::int32_t number, const QString& prefix)
+GesloRacuna::GesloRacuna(std::int32_t number, const QString& prefix, const QString& defaultLetter)
 {
     const QString letter = prefix.trimmed().left(1).toUpper();
-    expected_ = (letter.isEmpty() ? kDefaultPrefix : letter) + QString::number(number);
+    expected_ = (letter.isEmpty() ? defaultLetter : letter) + QString::number(number);
 }
 
-QString GesloRacuna::prefixOf(const std::optional<platform::Settings>& settings)
+QString GesloRacuna::prefixOf(const std::optional<platform::Settings>& settings, const DocumentPassword& which)
 {
     if (!settings)
-        return kDefaultPrefix;
-    const QString letter = settings->readText(kPrefixSection, kPrefixKey, kDefaultPrefix, 1).trimmed();
-    return letter.isEmpty() ? kDefaultPrefix : letter;
+        return which.defaultLetter;
+    const QString letter = settings->readText(kPrefixSection, which.prefixKey, which.defaultLetter, 1).trimmed();
+    return letter.isEmpty() ? which.defaultLetter : letter;
 }
 
 void GesloRacuna::setEntry(const QString& text) { entry_ = text.left(kEntryLength); }
@@ -55,10 +66,13 @@ bool GesloRacuna::close()
 // --- the window ----------------------------------------------------------------------------
 
 VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowContext& context, std::int32_t number,
-                                                         QWidget* parent)
-    : QDialog(parent), context_(context), geslo_(number, GesloRacuna::prefixOf(context.settings))
+                                                         QWidget* parent, const DocumentPassword& which)
+    : QDialog(parent),
+      context_(context),
+      which_(which),
+      geslo_(number, GesloRacuna::prefixOf(context.settings, which), which.defaultLetter)
 {
-    setWindowTitle(GesloRacuna::kTitle);
+    setWindowTitle(which_.title);
     auto* layout = new QVBoxLayout(this);
     auto* line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral(" Geslo:")));
@@ -86,7 +100,7 @@ VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowCon
     layout->addLayout(buttons);
 
     if (context_.settings)
-        platform::ui::restoreWindowPlacement(*this, *context_.settings, GesloRacuna::kProcedure,
+        platform::ui::restoreWindowPlacement(*this, *context_.settings, which_.procedure,
                                              platform::ui::Sizing::Fixed);
     entry_->setFocus();
 }
@@ -110,7 +124,12 @@ void VnosGeslaUpdateRacunaDialog::confirm()
     }
     platform::showMessage(QStringLiteral(" OPOZORILO"), QStringLiteral("NEPRAVILNO GESLO !"),
                           platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, this);
-    reject();
+    if (which_.wrongCloses) {
+        reject();
+        return;
+    }
+    entry_->selectAll();
+    entry_->setFocus();
 }
 
 bool VnosGeslaUpdateRacunaDialog::eventFilter(QObject* watched, QEvent* event)
@@ -135,7 +154,7 @@ void VnosGeslaUpdateRacunaDialog::done(int result)
     geslo_.close();
     entry_->clear();
     if (context_.settings)
-        platform::ui::storeWindowPlacement(*this, *context_.settings, GesloRacuna::kProcedure,
+        platform::ui::storeWindowPlacement(*this, *context_.settings, which_.procedure,
                                            platform::ui::Sizing::Fixed);
     QDialog::done(result);
 }
@@ -143,9 +162,17 @@ void VnosGeslaUpdateRacunaDialog::done(int result)
 void openVnosGeslaUpdateRacuna(platform::ui::WindowContext& context, std::int32_t number,
                                std::function<void(bool right)> done)
 {
+    openDocumentPassword(context, DocumentPassword::invoice(), number, std::move(done));
+}
+
+void openDocumentPassword(platform::ui::WindowContext& context, const DocumentPassword& which, std::int32_t number,
+                          std::function<void(bool right)> done)
+{
     platform::openWindowDialog(
         context.window,
-        [&context, number](QWidget* parent) { return new VnosGeslaUpdateRacunaDialog(context, number, parent); },
+        [&context, which, number](QWidget* parent) {
+            return new VnosGeslaUpdateRacunaDialog(context, number, parent, which);
+        },
         [done = std::move(done)](QDialog* finished) {
             const bool right = finished && static_cast<VnosGeslaUpdateRacunaDialog*>(finished)->answer();
             if (done)

@@ -1,20 +1,26 @@
 #pragma once
-// VnosGeslaUpdateRacuna "Vnos gesla za popravek računa": the correction password that
-// the invoice header form asks before it changes or deletes an invoice.
+// The passwords built from a document's number, asked in one small window " Geslo:":
+// - VnosGeslaUpdateRacuna "Vnos gesla za popravek računa": the correction password
+//   that the invoice header form asks before it changes or deletes an invoice (letter:
+//   setting "PredponaGeslaRacuna", default "R"); a wrong one closes the window;
+// - VnosGeslaOdkleniDobavnico "Vnos gesla za odklepanje dobavnice": the unlock
+//   password of a delivery note (letter: "PredponaGeslaDobavnice", default "D"); a
+//   wrong one sends the focus back to the entry, the window stays open.
 //
-// The password is built from the invoice: a letter (the setting "PredponaGeslaRacuna"
-// of section "SPLOŠNO", "R" when missing or blank) followed by the invoice number's
-// digits; invoice 125 has "R125". The typed text counts upper-cased, without trailing
-// blanks. The entry is masked, takes at most 10 characters, and is emptied when the
-// window closes; the answer goes to the caller of this opening only (its continuation)
-// and is kept nowhere else, so a right password in one window opens nothing in another.
+// The password is a letter (the setting of section "SPLOŠNO", its default when missing
+// or blank) followed by the document number's digits; invoice 125 has "R125". The typed
+// text counts upper-cased, without trailing blanks. The entry is masked, takes at most
+// 10 characters, and is emptied when the window closes; the answer goes to the caller of
+// this opening only (its continuation) and is kept nowhere else, so a right password in
+// one window opens nothing in another.
 //
-// "Potrdi" checks the entry: a wrong one shows "NEPRAVILNO GESLO !" and the window
-// closes answering no, as "Prekliči" does (and the window's going away).
+// "Potrdi" checks the entry: a wrong one shows "NEPRAVILNO GESLO !"; "Prekliči" (and
+// the window's going away) answers no.
 //
 // GesloRacuna is the window without its widgets (tests drive it directly);
-// VnosGeslaUpdateRacunaDialog shows it; openVnosGeslaUpdateRacuna opens it for a window
-// context and hands the answer to the continuation when it closes.
+// VnosGeslaUpdateRacunaDialog shows it; openVnosGeslaUpdateRacuna and
+// openDocumentPassword open it for a window context and hand the answer to the
+// continuation when it closes.
 
 #include <QDialog>
 #include <QString>
@@ -36,6 +42,18 @@ class WindowContext;
 
 namespace invoices {
 
+// Which password a window asks.
+struct DocumentPassword {
+    QString procedure;
+    QString title;
+    QString prefixKey;      // in section "SPLOŠNO"
+    QString defaultLetter;
+    bool wrongCloses = true;  // a wrong password closes the window (else the entry gets the focus)
+
+    static const DocumentPassword& invoice();   // VnosGeslaUpdateRacuna
+    static const DocumentPassword& noteUnlock();  // VnosGeslaOdkleniDobavnico
+};
+
 class GesloRacuna {
 public:
     static inline const QString kProcedure = QStringLiteral("VnosGeslaUpdateRacuna");
@@ -45,11 +63,12 @@ public:
     static constexpr int kEntryLength = 10;
 
     // The password of invoice `number` with the letter `prefix` (its first character,
-    // upper-cased; "R" when blank).
-    GesloRacuna(std::int32_t number, const QString& prefix);
+    // upper-cased; `defaultLetter` when blank).
+    GesloRacuna(std::int32_t number, const QString& prefix, const QString& defaultLetter = QStringLiteral("R"));
 
-    // The letter the settings give ("R" when there are none).
-    static QString prefixOf(const std::optional<platform::Settings>& settings);
+    // The letter the settings give (the default letter when there are none).
+    static QString prefixOf(const std::optional<platform::Settings>& settings,
+                            const DocumentPassword& which = DocumentPassword::invoice());
 
     // The entry's text (at most 10 characters are taken).
     void setEntry(const QString& text);
@@ -69,7 +88,8 @@ private:
 class VnosGeslaUpdateRacunaDialog : public QDialog {
     Q_OBJECT
 public:
-    VnosGeslaUpdateRacunaDialog(platform::ui::WindowContext& context, std::int32_t number, QWidget* parent = nullptr);
+    VnosGeslaUpdateRacunaDialog(platform::ui::WindowContext& context, std::int32_t number, QWidget* parent = nullptr,
+                                const DocumentPassword& which = DocumentPassword::invoice());
     ~VnosGeslaUpdateRacunaDialog() override;
 
     platform::ui::WindowContext& context() const { return context_; }
@@ -89,6 +109,7 @@ private:
     void confirm();
 
     platform::ui::WindowContext& context_;
+    DocumentPassword which_;
     GesloRacuna geslo_;
     bool answer_ = false;
     QLineEdit* entry_ = nullptr;
@@ -101,5 +122,8 @@ private:
 // window closes (false when it was cancelled or its window went away).
 void openVnosGeslaUpdateRacuna(platform::ui::WindowContext& context, std::int32_t number,
                                std::function<void(bool right)> done);
+// The same for any of the passwords.
+void openDocumentPassword(platform::ui::WindowContext& context, const DocumentPassword& which, std::int32_t number,
+                          std::function<void(bool right)> done);
 
 }  // namespace invoices

@@ -60,7 +60,7 @@ Traits traitsOf(PostingVariant variant)
         t.averaged = t.storesCost = t.buyBack = t.closeButton = true;
         break;
     case PostingVariant::Copy:
-        t.keepsNumber = t.closeButton = true;
+        t.averaged = t.storesCost = t.keepsNumber = t.closeButton = true;
         break;
     case PostingVariant::TerminalImport:
         t.forcedMinus = t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true;
@@ -769,7 +769,7 @@ PostingResult KnjizenjeZaloge::deleteDocument(PostingVariant variant, const Post
 }
 
 CopyResult KnjizenjeZaloge::copyLines(const DocumentId& from, const DocumentId& to, PostingVariant variant,
-                                      const PostingContext& context)
+                                      const PostingContext& context, platform::DayNumber lineDate)
 {
     CopyResult result;
     if (!open()) {
@@ -799,6 +799,8 @@ CopyResult KnjizenjeZaloge::copyLines(const DocumentId& from, const DocumentId& 
         for (int slot = 0; slot < int(target.layout().slotList().size()); ++slot)
             target.setAt(slot, l.at(slot));
         setIdentity(target, to);
+        if (lineDate > 0)
+            target.setInteger(u"DATUMDOKUMENTA", lineDate);
         if (variant == PostingVariant::CancellingNote) {
             target.setDecimal(u"KOLICINA", -l.decimal(u"KOLICINA"));
             target.setInteger(u"POSTAVKADOKUMENTA", 0);

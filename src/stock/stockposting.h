@@ -29,6 +29,7 @@
 
 #include <QString>
 
+#include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/fileaccess.h"
 #include "stock/postingcontext.h"
@@ -48,7 +49,8 @@ enum class PostingVariant : std::uint8_t {
     // The delivery-note line form: the context's sign, the line costed at the average
     // (4 places, stored on the line), the buy-back register booked.
     LineForm,
-    // A copied note: the context's sign, the line's own cost price; numbers kept.
+    // A copied note: the context's sign, the average of the day (4 places, stored on
+    // the line, as the line form costs a line); numbers kept.
     Copy,
     // Lines from a handheld terminal: always "-", the average (4 places, stored on the
     // line); a new stock record takes the line's net cost as last purchase price; the
@@ -128,11 +130,13 @@ public:
     PostingResult deleteDocument(PostingVariant variant, const PostingContext& context);
 
     // Adds the lines of document `from` to document `to` (which must exist), each line
-    // with its stock in a transaction of its own. Copy keeps the line numbers;
+    // with its stock in a transaction of its own (inside the caller's, when one is
+    // open, so that the caller keeps all or nothing). Copy keeps the line numbers;
     // CancellingNote negates the quantities and numbers the lines 1, 2, 3 ... in the
-    // source's order. Stops at the first line that fails.
+    // source's order. A `lineDate` above 0 dates every new line (the new document's
+    // date); 0 keeps the source lines' dates. Stops at the first line that fails.
     CopyResult copyLines(const DocumentId& from, const DocumentId& to, PostingVariant variant,
-                         const PostingContext& context);
+                         const PostingContext& context, platform::DayNumber lineDate = platform::kNoDate);
 
     // For tests: called at the stages of a posting, inside its transaction.
     enum class Stage : std::uint8_t { LineWritten, StockWritten };

@@ -492,8 +492,11 @@ TEST_F(NoteListTest, TheWindowsButtonsAndOptions)
         captions << b->text();
     EXPECT_EQ(captions, textList({" &VPOGLED", " NE na račun", " IZ&PIS     [F5]", "Kupec <->", "  PRENOS V RAČUN",
                                   "  NE-PRENESENO", " KOPIJA", "STORNO"}));
+    // The list's own actions work on the highlighted note; the others wait for their
+    // windows.
+    const QStringList own = textList({" NE na račun", "Kupec <->", "  NE-PRENESENO", " KOPIJA", "STORNO"});
     for (QPushButton* b : listView->extraButtons())
-        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_EQ(b->isEnabled(), own.contains(b->text())) << b->text().toStdString();
     ASSERT_EQ(listView->childViews().size(), 1u);
     QStringList lineCaptions;
     for (QPushButton* b : listView->childViews()[0]->extraButtons())

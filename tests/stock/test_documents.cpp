@@ -108,7 +108,7 @@ TEST_F(DocumentTest, ACancellingNoteNegatesTheLinesInOrderAndRaisesTheStock)
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
 }
 
-TEST_F(DocumentTest, ACopyKeepsTheLineNumbersAndCostsAndStopsAtALineThatFails)
+TEST_F(DocumentTest, ACopyKeepsTheLineNumbersCostsAtTodaysAverageAndStopsAtALineThatFails)
 {
     setStock(kA, F("10", "100", "8"));
     storeLine(kA, D("2"), D("11"), QStringLiteral("-"), {}, 3);
@@ -120,7 +120,11 @@ TEST_F(DocumentTest, ACopyKeepsTheLineNumbersAndCostsAndStopsAtALineThatFails)
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[0].integer(u"POSTAVKADOKUMENTA"), 3);
     EXPECT_EQ(copied[1].integer(u"POSTAVKADOKUMENTA"), 5);
-    EXPECT_EQ(stockOf(kA), F("7", "66", "8"));
+    // The copied lines leave at the average of the day (100 / 10), not at the source's
+    // old cost, and carry it.
+    EXPECT_EQ(copied[0].decimal(u"NABAVNACENA"), D("10"));
+    EXPECT_EQ(copied[1].decimal(u"NABAVNACENA"), D("10"));
+    EXPECT_EQ(stockOf(kA), F("7", "70", "8"));
 
     // Copied again onto the same note: the first line clashes, nothing more is copied.
     r = posting_.copyLines(note(kNote), note(2), PostingVariant::Copy, context(QStringLiteral("-")));
@@ -131,7 +135,7 @@ TEST_F(DocumentTest, ACopyKeepsTheLineNumbersAndCostsAndStopsAtALineThatFails)
     EXPECT_EQ(messages_.shown().back().text,
               QStringLiteral("Adding this record creates a duplicate entry for the key:  PO ENOTI, VP IN ŠTEVILKI DOKUMENTA"));
     EXPECT_EQ(storedLines(2).size(), 2u);
-    EXPECT_EQ(stockOf(kA), F("7", "66", "8"));
+    EXPECT_EQ(stockOf(kA), F("7", "70", "8"));
 }
 
 }  // namespace

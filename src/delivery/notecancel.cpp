@@ -1,0 +1,500 @@
+#include "delivery/notecancel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "codelists/salesreps.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/warehouses.h"
+#include "delivery/notelist.h"
+#include "delivery/noteselection.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/stockposting.h"
+
+namespace delivery {
+
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+using platform::ui::WindowProcedure;
+
+namespace {
+
+const QString kMark = QStringLiteral("I");
+
+QString codeAndText(const FileError& error) { return QString::number(error.code) + QStringLiteral(" - ") + error.text; }
+
+stock::DocumentId documentOf(const NoteId& id)
+{
+    return {id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, id.stevilkaDokumenta};
+}
+
+std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
+{
+    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", sales);
+        r.setText(u"OZNAKADOKUMENTA", kMark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+}
+
+std::optional<Record> representative(DataContext& data, std::uint16_t code)
+{
+    if (code == 0)
+        return std::nullopt;
+    return shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
+                            [code](Record& r) { r.setInteger(u"SIFRA", code); });
+}
+
+WindowProcedure byName(const QString& name, WindowProcedure built)
+{
+    const WindowProcedure* installed = shell::windowProcedure(name);
+    return installed && *installed ? *installed : std::move(built);
+}
+
+std::vector<std::shared_ptr<CancelNoteWindow>>& openWindows()
+{
+    static std::vector<std::shared_ptr<CancelNoteWindow>> open;
+    return open;
+}
+
+}  // namespace
+
+// --- texts ----------------------------------------------------------------------------------
+
+QString cancel::invoicedQuestion(std::int32_t number)
+{
+    return QStringLiteral(" Dobavnica št. ") + QString::number(number) +
+           QStringLiteral(" je že fakturirana !| Ali želite vseeno izdelati storno dokument ?");
+}
+
+QString cancel::bookedQuestion(std::int32_t number)
+{
+    return QStringLiteral(" Dobavnica št. ") + QString::number(number) +
+           QStringLiteral(" je že zaključena/knjižena !| Ali želite vseeno izdelati storno dokument ?");
+}
+
+QString cancel::goOnQuestion(std::int32_t number)
+{
+    return QStringLiteral(" Podatki dobavnice št. ") + QString::number(number) +
+           QStringLiteral(" bodo v CELOTI prenešeni| na nov dokument, zaloga pa bo povečana !") +
+           QStringLiteral("||             Želite nadaljevati ?");
+}
+
+// --- the start and the writing --------------------------------------------------------------
+
+std::optional<CancelStart> CancelStart::of(DataContext& data, const NoteId& note, const NoteContext& context,
+                                           DayNumber today, const FiscalMarks& marks)
+{
+    const auto header = shell::readAside(*data.file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [&note](Record& r) { note.setInto(r); });
+    if (!header)
+        return std::nullopt;
+    CancelStart s;
+    s.note = note;
+    s.context = context;
+    s.partner = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
+    s.statusPartnerja = header->text(u"STATUSPARTNERJA").trimmed().left(1);
+    const QString way = header->text(u"NACINPLACILA").trimmed();
+    s.nacinPlacila = way.isEmpty() ? QStringLiteral("B") : way;
+    s.date = header->day(u"DATUMDOKUMENTA");
+    s.referent = static_cast<std::uint16_t>(header->integer(u"REFERENT"));
+    s.today = today;
+    s.marks = marks;
+    return s;
+}
+
+bool cancelKindAccepted(DataContext& data, const QString& salesType, std::uint16_t kind)
+{
+    if (kind == 0)
+        return false;
+    const auto record = kindRecord(data, salesType, kind);
+    return record && issueKindAccepted(record->text(u"PROMETNAZALOGO"), kind);
+}
+
+void CancelResult::show(QWidget* parent) const
+{
+    if (postingMessages)
+        (void)postingMessages();
+    if (!text.isEmpty())
+        platform::showMessage(title, text, platform::MessageIcon::Warning, {}, 1, parent);
+}
+
+CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
+{
+    CancelResult result;
+    result.title = cancel::kWarningTitle;
+    FileAccess& dok = *data.file(u"DOKUMENT");
+    FileAccess& lines = *data.file(u"DOKPROME");
+    stock::KnjizenjeZaloge posting(data);
+    posting.holdMessages(true);
+    const auto headerFailed = [&](const FileError& error) {
+        result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta storno dobavnice !| Oznaka: ") +
+                      codeAndText(error) + cancel::kRetry;
+    };
+    if (dok.open(Report::Quiet) != Status::Ok) {
+        headerFailed(dok.lastError());
+        return result;
+    }
+    if (!posting.open()) {
+        headerFailed(lines.lastError());
+        (void)dok.close(Report::Quiet);
+        return result;
+    }
+    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
+    const FileAccess::SavedPosition headerPosition = dok.savePosition();
+    const FileAccess::SavedBuffer lineBuffer = lines.saveBuffer();
+    const FileAccess::SavedPosition linePosition = lines.savePosition();
+    NoteContext context = order.start.context;
+    context.vrstaProdaje = order.vrstaProdaje;
+    context.oznakaDokumenta = order.start.note.oznakaDokumenta;
+    context.vrstaPrometa = order.kind;
+    context.enota = order.start.note.enota;
+    if (const auto kind = kindRecord(data, order.vrstaProdaje, order.kind))
+        context.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
+    {
+        DataContext::Transaction tx(data);
+        bool done = false;
+        if (!tx.ok()) {
+            headerFailed(tx.error());
+        } else {
+            Record& h = dok.record();
+            h.clear();
+            h.setText(u"NACINDODELJEVANJASTEVILK", order.start.marks.stevilcenje);
+            h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.start.marks.prostor);
+            h.setText(u"OZNAKANAPRAVE", order.start.marks.naprava);
+            NoteId{context.vrstaProdaje, context.enota, context.oznakaDokumenta, context.vrstaPrometa, 0}.setInto(h);
+            h.setInteger(u"DATUMDOKUMENTA", order.date);
+            h.setInteger(u"REFERENT", order.referent);
+            h.setInteger(u"PARTNER", order.start.partner);
+            h.setText(u"STATUSPARTNERJA", order.start.statusPartnerja.isEmpty() ? QStringLiteral("D")
+                                                                                : order.start.statusPartnerja.left(1));
+            h.setText(u"STEVILKADOBAVNICE", QString::number(order.start.note.stevilkaDokumenta));
+            h.setInteger(u"DATUMDOBAVNICE", order.start.date);
+            h.setText(u"IZDAL", order.referentName.left(20));
+            h.setText(u"OPOMBEDOKUMENTA1", order.opombe);
+            h.setText(u"NACINPLACILA", order.nacinPlacila);
+            if (dok.insert(Report::Quiet) != Status::Ok) {
+                headerFailed(dok.lastError());
+            } else {
+                result.note = NoteId::of(dok.record());
+                const stock::CopyResult copied = posting.copyLines(documentOf(order.start.note),
+                                                                   documentOf(result.note),
+                                                                   stock::PostingVariant::CancellingNote,
+                                                                   context.posting(order.window), order.date);
+                if (!copied.last.ok()) {
+                    result.postingMessages = copied.last.messages;
+                    result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
+                                  QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
+                                  codeAndText(lines.lastError()) + cancel::kRetry;
+                } else {
+                    result.lines = copied.posted;
+                    done = true;
+                }
+            }
+        }
+        if (done) {
+            if (tx.commit())
+                result.ok = true;
+            else
+                headerFailed(tx.error());
+        } else if (tx.ok()) {
+            tx.rollback();
+        }
+    }
+    if (result.ok) {
+        result.title = cancel::kDoneTitle;
+        result.text.clear();
+    }
+    dok.restoreBuffer(headerBuffer);
+    dok.restorePosition(headerPosition);
+    lines.restoreBuffer(lineBuffer);
+    lines.restorePosition(linePosition);
+    (void)dok.close(Report::Quiet);
+    return result;
+}
+
+// --- the window without its widgets -----------------------------------------------------------
+
+CancelNoteWindow::CancelNoteWindow(WindowContext& context, CancelStart start)
+    : context_(context), start_(std::move(start))
+{
+}
+
+CancelNoteWindow::~CancelNoteWindow() = default;
+
+CancelNoteWindow* CancelNoteWindow::topmost(const WindowContext& context)
+{
+    const auto& open = openWindows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (&(*it)->context_ == &context)
+            return it->get();
+    return nullptr;
+}
+
+bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
+{
+    if (open_)
+        return false;
+    done_ = std::move(done);
+    open_ = true;
+    DataContext& data = context_.data();
+    kind_ = start_.note.vrstaPrometa;
+    salesType_ = start_.note.vrstaProdaje;
+    warehouseName_ = [&] {
+        const auto u = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                        [this](Record& r) { r.setInteger(u"ENOTA", start_.note.enota); });
+        return u ? u->text(u"NAZIV") : QString();
+    }();
+    referent_ = start_.referent;
+    lookUpReferent();
+    date_ = start_.today;
+    nacinPlacila_ = start_.nacinPlacila;
+    opombe_ = QStringLiteral("STORNO DOBAVNICE ŠT. ") + QString::number(start_.note.stevilkaDokumenta);
+    // The kind picker offers the kinds of delivery notes while the window is open, in
+    // this context only.
+    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kMark);
+    lookUpKind();
+    ticket_ = context_.windowOpened([this] { cancel(); });
+    openWindows().push_back(shared_from_this());
+    notify();
+    return true;
+}
+
+void CancelNoteWindow::lookUpKind()
+{
+    const auto kind = kind_ != 0 ? kindRecord(context_.data(), salesType_, kind_) : std::nullopt;
+    kindDescription_ = kind ? kind->text(u"OPISPROMETA") : QString();
+    documentName_ = kind ? kind->text(u"NAZIVDOKUMENTA") : QString();
+    propose();
+}
+
+void CancelNoteWindow::propose()
+{
+    proposed_.reset();
+    if (kind_ == 0)
+        return;
+    const NumberProposal p = proposeDocumentNumber(
+        context_.data(), NoteId{salesType_, start_.note.enota, kMark, kind_, 0}, context_.window);
+    proposed_ = p.number;
+}
+
+void CancelNoteWindow::lookUpReferent()
+{
+    const auto rep = representative(context_.data(), referent_);
+    referentName_ = rep ? rep->text(u"IME") : QString();
+    if (!rep)
+        referent_ = 0;
+}
+
+void CancelNoteWindow::notify()
+{
+    if (changed)
+        changed();
+}
+
+void CancelNoteWindow::setDate(DayNumber day)
+{
+    date_ = day;
+    if (day > 0 && day < start_.date)
+        platform::showMessage(cancel::kWarningTitle, cancel::kEarlierDate, platform::MessageIcon::Warning, {}, 1,
+                              context_.window);
+    notify();
+}
+
+void CancelNoteWindow::setReferent(std::uint16_t code)
+{
+    referent_ = code;
+    lookUpReferent();
+    notify();
+}
+
+void CancelNoteWindow::setKind(std::uint16_t kind)
+{
+    kind_ = kind;
+    if (kind == 0) {
+        salesType_.clear();
+    } else if (salesType_.isEmpty()) {
+        salesType_ = start_.note.vrstaProdaje;
+    }
+    lookUpKind();
+    notify();
+}
+
+void CancelNoteWindow::pickKind(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker = kindPicker ? kindPicker
+                                              : byName(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_ && r == Response::Completed) {
+            const Record& k = context_.data().file(u"SFVRPROM")->record();
+            kind_ = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
+            salesType_ = k.text(u"VRSTAPRODAJE").trimmed();
+            lookUpKind();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void CancelNoteWindow::pickReferent(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker =
+        referentPicker ? referentPicker : byName(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_ && r == Response::Completed) {
+            referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));
+            lookUpReferent();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void CancelNoteWindow::make()
+{
+    if (!open_)
+        return;
+    DataContext& data = context_.data();
+    if (!cancelKindAccepted(data, salesType_, kind_)) {
+        platform::showMessage(NoteSelection::kWrongKindTitle, NoteSelection::kWrongKindText,
+                              platform::MessageIcon::Warning, {}, 1, context_.window);
+        if (focus)
+            focus(Focus::Kind);
+        return;
+    }
+    const DayNumber closedTo = std::max(codelists::closedToDate(data, start_.note.enota),
+                                        shell::globals().DatumZakljuceneMesecneObdelave);
+    if (date_ <= 0 || date_ <= closedTo) {
+        platform::showMessage(cancel::kWarningTitle,
+                              date_ <= 0 ? QStringLiteral(" Vnesite datum storno dobavnice !")
+                                         : QStringLiteral(" Datum storno dobavnice je v zaključenem obdobju (do ") +
+                                               platform::Picture::parse(QStringLiteral("@d06.")).format(closedTo) +
+                                               QStringLiteral(") !"),
+                              platform::MessageIcon::Warning, {}, 1, context_.window);
+        if (focus)
+            focus(Focus::Date);
+        return;
+    }
+    CancelOrder order;
+    order.start = start_;
+    order.vrstaProdaje = salesType_;
+    order.kind = kind_;
+    order.date = date_;
+    order.referent = referent_;
+    order.referentName = referentName_;
+    order.nacinPlacila = nacinPlacila_;
+    order.opombe = opombe_;
+    order.window = context_.window;
+    const CancelResult result = makeCancellingNote(data, order);
+    if (!result.ok) {
+        result.show(context_.window);
+        propose();
+        notify();
+        if (focus)
+            focus(Focus::Cancel);
+        return;
+    }
+    platform::showMessage(cancel::kDoneTitle, cancel::kDone, platform::MessageIcon::Information, {}, 1,
+                          context_.window);
+    finish(result.note);
+}
+
+void CancelNoteWindow::cancel()
+{
+    if (open_)
+        finish(std::nullopt);
+}
+
+void CancelNoteWindow::finish(std::optional<NoteId> note)
+{
+    open_ = false;
+    if (markBefore_.isValid())
+        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
+    else
+        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    auto self = shared_from_this();  // alive until the end of this call
+    auto& open = openWindows();
+    open.erase(std::remove(open.begin(), open.end(), self), open.end());
+    if (closed)
+        closed();
+    if (auto done = std::move(done_))
+        done(note);
+}
+
+// --- the list's side ------------------------------------------------------------------------
+
+void cancelHighlightedNote(NoteList& list, std::function<void(std::optional<NoteId>)> done)
+{
+    platform::ui::ListController& notes = list.notes();
+    WindowContext& context = notes.context();
+    const auto stop = [&done] {
+        if (done)
+            done(std::nullopt);
+    };
+    if (notes.highlighted() < 0) {
+        platform::showMessage(cancel::kListTitle, cancel::kNoNotes, platform::MessageIcon::Warning, {}, 1,
+                              context.window);
+        return stop();
+    }
+    const NoteId id = NoteId::of(notes.rowRecord(notes.highlighted()));
+    const auto start = CancelStart::of(context.data(), id, list.context(), platform::today(),
+                                       FiscalMarks::of(shell::globals()));
+    if (!start) {
+        platform::showMessage(cancel::kListTitle, cancel::kNoNotes, platform::MessageIcon::Warning, {}, 1,
+                              context.window);
+        return stop();
+    }
+    const auto header = shell::readAside(*context.data().file(u"DOKUMENT"), u"DOK:ENOTASTEVILKAKLJUC",
+                                         [&id](Record& r) { id.setInto(r); });
+    const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
+    if (header->integer(u"PRENOSNARACUN") == 1 &&
+        platform::showMessage(cancel::kListTitle, cancel::invoicedQuestion(id.stevilkaDokumenta),
+                              platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
+        return stop();
+    if (header->text(u"STATUS").trimmed() == u"Z" &&
+        platform::showMessage(cancel::kListTitle, cancel::bookedQuestion(id.stevilkaDokumenta),
+                              platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
+        return stop();
+    if (platform::showMessage(cancel::kQuestionTitle, cancel::goOnQuestion(id.stevilkaDokumenta),
+                              platform::MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2,
+                              context.window) != 1)
+        return stop();
+    auto window = std::make_shared<CancelNoteWindow>(context, *start);
+    if (!window->open(std::move(done)))
+        return;
+    if (!context.window)
+        return;  // headless: CancelNoteWindow::topmost finds it
+    platform::openWindowDialog(
+        context.window, [window](QWidget* parent) -> QDialog* { return new CancelNoteView(window, parent); },
+        [](QDialog*) {});
+}
+
+}  // namespace delivery

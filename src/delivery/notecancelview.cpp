@@ -1,0 +1,168 @@
+// The window of NastavZaStornoDobavnice (notecancel.h).
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "delivery/notecancel.h"
+#include "platform/core/picture.h"
+#include "platform/ui/placement.h"
+
+namespace delivery {
+
+namespace {
+
+QLabel* shown(QWidget* parent, int characters)
+{
+    auto* v = new QLabel(parent);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    return v;
+}
+
+const platform::Picture& datePicture()
+{
+    static const platform::Picture p = platform::Picture::parse(QStringLiteral("@d06."));
+    return p;
+}
+
+}  // namespace
+
+CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget* parent)
+    : QDialog(parent), window_(std::move(window))
+{
+    setWindowTitle(cancel::kTitle);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto* kindButton = new QToolButton(this);
+    kindButton->setArrowType(Qt::DownArrow);
+    kindButton->setToolTip(QStringLiteral("Mouse Look Up Button"));
+    kind_ = shown(this, 3);
+    kindName_ = shown(this, 40);
+    grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
+    grid->addWidget(kindName_, row, 1);
+    grid->addWidget(kind_, row, 2);
+    grid->addWidget(kindButton, row++, 3);
+    documentName_ = shown(this, 40);
+    grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
+    grid->addWidget(documentName_, row++, 1);
+    warehouse_ = shown(this, 40);
+    grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), row, 0);
+    grid->addWidget(warehouse_, row++, 1);
+    salesType_ = shown(this, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Vrsta prodaje:"), this), row, 0);
+    grid->addWidget(salesType_, row++, 1);
+    number_ = shown(this, 10);
+    date_ = new QLineEdit(this);
+    date_->setMaxLength(10);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(number_);
+    numberRow->addWidget(date_);
+    grid->addWidget(new QLabel(QStringLiteral("Štev. in datum nove /storno dobavnice:"), this), row, 0);
+    grid->addLayout(numberRow, row++, 1);
+    referent_ = new QLineEdit(this);
+    referent_->setMaxLength(5);
+    referentName_ = shown(this, 30);
+    auto* referentButton = new QToolButton(this);
+    referentButton->setArrowType(Qt::DownArrow);
+    auto* referentRow = new QHBoxLayout;
+    referentRow->addWidget(referent_);
+    referentRow->addWidget(referentName_);
+    referentRow->addWidget(referentButton);
+    grid->addWidget(new QLabel(QStringLiteral("Dokument izdelal:"), this), row, 0);
+    grid->addLayout(referentRow, row++, 1);
+    payment_ = new QButtonGroup(this);
+    auto* paymentRow = new QHBoxLayout;
+    const std::pair<QString, QString> ways[] = {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},
+                                                {QStringLiteral(" Gotovinsko"), QStringLiteral("G")},
+                                                {QStringLiteral(" Dobropis"), QStringLiteral("D")}};
+    int id = 0;
+    for (const auto& [caption, value] : ways) {
+        auto* radio = new QRadioButton(caption, this);
+        radio->setProperty("value", value);
+        payment_->addButton(radio, id++);
+        paymentRow->addWidget(radio);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Način plačila"), this), row, 0);
+    grid->addLayout(paymentRow, row++, 1);
+    opombe_ = new QLineEdit(this);
+    opombe_->setMaxLength(80);
+    grid->addWidget(new QLabel(QStringLiteral("Opombe dokumenta:"), this), row, 0);
+    grid->addWidget(opombe_, row++, 1);
+
+    auto* make = new QPushButton(QStringLiteral("IZDELAJ"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("PREKLIČI"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(make);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    CancelNoteWindow* w = window_.get();
+    connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
+    connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
+    connect(date_, &QLineEdit::editingFinished, this, [this, w] {
+        if (const auto day = datePicture().deformatDate(date_->text()); day && *day != w->date())
+            w->setDate(*day);
+    });
+    connect(referent_, &QLineEdit::editingFinished, this, [this, w] {
+        const int code = referent_->text().trimmed().toInt();
+        if (code != w->referent())
+            w->setReferent(static_cast<std::uint16_t>(code));
+    });
+    connect(payment_, &QButtonGroup::idClicked, this,
+            [this, w](int i) { w->setNacinPlacila(payment_->button(i)->property("value").toString()); });
+    connect(opombe_, &QLineEdit::textEdited, this, [w](const QString& text) { w->setOpombe(text); });
+    connect(make, &QPushButton::clicked, this, [w] { w->make(); });
+    connect(cancelButton, &QPushButton::clicked, this, [w] { w->cancel(); });
+    w->changed = [this] { refresh(); };
+    w->focus = [this, cancelButton](CancelNoteWindow::Focus f) {
+        if (f == CancelNoteWindow::Focus::Date)
+            date_->setFocus();
+        else if (f == CancelNoteWindow::Focus::Cancel)
+            cancelButton->setFocus();
+    };
+    w->closed = [this] { accept(); };
+    refresh();
+}
+
+CancelNoteView::~CancelNoteView()
+{
+    window_->changed = nullptr;
+    window_->focus = nullptr;
+    window_->closed = nullptr;
+    window_->cancel();
+}
+
+void CancelNoteView::reject() { window_->cancel(); }
+
+void CancelNoteView::refresh()
+{
+    const CancelNoteWindow& w = *window_;
+    kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
+    kindName_->setText(w.kindDescription());
+    documentName_->setText(w.documentName());
+    warehouse_->setText(QString::number(w.warehouse()) + QStringLiteral("  ") + w.warehouseName());
+    salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
+    number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
+    if (!date_->hasFocus())
+        date_->setText(datePicture().format(static_cast<long long>(w.date())).trimmed());
+    if (!referent_->hasFocus())
+        referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
+    referentName_->setText(w.referentName());
+    for (QAbstractButton* b : payment_->buttons())
+        b->setChecked(b->property("value").toString() == w.nacinPlacila());
+    if (!opombe_->hasFocus())
+        opombe_->setText(w.opombe());
+}
+
+}  // namespace delivery

@@ -1,0 +1,91 @@
+#pragma once
+// The hold and lock marks of a delivery note, behind two buttons of the note lists.
+//
+// " NE na račun" (Ne_Dob_Na_Racun): the hold mark DOK:STATUS "P" set on a free note and
+// taken off a held one, on the note as stored (read again in the transaction that
+// writes it). A transferred note (DOK:PRENOSNARACUN 1) or a closed one ("Z") is refused
+// with "Dobavnica je že na računu ... ne bo šlo !".
+//
+// "  NE-PRENESENO": the removal of a note's transfer into an invoice whose invoice no
+// longer exists.
+// 1. A note neither transferred nor linked (RACDOB) only shows " Dobavnica sploh še ni
+//    bila prenesena na račun !||".
+// 2. VnosGeslaOdkleniDobavnico asks the unlock password (invoices::DocumentPassword::
+//    noteUnlock(): the letter of "PredponaGeslaDobavnice" in "SPLOŠNO", default "D",
+//    and the note's number; masked, kept nowhere); its answer goes to this call only.
+// 3. While an invoice the note is linked to exists, the user is sent to the invoice
+//    list (deleting the invoice or its lines unmarks the note); nothing changes.
+// 4.-6. OdklepanjeDobavnice: every link of the note (there may be more than one) and the
+//    transfer mark are removed in one transaction; a link that cannot be deleted leaves
+//    links and mark as they were, so the note is never unmarked while still linked.
+// 7. " Dobavnica je odznačena ." and the list is read again.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "delivery/noterecords.h"
+
+class QWidget;
+
+namespace platform::data {
+class DataContext;
+}
+namespace platform::ui {
+class WindowContext;
+}
+
+namespace delivery {
+
+namespace holds {
+inline const QString kHoldButton = QStringLiteral(" NE na račun");
+inline const QString kHoldProcedure = QStringLiteral("Ne_Dob_Na_Racun");
+inline const QString kUnlockButton = QStringLiteral("  NE-PRENESENO");
+inline const QString kUnlockProcedure = QStringLiteral("OdklepanjeDobavnice");
+inline const QString kOnInvoiceTitle = QStringLiteral(" OPOZORILO");
+inline const QString kOnInvoice = QStringLiteral("Dobavnica je že na računu ... ne bo šlo !");
+inline const QString kNoticeTitle = QStringLiteral(" OBVESTILO");
+inline const QString kNeverTransferred = QStringLiteral(" Dobavnica sploh še ni bila prenesena na račun !||");
+inline const QString kUnlocked = QStringLiteral(" Dobavnica je odznačena .");
+inline const QString kNoInvoice =
+    QStringLiteral(" Račun, na katerega je bila prenesena ta dobavnica, ne obstaja.| Dobavnica bo označena kot NEPRENESENA.");
+// The file the failed rewrite of a pass names.
+inline const QString kPassFile = QStringLiteral("Process:View");
+}  // namespace holds
+
+// --- the hold mark ------------------------------------------------------------------------
+
+enum class HoldOutcome : std::uint8_t { Toggled, Refused, Failed };
+
+// Ne_Dob_Na_Racun on note `id`: its message shown (the refusal, or the failed rewrite
+// naming "Process:View"). The new DOK:STATUS in `status` when toggled.
+HoldOutcome toggleHold(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr,
+                       QString* status = nullptr);
+
+// --- the unlock ---------------------------------------------------------------------------
+
+// An invoice link of a note (RACDOB).
+struct NoteLink {
+    QString vrstaProdaje;
+    QString racOznakaDokumenta;
+    std::uint16_t racVrstaPrometa = 0;
+    std::int32_t racStevilkaDokumenta = 0;
+};
+
+// The note's links as stored, in key order.
+std::vector<NoteLink> linksOf(platform::data::DataContext& data, const NoteId& id);
+
+// The first linked invoice that still exists (RACUNI:STEVILKAKLJUC), or 0.
+std::int32_t existingLinkedInvoice(platform::data::DataContext& data, const std::vector<NoteLink>& links);
+
+// OdklepanjeDobavnice: every link of `id` deleted and DOK:PRENOSNARACUN set to 0, one
+// transaction; false (its message shown, nothing changed) when a step failed.
+bool unlockNote(platform::data::DataContext& data, const NoteId& id, QWidget* window = nullptr);
+
+// "  NE-PRENESENO" on note `id` in `context`: steps 1 to 7; `done` gets whether the
+// note was unlocked (it runs once, also when nothing was asked).
+void unlockTransferredNote(platform::ui::WindowContext& context, const NoteId& id, std::function<void(bool)> done);
+
+}  // namespace delivery
