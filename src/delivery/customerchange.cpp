@@ -39,8 +39,6 @@ using platform::ui::WindowProcedure;
 
 namespace {
 
-QString codeAndText(const FileError& error) { return QString::number(error.code) + QStringLiteral(" - ") + error.text; }
-
 std::vector<std::shared_ptr<MenjavaKupca>>& openWindows()
 {
     static std::vector<std::shared_ptr<MenjavaKupca>> open;
@@ -74,7 +72,7 @@ QString invoiceRefusal(DataContext& data, const Record& invoice)
 
 QString strangeError(const FileError& error)
 {
-    return QStringLiteral(" Čudna napaka ...  Račun obstaja, program pa ga ne najde!|| ") + codeAndText(error) +
+    return QStringLiteral(" Čudna napaka ...  Račun obstaja, program pa ga ne najde!|| ") + fileErrorCodeAndText(error) +
            QStringLiteral("|| Prekinitev menjave kupca na dobavnici in računu.");
 }
 
@@ -161,16 +159,16 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
     FileAccess& racuni = *data.file(u"RACUNI");
     FileAccess& units = *data.file(u"SFENOTE");  // read in the transaction: opened before it
     if (units.open(Report::Quiet) != Status::Ok) {
-        result.text = QStringLiteral(" Vrsta napake: ") + codeAndText(units.lastError());
+        result.text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(units.lastError());
         return result;
     }
     if (dok.open(Report::Quiet) != Status::Ok) {
-        result.text = QStringLiteral(" Vrsta napake: ") + codeAndText(dok.lastError());
+        result.text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(dok.lastError());
         (void)units.close(Report::Quiet);
         return result;
     }
     if (racuni.open(Report::Quiet) != Status::Ok) {
-        result.text = QStringLiteral(" Vrsta napake: ") + codeAndText(racuni.lastError());
+        result.text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(racuni.lastError());
         (void)dok.close(Report::Quiet);
         (void)units.close(Report::Quiet);
         return result;
@@ -183,7 +181,7 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
         DataContext::Transaction tx(data);
         QString& text = result.text;
         if (!tx.ok())
-            text = QStringLiteral(" Vrsta napake: ") + codeAndText(tx.error());
+            text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(tx.error());
         if (text.isEmpty() && plan.invoice) {
             racuni.record().clear();
             plan.invoice->setInto(racuni.record());
@@ -196,7 +194,7 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
                 racuni.record().setText(u"STATUSPARTNERJA", status);
                 if (racuni.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
                     result.title = QStringLiteral(" OPOZORILO - SPREMEMBA NA RAČUNU");
-                    text = QStringLiteral(" Vrsta napake: ") + codeAndText(racuni.lastError()) +
+                    text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(racuni.lastError()) +
                            QStringLiteral("|| Prekinitev menjave kupca na dobavnici in računu ") +
                            QString::number(plan.invoice->stevilkaDokumenta) + QStringLiteral(".");
                 }
@@ -209,7 +207,7 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
             n.setInto(dok.record());
             const auto failed = [&] {
                 result.title = QStringLiteral(" OPOZORILO - SPREMEMBA NA DOBAVNICI");
-                text = QStringLiteral(" Vrsta napake: ") + codeAndText(dok.lastError()) +
+                text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(dok.lastError()) +
                        QStringLiteral("|| Prekinitev menjave kupca na dobavnici ") +
                        QString::number(n.stevilkaDokumenta) + QStringLiteral(".");
             };
@@ -233,7 +231,7 @@ CustomerChangeResult changeCustomer(DataContext& data, const CustomerChangePlan&
             if (tx.commit())
                 result.ok = true;
             else
-                text = QStringLiteral(" Vrsta napake: ") + codeAndText(tx.error());
+                text = QStringLiteral(" Vrsta napake: ") + fileErrorCodeAndText(tx.error());
         } else if (tx.ok()) {
             tx.rollback();
         }

@@ -38,13 +38,6 @@ namespace {
 
 const QString kMark = QStringLiteral("I");
 
-QString codeAndText(const FileError& error) { return QString::number(error.code) + QStringLiteral(" - ") + error.text; }
-
-stock::DocumentId documentOf(const NoteId& id)
-{
-    return {id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, id.stevilkaDokumenta};
-}
-
 std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {
     return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
@@ -146,7 +139,7 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
     posting.holdMessages(true);
     const auto headerFailed = [&](const FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta storno dobavnice !| Oznaka: ") +
-                      codeAndText(error) + cancel::kRetry;
+                      fileErrorCodeAndText(error) + cancel::kRetry;
     };
     if (dok.open(Report::Quiet) != Status::Ok) {
         headerFailed(dok.lastError());
@@ -194,15 +187,15 @@ CancelResult makeCancellingNote(DataContext& data, const CancelOrder& order)
                 headerFailed(dok.lastError());
             } else {
                 result.note = NoteId::of(dok.record());
-                const stock::CopyResult copied = posting.copyLines(documentOf(order.start.note),
-                                                                   documentOf(result.note),
+                const stock::CopyResult copied = posting.copyLines(stockDocument(order.start.note),
+                                                                   stockDocument(result.note),
                                                                    stock::PostingVariant::CancellingNote,
                                                                    context.posting(order.window), order.date);
                 if (!copied.last.ok()) {
                     result.postingMessages = copied.last.messages;
                     result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
                                   QString::number(copied.failedLine) + QStringLiteral("| Oznaka: ") +
-                                  codeAndText(lines.lastError()) + cancel::kRetry;
+                                  fileErrorCodeAndText(lines.lastError()) + cancel::kRetry;
                 } else {
                     result.lines = copied.posted;
                     done = true;

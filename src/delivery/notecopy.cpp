@@ -20,11 +20,6 @@ using platform::data::Status;
 
 namespace {
 
-stock::DocumentId documentOf(const NoteId& id)
-{
-    return {id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, id.stevilkaDokumenta};
-}
-
 QString numberText(std::int64_t number) { return platform::Picture::parse(QStringLiteral("@N_10")).format(number); }
 
 QString errorLines(const platform::data::FileError& error)
@@ -109,7 +104,7 @@ NoteCopyResult copyNote(DataContext& data, const NoteCopyOrder& order)
             } else {
                 result.note = NoteId::of(dok.record());
                 const stock::CopyResult copied =
-                    posting.copyLines(documentOf(order.source), documentOf(result.note), stock::PostingVariant::Copy,
+                    posting.copyLines(stockDocument(order.source), stockDocument(result.note), stock::PostingVariant::Copy,
                                       context.posting(order.window), order.date);
                 if (!copied.last.ok()) {
                     result.postingMessages = copied.last.messages;

@@ -20,11 +20,6 @@ using platform::data::Status;
 
 namespace {
 
-QString errorText(const platform::data::FileError& error)
-{
-    return QString::number(error.code) + QStringLiteral(" - ") + error.text;
-}
-
 // The percent as the list shows it ("12.5").
 QString percent(const Decimal& value)
 {
@@ -61,7 +56,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                 (void)read[i]->close(Report::Quiet);
     };
     if (lines.open(Report::Quiet) != Status::Ok) {
-        result.text = repricing::kWriteFailed + errorText(lines.lastError()) + repricing::kUnchanged;
+        result.text = repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged;
         closeRead();
         return result;
     }
@@ -75,7 +70,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
     {
         DataContext::Transaction tx(data);
         if (!tx.ok()) {
-            fail(RepricingResult::Outcome::Failed, repricing::kWriteFailed + errorText(tx.error()) + repricing::kUnchanged);
+            fail(RepricingResult::Outcome::Failed, repricing::kWriteFailed + fileErrorCodeAndText(tx.error()) + repricing::kUnchanged);
         } else if (const NoteLock lock = storedNoteLock(data, note); !lock.isEditable()) {
             fail(RepricingResult::Outcome::Refused,
                  (lock.missing ? QStringLiteral(" Dobavnice ni več !") : lock.lineRefusalText()) + repricing::kUnchanged);
@@ -89,7 +84,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                 all.push_back(lines.record());
             if (s != Status::NotFound) {
                 fail(RepricingResult::Outcome::Failed,
-                     repricing::kWriteFailed + errorText(lines.lastError()) + repricing::kUnchanged);
+                     repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
             } else {
                 const Decimal hundred(100);
                 for (const Record& l : all) {
@@ -110,7 +105,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                     lines.record() = l;
                     if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
                         fail(RepricingResult::Outcome::Failed,
-                             repricing::kWriteFailed + errorText(lines.lastError()) + repricing::kUnchanged);
+                             repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
                         break;
                     }
                     Record& r = lines.record();
@@ -122,7 +117,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                     r.setDecimal(u"ZNESEKDDVOBR", a.reverseVat);
                     if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
                         fail(RepricingResult::Outcome::Failed,
-                             repricing::kWriteFailed + errorText(lines.lastError()) + repricing::kUnchanged);
+                             repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
                         break;
                     }
                     ++result.lines;
@@ -134,7 +129,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                 result.outcome = RepricingResult::Outcome::Repriced;
             } else {
                 fail(RepricingResult::Outcome::Failed,
-                     repricing::kWriteFailed + errorText(tx.error()) + repricing::kUnchanged);
+                     repricing::kWriteFailed + fileErrorCodeAndText(tx.error()) + repricing::kUnchanged);
             }
         } else if (tx.ok()) {
             tx.rollback();

@@ -20,12 +20,10 @@ using platform::data::Status;
 
 namespace {
 
-QString codeAndText(const FileError& error) { return QString::number(error.code) + QStringLiteral(" - ") + error.text; }
-
 void passFailed(const FileError& error)
 {
     platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                    {.file = holds::kPassFile, .errorText = codeAndText(error)});
+                                    {.file = holds::kPassFile, .errorText = fileErrorCodeAndText(error)});
 }
 
 // Keeps a file's buffer and position, and its opening, for the length of a step.
@@ -164,7 +162,7 @@ bool unlockNote(DataContext& data, const NoteId& id, QWidget* window)
         DataContext::Transaction tx(data);
         if (!tx.ok()) {
             title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
-            text = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
+            text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
         } else {
             // Every link of the note, each deleted as read.
             setLinkRange(links.record(), id);
@@ -177,7 +175,7 @@ bool unlockNote(DataContext& data, const NoteId& id, QWidget* window)
             }
             if (s != Status::NotFound) {
                 title = QStringLiteral(" OPOZORILO - BRISANJE RACDOB");
-                text = QStringLiteral(" Oznaka napake: ") + codeAndText(links.lastError());
+                text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(links.lastError());
             } else {
                 dok.record().clear();
                 id.setInto(dok.record());
@@ -190,13 +188,13 @@ bool unlockNote(DataContext& data, const NoteId& id, QWidget* window)
                     title = QStringLiteral(" OPOZORILO");
                     text = platform::data::fileMessageText(platform::data::FileMessage::UpdateError,
                                                            {.file = holds::kPassFile,
-                                                            .errorText = codeAndText(dok.lastError())});
+                                                            .errorText = fileErrorCodeAndText(dok.lastError())});
                 }
             }
             if (done && !tx.commit()) {
                 done = false;
                 title = QStringLiteral(" OPOZORILO");
-                text = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
+                text = QStringLiteral(" Oznaka napake: ") + fileErrorCodeAndText(tx.error());
             } else if (!done) {
                 tx.rollback();
             }

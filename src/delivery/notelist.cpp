@@ -658,6 +658,8 @@ void NoteList::showKind(const QString& salesType, std::uint16_t kind)
     document.vrstaPrometa = kind;
     document.prometNaZalogo = context_.prometNaZalogo;
     document.copyInto(ctx_.values);
+    if (kindShown)
+        kindShown();
 }
 
 void NoteList::choose(NoteChoice choice)
@@ -819,8 +821,14 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
     top->addWidget(new QLabel(QStringLiteral("Tip:"), this));
     top->addWidget(shown(l.warehouseType(), 12));
     top->addWidget(new QLabel(QStringLiteral("VP:"), this));
-    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
-    top->addWidget(shown(l.kindDescription(), 25));
+    QLabel* kindNumber = shown(QString::number(l.context().vrstaPrometa), 2);
+    QLabel* kindText = shown(l.kindDescription(), 25);
+    top->addWidget(kindNumber);
+    top->addWidget(kindText);
+    l.kindShown = [this, kindNumber, kindText] {
+        kindNumber->setText(QString::number(list_->context().vrstaPrometa));
+        kindText->setText(list_->kindDescription());
+    };
     auto* box = new QGroupBox(QStringLiteral("Izbor dobavnic :"), this);
     box->setToolTip(QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"));
     auto* options = new QHBoxLayout(box);
@@ -859,6 +867,7 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
 
 NoteListView::~NoteListView()
 {
+    list_->kindShown = nullptr;
     // The views go before the lists they show.
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;

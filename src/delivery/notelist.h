@@ -32,6 +32,7 @@
 // NoteListView shows it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,6 +124,8 @@ public:
     // The notes of another kind of the list's warehouse (a cancelling note made under
     // it): the list's context moves there; the caller reads the list again.
     void showKind(const QString& salesType, std::uint16_t kind);
+    // The window follows another kind through this.
+    std::function<void()> kindShown;
 
     // --- the forms ------------------------------------------------------------------
     // The closed-date test before a form: true when the form may be called (view and a

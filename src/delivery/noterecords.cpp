@@ -5,6 +5,7 @@
 #include "platform/data/context.h"
 #include "platform/data/record.h"
 #include "shell/recordlookup.h"
+#include "stock/stockposting.h"
 
 namespace delivery {
 
@@ -25,6 +26,16 @@ void NoteId::setInto(Record& r) const
     r.setText(u"OZNAKADOKUMENTA", oznakaDokumenta);
     r.setInteger(u"VRSTAPROMETA", vrstaPrometa);
     r.setInteger(u"STEVILKADOKUMENTA", stevilkaDokumenta);
+}
+
+stock::DocumentId stockDocument(const NoteId& id)
+{
+    return {id.vrstaProdaje, id.enota, id.oznakaDokumenta, id.vrstaPrometa, id.stevilkaDokumenta};
+}
+
+QString fileErrorCodeAndText(const platform::data::FileError& error)
+{
+    return QString::number(error.code) + QStringLiteral(" - ") + error.text;
 }
 
 void primeLineValues(Record& line, const Record& header, const NoteContext& context, platform::ClockValue now)

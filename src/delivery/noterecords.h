@@ -16,7 +16,11 @@
 namespace platform::data {
 class DataContext;
 class Record;
+struct FileError;
 }  // namespace platform::data
+namespace stock {
+struct DocumentId;
+}
 
 namespace delivery {
 
@@ -35,6 +39,12 @@ struct NoteId {
     void setInto(platform::data::Record& headerOrLine) const;
     friend bool operator==(const NoteId&, const NoteId&) = default;
 };
+
+// The note as the stock posting names a document.
+stock::DocumentId stockDocument(const NoteId& id);
+
+// A file error as the notes' messages give it: code, " - ", text.
+QString fileErrorCodeAndText(const platform::data::FileError& error);
 
 // A line: the note and DOKPROME:POSTAVKADOKUMENTA (DOKPROME:ENOTASTEVILKAKLJUC).
 using NoteLineId = shell::DocumentLineId<NoteId>;

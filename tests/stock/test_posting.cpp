@@ -63,10 +63,10 @@ const Case kCases[] = {
      F("-5", "40", "6"), {}, "2", "0", "0", F("-7", "28", "6"), "6", "-"},
     {"reversal with the stored sign", V::LineForm, R::Delete, "-", F("10", "100", "8"), StoredLine{"4", "10", "+"},
      "4", "10", "0", F("6", "60", "8"), "10", "+"},
-    // A copy: the line's own cost.
-    {"copy", V::Copy, R::Add, "-", F("10", "100", "8"), {}, "4", "12.5", "0", F("6", "50", "8"), "12.5", "-"},
-    {"copy, no record", V::Copy, R::Add, "-", {}, {}, "4", "12.5", "0", F("-4", "-50", "0"), "12.5", "-"},
-    {"copy with no sign", V::Copy, R::Add, "", F("10", "100", "8"), {}, "4", "12.5", "0", F("10", "100", "8"), "12.5",
+    // A copy: the average of the day, stored on the line, whatever cost the source had.
+    {"copy", V::Copy, R::Add, "-", F("10", "100", "8"), {}, "4", "12.5", "0", F("6", "60", "8"), "10", "-"},
+    {"copy, no record", V::Copy, R::Add, "-", {}, {}, "4", "12.5", "0", F("-4", "0", "0"), "0", "-"},
+    {"copy with no sign", V::Copy, R::Add, "", F("10", "100", "8"), {}, "4", "12.5", "0", F("10", "100", "8"), "10",
      ""},
     // Terminal readings: always "-".
     {"terminal import", V::TerminalImport, R::Add, "+", F("10", "100", "8"), {}, "3", "9", "0", F("7", "70", "8"),
