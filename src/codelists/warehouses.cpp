@@ -78,19 +78,6 @@ platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_
     return stored ? stored->day(u"PROMETZAKLJUCENDODATUMA") : platform::kNoDate;
 }
 
-QString selectionWarehouseType(const QString& tip, const QString& before)
-{
-    if (tip == u"M")
-        return QStringLiteral("PRODAJA NA DROBNO");
-    if (tip == u"V")
-        return QStringLiteral("ZADAVER ED EVUZIV");
-    if (tip == u"R")
-        return QStringLiteral("REPRO MATERIAL");
-    if (tip == u"K")
-        return QStringLiteral("KONSIGNACIJA");
-    return before;
-}
-
 QString listWarehouseType(const QString& tip)
 {
     if (tip == u"M")

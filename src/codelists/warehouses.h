@@ -33,10 +33,9 @@ void UpdateSFENOTE(platform::ui::WindowContext& context, platform::ui::Request r
 // disturbing the SFENOTE buffer; no date when the unit does not exist or cannot be read.
 platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit);
 
-// The warehouse type (SFENOTE:TIP "M", "V", "R", "K") in words: as the selection
-// windows show it ("PRODAJA NA DROBNO" ...; another type keeps `before`), and as the
-// document lists show it ("MALOPRODAJA" ...; another type shows nothing).
-QString selectionWarehouseType(const QString& tip, const QString& before);
+// The warehouse type (SFENOTE:TIP "M", "V", "R", "K") in words as the document lists
+// show it ("MALOPRODAJA" ...; another type shows nothing). The selection windows have
+// their own words (shell::DocumentSelection::warehouseTypeText).
 QString listWarehouseType(const QString& tip);
 
 // The list started on its own: the content of its MDI child (nullptr when it cannot open).

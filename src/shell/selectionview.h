@@ -2,7 +2,7 @@
 // The window of a document selection (IzborDokumSkladisca...): the transaction kind and
 // the warehouse by code, each with its description and a lookup button, the document
 // name and the warehouse type, "NAPREJ" and "PREKLIČI". One design over the selection
-// windows' headless classes, which give it:
+// windows' headless classes (shell::DocumentSelection, documentselection.h), which give it:
 //     open(), kind(), kindDescription(), kindTitle(), warehouse(), warehouseName(),
 //     warehouseType(), kindFocused(), typeKind(), typeWarehouse(), pickWarehouse(),
 //     proceed(), cancel(), and the callbacks changed, focus (Focus::Kind or
@@ -70,9 +70,11 @@ inline QPushButton* lookupButton(const QString& caption, QWidget* parent)
 template <class Selection>
 class SelectionView : public QWidget {
 public:
-    // `lookupCaption`: the caption of the two lookup buttons.
+    // `lookupCaption`: the caption of the two lookup buttons; the confirm and cancel
+    // buttons are "NAPREJ" and "PREKLIČI" unless captioned otherwise.
     SelectionView(platform::ui::WindowContext& context, const QString& title, const QString& lookupCaption,
-                  QWidget* parent = nullptr)
+                  QWidget* parent = nullptr, const QString& proceedCaption = QStringLiteral("NAPREJ"),
+                  const QString& cancelCaption = QStringLiteral("PREKLIČI"))
         : QWidget(parent), selection_(std::make_unique<Selection>(context))
     {
         using namespace selectionwidgets;
@@ -103,8 +105,8 @@ public:
         grid->addWidget(new QLabel(QStringLiteral("Tip skladišča:"), this), 3, 0);
         grid->addWidget(warehouseType_, 3, 2);
 
-        proceed_ = new QPushButton(QStringLiteral("NAPREJ"), this);
-        auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"), this);
+        proceed_ = new QPushButton(proceedCaption, this);
+        auto* cancel = new QPushButton(cancelCaption, this);
         proceed_->setAutoDefault(false);
         cancel->setAutoDefault(false);
         auto* buttons = new QHBoxLayout;

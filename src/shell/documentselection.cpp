@@ -1,0 +1,229 @@
+#include "shell/documentselection.h"
+
+#include <utility>
+
+#include <QApplication>
+
+#include "platform/data/fileaccess.h"
+#include "shell/globals.h"
+
+namespace shell {
+
+using platform::data::FileAccess;
+using platform::data::Report;
+using platform::data::Status;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+
+namespace {
+
+const QString kSalesSection = QStringLiteral("PRODAJAVP");
+// The mark by which the kind picker filters (codelists::contextkey::OznakaSfvrpromDokumenta).
+const QString kPickerMark = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
+
+}  // namespace
+
+DocumentSelection::DocumentSelection(platform::ui::WindowContext& context, QString mark,
+                                     platform::ui::WindowProcedure kindPicker,
+                                     platform::ui::WindowProcedure warehousePicker)
+    : kindPicker(std::move(kindPicker)),
+      warehousePicker(std::move(warehousePicker)),
+      beep([] { QApplication::beep(); }),
+      context_(context),
+      mark_(std::move(mark))
+{
+}
+
+DocumentSelection::~DocumentSelection() { close(); }
+
+QString DocumentSelection::warehouseTypeText(const QString& tip, const QString& before)
+{
+    if (tip == u"M")
+        return QStringLiteral("PRODAJA NA DROBNO");
+    if (tip == u"V")
+        return QStringLiteral("ZADAVER ED EVUZIV");
+    if (tip == u"R")
+        return QStringLiteral("REPRO MATERIAL");
+    if (tip == u"K")
+        return QStringLiteral("KONSIGNACIJA");
+    return before;
+}
+
+bool DocumentSelection::open()
+{
+    FileAccess* kinds = context_.data().file(u"SFVRPROM");
+    FileAccess* units = context_.data().file(u"SFENOTE");
+    if (!kinds || !units || kinds->open() != Status::Ok)
+        return false;
+    if (units->open() != Status::Ok) {
+        (void)kinds->close();
+        return false;
+    }
+    open_ = true;
+    ticket_ = context_.windowOpened([this] { cancel(); });
+    salesType_ = context_.settings
+                     ? context_.settings->readText(kSalesSection, QStringLiteral("VrstaProdajeVP"), QStringLiteral("V"), 1)
+                     : QStringLiteral("V");
+    if (salesType_.isEmpty())
+        salesType_ = QStringLiteral("V");
+    // What the kind picker offers: this sales type's kinds of the window's mark.
+    context_.values.insert(contextkey::VrstaProdaje, salesType_);
+    context_.values.insert(contextkey::OznakaDokumenta, mark_);
+    context_.values.insert(kPickerMark, mark_);
+    kind_ = proposedOnOpening();
+    warehouse_ = globals().OSNOVNAENOTA;
+    lookUpKind();
+    lookUpWarehouse();
+    notify();
+    return true;
+}
+
+void DocumentSelection::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    (void)context_.data().file(u"SFVRPROM")->close(Report::Quiet);
+    (void)context_.data().file(u"SFENOTE")->close(Report::Quiet);
+    if (closed)
+        closed();
+}
+
+QString DocumentSelection::kindDescription() const
+{
+    return context_.data().file(u"SFVRPROM")->record().text(u"OPISPROMETA");
+}
+
+QString DocumentSelection::kindTitle() const
+{
+    return context_.data().file(u"SFVRPROM")->record().text(u"NAZIVDOKUMENTA");
+}
+
+QString DocumentSelection::warehouseName() const
+{
+    return context_.data().file(u"SFENOTE")->record().text(u"NAZIV");
+}
+
+void DocumentSelection::notify()
+{
+    if (changed)
+        changed();
+}
+
+void DocumentSelection::lookUpKind()
+{
+    FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+    kinds.record().clear();
+    if (kind_ == 0)
+        return;
+    kinds.record().setText(u"VRSTAPRODAJE", salesType_);
+    kinds.record().setText(u"OZNAKADOKUMENTA", mark_);
+    kinds.record().setInteger(u"VRSTAPROMETA", kind_);
+    // A hidden kind is not offered, so it is not found either.
+    if (kinds.fetch(u"SFVRPROM:PRIMARYKEY", Report::Quiet) != Status::Ok || kinds.record().integer(u"NEPOKAZI") != 0)
+        kinds.record().clear();
+}
+
+void DocumentSelection::lookUpWarehouse()
+{
+    FileAccess& units = *context_.data().file(u"SFENOTE");
+    units.record().clear();
+    if (warehouse_ != 0) {
+        units.record().setInteger(u"ENOTA", warehouse_);
+        if (units.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) != Status::Ok)
+            units.record().clear();
+    }
+    warehouseType_ = warehouseTypeText(units.record().text(u"TIP").trimmed(), warehouseType_);
+}
+
+void DocumentSelection::kindFocused(Continuation done)
+{
+    if (!open_) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    std::weak_ptr<int> alive = life_;
+    kindPicker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            if (r == Response::Completed)
+                kind_ = static_cast<std::uint16_t>(
+                    context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
+            kindTaken();
+            lookUpKind();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void DocumentSelection::typeKind(std::uint16_t code)
+{
+    kind_ = code;
+    kindTaken();
+    lookUpKind();
+    notify();
+}
+
+void DocumentSelection::typeWarehouse(std::uint16_t code)
+{
+    warehouse_ = code;
+    lookUpWarehouse();
+    notify();
+}
+
+void DocumentSelection::pickWarehouse(Continuation done)
+{
+    std::weak_ptr<int> alive = life_;
+    warehousePicker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            if (r == Response::Completed)
+                warehouse_ = static_cast<std::uint16_t>(context_.data().file(u"SFENOTE")->record().integer(u"ENOTA"));
+            lookUpWarehouse();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+QVariantMap DocumentSelection::choice() const
+{
+    DocumentContext d;
+    d.vrstaProdaje = salesType_;
+    d.oznakaDokumenta = mark_;
+    d.vrstaPrometa = kind_;
+    d.enota = warehouse_;
+    completeChoice(d);
+    QVariantMap values;
+    d.copyInto(values);
+    values.insert(contextkey::VRSTAPRODAJEVP, salesType_);
+    values.insert(kPickerMark, mark_);
+    return values;
+}
+
+void DocumentSelection::refuse(Focus where)
+{
+    if (beep)
+        beep();
+    if (focus)
+        focus(where);
+}
+
+std::optional<DocumentSelection::Focus> DocumentSelection::refuseUnknown()
+{
+    std::optional<Focus> where;
+    if (kindDescription().isEmpty())
+        where = Focus::Kind;
+    else if (warehouseName().isEmpty())
+        where = Focus::Warehouse;
+    if (where)
+        refuse(*where);
+    return where;
+}
+
+}  // namespace shell

@@ -1,0 +1,112 @@
+#pragma once
+// What the document selection windows (IzborDokumSkladisca...) share without widgets:
+// the transaction kind of one document mark and sales type, and the warehouse, each by
+// code with its picker, and the choice as the started list receives it in its values.
+//
+// The window works on its own values: it opens on the main warehouse with the kind its
+// subclass proposes, with the sales type read from "VrstaProdajeVP" of section
+// "PRODAJAVP" (default "V"). The choice reaches the list in the list's own values
+// (shell::DocumentContext), never through a shared global: a later selection window
+// cannot change a list already open. A kind is known only under the window's sales type
+// and mark and when it is not hidden; the kind picker offers just those.
+//
+// A subclass gives the kind proposed on opening and its own "NAPREJ" (proceed()); it may
+// add to the choice and follow the kinds taken. SelectionView (selectionview.h) shows it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QVariantMap>
+
+#include "platform/ui/windowcontext.h"
+#include "shell/procedures.h"
+
+namespace shell {
+
+class DocumentSelection {
+public:
+    enum class Focus : std::uint8_t { Kind, Warehouse };
+
+    // `mark`: the document mark of the kinds offered ("I", "F" ...); the pickers are the
+    // kind picker and the warehouse picker the window calls (tests replace them).
+    DocumentSelection(platform::ui::WindowContext& context, QString mark, platform::ui::WindowProcedure kindPicker,
+                      platform::ui::WindowProcedure warehousePicker);
+    virtual ~DocumentSelection();
+    DocumentSelection(const DocumentSelection&) = delete;
+    DocumentSelection& operator=(const DocumentSelection&) = delete;
+
+    // Opens the files of the kinds and warehouses and shows the main warehouse with the
+    // kind proposed. False when the files cannot be opened.
+    bool open();
+    void close();
+
+    const QString& salesType() const { return salesType_; }
+    const QString& mark() const { return mark_; }
+    std::uint16_t kind() const { return kind_; }
+    QString kindDescription() const;  // SFVRPROM:OPISPROMETA; empty when unknown
+    QString kindTitle() const;        // SFVRPROM:NAZIVDOKUMENTA
+    std::uint16_t warehouse() const { return warehouse_; }
+    QString warehouseName() const;    // SFENOTE:NAZIV; empty when unknown
+    const QString& warehouseType() const { return warehouseType_; }
+
+    // The kind code received the focus: the kind picker opens; a choice becomes the kind.
+    // `done` runs when the picker closed.
+    void kindFocused(platform::ui::Continuation done = {});
+    // A typed code (0: none) is looked up; an unknown one blanks the description.
+    void typeKind(std::uint16_t code);
+    void typeWarehouse(std::uint16_t code);
+    // The warehouse picker (Alt+Down or the button beside the code).
+    void pickWarehouse(platform::ui::Continuation done = {});
+    // "PREKLIČI": closes and starts nothing.
+    void cancel() { close(); }
+
+    // The choice as the list receives it in its values.
+    QVariantMap choice() const;
+
+    // The warehouse type (SFENOTE:TIP "M", "V", "R", "K") in words as the selection
+    // windows show it ("PRODAJA NA DROBNO" ...); another type keeps `before`.
+    static QString warehouseTypeText(const QString& tip, const QString& before);
+
+    platform::ui::WindowProcedure kindPicker;
+    platform::ui::WindowProcedure warehousePicker;
+
+    // The view follows through these; a beep is the system's by default.
+    std::function<void()> changed;
+    std::function<void(Focus)> focus;
+    std::function<void()> closed;
+    std::function<void()> beep;
+
+protected:
+    // The kind shown when the window opens.
+    virtual std::uint16_t proposedOnOpening() const = 0;
+    // A kind was typed or picked (also a picker left without a choice).
+    virtual void kindTaken() {}
+    // What the subclass adds to the context handed to the list.
+    virtual void completeChoice(DocumentContext& context) const { (void)context; }
+
+    // The check every "NAPREJ" makes: a blank kind or warehouse (the kind first) is
+    // refused with a beep and the focus on it; returns the field refused, none when both
+    // are known.
+    std::optional<Focus> refuseUnknown();
+    void refuse(Focus where);
+    void lookUpKind();
+    void lookUpWarehouse();
+    void notify();
+
+    platform::ui::WindowContext& context_;
+    const QString mark_;
+    QString salesType_;
+    std::uint16_t kind_ = 0;
+    std::uint16_t warehouse_ = 0;
+    QString warehouseType_;
+    bool open_ = false;
+
+private:
+    int ticket_ = 0;
+    std::shared_ptr<int> life_ = std::make_shared<int>();
+};
+
+}  // namespace shell
