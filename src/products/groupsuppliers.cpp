@@ -15,6 +15,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
 #include "products/groups.h"
+#include "products/servicepicker.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -359,6 +360,7 @@ void installEntryProcedures()
     shell::installEntryProcedure(u"IzbiraSFgrupeDobav", &startIzbiraSFgrupeDobav);
     partners::installPartnerGroupsProcedure(&startIzbiraSFgrupeDobav);
     installProductList();
+    installServicePicker();
 }
 
 }  // namespace products

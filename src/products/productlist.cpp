@@ -2,6 +2,7 @@
 
 #include "products/productcalls.h"
 #include "products/productlists.h"
+#include "products/productsearchentry.h"
 
 #include <map>
 #include <utility>
@@ -53,14 +54,6 @@ Decimal stockOf(const ListRow& row)
     return d ? *d : Decimal();
 }
 
-void callForm(WindowContext& context, Request request, Continuation done)
-{
-    if (const WindowProcedure* form = shell::windowProcedure(call::Form))
-        return (*form)(context, request, std::move(done));
-    if (done)
-        done(Response::Cancelled);
-}
-
 ListExtraButton button(const char* caption, QStringView procedure, void (ProductList::*action)(), int key = 0,
                        const char* tip = nullptr, bool needsRow = true)
 {
@@ -87,21 +80,8 @@ public:
     {
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
-        auto* prompt = new QLabel(QStringLiteral("Is&kanje:"), this);
-        search_ = new QLineEdit(this);
-        search_->setMaxLength(50);
-        prompt->setBuddy(search_);
-        auto* clear = new QToolButton(this);
-        clear->setText(QStringLiteral("X"));
-        clear->setToolTip(QStringLiteral("Clear Locator"));
-        warning_ = new QLabel(this);
-        warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-        auto* searchRow = new QHBoxLayout;
-        searchRow->addWidget(prompt);
-        searchRow->addWidget(search_, 1);
-        searchRow->addWidget(clear);
-        searchRow->addWidget(warning_);
-        grid->addLayout(searchRow, 0, 0, 1, 2);
+        searchRow_ = new ProductSearchRow(state_.searchEntry(), this);
+        grid->addWidget(searchRow_, 0, 0, 1, 2);
 
         auto* choices = new QHBoxLayout;
         group_ = new QButtonGroup(this);
@@ -126,23 +106,8 @@ public:
         supplierButton_->setVisible(state_.supplierMode());
         supplierName_->setVisible(state_.supplierMode());
 
-        connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
-            state_.setStockChoice(static_cast<StockChoice>(id));
-        });
-        connect(search_, &QLineEdit::editingFinished, this, [this] {
-            if (searching_ || !search_->isModified())
-                return;
-            searching_ = true;
-            search_->setModified(false);
-            search_->setText(state_.search(search_->text()));
-            searching_ = false;
-            sync();
-        });
-        connect(clear, &QToolButton::clicked, this, [this] {
-            search_->clear();
-            state_.search(QString());
-            sync();
-        });
+        connect(group_, &QButtonGroup::idClicked, this,
+                [this](int id) { state_.setStockChoice(static_cast<StockChoice>(id)); });
         connect(supplierButton_, &QPushButton::clicked, this, [this] { chooseSupplier(); });
         auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this, [this] {
             if (state_.supplierMode())
@@ -157,8 +122,7 @@ public:
     {
         if (QAbstractButton* b = group_->button(int(state_.stockChoice())))
             b->setChecked(true);
-        warning_->setText(state_.warning());
-        warning_->setVisible(!state_.warning().isEmpty());
+        searchRow_->sync();
         supplierName_->setText(state_.supplierName());
     }
 
@@ -182,18 +146,16 @@ private:
         state_.chooseSupplier([self] {
             if (self) {
                 self->sync();
-                self->search_->setFocus();
+                self->searchRow_->setFocus();
             }
         });
     }
 
     ProductList state_;
-    QLineEdit* search_ = nullptr;
-    QLabel* warning_ = nullptr;
+    ProductSearchRow* searchRow_ = nullptr;
     QButtonGroup* group_ = nullptr;
     QPushButton* supplierButton_ = nullptr;
     QLineEdit* supplierName_ = nullptr;
-    bool searching_ = false;
 };
 
 // The supplier's name by its partner code (empty when there is none).
@@ -250,7 +212,7 @@ const ListDeclaration& browseARTIKLIList()
         d.buttons.change = QStringLiteral("&SPREMENI");
         d.buttons.remove = QStringLiteral("&BRIŠI");
         d.buttons.close = QStringLiteral("  ZAPRI");
-        d.form = &callForm;
+        d.form = &callProductForm;
         d.extraButtons = {
             button("PO VSEBINI   [F8]", call::ContentSearch, &ProductList::openContentSearch, Qt::Key_F8, nullptr, false),
             button("  &IZPISI    [F5]", call::Catalogue, &ProductList::openCatalogue, Qt::Key_F5, nullptr, false),
@@ -271,8 +233,12 @@ const ListDeclaration& browseARTIKLIList()
 
 // --- one open list ---------------------------------------------------------------------------
 
-ProductList::ProductList(ListController& list) : list_(list)
+ProductList::ProductList(ListController& list) : list_(list), search_(list)
 {
+    search_.changed = [this] {
+        if (changed)
+            changed();
+    };
     openLists()[&list_] = this;
     shell::Globals& g = shell::globals();
     supplierMode_ = g.PodgrupaDobavitelj != 0;
@@ -369,54 +335,7 @@ void ProductList::chooseSupplier(std::function<void()> done)
 
 QString ProductList::search(const QString& text)
 {
-    warning_.clear();
-    if (text.isEmpty()) {
-        if (changed)
-            changed();
-        return {};
-    }
-    list_.locateText(text);
-    const QString code = platform::clipped(text);
-    bool digits = code.size() == 13;
-    for (QChar c : code)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits)
-        return text;
-    FileAccess& products = list_.file();
-    const FileAccess::SavedBuffer buffer = products.saveBuffer();
-    const FileAccess::SavedPosition position = products.savePosition();
-    products.record().clear();
-    products.record().setText(u"EAN", code);
-    const bool exists = products.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet) == Status::Ok;
-    const FileAccess::SavedBuffer found = products.saveBuffer();
-    products.restoreBuffer(buffer);
-    products.restorePosition(position);
-    if (exists) {
-        list_.showRecord(found);  // highlighted where the list shows it; nothing asked
-        return text;
-    }
-    warning_ = QStringLiteral("NI izdelka!");
-    if (changed)
-        changed();
-    const int answer = platform::showMessage(QStringLiteral("NI izdelka"), QStringLiteral("Dodajanje izdelka"),
-                                             platform::MessageIcon::Exclamation,
-                                             {QStringLiteral("&Yes"), QStringLiteral("&No")}, 2);
-    warning_.clear();
-    if (answer == 1)
-        offerNew(code);
-    if (changed)
-        changed();
-    return {};
-}
-
-void ProductList::offerNew(const QString& code)
-{
-    if (!list_.isEnabled(ListAction::Insert))
-        return;
-    list_.callForm(Request::Insert, {}, [code](WindowContext& context, Request request, Continuation done) {
-        context.data().file(u"ARTIKLI")->record().setText(u"EAN", code);
-        callForm(context, request, std::move(done));
-    });
+    return search_.search(text);
 }
 
 void ProductList::callWith(QStringView procedure, const QVariantMap& values, bool refreshAfter)

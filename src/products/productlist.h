@@ -33,6 +33,7 @@
 // stay disabled until they are installed.
 
 #include "products/productcalls.h"
+#include "products/productsearchentry.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,7 +119,8 @@ public:
     // (emptied after the offer).
     QString search(const QString& text);
     // The warning text under the search ("NI izdelka!" while the offer is asked).
-    const QString& warning() const { return warning_; }
+    const QString& warning() const { return search_.warning(); }
+    ProductSearchEntry& searchEntry() { return search_; }
 
     // The buttons: what they hand on and call.
     void openLabels();
@@ -139,7 +141,6 @@ public:
 private:
     void applyFilter(bool withStockTerm);
     void callWith(QStringView procedure, const QVariantMap& values, bool refreshAfter);
-    void offerNew(const QString& code);
 
     platform::ui::ListController& list_;
     bool supplierMode_ = false;
@@ -147,7 +148,7 @@ private:
     std::uint32_t supplier_ = 0;
     bool restricted_ = false;
     QString supplierName_;
-    QString warning_;
+    ProductSearchEntry search_;
     bool closeAfterCard_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
