@@ -28,6 +28,7 @@
 #include "invoices/serviceheaderform.h"
 #include "invoices/servicelineform.h"
 #include "invoiceprint/printwindow.h"
+#include "invoices/servicelist.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
 #include "products/buyback.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
     delivery::installEntryProcedures();
     // Issued invoices: the selection window (menu, the toolbar's "...") and the toolbar's list.
     invoices::installEntryProcedures();
+    // Service invoices: the selection window (menu, toolbar) and its list.
+    invoices::installServiceProcedures();
     // The product pickers, the stock-card choice and the marker lists of products.
     products::installProductWindows();
     // Serial numbers: the stock card's and the line forms' lists, the product list's

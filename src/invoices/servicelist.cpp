@@ -1,0 +1,589 @@
+#include "invoices/servicelist.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "codelists/warehouses.h"
+#include "invoices/serviceselection.h"
+#include "platform/core/picture.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/listview.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+// What the list opens besides the invoices: the customers, the lines' products and
+// units of measure, the links to delivery notes, the kinds and warehouses.
+const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
+                                   QStringLiteral("RACDOB"),  QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")};
+
+// Service lines: peach, orange while highlighted; the legend's peach.
+const CellColours kServiceLine{QColor(), QColor(253, 219, 191), QColor(), QColor(247, 121, 9)};
+const QColor kLegend(253, 218, 191);
+
+const WindowProcedure* installed(const QString& name)
+{
+    return shell::windowProcedure(name);
+}
+
+bool isLineAction(ServiceAction action)
+{
+    return action >= ServiceAction::LineInsert;
+}
+
+Request requestOf(ServiceAction action)
+{
+    switch (action) {
+    case ServiceAction::InvoiceInsert:
+    case ServiceAction::LineInsert: return Request::Insert;
+    case ServiceAction::InvoiceChange:
+    case ServiceAction::LineChange: return Request::Change;
+    case ServiceAction::InvoiceDelete:
+    case ServiceAction::LineDelete: return Request::Delete;
+    }
+    return Request::None;
+}
+
+std::optional<ServiceAction> actionOf(Request request, bool line)
+{
+    switch (request) {
+    case Request::Insert: return line ? ServiceAction::LineInsert : ServiceAction::InvoiceInsert;
+    case Request::Change: return line ? ServiceAction::LineChange : ServiceAction::InvoiceChange;
+    case Request::Delete: return line ? ServiceAction::LineDelete : ServiceAction::InvoiceDelete;
+    default: return std::nullopt;
+    }
+}
+
+std::vector<QString> invoiceOfParent()
+{
+    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
+}
+
+ListColumn col(const char* heading, const char* field, const char* picture, int width)
+{
+    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
+                  width);
+}
+
+const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+}  // namespace
+
+// --- the tests before an action ---------------------------------------------------------------
+
+bool madeFromDeliveryNotes(DataContext& data, const InvoiceId& id)
+{
+    bool found = false;
+    FileAccess& lines = *data.file(u"RACPROME");
+    FileAccess& links = *data.file(u"RACDOB");
+    for (FileAccess* f : {&lines, &links}) {
+        const bool opened = !f->isOpen();
+        if (opened && f->open(Report::Quiet) != Status::Ok)
+            continue;
+        const FileAccess::SavedBuffer buffer = f->saveBuffer();
+        const FileAccess::SavedPosition position = f->savePosition();
+        Record& r = f->record();
+        r.clear();
+        if (f == &lines) {
+            id.setInto(r);
+            if (f->setRange(u"RACPROME:STEVILKAKLJUC", 4) == Status::Ok)
+                while (!found && f->next(Report::Quiet) == Status::Ok)
+                    found = r.text(u"VHODOZNAKADOKUMENTA").trimmed() == u"I";
+        } else {
+            r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+            r.setText(u"RACOZNAKADOKUMENTA", id.oznakaDokumenta);
+            r.setInteger(u"RACVRSTAPROMETA", id.vrstaPrometa);
+            r.setInteger(u"RACSTEVILKADOKUMENTA", id.stevilkaDokumenta);
+            found = found || (f->setRange(u"RACDOB:ENOTASTEVILKAKLJUC", 4) == Status::Ok &&
+                              f->next(Report::Quiet) == Status::Ok);
+        }
+        f->restoreBuffer(buffer);
+        f->restorePosition(position);
+        if (opened)
+            (void)f->close(Report::Quiet);
+    }
+    return found;
+}
+
+Protection serviceProtection(DataContext& data, const InvoiceId& id, ServiceAction action)
+{
+    if (action == ServiceAction::InvoiceInsert)
+        return {};
+    // Every other action changes the invoice: refused when it is closed or confirmed,
+    // warned about when it is printed (corrections of printed invoices are allowed here).
+    Protection p = storedProtection(data, id, Request::Change, 1);
+    if (p.verdict == Protection::Verdict::Refused || action != ServiceAction::InvoiceDelete)
+        return p;
+    if (madeFromDeliveryNotes(data, id))
+        return {Protection::Verdict::Refused, QStringLiteral(" OPOZORILO"),
+                QStringLiteral(" Račun je izdelan iz dobavnic, zato ga tu ni mogoče brisati !|| Brišete ga v "
+                               "evidenci računov (Evidenca računov), ki dobavnice sprosti."),
+                QStringLiteral("Zapri")};
+    return p;
+}
+
+// --- the list ------------------------------------------------------------------------------------
+
+ServiceList::ServiceList(WindowContext& context) : ctx_(context) {}
+
+ServiceList::~ServiceList()
+{
+    close();
+}
+
+void ServiceList::declare()
+{
+    ListDeclaration& d = decl_;
+    d.procedure = servicelist::kProcedure;
+    d.title = servicelist::kTitle;
+    d.file = QStringLiteral("RACUNI");
+    d.sortOrders = {
+        {.key = QStringLiteral("RACUNI:STEVILKAKLJUC"),
+         .locator = LocatorKind::Incremental,
+         .range = {[this] { return Value{context_.vrstaProdaje}; }, [this] { return Value{context_.oznakaDokumenta}; },
+                   [this] { return Value{std::int64_t{context_.vrstaPrometa}}; }}}};
+    d.storeFilter = [this]() -> std::vector<std::pair<QString, Value>> {
+        if (oneInvoice_)
+            return {{QStringLiteral("RACUNI:STEVILKADOKUMENTA"), std::int64_t{*oneInvoice_}}};
+        return {};
+    };
+    auto partnerOf = [this](const Record& invoice) {
+        return related_.read(ctx_.data(), QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                             {{QStringLiteral("SIFRA"), invoice.value(u"PARTNER")}});
+    };
+    d.columns = {
+        col("Številka", "RACUNI:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight),
+        col("Datum", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
+        col("Kupec", nullptr, "@s40", 30).relatedBy([partnerOf](DataContext&, const Record& invoice) {
+            const auto partner = partnerOf(invoice);
+            return partner ? partner->value(u"NAZIV") : Value{};
+        }),
+        col("DDV", nullptr, "@s2", 3).relatedBy([partnerOf](DataContext&, const Record& invoice) {
+            const auto partner = partnerOf(invoice);
+            return Value{invoiceRowFlags(invoice, partner ? &*partner : nullptr).zavezanec};
+        }),
+        col("Nač.pl.", "RACUNI:NACINPLACILA", "@s1", 3),
+        col("Rok plačila", "RACUNI:DATUMVALUTE", "@d6.", 10),
+        col("Dat. storitve", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
+        col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
+    };
+    d.buttons.select = QString();  // never a picker
+    d.buttons.insert = QStringLiteral("&Dodaj");
+    d.buttons.change = QStringLiteral("&Spremeni");
+    d.buttons.remove = QStringLiteral("&Briši");
+    d.buttons.close = QStringLiteral("ZAPRI");
+    d.buttons.insertAllowed = [this](const ListController&) { return headerFormInstalled(); };
+    d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.primesInsert = false;  // the form numbers and adds the new header itself
+    d.form = [this](WindowContext&, Request request, Continuation done) { runForm(request, false, std::move(done)); };
+    d.extraButtons = {{
+        .caption = QStringLiteral("&IZPIS     [F5]"),
+        .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
+        .action = [this](ListController&) { print(); },
+        .key = Qt::Key_F5,
+    }};
+    d.children = {declareLines()};
+    d.childrenBelow = true;
+}
+
+ListDeclaration ServiceList::declareLines()
+{
+    ListDeclaration d;
+    d.procedure = decl_.procedure;
+    d.file = QStringLiteral("RACPROME");
+    d.listControl = 2;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .rangeFrom = invoiceOfParent()}};
+    auto product = [this](DataContext& data, const Record& line) {
+        return related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                             {{QStringLiteral("EAN"), line.value(u"EAN")}});
+    };
+    d.columns = {
+        col("Zap.št.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
+        col("Naziv izdelka ali opis storitve", "RACPROME:NAZIV", "@s60", 40),
+        col("Koda izdelka", "RACPROME:EAN", "@S13B", 13),
+        col("Kataloška ozn.", nullptr, "@s30", 14).relatedBy([product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            return p ? p->value(u"KATALOG") : Value{};
+        }),
+        col("Količina", "RACPROME:KOLICINA", "@n-11`3B", 11).aligned(kRight),
+        col("EM", nullptr, "@s20", 6).relatedBy([this, product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            if (!p)
+                return Value{};
+            const auto unit = related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
+                                            {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
+            return unit ? unit->value(u"NAZIVEM") : Value{};
+        }),
+        col("Cena brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-15`4", 14).aligned(kRight),
+        col("Popust", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(kRight),
+        col("Cena z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 14).aligned(kRight),
+        col("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(kRight),
+        col("obr.DDV", "RACPROME:STOPNJADDVOBR", "@n8`2~ %~", 8).aligned(kRight),
+    };
+    for (ListColumn& c : d.columns)
+        c.colours = [](const Record& line) {
+            return line.text(u"BLAGOALISTORITEV").trimmed() == u"S" ? kServiceLine : CellColours{};
+        };
+    d.buttons.select = QString();
+    d.buttons.insert = QStringLiteral("&Dodaj");
+    d.buttons.change = QStringLiteral("&Spremeni");
+    d.buttons.remove = QStringLiteral("&Briši");
+    d.buttons.close = QString();
+    d.buttons.insertAllowed = [this](const ListController&) { return mayPress(ServiceAction::LineInsert); };
+    d.buttons.changeAllowed = [this](const Record&) { return lineFormInstalled(); };
+    d.buttons.deleteAllowed = [this](const Record&) { return lineFormInstalled(); };
+    d.primesInsert = false;  // the form numbers and adds the new line itself
+    d.form = [this](WindowContext&, Request request, Continuation done) { runForm(request, true, std::move(done)); };
+    // Under the lines: the legend, the count and the totals.
+    d.panel.make = [](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* legend = new QLabel(QStringLiteral("Storitev"), panel);
+        legend->setAutoFillBackground(true);
+        QPalette palette = legend->palette();
+        palette.setColor(QPalette::Window, kLegend);
+        legend->setPalette(palette);
+        legend->setFrameShape(QFrame::Box);
+        row->addWidget(legend);
+        row->addStretch(1);
+        auto value = [panel, row](const char* prompt, const char* name, int characters) {
+            if (prompt)
+                row->addWidget(new QLabel(QString::fromUtf8(prompt), panel));
+            auto* v = new QLabel(panel);
+            v->setObjectName(QString::fromUtf8(name));
+            v->setFrameShape(QFrame::Panel);
+            v->setFrameShadow(QFrame::Sunken);
+            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+            v->setAlignment(kRight);
+            row->addWidget(v);
+        };
+        value("Število postavk dokumenta", "postavk", 6);
+        value("Skupaj prod. vredn.:", "brezDDV", 15);
+        value("z  DDV:", "zDDV", 15);
+        return panel;
+    };
+    d.panel.refresh = [this](QWidget* panel, ListController&) {
+        const InvoiceTotals& t = totals();
+        const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
+        const std::pair<const char*, QString> shown[] = {
+            {"postavk", QString::number(t.lines)},
+            {"brezDDV", money.format(t.net).trimmed()},
+            {"zDDV", money.format(t.gross).trimmed()},
+        };
+        for (const auto& [name, text] : shown)
+            if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
+                label->setText(text);
+    };
+    return d;
+}
+
+bool ServiceList::open()
+{
+    if (open_)
+        return false;
+    context_ = shell::DocumentContext::from(ctx_.values);
+    if (context_.oznakaDokumenta.isEmpty())
+        context_.oznakaDokumenta = QStringLiteral("F");
+    DataContext& data = ctx_.data();
+    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
+            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
+            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
+            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
+        })) {
+        kindDescription_ = kind->text(u"OPISPROMETA");
+        kindTitle_ = kind->text(u"NAZIVDOKUMENTA");
+    }
+    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
+        warehouseName_ = unit->text(u"NAZIV");
+        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
+    }
+    if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1)
+        oneInvoice_ = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = data.file(file))
+            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
+    declare();
+    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
+    if (!invoices_->open()) {
+        for (const QString& file : kRelatedFiles)
+            if (FileAccess* f = data.file(file))
+                (void)f->close(Report::Quiet);
+        invoices_.reset();
+        return false;
+    }
+    open_ = true;
+    invoices_->end();
+    return true;
+}
+
+void ServiceList::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    invoices_->close();
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = ctx_.data().file(file))
+            (void)f->close(Report::Quiet);
+}
+
+std::optional<InvoiceId> ServiceList::highlightedInvoice() const
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return std::nullopt;
+    return InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
+}
+
+std::uint16_t ServiceList::highlightedUnit() const
+{
+    return invoices_ && invoices_->highlighted() >= 0
+               ? static_cast<std::uint16_t>(invoices_->rowRecord(invoices_->highlighted()).integer(u"ENOTA"))
+               : 0;
+}
+
+const InvoiceTotals& ServiceList::totals()
+{
+    const auto id = highlightedInvoice();
+    if (!id) {
+        totalsOf_.reset();
+        totals_ = {};
+        return totals_;
+    }
+    if (totalsOf_ && *totalsOf_ == *id)
+        return totals_;
+    totals_ = storedInvoiceTotals(ctx_.data(), *id);
+    totalsOf_ = id;
+    return totals_;
+}
+
+// --- the buttons ------------------------------------------------------------------------------------
+
+bool ServiceList::headerFormInstalled() const
+{
+    return installed(servicelist::kHeaderForm) != nullptr;
+}
+bool ServiceList::lineFormInstalled() const
+{
+    return installed(servicelist::kLineForm) != nullptr;
+}
+bool ServiceList::printInstalled() const
+{
+    return installed(kPrintWindow) != nullptr;
+}
+
+bool ServiceList::mayPress(ServiceAction action)
+{
+    if (!invoices_)
+        return false;
+    if (action == ServiceAction::InvoiceInsert)
+        return headerFormInstalled();
+    if (!highlightedInvoice())
+        return false;
+    if (!isLineAction(action))
+        return headerFormInstalled();
+    if (action == ServiceAction::LineInsert)
+        return lineFormInstalled();
+    return lineFormInstalled() && lines().highlighted() >= 0;
+}
+
+bool ServiceList::allows(ServiceAction action)
+{
+    if (action == ServiceAction::InvoiceInsert)
+        return true;
+    const auto id = highlightedInvoice();
+    if (!id)
+        return false;
+    const Protection p = serviceProtection(ctx_.data(), *id, action);
+    p.show(ctx_.window);
+    return p.allows();
+}
+
+void ServiceList::press(ServiceAction action, Continuation done)
+{
+    if (!mayPress(action)) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    // Through the list, which reads itself again after the form.
+    (isLineAction(action) ? lines() : invoices()).callForm(requestOf(action), std::move(done));
+}
+
+void ServiceList::runForm(Request request, bool line, Continuation done)
+{
+    const auto action = actionOf(request, line);
+    const WindowProcedure* form = installed(line ? servicelist::kLineForm : servicelist::kHeaderForm);
+    if (!action || !form || !allows(*action)) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    if (action == ServiceAction::InvoiceInsert) {
+        HeaderFormCall{{context_.vrstaProdaje, context_.oznakaDokumenta, context_.vrstaPrometa, 0}, context_.enota}
+            .copyInto(ctx_.values);
+    } else {
+        HeaderFormCall{*highlightedInvoice(), highlightedUnit()}.copyInto(ctx_.values);
+        if (action == ServiceAction::LineChange || action == ServiceAction::LineDelete)
+            ctx_.values.insert(servicelist::kLineNumber,
+                               uint(lines().rowRecord(lines().highlighted()).integer(u"POSTAVKADOKUMENTA")));
+        else
+            ctx_.values.remove(servicelist::kLineNumber);
+    }
+    std::weak_ptr<int> alive = life_;
+    (*form)(ctx_, request, [this, alive, line, done = std::move(done)](Response r) {
+        if (!alive.expired()) {
+            totalsOf_.reset();
+            related_.forget();
+        }
+        if (done)
+            done(r);  // the list that called is read again
+        if (!alive.expired() && !line)
+            readAgain();
+    });
+}
+
+std::optional<PrintCall> ServiceList::printCall() const
+{
+    const auto id = highlightedInvoice();
+    if (!id)
+        return std::nullopt;
+    PrintCall call;
+    call.invoice = *id;
+    call.enota = highlightedUnit();
+    return call;
+}
+
+void ServiceList::print(Continuation done)
+{
+    const WindowProcedure* window = installed(kPrintWindow);
+    const auto call = printCall();
+    if (!window || !call) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    call->copyInto(ctx_.values);
+    std::weak_ptr<int> alive = life_;
+    (*window)(ctx_, Request::None, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            totalsOf_.reset();
+            related_.forget();
+            invoices_->refresh();
+            readAgain();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void ServiceList::readAgain()
+{
+    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+        return;
+    totalsOf_.reset();
+    for (auto& child : invoices_->children())
+        child->refresh();
+}
+
+// --- the window -----------------------------------------------------------------------------------
+
+ServiceListView::ServiceListView(WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), list_(std::make_unique<ServiceList>(context))
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(servicelist::kTitle);
+    opened_ = list_->open();
+    if (!opened_)
+        return;
+    ServiceList& l = *list_;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto shown = [this](const QString& text, int characters) {
+        auto* v = new QLabel(text, this);
+        v->setFrameShape(QFrame::Panel);
+        v->setFrameShadow(QFrame::Sunken);
+        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+        return v;
+    };
+    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
+    top->addWidget(shown(QString::number(l.context().enota), 3));
+    top->addWidget(shown(l.warehouseName(), 24));
+    top->addWidget(new QLabel(QStringLiteral("Vrsta skladišča:"), this));
+    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(new QLabel(QStringLiteral("Vrsta prometa:"), this));
+    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
+    top->addWidget(shown(l.kindDescription(), 20));
+    top->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this));
+    top->addWidget(shown(l.kindTitle(), 12));
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* view = new ListView(l.invoices(), this);
+    layout->addWidget(view, 1);
+    view->finished = [this](Response) {
+        if (ending_)
+            return;
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    };
+}
+
+ServiceListView::~ServiceListView()
+{
+    // The views go before the lists they show.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    list_.reset();
+}
+
+void ServiceListView::closeEvent(QCloseEvent* event)
+{
+    if (!ending_ && opened_) {
+        ending_ = true;
+        context_.closeWindows();  // the forms it called, then the list
+        list_->close();
+    }
+    QWidget::closeEvent(event);
+}
+
+QWidget* startBrowseRACUN_SAMOStoritev(WindowContext& context)
+{
+    auto view = std::make_unique<ServiceListView>(context);
+    return view->opened() ? view.release() : nullptr;
+}
+
+bool startBrowseRACUN_SAMOStoritev(const QVariantMap& values)
+{
+    return shell::startWindow(servicelist::kProcedure, values,
+                              [](WindowContext& context) { return startBrowseRACUN_SAMOStoritev(context); });
+}
+
+void installServiceProcedures()
+{
+    shell::installEntryProcedure(ServiceSelection::kProcedure, &startIzborDokumSkladiscaRacunSAMOStoritve);
+    shell::installEntryProcedure(servicelist::kProcedure,
+                                 [](WindowContext& context) { return startBrowseRACUN_SAMOStoritev(context); });
+}
+
+}  // namespace invoices
