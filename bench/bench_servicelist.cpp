@@ -1,0 +1,687 @@
+// The service invoices' windows, headless, beside plain SQLite doing the same reads:
+// - the service picker BrowseARTIKLIStoritev over 200,000 products of which 20,000 are
+//   services with three stock records each: opening, 100 × Page Down, the search entry
+//   on a code (sorted by code), and the click-sort by code; every cell of the page shown
+//   after each (unit, VAT rate and group looked up per row);
+// - the service-invoice list BrowseRACUN_SAMOStoritev over 250,000 invoices of one kind
+//   in three warehouses (two lines each, one a service): opening at the last row,
+//   100 × Page Up, the highlight moved down the page row by row, the number locator;
+//   after each move every cell of the invoice page (the customer per row), the
+//   highlighted invoice's lines (product and unit per line) and its count and totals
+//   over all its lines (the document's amounts).
+// The floor (SqliteFloor: C API, prepared statements, a connection of its own) runs the
+// same range, order, keyset, limit and look-ups; after each operation both must show the
+// same rows (and totals), or the run stops. Printed: the medians and their ratio.
+//
+//   bench_servicelist                    ZV_BENCH_SERVICE_SCALE=1 (1: the sizes above;
+//                                        0.1: a tenth of each)
+//   ZV_BENCH_SERVICE_FOLDER=/tmp/x       where the built folder is kept (default
+//                                        /tmp/zv-bench-services)
+//   ZV_BENCH_REPEAT=5                    runs per figure
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include "benchsupport.h"
+#include "invoices/amounts.h"
+#include "invoices/servicelist.h"
+#include "largefolder.h"
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "platform/core/text.h"
+#include "products/servicepicker.h"
+#include "sqlitefloor.h"
+
+using platform::Decimal;
+using platform::ui::ListController;
+using platform::ui::WindowContext;
+
+namespace {
+
+constexpr int kPage = 20;
+constexpr int kPageMoves = 100;
+constexpr int kWarehouses = 3;
+constexpr int kServiceEvery = 10;  // one product in ten is a service
+constexpr int kGroups = 50;
+
+struct Sizes {
+    int products = 200'000;
+    int invoices = 250'000;
+};
+
+// --- the folder ----------------------------------------------------------------------------
+
+bool fill(platform::data::DataContext& context, const Sizes& sizes)
+{
+    const int partners = 5'000;
+    const int services = sizes.products / kServiceEvery;
+    const platform::DayNumber today = platform::today();
+    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
+    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 2); };
+    auto day = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / sizes.invoices); };
+    return bench::addRecords(context, "SFGRUPE", kGroups,
+                             [](platform::data::Record& r, int i) {
+                                 r.setInteger(u"SIFRA", 1 + i);
+                                 r.setText(u"NAZIV", QStringLiteral("SKUPINA %1").arg(i + 1));
+                             }) &&
+           bench::addRecords(
+               context, "ARTIKLI", sizes.products,
+               [&](platform::data::Record& r, int i) {
+                   const Decimal net = price(i);
+                   r.setText(u"EAN", bench::productCode(i));
+                   r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg((i * 104'729LL) % sizes.products));
+                   r.setText(u"NAZIV", QStringLiteral("IZDELEK %1 ČŠŽ").arg(i));
+                   r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
+                   r.setText(u"VRSTAIZDELKA", i % kServiceEvery ? QStringLiteral("B") : QStringLiteral("S"));
+                   r.setInteger(u"SKUPINA", 1 + i % kGroups);
+                   r.setInteger(u"MERSKAENOTA", 1);
+                   r.setInteger(u"DAVEK", 1 + i % 2);
+                   r.setDecimal(u"CENABREZDDV", net);
+                   r.setDecimal(u"CENAZDDV", net + net * rates[std::size_t(i % 2)] / Decimal(100));
+               }) &&
+           bench::addRecords(context, "ZALOGA", services * kWarehouses,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"EAN", bench::productCode((i / kWarehouses) * kServiceEvery));
+                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
+                                 r.setDecimal(u"ZALOGA", Decimal(i % 17) - Decimal(3));
+                             }) &&
+           bench::addRecords(context, "SFPARTN", partners,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setInteger(u"SIFRA", bench::kFirstPartner + i);
+                                 r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % partners));
+                                 r.setText(u"DDV", i % 7 ? QStringLiteral("D") : QStringLiteral("N"));
+                             }) &&
+           bench::addRecords(context, "RACUNI", sizes.invoices,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VRSTAPROMETA", 51);
+                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
+                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
+                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                                 r.setDay(u"DATUMSTORITVE", day(i));
+                                 r.setDay(u"DATUMVALUTE", day(i) + 30);
+                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % partners);
+                                 r.setText(u"NACINPLACILA", QStringLiteral("B"));
+                                 r.setDay(u"DATUMIZPISADOKUMENTA", day(i));
+                             }) &&
+           bench::addRecords(context, "RACPROME", sizes.invoices * 2, [&](platform::data::Record& r, int i) {
+               const int invoice = i / 2;
+               const bool service = i % 2 == 0;
+               const int product = service ? int((i * 7LL) % services) * kServiceEvery
+                                           : 1 + int((i * 104'729LL) % (sizes.products - 1));
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+               r.setInteger(u"VRSTAPROMETA", 51);
+               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
+               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % 2);
+               r.setInteger(u"ENOTA", 1 + invoice % kWarehouses);
+               r.setText(u"EAN", bench::productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
+               r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 2)]);
+               r.setText(u"BLAGOALISTORITEV", service ? QStringLiteral("S") : QStringLiteral("B"));
+           });
+}
+
+QString folder(const Sizes& sizes)
+{
+    const QString root = QDir(qEnvironmentVariable("ZV_BENCH_SERVICE_FOLDER", QStringLiteral("/tmp/zv-bench-services")))
+                             .filePath(QStringLiteral("%1-%2").arg(sizes.products).arg(sizes.invoices));
+    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
+    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
+    if (QFileInfo::exists(marker))
+        return data;
+    QDir(root).removeRecursively();  // an interrupted build
+    QDir().mkpath(data);
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    bool ok = run.open();
+    if (ok) {
+        platform::data::DataContext context(run.data());
+        ok = fill(context, sizes);
+    }
+    QFile note(marker);
+    if (!ok || !note.open(QIODevice::WriteOnly))
+        return {};
+    return data;
+}
+
+// --- the floors ------------------------------------------------------------------------------
+
+struct Bound {
+    std::int64_t number = 0;
+    QByteArray bytes;
+    bool isBytes = false;
+    friend bool operator==(const Bound&, const Bound&) = default;
+};
+Bound num(std::int64_t n)
+{
+    return {n, {}, false};
+}
+Bound sortKey(const QString& text)
+{
+    return {0, platform::sortKeySlovenianNoCase(text), true};
+}
+
+class Floor : public bench::SqliteFloor {
+public:
+    using SqliteFloor::SqliteFloor;
+
+protected:
+    struct Lookup {
+        sqlite3_stmt* statement = nullptr;
+        std::optional<std::vector<Bound>> last;
+        bool found = false;
+        std::vector<std::string> cells;
+    };
+    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
+    {
+        for (const Bound& v : values) {
+            if (v.isBytes)
+                sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(s, at++, v.number);
+        }
+        return at;
+    }
+    // A record by its key, the last one read kept as the list keeps it.
+    void lookUp(Lookup& l, const std::vector<Bound>& key)
+    {
+        if (l.last && *l.last == key)
+            return;
+        bindAll(l.statement, key);
+        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
+        if (l.found)
+            copyRow(l.statement, l.cells);
+        sqlite3_reset(l.statement);
+        l.last = key;
+    }
+    std::int64_t integerOf(const Lookup& l, int column) const
+    {
+        return l.found ? std::strtoll(l.cells[std::size_t(column)].c_str(), nullptr, 10) : 0;
+    }
+};
+
+// The picker: the services with their stock, in the order of the kind (then the row) or
+// of the code; every row's unit, VAT rate and group looked up.
+class PickerFloor : public Floor {
+public:
+    explicit PickerFloor(const QString& database) : Floor(database)
+    {
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        vat_.statement = prepare("SELECT * FROM \"sfddv\" WHERE \"SIFRADDV\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        group_.statement = prepare("SELECT * FROM \"sfgrupe\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        vatColumn_ = columnOf("artikli", "DAVEK");
+        groupColumn_ = columnOf("artikli", "SKUPINA");
+        codeColumn_ = columnOf("artikli", "zv_sortnc_EAN");
+        eanColumn_ = columnOf("artikli", "EAN");
+        warehouseColumn_ = columnCount("artikli") + columnOf("zaloga", "ENOTA");
+        stockRowColumn_ = columnCount("artikli") + columnOf("zaloga", "zv_row");
+    }
+    void byCode(bool on) { byCode_ = on; }
+    void first() { read(false, nullptr, {}); }
+    void pageDown()
+    {
+        if (!page_.empty())
+            read(false, &page_.back(), {});
+    }
+    // The first row at or after a code, sorted by code.
+    void locate(const QString& code)
+    {
+        const QByteArray key = platform::sortKeySlovenianNoCase(code);
+        Row from;
+        from.key = bench::Blob{std::string(key.constData(), std::size_t(key.size()))};
+        from.id = 0;
+        from.warehouse = -2;
+        read(false, &from, {});
+    }
+    std::vector<std::string> codes() const
+    {
+        std::vector<std::string> out;
+        for (const Row& r : page_)
+            out.push_back(r.code + "/" + std::to_string(r.warehouse));
+        return out;
+    }
+
+private:
+    struct Row {
+        bench::RawValue key;
+        std::int64_t id = 0, warehouse = -1, stockId = 0;
+        std::string code;
+    };
+    void read(bool backward, const Row* from, const std::string&)
+    {
+        const std::string key = byCode_ ? "p.zv_sortnc_EAN" : "p.zv_sortnc_VRSTAIZDELKA";
+        const char* dir = backward ? " DESC" : "";
+        std::string sql =
+            "SELECT p.*, j.* FROM artikli AS p LEFT JOIN zaloga AS j ON j.zv_sortnc_EAN = "
+            "p.zv_sortnc_EAN WHERE p.zv_sortnc_VRSTAIZDELKA = ?5";
+        if (from)
+            sql += std::string(" AND (") + key + ", p.zv_row, COALESCE(j.ENOTA, -1), COALESCE(j.zv_row, 0)) " +
+                   (backward ? "<" : ">") + " (?1, ?2, ?3, ?4)";
+        sql += std::string(" ORDER BY ") + key + dir + ", p.zv_row" + dir + ", j.ENOTA" + dir + ", j.zv_row" + dir +
+               " LIMIT ?9";
+        sqlite3_stmt* s = prepare(sql);
+        if (from) {
+            bind(s, 1, from->key);
+            sqlite3_bind_int64(s, 2, from->id);
+            sqlite3_bind_int64(s, 3, from->warehouse);
+            sqlite3_bind_int64(s, 4, from->stockId);
+        }
+        const QByteArray service = platform::sortKeySlovenianNoCase(QStringLiteral("S"));
+        sqlite3_bind_blob(s, 5, service.constData(), int(service.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 9, kPage);
+        std::vector<Row> rows;
+        const int keyAt = byCode_ ? codeColumn_ : columnOf("artikli", "zv_sortnc_VRSTAIZDELKA");
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            Row r;
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, keyAt));
+            r.key = bench::Blob{std::string(blob ? blob : "", std::size_t(sqlite3_column_bytes(s, keyAt)))};
+            r.id = sqlite3_column_int64(s, 0);
+            r.code = cells_[std::size_t(eanColumn_)];
+            if (sqlite3_column_type(s, stockRowColumn_) != SQLITE_NULL) {
+                r.stockId = sqlite3_column_int64(s, stockRowColumn_);
+                r.warehouse = sqlite3_column_int64(s, warehouseColumn_);
+            }
+            lookUp(unit_, {num(sqlite3_column_int64(s, unitColumn_))});
+            lookUp(vat_, {num(sqlite3_column_int64(s, vatColumn_))});
+            lookUp(group_, {num(sqlite3_column_int64(s, groupColumn_))});
+            rows.push_back(std::move(r));
+        }
+        sqlite3_reset(s);
+        check(rc);
+        page_ = std::move(rows);
+    }
+
+    bool byCode_ = false;
+    Lookup unit_, vat_, group_;
+    int unitColumn_ = 0, vatColumn_ = 0, groupColumn_ = 0, codeColumn_ = 0, eanColumn_ = 0, warehouseColumn_ = 0,
+        stockRowColumn_ = 0;
+    std::vector<Row> page_;
+    std::vector<std::string> cells_;
+};
+
+// The list: the kind's invoices by number (every warehouse), the customer per row; the
+// highlighted invoice's line page with product and unit per line, and its totals.
+class ListFloor : public Floor {
+public:
+    explicit ListFloor(const QString& database) : Floor(database)
+    {
+        range_ = {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51)};
+        const std::string invoices =
+            "SELECT * FROM \"racuni\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+            "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
+        const std::string forward = " ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?";
+        const std::string backward = " ORDER BY \"STEVILKADOKUMENTA\" DESC, \"zv_row\" DESC LIMIT ?";
+        last_ = prepare(invoices + backward);
+        after_ = prepare(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") > (?, ?)" + forward);
+        before_ = prepare(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
+        atOrAfter_ = prepare(invoices + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
+        partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofInvoice =
+            "SELECT * FROM \"racprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+            "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+            "\"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = prepare(ofInvoice + " LIMIT ?");
+        sums_ = prepare(ofInvoice);
+        product_.statement =
+            prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        numberColumn_ = columnOf("racuni", "STEVILKADOKUMENTA");
+        partnerColumn_ = columnOf("racuni", "PARTNER");
+        eanColumn_ = columnOf("racprome", "EAN");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        for (const char* c :
+             {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR", "NABAVNACENA"})
+            amountColumns_.push_back(columnOf("racprome", c));
+    }
+
+    void end()
+    {
+        std::vector<Row> last = invoices(last_, {}, kPage);
+        page_.assign(last.rbegin(), last.rend());
+        follow(int(page_.size()) - 1);
+    }
+    void pageUp()
+    {
+        if (page_.empty())
+            return;
+        std::vector<Row> before = invoices(before_, {num(page_.front().number), num(page_.front().id)}, kPage);
+        const bool atStart = int(before.size()) < kPage;
+        page_.insert(page_.begin(), before.rbegin(), before.rend());
+        if (int(page_.size()) > kPage)
+            page_.resize(kPage);
+        follow(atStart ? 0 : highlighted_);
+    }
+    void down()
+    {
+        if (highlighted_ + 1 < int(page_.size()))
+            follow(highlighted_ + 1);
+        else
+            follow(highlighted_);
+    }
+    void locate(std::int64_t number)
+    {
+        std::vector<Row> after = invoices(atOrAfter_, {num(number)}, kPage);
+        std::vector<Row> before = after.empty() ? invoices(last_, {}, kPage)
+                                                : invoices(before_, {num(after.front().number), num(after.front().id)},
+                                                           kPage - int(after.size()));
+        page_.assign(before.rbegin(), before.rend());
+        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
+        page_.insert(page_.end(), after.begin(), after.end());
+        follow(highlighted);
+    }
+    std::vector<std::int64_t> numbers() const
+    {
+        std::vector<std::int64_t> out;
+        for (const Row& r : page_)
+            out.push_back(r.number);
+        return out;
+    }
+    int highlighted() const { return highlighted_; }
+    const Decimal& total() const { return total_; }
+
+private:
+    struct Row {
+        std::int64_t id = 0, number = 0, partner = 0;
+    };
+    std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
+    {
+        std::vector<Row> out;
+        if (limit <= 0)
+            return out;
+        int at = bindAll(s, range_);
+        at = bindAll(s, keyset, at);
+        sqlite3_bind_int(s, at, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
+                           sqlite3_column_int64(s, partnerColumn_)});
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return out;
+    }
+    std::vector<Bound> invoiceKey(std::int64_t number) const
+    {
+        return {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51), num(number)};
+    }
+    // Row `index` highlighted; what the window then shows.
+    void follow(int index)
+    {
+        highlighted_ = index;
+        for (const Row& r : page_)
+            lookUp(partner_, {num(r.partner)});
+        if (index < 0 || index >= int(page_.size()))
+            return;
+        const std::int64_t number = page_[std::size_t(index)].number;
+        if (number == linesOf_)
+            return;
+        linesOf_ = number;
+        const int at = bindAll(lines_, invoiceKey(number));
+        sqlite3_bind_int(lines_, at, kPage);
+        while (sqlite3_step(lines_) == SQLITE_ROW) {
+            copyRow(lines_, cells_);
+            lookUp(product_, {sortKey(QString::fromStdString(cells_[std::size_t(eanColumn_)]))});
+            if (product_.found)
+                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
+        }
+        sqlite3_reset(lines_);
+        std::vector<invoices::AmountLine> lines;
+        bindAll(sums_, invoiceKey(number));
+        while (sqlite3_step(sums_) == SQLITE_ROW) {
+            invoices::AmountLine l;
+            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
+            l.price = decimalAt(sums_, amountColumns_[1], 6);
+            l.discount = decimalAt(sums_, amountColumns_[2], 2);
+            l.rate = decimalAt(sums_, amountColumns_[3], 2);
+            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
+            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
+            lines.push_back(l);
+        }
+        sqlite3_reset(sums_);
+        total_ = invoices::documentAmounts(lines).gross;
+    }
+
+    std::vector<Bound> range_;
+    sqlite3_stmt *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *lines_ = nullptr,
+                 *sums_ = nullptr;
+    Lookup partner_, product_, unit_;
+    int numberColumn_ = 0, partnerColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<int> amountColumns_;
+    std::vector<Row> page_;
+    int highlighted_ = -1;
+    std::int64_t linesOf_ = -1;
+    std::vector<std::string> cells_;
+    Decimal total_;
+};
+
+// --- measuring ----------------------------------------------------------------------------------
+
+void showCells(ListController& list)
+{
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
+            (void)list.cellText(r, c);
+}
+
+struct Figure {
+    std::vector<double> program, floor;
+};
+
+void print(const char* operation, const Figure& f)
+{
+    const double p = bench::median(f.program), fl = bench::median(f.floor);
+    std::printf("%-36s %12.0f %12.0f %8.2f\n", operation, p, fl, fl > 0 ? p / fl : 0);
+}
+
+void measurePicker(platform::data::DataEnvironment& data, const QString& database, int repeat)
+{
+    Figure open, pageDowns, search, sort;
+    auto codes = [](ListController& list) {
+        std::vector<std::string> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(platform::clipped(list.rowRecord(r).text(u"EAN")).toStdString() + "/" +
+                          std::to_string(list.joinedRowId(r) ? list.joinedRecord(r)->integer(u"ENOTA") : -1));
+        return out;
+    };
+    for (int r = 0; r < repeat; ++r) {
+        WindowContext context(data, QStringLiteral("picker"));
+        context.zahtevaOkna = platform::ui::Request::Select;
+        std::unique_ptr<ListController> list;
+        std::unique_ptr<PickerFloor> floor;
+        const auto same = [&](const char* operation) {
+            if (codes(*list) != floor->codes())
+                throw std::runtime_error(std::string("the picker and the floor show other rows after ") + operation);
+        };
+        open.program.push_back(bench::micros([&] {
+            list = std::make_unique<ListController>(context, products::browseARTIKLIStoritevList());
+            list->setPageSize(kPage);
+            if (!list->open())
+                throw std::runtime_error("the picker cannot be opened");
+            showCells(*list);
+        }));
+        open.floor.push_back(bench::micros([&] {
+            floor = std::make_unique<PickerFloor>(database);
+            floor->first();
+        }));
+        same("opening");
+        pageDowns.program.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageMoves; ++i) {
+                list->pageDown();
+                showCells(*list);
+            }
+        }));
+        pageDowns.floor.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageMoves; ++i)
+                floor->pageDown();
+        }));
+        // The engine keeps the highlighted row where it was; both pages hold the same rows.
+        same("Page Down");
+        sort.program.push_back(bench::micros([&] {
+            if (!list->sortByColumn(1))
+                throw std::runtime_error("the picker does not sort by code");
+            list->home();
+            showCells(*list);
+        }));
+        floor->byCode(true);
+        sort.floor.push_back(bench::micros([&] { floor->first(); }));
+        same("the sort by code");
+        const QString code = bench::productCode(int(kServiceEvery * 12'345LL % 200'000));
+        search.program.push_back(bench::micros([&] {
+            list->locateText(code);
+            showCells(*list);
+        }));
+        search.floor.push_back(bench::micros([&] { floor->locate(code); }));
+        list->close();
+    }
+    std::printf("%-36s %12s %12s %8s\n", "picker", "program_us", "floor_us", "ratio");
+    print("open", open);
+    print("100 x Page Down", pageDowns);
+    print("click-sort by code", sort);
+    print("search entry on a code", search);
+}
+
+void measureList(platform::data::DataEnvironment& data, const QString& database, int repeat)
+{
+    shell::DocumentContext document{QStringLiteral("V"), QStringLiteral("F"), 51, QString(), 1};
+    QVariantMap values;
+    document.copyInto(values);
+    Figure open, pageUps, highlight, locator;
+    for (int r = 0; r < repeat; ++r) {
+        WindowContext context(data, QStringLiteral("services"));
+        context.values = values;
+        std::unique_ptr<invoices::ServiceList> list;
+        std::unique_ptr<ListFloor> floor;
+        const auto shown = [&] {
+            showCells(list->invoices());
+            showCells(list->lines());
+            return list->totals().gross;
+        };
+        const auto same = [&](const char* operation) {
+            std::vector<std::int64_t> numbers;
+            for (int i = 0; i < list->invoices().rowCount(); ++i)
+                numbers.push_back(list->invoices().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+            if (numbers != floor->numbers() || list->invoices().highlighted() != floor->highlighted() ||
+                list->totals().gross != floor->total())
+                throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
+        };
+        open.program.push_back(bench::micros([&] {
+            list = std::make_unique<invoices::ServiceList>(context);
+            if (!list->open())
+                throw std::runtime_error("the list cannot be opened");
+            list->invoices().setPageSize(kPage);
+            list->invoices().end();
+            (void)shown();
+        }));
+        open.floor.push_back(bench::micros([&] {
+            floor = std::make_unique<ListFloor>(database);
+            floor->end();
+        }));
+        same("opening");
+        pageUps.program.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageMoves; ++i) {
+                list->invoices().pageUp();
+                (void)shown();
+            }
+        }));
+        pageUps.floor.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageMoves; ++i)
+                floor->pageUp();
+        }));
+        same("Page Up");
+        list->invoices().highlight(0);
+        floor->locate(floor->numbers().front());
+        highlight.program.push_back(bench::micros([&] {
+            for (int i = 1; i < kPage; ++i) {
+                list->invoices().down();
+                (void)shown();
+            }
+        }));
+        highlight.floor.push_back(bench::micros([&] {
+            for (int i = 1; i < kPage; ++i)
+                floor->down();
+        }));
+        same("the highlight's moves");
+        const QString number = QString::number(list->invoices().rowRecord(0).integer(u"STEVILKADOKUMENTA") / 2);
+        list->invoices().home();
+        locator.program.push_back(bench::micros([&] {
+            for (QChar c : number) {
+                list->invoices().locatorKey(c);
+                (void)shown();
+            }
+        }));
+        locator.floor.push_back(bench::micros([&] {
+            for (int i = 1; i <= number.size(); ++i)
+                floor->locate(number.left(i).toLongLong());
+        }));
+        same("the locator");
+        list->close();
+    }
+    std::printf("%-36s %12s %12s %8s\n", "service-invoice list", "program_us", "floor_us", "ratio");
+    print("open at the last row", open);
+    print("100 x Page Up", pageUps);
+    print("highlight down the page", highlight);
+    print("number locator", locator);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat =
+        qEnvironmentVariableIsSet("ZV_BENCH_REPEAT") ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT")) : 5;
+    const double scale = qEnvironmentVariableIsSet("ZV_BENCH_SERVICE_SCALE")
+                             ? qEnvironmentVariable("ZV_BENCH_SERVICE_SCALE").toDouble()
+                             : 1.0;
+    Sizes sizes;
+    sizes.products = std::max(kServiceEvery * 100, int(sizes.products * scale));
+    sizes.invoices = std::max(1000, int(sizes.invoices * scale));
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const QString data = folder(sizes);
+        if (data.isEmpty()) {
+            std::fprintf(stderr, "the folder cannot be built\n");
+            return 1;
+        }
+        std::fprintf(stderr, "folder of %d products and %d invoices ready in %.1f s\n", sizes.products, sizes.invoices,
+                     double(timer.elapsed()) / 1000);
+        shell::Globals& globals = shell::globals();
+        platform::ScriptedMessageService messages;
+        shell::ProgramRun run({data, false}, globals);
+        if (!run.open())
+            throw std::runtime_error("the folder cannot be opened");
+        const QString database = QDir(data).filePath(QStringLiteral("zadaver.sqlite"));
+        measurePicker(run.data(), database, repeat);
+        measureList(run.data(), database, repeat);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
