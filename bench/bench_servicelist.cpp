@@ -234,15 +234,17 @@ public:
         groupColumn_ = columnOf("artikli", "SKUPINA");
         codeColumn_ = columnOf("artikli", "zv_sortnc_EAN");
         eanColumn_ = columnOf("artikli", "EAN");
-        warehouseColumn_ = columnCount("artikli") + columnOf("zaloga", "ENOTA");
-        stockRowColumn_ = columnCount("artikli") + columnOf("zaloga", "zv_row");
+        kindColumn_ = columnOf("artikli", "zv_sortnc_VRSTAIZDELKA");
+        stockWarehouseColumn_ = columnOf("zaloga", "ENOTA");
     }
     void byCode(bool on) { byCode_ = on; }
-    void first() { read(false, nullptr, {}); }
+    void first() { read(nullptr); }
     void pageDown()
     {
-        if (!page_.empty())
-            read(false, &page_.back(), {});
+        if (!page_.empty()) {
+            const Row last = page_.back();
+            read(&last);
+        }
     }
     // The first row at or after a code, sorted by code.
     void locate(const QString& code)
@@ -250,9 +252,7 @@ public:
         const QByteArray key = platform::sortKeySlovenianNoCase(code);
         Row from;
         from.key = bench::Blob{std::string(key.constData(), std::size_t(key.size()))};
-        from.id = 0;
-        from.warehouse = -2;
-        read(false, &from, {});
+        read(&from);
     }
     std::vector<std::string> codes() const
     {
@@ -265,59 +265,86 @@ public:
 private:
     struct Row {
         bench::RawValue key;
+        std::string codeKey;  // the code's sort key (the stock's link)
         std::int64_t id = 0, warehouse = -1, stockId = 0;
         std::string code;
     };
-    void read(bool backward, const Row* from, const std::string&)
+    // A page forward from past `from` (or from the start): the services after its product
+    // in the order of the key, each with its stock rows in the order of the stock key
+    // (the rest of `from`'s own stock rows first), one row without stock for a service
+    // that has none; every row's unit, VAT rate and group looked up.
+    void read(const Row* from)
     {
-        const std::string key = byCode_ ? "p.zv_sortnc_EAN" : "p.zv_sortnc_VRSTAIZDELKA";
-        const char* dir = backward ? " DESC" : "";
-        std::string sql =
-            "SELECT p.*, j.* FROM artikli AS p LEFT JOIN zaloga AS j ON j.zv_sortnc_EAN = "
-            "p.zv_sortnc_EAN WHERE p.zv_sortnc_VRSTAIZDELKA = ?5";
+        const std::string key = byCode_ ? "zv_sortnc_EAN" : "zv_sortnc_VRSTAIZDELKA";
+        std::string sql = "SELECT * FROM artikli WHERE zv_sortnc_VRSTAIZDELKA = ?1";
         if (from)
-            sql += std::string(" AND (") + key + ", p.zv_row, COALESCE(j.ENOTA, -1), COALESCE(j.zv_row, 0)) " +
-                   (backward ? "<" : ">") + " (?1, ?2, ?3, ?4)";
-        sql += std::string(" ORDER BY ") + key + dir + ", p.zv_row" + dir + ", j.ENOTA" + dir + ", j.zv_row" + dir +
-               " LIMIT ?9";
-        sqlite3_stmt* s = prepare(sql);
-        if (from) {
-            bind(s, 1, from->key);
-            sqlite3_bind_int64(s, 2, from->id);
-            sqlite3_bind_int64(s, 3, from->warehouse);
-            sqlite3_bind_int64(s, 4, from->stockId);
-        }
-        const QByteArray service = platform::sortKeySlovenianNoCase(QStringLiteral("S"));
-        sqlite3_bind_blob(s, 5, service.constData(), int(service.size()), SQLITE_STATIC);
-        sqlite3_bind_int(s, 9, kPage);
+            sql += " AND (" + key + ", zv_row) > (?2, ?3)";
+        sql += " ORDER BY " + key + ", zv_row LIMIT ?4";
+        sqlite3_stmt* products = prepare(sql);
+        sqlite3_stmt* stock =
+            prepare("SELECT * FROM zaloga WHERE zv_sortnc_EAN = ?1 AND (ENOTA, zv_row) > (?2, ?3) ORDER BY ENOTA, "
+                    "zv_row LIMIT ?4");
+        const int keyAt = byCode_ ? codeColumn_ : kindColumn_;
         std::vector<Row> rows;
-        const int keyAt = byCode_ ? codeColumn_ : columnOf("artikli", "zv_sortnc_VRSTAIZDELKA");
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            Row r;
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, keyAt));
-            r.key = bench::Blob{std::string(blob ? blob : "", std::size_t(sqlite3_column_bytes(s, keyAt)))};
-            r.id = sqlite3_column_int64(s, 0);
-            r.code = cells_[std::size_t(eanColumn_)];
-            if (sqlite3_column_type(s, stockRowColumn_) != SQLITE_NULL) {
-                r.stockId = sqlite3_column_int64(s, stockRowColumn_);
-                r.warehouse = sqlite3_column_int64(s, warehouseColumn_);
+        auto stockOf = [&](Row product, std::int64_t warehouse, std::int64_t stockId, bool orNone) {
+            sqlite3_bind_blob(stock, 1, product.codeKey.data(), int(product.codeKey.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(stock, 2, warehouse);
+            sqlite3_bind_int64(stock, 3, stockId);
+            sqlite3_bind_int(stock, 4, kPage - int(rows.size()));
+            bool any = false;
+            int rc;
+            while ((rc = sqlite3_step(stock)) == SQLITE_ROW) {
+                copyRow(stock, cells_);
+                Row r = product;
+                r.warehouse = sqlite3_column_int64(stock, stockWarehouseColumn_);
+                r.stockId = sqlite3_column_int64(stock, 0);
+                rows.push_back(std::move(r));
+                any = true;
             }
-            lookUp(unit_, {num(sqlite3_column_int64(s, unitColumn_))});
-            lookUp(vat_, {num(sqlite3_column_int64(s, vatColumn_))});
-            lookUp(group_, {num(sqlite3_column_int64(s, groupColumn_))});
-            rows.push_back(std::move(r));
+            sqlite3_reset(stock);
+            check(rc);
+            if (!any && orNone)
+                rows.push_back(std::move(product));
+        };
+        if (from && from->warehouse >= 0)
+            stockOf(*from, from->warehouse, from->stockId, false);
+        const QByteArray service = platform::sortKeySlovenianNoCase(QStringLiteral("S"));
+        sqlite3_bind_blob(products, 1, service.constData(), int(service.size()), SQLITE_STATIC);
+        if (from) {
+            bind(products, 2, from->key);
+            sqlite3_bind_int64(products, 3, from->id);
         }
-        sqlite3_reset(s);
+        sqlite3_bind_int(products, 4, kPage);
+        std::vector<Row> found;
+        int rc;
+        while ((rc = sqlite3_step(products)) == SQLITE_ROW) {
+            copyRow(products, cells_);
+            Row r;
+            const auto* k = static_cast<const char*>(sqlite3_column_blob(products, keyAt));
+            r.key = bench::Blob{std::string(k ? k : "", std::size_t(sqlite3_column_bytes(products, keyAt)))};
+            const auto* c = static_cast<const char*>(sqlite3_column_blob(products, codeColumn_));
+            r.codeKey.assign(c ? c : "", std::size_t(sqlite3_column_bytes(products, codeColumn_)));
+            r.id = sqlite3_column_int64(products, 0);
+            r.code = cells_[std::size_t(eanColumn_)];
+            lookUp(unit_, {num(sqlite3_column_int64(products, unitColumn_))});
+            lookUp(vat_, {num(sqlite3_column_int64(products, vatColumn_))});
+            lookUp(group_, {num(sqlite3_column_int64(products, groupColumn_))});
+            found.push_back(std::move(r));
+        }
+        sqlite3_reset(products);
         check(rc);
+        for (Row& product : found) {
+            if (int(rows.size()) >= kPage)
+                break;
+            stockOf(std::move(product), -1, 0, true);
+        }
         page_ = std::move(rows);
     }
 
     bool byCode_ = false;
     Lookup unit_, vat_, group_;
-    int unitColumn_ = 0, vatColumn_ = 0, groupColumn_ = 0, codeColumn_ = 0, eanColumn_ = 0, warehouseColumn_ = 0,
-        stockRowColumn_ = 0;
+    int unitColumn_ = 0, vatColumn_ = 0, groupColumn_ = 0, codeColumn_ = 0, eanColumn_ = 0, kindColumn_ = 0,
+        stockWarehouseColumn_ = 0;
     std::vector<Row> page_;
     std::vector<std::string> cells_;
 };
