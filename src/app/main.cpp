@@ -18,6 +18,7 @@
 #include "delivery/noteheaderform.h"
 #include "delivery/notelineform.h"
 #include "delivery/notelist.h"
+#include "delivery/noteprintoptions.h"
 #include "delivery/terminalimport.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     products::installProductForms();
     // The delivery-note header form, which the delivery-note lists call.
     delivery::installNoteHeaderForm();
+    // The delivery-note print, which the delivery-note lists call.
+    delivery::installNotePrint();
     // The delivery-note line form, which the note lists' line buttons call.
     delivery::installLineForm();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.

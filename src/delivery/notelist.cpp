@@ -214,6 +214,21 @@ ListExtraButton NoteList::transferButton()
     return b;
 }
 
+// A button that hands the highlighted note and the list's context by value (LineFormCall,
+// for one call) to the window of that name.
+ListExtraButton NoteList::noteHandOver(QString caption, QString procedure, int key)
+{
+    ListExtraButton b = handOver(std::move(caption), procedure, {}, key);
+    b.action = [this, call = b.action](ListController& list) {
+        const std::optional<LineFormCall> handed = lineFormCall();
+        if (!handed)
+            return;
+        handed->copyInto(list.context().values);
+        call(list);
+    };
+    return b;
+}
+
 void NoteList::declare()
 {
     const bool selection = kind_ == NoteListKind::Selection;
@@ -320,7 +335,7 @@ void NoteList::declare()
              related_->forget();
              list.refresh();
          }},
-        handOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), {}, Qt::Key_F5),
+        noteHandOver(QStringLiteral(" IZ&PIS     [F5]"), QStringLiteral("OknoIzpisDobavnice"), Qt::Key_F5),
         {.caption = customerchange::kButton,
          .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
          .action = [this](ListController& list) {

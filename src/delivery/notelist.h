@@ -164,6 +164,7 @@ private:
     void runHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
                        std::optional<NoteId> note, platform::ui::Continuation done);
     platform::ui::ListExtraButton transferButton();
+    platform::ui::ListExtraButton noteHandOver(QString caption, QString procedure, int key = 0);
 
     platform::ui::WindowContext& ctx_;
     NoteListKind kind_;

@@ -81,6 +81,10 @@ double PreviewController::dpiFor(QSizeF viewport, double screenDpi) const
 
 bool PreviewController::print(QWidget* parent)
 {
+    if (options_.output) {
+        done_ = options_.output(pages_, parent) || done_;
+        return done_;
+    }
     const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(
         PrinterRequest{options_.printerTitle, QString(), options_.copies, pageCount(), parent});
     if (!choice)

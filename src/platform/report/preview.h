@@ -8,6 +8,8 @@
 // again from the report's settings, and the system's default printer is never
 // changed.
 
+#include <functional>
+
 #include <QDialog>
 #include <QPointer>
 #include <QSizeF>
@@ -33,6 +35,9 @@ struct PreviewOptions {
     QString printerTitle = QStringLiteral("Select Printer");
     int copies = 1;        // proposed in the printer dialog
     PreviewZoom startZoom = PreviewZoom::WholePage;
+    // When set, printing from the preview hands the pages here instead of asking for a
+    // printer (a print that goes into a file of its own); true when they were output.
+    std::function<bool(const PageModel& pages, QWidget* parent)> output;
 };
 
 // Holds its own copy of the pages (their texts and images are shared, not

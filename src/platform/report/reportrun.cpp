@@ -202,7 +202,15 @@ Presenter defaultPresenter()
 ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
                      ui::Continuation done, std::optional<Settings> settings)
 {
+    return runReport(context, std::move(preparations), std::move(report), defaultPresenter(), std::move(done),
+                     std::move(settings));
+}
+
+ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
+                     Presenter presenter, ui::Continuation done, std::optional<Settings> settings)
+{
     auto* run = new ReportRun(context, std::move(preparations), std::move(report), context.window);
+    run->setPresenter(std::move(presenter));
     QObject::connect(run, &ReportRun::passStarted, run,
                      [window = QPointer<QWidget>(context.window), settings](PassController* pass) {
                          ProgressDialog::open(*pass, window, settings);

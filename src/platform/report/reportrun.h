@@ -176,5 +176,8 @@ Presenter defaultPresenter();
 // deletes itself when it has ended.
 ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
                      ui::Continuation done = {}, std::optional<Settings> settings = std::nullopt);
+// The same with a presenter of the report's own in place of its destination's.
+ReportRun* runReport(ui::WindowContext& context, std::vector<ProcessProcedure> preparations, ReportProcedure report,
+                     Presenter presenter, ui::Continuation done = {}, std::optional<Settings> settings = std::nullopt);
 
 }  // namespace platform::report

@@ -1,0 +1,752 @@
+#include "delivery/noteprint.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include "invoices/amounts.h"
+#include "platform/config/paths.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/render.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "shell/globals.h"
+#include "shell/recordlookup.h"
+
+namespace delivery {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::Picture;
+using platform::clipped;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+NotePrintSettings NotePrintSettings::fromGlobals()
+{
+    const shell::Globals& g = shell::globals();
+    NotePrintSettings s;
+    s.nazivFirme = g.NAZIVFIRME;
+    s.nazivFirme2 = g.NazivFirme2;
+    s.naslovFirme = g.NASLOVFIRME;
+    s.postaKraj = g.POSTAKRAJ;
+    s.telefon1 = g.TelefonFirme1;
+    s.telefon2 = g.TelefonFirme2;
+    s.telefaks = g.TelefaksFirme;
+    s.email = g.EmailFirme;
+    s.splet = g.SpletFirme;
+    s.zavezanec = g.ZavezanecFirme;
+    s.davcnaStevilka = g.DAVCNASTEVILKA;
+    s.valutaKapitala = g.VALUTAKAPITALA;
+    s.sifraFirme = g.SifraFirme == 0 ? 1 : g.SifraFirme;
+    s.infoKolicina = g.IZPISINFOKOLICINE == 1;
+    s.zakljucnica = g.IZPISZAKLJUCNICA == 1;
+    s.tekstTovorniList = g.TEKSTTOVORNILIST;
+    s.stroskovnaMesta = g.UPORABASTRM == 1;
+    s.pdfFolder = g.IMENIKPDFIZPISOV;
+    return s;
+}
+
+namespace {
+
+// --- the records of one note --------------------------------------------------------
+
+struct NoteRecords {
+    explicit NoteRecords(Record header) : note(std::move(header)) {}
+    Record note;
+    std::vector<Record> lines;
+    std::optional<Record> partner, post, kind, unit, seller, costCentre, text, firm;
+    std::vector<std::optional<Record>> products;  // per line
+};
+
+std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
+                              const std::function<void(Record&)>& setKey)
+{
+    FileAccess* access = data.file(file);
+    return access ? shell::readAside(*access, key, setKey) : std::nullopt;
+}
+
+enum class ReadEnd : std::uint8_t { Read, NoNote, Cancelled, Failed };
+
+// Reads the note, its lines and every record the print shows.
+std::optional<NoteRecords> readNote(PassControl& control, const NotePrintOptions& options, NoteLayout layout,
+                                    const NotePrintSettings& settings, ReadEnd& end)
+{
+    DataContext& data = control.data();
+    const NoteId& id = options.note;
+    const std::optional<Record> note = readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& k) {
+        id.setInto(k);
+    });
+    end = ReadEnd::NoNote;
+    if (!note)
+        return std::nullopt;  // no note: nothing to print
+    end = ReadEnd::Failed;
+    NoteRecords r(*note);
+
+    FileAccess& lines = *data.file(u"DOKPROME");
+    if (lines.open() != Status::Ok)
+        return std::nullopt;
+    lines.record().clear();
+    id.setInto(lines.record());
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+        return std::nullopt;
+    Status s = Status::NotFound;
+    while ((s = lines.next(Report::Quiet)) == Status::Ok) {
+        if (control.cancelled()) {
+            end = ReadEnd::Cancelled;
+            return std::nullopt;
+        }
+        r.lines.push_back(lines.record());
+    }
+    if (s != Status::NotFound)
+        return std::nullopt;
+
+    r.partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+                        [&](Record& k) { k.setInteger(u"SIFRA", r.note.integer(u"PARTNER")); });
+    if (r.partner)
+        r.post = readOne(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&](Record& k) {
+            k.setText(u"OZNAKADRZAVE", r.partner->text(u"DRZAVA"));
+            k.setText(u"POSTNASTEVILKA", r.partner->text(u"POSTNASTEVILKA"));
+        });
+    r.kind = readOne(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&id](Record& k) {
+        k.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+        k.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+        k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+    });
+    r.unit = readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
+                     [&](Record& k) { k.setInteger(u"ENOTA", options.issuingUnit); });
+    r.seller = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
+                       [&](Record& k) { k.setInteger(u"SIFRA", r.note.integer(u"REFERENT")); });
+    if (settings.stroskovnaMesta && layout == NoteLayout::Wholesale)
+        r.costCentre = readOne(data, u"SFSTRM", u"SFSTRM:STRMKLJUC", [&](Record& k) {
+            k.setInteger(u"STROSKOVNOMESTOSIFRA", r.note.integer(u"STROSKOVNOMESTOSIFRA"));
+        });
+    if (options.standardText != 0)
+        r.text = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& k) {
+            k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+            k.setInteger(u"SIFRAOPOMBE", options.standardText);
+        });
+    r.firm = readOne(data, u"APPINS", u"APPINS:FIRMAKLJUC",
+                     [&](Record& k) { k.setInteger(u"SIFRAPODJETJA", settings.sifraFirme); });
+    for (const Record& line : r.lines)
+        r.products.push_back(readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
+                                     [&line](Record& k) { k.setText(u"EAN", line.text(u"EAN")); }));
+    end = ReadEnd::Read;
+    return r;
+}
+
+// --- the texts ------------------------------------------------------------------------
+
+QString textOf(const std::optional<Record>& record, QStringView field)
+{
+    return record ? clipped(record->text(field)) : QString();
+}
+
+QString dayText(platform::DayNumber day)
+{
+    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
+}
+
+// The firm's block and the page footer.
+struct FirmTexts {
+    QString name, address, phone, fax, mail, vat, footer1, footer2;
+};
+
+FirmTexts firmTexts(const NotePrintSettings& s, const std::optional<Record>& firm, NoteLayout layout)
+{
+    FirmTexts t;
+    t.name = clipped(s.nazivFirme) + u' ' + s.nazivFirme2;
+    t.address = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj;
+    t.phone = clipped(s.telefon2).isEmpty()
+                  ? QStringLiteral("Telefon: ") + s.telefon1
+                  : QStringLiteral("Telefoni: ") + clipped(s.telefon1) + QStringLiteral(", ") + clipped(s.telefon2);
+    const bool purchase = layout == NoteLayout::PurchasePrices;
+    t.fax = purchase || !clipped(s.telefaks).isEmpty() ? QStringLiteral("Faks: ") + s.telefaks : QString();
+    t.mail = QStringLiteral("E-naslov: ") + clipped(s.email) + QStringLiteral(", Internet: ") + s.splet;
+    const QString number = QString::number(s.davcnaStevilka);
+    if (purchase)
+        t.vat = QStringLiteral("Ident.štev. za DDV: SI") + number;
+    else if (s.zavezanec == u"D")
+        t.vat = QStringLiteral("Ident. štev. za DDV:  SI") + number + QStringLiteral("   Zavezanec: DA");
+    else
+        t.vat = QStringLiteral("DŠ:  ") + number + QStringLiteral("   Nismo zavezanci za DDV");
+
+    const QString place =
+        clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") + clipped(s.postaKraj);
+    const QString registered = firm ? dayText(firm->day(u"DATUMSRG")) : QString();
+    if (textOf(firm, u"PRAVNAOBLIKA") == u"S.P.") {
+        t.footer1 = place;
+        t.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(firm, u"MATICNAOBRTNO") + QStringLiteral(" z dne ") +
+                    registered + QStringLiteral(" šifra dejavnosti ") + textOf(firm, u"SIFRADEJAVNOSTI");
+    } else {
+        const Decimal capital = firm ? firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
+        t.footer1 = place + QStringLiteral(", osnovni kapital ") + Picture::parse(u"@n15`2B").format(capital) +
+                    s.valutaKapitala;
+        t.footer2 = QStringLiteral("SRG št. ") + textOf(firm, u"STEVILKASRG") + QStringLiteral(" z dne ") + registered +
+                    QStringLiteral(", sodišče ") + textOf(firm, u"REGISTRACIJAPRISODISCU") + QStringLiteral(", matična št.") +
+                    textOf(firm, u"MATICNAOBRTNO") + QStringLiteral(", šifra dejav. ") + textOf(firm, u"SIFRADEJAVNOSTI");
+    }
+    return t;
+}
+
+// The order or contract date: stored as a day number in text form.
+QString orderDate(const QString& stored)
+{
+    bool ok = false;
+    const long long day = clipped(stored).trimmed().toLongLong(&ok);
+    return ok && day > 0 ? dayText(platform::DayNumber(day)) : clipped(stored).trimmed();
+}
+
+// --- the layout -------------------------------------------------------------------------
+
+// Everything the bands print, set before each band prints.
+struct Locals {
+    FirmTexts firm;
+    QString logo;
+    // issuing unit, customer and document
+    QString unitName, unitAddress, unitPhone, unitFax, unitMail;
+    QString customer1, customer2, customer3, customerStreet, customerTown, customerTax, costCentre;
+    QString title, number, placeDate;
+    // line
+    Value position, ean, name, unitOfMeasure;
+    Decimal quantity, price, rate, vat, discount, netPrice, discountAmount, net, difference;
+    QString obr, catalogue, origin;
+    // totals
+    Decimal sumBeforeDiscount, sumDiscount, sumGross, sumDifference, payable, izravnava, totalQuantity;
+    QString valueLabel;
+    // recap entry
+    QString reverseLabel;
+    Decimal reverseRate, reverseBase, reverseVat, shownRate, shownBase, groupVat;
+    QString explanation1, explanation2;
+    // closing bands
+    QString orderLine, remark1, remark2, remark3;
+    std::array<QString, 6> standard;
+    QString transport, weight, registration, volume;
+    QString seller, izdal, prevzel;
+};
+
+ItemValue shown(const QString& v)
+{
+    return [&v] { return Value(v); };
+}
+ItemValue shown(const Decimal& v)
+{
+    return [&v] { return Value(v); };
+}
+ItemValue shown(const Value& v)
+{
+    return [&v] { return v; };
+}
+
+// Pictures of the layout.
+const char* const kMoney4 = "@n-15`4B";      // 4 decimals, comma, points, minus, blank 0
+const char* const kMoney4Zero = "@n-15`4";   // the same, printed also when 0
+const char* const kMoney2 = "@n-15`2B";      // 2 decimals, comma, points, minus, blank 0
+const char* const kMoney2Zero = "@n-15`2";   // the same, printed also when 0
+const char* const kPlain2 = "@n-_12`2B";     // 2 decimals, comma, minus, blank 0
+const char* const kPlain2Zero = "@n-_12`2";  // the same, printed also when 0
+const char* const kQuantity = "@n-_14`3B";   // 3 decimals, comma, minus, blank 0
+const char* const kRate = "@n_6`2~ %~";      // 2 decimals, " %", also 0
+const char* const kRateBlank = "@n_6`2~ %~B";
+const char* const kPercent = "@n-_7`2~ %~B";
+
+ReportLayout noteLayout(Locals& l, const NotePrintOptions& o, const NotePrintSettings& s, NoteLayout layout)
+{
+    const bool purchase = layout == NoteLayout::PurchasePrices;
+    const bool prices = o.withPrices();
+    const ReportFont bold{.bold = true};
+    ReportLayout r;
+    r.page = PageSetup::a4();
+    r.font = ReportFont{.points = 8};
+
+    // GLAVAIZPIS
+    std::vector<ReportItem> header = {
+        field(0, 0, 190, 6, shown(l.firm.name), "@s82").inFont({.points = 12, .bold = true}),
+        field(32, 7, 90, 4.5, shown(l.firm.address), "@s72"),
+        field(32, 11.5, 90, 4.5, shown(l.firm.phone), "@s52"),
+        field(32, 16, 90, 4.5, shown(l.firm.fax), "@s27"),
+        field(32, 20.5, 90, 4.5, shown(l.firm.mail), "@s82"),
+        field(32, 25, 90, 4.5, shown(l.firm.vat), "@s60"),
+        field(125, 7, 65, 4.5, shown(l.unitName), "@s60").inFont(bold),
+        field(125, 11.5, 65, 4.5, shown(l.unitAddress), "@s82"),
+        field(125, 16, 65, 4.5, shown(l.unitPhone), "@s29"),
+        field(125, 20.5, 65, 4.5, shown(l.unitFax), "@s26"),
+        field(125, 25, 65, 4.5, shown(l.unitMail), "@s40"),
+        line(0, 31, 190, 31),
+    };
+    if (!l.logo.isEmpty())
+        header.push_back(image(0, 7, 30, 22, l.logo));
+
+    // LEVOOKNO
+    std::vector<ReportItem> customer = {
+        field(0, 0, 105, 4.5, shown(l.customer1), "@s60").inFont(bold),
+        field(0, 4.5, 105, 4.5, shown(l.customer2), "@s60"),
+        field(0, 9, 105, 4.5, shown(l.customer3), "@s60"),
+        field(0, 13.5, 105, 4.5, shown(l.customerStreet), "@s60"),
+        field(0, 18, 105, 4.5, shown(l.customerTown), "@s70"),
+        field(120, 0, 70, 6, shown(l.title), "@s40").inFont({.points = 12, .bold = true}),
+        field(120, 7, 70, 4.5, shown(l.number), "@s30"),
+        field(120, 11.5, 70, 4.5, shown(l.placeDate), "@s60"),
+    };
+    if (!purchase) {
+        customer.push_back(field(0, 22.5, 105, 4.5, shown(l.customerTax), "@s60"));
+        customer.push_back(field(0, 27, 105, 4.5, shown(l.costCentre), "@s80"));
+    }
+
+    // OPISPOZICIJ and DETAIL: the price columns of the second row
+    struct Column {
+        double x, w;
+    };
+    const Column cObr{0, 7}, cQty{7, 20}, cEm{28, 10}, cPrice{38, 24}, cRate{62, 13}, cVat{75, 17}, cDisc{92, 15},
+        cNetPrice{107, 24}, cDiscAmount{131, 24}, cNet{155, 35};
+    auto head = [](const Column& c, const char* caption, double y) {
+        return text(c.x, y, c.w, 4.5, QString::fromUtf8(caption)).right().inFont({.bold = true});
+    };
+    std::vector<ReportItem> headings = {
+        text(0, 0, 8, 4.5, QStringLiteral("Poz.")).inFont(bold),
+        text(9, 0, 26, 4.5, QStringLiteral("EAN koda")).inFont(bold),
+        text(36, 0, 80, 4.5, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(cQty.x, 4.5, cQty.w, 4.5, QStringLiteral("Količina")).right().inFont(bold),
+        text(cEm.x + 1, 4.5, cEm.w, 4.5, QStringLiteral("Em")).inFont(bold),
+        line(0, 10, 190, 10),
+    };
+    std::vector<ReportItem> detail = {
+        field(0, 0, 8, 4.5, shown(l.position), "@n3").right(),
+        field(9, 0, 26, 4.5, shown(l.ean), "@s13"),
+        field(36, 0, 118, 4.5, shown(l.name), "@s60"),
+        field(cObr.x, 4.5, cObr.w, 4.5, shown(l.obr), "@s3"),
+        field(cQty.x, 4.5, cQty.w, 4.5, shown(l.quantity), kQuantity).right(),
+        field(cEm.x + 1, 4.5, cEm.w, 4.5, shown(l.unitOfMeasure), "@s5"),
+    };
+    if (purchase) {
+        headings.push_back(head(cPrice, prices ? "Nabavna cena" : "", 4.5));
+        headings.push_back(head(cRate, "DDV", 4.5));
+        headings.push_back(head(cDisc, prices ? "Popust" : "", 4.5));
+        headings.push_back(head(cNetPrice, "Neto prod.cena", 4.5));
+        headings.push_back(head(cNet, prices ? "Nabavna vrednost" : "", 4.5));
+        detail.push_back(field(cPrice.x, 4.5, cPrice.w, 4.5, shown(l.price), kMoney4).right());
+        detail.push_back(field(cRate.x, 4.5, cRate.w, 4.5, shown(l.rate), kRateBlank).right());
+        detail.push_back(field(cDisc.x, 4.5, cDisc.w, 4.5, shown(l.discount), kPercent).right());
+        detail.push_back(field(cNetPrice.x, 4.5, cNetPrice.w, 4.5, shown(l.netPrice), kMoney4).right());
+        detail.push_back(field(cNet.x, 4.5, cNet.w, 4.5, shown(l.net), kMoney4).right());
+    } else {
+        headings.push_back(text(cRate.x, 0, cRate.w + cVat.w, 4.5, QStringLiteral("DDV")).centred().inFont(bold));
+        if (o.priceDifference)
+            headings.push_back(head(cNet, "Razlika v ceni", 0));
+        headings.push_back(head(cPrice, prices ? "Cena brez DDV" : "", 4.5));
+        headings.push_back(head(cRate, prices ? "  %  " : "", 4.5));
+        headings.push_back(head(cVat, "znesek", 4.5));
+        headings.push_back(head(cDisc, prices ? "Pop. %" : "", 4.5));
+        headings.push_back(head(cNetPrice, "Neto prod.cena", 4.5));
+        headings.push_back(head(cDiscAmount, "Znes.popusta", 4.5));
+        headings.push_back(head(cNet, prices ? "Vred. brez DDV" : "", 4.5));
+        detail.push_back(field(cNet.x, 0, cNet.w, 4.5, shown(l.difference), kPlain2).right());
+        detail.push_back(field(cPrice.x, 4.5, cPrice.w, 4.5, shown(l.price), kMoney4).right());
+        detail.push_back(field(cRate.x, 4.5, cRate.w, 4.5, shown(l.rate), kRate).right());
+        detail.push_back(field(cVat.x, 4.5, cVat.w, 4.5, shown(l.vat), kPlain2Zero).right());
+        detail.push_back(field(cDisc.x, 4.5, cDisc.w, 4.5, shown(l.discount), kPercent).right());
+        detail.push_back(field(cNetPrice.x, 4.5, cNetPrice.w, 4.5, shown(l.netPrice), kMoney4).right());
+        detail.push_back(field(cDiscAmount.x, 4.5, cDiscAmount.w, 4.5, shown(l.discountAmount), kMoney4).right());
+        detail.push_back(field(cNet.x, 4.5, cNet.w, 4.5, shown(l.net), kMoney4Zero).right());
+    }
+
+    // VSOTA1
+    std::vector<ReportItem> sums = {
+        line(0, 0.5, 190, 0.5),
+        text(100, 1, 60, 4.5, QString::fromUtf8(purchase ? "SKUPAJ NABAVNA VREDNOST :" : "Skupaj brez DDV :")).right(),
+        field(160, 1, 30, 4.5, shown(l.sumBeforeDiscount), purchase ? kMoney2 : kMoney2Zero).right(),
+        text(100, 5.5, 60, 4.5, QString::fromUtf8(purchase ? "Znesek popusta:" : "Znesek popustov :")).right(),
+        field(160, 5.5, 30, 4.5, shown(l.sumDiscount), kMoney2).right(),
+    };
+
+    // SKUPAJ
+    std::vector<ReportItem> total;
+    if (s.infoKolicina) {
+        total.push_back(field(0, 0, 22, 4.5, shown(l.totalQuantity), kQuantity).right());
+        total.push_back(text(23, 0, 25, 4.5, QString::fromUtf8("info. količina")));
+    }
+    total.push_back(text(100, 4.5, 60, 4.5, QStringLiteral("   Izravnava :")).right());
+    total.push_back(field(160, 4.5, 30, 4.5, shown(l.izravnava), kPlain2).right());
+    total.push_back(line(0, 9.5, 190, 9.5));
+    if (!purchase) {
+        total.push_back(field(92, 0, 48, 4.5, shown(l.valueLabel), "@s40").right());
+        total.push_back(field(140, 0, 20, 4.5, shown(l.sumDifference), kPlain2).right());
+        total.push_back(field(160, 0, 30, 4.5, shown(l.sumGross), kMoney2).right());
+        total.push_back(field(0, 10, 100, 4.5, shown(l.explanation1), "@s60"));
+        total.push_back(text(100, 10, 60, 4.5, QStringLiteral("SKUPAJ v EUR :")).right().inFont(bold));
+        total.push_back(field(160, 10, 30, 4.5, shown(l.payable), kMoney2Zero).right().inFont(bold));
+        total.push_back(field(0, 14.5, 120, 4.5, shown(l.explanation2), "@s60"));
+    }
+
+    // ZAKLJUCEK1: the standard text
+    std::vector<ReportItem> standard;
+    for (int i = 0; i < 6; ++i)
+        standard.push_back(field(0, 4.5 * i, 190, 4.5, shown(l.standard[std::size_t(i)]), "@s140"));
+
+    // ZAKLJUCEK2: the signatures
+    std::vector<ReportItem> signatures;
+    const char* const captions[] = {"Blago razknjižil(a) - podpis in datum", "Blago izdal(a) iz skl. - podpis in datum",
+                                    "Blago prevzel(a) - tiskano in podpis:"};
+    const QString* const names[] = {&l.seller, &l.izdal, &l.prevzel};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 64.0 * i;
+        signatures.push_back(text(x, 4, 62, 4.5, QString::fromUtf8(captions[i])));
+        signatures.push_back(field(x, 9, 62, 4.5, shown(*names[i]), "@s30"));
+        signatures.push_back(line(x, 19, x + 60, 19));
+    }
+
+    r.details = {
+        band(QStringLiteral("GLAVAIZPIS"), 33, std::move(header)),
+        band(QStringLiteral("LEVOOKNO"), 33, std::move(customer)),
+        band(QStringLiteral("OPISPOZICIJ"), 11, std::move(headings)),
+        band(QStringLiteral("DETAIL"), 9.5, std::move(detail)),
+        band(QStringLiteral("DETAIL1"), 4.5, {field(36, 0, 60, 4.5, shown(l.catalogue), "@s30"),
+                                              field(100, 0, 20, 4.5, shown(l.origin), "@s5")}),
+        band(QStringLiteral("VSOTA1"), 11, std::move(sums)),
+        band(QStringLiteral("DDVSKUPAJ"), 4.5,
+             {field(0, 0, 25, 4.5, shown(l.reverseLabel), "@s16"),
+              field(25, 0, 14, 4.5, shown(l.reverseRate), kRateBlank).right(),
+              field(39, 0, 22, 4.5, shown(l.reverseBase), kPlain2).right(),
+              field(61, 0, 22, 4.5, shown(l.reverseVat), kPlain2).right(),
+              text(90, 0, 45, 4.5, QStringLiteral("Osnova  in  znesek DDV :")).right(),
+              field(135, 0, 13, 4.5, shown(l.shownRate), kRate).right(),
+              field(148, 0, 21, 4.5, shown(l.shownBase), kPlain2Zero).right(),
+              field(169, 0, 21, 4.5, shown(l.groupVat), kPlain2Zero).right()}),
+        band(QStringLiteral("SKUPAJ"), purchase ? 10.5 : 20, std::move(total)),
+        band(QStringLiteral("ZAKLJUCEKNAROCILNICA"), 6, {field(0, 1, 190, 4.5, shown(l.orderLine), "@s80")}),
+        band(QStringLiteral("OPOMBEDOK"), 14.5, {field(0, 0.5, 190, 4.5, shown(l.remark1), "@s140"),
+                                                 field(0, 5, 190, 4.5, shown(l.remark2), "@s140"),
+                                                 field(0, 9.5, 190, 4.5, shown(l.remark3), "@s140")}),
+        band(QStringLiteral("ZAKLJUCEK1"), 27.5, std::move(standard)),
+        band(QStringLiteral("ZAKLJUCEK3"), 10, {field(0, 0.5, 95, 4.5, shown(l.transport), "@s60"),
+                                                field(100, 0.5, 90, 4.5, shown(l.weight), "@s60"),
+                                                field(0, 5, 95, 4.5, shown(l.registration), "@s60"),
+                                                field(100, 5, 90, 4.5, shown(l.volume), "@s60")}),
+        band(QStringLiteral("ZAKLJUCEK2"), 21, std::move(signatures)),
+    };
+    r.pageFooter = band(QStringLiteral("NOGA"), 11, {
+        line(0, 0.5, 190, 0.5),
+        field(0, 1, 160, 4, shown(l.firm.footer1), "@s200").inFont({.points = 7}),
+        field(0, 5.5, 160, 4, shown(l.firm.footer2), "@s200").inFont({.points = 7}),
+        text(162, 1, 10, 4, QStringLiteral("Stran:")),
+        (purchase ? pageNumber(172, 1, 18, 4) : plainPageNumber(172, 1, 18, 4)).right(),
+    });
+    return r;
+}
+
+bool anyText(std::initializer_list<const QString*> texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [](const QString* t) { return !t->trimmed().isEmpty(); });
+}
+
+PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const NotePrintSettings& s,
+                      NoteLayout layout)
+{
+    ReadEnd end = ReadEnd::Failed;
+    const std::optional<NoteRecords> read = readNote(control, o, layout, s, end);
+    if (end == ReadEnd::Cancelled)
+        return PassOutcome::Cancelled;
+    if (end == ReadEnd::NoNote)
+        return PassOutcome::Completed;  // nothing to print
+    if (!read)
+        return PassOutcome::Failed;
+    const NoteRecords& r = *read;
+    if (r.lines.empty())
+        return PassOutcome::Completed;  // nothing to print
+
+    const bool purchase = layout == NoteLayout::PurchasePrices;
+    const bool prices = o.withPrices();
+    Locals l;
+    l.firm = firmTexts(s, r.firm, layout);
+    l.logo = textOf(r.firm, u"LOGOTIPZIG");
+    ReportWriter& writer = control.begin(noteLayout(l, o, s, layout));
+
+    // The values of the lines and the totals: one routine with every other document
+    // print. The purchase-price layout values the lines at their cost price.
+    std::vector<invoices::AmountLine> amountLines;
+    for (const Record& line : r.lines) {
+        invoices::AmountLine a = invoices::AmountLine::fromRecord(line);
+        if (purchase)
+            a.price = a.costPrice;
+        amountLines.push_back(a);
+    }
+    const invoices::DocumentAmounts amounts = invoices::documentAmounts(amountLines);
+
+    // Issuing unit, customer and document.
+    l.unitName = textOf(r.unit, u"NAZIV");
+    l.unitAddress = textOf(r.unit, u"NASLOVENOTE") + QStringLiteral(", ") + textOf(r.unit, u"KRAJENOTE");
+    l.unitPhone = QStringLiteral("Telefon: ") + textOf(r.unit, u"TELEFON");
+    l.unitFax = QStringLiteral("Faks: ") + textOf(r.unit, u"TELEFAX");
+    l.unitMail = QStringLiteral("E-naslov: ") + textOf(r.unit, u"E_MAIL");
+    l.customer1 = textOf(r.partner, u"NAZIV");
+    l.customer2 = textOf(r.partner, u"NAZIV2");
+    l.customer3 = textOf(r.partner, u"NAZIV3");
+    l.customerStreet = textOf(r.partner, u"NASLOV");
+    l.customerTown = textOf(r.partner, u"POSTNASTEVILKA") + QStringLiteral("    ") + textOf(r.post, u"NAZIVPOSTE");
+    if (textOf(r.partner, u"DDV") == u"D")
+        l.customerTax = QStringLiteral("Ident. štev.:  ") + textOf(r.partner, u"DRZAVAOZNAKA") +
+                        textOf(r.partner, u"DAVCNASTEVILKA");
+    else
+        l.customerTax = QStringLiteral("Davčna štev. kupca: ") + textOf(r.partner, u"DAVCNASTEVILKA");
+    if (r.costCentre)
+        l.costCentre = QStringLiteral("STRM: ") + QString::number(r.note.integer(u"STROSKOVNOMESTOSIFRA")) +
+                       QStringLiteral(" - ") + textOf(r.costCentre, u"NAZIVSTROSKOVNEGAMESTA");
+    l.title = textOf(r.kind, u"NAZIVDOKUMENTA");
+    l.number = QStringLiteral("Številka: ") + QString::number(o.note.stevilkaDokumenta);
+    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + dayText(r.note.day(u"DATUMDOKUMENTA"));
+
+    writer.print(u"GLAVAIZPIS");
+    writer.print(u"LEVOOKNO");
+    writer.print(u"OPISPOZICIJ");
+
+    const qint64 count = qint64(r.lines.size());
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        const Record& line = r.lines[i];
+        const invoices::AmountLine& a = amountLines[i];
+        const invoices::LineValues& v = amounts.lines[i];
+        l.position = line.value(u"POSTAVKADOKUMENTA");
+        l.ean = line.value(u"EAN");
+        l.name = line.value(u"NAZIV");
+        l.unitOfMeasure = Value(clipped(line.text(u"NAZIVEM")).left(5));
+        l.quantity = a.quantity;
+        l.totalQuantity += a.quantity;
+        l.obr = a.reverseRate.isZero() ? QString() : QStringLiteral("###");
+        const bool priced = purchase || prices;
+        l.price = priced ? a.price : Decimal();
+        l.rate = priced ? (a.rate.isZero() ? a.reverseRate : a.rate) : Decimal();
+        l.discount = priced ? a.discount : Decimal();
+        l.net = priced ? v.net : Decimal();
+        l.vat = priced && !purchase ? v.vat : Decimal();
+        l.discountAmount = priced && !purchase ? v.discount : Decimal();
+        // The net unit price: of the sale price (also at purchase prices).
+        const Decimal salePrice = purchase ? line.decimal(u"PRODAJNACENABREZDDV") : l.price;
+        l.netPrice = (salePrice * (Decimal(100) - a.discount) / Decimal(100)).rounded(4);
+        if (!purchase && o.priceDifference) {
+            // From the line's own fields: printed with quantities only too.
+            const Decimal sale = (a.price * a.quantity * (Decimal(100) - a.discount) / Decimal(100)).rounded(4);
+            l.difference = (sale - a.quantity * a.costPrice).rounded(2);
+            l.sumDifference += l.difference;
+        }
+        writer.print(u"DETAIL");
+        if (o.catalogue || o.origin) {
+            const std::optional<Record>& product = r.products[i];
+            l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
+            l.origin = o.origin ? textOf(product, u"POREKLOIZDELKA") : QString();
+            writer.print(u"DETAIL1");
+        }
+        control.progress(qint64(i) + 1, count);
+    }
+
+    // The end of the lines.
+    if (prices) {
+        l.sumBeforeDiscount = amounts.beforeDiscount;
+        l.sumDiscount = amounts.discount;
+        writer.print(u"VSOTA1");
+        l.izravnava = Decimal();
+        if (!purchase) {
+            l.sumGross = amounts.gross;
+            l.payable = amounts.gross;
+            for (const invoices::VatGroup& g : amounts.groups) {
+                l.shownRate = g.shownRate();
+                l.shownBase = g.shownBase();
+                l.groupVat = g.vat;
+                l.reverseRate = g.reverseRate;
+                l.reverseBase = g.reverseBase;
+                l.reverseVat = g.reverseVat;
+                l.reverseLabel = g.isReverseCharge() ? QStringLiteral("Obr. dav. obv. :") : QString();
+                writer.print(u"DDVSKUPAJ");
+            }
+            if (amounts.hasReverseCharge()) {
+                l.explanation1 = QStringLiteral("### - DDV ni obračunan.");
+                l.explanation2 = QStringLiteral("Obrnjena davčna obveznost po 76.a členu ZDDV-1 !");
+            }
+            l.valueLabel = o.priceDifference ? QStringLiteral(" Razlika v ceni / Vrednost z DDV :")
+                                             : QStringLiteral(" Vrednost z DDV :");
+        }
+        writer.print(u"SKUPAJ");
+    }
+
+    const Record& n = r.note;
+    if (!purchase && !clipped(n.text(u"REGKAMIONA")).isEmpty()) {
+        l.orderLine = QStringLiteral("Naročilnica/pogodba: ") + clipped(n.text(u"REGKAMIONA"));
+        if (!clipped(n.text(u"REGPRIKLOPNIKA")).isEmpty())
+            l.orderLine += QStringLiteral(" z dne: ") + orderDate(n.text(u"REGPRIKLOPNIKA"));
+        writer.print(u"ZAKLJUCEKNAROCILNICA");
+    }
+    l.remark1 = clipped(n.text(u"OPOMBEDOKUMENTA1"));
+    l.remark2 = clipped(n.text(u"OPOMBEDOKUMENTA2"));
+    l.remark3 = clipped(n.text(u"OPOMBEDOKUMENTA3"));
+    if (anyText({&l.remark1, &l.remark2, &l.remark3}))
+        writer.print(u"OPOMBEDOK");
+    for (int i = 0; i < 6; ++i)
+        l.standard[std::size_t(i)] = textOf(r.text, QStringLiteral("VRSTICA%1").arg(i + 1));
+    if (std::any_of(l.standard.begin(), l.standard.end(), [](const QString& t) { return !t.trimmed().isEmpty(); }))
+        writer.print(u"ZAKLJUCEK1");
+    if (s.zakljucnica) {
+        if (!clipped(n.text(u"TOVORNILIST")).isEmpty())
+            l.transport = s.tekstTovorniList + n.text(u"TOVORNILIST");
+        if (!clipped(n.text(u"KUBATURA")).isEmpty())
+            l.volume = QStringLiteral("Volumen pošiljke ") + n.text(u"KUBATURA");
+        if (!clipped(n.text(u"TEZA")).isEmpty())
+            l.weight = QStringLiteral("Teža pošiljke ") + n.text(u"TEZA");
+        if (purchase && !clipped(n.text(u"REGKAMIONA")).isEmpty())
+            l.registration = QStringLiteral("Prevozno sredstvo ") + n.text(u"REGKAMIONA") + u' ' +
+                             orderDate(n.text(u"REGPRIKLOPNIKA"));
+        writer.print(u"ZAKLJUCEK3");
+    }
+    l.seller = textOf(r.seller, u"IME");
+    l.izdal = clipped(n.text(u"IZDAL"));
+    l.prevzel = clipped(n.text(u"PREVZEL"));
+    writer.print(u"ZAKLJUCEK2");
+    writer.finish();  // the bands read the locals above
+    return PassOutcome::Completed;
+}
+
+void showPdfFailure(const QString& file, const QString& reason, QWidget* parent)
+{
+    platform::showMessage(noteprint::kPdfFailedTitle, noteprint::kPdfFailedText + file + QStringLiteral("||") + reason,
+                          platform::MessageIcon::Warning, {noteprint::kCloseButton}, 1, parent);
+}
+
+// Writes the PDF file, then names it; a failure is shown instead.
+bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
+{
+    QString error;
+    if (!writeNotePdf(pages, file, &error)) {
+        showPdfFailure(file, error, parent);
+        return false;
+    }
+    platform::showMessage(noteprint::kPdfTitle, noteprint::kPdfText + file, platform::MessageIcon::Information,
+                          {noteprint::kCloseButton}, 1, parent);
+    return true;
+}
+
+void runNotePrint(WindowContext& context, const NotePrintOptions& options, NoteLayout layout, bool preview,
+                  const QString& procedure, Continuation done)
+{
+    const NotePrintSettings settings = NotePrintSettings::fromGlobals();
+    ReportProcedure report = notePrintReport(layout, options, settings);
+    report.procedure = procedure;
+    const bool pdf = layout == NoteLayout::Wholesale && options.pdf;
+    const QString file = pdf ? notePdfFile(settings.pdfFolder, *platform::currentPathMap(),
+                                           options.note.stevilkaDokumenta)
+                             : QString();
+    report.destination = preview ? ReportDestination::Preview
+                                 : (pdf ? ReportDestination::PdfFile : ReportDestination::Printer);
+    report.pdfFile = file;
+    runReport(context, {}, std::move(report), notePresenter(file), std::move(done), context.settings);
+}
+
+}  // namespace
+
+ReportProcedure notePrintReport(NoteLayout layout, NotePrintOptions options, NotePrintSettings settings)
+{
+    ReportProcedure report;
+    report.procedure = layout == NoteLayout::PurchasePrices ? noteprint::kKalo : noteprint::kVele;
+    report.printerTitle = noteprint::kPrinterTitle;
+    report.copies = std::max(1, options.copies);
+    report.print = [options = std::move(options), settings = std::move(settings), layout](ReportControl& control) {
+        return printNote(control, options, settings, layout);
+    };
+    return report;
+}
+
+QString notePdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number)
+{
+    QString folder = paths.toLocal(folderSetting);
+    if (folder.isEmpty())
+        folder = paths.dataFolder();
+    return QDir(folder).filePath(QStringLiteral("DOB_") + QString::number(number) + QStringLiteral(".PDF"));
+}
+
+bool writeNotePdf(const PageModel& pages, const QString& file, QString* error)
+{
+    const QFileInfo target(file);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        if (error)
+            *error = temporary.errorString();
+        return false;
+    }
+    temporary.close();
+    QString reason;
+    if (!writePdf(pages, temporary.fileName(), target.completeBaseName(), &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), failed);
+    if (failed) {
+        if (error)
+            *error = QString::fromLocal8Bit(failed.message());
+        return false;
+    }
+    temporary.setAutoRemove(false);  // renamed: its name is gone
+    return true;
+}
+
+Presenter notePresenter(QString pdfFile)
+{
+    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
+        if (report.destination == ReportDestination::Preview) {
+            PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
+            if (!pdfFile.isEmpty())
+                preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
+                    return outputPdf(shown, pdfFile, parent);
+                };
+            platform::openWindowDialog(
+                window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
+                [done](QDialog* dialog) {
+                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
+                });
+            return;
+        }
+        if (!pdfFile.isEmpty()) {
+            done(outputPdf(pages, pdfFile, window) ? Response::Completed : Response::Cancelled);
+            return;
+        }
+        QString error;
+        const bool printed = printPages(pages, {report.procedure, QString(), report.copies, 0, 0, QString()}, &error);
+        if (!printed)
+            platform::showMessage(kNoticeTitle.toString(), u'|' + error + u'|', platform::MessageIcon::Warning,
+                                  {QStringLiteral("OK")}, 1, window);
+        done(printed ? Response::Completed : Response::Cancelled);
+    };
+}
+
+void IzpisDobavnicaVele(WindowContext& context, const NotePrintOptions& options, Continuation done)
+{
+    runNotePrint(context, options, NoteLayout::Wholesale, true, noteprint::kVele, std::move(done));
+}
+
+void IzpisDobavnicaVeleNePredogled(WindowContext& context, const NotePrintOptions& options, Continuation done)
+{
+    runNotePrint(context, options, NoteLayout::Wholesale, false, noteprint::kVeleNePredogled, std::move(done));
+}
+
+void IzpisDobavnicaKALO(WindowContext& context, const NotePrintOptions& options, Continuation done)
+{
+    runNotePrint(context, options, NoteLayout::PurchasePrices, true, noteprint::kKalo, std::move(done));
+}
+
+}  // namespace delivery
