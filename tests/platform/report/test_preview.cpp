@@ -162,6 +162,27 @@ TEST(Preview, PrintsWithThePrinterChosenForTheJob)
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST(Preview, PrintHandedToTheReportsOwnOutputAsksForNoPrinter)
+{
+    ScriptedMessageService messages;
+    const PageModel pages = threeA4Pages();
+    std::vector<int> handed;
+    bool succeeds = false;
+    PreviewOptions options{"IzpisTest", "Izberi tiskalnik", 1};
+    options.output = [&](const PageModel& shown, QWidget*) {
+        handed.push_back(shown.pageCount());
+        return succeeds;
+    };
+    PreviewController preview(pages, options);
+    EXPECT_FALSE(preview.print());  // the output failed: not done
+    EXPECT_EQ(preview.result(), ui::Response::Cancelled);
+    succeeds = true;
+    EXPECT_TRUE(preview.print());
+    EXPECT_EQ(preview.result(), ui::Response::Completed);
+    EXPECT_EQ(handed, (std::vector<int>{3, 3}));
+    EXPECT_TRUE(messages.printerRequests().empty());
+}
+
 TEST(Preview, PrinterThatIsNotThereIsReported)
 {
     ScriptedMessageService messages;
