@@ -37,18 +37,15 @@ using namespace platform::data;
 
 namespace {
 
+using bench::nameIn;
+using bench::check;
+using bench::seconds;
+
 const QString kOld = QStringLiteral("3830000000001");
 const QString kNew = QStringLiteral("3830000000009");
 constexpr int kLinesPerDocument = 10;
 
 using platform::qs;
-
-QString nameIn(const QString& folder, const FileDef& d)
-{
-    QString name = qs(d.defaultName).toLower();
-    name.replace(u'\\', u'/');
-    return QDir(folder).filePath(name);
-}
 
 // Resident memory of the process, in KiB: "VmRSS" now or "VmHWM" (its peak).
 long statusKiB(const char* field)
@@ -66,16 +63,6 @@ long statusKiB(const char* field)
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
 }
 
 void set(Record& r, std::initializer_list<std::pair<const char16_t*, Value>> values)

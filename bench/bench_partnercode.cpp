@@ -35,6 +35,8 @@ using bench::require;
 
 namespace {
 
+using bench::seconds;
+
 constexpr std::int64_t kOld = 20;
 constexpr std::int64_t kNew = 30;
 
@@ -107,8 +109,6 @@ void checkpoint(const QString& folder)
         require(Status::Fatal, "checkpoint");
     sqlite3_close(db);
 }
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double formRun(DataEnvironment& env)
 {

@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include "benchsupport.h"
+#include "sqlitefloor.h"
 #include "dictionary/dictionary.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -36,27 +37,15 @@ using platform::qs;
 
 namespace {
 
+using bench::nameIn;
+using bench::check;
+using bench::seconds;
+using bench::prepare;
+
 constexpr int kLinesPerDocument = 100;
 constexpr int kProducts = 100;
 constexpr int kUnit = 1;
 constexpr int kKind = 31;
-
-QString nameIn(const QString& folder, const FileDef& d)
-{
-    QString name = qs(d.defaultName).toLower();
-    name.replace(u'\\', u'/');
-    return QDir(folder).filePath(name);
-}
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
 
 QString product(int n) { return QStringLiteral("38300%1").arg(n, 8, 10, QLatin1Char('0')); }
 
@@ -138,44 +127,6 @@ double serviceRun(DataEnvironment& env, int lines)
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
-// The floor's tables: the columns of DOKPROME and ZALOGA with the indexes of their keys.
-void createFloorTables(sqlite3* db, const Dictionary& dictionary)
-{
-    for (const char16_t* label : {u"DOKPROME", u"ZALOGA"}) {
-        const FileDef& def = *dictionary.find(label);
-        const QString table = QString::fromUtf16(label).toLower();
-        QStringList columns;
-        for (const FieldDef& f : def.fields)
-            columns << QStringLiteral("%1 %2").arg(qs(f.name), f.type == FieldType::Text ? QStringLiteral("TEXT NOT NULL DEFAULT ''")
-                                                                                          : QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
-        check(sqlite3_exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')).toUtf8().constData(),
-                           nullptr, nullptr, nullptr) == SQLITE_OK,
-              "create table");
-        int k = 0;
-        for (const KeyDef& key : def.keys) {
-            QStringList parts;
-            for (const KeyPart& p : key.parts)
-                parts << qs(p.field);
-            check(sqlite3_exec(db,
-                               QStringLiteral("CREATE %1 INDEX %2_%3 ON %2 (%4)")
-                                   .arg(key.unique ? QStringLiteral("UNIQUE") : QString(), table)
-                                   .arg(++k)
-                                   .arg(parts.join(u','))
-                                   .toUtf8()
-                                   .constData(),
-                               nullptr, nullptr, nullptr) == SQLITE_OK,
-                  "create index");
-        }
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK, sql);
-    return stmt;
-}
-
 double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
 {
     sqlite3* db = nullptr;
@@ -184,7 +135,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    createFloorTables(db, dictionary);
+    bench::createPlainTables(db, dictionary, {u"DOKPROME", u"ZALOGA"});
     sqlite3_stmt* addStock = prepare(db, "INSERT INTO zaloga (EAN, ENOTA, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) "
                                          "VALUES (?1, 1, 100000000, 100000000, 9000000)");
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include "benchsupport.h"
 #include "dictionary/dictionary.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -33,6 +34,8 @@
 using namespace platform::data;
 
 namespace {
+
+using bench::check;
 
 constexpr int kLinesPerDocument = 10;
 
@@ -55,14 +58,6 @@ double residentMiB()
 }
 
 int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
 
 void build(DataEnvironment& env, int lines)
 {

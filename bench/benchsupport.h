@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <QDir>
 #include <QString>
 
+#include "platform/data/definition.h"
 #include "platform/data/fileaccess.h"
 
 namespace bench {
@@ -25,6 +27,29 @@ inline void require(platform::data::Status status, const char* step)
         return;
     std::fprintf(stderr, "%s failed (status %d)\n", step, int(status));
     std::exit(1);
+}
+
+// Stops the program with a message when a set-up step failed.
+inline void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
+inline double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// A data file's place in `folder` by its default name (lower case, slashes), as a
+// first start names it.
+inline QString nameIn(const QString& folder, const platform::data::FileDef& d)
+{
+    QString name = QString::fromUtf8(d.defaultName.data(), qsizetype(d.defaultName.size())).toLower();
+    name.replace(u'\\', u'/');
+    return QDir(folder).filePath(name);
 }
 
 // The sizes to measure: the comma-separated numbers of environment variable

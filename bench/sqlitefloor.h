@@ -18,8 +18,12 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
 
 #include "platform/core/decimal.h"
+#include "platform/data/dictionary.h"
 #include "platform/data/sqlitestore.h"
 
 namespace bench {
@@ -183,5 +187,50 @@ protected:
 private:
     std::map<std::string, sqlite3_stmt*> statements_;
 };
+
+// A statement of a writing floor, prepared once; the program stops when it cannot be.
+inline sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return stmt;
+}
+
+// A writing floor's tables: the columns of the named data files (text or integer, as
+// the floor writes them) with an index per key, in a database of the floor's own.
+inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dictionary,
+                              std::initializer_list<const char16_t*> labels)
+{
+    using namespace platform::data;
+    const auto run = [db](const QString& sql) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql), sqlite3_errmsg(db));
+            std::exit(1);
+        }
+    };
+    const auto text = [](std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); };
+    for (const char16_t* label : labels) {
+        const FileDef& def = *dictionary.find(QString::fromUtf16(label));
+        const QString table = QString::fromUtf16(label).toLower();
+        QStringList columns;
+        for (const FieldDef& f : def.fields)
+            columns << text(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''")
+                                                                 : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
+        run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
+        int k = 0;
+        for (const KeyDef& key : def.keys) {
+            QStringList parts;
+            for (const KeyPart& part : key.parts)
+                parts << text(part.field);
+            run(QStringLiteral("CREATE %1 INDEX %2_%3 ON %2 (%4)")
+                    .arg(key.unique ? QStringLiteral("UNIQUE") : QString(), table)
+                    .arg(++k)
+                    .arg(parts.join(u',')));
+        }
+    }
+}
 
 }  // namespace bench
