@@ -463,6 +463,16 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
 
 Status FileRelations::cancelAbandoned(std::int64_t id, std::int64_t version)
 {
+    // Most reservations a program leaves in its register were written before it ended:
+    // the row alone tells, without opening the related files.
+    if (const Status s = file_.open(Report::Quiet); s != Status::Ok)
+        return s;
+    StoreConnection& store = file_.store();
+    const auto row = store.read(file_.table_, id);
+    const bool writtenOrGone = row ? row->version != version : store.lastError().code == RecordNotFound;
+    (void)file_.close();
+    if (writtenOrGone)
+        return Status::NotFound;
     if (const Status s = open(Report::Quiet); s != Status::Ok)
         return s;
     const Status result = deleteWithin(id, version);
