@@ -15,14 +15,18 @@ FileNames::FileNames(std::shared_ptr<const platform::PathMap> paths) : paths_(st
 
 void FileNames::readFromSettings(platform::Settings& settingsObject)
 {
+    std::vector<const FileDef*> named;
+    std::vector<platform::DataFileKey> keys;
     for (const FileDef& def : dictionary::files()) {
         if (def.nameVariable.empty() || !def.aliasOf.empty())
             continue;
-        const QString path =
-            platform::resolveDataFileName(settingsObject, *paths_, qs(def.nameVariable), qs(def.defaultName));
-        std::unique_lock lock(mutex_);
-        names_[def.label] = path;
+        named.push_back(&def);
+        keys.push_back({qs(def.nameVariable), qs(def.defaultName)});
     }
+    const std::vector<QString> paths = platform::resolveDataFileNames(settingsObject, *paths_, keys);
+    std::unique_lock lock(mutex_);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        names_[named[i]->label] = paths[i];
 }
 
 void FileNames::setName(std::string_view label, const QString& name)

@@ -516,6 +516,8 @@ private:
 int runMainFrame(MainFrameSetup setup)
 {
     const auto opened = setup.opened;
+    // The frame reads its settings (places, toolbar, wallpaper) looking at each file once.
+    std::optional<platform::IniReadBatch> reading(std::in_place);
     MainFrame frame(std::move(setup));
     const platform::ProcedureScope scope(QStringLiteral("Main"), &frame);
     frame.showFirm();
@@ -523,6 +525,7 @@ int runMainFrame(MainFrameSetup setup)
     if (opened)
         new AfterFirstPaint(frame, [&frame, opened] { opened(frame); });
     frame.show();
+    reading.reset();
     // For timing the start-up (bench/bench_startup.cpp): end the program as soon as the
     // frame has been shown, once the events of showing it have been handled.
     if (qEnvironmentVariableIntValue("ZV_EXIT_WHEN_SHOWN") == 1)

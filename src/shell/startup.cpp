@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "dictionary/dictionary.h"
+#include "platform/config/inifile.h"
 #include "platform/data/reservations.h"
 #include "platform/services/messages.h"
 #include "platform/services/scriptfile.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+
+#include <optional>
 
 namespace shell {
 
@@ -129,11 +132,14 @@ MainFrameSetup ProgramRun::frameSetup()
 
 int MainProgramBody(const StartupOptions& options)
 {
+    // Start-up reads a few hundred settings: each file is looked at once for them.
+    std::optional<platform::IniReadBatch> reading(std::in_place);
     ProgramRun run(options, globals());
     if (!run.open())
         return run.failed() ? kExitStartFailed : kExitDone;
     if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
         script->note(QStringLiteral("frame"), MainFrame::caption(run.globals()));
+    reading.reset();
     return runMainFrame(run.frameSetup());
 }
 

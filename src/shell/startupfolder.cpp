@@ -38,6 +38,7 @@ std::vector<QString> databaseFolders(platform::data::DataEnvironment& environmen
 {
     std::vector<QString> folders{QDir::cleanPath(dataFolder)};
     std::set<QString> seen{folderIdentity(dataFolder)};
+    std::set<QString> named{folders.front()};  // most files lie in one folder: each is resolved once
     for (const FileDef& def : dictionary::files()) {
         if (def.driver != platform::data::Driver::Indexed || !def.aliasOf.empty() || def.privateWork)
             continue;
@@ -45,7 +46,7 @@ std::vector<QString> databaseFolders(platform::data::DataEnvironment& environmen
         if (name.isEmpty())
             continue;
         const QString folder = QDir::cleanPath(QFileInfo(name).absolutePath());
-        if (seen.insert(folderIdentity(folder)).second)
+        if (named.insert(folder).second && seen.insert(folderIdentity(folder)).second)
             folders.push_back(folder);
     }
     return folders;

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -277,8 +278,35 @@ IniFile::Stamp IniFile::currentStamp() const
             static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec};
 }
 
-void IniFile::refresh() const
+namespace {
+// The read batch of this thread (0: none) and how deep it is nested.
+thread_local std::uint64_t tBatch = 0;
+thread_local int tBatchDepth = 0;
+std::atomic<std::uint64_t> gBatches{0};
+constexpr std::chrono::seconds kBatchRecheck{1};
+}  // namespace
+
+IniReadBatch::IniReadBatch()
 {
+    if (tBatchDepth++ == 0)
+        tBatch = ++gBatches;
+}
+
+IniReadBatch::~IniReadBatch()
+{
+    if (--tBatchDepth == 0)
+        tBatch = 0;
+}
+
+void IniFile::refresh(Look look) const
+{
+    if (tBatch != 0 && look == Look::ForRead) {
+        const auto clock = std::chrono::steady_clock::now();
+        if (loaded_ && checkedInBatch_ == tBatch && clock - checkedAt_ < kBatchRecheck)
+            return;
+        checkedInBatch_ = tBatch;
+        checkedAt_ = clock;
+    }
     const Stamp now = currentStamp();
     if (loaded_ && now == stamp_)
         return;
@@ -328,14 +356,14 @@ bool IniFile::save(const IniDocument& doc)
 std::optional<QString> IniFile::value(QStringView section, QStringView key) const
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForRead);
     return doc_.value(section, key);
 }
 
 bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForWrite);
     if (!fault_.isEmpty())
         return false;
     IniDocument changed = doc_;
@@ -358,7 +386,7 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
 bool IniFile::setValues(const std::vector<Entry>& entries)
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForWrite);
     if (!fault_.isEmpty())
         return false;
     IniDocument changed = doc_;
@@ -385,21 +413,21 @@ bool IniFile::setValues(const std::vector<Entry>& entries)
 QString IniFile::fault() const
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForRead);
     return fault_;
 }
 
 bool IniFile::readAsUtf8() const
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForRead);
     return utf8_;
 }
 
 bool IniFile::writeInCp1250()
 {
     std::lock_guard lock(mutex_);
-    refresh();
+    refresh(Look::ForWrite);
     if (!fault_.isEmpty())
         return false;
     return !utf8_ || save(doc_);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,8 +114,11 @@ private:
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     Stamp currentStamp() const;
+    // Reads the file again when it changed. A read within a read batch may take the
+    // view of the batch; a write always looks (it keeps what another program wrote).
     // Caller holds mutex_.
-    void refresh() const;
+    enum class Look : std::uint8_t { ForRead, ForWrite };
+    void refresh(Look look) const;
     bool save(const IniDocument& doc);
 
     const QString path_;
@@ -121,8 +126,24 @@ private:
     mutable IniDocument doc_;
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    // The read batch in which the file was last looked at, and when.
+    mutable std::uint64_t checkedInBatch_ = 0;
+    mutable std::chrono::steady_clock::time_point checkedAt_;
     mutable QString fault_;   // exists but could not be read, or is not text: never overwritten
     mutable bool utf8_ = false;
+};
+
+// A burst of reads that needs one view of the settings files (start-up reads a few
+// hundred keys): while one is alive on a thread, a file that thread has read already is
+// not looked at again for changes another program made, unless a second has passed
+// since (a message window can keep the burst waiting). A file's own writes are read at
+// once as always. Batches nest.
+class IniReadBatch {
+public:
+    IniReadBatch();
+    ~IniReadBatch();
+    IniReadBatch(const IniReadBatch&) = delete;
+    IniReadBatch& operator=(const IniReadBatch&) = delete;
 };
 
 // The one IniFile object of a file: every name of the same file gets the same object,

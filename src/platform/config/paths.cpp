@@ -1,5 +1,7 @@
 #include "platform/config/paths.h"
 
+#include <map>
+
 #include "platform/config/inifile.h"
 #include "platform/config/settings.h"
 
@@ -29,25 +31,35 @@ QString localFolder(const QString& dataFolder, const QString& folder)
 // path itself. An exact match wins; among several others, the first by name. The
 // folder is listed once, unsorted, and a name it lacks is not looked up on its own
 // (a data file kept as a table never is a file).
-QString matchLastPart(const QString& path)
+// The names in a folder, unsorted (empty when it cannot be listed).
+QStringList folderEntries(const QString& folder)
 {
-    const QFileInfo info(path);
-    const QString wanted = info.fileName();
-    const QString folder = info.path();
-    bool listed = false;
-    QString first;
+    QStringList out;
     for (QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
          entries.hasNext();) {
         entries.next();
-        const QString entry = entries.fileName();
+        out.push_back(entries.fileName());
+    }
+    return out;
+}
+
+QString matchLastPart(const QString& path, const QStringList& entries)
+{
+    const QFileInfo info(path);
+    const QString wanted = info.fileName();
+    bool listed = false;
+    QString first;
+    for (const QString& entry : entries) {
         listed = listed || entry == wanted;
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0 && (first.isNull() || entry < first))
             first = entry;
     }
     if ((listed || first.isNull()) && info.exists())
         return path;
-    return first.isNull() ? path : QDir(folder).filePath(first);
+    return first.isNull() ? path : QDir(info.path()).filePath(first);
 }
+
+QString matchLastPart(const QString& path) { return matchLastPart(path, folderEntries(QFileInfo(path).path())); }
 
 std::mutex currentMutex;
 std::shared_ptr<const PathMap> current;
@@ -82,6 +94,32 @@ QString PathMap::driveFolder(QChar letter) const
 
 QString PathMap::toLocal(QStringView name) const
 {
+    const QString path = mapped(name);
+    return path.isEmpty() ? path : matchLastPart(path);
+}
+
+std::vector<QString> PathMap::toLocal(const std::vector<QString>& names) const
+{
+    std::vector<QString> out;
+    out.reserve(names.size());
+    std::map<QString, QStringList> listed;
+    for (const QString& name : names) {
+        const QString path = mapped(name);
+        if (path.isEmpty()) {
+            out.push_back(path);
+            continue;
+        }
+        const QString folder = QFileInfo(path).path();
+        auto it = listed.find(folder);
+        if (it == listed.end())
+            it = listed.emplace(folder, folderEntries(folder)).first;
+        out.push_back(matchLastPart(path, it->second));
+    }
+    return out;
+}
+
+QString PathMap::mapped(QStringView name) const
+{
     QString path = name.trimmed().toString();
     if (path.isEmpty())
         return {};
@@ -94,7 +132,7 @@ QString PathMap::toLocal(QStringView name) const
     } else if (!path.startsWith(u'/')) {
         path = dataFolder_ + u'/' + path;
     }
-    return matchLastPart(QDir::cleanPath(path));
+    return QDir::cleanPath(path);
 }
 
 std::shared_ptr<const PathMap> currentPathMap()
@@ -111,8 +149,10 @@ void setCurrentPathMap(std::shared_ptr<const PathMap> map)
     current = std::move(map);
 }
 
-QString resolveDataFileName(Settings& settings, const PathMap& paths, const QString& key,
-                            const QString& defaultName)
+namespace {
+
+// The settings' name of a data file, the default written to a missing or blank key.
+QString dataFileName(Settings& settings, const PathMap& paths, const QString& key, const QString& defaultName)
 {
     static const QString kSection = QStringLiteral("FILE");
     QString name = settings.readText(kSection, key, QString());
@@ -120,7 +160,25 @@ QString resolveDataFileName(Settings& settings, const PathMap& paths, const QStr
         name = paths.dataFolder() + u'/' + QString(defaultName).replace(u'\\', u'/').toLower();
         settings.write(kSection, key, name);
     }
-    return paths.toLocal(name);
+    return name;
+}
+
+}  // namespace
+
+QString resolveDataFileName(Settings& settings, const PathMap& paths, const QString& key,
+                            const QString& defaultName)
+{
+    return paths.toLocal(dataFileName(settings, paths, key, defaultName));
+}
+
+std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,
+                                          const std::vector<DataFileKey>& files)
+{
+    std::vector<QString> names;
+    names.reserve(files.size());
+    for (const DataFileKey& f : files)
+        names.push_back(dataFileName(settings, paths, f.key, f.defaultName));
+    return paths.toLocal(names);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <QStringView>
 
 #include <array>
+#include <vector>
 #include <memory>
 
 namespace platform {
@@ -42,8 +43,13 @@ public:
     // A file name from the settings or the program as a path of this system; empty for
     // a blank name. Surrounding blanks are ignored (name variables are blank-padded).
     QString toLocal(QStringView name) const;
+    // The same for many names, each folder listed once for all of them.
+    std::vector<QString> toLocal(const std::vector<QString>& names) const;
 
 private:
+    // The name as a path of this system before its last part is matched.
+    QString mapped(QStringView name) const;
+
     QString dataFolder_;
     std::array<QString, 26> drives_;  // mapped folders; empty when unmapped
 };
@@ -62,5 +68,13 @@ void setCurrentPathMap(std::shared_ptr<const PathMap> map);
 // Returns the path of this system (toLocal of the name).
 QString resolveDataFileName(Settings& settings, const PathMap& paths, const QString& key,
                             const QString& defaultName);
+// The same for many files at once (keys and default names side by side); the folders
+// are listed once for all of them.
+struct DataFileKey {
+    QString key;
+    QString defaultName;
+};
+std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,
+                                          const std::vector<DataFileKey>& files);
 
 }  // namespace platform

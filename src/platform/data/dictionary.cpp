@@ -14,7 +14,7 @@ Dictionary::Dictionary(const std::vector<FileDef>& files)
 
 void Dictionary::add(const FileDef& def)
 {
-    entries_.push_back({&def, std::make_shared<const FileLayout>(def)});
+    entries_.push_back({&def, nullptr});
     order_.push_back(&def);
     const QString label = qs(def.label);
     byLabel_.insert(label, &def);
@@ -45,10 +45,18 @@ const FileDef& Dictionary::storageOf(const FileDef& def) const
     return viewed ? *viewed : def;
 }
 
+std::shared_ptr<const FileLayout> Dictionary::layoutIn(const Entry& e) const
+{
+    const std::lock_guard lock(*layoutMutex_);
+    if (!e.layout)
+        e.layout = std::make_shared<const FileLayout>(*e.def);
+    return e.layout;
+}
+
 std::shared_ptr<const FileLayout> Dictionary::layoutOf(const FileDef& def) const
 {
     if (const Entry* e = entry(storageOf(def)))
-        return e->layout;
+        return layoutIn(*e);
     return std::make_shared<const FileLayout>(def);
 }
 
@@ -76,7 +84,8 @@ QStringList Dictionary::problems() const
                 sharedKeys.insert(qs(r.childKey).toUpper());
     for (const Entry& e : entries_) {
         const QString label = qs(e.def->label);
-        for (const QString& p : e.layout->problems())
+        const std::shared_ptr<const FileLayout> layout = layoutIn(e);
+        for (const QString& p : layout->problems())
             out << label + QStringLiteral(": ") + p;
         if (!e.def->aliasOf.empty()) {
             const FileDef* viewed = find(qs(e.def->aliasOf));
@@ -100,7 +109,7 @@ QStringList Dictionary::problems() const
             const std::vector<int>& parts = cl.keys()[key].members;
             std::vector<int> linked;
             for (std::size_t i = 0; i < r.links.size(); ++i) {
-                linked.push_back(e.layout->slotOf(qs(r.links[i].parentField)));
+                linked.push_back(layout->slotOf(qs(r.links[i].parentField)));
                 if (linked.back() < 0)
                     out << label + QStringLiteral(": unknown link field ") + qs(r.links[i].parentField);
                 const int cs = cl.slotOf(qs(r.links[i].childField));
@@ -110,7 +119,7 @@ QStringList Dictionary::problems() const
                                        .arg(i + 1)
                                        .arg(qs(r.childKey));
             }
-            if (sharedKeys.contains(qs(r.childKey).toUpper()) && e.layout->keyLedBy(linked) < 0)
+            if (sharedKeys.contains(qs(r.childKey).toUpper()) && layout->keyLedBy(linked) < 0)
                 out << label + QStringLiteral(": no key leads with the link fields of the shared children in ") +
                            qs(r.childKey);
         }

@@ -5,6 +5,7 @@
 // threads share it.
 
 #include <memory>
+#include <mutex>
 
 #include <QHash>
 #include <vector>
@@ -37,14 +38,18 @@ public:
 private:
     struct Entry {
         const FileDef* def;
-        std::shared_ptr<const FileLayout> layout;
+        // Built when the file is first used: a start reads few of the files.
+        mutable std::shared_ptr<const FileLayout> layout;
     };
     const Entry* entry(const FileDef& def) const;
+    std::shared_ptr<const FileLayout> layoutIn(const Entry& e) const;
 
     std::vector<Entry> entries_;
     std::vector<const FileDef*> order_;
     QHash<QString, const FileDef*> byLabel_;  // as spelt
     QHash<QString, const FileDef*> byUpper_;  // upper case
+    // Guards the layouts built on first use (windows on workers read them too).
+    std::unique_ptr<std::mutex> layoutMutex_ = std::make_unique<std::mutex>();
 };
 
 }  // namespace platform::data

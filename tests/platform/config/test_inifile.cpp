@@ -149,6 +149,27 @@ TEST(IniFile, SeesChangesMadeByAnotherProgram)
     EXPECT_EQ(dir.read("KAL.INI"), QByteArray("[A]\r\nx=2\r\ny=3\r\nz=4\r\n"));
 }
 
+TEST(IniFile, AReadBatchLooksOnceButAWriteKeepsWhatAnotherProgramWrote)
+{
+    // Each outside write changes the size: a change within the file system's clock tick
+    // is told by the size.
+    TempFolder dir;
+    dir.write("KAL.INI", "[A]\r\nx=1\r\n");
+    IniFile file(dir.file("KAL.INI"));
+    {
+        const IniReadBatch batch;
+        EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("1"));
+        dir.write("KAL.INI", "[A]\r\nx=22\r\n");  // changed outside during the batch
+        EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("1"));
+        EXPECT_TRUE(file.setValue(u"A", u"y", u"3"));  // the write reads the file first
+        EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("22"));
+        EXPECT_EQ(file.value(u"A", u"y"), QStringLiteral("3"));
+        dir.write("KAL.INI", "[A]\r\nx=4444\r\n");
+    }
+    EXPECT_EQ(file.value(u"A", u"x"), QStringLiteral("4444"));  // after the batch: looked at again
+    EXPECT_EQ(file.value(u"A", u"y"), std::nullopt);
+}
+
 TEST(IniFile, OneSharedFilePerNameAndNoLostWritesAcrossThreads)
 {
     TempFolder dir;

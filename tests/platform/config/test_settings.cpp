@@ -144,8 +144,16 @@ TEST(Paths, WindowsNamesMapToThisSystem)
         {"/srv/Podatki/Artikli.TPS", "/srv/Podatki/Artikli.TPS"},
         {"   ", QString()},
     };
-    for (const Case& c : cases)
+    std::vector<QString> names;
+    for (const Case& c : cases) {
         EXPECT_EQ(paths.toLocal(QString::fromUtf8(c.name)), c.local) << c.name;
+        names.push_back(QString::fromUtf8(c.name));
+    }
+    // All at once (each folder listed once) gives the same paths.
+    const std::vector<QString> together = paths.toLocal(names);
+    ASSERT_EQ(together.size(), std::size(cases));
+    for (std::size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i], cases[i].local) << cases[i].name;
     EXPECT_EQ(paths.configFile(), data + "/zadaver.conf");
 }
 
@@ -172,7 +180,9 @@ TEST(Paths, DataFileNamesFromSectionFile)
               "Glo:DOKUMENT=" + data.toUtf8() + "/dokument.tps\r\n"
               "Glo:appins=" + data.toUtf8() + "/../appins.tps\r\n");
 
-    // The second start reads what the first wrote.
+    // The second start reads what the first wrote, one name or several at a time.
     root.write("appins.tps", "");
     EXPECT_EQ(resolveDataFileName(settings, paths, "GLO:APPINS", "..\\APPINS.TPS"), root.file("appins.tps"));
+    EXPECT_EQ(resolveDataFileNames(settings, paths, {{"Glo:ARTIKLI", "ARTIKLI.TPS"}, {"GLO:APPINS", "..\\APPINS.TPS"}}),
+              (std::vector<QString>{data + "/drives/d/Podatki/ARTIKLI.TPS", root.file("appins.tps")}));
 }
