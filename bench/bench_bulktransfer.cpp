@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include "benchsupport.h"
+#include "sqlitefloor.h"
 #include "delivery/bulktransfer.h"
 #include "delivery/invoicetransfer.h"
 #include "dictionary/dictionary.h"
@@ -40,27 +41,15 @@ using platform::qs;
 
 namespace {
 
+using bench::nameIn;
+using bench::check;
+using bench::seconds;
+using bench::prepare;
+
 constexpr int kUnit = 1;
 constexpr int kKind = 31;
 constexpr int kInvoiceKind = 51;
 constexpr int kDate = 80000;
-
-QString nameIn(const QString& folder, const FileDef& d)
-{
-    QString name = qs(d.defaultName).toLower();
-    name.replace(u'\\', u'/');
-    return QDir(folder).filePath(name);
-}
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
 
 QString product(int n) { return QStringLiteral("38300%1").arg(n, 8, 10, QLatin1Char('0')); }
 
@@ -151,48 +140,6 @@ double serviceRun(DataEnvironment& env, int notes, delivery::BulkMode mode, int 
     return took;
 }
 
-// The floor's tables: the columns of the files with the indexes of their keys.
-void createFloorTables(sqlite3* db, const Dictionary& dictionary)
-{
-    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB", u"SFPARTN"}) {
-        const FileDef& def = *dictionary.find(label);
-        const QString table = QString::fromUtf16(label).toLower();
-        QStringList columns;
-        for (const FieldDef& f : def.fields)
-            columns << QStringLiteral("%1 %2").arg(qs(f.name), f.type == FieldType::Text
-                                                                   ? QStringLiteral("TEXT NOT NULL DEFAULT ''")
-                                                                   : QStringLiteral("NOT NULL DEFAULT 0"));
-        check(sqlite3_exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')).toUtf8().constData(),
-                           nullptr, nullptr, nullptr) == SQLITE_OK,
-              "create table");
-        int k = 0;
-        for (const KeyDef& key : def.keys) {
-            QStringList parts;
-            for (const KeyPart& p : key.parts)
-                parts << qs(p.field);
-            check(sqlite3_exec(db,
-                               QStringLiteral("CREATE %1 INDEX %2_%3 ON %2 (%4)")
-                                   .arg(key.unique ? QStringLiteral("UNIQUE") : QString(), table)
-                                   .arg(++k)
-                                   .arg(parts.join(u','))
-                                   .toUtf8()
-                                   .constData(),
-                               nullptr, nullptr, nullptr) == SQLITE_OK,
-                  "create index");
-        }
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    return stmt;
-}
-
 void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
 
 double floorRun(const QString& folder, const Dictionary& dictionary, int notes, int lines, bool together,
@@ -204,7 +151,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int notes, 
     sqlite3_busy_timeout(db, kBusyWaitMs);
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=NORMAL");
-    createFloorTables(db, dictionary);
+    bench::createPlainTables(db, dictionary, {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB", u"SFPARTN"});
     // The same notes and customers.
     {
         sqlite3_stmt* addPartner = prepare(db, "INSERT INTO sfpartn (SIFRA, DDV, DNIVALUTE) VALUES (?1, 'D', 10)");

@@ -199,8 +199,8 @@ inline sqlite3_stmt* prepare(sqlite3* db, const char* sql)
     return stmt;
 }
 
-// A writing floor's tables: the columns of the named data files (text or integer, as
-// the floor writes them) with an index per key, in a database of the floor's own.
+// A writing floor's tables: the columns of the named data files (text, or no type for the
+// numbers the floor writes) with an index per key, in a database of the floor's own.
 inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dictionary,
                               std::initializer_list<const char16_t*> labels)
 {
@@ -218,7 +218,7 @@ inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dic
         QStringList columns;
         for (const FieldDef& f : def.fields)
             columns << text(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''")
-                                                                 : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
+                                                                 : QStringLiteral(" NOT NULL DEFAULT 0"));
         run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
         int k = 0;
         for (const KeyDef& key : def.keys) {
