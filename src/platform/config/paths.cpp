@@ -27,10 +27,6 @@ QString localFolder(const QString& dataFolder, const QString& folder)
     return QDir::cleanPath(QDir(dataFolder).absoluteFilePath(folder));
 }
 
-// The existing file whose name equals the last part without regard to case, or the
-// path itself. An exact match wins; among several others, the first by name. The
-// folder is listed once, unsorted, and a name it lacks is not looked up on its own
-// (a data file kept as a table never is a file).
 // The names in a folder, unsorted (empty when it cannot be listed).
 QStringList folderEntries(const QString& folder)
 {
@@ -43,6 +39,10 @@ QStringList folderEntries(const QString& folder)
     return out;
 }
 
+// The existing file whose name equals the last part without regard to case, or the
+// path itself. An exact match wins; among several others, the first by name. The
+// folder is listed once (`entries`), and a name it lacks is not looked up on its own
+// (a data file kept as a table never is a file).
 QString matchLastPart(const QString& path, const QStringList& entries)
 {
     const QFileInfo info(path);
