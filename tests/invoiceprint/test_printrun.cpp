@@ -287,6 +287,26 @@ TEST_F(PrintRunTest, RangeLogsConfirmedInvoicesPrintsEachAndMarksNothing)
         EXPECT_EQ(storedField(invoiceId(number), "datumizpisadokumenta"), QStringLiteral("0")) << number;
 }
 
+TEST_F(PrintRunTest, ARangeOfAFirmThatIsNoVatPayerStatesItsTaxNumberOnly)
+{
+    // A firm without a logo prints its text header with the tax line.
+    add(u"APPINS", {{u"SIFRAPODJETJA", std::int64_t{2}}, {u"NAZIVPODJETJA", QStringLiteral("Veletrgovina Čuk")},
+                    {u"LOGOTIP1", folder_.file(QStringLiteral("missing.png"))}});
+    shell::globals().SifraFirme = 2;
+    for (const bool payer : {true, false}) {
+        printedTexts_.clear();
+        InvoicePrintJob j = job(57);
+        j.copyProposal = 0;
+        j.settings.zavezanec = payer;
+        const PrintResult r = run([&](PrintDone done) { IzpisRacunaOdDoVele2(context_, j, 57, done); });
+        EXPECT_EQ(r.outcome, PrintOutcome::Printed) << payer;
+        ASSERT_EQ(printedTexts_.size(), 1u) << payer;
+        const QString page = printedTexts_[0].join(u' ');
+        EXPECT_EQ(page.contains(QStringLiteral("Ident. štev. za DDV:")), payer) << payer;
+        EXPECT_EQ(page.contains(QStringLiteral("Nismo zavezanci za DDV")), !payer) << payer;
+    }
+}
+
 TEST_F(PrintRunTest, RangeStopsAfterTheInvoiceBeingPrintedWhenCancelled)
 {
     PrintOutputs cancelling = recordingOutputs();
