@@ -10,6 +10,8 @@
 #include <QSpinBox>
 
 #include "invoiceprint/printwindow.h"
+#include "platform/ui/listview.h"
+#include "shell/procedures.h"
 #include "printfixture.h"
 
 namespace {
@@ -118,6 +120,38 @@ TEST_F(PrintWindowTest, OpeningRules)
     PrintOptionsController pdf(context_, call(59));
     EXPECT_TRUE(pdf.state().pdfEnabled);
     EXPECT_EQ(pdf.options().copies, 1);
+}
+
+TEST_F(PrintWindowTest, TheNotePickerListsTheNotesOfTheInvoicesOwnKind)
+{
+    for (const auto& [kind, code, text] : {std::tuple{51, 1, "Rok plačila 30 dni."}, std::tuple{52, 1, "Izvozni račun."},
+                                           std::tuple{52, 2, "Blago ostane naša last."}})
+        add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{kind}}, {u"SIFRAOPOMBE", std::int64_t{code}},
+                          {u"VRSTICA1", QString::fromUtf8(text)}});
+    QWidget owner;
+    owner.show();
+    context_.window = &owner;
+    context_.values.insert(shell::contextkey::VrstaPrometa, 31);  // the calling list's own kind
+
+    PrintOptionsController window(context_, invoices::PrintCall{invoiceId(57, 52), 2});
+    Response answer = Response::None;
+    window.pickNote([&](Response r) { answer = r; });
+    platform::ui::ListController* picker = nullptr;
+    for (platform::ui::ListView* view : owner.findChildren<platform::ui::ListView*>())
+        if (!view->controller().isClosed())
+            picker = &view->controller();
+    ASSERT_NE(picker, nullptr);
+    QStringList rows;
+    for (int r = 0; r < picker->rowCount(); ++r)
+        rows << picker->cellText(r, 0).trimmed() + u'/' + picker->cellText(r, 1).trimmed();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("52/1"), QStringLiteral("52/2")}));
+    ASSERT_TRUE(picker->locatorKey(u'2'));
+    ASSERT_TRUE(picker->select());
+    QApplication::processEvents();
+    EXPECT_EQ(answer, Response::Completed);
+    EXPECT_EQ(window.options().sifraOpombe, 2);
+    EXPECT_EQ(context_.values.value(shell::contextkey::VrstaPrometa).toInt(), 31);  // the list's kind is back
+    context_.window = nullptr;
 }
 
 TEST_F(PrintWindowTest, CreditNoteEnablesEnglish)
