@@ -290,25 +290,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int notes, 
         sqlite3_bind_int(addLink, 3, date);
         check(sqlite3_step(addLink) == SQLITE_DONE, "link");
         sqlite3_reset(addLink);
-        sqlite3_bind_int(readLines, 1, d);
-        int written = 0;
-        while (sqlite3_step(readLines) == SQLITE_ROW) {
-            sqlite3_bind_int(nextLine, 1, number);
-            check(sqlite3_step(nextLine) == SQLITE_ROW, "line number");
-            sqlite3_bind_int(addLine, 2, sqlite3_column_int(nextLine, 0));
-            sqlite3_reset(nextLine);
-            sqlite3_bind_int(addLine, 1, number);
-            for (int c = 1; c <= 15; ++c)  // EAN .. BLAGOALISTORITEV, as read
-                sqlite3_bind_value(addLine, c + 2, sqlite3_column_value(readLines, c));
-            sqlite3_bind_int(addLine, 18, d);
-            sqlite3_bind_int(addLine, 19, sqlite3_column_int(readLines, 0));
-            sqlite3_bind_int(addLine, 20, date);
-            check(sqlite3_step(addLine) == SQLITE_DONE, "line");
-            sqlite3_reset(addLine);
-            ++written;
-        }
-        sqlite3_reset(readLines);
-        check(written == lines, "lines");
+        check(bench::copyNoteLines(readLines, nextLine, addLine, d, number, date) == lines, "lines");
         sqlite3_bind_int64(markNote, 1, noteRow);
         check(sqlite3_step(markNote) == SQLITE_DONE, "mark");
         sqlite3_reset(markNote);

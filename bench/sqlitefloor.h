@@ -22,6 +22,7 @@
 
 #include <initializer_list>
 
+#include "benchsupport.h"
 #include "platform/core/decimal.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/sqlitestore.h"
@@ -231,6 +232,33 @@ inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dic
                     .arg(parts.join(u',')));
         }
     }
+}
+
+// The floor of the one-note transfer's lines: note `note`'s lines (`readLines`) each
+// written to invoice `invoice` under its next line number, with the note's number, the
+// line's own number and `date`. The number of lines written.
+inline int copyNoteLines(sqlite3_stmt* readLines, sqlite3_stmt* nextLine, sqlite3_stmt* addLine, int note, int invoice,
+                         int date)
+{
+    sqlite3_bind_int(readLines, 1, note);
+    int written = 0;
+    while (sqlite3_step(readLines) == SQLITE_ROW) {
+        sqlite3_bind_int(nextLine, 1, invoice);
+        check(sqlite3_step(nextLine) == SQLITE_ROW, "line number");
+        sqlite3_bind_int(addLine, 2, sqlite3_column_int(nextLine, 0));
+        sqlite3_reset(nextLine);
+        sqlite3_bind_int(addLine, 1, invoice);
+        for (int c = 1; c <= 15; ++c)  // EAN .. BLAGOALISTORITEV, as read
+            sqlite3_bind_value(addLine, c + 2, sqlite3_column_value(readLines, c));
+        sqlite3_bind_int(addLine, 18, note);
+        sqlite3_bind_int(addLine, 19, sqlite3_column_int(readLines, 0));
+        sqlite3_bind_int(addLine, 20, date);
+        check(sqlite3_step(addLine) == SQLITE_DONE, "line");
+        sqlite3_reset(addLine);
+        ++written;
+    }
+    sqlite3_reset(readLines);
+    return written;
 }
 
 }  // namespace bench
