@@ -51,11 +51,14 @@
 #include "platform/config/inifile.h"
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
-#include "sqlitefloor.h"
+#include "keysetfloor.h"
 
 using platform::Decimal;
 using platform::ui::ListController;
 using platform::ui::WindowContext;
+
+using bench::median;
+using bench::micros;
 
 namespace {
 
@@ -188,15 +191,9 @@ QString invoiceFolder(int invoices, const QString& scratch)
 
 // --- the floor ---------------------------------------------------------------------------
 
-// One value a statement binds: a number or bytes (a text's sort key).
-struct Bound {
-    std::int64_t number = 0;
-    QByteArray bytes;
-    bool isBytes = false;
-    friend bool operator==(const Bound&, const Bound&) = default;
-};
-Bound num(std::int64_t n) { return {n, {}, false}; }
-Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase(text), true}; }
+using bench::Bound;
+using bench::num;
+using bench::sortKey;
 
 // What the list does after each move, by hand: the invoices of the range (the filter
 // tested by the store) read through the key's index, the keyset and the limit, every
@@ -204,9 +201,9 @@ Bound sortKey(const QString& text) { return {0, platform::sortKeySlovenianNoCase
 // as the list keeps it; the highlighted invoice's delivery notes and line page read when
 // another invoice is highlighted, each note's header and each line's product (by its
 // code's sort key) and unit looked up; the invoice's lines summed by the amounts routine.
-class Floor : public bench::SqliteFloor {
+class Floor : public bench::DocumentPageFloor {
 public:
-    Floor(const QString& database, bool notPrinted) : SqliteFloor(database)
+    Floor(const QString& database, bool notPrinted) : DocumentPageFloor(database, kPage)
     {
         range_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("F")), num(51)};
         if (notPrinted)
@@ -214,34 +211,26 @@ public:
         const std::string range = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
                                   "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
         const std::string filter = notPrinted ? " AND \"DATUMIZPISADOKUMENTA\" = ?" : "";
-        const std::string invoices = "SELECT * FROM \"racuni\" WHERE " + range + filter;
-        const std::string key = "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
-                                "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}";
-        const std::string forward = " ORDER BY " + replaced(key, "") + " LIMIT ?";
-        const std::string backward = " ORDER BY " + replaced(key, " DESC") + " LIMIT ?";
-        first_ = plan(invoices + forward);
-        last_ = plan(invoices + backward);
-        after_ = plan(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") > (?, ?)" + forward);
-        before_ = plan(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
-        atOrAfter_ = plan(invoices + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
-        partner_.statement = plan("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        preparePages("SELECT * FROM \"racuni\" WHERE " + range + filter,
+                     "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
+                     "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}",
+                     columnOf("racuni", "PARTNER"));
+        partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
         const std::string invoice = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"zv_sortnc_OZNAKADOKUMENTA\" = ? AND "
                                     "\"VRSTAPROMETA\" = ? AND \"STEVILKADOKUMENTA\" = ?";
-        notes_ = plan("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
-                      "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
-                      "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
-        note_.statement = plan("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
-                               "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
-                               "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        notes_ = prepare("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                         "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
+                         "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
+        note_.statement = prepare("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                                  "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
         const std::string ofInvoice =
             "SELECT * FROM \"racprome\" WHERE " + invoice + " ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
-        lines_ = plan(ofInvoice + " LIMIT ?");
-        sums_ = plan(ofInvoice);
+        lines_ = prepare(ofInvoice + " LIMIT ?");
+        sums_ = prepare(ofInvoice);
         product_.statement =
-            plan("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        unit_.statement = plan("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        numberColumn_ = columnOf("racuni", "STEVILKADOKUMENTA");
-        partnerColumn_ = columnOf("racuni", "PARTNER");
+            prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
         noteColumns_ = {columnOf("racdob", "ENOTA"), columnOf("racdob", "VRSTAPROMETA"),
                         columnOf("racdob", "STEVILKADOKUMENTA")};
         positionColumn_ = columnOf("racprome", "POSTAVKADOKUMENTA");
@@ -252,144 +241,24 @@ public:
             amountColumns_.push_back(columnOf("racprome", c));
     }
 
-    // Opening as the list opens: the first page, its first invoice highlighted, shown.
-    void openAtStart()
-    {
-        page_ = invoices(first_, {}, kPage);
-        follow(0);
-        show();
-    }
-    // The last page, its last invoice highlighted, shown.
-    void end()
-    {
-        std::vector<Row> last = invoices(last_, {}, kPage);
-        page_.assign(last.rbegin(), last.rend());
-        follow(int(page_.size()) - 1);
-        show();
-    }
-    // The page after the last row, the highlighted place kept (the last row at the end).
-    void pageDown()
-    {
-        if (page_.empty())
-            return;
-        std::vector<Row> more = invoices(after_, {num(page_.back().number), num(page_.back().id)}, kPage);
-        const bool atEnd = int(more.size()) < kPage;
-        page_.insert(page_.end(), more.begin(), more.end());
-        if (int(page_.size()) > kPage)
-            page_.erase(page_.begin(), page_.begin() + (int(page_.size()) - kPage));
-        follow(atEnd ? int(page_.size()) - 1 : highlighted_);
-        show();
-    }
-    // One row down within the page.
-    void down()
-    {
-        if (highlighted_ + 1 < int(page_.size()))
-            follow(highlighted_ + 1);
-        show();
-    }
-    // The page at the first number at or after `number`, filled from before it when the
-    // range ends first; that invoice highlighted and shown.
-    void locate(std::int64_t number)
-    {
-        std::vector<Row> after = invoices(atOrAfter_, {num(number)}, kPage);
-        std::vector<Row> before =
-            after.empty() ? invoices(last_, {}, kPage)
-                          : invoices(before_, {num(after.front().number), num(after.front().id)},
-                                     kPage - int(after.size()));
-        page_.assign(before.rbegin(), before.rend());
-        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
-        page_.insert(page_.end(), after.begin(), after.end());
-        follow(highlighted);
-        show();
-    }
+    // Each move as the list makes it, then what the window shows.
+    // Opening as the list opens: the first page, its first invoice highlighted.
+    void openAtStart() { first(), show(); }
+    void end() { last(), show(); }
+    void pageDown() { DocumentPageFloor::pageDown(), show(); }
+    void down() { DocumentPageFloor::down(), show(); }
+    void locate(std::int64_t number) { DocumentPageFloor::locate(number), show(); }
 
-    std::vector<std::int64_t> pageNumbers() const
-    {
-        std::vector<std::int64_t> out;
-        for (const Row& r : page_)
-            out.push_back(r.number);
-        return out;
-    }
-    int highlighted() const { return highlighted_; }
     const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
     const Decimal& total() const { return total_; }
 
 private:
-    struct Row {
-        std::int64_t id = 0;
-        std::int64_t number = 0;
-        std::int64_t partner = 0;
-    };
-    struct Lookup {
-        sqlite3_stmt* statement = nullptr;
-        std::optional<std::vector<Bound>> last;
-        bool found = false;
-        std::vector<std::string> cells;
-    };
-
-    static std::string replaced(std::string text, const std::string& by)
-    {
-        for (std::size_t at; (at = text.find("{0}")) != std::string::npos;)
-            text.replace(at, 3, by);
-        return text;
-    }
-    sqlite3_stmt* plan(const std::string& sql)
-    {
-        if (std::getenv("ZV_BENCH_PLAN")) {
-            std::fprintf(stderr, "%s\n", sql.c_str());
-            sqlite3_stmt* p = nullptr;
-            check(sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &p, nullptr));
-            while (sqlite3_step(p) == SQLITE_ROW)
-                std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(p, 3)));
-            sqlite3_finalize(p);
-        }
-        return prepare(sql);
-    }
-    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
-    {
-        for (const Bound& v : values) {
-            if (v.isBytes)
-                sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_int64(s, at++, v.number);
-        }
-        return at;
-    }
-    std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
-    {
-        std::vector<Row> out;
-        if (limit <= 0)
-            return out;
-        int at = bindAll(s, range_);
-        at = bindAll(s, keyset, at);
-        sqlite3_bind_int(s, at, limit);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
-                           sqlite3_column_int64(s, partnerColumn_)});
-        }
-        check(rc);
-        sqlite3_reset(s);
-        return out;
-    }
-    void lookUp(Lookup& l, const std::vector<Bound>& key)
-    {
-        if (l.last && *l.last == key)
-            return;
-        bindAll(l.statement, key);
-        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
-        if (l.found)
-            copyRow(l.statement, l.cells);
-        sqlite3_reset(l.statement);
-        l.last = key;
-    }
     std::vector<Bound> invoiceKey(std::int64_t number) const
     {
         return {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51), num(number)};
     }
     // Row `index` highlighted: its notes and line page follow when it is another invoice.
-    void follow(int index)
+    void follow(int index) override
     {
         highlighted_ = index;
         if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
@@ -427,7 +296,7 @@ private:
         for (const std::string& ean : lineEans_) {
             lookUp(product_, {sortKey(QString::fromStdString(ean))});
             if (product_.found)
-                lookUp(unit_, {num(std::strtoll(product_.cells[std::size_t(unitColumn_)].c_str(), nullptr, 10))});
+                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
         }
         if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
             return;
@@ -435,41 +304,19 @@ private:
         lookUp(partner_, {num(row.partner)});
         if (row.number != totalsOf_) {
             totalsOf_ = row.number;
-            readTotals(row.number);
+            bindAll(sums_, invoiceKey(row.number));
+            total_ = invoices::documentAmounts(amountLines(sums_, amountColumns_)).gross;
         }
-    }
-    void readTotals(std::int64_t number)
-    {
-        std::vector<invoices::AmountLine> lines;
-        bindAll(sums_, invoiceKey(number));
-        while (sqlite3_step(sums_) == SQLITE_ROW) {
-            copyRow(sums_, cells_);
-            invoices::AmountLine l;
-            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
-            l.price = decimalAt(sums_, amountColumns_[1], 6);
-            l.discount = decimalAt(sums_, amountColumns_[2], 2);
-            l.rate = decimalAt(sums_, amountColumns_[3], 2);
-            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
-            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
-            lines.push_back(l);
-        }
-        sqlite3_reset(sums_);
-        total_ = invoices::documentAmounts(lines).gross;
     }
 
-    std::vector<Bound> range_;
-    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr,
-                 *notes_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
+    sqlite3_stmt *notes_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
     Lookup partner_, note_, product_, unit_;
-    int numberColumn_ = 0, partnerColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
     std::vector<int> noteColumns_, amountColumns_;
-    std::vector<Row> page_;
-    int highlighted_ = -1;
     std::int64_t linesOf_ = -1, totalsOf_ = -1;
     std::vector<std::vector<Bound>> noteKeys_;
     std::vector<std::string> lineEans_;
     std::vector<std::int64_t> linePositions_;
-    std::vector<std::string> cells_;
     Decimal total_;
 };
 
@@ -484,20 +331,6 @@ Decimal shown(invoices::InvoiceList& list)
                 (void)l->cellText(r, c);
     (void)list.flags();
     return list.totals().gross;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F>
-double micros(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct Figure {

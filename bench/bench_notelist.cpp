@@ -39,7 +39,7 @@
 #include <QTemporaryDir>
 
 #include "benchsupport.h"
-#include "sqlitefloor.h"
+#include "keysetfloor.h"
 #include "delivery/notelist.h"
 #include "invoices/amounts.h"
 #include "largefolder.h"
@@ -63,11 +63,9 @@ constexpr int kPageUps = 100;
 
 // --- the floor ---------------------------------------------------------------------------
 
-// One value a statement binds: a number or bytes (a text's sort key).
-using Bound = bench::RawValue;
-Bound num(std::int64_t n) { return n; }
-// A text part of a key compares by its sort key, as the layer's index holds it.
-Bound sortKey(const QString& text) { return bench::Blob{platform::sortKeySlovenianNoCase(text).toStdString()}; }
+using bench::Bound;
+using bench::num;
+using bench::sortKey;
 
 // What the list does after each move, by hand: the notes of the range (the filter of
 // the choice tested by the store) read through the key's index, the keyset and the
@@ -76,27 +74,21 @@ Bound sortKey(const QString& text) { return bench::Blob{platform::sortKeySloveni
 // file (a row asking for the record just read reads nothing); the highlighted note's
 // line page and its totals read when another note is highlighted, each line's product
 // (by its code's sort key) and unit looked up. The highlighted note's invoice link is
-// looked up again for the panel under the list. The text parts of each key are bound
-// as their sort keys, so the same indexes serve the same queries as the list's.
-class Floor : public bench::SqliteFloor {
+// looked up again for the panel under the list.
+class Floor : public bench::DocumentPageFloor {
 public:
-    Floor(const QString& database, int choice) : SqliteFloor(database)
+    Floor(const QString& database, int choice) : DocumentPageFloor(database, kPage)
     {
-        noteRange_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("I")), num(31)};
+        range_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("I")), num(31)};
         if (choice == 2 || choice == 3)
-            noteRange_.push_back(num(choice == 2 ? 1 : 0));
+            range_.push_back(num(choice == 2 ? 1 : 0));
         const std::string range = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
                                   "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
-        const std::string filter = noteRange_.size() > 4 ? " AND \"PRENOSNARACUN\" = ?" : "";
-        const std::string notes = "SELECT * FROM \"dokument\" WHERE " + range + filter;
-        const std::string key = "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
-                                "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}";
-        const std::string forward = " ORDER BY " + replaced(key, "") + " LIMIT ?";
-        const std::string backward = " ORDER BY " + replaced(key, " DESC") + " LIMIT ?";
-        first_ = prepare(notes + forward);
-        last_ = prepare(notes + backward);
-        before_ = prepare(notes + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
-        atOrAfter_ = prepare(notes + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
+        const std::string filter = range_.size() > 4 ? " AND \"PRENOSNARACUN\" = ?" : "";
+        preparePages("SELECT * FROM \"dokument\" WHERE " + range + filter,
+                     "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
+                     "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}",
+                     columnOf("dokument", "PARTNER"), columnOf("dokument", "REFERENT"));
         partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
         rep_.statement = prepare("SELECT * FROM \"sfprodaj\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
         link_.statement = prepare("SELECT * FROM \"racdob\" WHERE " + range +
@@ -107,9 +99,6 @@ public:
         sums_ = prepare(ofNote);
         product_.statement = prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
         unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        numberColumn_ = columnOf("dokument", "STEVILKADOKUMENTA");
-        partnerColumn_ = columnOf("dokument", "PARTNER");
-        repColumn_ = columnOf("dokument", "REFERENT");
         positionColumn_ = columnOf("dokprome", "POSTAVKADOKUMENTA");
         eanColumn_ = columnOf("dokprome", "EAN");
         unitColumn_ = columnOf("artikli", "MERSKAENOTA");
@@ -119,132 +108,27 @@ public:
     }
     // Opening as the list opens: the first page with its first note's line page, then
     // the last page with its last note highlighted, shown.
-    void openAtEnd()
-    {
-        page_ = notes(first_, {}, kPage);
-        follow(0);
-        end();
-        show();
-    }
+    void openAtEnd() { first(), last(), show(); }
     // The last page, its last note highlighted (the line page follows).
-    void end()
-    {
-        std::vector<Row> last = notes(last_, {}, kPage);
-        page_.assign(last.rbegin(), last.rend());
-        follow(int(page_.size()) - 1);
-    }
-    // The page before the first row, joined to the page as far as it was short (at the
-    // range's start), the highlighted place kept (the first row at the start); then the
-    // first row highlighted and shown.
-    void pageUp()
-    {
-        if (page_.empty())
-            return;
-        std::vector<Row> more = notes(before_, {num(page_.front().number), num(page_.front().id)}, kPage);
-        const bool atStart = int(more.size()) < kPage;
-        page_.insert(page_.begin(), more.rbegin(), more.rend());
-        if (int(page_.size()) > kPage)
-            page_.resize(kPage);
-        follow(atStart ? 0 : highlighted_);
-        follow(0);
-        show();
-    }
-    // The page at the first number at or after `number`, filled from before it when the
-    // range ends first; that note highlighted and shown.
-    void locate(std::int64_t number)
-    {
-        std::vector<Row> after = notes(atOrAfter_, {num(number)}, kPage);
-        std::vector<Row> before =
-            after.empty() ? notes(last_, {}, kPage)
-                          : notes(before_, {num(after.front().number), num(after.front().id)},
-                                  kPage - int(after.size()));
-        page_.assign(before.rbegin(), before.rend());
-        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
-        page_.insert(page_.end(), after.begin(), after.end());
-        follow(highlighted);
-        show();
-    }
+    void end() { last(); }
+    // The page before, then its first row highlighted and shown.
+    void pageUp() { DocumentPageFloor::pageUp(), follow(0), show(); }
+    void locate(std::int64_t number) { DocumentPageFloor::locate(number), show(); }
 
-    // What the floor shows: the note numbers of the page, the highlighted row, the
-    // positions of the highlighted note's line page and the note's total.
-    std::vector<std::int64_t> pageNumbers() const
-    {
-        std::vector<std::int64_t> out;
-        for (const Row& r : page_)
-            out.push_back(r.number);
-        return out;
-    }
-    int highlighted() const { return highlighted_; }
+    // What the floor shows besides the page: the positions of the highlighted note's
+    // line page and the note's total.
     const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
     const Decimal& total() const { return total_; }
 
 private:
-    struct Row {
-        std::int64_t id = 0;
-        std::int64_t number = 0;
-        std::int64_t partner = 0;
-        std::int64_t rep = 0;
-    };
-    // A look-up that keeps the last key it read by.
-    struct Lookup {
-        sqlite3_stmt* statement = nullptr;
-        std::optional<std::vector<Bound>> last;
-        std::vector<std::string> cells;
-        bool found = false;
-    };
-
-    static std::string replaced(std::string text, const std::string& by)
-    {
-        for (std::size_t at; (at = text.find("{0}")) != std::string::npos;)
-            text.replace(at, 3, by);
-        return text;
-    }
-    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
-    {
-        for (const Bound& v : values)
-            bind(s, at++, v);
-        return at;
-    }
-    // Notes of the range after the bound keyset values, up to `limit`.
-    std::vector<Row> notes(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
-    {
-        std::vector<Row> out;
-        if (limit <= 0)
-            return out;
-        int at = bindAll(s, noteRange_);
-        at = bindAll(s, keyset, at);
-        sqlite3_bind_int(s, at, limit);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
-                           sqlite3_column_int64(s, partnerColumn_), sqlite3_column_int64(s, repColumn_)});
-        }
-        check(rc);
-        sqlite3_reset(s);
-        return out;
-    }
-    // The record of a look-up by its key: read only when the key is another than the
-    // last one's.
-    void lookUp(Lookup& l, const std::vector<Bound>& key)
-    {
-        if (l.last && *l.last == key)
-            return;
-        bindAll(l.statement, key);
-        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
-        if (l.found)
-            copyRow(l.statement, l.cells);
-        sqlite3_reset(l.statement);
-        l.last = key;
-    }
     std::vector<Bound> linkKey(std::int64_t number) const
     {
-        std::vector<Bound> key(noteRange_.begin(), noteRange_.begin() + 4);
+        std::vector<Bound> key(range_.begin(), range_.begin() + 4);
         key.push_back(num(number));
         return key;
     }
     // Row `index` highlighted: the line page follows when its note is another.
-    void follow(int index)
+    void follow(int index) override
     {
         highlighted_ = index;
         if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
@@ -273,7 +157,7 @@ private:
         for (const std::string& ean : lineEans_) {
             lookUp(product_, {sortKey(QString::fromStdString(ean))});
             if (product_.found)
-                lookUp(unit_, {num(std::strtoll(product_.cells[std::size_t(unitColumn_)].c_str(), nullptr, 10))});
+                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
         }
         if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
             return;
@@ -281,40 +165,18 @@ private:
         lookUp(link_, linkKey(number));  // the invoice number under the list
         if (number != totalsOf_) {
             totalsOf_ = number;
-            readTotals(number);
+            bindAll(sums_, linkKey(number));
+            total_ = invoices::listTotals(amountLines(sums_, amountColumns_), invoices::ListRounding::LinesTo2).gross;
         }
-    }
-    // The count and totals over all lines of the note.
-    void readTotals(std::int64_t number)
-    {
-        std::vector<invoices::AmountLine> lines;
-        bindAll(sums_, linkKey(number));
-        while (sqlite3_step(sums_) == SQLITE_ROW) {
-            copyRow(sums_, cells_);
-            invoices::AmountLine l;
-            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
-            l.price = decimalAt(sums_, amountColumns_[1], 6);
-            l.discount = decimalAt(sums_, amountColumns_[2], 2);
-            l.rate = decimalAt(sums_, amountColumns_[3], 2);
-            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
-            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
-            lines.push_back(l);
-        }
-        sqlite3_reset(sums_);
-        total_ = invoices::listTotals(lines, invoices::ListRounding::LinesTo2).gross;
     }
 
-    std::vector<Bound> noteRange_;
-    sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
+    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr;
     Lookup partner_, rep_, link_, product_, unit_;
-    int numberColumn_ = 0, partnerColumn_ = 0, repColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
     std::vector<int> amountColumns_;
-    std::vector<Row> page_;
-    int highlighted_ = -1;
     std::int64_t linesOf_ = -1, totalsOf_ = -1;
     std::vector<std::string> lineEans_;
     std::vector<std::int64_t> linePositions_;
-    std::vector<std::string> cells_;
     Decimal total_;
 };
 

@@ -44,7 +44,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "products/servicepicker.h"
-#include "sqlitefloor.h"
+#include "keysetfloor.h"
 
 using platform::Decimal;
 using platform::ui::ListController;
@@ -166,65 +166,15 @@ QString folder(const Sizes& sizes)
 
 // --- the floors ------------------------------------------------------------------------------
 
-struct Bound {
-    std::int64_t number = 0;
-    QByteArray bytes;
-    bool isBytes = false;
-    friend bool operator==(const Bound&, const Bound&) = default;
-};
-Bound num(std::int64_t n)
-{
-    return {n, {}, false};
-}
-Bound sortKey(const QString& text)
-{
-    return {0, platform::sortKeySlovenianNoCase(text), true};
-}
-
-class Floor : public bench::SqliteFloor {
-public:
-    using SqliteFloor::SqliteFloor;
-
-protected:
-    struct Lookup {
-        sqlite3_stmt* statement = nullptr;
-        std::optional<std::vector<Bound>> last;
-        bool found = false;
-        std::vector<std::string> cells;
-    };
-    static int bindAll(sqlite3_stmt* s, const std::vector<Bound>& values, int at = 1)
-    {
-        for (const Bound& v : values) {
-            if (v.isBytes)
-                sqlite3_bind_blob(s, at++, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_int64(s, at++, v.number);
-        }
-        return at;
-    }
-    // A record by its key, the last one read kept as the list keeps it.
-    void lookUp(Lookup& l, const std::vector<Bound>& key)
-    {
-        if (l.last && *l.last == key)
-            return;
-        bindAll(l.statement, key);
-        l.found = sqlite3_step(l.statement) == SQLITE_ROW;
-        if (l.found)
-            copyRow(l.statement, l.cells);
-        sqlite3_reset(l.statement);
-        l.last = key;
-    }
-    std::int64_t integerOf(const Lookup& l, int column) const
-    {
-        return l.found ? std::strtoll(l.cells[std::size_t(column)].c_str(), nullptr, 10) : 0;
-    }
-};
+using bench::Bound;
+using bench::num;
+using bench::sortKey;
 
 // The picker: the services with their stock, in the order of the kind (then the row) or
 // of the code; every row's unit, VAT rate and group looked up.
-class PickerFloor : public Floor {
+class PickerFloor : public bench::KeysetFloor {
 public:
-    explicit PickerFloor(const QString& database) : Floor(database)
+    explicit PickerFloor(const QString& database) : KeysetFloor(database)
     {
         unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
         vat_.statement = prepare("SELECT * FROM \"sfddv\" WHERE \"SIFRADDV\" = ? ORDER BY \"zv_row\" LIMIT 1");
@@ -346,25 +296,18 @@ private:
     int unitColumn_ = 0, vatColumn_ = 0, groupColumn_ = 0, codeColumn_ = 0, eanColumn_ = 0, kindColumn_ = 0,
         stockWarehouseColumn_ = 0;
     std::vector<Row> page_;
-    std::vector<std::string> cells_;
 };
 
 // The list: the kind's invoices by number (every warehouse), the customer per row; the
 // highlighted invoice's line page with product and unit per line, and its totals.
-class ListFloor : public Floor {
+class ListFloor : public bench::DocumentPageFloor {
 public:
-    explicit ListFloor(const QString& database) : Floor(database)
+    explicit ListFloor(const QString& database) : DocumentPageFloor(database, kPage)
     {
         range_ = {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51)};
-        const std::string invoices =
-            "SELECT * FROM \"racuni\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
-            "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
-        const std::string forward = " ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?";
-        const std::string backward = " ORDER BY \"STEVILKADOKUMENTA\" DESC, \"zv_row\" DESC LIMIT ?";
-        last_ = prepare(invoices + backward);
-        after_ = prepare(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") > (?, ?)" + forward);
-        before_ = prepare(invoices + " AND (\"STEVILKADOKUMENTA\", \"zv_row\") < (?, ?)" + backward);
-        atOrAfter_ = prepare(invoices + " AND \"STEVILKADOKUMENTA\" >= ?" + forward);
+        preparePages("SELECT * FROM \"racuni\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                     "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?",
+                     "\"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}", columnOf("racuni", "PARTNER"));
         partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
         const std::string ofInvoice =
             "SELECT * FROM \"racprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
@@ -375,8 +318,6 @@ public:
         product_.statement =
             prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
         unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        numberColumn_ = columnOf("racuni", "STEVILKADOKUMENTA");
-        partnerColumn_ = columnOf("racuni", "PARTNER");
         eanColumn_ = columnOf("racprome", "EAN");
         unitColumn_ = columnOf("artikli", "MERSKAENOTA");
         for (const char* c :
@@ -384,79 +325,17 @@ public:
             amountColumns_.push_back(columnOf("racprome", c));
     }
 
-    void end()
-    {
-        std::vector<Row> last = invoices(last_, {}, kPage);
-        page_.assign(last.rbegin(), last.rend());
-        follow(int(page_.size()) - 1);
-    }
-    void pageUp()
-    {
-        if (page_.empty())
-            return;
-        std::vector<Row> before = invoices(before_, {num(page_.front().number), num(page_.front().id)}, kPage);
-        const bool atStart = int(before.size()) < kPage;
-        page_.insert(page_.begin(), before.rbegin(), before.rend());
-        if (int(page_.size()) > kPage)
-            page_.resize(kPage);
-        follow(atStart ? 0 : highlighted_);
-    }
-    void down()
-    {
-        if (highlighted_ + 1 < int(page_.size()))
-            follow(highlighted_ + 1);
-        else
-            follow(highlighted_);
-    }
-    void locate(std::int64_t number)
-    {
-        std::vector<Row> after = invoices(atOrAfter_, {num(number)}, kPage);
-        std::vector<Row> before = after.empty() ? invoices(last_, {}, kPage)
-                                                : invoices(before_, {num(after.front().number), num(after.front().id)},
-                                                           kPage - int(after.size()));
-        page_.assign(before.rbegin(), before.rend());
-        const int highlighted = after.empty() ? int(page_.size()) - 1 : int(page_.size());
-        page_.insert(page_.end(), after.begin(), after.end());
-        follow(highlighted);
-    }
-    std::vector<std::int64_t> numbers() const
-    {
-        std::vector<std::int64_t> out;
-        for (const Row& r : page_)
-            out.push_back(r.number);
-        return out;
-    }
-    int highlighted() const { return highlighted_; }
+    void end() { last(); }
+    std::vector<std::int64_t> numbers() const { return pageNumbers(); }
     const Decimal& total() const { return total_; }
 
 private:
-    struct Row {
-        std::int64_t id = 0, number = 0, partner = 0;
-    };
-    std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
-    {
-        std::vector<Row> out;
-        if (limit <= 0)
-            return out;
-        int at = bindAll(s, range_);
-        at = bindAll(s, keyset, at);
-        sqlite3_bind_int(s, at, limit);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
-                           sqlite3_column_int64(s, partnerColumn_)});
-        }
-        check(rc);
-        sqlite3_reset(s);
-        return out;
-    }
     std::vector<Bound> invoiceKey(std::int64_t number) const
     {
         return {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51), num(number)};
     }
     // Row `index` highlighted; what the window then shows.
-    void follow(int index)
+    void follow(int index) override
     {
         highlighted_ = index;
         for (const Row& r : page_)
@@ -476,32 +355,15 @@ private:
                 lookUp(unit_, {num(integerOf(product_, unitColumn_))});
         }
         sqlite3_reset(lines_);
-        std::vector<invoices::AmountLine> lines;
         bindAll(sums_, invoiceKey(number));
-        while (sqlite3_step(sums_) == SQLITE_ROW) {
-            invoices::AmountLine l;
-            l.quantity = decimalAt(sums_, amountColumns_[0], 3);
-            l.price = decimalAt(sums_, amountColumns_[1], 6);
-            l.discount = decimalAt(sums_, amountColumns_[2], 2);
-            l.rate = decimalAt(sums_, amountColumns_[3], 2);
-            l.reverseRate = decimalAt(sums_, amountColumns_[4], 2);
-            l.costPrice = decimalAt(sums_, amountColumns_[5], 6);
-            lines.push_back(l);
-        }
-        sqlite3_reset(sums_);
-        total_ = invoices::documentAmounts(lines).gross;
+        total_ = invoices::documentAmounts(amountLines(sums_, amountColumns_)).gross;
     }
 
-    std::vector<Bound> range_;
-    sqlite3_stmt *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr, *lines_ = nullptr,
-                 *sums_ = nullptr;
+    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr;
     Lookup partner_, product_, unit_;
-    int numberColumn_ = 0, partnerColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    int eanColumn_ = 0, unitColumn_ = 0;
     std::vector<int> amountColumns_;
-    std::vector<Row> page_;
-    int highlighted_ = -1;
     std::int64_t linesOf_ = -1;
-    std::vector<std::string> cells_;
     Decimal total_;
 };
 
