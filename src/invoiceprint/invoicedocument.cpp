@@ -102,6 +102,7 @@ PrintSettings PrintSettings::fromGlobals(const QString& dataFolder)
     s.izpisSlikePodpisa = g.IZPISSLIKEPODPISA != 0;
     s.slikaPodpisa = clipped(g.SLIKAPODPISA);
     s.prazneVrstice = g.PRAZNEVRSTICERACUN;
+    s.racunCrta = g.RACUNCRTA != 0;
     s.stevilcenje = clipped(g.Stevilcenje);
     s.prostor = clipped(g.Prostor);
     s.naprava = clipped(g.Naprava);
@@ -138,7 +139,7 @@ QString documentTitle(const QString& storedPayment, bool english, LayoutVariant 
     const QString c = QString::number(customer);
     const QString y = QString::number(year);
     if (clipped(storedPayment) == u"D") {
-        if (english && variant == LayoutVariant::General)
+        if (english && variant != LayoutVariant::Range)
             return QStringLiteral("CREDIT NOTE %1 - %2 - %3").arg(n, c, y);
         return QStringLiteral("DOBROPIS št. %1 - %2 - %3").arg(n, c, y);
     }
@@ -180,6 +181,19 @@ PaymentTexts paymentTexts(LayoutVariant variant, const QString& storedPayment, c
     if (variant == LayoutVariant::Range) {
         t.kakoPlacilo = QStringLiteral("Znesek nakažite na naš račun - IBAN SI56 ") + a +
                         QStringLiteral("   sklic na št.:  ") + reference;
+        return t;
+    }
+    if (variant == LayoutVariant::Special) {
+        // One account, the reference beside it; no list and no leaving out.
+        if (toPay <= Decimal()) {
+            t.kakoPlacilo = QStringLiteral("RAČUN JE PLAČAN V CELOTI.");
+            t.kodaNamena = QStringLiteral("---");
+        } else {
+            t.kakoPlacilo = (QStringLiteral("Znesek nakažite na naš račun - IBAN SI56 ") + a +
+                             QStringLiteral("   sklic na št.:  ") + reference)
+                                .left(120);
+            t.kodaNamena = QStringLiteral("Koda namena plačila : GDSV");
+        }
         return t;
     }
     if (toPay <= Decimal()) {
@@ -337,7 +351,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
             doc.orderText += QStringLiteral(" z dne: ") + shownDay(u"@D6.B", orderDate.trimmed().toInt());
     }
     doc.emptyLines = std::clamp(settings.prazneVrstice, 0, 255);
-    if (settings.izpisSlikePodpisa && variant == LayoutVariant::General)
+    if (settings.izpisSlikePodpisa && variant != LayoutVariant::Range)
         doc.signature = settings.slikaPodpisa;
 
     // Customer, post office, warehouse, kind.
@@ -375,7 +389,8 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
 
     // Firm texts.
     const Record& u = units->record();
-    if (!settings.spodnjaVrsta1.isEmpty()) {
+    const bool special = variant == LayoutVariant::Special;
+    if (!settings.spodnjaVrsta1.isEmpty() && !special) {
         doc.footer1 = settings.spodnjaVrsta1;
         doc.footer2 = settings.spodnjaVrsta2;
     } else if (clipped(f.text(u"PRAVNAOBLIKA")) != u"S.P.") {
@@ -394,7 +409,12 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
                       QStringLiteral(" z dne ") + shownDay(u"@d6.", f.day(u"DATUMSRG")) +
                       QStringLiteral(" šifra dejavnosti ") + clipped(f.text(u"SIFRADEJAVNOSTI"));
     }
-    if (settings.izpisSkladisca) {
+    if (special) {
+        doc.pe = clipped(u.text(u"NAZIV")) + QStringLiteral(", ") + clipped(u.text(u"NASLOVENOTE")) +
+                 QStringLiteral(", ") + clipped(u.text(u"KRAJENOTE"));
+        doc.peTelEmail = QStringLiteral("Tel.: ") + clipped(u.text(u"TELEFON")) + QStringLiteral(", faks: ") +
+                         clipped(u.text(u"TELEFAX")) + QStringLiteral(",E-naslov: ") + clipped(u.text(u"E_MAIL"));
+    } else if (settings.izpisSkladisca) {
         doc.pe = clipped(u.text(u"NAZIV")) + u' ' + clipped(u.text(u"NASLOVENOTE")) + QStringLiteral(", ") +
                  clipped(u.text(u"KRAJENOTE"));
         doc.peTelEmail = QStringLiteral("tel.") + clipped(u.text(u"TELEFON")) + QStringLiteral(" fax.") +
@@ -402,10 +422,12 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     }
     doc.firmName = settings.nazivFirme + u' ' + settings.nazivFirme2;
     doc.glava1 = settings.naslovFirme + QStringLiteral(", ") + settings.postaKraj;
-    doc.glava2 = QStringLiteral("Telefoni: ") + settings.telefon1 +
+    doc.glava2 = (special && settings.telefon2.isEmpty() ? QStringLiteral("Telefon: ") : QStringLiteral("Telefoni: ")) +
+                 settings.telefon1 +
                  (settings.telefon2.isEmpty() ? QString() : QStringLiteral(", ") + settings.telefon2) +
                  QStringLiteral(", faks: ") + settings.telefaks;
-    doc.glava3 = QStringLiteral("E-naslov: ") + settings.email + QStringLiteral(", Internet : ") + settings.splet;
+    doc.glava3 = QStringLiteral("E-naslov: ") + settings.email +
+                 (special ? QStringLiteral(", Internet: ") : QStringLiteral(", Internet : ")) + settings.splet;
     doc.glava4 = settings.zavezanec ? QStringLiteral("Ident. štev. za DDV:  SI%1   Zavezanec: DA").arg(settings.davcnaStevilka)
                                     : QStringLiteral("DŠ:  %1   Nismo zavezanci za DDV").arg(settings.davcnaStevilka);
 
@@ -417,11 +439,14 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     doc.customerTax = customerTaxText(p.text(u"DDV"),
                                       clipped(p.text(u"DRZAVAOZNAKA")) + clipped(p.text(u"DAVCNASTEVILKA")),
                                       p.text(u"DAVCNASTEVILKA"));
+    if (special && doc.customerTax.endsWith(QStringLiteral("  NI zavezanec ")))
+        doc.customerTax.chop(15);  // the tax number with nothing after it
     const auto customer = static_cast<std::uint32_t>(h.integer(u"PARTNER"));
     doc.customerCode = QStringLiteral("Šifra kupca: %1").arg(p.integer(u"SIFRA"));
     doc.partnerPlace = p.text(u"POSTNASTEVILKA").trimmed() + QStringLiteral("    ") +
                        clipped(posts->record().text(u"NAZIVPOSTE"));
-    doc.partnerCountry = countryLine(p.text(u"DRZAVA"), p.text(u"NAZIVDRZAVE"));
+    if (!special)
+        doc.partnerCountry = countryLine(p.text(u"DRZAVA"), p.text(u"NAZIVDRZAVE"));
 
     // Document texts.
     const platform::DayNumber date = h.day(u"DATUMDOKUMENTA");
@@ -485,7 +510,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
         doc.reverseNote2 = QStringLiteral("Obrnjena davčna obveznost po 76.a členu ZDDV-1 !");
     }
     const bool englishTotals =
-        variant == LayoutVariant::General && options.angl && clipped(options.nacinPlacila) == u"D";
+        variant != LayoutVariant::Range && options.angl && clipped(options.nacinPlacila) == u"D";
     doc.labelTotal = englishTotals ? QStringLiteral("    Total :") : QStringLiteral("  Vrednost z DDV :");
     doc.labelRounding = englishTotals ? QString() : QStringLiteral("       Izravnava :");
     doc.labelToPay = englishTotals ? QStringLiteral("TOTAL DUE :") : QStringLiteral("ZA PLAČILO v EUR :");
@@ -543,7 +568,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     notes->record().setInteger(u"VRSTAPROMETA", doc.id.vrstaPrometa);
     notes->record().setInteger(u"SIFRAOPOMBE", options.sifraOpombe);
     if (options.sifraOpombe != 0 && fetchOrBlank(*notes, u"SFOPOMBE:VRSTAPROMETAKLJUC")) {
-        const int count = variant == LayoutVariant::Range ? 5 : 6;
+        const int count = variant == LayoutVariant::General ? 6 : 5;
         for (int i = 0; i < count; ++i)
             doc.noteLines[i] = clipped(notes->record().text(QStringLiteral("VRSTICA%1").arg(i + 1)));
     }

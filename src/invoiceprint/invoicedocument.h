@@ -69,6 +69,7 @@ struct PrintSettings {
     bool izpisSlikePodpisa = false;
     QString slikaPodpisa;
     int prazneVrstice = 0;
+    bool racunCrta = false;  // the line under the invoice header
     // fiscal settings
     QString stevilcenje, prostor, naprava;
     // where the program keeps its own copy of the fiscal picture (invoices::fiscalPictureFile)
@@ -83,6 +84,8 @@ struct PrintSettings {
 enum class LayoutVariant : std::uint8_t {
     General,  // IzpisRacunaVele2 and IzpisRacunaVele2NEpredogled (and the e-invoice PDF)
     Range,    // IzpisRacunaOdDoVele2
+    Special,  // IzpisRacunaVele1: the warehouse and firm lines of its own, no country line,
+              // the register lines in the footer always, its own payment texts
 };
 
 // --- the texts, each from what it depends on ----------------------------------------

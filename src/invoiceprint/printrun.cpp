@@ -52,14 +52,23 @@ struct Laid {
 
 // Lays the documents of one invoice: one per copy number (or one).
 void layDocuments(const InvoiceDocument& doc, const std::vector<std::uint16_t>& copies, PageStorage storage,
-                  std::vector<PageModel>& out)
+                  std::vector<PageModel>& out, const PipelineLayout::LayFunction& lay = layInvoice)
 {
     if (copies.empty()) {
-        out.push_back(layInvoice(doc, 0, storage));
+        out.push_back(lay(doc, 0, storage));
         return;
     }
     for (std::uint16_t copy : copies)
-        out.push_back(layInvoice(doc, copy, storage));
+        out.push_back(lay(doc, copy, storage));
+}
+
+// The general layout as a layout of the pipeline.
+PipelineLayout generalLayout(const QString& procedure)
+{
+    PipelineLayout l;
+    l.procedure = procedure;
+    l.lay = layInvoice;
+    return l;
 }
 
 // Writes the pages to `file` through a temporary name in its folder.
@@ -105,10 +114,11 @@ void onWorker(WindowContext& context, const QString& procedure, PassWork work,
 }
 
 void finishSingle(WindowContext& context, const InvoicePrintJob& job, std::uint16_t copyNumber,
-                  const PrintResult& result, const PrintDone& done)
+                  const PrintResult& result, const PrintDone& done, const QString& readErrorText)
 {
     if (result.outcome == PrintOutcome::Printed) {
         WriteBack w;
+        w.readErrorText = readErrorText;
         w.invoice = job.invoice;
         w.paymentWay = job.options.nacinPlacila;
         w.copyNumber = copyNumber;
@@ -122,29 +132,32 @@ void finishSingle(WindowContext& context, const InvoicePrintJob& job, std::uint1
         done(result);
 }
 
-void runSingle(WindowContext& context, InvoicePrintJob job, Destination destination, const QString& procedure,
+void runSingle(WindowContext& context, InvoicePrintJob job, Destination destination, const PipelineLayout& layout,
                const QString& pdfFile, PrintDone done)
 {
     auto laid = std::make_shared<Laid>();
     const PageStorage storage = destination == Destination::Preview || job.copyNumbers.size() > 1
                                     ? PageStorage::Kept
                                     : PageStorage::Spooled;
-    PassWork work = [job, laid, storage](PassControl& control) {
+    PassWork work = [job, laid, storage, layout](PassControl& control) {
         InvoiceDocument doc;
-        laid->read = readInvoiceDocument(control.data(), job.invoice, job.options, job.settings,
-                                         LayoutVariant::General, doc);
+        laid->read = readInvoiceDocument(control.data(), job.invoice, job.options, job.settings, layout.variant, doc);
+        if (laid->read == ReadResult::Ok && layout.linesRequired && doc.lines.empty())
+            laid->read = ReadResult::NotFound;  // nothing to process
         if (laid->read != ReadResult::Ok)
             return laid->read == ReadResult::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
         if (control.cancelled())
             return PassOutcome::Cancelled;
-        layDocuments(doc, job.copyNumbers, storage, laid->documents);
+        layDocuments(doc, job.copyNumbers, storage, laid->documents, layout.lay);
         control.progress(1, 1);
         return control.cancelled() ? PassOutcome::Cancelled : PassOutcome::Completed;
     };
     WindowContext* ctx = &context;
     QPointer<QWidget> window = context.window;
+    const QString procedure = layout.procedure;
+    const QString readError = layout.readErrorText;
     onWorker(context, procedure, std::move(work),
-             [ctx, window, job, laid, destination, procedure, pdfFile, done](PassOutcome outcome) {
+             [ctx, window, job, laid, destination, procedure, readError, pdfFile, done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
                  PrintResult result;
                  if (outcome == PassOutcome::Cancelled) {
@@ -175,8 +188,9 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
                                                                    : joinedPages(laid->documents);
                      outputs().preview(pages, {procedure, QStringLiteral("Select Printer"), copies}, window,
-                                       [ctx, job, copy, done] {
-                                           finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                                       [ctx, job, copy, done, readError] {
+                                           finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done,
+                                                        readError);
                                        });
                      return;
                  }
@@ -192,7 +206,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                              return;
                          }
                      }
-                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
                      return;
                  }
                  case Destination::PdfFile: {
@@ -204,7 +218,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                              done(result);
                          return;
                      }
-                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done);
+                     finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done, readError);
                      return;
                  }
                  }
@@ -231,6 +245,28 @@ PrintOutputs setPrintOutputs(PrintOutputs o)
     return std::exchange(outputs(), std::move(o));
 }
 
+void runPreview(WindowContext& context, InvoicePrintJob job, const PipelineLayout& layout, PrintDone done)
+{
+    runSingle(context, std::move(job), Destination::Preview, layout, {}, std::move(done));
+}
+
+namespace {
+const QString kJobKey = QStringLiteral("invoiceprint/job");
+}
+
+void handJob(QVariantMap& values, const InvoicePrintJob& job)
+{
+    values.insert(kJobKey, QVariant::fromValue(job));
+}
+
+std::optional<InvoicePrintJob> takeJob(QVariantMap& values)
+{
+    const QVariant v = values.take(kJobKey);
+    if (!v.canConvert<InvoicePrintJob>())
+        return std::nullopt;
+    return v.value<InvoicePrintJob>();
+}
+
 QString eInvoicePdfName(const QString& folder, std::int32_t number, int year)
 {
     return folder + QStringLiteral("ePriloga_%1_%2.PDF").arg(number).arg(year);
@@ -240,7 +276,7 @@ void IzpisRacunaVele2(WindowContext& context, InvoicePrintJob job, bool eInvoice
                       PrintDone done)
 {
     if (!eInvoice) {
-        runSingle(context, std::move(job), Destination::Preview, kVele2, {}, std::move(done));
+        runSingle(context, std::move(job), Destination::Preview, generalLayout(kVele2), {}, std::move(done));
         return;
     }
     // The attachment is one document; a confirmed invoice's is a numbered copy of its own.
@@ -257,12 +293,13 @@ void IzpisRacunaVele2(WindowContext& context, InvoicePrintJob job, bool eInvoice
         }
         job.copyNumbers = logged.numbers;
     }
-    runSingle(context, std::move(job), Destination::PdfFile, kVele2, pdfFile.trimmed(), std::move(done));
+    runSingle(context, std::move(job), Destination::PdfFile, generalLayout(kVele2), pdfFile.trimmed(),
+              std::move(done));
 }
 
 void IzpisRacunaVele2NEpredogled(WindowContext& context, InvoicePrintJob job, PrintDone done)
 {
-    runSingle(context, std::move(job), Destination::Printer, kVele2NoPreview, {}, std::move(done));
+    runSingle(context, std::move(job), Destination::Printer, generalLayout(kVele2NoPreview), {}, std::move(done));
 }
 
 void IzpisRacunaOdDoVele2(WindowContext& context, InvoicePrintJob job, std::int32_t last, PrintDone done)

@@ -15,15 +15,18 @@
 // unprinted; never after a cancel, and never for a range.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QString>
+#include <QVariantMap>
 
 #include "invoiceprint/invoicedocument.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/pass.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "platform/report/writer.h"
 #include "platform/ui/windowcontext.h"
 
 namespace invoiceprint {
@@ -93,7 +96,37 @@ void IzpisRacunaVele2NEpredogled(platform::ui::WindowContext& context, InvoicePr
 void IzpisRacunaOdDoVele2(platform::ui::WindowContext& context, InvoicePrintJob job, std::int32_t last,
                           PrintDone done = {});
 
+// A layout of the one pipeline: its name, how its invoice is read and how one
+// document (a numbered copy, or 0) is laid into pages.
+struct PipelineLayout {
+    QString procedure;  // for the error reporter and the progress window's place
+    LayoutVariant variant = LayoutVariant::General;
+    using LayFunction = std::function<platform::report::PageModel(
+        const InvoiceDocument& doc, std::uint16_t copyNumber, platform::report::PageStorage storage)>;
+    LayFunction lay;
+    // An invoice without lines is a run with nothing to process: the notice, no
+    // pages and no write-back.
+    bool linesRequired = false;
+    // The start of the write-back's message for an invoice that cannot be read.
+    QString readErrorText = QStringLiteral(" Napaka pri branju računa ");
+};
+
+// One invoice of `layout` into the preview, through the steps of IzpisRacunaVele2:
+// read by value on a worker with the progress window, one document per logged copy,
+// and the write-back once the preview has closed (printed or not), never after a
+// cancel or a run with nothing to print.
+void runPreview(platform::ui::WindowContext& context, InvoicePrintJob job, const PipelineLayout& layout,
+                PrintDone done = {});
+
+// A layout that the options window starts by name gets its job by value in the
+// window's values: handJob() puts it there, takeJob() takes it out (nothing when the
+// values hold none).
+void handJob(QVariantMap& values, const InvoicePrintJob& job);
+std::optional<InvoicePrintJob> takeJob(QVariantMap& values);
+
 // The e-invoice attachment's file name: folder + "ePriloga_" + number + "_" + year + ".PDF".
 QString eInvoicePdfName(const QString& folder, std::int32_t number, int year);
 
 }  // namespace invoiceprint
+
+Q_DECLARE_METATYPE(invoiceprint::InvoicePrintJob)

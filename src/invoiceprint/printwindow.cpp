@@ -15,6 +15,7 @@
 
 #include "codelists/notes.h"
 #include "invoiceprint/copyregister.h"
+#include "invoiceprint/specialinvoice.h"
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
@@ -236,10 +237,12 @@ void PrintOptionsController::print(Continuation done)
         handed.copyNumber = print.copyNumbers.empty() ? 0 : print.copyNumbers.front();
         handed.rangeTo = 0;
         handed.copyInto(context_.values);
+        handJob(context_.values, print);
         const platform::ui::WindowProcedure* procedure = shell::windowProcedure(layoutProcedure(layout));
         WindowContext* ctx = &context_;
         (*procedure)(context_, Request::None, [ctx, finish](Response) {
             invoices::PrintCall::forget(ctx->values);
+            (void)takeJob(ctx->values);  // one the layout left
             finish(Response::Completed);
         });
         return;
@@ -482,6 +485,10 @@ void OknoIzpisRacunov(WindowContext& context, Request, Continuation done)
         });
 }
 
-void installInvoicePrint() { shell::installWindowProcedure(invoices::kPrintWindow, OknoIzpisRacunov); }
+void installInvoicePrint()
+{
+    shell::installWindowProcedure(invoices::kPrintWindow, OknoIzpisRacunov);
+    installSpecialInvoice();
+}
 
 }  // namespace invoiceprint

@@ -31,7 +31,7 @@ WriteBackResult writeBack(platform::data::DataContext& data, const WriteBack& pr
     if (racuni.open(Report::Quiet) != Status::Ok) {
         const auto& e = racuni.lastError();
         platform::showMessage(kTitle,
-                              QStringLiteral(" Napaka pri branju računa %1|| Napaka: %2 - %3")
+                              (print.readErrorText + QStringLiteral("%1|| Napaka: %2 - %3"))
                                   .arg(print.invoice.stevilkaDokumenta)
                                   .arg(e.code)
                                   .arg(e.text),
@@ -54,7 +54,7 @@ WriteBackResult writeBack(platform::data::DataContext& data, const WriteBack& pr
         } else if (racuni.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet) != Status::Ok) {
             transaction.rollback();
             result = WriteBackResult::NotFound;
-            failure = QStringLiteral(" Napaka pri branju računa %1|| Napaka: %2 - %3")
+            failure = (print.readErrorText + QStringLiteral("%1|| Napaka: %2 - %3"))
                           .arg(print.invoice.stevilkaDokumenta)
                           .arg(racuni.lastError().code)
                           .arg(racuni.lastError().text);

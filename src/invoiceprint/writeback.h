@@ -27,6 +27,8 @@ struct WriteBack {
     std::uint16_t copyNumber = 0;     // RACUNI:STEVKOPIJA
     QString stevilcenje, prostor, naprava;  // for empty fiscal numbering fields
     platform::DayNumber today = platform::kNoDate;
+    // The start of the message for an invoice that cannot be read.
+    QString readErrorText = QStringLiteral(" Napaka pri branju računa ");
 };
 
 enum class WriteBackResult : std::uint8_t { Written, NotFound, Failed };
