@@ -263,6 +263,33 @@ protected:
         return out;
     }
 
+    // The texts on the line of every text that reads `label`, one list per occurrence.
+    static std::vector<QStringList> linesOf(const platform::report::PageModel& pages, const QString& label)
+    {
+        std::vector<QStringList> out;
+        const std::vector<platform::report::PlacedText> all = pages.texts();
+        for (const platform::report::PlacedText& t : all) {
+            if (t.text.trimmed() != label)
+                continue;
+            QStringList line;
+            for (const platform::report::PlacedText& other : all) {
+                if (other.page == t.page && qAbs(other.place.top() - t.place.top()) < 0.01)
+                    line << other.text.trimmed();
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    static bool hasImage(const platform::report::PageModel& pages, const QString& file)
+    {
+        for (int n = 1; n <= pages.pageCount(); ++n)
+            for (const auto& image : pages.page(n).images)
+                if (image.file == file)
+                    return true;
+        return false;
+    }
+
     PrintOutputs recordingOutputs()
     {
         PrintOutputs o;

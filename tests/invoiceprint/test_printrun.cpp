@@ -18,33 +18,6 @@ using platform::report::PlacedText;
 
 class PrintRunTest : public PrintTest {
 protected:
-    // The texts on the line of every text that reads `label`, one list per occurrence.
-    static std::vector<QStringList> linesOf(const PageModel& pages, const QString& label)
-    {
-        std::vector<QStringList> out;
-        const std::vector<PlacedText> all = pages.texts();
-        for (const PlacedText& t : all) {
-            if (t.text.trimmed() != label)
-                continue;
-            QStringList line;
-            for (const PlacedText& other : all) {
-                if (other.page == t.page && qAbs(other.place.top() - t.place.top()) < 0.01)
-                    line << other.text.trimmed();
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
-
-    static bool hasImage(const PageModel& pages, const QString& file)
-    {
-        for (int n = 1; n <= pages.pageCount(); ++n)
-            for (const auto& image : pages.page(n).images)
-                if (image.file == file)
-                    return true;
-        return false;
-    }
-
     PageModel preview(InvoicePrintJob j)
     {
         const PrintResult r = run([&](PrintDone done) { IzpisRacunaVele2(context_, j, false, {}, done); });
