@@ -173,7 +173,7 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(104, 31, 52, kRow, textOf(doc.customerCode), QStringLiteral("@s32")),
         }),
         band(QStringLiteral("OPISPOZICIJ"), 9, {
-            text(1, 0, 8, kRow, QStringLiteral("Poz.")).right(),
+            text(1, 0, 7, kRow, QStringLiteral("Poz.")).right(),
             text(9, 0, 19, kRow, QStringLiteral("EAN koda")),
             text(31, 0, 21, kRow, QStringLiteral("Naziv izdelka")),
             text(31, 4, 14, kRow, QStringLiteral("Količina")),
