@@ -57,6 +57,9 @@ struct EInvoiceRun {
     platform::Decimal lateInterest;       // RACUNI:ZAMUDNEOBRESTI
     platform::DayNumber dueDate = 0;      // RACUNI:DATUMVALUTE
     EInvoiceIssuerAccount account;
+    // This workstation's register of the e-invoices it wrote (einvoicework.h); empty:
+    // the workstation's default register.
+    QString ownWorkRegister;
 
     // --- confirmed by the parameters window ---
     EInvoiceParameters parameters;
