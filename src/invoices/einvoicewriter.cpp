@@ -513,14 +513,18 @@ const char16_t* const kWorkingFiles[] = {u"eRACUNI", u"eRACUNIP", u"eRACPRIL"};
 
 QString errorDetail(const FileError& e) { return QString::number(e.code) + QStringLiteral(" - ") + e.text; }
 
-// Opens files for one writing and closes them again.
+// Opens files for one writing and closes them again. The writer runs in the context of
+// the list that called it: each file's buffer and position are given back as they were.
 class OpenFiles {
 public:
     explicit OpenFiles(DataContext& data) : data_(data) {}
     ~OpenFiles()
     {
-        for (auto it = open_.rbegin(); it != open_.rend(); ++it)
-            (void)(*it)->close(Report::Quiet);
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+            it->file->restoreBuffer(it->buffer);
+            it->file->restorePosition(it->position);
+            (void)it->file->close(Report::Quiet);
+        }
     }
     OpenFiles(const OpenFiles&) = delete;
     OpenFiles& operator=(const OpenFiles&) = delete;
@@ -537,13 +541,18 @@ public:
             error = f->lastError();
             return nullptr;
         }
-        open_.push_back(f);
+        open_.push_back({f, f->saveBuffer(), f->savePosition()});
         return f;
     }
 
 private:
+    struct Kept {
+        FileAccess* file;
+        FileAccess::SavedBuffer buffer;
+        FileAccess::SavedPosition position;
+    };
     DataContext& data_;
-    std::vector<FileAccess*> open_;
+    std::vector<Kept> open_;
 };
 
 // The highest identity in a file whose key leads by IDENTRACUN (0 when empty).

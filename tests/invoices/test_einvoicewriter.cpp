@@ -650,6 +650,29 @@ TEST_F(EInvoiceWriterTest, TheProcedureHandsTheWrittenRunToItsCaller)
     EXPECT_EQ(done->identity, 0u);
 }
 
+TEST_F(EInvoiceWriterTest, TheCallingListsRecordsStayAsTheyWere)
+{
+    // The list shows invoice B and its buyer in the context the writer runs in.
+    platform::data::FileAccess& invoices = file(u"RACUNI");
+    platform::data::FileAccess& partners = file(u"SFPARTN");
+    ASSERT_EQ(invoices.open(), platform::data::Status::Ok);
+    ASSERT_EQ(partners.open(), platform::data::Status::Ok);
+    run(124).invoice.setInto(invoices.record());
+    ASSERT_EQ(invoices.setPosition(u"RACUNI:STEVILKAKLJUC"), platform::data::Status::Ok);
+    ASSERT_EQ(invoices.next(), platform::data::Status::Ok);
+    ASSERT_EQ(invoices.record().integer(u"STEVILKADOKUMENTA"), 124);
+    partners.record().setInteger(u"SIFRA", 300);
+    ASSERT_EQ(partners.fetch(u"SFPARTN:SIFRAKLJUC"), platform::data::Status::Ok);
+
+    ASSERT_EQ(write(run()).identity, 1u);
+
+    EXPECT_EQ(invoices.record().integer(u"STEVILKADOKUMENTA"), 124);
+    EXPECT_EQ(partners.record().integer(u"SIFRA"), 300);
+    EXPECT_EQ(invoices.next(), platform::data::Status::Ok);
+    EXPECT_EQ(invoices.record().integer(u"STEVILKADOKUMENTA"), 125);
+    EXPECT_TRUE(invoices.isOpen());
+}
+
 TEST(EInvoiceValues, PicturesOfTheWorkingData)
 {
     EXPECT_EQ(invoices::eInvoiceDate(dayFromCivil(2016, 3, 1)), QStringLiteral("2016-03-01T00:00:00"));
