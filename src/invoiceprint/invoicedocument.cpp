@@ -1,5 +1,8 @@
 #include "invoiceprint/invoicedocument.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -282,6 +285,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
 
     doc = InvoiceDocument{};
     doc.variant = variant;
+    doc.alphabetical = options.abecedno;
 
     // The invoice, by its identity: the unit and the fiscal marks are the record's own.
     Record& h = racuni->record();
@@ -295,9 +299,13 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     // The firm's record.
     firm->record().clear();
     firm->record().setInteger(u"SIFRAPODJETJA", settings.sifraFirme);
-    if (!fetchOrBlank(*firm, u"APPINS:FIRMAKLJUC"))
-        platform::showMessage(kWarningTitle, QStringLiteral("Za izbrano podjetje ni podatkov !"),
-                              platform::MessageIcon::Exclamation);
+    if (!fetchOrBlank(*firm, u"APPINS:FIRMAKLJUC")) {
+        if (options.abecedno)
+            platform::showMessage(QString(), QStringLiteral("Ni podatkov podjetja"), platform::MessageIcon::Exclamation);
+        else
+            platform::showMessage(kWarningTitle, QStringLiteral("Za izbrano podjetje ni podatkov !"),
+                                  platform::MessageIcon::Exclamation);
+    }
     const Record& f = firm->record();
 
     // The firm's bank account.
@@ -445,7 +453,7 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     doc.customerCode = QStringLiteral("Šifra kupca: %1").arg(p.integer(u"SIFRA"));
     doc.partnerPlace = p.text(u"POSTNASTEVILKA").trimmed() + QStringLiteral("    ") +
                        clipped(posts->record().text(u"NAZIVPOSTE"));
-    if (!special)
+    if (!special && !options.abecedno)
         doc.partnerCountry = countryLine(p.text(u"DRZAVA"), p.text(u"NAZIVDRZAVE"));
 
     // Document texts.
@@ -499,6 +507,22 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     }
     if (read != Status::NotFound)
         return ReadResult::Failed;
+    if (options.abecedno) {
+        // By product name in the key's Slovenian order; equal names by line number.
+        std::vector<std::size_t> order(doc.lines.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&doc](std::size_t a, std::size_t b) {
+            return platform::compareSlovenian(doc.lines[a].name, doc.lines[b].name) < 0;
+        });
+        std::vector<PrintedLine> lines;
+        std::vector<invoices::AmountLine> amounts;
+        for (std::size_t i : order) {
+            lines.push_back(std::move(doc.lines[i]));
+            amounts.push_back(amountLines[i]);
+        }
+        doc.lines = std::move(lines);
+        amountLines = std::move(amounts);
+    }
     doc.amounts = invoices::documentAmounts(amountLines);
     for (std::size_t i = 0; i < doc.lines.size(); ++i)
         doc.lines[i].values = doc.amounts.lines[i];
@@ -530,6 +554,8 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     if (read != Status::NotFound)
         return ReadResult::Failed;
     doc.links = linkLines(links);
+    if (options.abecedno && doc.links.empty())
+        doc.links.push_back(QString());  // the band prints, its lines empty
     if (variant == LayoutVariant::Range && doc.links.empty())
         doc.links.push_back(QStringLiteral("Dobavnice:"));
 
@@ -560,6 +586,8 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
                                           options.brezSklica, reference);
     doc.kakoPlacilo = pay.kakoPlacilo;
     doc.kodaNamena = pay.kodaNamena;
+    if (special && options.abecedno && doc.kodaNamena == u"Koda namena plačila : GDSV")
+        doc.kodaNamena = QStringLiteral("GDSV");  // this variant prints the code alone
     doc.signatory = settings.podpisnik;
     doc.signatoryTitle = settings.titulaPodpisnika;
 

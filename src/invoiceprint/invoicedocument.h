@@ -39,7 +39,8 @@ struct PrintOptions {
     QString nacinPlacila;        // " NAČIN PLAČILA": "B", "G" or "D" (GLO:NACINPLACILA)
     int kateriTrr = 1;           // " Na kateri TRR  ?": 1 the firm's account, 2 the highest (GLO:KATERITRR)
     int copies = 2;              // "Število kopij:" 1..99 (GLO:STEVKOPIRAC)
-    bool abecedno = false;       // "  ABECEDNI  izpis izdelkov na računu" (GLO:ABCIZPISRAC)
+    bool abecedno = false;       // "  ABECEDNI  izpis izdelkov na računu" (GLO:ABCIZPISRAC): the
+                                 // alphabetical layouts, which read the lines in name order
     bool angl = false;           // " tudi ANGL." (GLO:ANGL)
     bool brezSklica = false;     // "  Brez kode namena plačila in sklica" (GLO:BREZSKLICAINKODENAMENA)
     std::int32_t odSifre = 0;    // range: first number; 0: one invoice (GLO:ODSIFRE)
@@ -140,6 +141,9 @@ struct InvoiceDocument {
     invoices::InvoiceId id;
     std::uint16_t unit = 0;  // RACUNI:ENOTA
     LayoutVariant variant = LayoutVariant::General;
+    // The alphabetical print (PrintOptions::abecedno): lines by name, the delivery-note
+    // band also without notes.
+    bool alphabetical = false;
 
     // header
     bool logoHeader = false;  // GLAVALOGOTIP in place of GLAVAIZPIS

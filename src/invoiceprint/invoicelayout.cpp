@@ -52,12 +52,36 @@ std::vector<ReportItem> totalItems(const InvoiceDocument& doc)
     };
 }
 
+// The totals block of the alphabetical variant, arranged 20 mm high.
+std::vector<ReportItem> alphabeticalTotalItems(const InvoiceDocument& doc)
+{
+    const ReportFont bold{.points = 8, .bold = true};
+    return {
+        text(44, 1, 17, 4, QStringLiteral("Predplačilo:")),
+        field(61, 1, 22, 4, numberOf(doc.prepayment), QStringLiteral("@n-14`2")).right(),
+        field(84, 1, 36, 4, textOf(doc.labelTotal), QStringLiteral("@s20")).right(),
+        field(158, 1, 22, 4, numberOf(doc.amounts.gross), QStringLiteral("@N-15`2B")).right(),
+        text(38, 5, 23, 4, QStringLiteral("Zamudne obresti:")),
+        field(61, 5, 22, 4, numberOf(doc.interest), QStringLiteral("@n-14`2")).right(),
+        field(84, 5, 36, 4, textOf(doc.labelRounding), QStringLiteral("@s20")).right(),
+        line(1, 10, 182, 10),
+        field(84, 11, 36, 4, textOf(doc.labelToPay), QStringLiteral("@s20")).right().inFont(bold),
+        field(158, 11, 22, 4, numberOf(doc.toPay), QStringLiteral("@N-15.`2")).right().inFont(bold),
+        field(1, 11, 73, 4, textOf(doc.reverseNote1), QStringLiteral("@s200")),
+        field(1, 15, 79, 4, textOf(doc.reverseNote2), QStringLiteral("@s200")),
+    };
+}
+
 ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, const Cursor& cur)
 {
     const ReportFont small{.points = 7};
     const ReportFont bold{.points = 8, .bold = true};
     const ReportFont title{.points = 11, .bold = true};
     const bool range = doc.variant == LayoutVariant::Range;
+    // IzpisRacunaVele2ABC: places of its own, zero rates and bases blank, the page
+    // field "n od m" in its footer.
+    const bool abc = doc.alphabetical;
+    const QString ratePicture = abc ? QStringLiteral("@N8.`2~ %~B") : QStringLiteral("@N8.`2~ %~");
     auto lineText = [&doc, &cur](QString PrintedLine::*member) {
         return [&doc, &cur, member] { return Value(doc.lines[cur.line].*member); };
     };
@@ -74,8 +98,16 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
     ReportLayout l;
     l.page = PageSetup::a4();
     l.font = ReportFont{.points = 8};
+    if (abc)
+        l.page.footer = QPointF(15, 267);
 
-    std::vector<ReportItem> textHeader = {
+    std::vector<ReportItem> textHeader = abc ? std::vector<ReportItem>{
+        field(8, 9, 150, 7, textOf(doc.firmName), QStringLiteral("@s120")).inFont({.points = 12, .bold = true}),
+        field(8, 16, 150, 5, textOf(doc.glava1), QStringLiteral("@s120")),
+        field(8, 21, 150, 5, textOf(doc.glava2), QStringLiteral("@s120")),
+        field(8, 26, 150, 5, textOf(doc.glava3), QStringLiteral("@s120")),
+        field(8, 32, 150, 5, textOf(doc.glava4), QStringLiteral("@s120")),
+    } : std::vector<ReportItem>{
         field(0, 0, 150, 7, textOf(doc.firmName), QStringLiteral("@s120")).inFont({.points = 12, .bold = true}),
         field(0, 8, 150, 5, textOf(doc.glava1), QStringLiteral("@s120")),
         field(0, 13, 150, 5, textOf(doc.glava2), QStringLiteral("@s120")),
@@ -83,10 +115,10 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
         field(0, 23, 150, 5, textOf(doc.glava4), QStringLiteral("@s120")),
     };
     if (!doc.logoStamp.isEmpty())
-        textHeader.push_back(image(160, 0, 30, 28, doc.logoStamp));
-    std::vector<ReportItem> logoHeader = {image(0, 0, 95, 28, doc.logo1)};
+        textHeader.push_back(abc ? image(7, 17, 24, 15, doc.logoStamp) : image(160, 0, 30, 28, doc.logoStamp));
+    std::vector<ReportItem> logoHeader = {abc ? image(11, 1, 70, 35, doc.logo1) : image(0, 0, 95, 28, doc.logo1)};
     if (!doc.logo2.isEmpty())
-        logoHeader.push_back(image(100, 0, 90, 28, doc.logo2));
+        logoHeader.push_back(abc ? image(103, 1, 70, 35, doc.logo2) : image(100, 0, 90, 28, doc.logo2));
 
     std::vector<ReportItem> payment = {
         field(0, 1, 190, 5, textOf(doc.kakoPlacilo), QStringLiteral("@s120")),
@@ -97,6 +129,18 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
         payment.push_back(text(35, 11, 20, 5, QStringLiteral("GDSV")));
         payment.push_back(field(120, 18, 70, 5, textOf(doc.signatoryTitle), QStringLiteral("@s20")));
         payment.push_back(field(120, 36, 70, 5, textOf(doc.signatory), QStringLiteral("@s40")));
+    } else if (abc) {
+        payment = {
+            field(0, 1, 190, 5, textOf(doc.kakoPlacilo), QStringLiteral("@s120")),
+            field(0, 6, 190, 5, textOf(doc.kodaNamena), QStringLiteral("@s120")),
+            field(1, 19, 76, 5, textOf(doc.orderText), QStringLiteral("@s100")),
+            text(10, 28, 20, 5, QStringLiteral("Fakturiral-a:")).right(),
+            field(30, 28, 50, 5, textOf(doc.seller), QStringLiteral("@s30")),
+            field(131, 28, 50, 5, textOf(doc.signatoryTitle), QStringLiteral("@s20")),
+            field(131, 33, 53, 5, textOf(doc.signatory), QStringLiteral("@s40")),
+        };
+        if (!doc.signature.isEmpty())
+            payment.push_back(image(88, 17, 36, 27, doc.signature));
     } else {
         payment.push_back(field(0, 11, 190, 5, textOf(doc.kodaNamena), QStringLiteral("@s120")));
         payment.push_back(field(120, 18, 70, 5, textOf(doc.signatoryTitle), QStringLiteral("@s20")));
@@ -107,7 +151,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
         payment.push_back(field(120, 36, 70, 5, textOf(doc.signatory), QStringLiteral("@s40")));
     }
 
-    std::vector<ReportItem> fiscalTotals = totalItems(doc);
+    std::vector<ReportItem> fiscalTotals = abc ? alphabeticalTotalItems(doc) : totalItems(doc);
     fiscalTotals.insert(fiscalTotals.end(), {
         text(0, 22, 25, 5, QStringLiteral("Prodajalec:")),
         field(25, 22, 70, 5, textOf(doc.seller), QStringLiteral("@s30")),
@@ -122,8 +166,8 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
 
     l.details = {
         band(QStringLiteral("PRAZNA"), 4, {}),
-        band(QStringLiteral("GLAVAIZPIS"), 31, std::move(textHeader)),
-        band(QStringLiteral("GLAVALOGOTIP"), 31, std::move(logoHeader)),
+        band(QStringLiteral("GLAVAIZPIS"), abc ? 38 : 31, std::move(textHeader)),
+        band(QStringLiteral("GLAVALOGOTIP"), abc ? 37 : 31, std::move(logoHeader)),
         band(QStringLiteral("LEVOOKNO"), 47, {
             field(0, 2, 90, 5, textOf(doc.partnerName), QStringLiteral("@s40")).inFont({.points = 9, .bold = true}),
             field(0, 7, 90, 5, textOf(doc.partnerName2), QStringLiteral("@s40")),
@@ -141,7 +185,19 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(100, 27, 90, 5, textOf(doc.dueDate), QStringLiteral("@s30")),
             field(100, 32, 90, 5, textOf(doc.deliveryText), QStringLiteral("@s80")),
         }),
-        band(QStringLiteral("OPISPOZICIJ"), 9, {
+        band(QStringLiteral("OPISPOZICIJ"), 9, abc ? std::vector<ReportItem>{
+            text(6, 1, 20, 6, QStringLiteral("EAN koda")),
+            text(26, 1, 52, 6, QStringLiteral("Naziv izdelka")),
+            text(83, 1, 15, 6, QStringLiteral("Količina")).right(),
+            text(99, 1, 8, 6, QStringLiteral("EM")),
+            text(107, 1, 17, 6, QStringLiteral("Cena brez DDV")).right(),
+            text(124, 1, 12, 6, QStringLiteral("DDV %")).right(),
+            text(136, 1, 10, 6, QStringLiteral("Pop. %")).right(),
+            text(146, 1, 15, 6, QStringLiteral("Cena s pop.")).right(),
+            text(161, 1, 17, 6, QStringLiteral("Vred.brez DDV")).right(),
+            text(178, 1, 12, 6, QStringLiteral("Znes.pop.")).right(),
+            line(0, 8, 190, 8),
+        } : std::vector<ReportItem>{
             text(0, 1, 8, 6, QStringLiteral("Poz.")),
             text(8, 1, 50, 6, QStringLiteral("Naziv izdelka")),
             text(58, 1, 20, 6, QStringLiteral("EAN koda")),
@@ -156,16 +212,18 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             line(0, 8, 190, 8),
         }).inFont(small),
         band(QStringLiteral("DETAIL"), 4.5, {
-            field(0, 0, 8, 4.5, [&doc, &cur] { return Value(doc.lines[cur.line].position); }, QStringLiteral("@n_5~.~")),
-            field(8, 0, 50, 4.5, lineText(&PrintedLine::name), range ? QStringLiteral("@s60") : QStringLiteral("@s180")),
-            field(58, 0, 20, 4.5, lineText(&PrintedLine::ean), QStringLiteral("@s13")),
+            field(0, 0, abc ? 6 : 8, 4.5, [&doc, &cur] { return Value(doc.lines[cur.line].position); },
+                  QStringLiteral("@n_5~.~")),
+            field(abc ? 26 : 8, 0, abc ? 52 : 50, 4.5, lineText(&PrintedLine::name),
+                  range ? QStringLiteral("@s60") : QStringLiteral("@s180")),
+            field(abc ? 6 : 58, 0, 20, 4.5, lineText(&PrintedLine::ean), QStringLiteral("@s13")),
             field(78, 0, 5, 4.5, [&doc, &cur] {
                 return Value(doc.lines[cur.line].reverseRate.isZero() ? QString() : QStringLiteral("###"));
             }, QStringLiteral("@s3")),
             field(83, 0, 15, 4.5, lineNumber(&PrintedLine::quantity), QStringLiteral("@n-12`3B")).right(),
             field(99, 0, 8, 4.5, lineText(&PrintedLine::unitName), QStringLiteral("@s8")),
             field(107, 0, 17, 4.5, lineNumber(&PrintedLine::price), QStringLiteral("@N-15`4B")).right(),
-            field(124, 0, 12, 4.5, lineNumber(&PrintedLine::shownRate), QStringLiteral("@N8.`2~ %~")).right(),
+            field(124, 0, 12, 4.5, lineNumber(&PrintedLine::shownRate), ratePicture).right(),
             field(136, 0, 10, 4.5, lineNumber(&PrintedLine::discount),
                   range ? QStringLiteral("@N-8.`2~ %~B") : QStringLiteral("@N-9.`2~ %~B")).right(),
             field(146, 0, 15, 4.5, lineNumber(&PrintedLine::netPrice),
@@ -197,14 +255,14 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(62, 0, 22, 5, group([](const invoices::VatGroup& g) { return g.reverseVat; }),
                   QStringLiteral("@n-13`2B")).right(),
             text(92, 0, 38, 5, QStringLiteral("Osnova  in  znesek DDV")),
-            field(130, 0, 15, 5, group([](const invoices::VatGroup& g) { return g.shownRate(); }),
-                  QStringLiteral("@N8.`2~ %~")).right(),
+            field(130, 0, 15, 5, group([](const invoices::VatGroup& g) { return g.shownRate(); }), ratePicture)
+                .right(),
             field(145, 0, 22, 5, group([](const invoices::VatGroup& g) { return g.shownBase(); }),
-                  QStringLiteral("@N-13`2")).right(),
+                  abc ? QStringLiteral("@N-13`2B") : QStringLiteral("@N-13`2")).right(),
             field(167, 0, 23, 5, group([](const invoices::VatGroup& g) { return g.vat; }),
                   QStringLiteral("@N-15`2B")).right(),
         }),
-        band(QStringLiteral("SKUPAJ"), 22, totalItems(doc)),
+        abc ? band(QStringLiteral("SKUPAJ"), 20, alphabeticalTotalItems(doc)) : band(QStringLiteral("SKUPAJ"), 22, totalItems(doc)),
         band(QStringLiteral("SKUPAJ:2"), 48, std::move(fiscalTotals)),
         band(QStringLiteral("SEZNAMDOBAVNIC"), 4.5, {
             field(0, 0, 190, 4.5, [&doc, &cur] { return Value(doc.links[cur.link]); }, QStringLiteral("@s150")),
@@ -226,14 +284,20 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(0, 18, 190, 4.5, textOf(doc.noteLines[4]), QStringLiteral("@s140")),
             field(0, 22.5, 190, 4.5, textOf(doc.noteLines[5]), QStringLiteral("@s140")),
         }).inFont(small),
-        band(QStringLiteral("PODATKIPLACILA"), 42, std::move(payment)),
+        band(QStringLiteral("PODATKIPLACILA"), abc ? 45 : 42, std::move(payment)),
         band(QStringLiteral("DOBROPIS"), 10, {
-            text(0, 2, 190, 5,
+            text(abc ? 10 : 0, abc ? 3 : 2, 180, 5,
                  QStringLiteral("Skladno z določili 39. člena ZDDV-1 vas obveščamo, da za izkazan znesek DDV na "
                                 "dobropisu nimate pravice do odbitka DDV.")),
         }).inFont(small),
     };
-    l.pageFooter = band(QStringLiteral("NOGA"), 14, {
+    l.pageFooter = abc ? band(QStringLiteral("NOGA"), 20, {
+        line(0, 0.5, 185, 0.5),
+        field(0, 1, 165, 4, textOf(doc.footer1), QStringLiteral("@s120")),
+        field(0, 5, 165, 4, textOf(doc.footer2), QStringLiteral("@s120")),
+        text(79, 12, 10, 4, QStringLiteral("Stran:")),
+        pageNumber(89, 12, 20, 4),
+    }).inFont(small) : band(QStringLiteral("NOGA"), 14, {
         line(0, 0.5, 190, 0.5),
         field(0, 1, 165, 4, textOf(doc.footer1), QStringLiteral("@s120")),
         field(0, 5, 165, 4, textOf(doc.footer2), QStringLiteral("@s120")),

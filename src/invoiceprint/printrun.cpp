@@ -30,10 +30,9 @@ PrintOutputs& outputs()
     return current;
 }
 
-void notice(QStringView text, QWidget* window)
+void notice(QStringView text, QWidget* window, platform::MessageIcon icon = platform::MessageIcon::Warning)
 {
-    platform::showMessage(kNoticeTitle.toString(), text.toString(), platform::MessageIcon::Warning,
-                          {QStringLiteral("OK")}, 1, window);
+    platform::showMessage(kNoticeTitle.toString(), text.toString(), icon, {QStringLiteral("OK")}, 1, window);
 }
 
 void noRecords(QWidget* window)
@@ -157,11 +156,11 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
     const QString procedure = layout.procedure;
     const QString readError = layout.readErrorText;
     onWorker(context, procedure, std::move(work),
-             [ctx, window, job, laid, destination, procedure, readError, pdfFile, done](PassOutcome outcome) {
+             [ctx, window, job, laid, destination, procedure, readError, pdfFile, layout, done](PassOutcome outcome) {
                  const std::uint16_t copy = job.copyNumbers.empty() ? 0 : job.copyNumbers.back();
                  PrintResult result;
                  if (outcome == PassOutcome::Cancelled) {
-                     notice(kCancelledReportText, window);
+                     notice(kCancelledReportText, window, layout.noticeIcon);
                      result.outcome = PrintOutcome::Cancelled;
                      if (done)
                          done(result);
@@ -174,7 +173,10 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      return;
                  }
                  if (laid->read == ReadResult::NotFound) {
-                     noRecords(window);
+                     if (layout.emptyText.isEmpty())
+                         noRecords(window);
+                     else
+                         notice(layout.emptyText, window, layout.noticeIcon);
                      result.outcome = PrintOutcome::NotFound;
                      if (done)
                          done(result);
@@ -187,7 +189,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
                      PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
                                                                    : joinedPages(laid->documents);
-                     outputs().preview(pages, {procedure, QStringLiteral("Select Printer"), copies}, window,
+                     outputs().preview(pages, {procedure, layout.printerTitle, copies}, window,
                                        [ctx, job, copy, done, readError] {
                                            finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done,
                                                         readError);

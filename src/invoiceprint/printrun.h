@@ -27,6 +27,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "platform/report/writer.h"
+#include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
 
 namespace invoiceprint {
@@ -109,6 +110,13 @@ struct PipelineLayout {
     bool linesRequired = false;
     // The start of the write-back's message for an invoice that cannot be read.
     QString readErrorText = QStringLiteral(" Napaka pri branju računa ");
+    // The caption of the printer dialog of the preview.
+    QString printerTitle = QStringLiteral("Select Printer");
+    // When set, a run with nothing to print says this ("Please note...") in place of
+    // the no-records notice.
+    QString emptyText;
+    // The icon of the "Please note..." notices (cancelled, empty).
+    platform::MessageIcon noticeIcon = platform::MessageIcon::Warning;
 };
 
 // One invoice of `layout` into the preview, through the steps of IzpisRacunaVele2:
