@@ -28,7 +28,6 @@
 #include "invoices/paymentlist.h"
 #include "invoices/serviceheaderform.h"
 #include "invoices/servicelineform.h"
-#include "invoiceprint/alphabeticalinvoice.h"
 #include "invoiceprint/printwindow.h"
 #include "invoices/servicelist.h"
 #include "partners/banks.h"
@@ -79,8 +78,6 @@ int main(int argc, char** argv)
     delivery::installBulkTransfer();
     // The invoice print window, which the invoice lists and the note transfer call.
     invoiceprint::installInvoicePrint();
-    // The alphabetical invoice layouts, which the print window starts by name.
-    invoiceprint::installAlphabeticalInvoices();
     // The invoice header form, which the invoice lists call.
     invoices::installInvoiceHeaderForm();
     // The service-invoice header and line forms, which the service-invoice list calls.

@@ -1,10 +1,8 @@
 #include "invoiceprint/alphabeticalinvoice.h"
 
-#include <QFileInfo>
-
 #include "invoiceprint/invoicelayout.h"
 #include "invoiceprint/printoptions.h"
-#include "platform/config/paths.h"
+#include "invoiceprint/specialinvoice.h"
 #include "platform/report/reportrun.h"
 #include "shell/procedures.h"
 
@@ -28,49 +26,6 @@ void previewerSteps(PipelineLayout& l)
     l.noticeIcon = platform::MessageIcon::Exclamation;
 }
 
-QString dataFolderOf(const WindowContext& context)
-{
-    if (context.settings)
-        return QFileInfo(context.settings->fileName()).absolutePath();
-    return platform::currentPathMap()->dataFolder();
-}
-
-// The job the options window handed, or one made from the invoice of the values.
-std::optional<InvoicePrintJob> jobOf(WindowContext& context)
-{
-    std::optional<InvoicePrintJob> job = takeJob(context.values);
-    if (job)
-        return job;
-    const std::optional<invoices::PrintCall> call = invoices::PrintCall::from(context.values);
-    if (!call)
-        return std::nullopt;
-    job.emplace();
-    job->invoice = call->invoice;
-    job->options = lastPrintOptions();
-    job->settings = PrintSettings::fromGlobals(dataFolderOf(context));
-    if (call->copyNumber != 0)
-        job->copyNumbers = {call->copyNumber};
-    return job;
-}
-
-void runProcedure(WindowContext& context, const Continuation& done,
-                  const std::function<void(WindowContext&, InvoicePrintJob, PrintDone)>& print)
-{
-    std::optional<InvoicePrintJob> job = jobOf(context);
-    if (!job) {
-        if (done)
-            done(Response::Cancelled);
-        return;
-    }
-    WindowContext* ctx = &context;
-    print(context, std::move(*job), [ctx, done](const PrintResult& r) {
-        const Response response = r.outcome == PrintOutcome::Printed ? Response::Completed : Response::Cancelled;
-        ctx->odzivOkna = response;
-        if (done)
-            done(response);
-    });
-}
-
 }  // namespace
 
 PipelineLayout generalAlphabeticalLayout(const InvoicePrintJob&)
@@ -90,11 +45,35 @@ void printGeneralAlphabetical(WindowContext& context, InvoicePrintJob job, Print
     runPreview(context, std::move(job), layout, std::move(done));
 }
 
-void IzpisRacunaVele2ABC(WindowContext& context, Request, Continuation done)
+PipelineLayout specialAlphabeticalLayout(const InvoicePrintJob& job)
 {
-    runProcedure(context, done, printGeneralAlphabetical);
+    PipelineLayout l = specialLayout(job);
+    l.procedure = kVele1ABC;
+    previewerSteps(l);
+    return l;
 }
 
-void installAlphabeticalInvoices() { shell::installWindowProcedure(kVele2ABC, IzpisRacunaVele2ABC); }
+void printSpecialAlphabetical(WindowContext& context, InvoicePrintJob job, PrintDone done)
+{
+    job.options.abecedno = true;
+    const PipelineLayout layout = specialAlphabeticalLayout(job);
+    runPreview(context, std::move(job), layout, std::move(done));
+}
+
+void IzpisRacunaVele1ABC(WindowContext& context, Request, Continuation done)
+{
+    runLayoutProcedure(context, done, printSpecialAlphabetical);
+}
+
+void IzpisRacunaVele2ABC(WindowContext& context, Request, Continuation done)
+{
+    runLayoutProcedure(context, done, printGeneralAlphabetical);
+}
+
+void installAlphabeticalInvoices()
+{
+    shell::installWindowProcedure(kVele1ABC, IzpisRacunaVele1ABC);
+    shell::installWindowProcedure(kVele2ABC, IzpisRacunaVele2ABC);
+}
 
 }  // namespace invoiceprint

@@ -22,15 +22,17 @@ namespace invoiceprint {
 // The caption of the printer dialog of these previews.
 inline const QString kAlphabeticalPrinterTitle = QStringLiteral("Izberi tiskalnik");
 
-// The pipeline's layout of IzpisRacunaVele2ABC for `job`.
+// The pipeline's layouts of IzpisRacunaVele1ABC and IzpisRacunaVele2ABC for `job`.
+PipelineLayout specialAlphabeticalLayout(const InvoicePrintJob& job);
 PipelineLayout generalAlphabeticalLayout(const InvoicePrintJob& job);
 
-// Prints the job into the preview (the options' alphabetical choice is implied).
+// Print the job into the preview (the options' alphabetical choice is implied).
+void printSpecialAlphabetical(platform::ui::WindowContext& context, InvoicePrintJob job, PrintDone done = {});
 void printGeneralAlphabetical(platform::ui::WindowContext& context, InvoicePrintJob job, PrintDone done = {});
 
-// The window procedure the options window starts by name: the job it handed (or, from
-// another caller, the invoice of the context's values with the kept options). Ends
-// Completed when the preview was shown, Cancelled otherwise.
+// The window procedures the options window starts by name (runLayoutProcedure).
+void IzpisRacunaVele1ABC(platform::ui::WindowContext& context, platform::ui::Request request,
+                         platform::ui::Continuation done);
 void IzpisRacunaVele2ABC(platform::ui::WindowContext& context, platform::ui::Request request,
                          platform::ui::Continuation done);
 

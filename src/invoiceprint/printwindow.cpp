@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "codelists/notes.h"
+#include "invoiceprint/alphabeticalinvoice.h"
 #include "invoiceprint/copyregister.h"
 #include "invoiceprint/specialinvoice.h"
 #include "platform/config/paths.h"
@@ -489,6 +490,7 @@ void installInvoicePrint()
 {
     shell::installWindowProcedure(invoices::kPrintWindow, OknoIzpisRacunov);
     installSpecialInvoice();
+    installAlphabeticalInvoices();
 }
 
 }  // namespace invoiceprint

@@ -94,6 +94,9 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
                            const QString& links2, const Cursor& cur, bool headerLine)
 {
     static const Decimal kNoRounding;
+    // IzpisRacunaVele1ABC: the same page with a few places of its own, the full payment
+    // block also for a fiscal invoice, and no page number in the footer.
+    const bool abc = doc.alphabetical;
     auto lineText = [&doc, &cur](QString PrintedLine::*member) {
         return [&doc, &cur, member] { return Value(doc.lines[cur.line].*member); };
     };
@@ -173,8 +176,8 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(104, 31, 52, kRow, textOf(doc.customerCode), QStringLiteral("@s32")),
         }),
         band(QStringLiteral("OPISPOZICIJ"), 9, {
-            text(1, 0, 7, kRow, QStringLiteral("Poz.")).right(),
-            text(9, 0, 19, kRow, QStringLiteral("EAN koda")),
+            text(1, 0, 7, kRow, QStringLiteral("Poz.")).right().when([abc] { return !abc; }),
+            text(abc ? 5 : 9, 0, 19, kRow, QStringLiteral("EAN koda")),
             text(31, 0, 21, kRow, QStringLiteral("Naziv izdelka")),
             text(31, 4, 14, kRow, QStringLiteral("Količina")),
             text(46, 4, 7, kRow, QStringLiteral("EM")),
@@ -209,9 +212,9 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
         }),
         band(QStringLiteral("VSOTA1"), 10, {
             line(1, 1, 182, 1),
-            text(84, 2, 36, kRow, QStringLiteral("Skupaj brez DDV :")).right(),
+            text(abc ? 78 : 84, 2, 36, kRow, QStringLiteral("Skupaj brez DDV :")).right(),
             field(158, 2, 22, kRow, numberOf(doc.amounts.beforeDiscount), QStringLiteral("@N-15`2")).right(),
-            text(84, 6, 36, kRow, QStringLiteral("Znesek popustov :")).right(),
+            text(abc ? 78 : 84, 6, 36, kRow, QStringLiteral("Znesek popustov :")).right(),
             field(158, 6, 22, kRow, numberOf(doc.amounts.discount), QStringLiteral("@N-15.`2B")).right(),
         }),
         band(QStringLiteral("DDVSKUPAJ"), 4, {
@@ -232,18 +235,32 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(158, 0, 22, kRow, group([](const invoices::VatGroup& g) { return g.vat; }),
                   QStringLiteral("@N-15`2B")).right(),
         }),
-        band(QStringLiteral("SKUPAJ"), 19, totalItems(doc, kNoRounding, {0, 4, 9, 1, 10, 14, QStringLiteral("@N-15.`2")})),
+        abc ? band(QStringLiteral("SKUPAJ"), 20, {
+            text(44, 1, 17, kRow, QStringLiteral("Predplačilo:")).right(),
+            field(61, 1, 22, kRow, numberOf(doc.prepayment), QStringLiteral("@n-14`2")).right(),
+            field(84, 1, 36, kRow, textOf(doc.labelTotal), QStringLiteral("@s20")).right(),
+            field(158, 1, 22, kRow, numberOf(doc.amounts.gross), QStringLiteral("@N-15`2B")).right(),
+            text(38, 5, 23, kRow, QStringLiteral("Zamudne obresti:")).right(),
+            field(61, 5, 22, kRow, numberOf(doc.interest), QStringLiteral("@n-14`2")).right(),
+            field(84, 5, 36, kRow, textOf(doc.labelRounding), QStringLiteral("@s20")).right(),
+            field(166, 5, 14, kRow, numberOf(kNoRounding), QStringLiteral("@N-9.`2B")).right(),
+            line(1, 10, 182, 10),
+            field(84, 11, 36, kRow, textOf(doc.labelToPay), QStringLiteral("@s20")).right().inFont(kBold8),
+            field(158, 11, 22, kRow, numberOf(doc.toPay), QStringLiteral("@N-15.`2")).right().inFont(kBold8),
+            field(1, 11, 73, kRow, textOf(doc.reverseNote1), QStringLiteral("@s200")),
+            field(1, 15, 79, kRow, textOf(doc.reverseNote2), QStringLiteral("@s200")),
+        }) : band(QStringLiteral("SKUPAJ"), 19, totalItems(doc, kNoRounding, {0, 4, 9, 1, 10, 14, QStringLiteral("@N-15.`2")})),
         band(QStringLiteral("SKUPAJ:2"), 49, std::move(fiscalTotals)),
         band(QStringLiteral("SEZNAMDOBAVNIC"), 13, {
             field(1, 1, 182, kRow, textOf(links1), QStringLiteral("@s150")),
             field(1, 5, 182, kRow, textOf(links2), QStringLiteral("@s150")),
             field(1, 9, 107, kRow, textOf(doc.servicePlace), QStringLiteral("@s100")),
         }),
-        band(QStringLiteral("OPOMBEDOK"), 18, {
-            field(1, 1, 174, kRow, textOf(doc.fixedRemark), QStringLiteral("@s120")),
-            field(1, 5, 159, kRow, textOf(doc.remarks[0]), QStringLiteral("@s100")),
+        band(QStringLiteral("OPOMBEDOK"), abc ? 17 : 18, {
+            field(1, abc ? 0 : 1, abc ? 180 : 174, kRow, textOf(doc.fixedRemark), QStringLiteral("@s120")),
+            field(1, abc ? 4 : 5, 159, kRow, textOf(doc.remarks[0]), QStringLiteral("@s100")),
             field(1, 9, 159, kRow, textOf(doc.remarks[1]), QStringLiteral("@s100")),
-            field(1, 14, 159, kRow, textOf(doc.remarks[2]), QStringLiteral("@s100")),
+            field(1, abc ? 13 : 14, 159, kRow, textOf(doc.remarks[2]), QStringLiteral("@s100")),
         }),
         band(QStringLiteral("ZAKLJUCEK1"), 21, {
             field(1, 1, 159, kRow, textOf(doc.noteLines[0]), QStringLiteral("@s100")),
@@ -252,7 +269,21 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(1, 13, 159, kRow, textOf(doc.noteLines[3]), QStringLiteral("@s100")),
             field(1, 17, 159, kRow, textOf(doc.noteLines[4]), QStringLiteral("@s100")),
         }),
-        band(QStringLiteral("PODATKIPLACILA"), 47, signedBy(doc, 29, {
+        abc ? band(QStringLiteral("PODATKIPLACILA"), 47, [&doc] {
+            std::vector<ReportItem> items = {
+                field(1, 1, 183, 5, textOf(doc.kakoPlacilo), QStringLiteral("@s120")).inFont(kBold10),
+                field(1, 5, 182, kRow, textOf(doc.kodaNamena), QStringLiteral("@s120")),
+                field(1, 10, 57, 5, textOf(doc.dueDate), QStringLiteral("@s30")).inFont(kBold10),
+                field(1, 20, 89, kRow, textOf(doc.orderText), QStringLiteral("@s100")),
+                text(15, 31, 17, kRow, QStringLiteral("Fakturiral-a:")).right(),
+                field(32, 31, 40, kRow, textOf(doc.seller), QStringLiteral("@s30")),
+                field(131, 31, 40, kRow, textOf(doc.signatoryTitle), QStringLiteral("@s20")),
+                field(131, 35, 53, kRow, textOf(doc.signatory), QStringLiteral("@s40")),
+            };
+            if (!doc.signature.isEmpty())
+                items.push_back(image(93, 20, 36, 27, doc.signature));
+            return items;
+        }()) : band(QStringLiteral("PODATKIPLACILA"), 47, signedBy(doc, 29, {
             field(1, 1, 183, 5, textOf(doc.kakoPlacilo), QStringLiteral("@s120")).inFont(kBold10),
             field(1, 5, 122, kRow, textOf(doc.kodaNamena), QStringLiteral("@s120")),
             field(126, 6, 57, 5, textOf(doc.dueDate), QStringLiteral("@s30")).inFont(kBold10),
@@ -261,14 +292,14 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
         band(QStringLiteral("PODATKIPLACILA:2"), 36, signedBy(doc, 18, {
             field(1, 5, 89, kRow, textOf(doc.orderText), QStringLiteral("@s100")),
         })),
-        band(QStringLiteral("DOBROPIS"), 9, {
-            text(11, 3, 171, kRow,
+        band(QStringLiteral("DOBROPIS"), abc ? 8 : 9, {
+            text(abc ? 12 : 11, abc ? 2 : 3, 171, kRow,
                  QStringLiteral("Skladno z določili 39. člena ZDDV-1 vas obveščamo, da za izkazan znesek DDV na "
                                 "dobropisu nimate pravice do odbitka DDV.")),
         }),
     };
     l.pageFooter = band(QStringLiteral("NOGA"), 16, {
-        plainPageNumber(85, 1, 15, kRow).centred(),
+        plainPageNumber(85, 1, 15, kRow).centred().when([abc] { return !abc; }),
         field(1, 7, 183, 3, textOf(doc.footer1), QStringLiteral("@s120")),
         field(1, 10, 183, 3, textOf(doc.footer2), QStringLiteral("@s120")),
     });
@@ -323,7 +354,7 @@ PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber
     if (doc.creditNoteClosing)
         writer.print(u"DOBROPIS");
     else
-        writer.print(doc.fiscal ? u"PODATKIPLACILA:2" : u"PODATKIPLACILA");
+        writer.print(doc.fiscal && !doc.alphabetical ? u"PODATKIPLACILA:2" : u"PODATKIPLACILA");
     writer.finish();
     PageModel pages = writer.takePages();
     pages.renumber(kPageMarker.toString(), kPageWord.toString());
@@ -352,7 +383,7 @@ void printSpecialInvoice(WindowContext& context, InvoicePrintJob job, PrintDone 
     runPreview(context, std::move(job), layout, std::move(done));
 }
 
-void IzpisRacunaVele1(WindowContext& context, Request, Continuation done)
+void runLayoutProcedure(WindowContext& context, const Continuation& done, const LayoutPrint& print)
 {
     std::optional<InvoicePrintJob> job = takeJob(context.values);
     if (!job) {
@@ -370,12 +401,17 @@ void IzpisRacunaVele1(WindowContext& context, Request, Continuation done)
             job->copyNumbers = {call->copyNumber};
     }
     WindowContext* ctx = &context;
-    printSpecialInvoice(context, std::move(*job), [ctx, done](const PrintResult& r) {
+    print(context, std::move(*job), [ctx, done](const PrintResult& r) {
         const Response response = r.outcome == PrintOutcome::Printed ? Response::Completed : Response::Cancelled;
         ctx->odzivOkna = response;
         if (done)
             done(response);
     });
+}
+
+void IzpisRacunaVele1(WindowContext& context, Request, Continuation done)
+{
+    runLayoutProcedure(context, done, printSpecialInvoice);
 }
 
 void installSpecialInvoice() { shell::installWindowProcedure(kVele1, IzpisRacunaVele1); }

@@ -31,6 +31,13 @@ PipelineLayout specialLayout(const InvoicePrintJob& job);
 // Prints the job into the preview.
 void printSpecialInvoice(platform::ui::WindowContext& context, InvoicePrintJob job, PrintDone done = {});
 
+// A layout procedure started by name: prints the job the options window handed (or,
+// from another caller, the invoice of the context's values with the kept options)
+// and ends Completed when the preview was shown, Cancelled otherwise.
+using LayoutPrint = std::function<void(platform::ui::WindowContext&, InvoicePrintJob, PrintDone)>;
+void runLayoutProcedure(platform::ui::WindowContext& context, const platform::ui::Continuation& done,
+                        const LayoutPrint& print);
+
 // The window procedure the options window starts by name: the job it handed (or, from
 // another caller, the invoice of the context's values with the kept options). Ends
 // Completed when the preview was shown, Cancelled otherwise.

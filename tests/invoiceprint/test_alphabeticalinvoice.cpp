@@ -51,14 +51,32 @@ protected:
         };
         setPrintOutputs(o);
     }
-    ~AlphabeticalTest() override { shell::installWindowProcedure(kVele2ABC, {}); }
-
-    PrintResult printVele2ABC(int number, int copies = 1)
+    ~AlphabeticalTest() override
     {
-        InvoicePrintJob j = job(number);
-        j.options.copies = copies;
-        return run([&](PrintDone done) { printGeneralAlphabetical(context_, j, done); });
+        shell::installWindowProcedure(kVele1ABC, {});
+        shell::installWindowProcedure(kVele2ABC, {});
     }
+
+    // The two layouts and where their anchors stand (mm from the sheet's top left).
+    struct Variant {
+        const char* name;
+        void (*print)(platform::ui::WindowContext&, InvoicePrintJob, PrintDone);
+        double positionX;  // the line-number column
+        double eanHeadingX;
+        QPointF pageField;  // "n od m"
+    };
+    static std::vector<Variant> variants()
+    {
+        return {{"Vele1ABC", printSpecialAlphabetical, 16, 20, {179, 42}},
+                {"Vele2ABC", printGeneralAlphabetical, 10, 16, {104, 279}}};
+    }
+
+    PrintResult print(const Variant& v, int number)
+    {
+        const InvoicePrintJob j = job(number);
+        return run([&](PrintDone done) { v.print(context_, j, done); });
+    }
+    PrintResult printVele2ABC(int number) { return print(variants()[1], number); }
 
     // The text printed on page `page` in the row of `anchor`, starting at `x` mm.
     static QString inRow(const PageModel& pages, const PlacedText& anchor, double x)
@@ -68,12 +86,13 @@ protected:
                 return t.text.trimmed();
         return {};
     }
-    // Every text of the row of `anchor`.
+    // Every text of the line printed from the row of `anchor` (its one or two rows).
     static QStringList row(const PageModel& pages, const PlacedText& anchor)
     {
         QStringList out;
         for (const PlacedText& t : pages.texts())
-            if (t.page == anchor.page && qAbs(t.place.top() - anchor.place.top()) < 0.01)
+            if (t.page == anchor.page && t.place.top() > anchor.place.top() - 0.01 &&
+                t.place.top() < anchor.place.top() + 4.4)
                 out << t.text.trimmed();
         return out;
     }
@@ -92,55 +111,65 @@ protected:
 
 TEST_F(AlphabeticalTest, LinesPrintInNameOrderWithTheirStoredNumbers)
 {
-    ASSERT_EQ(printVele2ABC(61).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(previewed_.size(), 1u);
-    const PageModel& pages = previewed_.front();
-    // name → line number, in the order printed
-    const std::vector<std::pair<QString, QString>> expected = {
-        {"C", "5."}, {"Č", "4."}, {"M", "2."}, {"P", "3."}, {"V", "1."}};
-    double above = 0;
-    for (const auto& [name, number] : expected) {
-        const std::optional<PlacedText> t = pages.find(name);
-        ASSERT_TRUE(t) << name.toStdString();
-        EXPECT_GT(t->place.top(), above) << name.toStdString();
-        above = t->place.top();
-        EXPECT_EQ(inRow(pages, *t, 10), number) << name.toStdString();
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.name);
+        previewed_.clear();
+        ASSERT_EQ(print(v, 61).outcome, PrintOutcome::Printed);
+        ASSERT_EQ(previewed_.size(), 1u);
+        const PageModel& pages = previewed_.front();
+        // name → line number, in the order printed
+        const std::vector<std::pair<QString, QString>> expected = {
+            {"C", "5."}, {"Č", "4."}, {"M", "2."}, {"P", "3."}, {"V", "1."}};
+        double above = 0;
+        for (const auto& [name, number] : expected) {
+            const std::optional<PlacedText> t = pages.find(name);
+            ASSERT_TRUE(t) << name.toStdString();
+            EXPECT_GT(t->place.top(), above) << name.toStdString();
+            above = t->place.top();
+            EXPECT_EQ(inRow(pages, *t, v.positionX), number) << name.toStdString();
+        }
     }
 }
 
-TEST_F(AlphabeticalTest, GeneralVariantPagesPlacesAndBlankZeroRates)
+TEST_F(AlphabeticalTest, PagesPlacesTotalsAndBlankZeroRates)
 {
-    ASSERT_EQ(printVele2ABC(61).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(printVele2ABC(57).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(printVele2ABC(58).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(previewed_.size(), 3u);
+    for (const Variant& v : variants()) {
+    SCOPED_TRACE(v.name);
+    previewed_.clear();
+    ASSERT_EQ(print(v, 61).outcome, PrintOutcome::Printed);
+    ASSERT_EQ(print(v, 57).outcome, PrintOutcome::Printed);
+    ASSERT_EQ(print(v, 58).outcome, PrintOutcome::Printed);
+    ASSERT_EQ(print(v, 59).outcome, PrintOutcome::Printed);
+    ASSERT_EQ(previewed_.size(), 4u);
     const PageModel& d = previewed_[0];
     const PageModel& a = previewed_[1];
     const PageModel& b = previewed_[2];
+    const PageModel& c = previewed_[3];
 
-    // The column headings: no "Poz.", "EAN koda" at 6 mm of the body.
+    // The column headings: no "Poz.", "EAN koda" at its place.
     EXPECT_FALSE(d.find(QStringLiteral("Poz.")));
     ASSERT_TRUE(d.find(QStringLiteral("EAN koda")));
-    EXPECT_DOUBLE_EQ(d.find(QStringLiteral("EAN koda"))->place.left(), 16);
+    EXPECT_DOUBLE_EQ(d.find(QStringLiteral("EAN koda"))->place.left(), v.eanHeadingX);
 
-    // "n od m" in the footer at its place, on every page; no other page number.
-    struct PageField {
-        const PageModel* pages;
-        int page;
-        QString text;
-    };
-    for (const PageField& f : {PageField{&d, 1, "1 od 1"}, PageField{&a, 1, "1 od 2"}, PageField{&a, 2, "2 od 2"}}) {
-        bool found = false;
-        for (const PlacedText& t : f.pages->texts()) {
-            if (t.page != f.page || t.text.trimmed() != f.text)
-                continue;
-            found = true;
-            EXPECT_DOUBLE_EQ(t.place.left(), 15 + 89);
-            EXPECT_DOUBLE_EQ(t.place.top(), 267 + 12);
+    // "n od m" at its place on every page, after the one "Stran:"; no other page number.
+    EXPECT_GE(a.pageCount(), 2);
+    for (const PageModel* pages : {&d, &a}) {
+        for (int page = 1; page <= pages->pageCount(); ++page) {
+            const QString field = QStringLiteral("%1 od %2").arg(page).arg(pages->pageCount());
+            bool found = false;
+            for (const PlacedText& t : pages->texts()) {
+                if (t.page != page || t.text.trimmed() != field)
+                    continue;
+                found = true;
+                EXPECT_DOUBLE_EQ(t.place.left(), v.pageField.x());
+                EXPECT_DOUBLE_EQ(t.place.top(), v.pageField.y());
+            }
+            EXPECT_TRUE(found) << field.toStdString();
+            EXPECT_EQ(pages->textsOf(page).count(QStringLiteral("Stran:")), 1);
+            for (const QString& t : pages->textsOf(page))
+                EXPECT_NE(t.trimmed(), QString::number(page)) << "a page number alone";
         }
-        EXPECT_TRUE(found) << f.text.toStdString();
     }
-    EXPECT_EQ(a.textsOf(2).count(QStringLiteral("Stran:")), 1);
 
     // 0/0 prints no rate; 0/22 prints the reverse rate with "###".
     const std::optional<PlacedText> exempt = d.find(QStringLiteral("P"));
@@ -150,6 +179,9 @@ TEST_F(AlphabeticalTest, GeneralVariantPagesPlacesAndBlankZeroRates)
         EXPECT_FALSE(t.endsWith(u'%')) << t.toStdString();
     EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("22,00 %")));
     EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("###")));
+    // A VAT row per (rate, reverse rate): 22, 9,5, exempt and reverse charge apart.
+    EXPECT_EQ(allTexts(d).count(QStringLiteral("Osnova  in  znesek DDV")), 4);
+    EXPECT_EQ(allTexts(d).count(QStringLiteral("Obr. dav. obv. :")), 1);
 
     // Totals from the document-amount routine.
     for (const auto& [pages, number] : {std::pair{&d, 61}, std::pair{&a, 57}, std::pair{&b, 58}}) {
@@ -157,9 +189,38 @@ TEST_F(AlphabeticalTest, GeneralVariantPagesPlacesAndBlankZeroRates)
         EXPECT_TRUE(allTexts(*pages).contains(money(amounts.gross).remove(u'.'))) << number;
         EXPECT_TRUE(allTexts(*pages).contains(money(amounts.beforeDiscount))) << number;
     }
-    // The fiscal invoice has its fiscal block, the others none.
+    // The fiscal invoice has its fiscal block and the full payment block, the others none.
     EXPECT_TRUE(allTexts(b).contains(QStringLiteral("ZOI: ZOI0123456789abcdef")));
+    EXPECT_TRUE(allTexts(b).contains(QStringLiteral("Račun plačan v GOTOVINI na blagajni prodajalne.")));
     EXPECT_FALSE(allTexts(d).contains(QStringLiteral("GOTOVINA")));
+    EXPECT_FALSE(allTexts(c).contains(QStringLiteral("GOTOVINA"))) << "C read by its key after B";
+    }
+}
+
+TEST_F(AlphabeticalTest, MissingFirmRecordIsSaidWithoutTitleAndTheRunGoesOn)
+{
+    platform::data::FileAccess& firm = *seed_.file(u"APPINS");
+    firm.record().clear();
+    firm.record().setInteger(u"SIFRAPODJETJA", 1);
+    ASSERT_EQ(firm.fetch(u"APPINS:FIRMAKLJUC"), platform::data::Status::Ok);
+    ASSERT_EQ(firm.erase(), platform::data::Status::Ok);
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.name);
+        messages_.clear();
+        EXPECT_EQ(print(v, 59).outcome, PrintOutcome::Printed);
+        const std::optional<platform::Message> m = notice(u"Ni podatkov podjetja");
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->title.isEmpty());
+    }
+}
+
+TEST_F(AlphabeticalTest, SpecialVariantPrintsThePurposeCodeAloneAndNoCountry)
+{
+    ASSERT_EQ(print(variants()[0], 61).outcome, PrintOutcome::Printed);
+    const QStringList texts = allTexts(previewed_.front());
+    EXPECT_TRUE(texts.contains(QStringLiteral("GDSV")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Koda namena plačila : GDSV")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Poz.")));
 }
 
 TEST_F(AlphabeticalTest, WriteBackOnlyAfterTheClosedPreview)
