@@ -508,11 +508,12 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
     if (read != Status::NotFound)
         return ReadResult::Failed;
     if (options.abecedno) {
-        // By product name in the key's Slovenian order; equal names by line number.
+        // By product name in the key's order (Slovenian, small and capital letters alike);
+        // equal names by line number.
         std::vector<std::size_t> order(doc.lines.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         std::stable_sort(order.begin(), order.end(), [&doc](std::size_t a, std::size_t b) {
-            return platform::compareSlovenian(doc.lines[a].name, doc.lines[b].name) < 0;
+            return platform::compareSlovenianNoCase(doc.lines[a].name, doc.lines[b].name) < 0;
         });
         std::vector<PrintedLine> lines;
         std::vector<invoices::AmountLine> amounts;

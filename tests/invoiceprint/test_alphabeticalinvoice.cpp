@@ -19,7 +19,8 @@ class AlphabeticalTest : public PrintTest {
 protected:
     AlphabeticalTest()
     {
-        // D: names out of order, with an exempt line (0/0) and a reverse-charge line (0/22).
+        // D: names out of order, one differing from another only in case, with an exempt
+        // line (0/0) and a reverse-charge line (0/22).
         invoice(61, 51, "B", "", "", "0");
         const struct {
             int position;
@@ -27,7 +28,7 @@ protected:
             const char* rate;
             const char* reverse;
         } lines[] = {{1, "V", "22", "0"}, {2, "M", "22", "0"}, {3, "P", "0", "0"}, {4, "Č", "0", "22"},
-                     {5, "C", "9.5", "0"}};
+                     {5, "C", "9.5", "0"}, {6, "m", "22", "0"}};
         for (const auto& l : lines) {
             line(61, 51, l.position, "2", "10", "0", l.rate, l.reverse);
             runSql(QStringLiteral("UPDATE racprome SET naziv = '%1' WHERE stevilkadokumenta = 61 AND "
@@ -119,7 +120,7 @@ TEST_F(AlphabeticalTest, LinesPrintInNameOrderWithTheirStoredNumbers)
         const PageModel& pages = previewed_.front();
         // name → line number, in the order printed
         const std::vector<std::pair<QString, QString>> expected = {
-            {"C", "5."}, {"Č", "4."}, {"M", "2."}, {"P", "3."}, {"V", "1."}};
+            {"C", "5."}, {"Č", "4."}, {"M", "2."}, {"m", "6."}, {"P", "3."}, {"V", "1."}};
         double above = 0;
         for (const auto& [name, number] : expected) {
             const std::optional<PlacedText> t = pages.find(name);
