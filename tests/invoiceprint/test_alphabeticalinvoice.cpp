@@ -135,66 +135,66 @@ TEST_F(AlphabeticalTest, LinesPrintInNameOrderWithTheirStoredNumbers)
 TEST_F(AlphabeticalTest, PagesPlacesTotalsAndBlankZeroRates)
 {
     for (const Variant& v : variants()) {
-    SCOPED_TRACE(v.name);
-    previewed_.clear();
-    ASSERT_EQ(print(v, 61).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(print(v, 57).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(print(v, 58).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(print(v, 59).outcome, PrintOutcome::Printed);
-    ASSERT_EQ(previewed_.size(), 4u);
-    const PageModel& d = previewed_[0];
-    const PageModel& a = previewed_[1];
-    const PageModel& b = previewed_[2];
-    const PageModel& c = previewed_[3];
+        SCOPED_TRACE(v.name);
+        previewed_.clear();
+        ASSERT_EQ(print(v, 61).outcome, PrintOutcome::Printed);
+        ASSERT_EQ(print(v, 57).outcome, PrintOutcome::Printed);
+        ASSERT_EQ(print(v, 58).outcome, PrintOutcome::Printed);
+        ASSERT_EQ(print(v, 59).outcome, PrintOutcome::Printed);
+        ASSERT_EQ(previewed_.size(), 4u);
+        const PageModel& d = previewed_[0];
+        const PageModel& a = previewed_[1];
+        const PageModel& b = previewed_[2];
+        const PageModel& c = previewed_[3];
 
-    // The column headings: no "Poz.", "EAN koda" at its place.
-    EXPECT_FALSE(d.find(QStringLiteral("Poz.")));
-    ASSERT_TRUE(d.find(QStringLiteral("EAN koda")));
-    EXPECT_DOUBLE_EQ(d.find(QStringLiteral("EAN koda"))->place.left(), v.eanHeadingX);
+        // The column headings: no "Poz.", "EAN koda" at its place.
+        EXPECT_FALSE(d.find(QStringLiteral("Poz.")));
+        ASSERT_TRUE(d.find(QStringLiteral("EAN koda")));
+        EXPECT_DOUBLE_EQ(d.find(QStringLiteral("EAN koda"))->place.left(), v.eanHeadingX);
 
-    // "n od m" at its place on every page, after the one "Stran:"; no other page number.
-    EXPECT_GE(a.pageCount(), 2);
-    for (const PageModel* pages : {&d, &a}) {
-        for (int page = 1; page <= pages->pageCount(); ++page) {
-            const QString field = QStringLiteral("%1 od %2").arg(page).arg(pages->pageCount());
-            bool found = false;
-            for (const PlacedText& t : pages->texts()) {
-                if (t.page != page || t.text.trimmed() != field)
-                    continue;
-                found = true;
-                EXPECT_DOUBLE_EQ(t.place.left(), v.pageField.x());
-                EXPECT_DOUBLE_EQ(t.place.top(), v.pageField.y());
+        // "n od m" at its place on every page, after the one "Stran:"; no other page number.
+        EXPECT_GE(a.pageCount(), 2);
+        for (const PageModel* pages : {&d, &a}) {
+            for (int page = 1; page <= pages->pageCount(); ++page) {
+                const QString field = QStringLiteral("%1 od %2").arg(page).arg(pages->pageCount());
+                bool found = false;
+                for (const PlacedText& t : pages->texts()) {
+                    if (t.page != page || t.text.trimmed() != field)
+                        continue;
+                    found = true;
+                    EXPECT_DOUBLE_EQ(t.place.left(), v.pageField.x());
+                    EXPECT_DOUBLE_EQ(t.place.top(), v.pageField.y());
+                }
+                EXPECT_TRUE(found) << field.toStdString();
+                EXPECT_EQ(pages->textsOf(page).count(QStringLiteral("Stran:")), 1);
+                for (const QString& t : pages->textsOf(page))
+                    EXPECT_NE(t.trimmed(), QString::number(page)) << "a page number alone";
             }
-            EXPECT_TRUE(found) << field.toStdString();
-            EXPECT_EQ(pages->textsOf(page).count(QStringLiteral("Stran:")), 1);
-            for (const QString& t : pages->textsOf(page))
-                EXPECT_NE(t.trimmed(), QString::number(page)) << "a page number alone";
         }
-    }
 
-    // 0/0 prints no rate; 0/22 prints the reverse rate with "###".
-    const std::optional<PlacedText> exempt = d.find(QStringLiteral("P"));
-    const std::optional<PlacedText> reverse = d.find(QStringLiteral("Č"));
-    ASSERT_TRUE(exempt && reverse);
-    for (const QString& t : row(d, *exempt))
-        EXPECT_FALSE(t.endsWith(u'%')) << t.toStdString();
-    EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("22,00 %")));
-    EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("###")));
-    // A VAT row per (rate, reverse rate): 22, 9,5, exempt and reverse charge apart.
-    EXPECT_EQ(allTexts(d).count(QStringLiteral("Osnova  in  znesek DDV")), 4);
-    EXPECT_EQ(allTexts(d).count(QStringLiteral("Obr. dav. obv. :")), 1);
+        // 0/0 prints no rate; 0/22 prints the reverse rate with "###".
+        const std::optional<PlacedText> exempt = d.find(QStringLiteral("P"));
+        const std::optional<PlacedText> reverse = d.find(QStringLiteral("Č"));
+        ASSERT_TRUE(exempt && reverse);
+        for (const QString& t : row(d, *exempt))
+            EXPECT_FALSE(t.endsWith(u'%')) << t.toStdString();
+        EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("22,00 %")));
+        EXPECT_TRUE(row(d, *reverse).contains(QStringLiteral("###")));
+        // A VAT row per (rate, reverse rate): 22, 9,5, exempt and reverse charge apart.
+        EXPECT_EQ(allTexts(d).count(QStringLiteral("Osnova  in  znesek DDV")), 4);
+        EXPECT_EQ(allTexts(d).count(QStringLiteral("Obr. dav. obv. :")), 1);
 
-    // Totals from the document-amount routine.
-    for (const auto& [pages, number] : {std::pair{&d, 61}, std::pair{&a, 57}, std::pair{&b, 58}}) {
-        const invoices::DocumentAmounts amounts = amountsOf(invoiceId(number));
-        EXPECT_TRUE(allTexts(*pages).contains(money(amounts.gross).remove(u'.'))) << number;
-        EXPECT_TRUE(allTexts(*pages).contains(money(amounts.beforeDiscount))) << number;
-    }
-    // The fiscal invoice has its fiscal block and the full payment block, the others none.
-    EXPECT_TRUE(allTexts(b).contains(QStringLiteral("ZOI: ZOI0123456789abcdef")));
-    EXPECT_TRUE(allTexts(b).contains(QStringLiteral("Račun plačan v GOTOVINI na blagajni prodajalne.")));
-    EXPECT_FALSE(allTexts(d).contains(QStringLiteral("GOTOVINA")));
-    EXPECT_FALSE(allTexts(c).contains(QStringLiteral("GOTOVINA"))) << "C read by its key after B";
+        // Totals from the document-amount routine.
+        for (const auto& [pages, number] : {std::pair{&d, 61}, std::pair{&a, 57}, std::pair{&b, 58}}) {
+            const invoices::DocumentAmounts amounts = amountsOf(invoiceId(number));
+            EXPECT_TRUE(allTexts(*pages).contains(money(amounts.gross).remove(u'.'))) << number;
+            EXPECT_TRUE(allTexts(*pages).contains(money(amounts.beforeDiscount))) << number;
+        }
+        // The fiscal invoice has its fiscal block and the full payment block, the others none.
+        EXPECT_TRUE(allTexts(b).contains(QStringLiteral("ZOI: ZOI0123456789abcdef")));
+        EXPECT_TRUE(allTexts(b).contains(QStringLiteral("Račun plačan v GOTOVINI na blagajni prodajalne.")));
+        EXPECT_FALSE(allTexts(d).contains(QStringLiteral("GOTOVINA")));
+        EXPECT_FALSE(allTexts(c).contains(QStringLiteral("GOTOVINA"))) << "C read by its key after B";
     }
 }
 
