@@ -5,12 +5,40 @@
 
 #include <zint.h>
 
+#include "platform/report/ondemandlibrary.h"
+
 namespace platform::report {
 
 namespace {
 
+// The barcode library's calls, loaded with the first barcode drawn (not at the
+// program's start).
+struct ZintCalls {
+    decltype(&ZBarcode_Create) create = nullptr;
+    decltype(&ZBarcode_Delete) remove = nullptr;
+    decltype(&ZBarcode_Encode_and_Buffer_Vector) encode = nullptr;
+    QString error;  // empty when every call was found
+};
+
+const ZintCalls& zint()
+{
+    static const ZintCalls calls = [] {
+        static const OnDemandLibrary library(ZV_ZINT_SONAME);
+        ZintCalls c;
+        c.create = library.function<decltype(ZBarcode_Create)>("ZBarcode_Create");
+        c.remove = c.create ? library.function<decltype(ZBarcode_Delete)>("ZBarcode_Delete") : nullptr;
+        c.encode = c.remove ? library.function<decltype(ZBarcode_Encode_and_Buffer_Vector)>(
+                                  "ZBarcode_Encode_and_Buffer_Vector")
+                            : nullptr;
+        if (!c.encode)
+            c.error = library.error();
+        return c;
+    }();
+    return calls;
+}
+
 struct SymbolDeleter {
-    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+    void operator()(zint_symbol* symbol) const { zint().remove(symbol); }
 };
 
 Qt::Alignment textAlignment(int halign)
@@ -33,7 +61,12 @@ PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& pla
     code.type = type;
     code.data = data;
 
-    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    const ZintCalls& calls = zint();
+    if (!calls.error.isEmpty()) {
+        code.error = calls.error;
+        return code;
+    }
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(calls.create());
     if (!symbol) {
         code.error = QStringLiteral("out of memory");
         return code;
@@ -42,7 +75,7 @@ PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& pla
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 1;
     const QByteArray bytes = data.toUtf8();
-    const int result = ZBarcode_Encode_and_Buffer_Vector(
+    const int result = calls.encode(
         symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     const zint_vector* vector = symbol->vector;
     if (result >= ZINT_ERROR || !vector || vector->width <= 0 || vector->height <= 0) {
