@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFontDatabase>
 
 #include <optional>
+#include <thread>
 
 namespace shell {
 
@@ -146,6 +148,11 @@ int MainProgramBody(const StartupOptions& options)
 int ProgramEntry(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The system's fonts are read (the font configuration and every font's description:
+    // about a third of the start's work) on a thread of their own while the data folder
+    // is opened; the frame's first text waits, under the font database's own lock, for
+    // what is still being read. Ended before the application is.
+    const std::jthread fonts([] { (void)QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("zadaver"));
     QApplication::setStyle(makeProgramStyle());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
