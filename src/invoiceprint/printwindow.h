@@ -9,8 +9,9 @@
 // confirmed invoice in the copy register before any layout runs (a failed insert stops
 // the print with its message), starts the layout that the routing table names and
 // closes; the answer is Completed when a layout ran. The special and alphabetical
-// layouts are found by name (shell::windowProcedure) and handed the same PrintCall;
-// while one is not installed its choice stays disabled and nothing prints.
+// layouts are found by name (shell::windowProcedure) and handed the same PrintCall
+// and the print's job by value (handJob()); while one is not installed its choice
+// stays disabled and nothing prints.
 //
 // PrintOptionsController is the window's headless half, which tests drive.
 

@@ -449,4 +449,33 @@ TEST_F(SpecialInvoiceTest, OptionsWindowStartsItWithItsCopies)
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
+TEST_F(SpecialInvoiceTest, ReachedByNameWithTheInvoiceOfTheContext)
+{
+    installSpecialInvoice();
+    const platform::ui::WindowProcedure* procedure = shell::windowProcedure(kVele1);
+    ASSERT_TRUE(procedure && *procedure);
+    struct Case {
+        int number;
+        Response answer;
+        std::size_t previews;
+    };
+    for (const Case c : {Case{59, Response::Completed, 1}, Case{63, Response::Cancelled, 0}}) {
+        SCOPED_TRACE(c.number);
+        previewed_.clear();
+        invoices::PrintCall{invoiceId(c.number), 2, 0, QString(), 0}.copyInto(context_.values);
+        bool finished = false;
+        Response answer = Response::None;
+        (*procedure)(context_, platform::ui::Request::None, [&](Response r) {
+            answer = r;
+            finished = true;
+        });
+        ASSERT_TRUE(reporttest::waitFor([&] { return finished; }));
+        invoices::PrintCall::forget(context_.values);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(previewed_.size(), c.previews);
+        EXPECT_EQ(storedField(invoiceId(c.number), "datumizpisadokumenta"),
+                  c.previews ? QString::number(kToday) : QStringLiteral("0"));
+    }
+}
+
 }  // namespace
