@@ -22,6 +22,7 @@
 #include "delivery/terminalimport.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
+#include "invoices/customerinvoices.h"
 #include "invoices/invoiceheaderform.h"
 #include "invoices/invoicelist.h"
 #include "invoices/paidunpaidreport.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     delivery::installEntryProcedures();
     // Issued invoices: the selection window (menu, the toolbar's "...") and the toolbar's list.
     invoices::installEntryProcedures();
+    // The register of invoice copies, the invoice print settings and the invoices of one
+    // customer (menu, and the partner list's F9).
+    invoices::installCustomerInvoiceProcedures();
     // Service invoices: the selection window (menu, toolbar) and its list.
     invoices::installServiceProcedures();
     // The product pickers, the stock-card choice and the marker lists of products.

@@ -33,6 +33,8 @@ const QString kVrstaProdaje = QStringLiteral("invoice:vrstaProdaje");
 const QString kOznakaDokumenta = QStringLiteral("invoice:oznakaDokumenta");
 const QString kVrstaPrometa = QStringLiteral("invoice:vrstaPrometa");
 const QString kStevilka = QStringLiteral("invoice:stevilkaDokumenta");
+// The caller refuses printed invoices: handed from the call to the window's state.
+const QString kPrintedRule = QStringLiteral("invoice:printedRefused");
 
 Record& header(FormController& form) { return form.file().record(); }
 
@@ -75,6 +77,8 @@ void opening(FormController& form)
     form.state()[kOznakaDokumenta] = id.oznakaDokumenta;
     form.state()[kVrstaPrometa] = uint{id.vrstaPrometa};
     form.state()[kStevilka] = id.stevilkaDokumenta;
+    form.state()[kPrintedRule] = form.context().values.value(kPrintedRule).toBool();
+    form.context().values.remove(kPrintedRule);
     // The customer's name and registration number.
     FileAccess& partners = *form.file(u"SFPARTN");
     partners.record().clear();
@@ -105,7 +109,12 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
 {
     DataContext& data = form.context().data();
     const InvoiceId id = invoiceOf(form);
-    const std::uint16_t corrections = shell::globals().DOVOLJENOSPREMINJANJE;
+    // A caller that refuses printed invoices has it tested again here, on the invoice as
+    // stored inside the transaction.
+    const PrintedInvoices printed =
+        form.state().value(kPrintedRule).toBool() ? PrintedInvoices::Refused : PrintedInvoices::BySettings;
+    const std::uint16_t corrections =
+        printed == PrintedInvoices::Refused ? std::uint16_t{0} : shell::globals().DOVOLJENOSPREMINJANJE;
     if (what == FormWrite::Delete) {
         const DeletionResult r = InvoiceDeletion(data, corrections).deleteInvoice(id, write);
         r.show(form.context().window);
@@ -120,7 +129,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         DataContext::Transaction tx(data);
         if (!tx.ok())
             return write();  // the layer's own write tells why it cannot begin either
-        refusal = storedProtection(data, id, Request::Change, corrections);
+        refusal = storedProtection(data, id, Request::Change, corrections, printed);
         if (refusal.allows())
             dateRefusal = closedDateRefusal(header(form).day(u"DATUMDOKUMENTA"),
                                          codelists::closedToDate(data, static_cast<std::uint16_t>(
@@ -265,6 +274,7 @@ struct Call {
 
     void answer(Response r) const
     {
+        context.values.remove(kPrintedRule);
         context.odzivOkna = r;
         if (done)
             done(r);
@@ -367,7 +377,9 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
     const shell::Globals& g = shell::globals();
     const Protection protection = protectionOf(
         racuni.record(), codelists::closedToDate(data, static_cast<std::uint16_t>(racuni.record().integer(u"ENOTA"))),
-        request, g.DOVOLJENOSPREMINJANJE);
+        request, g.DOVOLJENOSPREMINJANJE, handed->printed);
+    if (handed->printed == PrintedInvoices::Refused)
+        context.values.insert(kPrintedRule, true);  // for the writes of this opening
     if (!protection.allows()) {
         protection.show(context.window);
         cancel();
@@ -400,7 +412,10 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
                                    "postavk. "),
                 1);
         if (linesOnly) {
-            const DeletionResult r = InvoiceDeletion(data, g.DOVOLJENOSPREMINJANJE).deleteDeliveryLines(id);
+            const DeletionResult r =
+                InvoiceDeletion(data, handed->printed == PrintedInvoices::Refused ? std::uint16_t{0}
+                                                                                  : g.DOVOLJENOSPREMINJANJE)
+                    .deleteDeliveryLines(id);
             r.show(context.window);
             (void)racuni.close(Report::Quiet);
             if (!r.ok) {

@@ -592,61 +592,81 @@ void InvoiceList::printRange(Continuation done) { print(true, std::move(done)); 
 
 void InvoiceList::print(bool range, Continuation done)
 {
-    const auto stop = [&done] {
-        if (done)
-            done(Response::Cancelled);
-    };
-    if (!printInstalled() || !invoices_ || invoices_->highlighted() < 0)
-        return stop();
-    const Record& row = invoices_->rowRecord(invoices_->highlighted());
-    const InvoiceId id = InvoiceId::of(row);
-    // The invoice as stored now: one confirmed since the list read it prints as a copy.
-    const auto stored =
-        shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
-    if (!stored)
-        return stop();
-    PrintCall call{id, static_cast<std::uint16_t>(stored->integer(u"ENOTA"))};
-    if (range) {
-        shell::DocumentContext group = context_;
-        group.enota = call.enota;
-        call.rangeTo = std::max(lastInvoiceNumber(ctx_.data(), group), id.stevilkaDokumenta);
-    }
-    if (stored->text(u"EOR").trimmed().isEmpty())
-        return callPrint(call, std::move(done));
-    const std::weak_ptr<int> life = invoices_->lifetime();
-    OknoKopijaRacuna(ctx_, id.stevilkaDokumenta, [this, life, call, done = std::move(done)](CopyAnswer copy) mutable {
-        if (life.expired())
-            return;
-        if (copy.number == 0) {  // "PREKLIČI": nothing printed, nothing logged
-            if (done)
-                done(Response::Cancelled);
-            return;
-        }
-        call.copyNumber = copy.number;
-        call.copyRemark = copy.remark;
-        callPrint(call, std::move(done));
-    });
-}
-
-void InvoiceList::callPrint(const PrintCall& call, Continuation done)
-{
-    const WindowProcedure* installedWindow = installed(kPrintWindow);
-    if (!installedWindow) {
+    if (!printInstalled() || !invoices_ || invoices_->highlighted() < 0) {
         if (done)
             done(Response::Cancelled);
         return;
     }
-    const WindowProcedure window = *installedWindow;
-    call.copyInto(ctx_.values);
+    const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
     const std::weak_ptr<int> life = invoices_->lifetime();
-    window(ctx_, Request::None, [this, life, done = std::move(done)](Response r) {
-        if (life.expired())
-            return;
-        PrintCall::forget(ctx_.values);
-        readAllAgain();  // printed mark and copy number
+    std::function<void(PrintCall&)> prepare;
+    if (range)
+        prepare = [this, id](PrintCall& call) {
+            shell::DocumentContext group = context_;
+            group.enota = call.enota;
+            call.rangeTo = std::max(lastInvoiceNumber(ctx_.data(), group), id.stevilkaDokumenta);
+        };
+    printInvoice(
+        ctx_, id, life,
+        [this, life, done = std::move(done)](Response r) {
+            if (life.expired())
+                return;
+            readAllAgain();  // printed mark and copy number
+            if (done)
+                done(r);
+        },
+        prepare);
+}
+
+void printInvoice(WindowContext& context, const InvoiceId& id, std::weak_ptr<int> life, Continuation done,
+                  const std::function<void(PrintCall&)>& prepare)
+{
+    const auto stop = [&done] {
         if (done)
-            done(r);
-    });
+            done(Response::Cancelled);
+    };
+    if (!installed(kPrintWindow))
+        return stop();
+    // The invoice as stored now: one confirmed since the list read it prints as a copy.
+    const auto stored =
+        shell::readAside(*context.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    if (!stored)
+        return stop();
+    PrintCall call{id, static_cast<std::uint16_t>(stored->integer(u"ENOTA"))};
+    if (prepare)
+        prepare(call);
+    auto callPrint = [&context, life](const PrintCall& call, Continuation done) {
+        const WindowProcedure* installedWindow = installed(kPrintWindow);
+        if (!installedWindow) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        const WindowProcedure window = *installedWindow;
+        call.copyInto(context.values);
+        window(context, Request::None, [&context, life, done = std::move(done)](Response r) {
+            if (life.expired())
+                return;
+            PrintCall::forget(context.values);
+            if (done)
+                done(r);
+        });
+    };
+    if (stored->text(u"EOR").trimmed().isEmpty())
+        return callPrint(call, std::move(done));
+    OknoKopijaRacuna(context, id.stevilkaDokumenta,
+                     [life, call, callPrint, done = std::move(done)](CopyAnswer copy) mutable {
+                         if (life.expired())
+                             return;
+                         if (copy.number == 0) {  // "PREKLIČI": nothing printed, nothing logged
+                             if (done)
+                                 done(Response::Cancelled);
+                             return;
+                         }
+                         call.copyNumber = copy.number;
+                         call.copyRemark = copy.remark;
+                         callPrint(call, std::move(done));
+                     });
 }
 
 // --- the reports menu and the printed mark -------------------------------------------------------

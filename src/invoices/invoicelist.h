@@ -105,6 +105,15 @@ InvoiceTotals storedInvoiceTotals(platform::data::DataContext& data, const Invoi
 // position are kept.
 std::int32_t lastInvoiceNumber(platform::data::DataContext& data, const shell::DocumentContext& group);
 
+// The print of one invoice from a list, `life` the caller's lifetime: the invoice as
+// stored now goes to the print window (kPrintWindow, OknoIzpisRacunov) by value
+// (PrintCall); a fiscally confirmed one (EOR) first through the copy window
+// (OknoKopijaRacuna), whose number and remark the print gets and whose "PREKLIČI" stops:
+// nothing is printed or logged. `prepare` may add to the call (a range). `done` gets the
+// print's answer (Cancelled when nothing was printed), not after the caller went.
+void printInvoice(platform::ui::WindowContext& context, const InvoiceId& id, std::weak_ptr<int> life,
+                  platform::ui::Continuation done, const std::function<void(PrintCall&)>& prepare = {});
+
 class InvoiceList {
 public:
     InvoiceList(platform::ui::WindowContext& context, InvoiceListKind kind);
@@ -185,7 +194,6 @@ public:
 
 private:
     void print(bool range, platform::ui::Continuation done);
-    void callPrint(const PrintCall& call, platform::ui::Continuation done);
     void readAllAgain();
     void declare();
     platform::ui::ListDeclaration declareNotes() const;

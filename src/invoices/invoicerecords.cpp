@@ -56,7 +56,7 @@ void Protection::show(QWidget* parent) const
 }
 
 Protection protectionOf(const Record& header, platform::DayNumber closedTo, Request request,
-                        std::uint16_t correctionsAllowed)
+                        std::uint16_t correctionsAllowed, PrintedInvoices printed)
 {
     if (request == Request::View || request == Request::Select || request == Request::None)
         return {};
@@ -73,8 +73,8 @@ Protection protectionOf(const Record& header, platform::DayNumber closedTo, Requ
                 QStringLiteral("Zapri")};
     if (header.day(u"DATUMIZPISADOKUMENTA") == platform::kNoDate)
         return {};
-    if (request == Request::Delete)
-        return correctionsAllowed != 0
+    if (request == Request::Delete || printed == PrintedInvoices::Refused)
+        return correctionsAllowed != 0 && printed == PrintedInvoices::BySettings
                    ? Protection{}
                    : Protection{Protection::Verdict::Refused, QStringLiteral(" OPOZORILO"),
                                 QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !"),
@@ -95,7 +95,7 @@ QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo
 }
 
 Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, Request request,
-                            std::uint16_t correctionsAllowed)
+                            std::uint16_t correctionsAllowed, PrintedInvoices printed)
 {
     if (request == Request::View)
         return {};
@@ -104,7 +104,7 @@ Protection storedProtection(platform::data::DataContext& data, const InvoiceId& 
     if (!header)
         return {Protection::Verdict::Refused, {}, {}, {}};
     const auto unit = static_cast<std::uint16_t>(header->integer(u"ENOTA"));
-    return protectionOf(*header, codelists::closedToDate(data, unit), request, correctionsAllowed);
+    return protectionOf(*header, codelists::closedToDate(data, unit), request, correctionsAllowed, printed);
 }
 
 // --- an invoice handed to another window ------------------------------------------------
@@ -148,17 +148,31 @@ const HandedInvoice kToPrint{QStringLiteral("IzpisRacuna:")};
 
 }  // namespace
 
-void HeaderFormCall::copyInto(QVariantMap& values) const { kToHeaderForm.copyInto(values, invoice, enota); }
+namespace {
+const QString kPrintedRefused = QStringLiteral("RACUNI:IZPISANIZAVRNJEN");
+}  // namespace
+
+void HeaderFormCall::copyInto(QVariantMap& values) const
+{
+    kToHeaderForm.copyInto(values, invoice, enota);
+    values[kPrintedRefused] = printed == PrintedInvoices::Refused;
+}
 
 std::optional<HeaderFormCall> HeaderFormCall::from(const QVariantMap& values)
 {
     const auto handed = kToHeaderForm.from(values);
     if (!handed)
         return std::nullopt;
-    return HeaderFormCall{handed->first, handed->second};
+    return HeaderFormCall{handed->first, handed->second,
+                          values.value(kPrintedRefused).toBool() ? PrintedInvoices::Refused
+                                                                 : PrintedInvoices::BySettings};
 }
 
-void HeaderFormCall::forget(QVariantMap& values) { kToHeaderForm.forget(values); }
+void HeaderFormCall::forget(QVariantMap& values)
+{
+    kToHeaderForm.forget(values);
+    values.remove(kPrintedRefused);
+}
 
 namespace {
 const QString kCopyNumber = QStringLiteral("IzpisRacuna:STEVILKAKOPIJE");

@@ -79,8 +79,13 @@ struct Protection {
 // lines would break the confirmed record; the refusal names the EOR and its date); a
 // printed one is deleted only when corrections are allowed ("Popravki" not 0), and a
 // change of a printed one is warned against.
+// What a caller allows of a printed invoice: the issued-invoice lists warn before a
+// change and follow the corrections setting before a deletion; the list of one
+// customer's invoices refuses both.
+enum class PrintedInvoices : std::uint8_t { BySettings, Refused };
 Protection protectionOf(const platform::data::Record& header, platform::DayNumber closedTo,
-                        platform::ui::Request request, std::uint16_t correctionsAllowed);
+                        platform::ui::Request request, std::uint16_t correctionsAllowed,
+                        PrintedInvoices printed = PrintedInvoices::BySettings);
 
 // The refusal of a header date moved onto or before its warehouse's closed-to date
 // ("Promet do datuma ... je zaključen !"); empty when the date is open (or none).
@@ -91,7 +96,8 @@ QString closedDateRefusal(platform::DayNumber date, platform::DayNumber closedTo
 // SFENOTE are left as they were. An invoice that cannot be read is refused with
 // nothing to show.
 Protection storedProtection(platform::data::DataContext& data, const InvoiceId& id, platform::ui::Request request,
-                            std::uint16_t correctionsAllowed);
+                            std::uint16_t correctionsAllowed,
+                            PrintedInvoices printed = PrintedInvoices::BySettings);
 
 // --- what an invoice list hands the header form ---------------------------------------
 
@@ -105,6 +111,9 @@ inline const QString kHeaderForm = QStringLiteral("UpdateRACUNI");
 struct HeaderFormCall {
     InvoiceId invoice;
     std::uint16_t enota = 0;  // RACUNI:ENOTA of the invoice
+    // The caller refuses any change or deletion of a printed invoice; the form tests it
+    // again on the stored invoice inside the transaction that writes or deletes.
+    PrintedInvoices printed = PrintedInvoices::BySettings;
 
     void copyInto(QVariantMap& values) const;
     // Nothing when the values hold no invoice.

@@ -265,6 +265,59 @@ TEST_F(InvoiceHeaderFormTest, AConfirmedInvoiceCannotBeChangedDeletedOrStrippedB
     EXPECT_EQ(answer_, Response::Cancelled);
 }
 
+TEST_F(InvoiceHeaderFormTest, ACallerThatRefusesPrintedInvoicesHasThemRefusedAgainWhenPotrdiWrites)
+{
+    const QString refused = QStringLiteral(" Izpisanega računa ni dovoljeno brisati ali spreminjati !");
+    shell::globals().DOVOLJENOSPREMINJANJE = 1;  // corrections allowed: the caller's rule still holds
+    auto openRefusing = [this](Request request, std::int32_t number) {
+        HeaderFormCall{invoice(number), 2, invoices::PrintedInvoices::Refused}.copyInto(context_.values);
+        answer_ = Response::None;
+        UpdateRACUNI(context_, request, [this](Response r) { answer_ = r; });
+    };
+    const struct {
+        Request request;
+        bool printedBefore;  // printed already when the form opens
+    } cases[] = {{Request::Change, true}, {Request::Delete, true}, {Request::Change, false}, {Request::Delete, false}};
+    std::int32_t number = 50;
+    for (const auto& c : cases) {
+        ++number;
+        SCOPED_TRACE(testing::Message() << int(c.request) << " " << c.printedBefore);
+        addInvoice(number, 2, kToday, {{u"DATUMIZPISADOKUMENTA", std::int64_t{c.printedBefore ? kToday : 0}}});
+        messages_.clear();
+        if (c.request == Request::Delete)
+            messages_.answer(1);  // pobrisati? Yes
+        openRefusing(c.request, number);
+        if (c.printedBefore) {
+            EXPECT_EQ(answer_, Response::Cancelled);
+            EXPECT_FALSE(passwordAsked());
+            EXPECT_EQ(messageTexts(), std::vector<QString>{refused});
+            continue;
+        }
+        answerPassword(context_, QStringLiteral("R%1").arg(number).toUtf8().constData());
+        ASSERT_TRUE(anyFormOpen());
+        form().setValue(at("RACUNI:OPOMBEDOKUMENTA1"), QStringLiteral("Popravek"));
+        // Printed by another station while the form is open.
+        runSql(QStringLiteral("UPDATE racuni SET datumizpisadokumenta = %1 WHERE stevilkadokumenta = %2")
+                   .arg(kToday)
+                   .arg(number)
+                   .toUtf8()
+                   .constData());
+        messages_.clear();
+        form().ok();
+        ASSERT_FALSE(messageTexts().empty());
+        EXPECT_TRUE(messageTexts()[0].contains(refused)) << messageTexts()[0].toStdString();
+        if (anyFormOpen()) {
+            messages_.answer(2);
+            form().cancel();
+        }
+        EXPECT_EQ(sqlRows(QStringLiteral("SELECT trim(opombedokumenta1) FROM racuni WHERE stevilkadokumenta = %1")
+                              .arg(number)),
+                  QStringList{QString()});
+    }
+    // The rule was for those calls only: the next caller's printed invoice follows the settings.
+    EXPECT_FALSE(context_.values.contains(QStringLiteral("invoice:printedRefused")));
+}
+
 TEST_F(InvoiceHeaderFormTest, TheWindowShowsTheInvoiceByModeAndViewWritesNothing)
 {
     addInvoice(21, 1, kToday - 3, {{u"OZNAKAPOSLOVNIPROSTOR", QString()}, {u"REGKAMIONA", QString()}});

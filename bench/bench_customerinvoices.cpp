@@ -1,0 +1,550 @@
+// The invoices of one customer (BrowseRACUNIKupec's controllers, headless) on a folder of
+// invoices of 5 lines and one delivery-note link each, one customer holding a fifth of
+// them over three years in four groups (sales types V and M, kinds 51 and 50, three
+// warehouses); the list being that customer's:
+// - opening with a month at the start, in the middle and at the end of the three years,
+//   and with all three years (each in a window context of its own with its own
+//   connection; the floor opens its own connection and prepares its statements),
+// - 100 × Page Down over all three years,
+// - the highlight moved down the page, row by row,
+// each followed by what the window shows: every cell of the invoice page (the customer
+// joined), the highlighted invoice's delivery notes (their headers looked up) and lines
+// (product and unit looked up per line) and its count and totals over all its lines (the
+// document's amounts, exact decimals). Beside each, the floor: plain SQLite (C API,
+// prepared statements, a connection of its own) doing the same reads: the customer's
+// range of the same key, the period tested in the same query, the same order, keyset
+// and limit (the text parts of the key bound as the sort keys the layer keeps), the same
+// look-ups, the lines summed by the same amounts routine. After each operation both must
+// show the same page, highlighted invoice, line page and total, or the run stops.
+// Printed: the median times of both and their ratio.
+//
+//   bench_customerinvoices                  ZV_BENCH_INVOICES=250000 (comma-separated sizes)
+//   ZV_BENCH_INVOICE_FOLDER=/tmp/x          keeps the built folders there for later runs
+//   ZV_BENCH_REPEAT=5                       runs per figure (the median is printed)
+//   ZV_BENCH_PLAN=1                         prints the floor's queries with their plans
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "benchsupport.h"
+#include "invoices/amounts.h"
+#include "invoices/customerinvoices.h"
+#include "keysetfloor.h"
+#include "largefolder.h"
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
+#include "sqlitefloor.h"
+
+using bench::Bound;
+using bench::num;
+using bench::sortKey;
+using platform::DayNumber;
+using platform::Decimal;
+using platform::ui::ListController;
+using platform::ui::WindowContext;
+
+namespace {
+
+constexpr int kPage = 20;
+constexpr int kPageDowns = 100;
+constexpr int kLinesPerInvoice = 5;
+constexpr int kCustomerEvery = 5;  // every fifth invoice is the customer's
+constexpr std::int64_t kCustomer = bench::kFirstPartner;
+constexpr int kDays = 3 * 365;
+
+DayNumber firstDay() { return platform::dayFromCivil(2023, 1, 1); }
+DayNumber dayOf(int i, int invoices) { return firstDay() + DayNumber(std::int64_t(i) * kDays / invoices); }
+
+// The group of invoice i: sales type, kind and warehouse.
+QString salesOf(int i) { return i % 70 == 5 ? QStringLiteral("M") : QStringLiteral("V"); }
+int kindOf(int i) { return i % 50 == 0 ? 50 : 51; }
+int unitOf(int i) { return 1 + (i / kCustomerEvery) % 3; }
+
+// --- the folder ------------------------------------------------------------------------------
+
+bool fillInvoices(platform::data::DataContext& context, int invoices)
+{
+    const int products = std::max(1000, invoices / 10);
+    const int partners = std::max(500, invoices / 20);
+    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
+    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 4); };
+    auto partnerOf = [&](int i) {
+        return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
+    };
+    return bench::addRecords(context, "ARTIKLI", products,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"EAN", bench::productCode(i));
+                                 r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg(i));
+                                 r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
+                                 r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+                                 r.setInteger(u"MERSKAENOTA", 1);
+                             }) &&
+           bench::addRecords(context, "SFPARTN", partners,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setInteger(u"SIFRA", kCustomer + i);
+                                 r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % partners));
+                                 r.setText(u"DDV", QStringLiteral("D"));
+                             }) &&
+           bench::addRecords(context, "RACUNI", invoices,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", salesOf(i));
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"VRSTAPROMETA", kindOf(i));
+                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
+                                 r.setInteger(u"ENOTA", unitOf(i));
+                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices));
+                                 r.setDay(u"DATUMSTORITVE", dayOf(i, invoices));
+                                 r.setDay(u"DATUMVALUTE", dayOf(i, invoices) + 30);
+                                 r.setInteger(u"PARTNER", partnerOf(i));
+                                 r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+                                 r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
+                                 r.setDay(u"DATUMIZPISADOKUMENTA", dayOf(i, invoices));
+                             }) &&
+           bench::addRecords(context, "RACDOB", invoices,
+                             [&](platform::data::Record& r, int i) {
+                                 r.setText(u"VRSTAPRODAJE", salesOf(i));
+                                 r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
+                                 r.setInteger(u"RACVRSTAPROMETA", kindOf(i));
+                                 r.setInteger(u"RACSTEVILKADOKUMENTA", i + 1);
+                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+                                 r.setInteger(u"VRSTAPROMETA", 31);
+                                 r.setInteger(u"STEVILKADOKUMENTA", bench::kFirstDocument + i);
+                                 r.setInteger(u"ENOTA", unitOf(i));
+                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices));
+                             }) &&
+           bench::addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](platform::data::Record& r, int i) {
+               const int invoice = i / kLinesPerInvoice;
+               const int position = 1 + i % kLinesPerInvoice;
+               const int product = int((i * 104'729LL) % products);
+               r.setText(u"VRSTAPRODAJE", salesOf(invoice));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+               r.setInteger(u"VRSTAPROMETA", kindOf(invoice));
+               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
+               r.setInteger(u"POSTAVKADOKUMENTA", position);
+               r.setInteger(u"ENOTA", unitOf(invoice));
+               r.setText(u"EAN", bench::productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
+               r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
+               r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("I"));
+               r.setInteger(u"VHODVRSTAPROMETA", 31);
+               r.setInteger(u"VHODSTEVILKADOKUMENTA", bench::kFirstDocument + invoice);
+               r.setInteger(u"VHODENOTA", unitOf(invoice));
+               r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
+               r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+           });
+}
+
+// The data folder of `invoices` invoices: kept under ZV_BENCH_INVOICE_FOLDER when set
+// (built once), else in `scratch`. Empty when it could not be built.
+QString invoiceFolder(int invoices, const QString& scratch)
+{
+    const QString kept = qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER");
+    const QString root =
+        kept.isEmpty() ? scratch : QDir(kept).filePath(QStringLiteral("customer-%1").arg(invoices));
+    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
+    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
+    if (QFileInfo::exists(marker))
+        return data;
+    QDir(root).removeRecursively();  // an interrupted build
+    QDir().mkpath(data);
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    bool ok = run.open();
+    if (ok) {
+        platform::data::DataContext context(run.data());
+        ok = fillInvoices(context, invoices);
+    }
+    if (!ok)
+        return {};
+    QFile note(marker);
+    if (!note.open(QIODevice::WriteOnly))
+        return {};
+    return data;
+}
+
+// --- the floor ---------------------------------------------------------------------------
+
+// What the list does after each move, by hand: the customer's invoices of the period
+// (tested in the query) read through the partner key's index (partner, sales type, mark,
+// kind, warehouse, date descending), the keyset and the limit, every column copied out;
+// the customer joined to each row (looked up by its key, the last one read kept); the
+// highlighted invoice's delivery notes and line page read when another invoice is
+// highlighted, each note's header and each line's product (by its code's sort key) and
+// unit looked up; the invoice's lines summed by the amounts routine.
+class Floor : public bench::KeysetFloor {
+public:
+    Floor(const QString& database, DayNumber from, DayNumber to) : KeysetFloor(database)
+    {
+        range_ = {num(kCustomer), num(from), num(to)};
+        const std::string invoices = "SELECT * FROM \"racuni\" WHERE \"PARTNER\" = ? AND \"DATUMDOKUMENTA\" >= ? AND "
+                                     "\"DATUMDOKUMENTA\" <= ?";
+        const std::string group = "\"zv_sortnc_VRSTAPRODAJE\", \"zv_sortnc_OZNAKADOKUMENTA\", \"VRSTAPROMETA\", "
+                                  "\"ENOTA\"";
+        const std::string order = " ORDER BY " + group + ", \"DATUMDOKUMENTA\" DESC, \"zv_row\" LIMIT ?";
+        first_ = prepare(invoices + order);
+        // Past a row: the rest of its group, then the groups after it.
+        withinGroup_ = prepare(invoices + " AND (" + group +
+                               ") = (?, ?, ?, ?) AND (\"DATUMDOKUMENTA\" < ? OR (\"DATUMDOKUMENTA\" = ? AND "
+                               "\"zv_row\" > ?))" +
+                               order);
+        laterGroups_ = prepare(invoices + " AND (" + group + ") > (?, ?, ?, ?)" + order);
+        partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        notes_ = prepare("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                         "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
+                         "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
+        note_.statement = prepare("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                                  "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofInvoice = "SELECT * FROM \"racprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                                      "\"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = prepare(ofInvoice + " LIMIT ?");
+        sums_ = prepare(ofInvoice);
+        product_.statement = prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        columns_ = {columnOf("racuni", "zv_row"),        columnOf("racuni", "STEVILKADOKUMENTA"),
+                    columnOf("racuni", "PARTNER"),       columnOf("racuni", "VRSTAPRODAJE"),
+                    columnOf("racuni", "VRSTAPROMETA"),  columnOf("racuni", "ENOTA"),
+                    columnOf("racuni", "DATUMDOKUMENTA")};
+        noteColumns_ = {columnOf("racdob", "ENOTA"), columnOf("racdob", "VRSTAPROMETA"),
+                        columnOf("racdob", "STEVILKADOKUMENTA")};
+        positionColumn_ = columnOf("racprome", "POSTAVKADOKUMENTA");
+        eanColumn_ = columnOf("racprome", "EAN");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        for (const char* c : {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR",
+                              "NABAVNACENA"})
+            amountColumns_.push_back(columnOf("racprome", c));
+    }
+
+    // Opening as the list opens: the first page, its first invoice highlighted, shown.
+    void open()
+    {
+        page_ = invoices(first_, {}, kPage);
+        follow(0);
+        show();
+    }
+    // The page after the last row, the highlighted place kept (the last row at the end).
+    void pageDown()
+    {
+        if (page_.empty())
+            return;
+        std::vector<Row> more = after(page_.back(), kPage);
+        const bool atEnd = int(more.size()) < kPage;
+        page_.insert(page_.end(), more.begin(), more.end());
+        if (int(page_.size()) > kPage)
+            page_.erase(page_.begin(), page_.begin() + (int(page_.size()) - kPage));
+        follow(atEnd ? int(page_.size()) - 1 : highlighted_);
+        show();
+    }
+    // One row down within the page.
+    void down()
+    {
+        if (highlighted_ + 1 < int(page_.size()))
+            follow(highlighted_ + 1);
+        show();
+    }
+
+    std::vector<std::int64_t> pageNumbers() const
+    {
+        std::vector<std::int64_t> out;
+        for (const Row& r : page_)
+            out.push_back(r.number);
+        return out;
+    }
+    int highlighted() const { return highlighted_; }
+    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
+    const Decimal& total() const { return total_; }
+
+private:
+    struct Row {
+        std::int64_t id = 0;
+        std::int64_t number = 0;
+        std::int64_t partner = 0;
+        QString sales;
+        std::int64_t kind = 0;
+        std::int64_t unit = 0;
+        std::int64_t date = 0;
+    };
+    std::vector<Bound> groupOf(const Row& r) const
+    {
+        return {sortKey(r.sales), sortKey(QStringLiteral("F")), num(r.kind), num(r.unit)};
+    }
+    std::vector<Row> after(const Row& r, int limit)
+    {
+        std::vector<Bound> within = groupOf(r);
+        within.insert(within.end(), {num(r.date), num(r.date), num(r.id)});
+        std::vector<Row> out = invoices(withinGroup_, within, limit);
+        if (int(out.size()) < limit) {
+            std::vector<Row> later = invoices(laterGroups_, groupOf(r), limit - int(out.size()));
+            out.insert(out.end(), later.begin(), later.end());
+        }
+        return out;
+    }
+    std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
+    {
+        std::vector<Row> out;
+        if (limit <= 0)
+            return out;
+        int at = bindAll(s, range_);
+        at = bindAll(s, keyset, at);
+        sqlite3_bind_int(s, at, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            out.push_back({sqlite3_column_int64(s, columns_[0]), sqlite3_column_int64(s, columns_[1]),
+                           sqlite3_column_int64(s, columns_[2]), QString::fromStdString(text(s, columns_[3])).trimmed(),
+                           sqlite3_column_int64(s, columns_[4]), sqlite3_column_int64(s, columns_[5]),
+                           sqlite3_column_int64(s, columns_[6])});
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return out;
+    }
+    static std::vector<Bound> invoiceKey(const Row& r)
+    {
+        return {sortKey(r.sales), sortKey(QStringLiteral("F")), num(r.kind), num(r.number)};
+    }
+    // Row `index` highlighted: its notes and line page follow when it is another invoice.
+    void follow(int index)
+    {
+        highlighted_ = index;
+        if (index < 0 || index >= int(page_.size()))
+            return;
+        const Row& row = page_[std::size_t(index)];
+        if (row.id == linesOf_)
+            return;
+        linesOf_ = row.id;
+        noteKeys_.clear();
+        int at = bindAll(notes_, invoiceKey(row));
+        sqlite3_bind_int(notes_, at, kPage);
+        while (sqlite3_step(notes_) == SQLITE_ROW) {
+            copyRow(notes_, cells_);
+            noteKeys_.push_back({sortKey(row.sales), num(sqlite3_column_int64(notes_, noteColumns_[0])),
+                                 sortKey(QStringLiteral("I")), num(sqlite3_column_int64(notes_, noteColumns_[1])),
+                                 num(sqlite3_column_int64(notes_, noteColumns_[2]))});
+        }
+        sqlite3_reset(notes_);
+        lineEans_.clear();
+        linePositions_.clear();
+        at = bindAll(lines_, invoiceKey(row));
+        sqlite3_bind_int(lines_, at, kPage);
+        while (sqlite3_step(lines_) == SQLITE_ROW) {
+            copyRow(lines_, cells_);
+            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
+            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
+        }
+        sqlite3_reset(lines_);
+    }
+    // What the window shows: the page's customer, the notes' headers, the lines' products
+    // and units, the highlighted invoice's totals.
+    void show()
+    {
+        for (const Row& r : page_)
+            lookUp(partner_, {num(r.partner)});
+        for (const std::vector<Bound>& key : noteKeys_)
+            lookUp(note_, key);
+        for (const std::string& ean : lineEans_) {
+            lookUp(product_, {sortKey(QString::fromStdString(ean))});
+            if (product_.found)
+                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
+        }
+        if (highlighted_ < 0 || highlighted_ >= int(page_.size())) {
+            total_ = Decimal();
+            return;
+        }
+        const Row& row = page_[std::size_t(highlighted_)];
+        if (row.id != totalsOf_) {
+            totalsOf_ = row.id;
+            readTotals(row);
+        }
+    }
+    void readTotals(const Row& row)
+    {
+        bindAll(sums_, invoiceKey(row));
+        total_ = invoices::documentAmounts(amountLines(sums_, amountColumns_)).gross;
+    }
+
+    std::vector<Bound> range_;
+    sqlite3_stmt *first_ = nullptr, *withinGroup_ = nullptr, *laterGroups_ = nullptr, *notes_ = nullptr,
+                 *lines_ = nullptr, *sums_ = nullptr;
+    Lookup partner_, note_, product_, unit_;
+    std::vector<int> columns_, noteColumns_, amountColumns_;
+    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<Row> page_;
+    int highlighted_ = -1;
+    std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    std::vector<std::vector<Bound>> noteKeys_;
+    std::vector<std::string> lineEans_;
+    std::vector<std::int64_t> linePositions_;
+    Decimal total_;
+};
+
+// --- the list ------------------------------------------------------------------------------
+
+// What the window shows after a move: every cell of the three pages and the totals.
+Decimal shown(invoices::CustomerInvoiceList& list)
+{
+    for (ListController* l : {&list.invoices(), &list.deliveryNotes(), &list.lines()})
+        for (int r = 0; r < l->rowCount(); ++r)
+            for (int c = 0; c < int(l->declaration().columns.size()); ++c)
+                (void)l->cellText(r, c);
+    return list.totals().gross;
+}
+
+struct Figure {
+    std::vector<double> list, floor;
+};
+
+struct Period {
+    const char* name;
+    DayNumber from, to;
+};
+
+void measure(const QString& dataFolder, const char* name, int repeat)
+{
+    shell::Globals& globals = shell::globals();
+    platform::ScriptedMessageService messages;
+    shell::ProgramRun run({dataFolder, false}, globals);
+    if (!run.open())
+        throw std::runtime_error("the folder cannot be opened");
+    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    const QString ini = QDir(dataFolder).filePath(QStringLiteral("KAL.INI"));
+    const DayNumber start = firstDay();
+    const DayNumber end = start + kDays - 1;
+    const DayNumber middle = platform::dayFromCivil(2024, 7, 1);
+    const Period periods[] = {
+        {"open: month at the start", start, start + 30},
+        {"open: month in the middle", middle, middle + 30},
+        {"open: month at the end", end - 30, end},
+        {"open: all three years", start, end},
+    };
+
+    std::vector<Figure> opening(std::size(periods));
+    Figure pageDowns, highlight;
+    for (int r = 0; r < repeat; ++r) {
+        std::unique_ptr<WindowContext> context;
+        std::unique_ptr<invoices::CustomerInvoiceList> list;
+        std::unique_ptr<Floor> floor;
+        const auto same = [&](const std::string& operation) {
+            std::vector<std::int64_t> numbers, positions;
+            for (int i = 0; i < list->invoices().rowCount(); ++i)
+                numbers.push_back(list->invoices().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+            for (int i = 0; i < list->lines().rowCount(); ++i)
+                positions.push_back(list->lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
+            if (numbers.empty() || numbers != floor->pageNumbers() ||
+                list->invoices().highlighted() != floor->highlighted() || positions != floor->linePositions() ||
+                list->totals().gross != floor->total())
+                throw std::runtime_error("the list and the floor show other rows after " + operation);
+        };
+        const auto opened = [&](const Period& p) {
+            if (list)
+                list->close();
+            list.reset();
+            floor.reset();
+            context = std::make_unique<WindowContext>(run.data(), QStringLiteral("bench"));
+            invoices::CustomerInvoicesChoice{std::uint32_t(kCustomer), p.from, p.to, 1, std::nullopt}.copyInto(
+                context->values);
+            context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+            list = std::make_unique<invoices::CustomerInvoiceList>(*context);
+            return bench::micros([&] {
+                if (!list->open())
+                    throw std::runtime_error("the list cannot be opened");
+                list->invoices().setPageSize(kPage);
+                (void)shown(*list);
+            });
+        };
+        const auto floorOpened = [&](const Period& p) {
+            return bench::micros([&] {
+                floor = std::make_unique<Floor>(database, p.from, p.to);
+                floor->open();
+            });
+        };
+        for (std::size_t i = 0; i < std::size(periods); ++i) {
+            opening[i].list.push_back(opened(periods[i]));
+            opening[i].floor.push_back(floorOpened(periods[i]));
+            same(periods[i].name);
+        }
+        // The list of all three years is open.
+        highlight.list.push_back(bench::micros([&] {
+            for (int i = 1; i < kPage; ++i) {
+                list->invoices().down();
+                (void)shown(*list);
+            }
+        }));
+        highlight.floor.push_back(bench::micros([&] {
+            for (int i = 1; i < kPage; ++i)
+                floor->down();
+        }));
+        same("the highlight's moves");
+        pageDowns.list.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageDowns; ++i) {
+                list->invoices().pageDown();
+                (void)shown(*list);
+            }
+        }));
+        pageDowns.floor.push_back(bench::micros([&] {
+            for (int i = 0; i < kPageDowns; ++i)
+                floor->pageDown();
+        }));
+        same("Page Down");
+        list->close();
+    }
+    auto print = [&](const char* operation, const Figure& f) {
+        const double l = bench::median(f.list), fl = bench::median(f.floor);
+        std::printf("%-8s %-34s %12.0f %12.0f %8.2f\n", name, operation, l, fl, fl > 0 ? l / fl : 0);
+    };
+    std::printf("%-8s %-34s %12s %12s %8s\n", name, "operation", "list_us", "floor_us", "ratio");
+    for (std::size_t i = 0; i < std::size(periods); ++i)
+        print(periods[i].name, opening[i]);
+    print("100 x Page Down (all years)", pageDowns);
+    print("highlight down the page", highlight);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
+                           : 5;
+    try {
+        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "250000")) {
+            QTemporaryDir scratch;
+            QElapsedTimer timer;
+            timer.start();
+            const QString data = invoiceFolder(invoices, scratch.path());
+            if (data.isEmpty()) {
+                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
+                return 1;
+            }
+            std::fprintf(stderr, "folder of %d invoices ready in %.1f s\n", invoices, double(timer.elapsed()) / 1000);
+            measure(data, qPrintable(QString::number(invoices)), repeat);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

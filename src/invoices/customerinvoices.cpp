@@ -1,0 +1,967 @@
+#include "invoices/customerinvoices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "codelists/warehouses.h"
+#include "invoices/copyregisterlist.h"
+#include "invoices/invoicecopy.h"
+#include "invoices/invoiceprintsettings.h"
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/listview.h"
+#include "shell/calledprocedures.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+
+namespace invoices {
+
+using namespace platform::ui;
+using namespace customerinvoices;
+using platform::DayNumber;
+using platform::Picture;
+using platform::data::ConditionOp;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Value;
+
+namespace {
+
+// What the list opens besides the invoices: the notes' headers, the lines' products and
+// units of measure.
+const QStringList kRelatedFiles = {QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM")};
+
+// The lines are drawn on this background.
+const QColor kLineBackground(255, 255, 213);
+const QColor kLineSelected(255, 228, 150);
+
+const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
+
+// The invoice's key fields (sales type, mark, kind, number) of the parent's buffer.
+std::vector<QString> invoiceOfParent()
+{
+    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
+            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
+}
+
+ListColumn col(const char* heading, const char* field, const char* picture, int width)
+{
+    return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
+                  width);
+}
+
+ListExtraButton disabledButton(QString caption)
+{
+    ListExtraButton b;
+    b.caption = std::move(caption);
+    b.enabled = [](const ListController&) { return false; };
+    b.action = [](ListController&) {};
+    return b;
+}
+
+QLabel* shownTotal(QWidget* parent, const QString& name, const QString& tip, int characters)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::Panel);
+    v->setFrameShadow(QFrame::Sunken);
+    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setFocusPolicy(Qt::NoFocus);  // the focus passes the totals by
+    v->setToolTip(tip);
+    return v;
+}
+
+const Picture& datePicture()
+{
+    static const Picture p = Picture::parse(u"@d06.b");
+    return p;
+}
+
+}  // namespace
+
+// --- the choice handed to a list ------------------------------------------------------------
+
+void CustomerInvoicesChoice::copyInto(QVariantMap& values) const
+{
+    values.insert(kOdSifreStranke, qulonglong{partner});
+    values.insert(kOdDatuma, qlonglong{from});
+    values.insert(kDoDatuma, qlonglong{to});
+    values.insert(shell::contextkey::EnotaVnos, uint{enota});
+    values.insert(shell::contextkey::Enota, uint{enota});
+    if (oneDocument) {
+        values.insert(invoicelist::kFilterDokumenta, 1);
+        values.insert(invoicelist::kStevilkaDokumenta, *oneDocument);
+    } else {
+        values.remove(invoicelist::kFilterDokumenta);
+        values.remove(invoicelist::kStevilkaDokumenta);
+    }
+}
+
+CustomerInvoicesChoice CustomerInvoicesChoice::of(const QVariantMap& values)
+{
+    CustomerInvoicesChoice c;
+    c.partner = static_cast<std::uint32_t>(values.value(kOdSifreStranke).toULongLong());
+    c.from = static_cast<DayNumber>(values.value(kOdDatuma).toLongLong());
+    c.to = static_cast<DayNumber>(values.value(kDoDatuma).toLongLong());
+    c.enota = static_cast<std::uint16_t>(
+        values.value(shell::contextkey::EnotaVnos, values.value(shell::contextkey::Enota)).toUInt());
+    if (values.value(invoicelist::kFilterDokumenta).toInt() == 1 && values.contains(invoicelist::kStevilkaDokumenta))
+        c.oneDocument = values.value(invoicelist::kStevilkaDokumenta).toInt();
+    return c;
+}
+
+// --- the list ---------------------------------------------------------------------------------
+
+CustomerInvoiceList::CustomerInvoiceList(WindowContext& context) : ctx_(context) {}
+
+CustomerInvoiceList::~CustomerInvoiceList() { close(); }
+
+void CustomerInvoiceList::declare()
+{
+    ListDeclaration& d = decl_;
+    d.procedure = kListProcedure;
+    d.title = kListTitle;
+    d.file = QStringLiteral("RACUNI");
+    d.sortOrders = {{.key = QStringLiteral("RACUNI:PARTNERKLJUC"),
+                     .locator = LocatorKind::Incremental,
+                     .range = {[this] { return Value{std::int64_t{choice_.partner}}; }}}};
+    // The customer of every row, for its name.
+    d.join = ListJoin{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), {QStringLiteral("RACUNI:PARTNER")}};
+    const auto right = Qt::AlignRight;
+    d.columns = {
+        col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(right),
+        col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
+        col("VALUTA", "RACUNI:DATUMVALUTE", "@d6.b", 10),
+        col("PLAČ.", "RACUNI:NACINPLACILA", "@s1", 3),
+        col("STORITEV", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
+        col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 20),
+        col("Vrsta prodaje", "RACUNI:VRSTAPRODAJE", "@s1", 3),
+        col("Oznaka dokumenta", "RACUNI:OZNAKADOKUMENTA", "@s1", 3),
+        col("Vrsta Prometa", "RACUNI:VRSTAPROMETA", "@n2", 3).aligned(right),
+        col("Skladišče", "RACUNI:ENOTA", "@n6", 6).aligned(right),
+        col("Šifra besedila", "RACUNI:SIFRABESEDILA", "@n3", 3).aligned(right),
+        col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
+        col("KUPEC", "SFPARTN:NAZIV", "@s40", 30),
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QStringLiteral("&Dodaj");
+    d.buttons.insertAllowed = [](const ListController&) { return false; };  // the form adds no invoice
+    d.buttons.change = QStringLiteral("&Spremeni");
+    d.buttons.remove = QStringLiteral("&Briši");
+    d.buttons.close = QStringLiteral("ZAPRI");
+    d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
+    d.form = [this](WindowContext& context, Request request, Continuation done) {
+        const WindowProcedure* form = installed(kHeaderForm);
+        const std::optional<InvoiceId> id = highlightedInvoice();
+        if (!form || !id || !mayCallForm(request)) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        const Record& row = invoices_->rowRecord(invoices_->highlighted());
+        HeaderFormCall{*id, static_cast<std::uint16_t>(row.integer(u"ENOTA")), PrintedInvoices::Refused}.copyInto(
+            context.values);
+        const WindowProcedure call = *form;
+        call(context, request, [this, done = std::move(done)](Response r) {
+            totalsOf_.reset();
+            related_.forget();
+            if (done)
+                done(r);  // the invoice list is read again
+            if (invoices_ && !invoices_->isClosed() && !invoices_->formOpen())
+                for (auto& child : invoices_->children())
+                    child->refresh();
+        });
+    };
+    d.extraButtons = {
+        {.caption = QStringLiteral("   IZ&PIS    [F5]"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
+         .action = [this](ListController&) { printHighlighted(); },
+         .key = Qt::Key_F5},
+        disabledButton(QStringLiteral("&IZBERI")),
+        {.caption = QStringLiteral("&VPOGLED"),
+         .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && headerFormInstalled(); },
+         .action = [this](ListController&) { callHeaderForm(Request::View); },
+         .tip = QStringLiteral("Vpogled dokumenta brez možnosti popravljanja")},
+    };
+    d.children = {declareNotes(), declareLines()};
+    d.childrenBelow = true;
+}
+
+ListDeclaration CustomerInvoiceList::declareNotes() const
+{
+    ListDeclaration d;
+    d.procedure = kListProcedure;
+    d.file = QStringLiteral("RACDOB");
+    d.listControl = 2;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACDOB:ENOTASTEVILKAKLJUC"), .rangeFrom = invoiceOfParent()}};
+    auto* self = const_cast<CustomerInvoiceList*>(this);
+    d.columns = {
+        col("DOBAVNICA", "RACDOB:STEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
+        col("DATUM", "RACDOB:DATUMDOKUMENTA", "@d06.b", 10),
+        col("IZDAL", nullptr, "@s20", 14).relatedBy([self](DataContext& data, const Record& link) {
+            const auto note = self->related_.read(
+                data, QStringLiteral("DOKUMENT"), QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
+                {{QStringLiteral("VRSTAPRODAJE"), link.value(u"VRSTAPRODAJE")},
+                 {QStringLiteral("ENOTA"), link.value(u"ENOTA")},
+                 {QStringLiteral("OZNAKADOKUMENTA"), link.value(u"OZNAKADOKUMENTA")},
+                 {QStringLiteral("VRSTAPROMETA"), link.value(u"VRSTAPROMETA")},
+                 {QStringLiteral("STEVILKADOKUMENTA"), link.value(u"STEVILKADOKUMENTA")}});
+            return note ? note->value(u"IZDAL") : Value{};
+        }),
+        col("Oznaka", "RACDOB:OZNAKADOKUMENTA", "@s1", 2),
+        col("VP", "RACDOB:VRSTAPROMETA", "@n2", 2),
+        col("Skladišče", "RACDOB:ENOTA", "@n4", 4),
+        col("Račun", "RACDOB:RACSTEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QString();
+    return d;
+}
+
+ListDeclaration CustomerInvoiceList::declareLines() const
+{
+    ListDeclaration d;
+    d.procedure = kListProcedure;
+    d.file = QStringLiteral("RACPROME");
+    d.listControl = 3;
+    d.keepsPosition = false;
+    d.embedded = true;
+    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"), .rangeFrom = invoiceOfParent()}};
+    auto* self = const_cast<CustomerInvoiceList*>(this);
+    auto product = [self](DataContext& data, const Record& line) {
+        return self->related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                                   {{QStringLiteral("EAN"), line.value(u"EAN")}});
+    };
+    const auto right = Qt::AlignRight;
+    d.columns = {
+        col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(right),
+        col("IZDELEK", "RACPROME:NAZIV", "@s60", 30),
+        col("KODA", "RACPROME:EAN", "@s13b", 13),
+        col("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3b", 10).aligned(right),
+        col("EM", nullptr, "@s20", 5).relatedBy([self, product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            if (!p)
+                return Value{};
+            const auto unit = self->related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
+                                                  {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
+            return unit ? unit->value(u"NAZIVEM") : Value{};
+        }),
+        col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-13`4", 12).aligned(right),
+        col("POPUST", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(right),
+        col("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(right),
+        col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-13`4", 12).aligned(right),
+        col("KATALOG", nullptr, "@s30", 12).relatedBy([product](DataContext& data, const Record& line) {
+            const auto p = product(data, line);
+            return p ? p->value(u"KATALOG") : Value{};
+        }),
+    };
+    for (ListColumn& c : d.columns)
+        c.colours = [](const Record&) {
+            CellColours colours;
+            colours.background = kLineBackground;
+            colours.selectedBackground = kLineSelected;
+            return colours;
+        };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QString();
+    // Under the lines: their count and totals, which take no focus.
+    d.panel.make = [](ListController&) {
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(shownTotal(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk dokumenta"), 6));
+        row->addWidget(new QLabel(QStringLiteral("SKUPAJ prod. vrednost:"), panel));
+        row->addWidget(shownTotal(panel, QStringLiteral("brezDDV"), QString(), 15));
+        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
+        row->addWidget(shownTotal(panel, QStringLiteral("zDDV"), QString(), 15));
+        return panel;
+    };
+    d.panel.refresh = [self](QWidget* panel, ListController&) {
+        const InvoiceTotals& t = self->totals();
+        const Picture money = Picture::parse(u"@n-15`2");
+        auto set = [panel](const char* name, const QString& text) {
+            if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
+                label->setText(text);
+        };
+        set("postavk", Picture::parse(u"@n6.b").format(static_cast<long long>(t.lines)).trimmed());
+        set("brezDDV", money.format(t.net).trimmed());
+        set("zDDV", money.format(t.gross).trimmed());
+    };
+    return d;
+}
+
+void CustomerInvoiceList::applyConditions()
+{
+    std::vector<ListCondition> c;
+    if (choice_.oneDocument) {
+        c.push_back({QStringLiteral("RACUNI:STEVILKADOKUMENTA"), ConditionOp::Equal,
+                     Value{std::int64_t{*choice_.oneDocument}}, {}});
+    } else {
+        c.push_back({QStringLiteral("RACUNI:DATUMDOKUMENTA"), ConditionOp::GreaterOrEqual,
+                     Value{std::int64_t{choice_.from}}, {}});
+        c.push_back({QStringLiteral("RACUNI:DATUMDOKUMENTA"), ConditionOp::LessOrEqual, Value{std::int64_t{choice_.to}},
+                     {}});
+    }
+    (void)invoices_->setConditions(c);  // fields of the list's own file
+}
+
+bool CustomerInvoiceList::open()
+{
+    if (open_)
+        return false;
+    choice_ = CustomerInvoicesChoice::of(ctx_.values);
+    DataContext& data = ctx_.data();
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = data.file(file))
+            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
+    declare();
+    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
+    if (!invoices_->open()) {
+        for (const QString& file : kRelatedFiles)
+            if (FileAccess* f = data.file(file))
+                (void)f->close(Report::Quiet);
+        invoices_.reset();
+        return false;
+    }
+    open_ = true;
+    applyConditions();
+    invoices_->home();
+    return true;
+}
+
+void CustomerInvoiceList::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (!invoices_->isClosed())
+        invoices_->close();
+    for (const QString& file : kRelatedFiles)
+        if (FileAccess* f = ctx_.data().file(file))
+            (void)f->close(Report::Quiet);
+}
+
+void CustomerInvoiceList::setPeriod(DayNumber from, DayNumber to)
+{
+    choice_.from = from;
+    choice_.to = to;
+    shell::Globals& g = shell::globals();
+    g.OdDatuma = from;  // the next proposal
+    g.DoDatuma = to;
+    if (!open_ || invoices_->formOpen())
+        return;
+    related_.forget();
+    totalsOf_.reset();
+    applyConditions();
+    invoices_->home();
+}
+
+std::optional<InvoiceId> CustomerInvoiceList::highlightedInvoice() const
+{
+    if (!invoices_ || invoices_->highlighted() < 0)
+        return std::nullopt;
+    return InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
+}
+
+const InvoiceTotals& CustomerInvoiceList::totals()
+{
+    const std::optional<InvoiceId> id = highlightedInvoice();
+    if (!id) {
+        totalsOf_.reset();
+        totals_ = {};
+        return totals_;
+    }
+    if (totalsOf_ && *totalsOf_ == *id)
+        return totals_;
+    totals_ = storedInvoiceTotals(ctx_.data(), *id);
+    totalsOf_ = id;
+    return totals_;
+}
+
+bool CustomerInvoiceList::headerFormInstalled() const { return installed(kHeaderForm) != nullptr; }
+
+bool CustomerInvoiceList::mayCallForm(Request request)
+{
+    if (request != Request::Change && request != Request::Delete)
+        return true;
+    const std::optional<InvoiceId> id = highlightedInvoice();
+    if (!id)
+        return false;
+    const auto stored = shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                         [&id](Record& r) { id->setInto(r); });
+    if (!stored)
+        return false;
+    if (stored->day(u"DATUMIZPISADOKUMENTA") != platform::kNoDate) {
+        platform::showMessage(QStringLiteral(" OPOZORILO"), kPrintedRefused, platform::MessageIcon::Exclamation,
+                              {QStringLiteral("OK")}, 1, ctx_.window);
+        return false;
+    }
+    return true;
+}
+
+void CustomerInvoiceList::callHeaderForm(Request request, Continuation done)
+{
+    invoices_->callForm(request, std::move(done));
+}
+
+bool CustomerInvoiceList::printInstalled() const { return installed(kPrintWindow) != nullptr; }
+
+void CustomerInvoiceList::printHighlighted(Continuation done)
+{
+    const std::optional<InvoiceId> id = highlightedInvoice();
+    if (!printInstalled() || !id) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    printInvoice(ctx_, *id, life, [this, life, done = std::move(done)](Response r) {
+        if (life.expired())
+            return;
+        readAllAgain();  // printed mark and copy number
+        if (done)
+            done(r);
+    });
+}
+
+void CustomerInvoiceList::readAllAgain()
+{
+    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+        return;
+    related_.forget();
+    totalsOf_.reset();
+    invoices_->refresh();
+    for (auto& child : invoices_->children())
+        child->refresh();
+}
+
+// --- the option window -------------------------------------------------------------------
+
+CustomerChoice::CustomerChoice(WindowContext& context) : context_(context)
+{
+    warehouseDecl_ = LookupDeclaration{.codeField = QStringLiteral("SFENOTE:ENOTA"),
+                                       .nameField = QStringLiteral("SFENOTE:NAZIV"),
+                                       .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                                       .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+                                       .picker = codelists::BrowseSFENOTE};
+    warehouseDecl_.targetGet = [this] { return Value{std::int64_t{choice_.enota}}; };
+    warehouseDecl_.targetSet = [this](const Value& v) {
+        choice_.enota = static_cast<std::uint16_t>(platform::data::valueText(v).toUInt());
+    };
+    partnerDecl_ = LookupDeclaration{.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                                     .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                                     .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                     .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                                     .picker = partners::BrowseSFPARTN};
+    partnerDecl_.targetGet = [this] { return Value{std::int64_t{choice_.partner}}; };
+    partnerDecl_.targetSet = [this](const Value& v) {
+        choice_.partner = static_cast<std::uint32_t>(platform::data::valueText(v).toUInt());
+    };
+}
+
+CustomerChoice::~CustomerChoice() { close(); }
+
+bool CustomerChoice::open(DayNumber today)
+{
+    warehouseLookup_ = std::make_unique<LookupField>(warehouseDecl_, context_);
+    partnerLookup_ = std::make_unique<LookupField>(partnerDecl_, context_);
+    opened_ = warehouseLookup_->codeList() && warehouseLookup_->codeList()->isOpen() && partnerLookup_->codeList() &&
+              partnerLookup_->codeList()->isOpen();
+    if (!opened_) {
+        close();
+        return false;
+    }
+    shell::Globals& g = shell::globals();
+    choice_.partner = g.OdSifreStranke;
+    readPartner();
+    if (g.OdDatuma == platform::kNoDate) {
+        if (const auto civil = platform::civilFromDay(today))
+            g.OdDatuma = platform::dayFromCivil(civil->year, civil->month, 1);
+    }
+    if (g.DoDatuma == platform::kNoDate)
+        g.DoDatuma = today;
+    choice_.from = g.OdDatuma;
+    choice_.to = g.DoDatuma;
+    choice_.enota = g.OSNOVNAENOTA;
+    readWarehouse();
+    return true;
+}
+
+void CustomerChoice::close()
+{
+    partnerLookup_.reset();
+    warehouseLookup_.reset();
+    opened_ = false;
+}
+
+QString CustomerChoice::warehouseName() const
+{
+    return opened_ ? platform::clipped(warehouseLookup_->name()) : QString();
+}
+
+QString CustomerChoice::partnerName() const
+{
+    return opened_ ? platform::clipped(partnerLookup_->name()) : QString();
+}
+
+void CustomerChoice::readWarehouse()
+{
+    if (choice_.enota == 0)
+        context_.data().file(u"SFENOTE")->record().clear();
+    else
+        warehouseLookup_->targetAccepted();
+}
+
+void CustomerChoice::readPartner()
+{
+    if (choice_.partner == 0)
+        context_.data().file(u"SFPARTN")->record().clear();
+    else
+        partnerLookup_->targetAccepted();
+}
+
+void CustomerChoice::typeWarehouse(std::uint16_t code)
+{
+    choice_.enota = code;
+    if (opened_)
+        readWarehouse();
+}
+
+void CustomerChoice::typePartner(std::uint32_t code)
+{
+    choice_.partner = code;
+    if (opened_) {
+        readPartner();
+        shell::globals().OdSifreStranke = code;  // the next proposal
+    }
+}
+
+void CustomerChoice::looked()
+{
+    if (!opened_)
+        return;
+    readWarehouse();
+    readPartner();
+    shell::globals().OdSifreStranke = choice_.partner;
+}
+
+void CustomerChoice::setFrom(DayNumber day)
+{
+    choice_.from = day;
+    shell::globals().OdDatuma = day;
+}
+
+void CustomerChoice::setTo(DayNumber day)
+{
+    choice_.to = day;
+    shell::globals().DoDatuma = day;
+}
+
+bool CustomerChoice::partnerNameEntered()
+{
+    if (!warehouseName().isEmpty())
+        return true;
+    ++beeps_;
+    QApplication::beep();
+    return false;
+}
+
+bool CustomerChoice::confirm() { return startBrowseRACUNIKupec(choice_); }
+
+// --- the list's window ----------------------------------------------------------------------
+
+CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), list_(std::make_unique<CustomerInvoiceList>(context))
+{
+    if (!context.window)
+        context.window = this;
+    setWindowTitle(kListTitle);
+    opened_ = list_->open();
+    if (!opened_)
+        return;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto dateField = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        e->setToolTip(QStringLiteral("Datum računa"));
+        e->setMaximumWidth(e->fontMetrics().averageCharWidth() * 14);
+        return e;
+    };
+    auto calendarButton = [this](QLineEdit* field) {
+        auto* b = new QPushButton(QStringLiteral("..."), this);
+        b->setToolTip(QStringLiteral("Koledar"));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, field] {
+            openCalendarPopup(this, field->text(), datePicture(), [this, field](const QString& text) {
+                if (text.isEmpty())
+                    return;
+                field->setText(text);
+                periodTyped();
+            });
+        });
+        return b;
+    };
+    from_ = dateField("GLO:OdDatuma");
+    to_ = dateField("GLO:DoDatuma");
+    top->addWidget(new QLabel(QStringLiteral("IZBERITE OBDOBJE:"), this));
+    top->addWidget(from_);
+    top->addWidget(calendarButton(from_));
+    top->addWidget(new QLabel(QStringLiteral("do:"), this));
+    top->addWidget(to_);
+    top->addWidget(calendarButton(to_));
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* view = new ListView(list_->invoices(), this);
+    layout->addWidget(view, 1);
+    showPeriod();
+    for (QLineEdit* field : {from_, to_})
+        connect(field, &QLineEdit::editingFinished, this, [this, field, view] {
+            if (!field->isModified())
+                return;
+            field->setModified(false);
+            periodTyped();
+            view->table()->setFocus();
+        });
+    view->finished = [this](Response) {
+        if (ending_)
+            return;
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    };
+}
+
+CustomerInvoiceListView::~CustomerInvoiceListView()
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    list_.reset();
+}
+
+void CustomerInvoiceListView::showPeriod()
+{
+    from_->setText(datePicture().format(static_cast<long long>(list_->choice().from)).trimmed());
+    to_->setText(datePicture().format(static_cast<long long>(list_->choice().to)).trimmed());
+}
+
+void CustomerInvoiceListView::periodTyped()
+{
+    DayNumber from = list_->choice().from;
+    DayNumber to = list_->choice().to;
+    if (const auto d = datePicture().deformatDate(from_->text().trimmed()))
+        from = *d;
+    if (const auto d = datePicture().deformatDate(to_->text().trimmed()))
+        to = *d;
+    list_->setPeriod(from, to);
+    showPeriod();
+}
+
+void CustomerInvoiceListView::closeEvent(QCloseEvent* event)
+{
+    if (!ending_ && opened_) {
+        ending_ = true;
+        context_.closeWindows();
+        list_->close();
+    }
+    QWidget::closeEvent(event);
+}
+
+// --- the option window's widgets -----------------------------------------------------------
+
+namespace {
+
+class CustomerChoiceWindow : public QWidget {
+public:
+    explicit CustomerChoiceWindow(WindowContext& context) : context_(context), choice_(context)
+    {
+        if (!context_.window) {
+            context_.window = this;
+            ownsWindow_ = true;
+        }
+        opened_ = choice_.open();
+        setWindowTitle(kChoiceTitle);
+        auto* layout = new QVBoxLayout(this);
+        auto* grid = new QGridLayout;
+        auto lookupButton = [this] {
+            auto* b = new QPushButton(QStringLiteral("..."), this);
+            b->setToolTip(LookupField::kButtonTip);
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::NoFocus);
+            return b;
+        };
+        auto nameEntry = [this](const char* name) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString::fromUtf8(name));
+            e->setStatusTip(LookupField::kNameTip);
+            e->setMinimumWidth(40 * e->fontMetrics().averageCharWidth());
+            e->installEventFilter(this);
+            return e;
+        };
+        auto codeEntry = [this](const char* name, const QString& tip, int digits) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString::fromUtf8(name));
+            e->setToolTip(tip);
+            e->setMaxLength(digits);
+            e->setAlignment(Qt::AlignRight);
+            e->setMaximumWidth((digits + 3) * e->fontMetrics().averageCharWidth());
+            return e;
+        };
+        warehouseName_ = nameEntry("SFENOTE:NAZIV");
+        warehouseCode_ = codeEntry("GLO:EnotaVnos", QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
+        auto* warehouseButton = lookupButton();
+        partnerName_ = nameEntry("SFPARTN:NAZIV");
+        partnerCode_ = codeEntry("GLO:OdSifreStranke", QStringLiteral("Šifra poslovnega partnerja"), 8);
+        auto* partnerButton = lookupButton();
+        from_ = codeEntry("GLO:OdDatuma", QStringLiteral("Začetni datum"), 10);
+        to_ = codeEntry("GLO:DoDatuma", QStringLiteral("Začetni datum"), 10);
+        grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), 0, 0);
+        grid->addWidget(warehouseName_, 0, 1);
+        grid->addWidget(warehouseButton, 0, 2);
+        grid->addWidget(warehouseCode_, 0, 3);
+        grid->addWidget(partnerName_, 1, 1);
+        grid->addWidget(partnerButton, 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Partner:"), this), 2, 0);
+        grid->addWidget(partnerCode_, 2, 1, Qt::AlignLeft);
+        grid->addWidget(new QLabel(QStringLiteral("Od datuma dokumenta:"), this), 3, 0);
+        grid->addWidget(from_, 3, 1, Qt::AlignLeft);
+        grid->addWidget(calendarButton(from_, true), 3, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Do datuma dokumenta:"), this), 4, 0);
+        grid->addWidget(to_, 4, 1, Qt::AlignLeft);
+        grid->addWidget(calendarButton(to_, false), 4, 2);
+        layout->addLayout(grid);
+        auto* row = new QHBoxLayout;
+        auto* ok = new QPushButton(QStringLiteral(" Potrdi"), this);
+        auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
+        for (QPushButton* b : {ok, cancel}) {
+            b->setAutoDefault(false);
+            row->addWidget(b);
+        }
+        row->insertStretch(0, 1);
+        layout->addLayout(row);
+        layout->addStretch(1);
+
+        connect(warehouseName_, &QLineEdit::editingFinished, this, [this] {
+            if (warehouseName_->isModified()) {
+                warehouseName_->setModified(false);
+                choice_.warehouseLookup().typeName(warehouseName_->text());
+                lookedUp();
+            }
+        });
+        connect(partnerName_, &QLineEdit::editingFinished, this, [this] {
+            if (partnerName_->isModified()) {
+                partnerName_->setModified(false);
+                choice_.partnerLookup().typeName(partnerName_->text());
+                lookedUp();
+            }
+        });
+        connect(warehouseCode_, &QLineEdit::editingFinished, this, [this] {
+            choice_.typeWarehouse(static_cast<std::uint16_t>(warehouseCode_->text().trimmed().toUInt()));
+            showValues();
+        });
+        connect(partnerCode_, &QLineEdit::editingFinished, this, [this] {
+            choice_.typePartner(partnerCode_->text().trimmed().toUInt());
+            showValues();
+        });
+        for (QLineEdit* field : {from_, to_})
+            connect(field, &QLineEdit::editingFinished, this, [this, field] { dateTyped(field); });
+        connect(warehouseButton, &QPushButton::clicked, this, [this] { pick(choice_.warehouseLookup()); });
+        connect(partnerButton, &QPushButton::clicked, this, [this] { pick(choice_.partnerLookup()); });
+        connect(ok, &QPushButton::clicked, this, [this] { (void)choice_.confirm(); });
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            QWidget* w = mdiChild();
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+        showValues();
+        warehouseName_->setFocus();
+    }
+
+    ~CustomerChoiceWindow() override
+    {
+        if (ownsWindow_)
+            context_.window = nullptr;
+    }
+
+    bool opened() const { return opened_; }
+    CustomerChoice& choice() { return choice_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == partnerName_ && event->type() == QEvent::FocusIn) {
+            if (!choice_.partnerNameEntered())
+                QMetaObject::invokeMethod(warehouseName_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || (watched != warehouseName_ && watched != partnerName_))
+            return QWidget::eventFilter(watched, event);
+        LookupField& lookup = watched == warehouseName_ ? choice_.warehouseLookup() : choice_.partnerLookup();
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
+            pick(lookup);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            key->key() == Qt::Key_Up ? lookup.stepPrevious() : lookup.stepNext();
+            lookedUp();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!ending_) {
+            ending_ = true;
+            context_.closeWindows();  // a picker still open
+            choice_.close();
+        }
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QWidget* mdiChild()
+    {
+        return parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    }
+
+    QPushButton* calendarButton(QLineEdit* field, bool from)
+    {
+        auto* b = new QPushButton(QStringLiteral("..."), this);
+        b->setToolTip(QStringLiteral("Koledar"));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, field, from] {
+            openCalendarPopup(this, field->text(), datePicture(),
+                              [window = QPointer<CustomerChoiceWindow>(this), field, from](const QString& text) {
+                                  if (!window || text.isEmpty())
+                                      return;
+                                  field->setText(text);
+                                  if (const auto d = datePicture().deformatDate(text.trimmed()))
+                                      from ? window->choice_.setFrom(*d) : window->choice_.setTo(*d);
+                                  window->showValues();
+                              });
+        });
+        return b;
+    }
+
+    void dateTyped(QLineEdit* field)
+    {
+        const QString text = field->text().trimmed();
+        const std::optional<DayNumber> day =
+            text.isEmpty() ? std::optional<DayNumber>(platform::kNoDate) : datePicture().deformatDate(text);
+        if (day)
+            field == from_ ? choice_.setFrom(*day) : choice_.setTo(*day);
+        showValues();
+    }
+
+    void pick(LookupField& lookup)
+    {
+        setEnabled(false);
+        lookup.pick([window = QPointer<CustomerChoiceWindow>(this)](Response) {
+            if (!window)
+                return;
+            window->setEnabled(true);
+            window->lookedUp();
+        });
+    }
+
+    void lookedUp()
+    {
+        choice_.looked();
+        showValues();
+    }
+
+    void showValues()
+    {
+        warehouseName_->setText(choice_.warehouseName());
+        warehouseCode_->setText(choice_.warehouse() ? QString::number(choice_.warehouse()) : QString());
+        partnerName_->setText(choice_.partnerName());
+        partnerCode_->setText(choice_.partner() ? QString::number(choice_.partner()) : QString());
+        from_->setText(datePicture().format(static_cast<long long>(choice_.from())).trimmed());
+        to_->setText(datePicture().format(static_cast<long long>(choice_.to())).trimmed());
+    }
+
+    WindowContext& context_;
+    CustomerChoice choice_;
+    QLineEdit* warehouseName_ = nullptr;
+    QLineEdit* warehouseCode_ = nullptr;
+    QLineEdit* partnerName_ = nullptr;
+    QLineEdit* partnerCode_ = nullptr;
+    QLineEdit* from_ = nullptr;
+    QLineEdit* to_ = nullptr;
+    bool opened_ = false;
+    bool ownsWindow_ = false;
+    bool ending_ = false;
+};
+
+}  // namespace
+
+// --- starting -------------------------------------------------------------------------------
+
+QWidget* startBrowseRACUNIKupec(WindowContext& context)
+{
+    auto view = std::make_unique<CustomerInvoiceListView>(context);
+    return view->opened() ? view.release() : nullptr;
+}
+
+bool startBrowseRACUNIKupec(const CustomerInvoicesChoice& choice)
+{
+    QVariantMap values;
+    choice.copyInto(values);
+    return shell::startWindow(kListProcedure, values,
+                              [](WindowContext& context) { return startBrowseRACUNIKupec(context); });
+}
+
+QWidget* startOknoFaktureIzbraniPartner(WindowContext& context)
+{
+    auto window = std::make_unique<CustomerChoiceWindow>(context);
+    return window->opened() ? window.release() : nullptr;
+}
+
+void installCustomerInvoiceProcedures()
+{
+    shell::installEntryProcedure(CopyRegisterList::kProcedure, &startEvidencaKopijFURSRacunov);
+    shell::installEntryProcedure(kChoiceProcedure, &startOknoFaktureIzbraniPartner);
+    shell::installEntryProcedure(printsettings::kProcedure, &startNastavitveRacuna);
+    shell::installEntryProcedure(kListProcedure, [](WindowContext& context) { return startBrowseRACUNIKupec(context); });
+    // The partner list's F9: the partner and the period it hands, for this call only.
+    shell::installCalledProcedure(partners::kInvoicesOfCustomer, [](WindowContext& context, Request, Continuation done) {
+        CustomerInvoicesChoice choice = CustomerInvoicesChoice::of(context.values);
+        choice.oneDocument.reset();  // the partner list hands no document
+        for (const QString& key : {kOdSifreStranke, kOdDatuma, kDoDatuma})
+            context.values.remove(key);
+        if (choice.enota == 0)
+            choice.enota = shell::globals().OSNOVNAENOTA;
+        const bool started = startBrowseRACUNIKupec(choice);
+        if (done)
+            done(started ? Response::Completed : Response::Cancelled);
+    });
+}
+
+}  // namespace invoices
