@@ -18,7 +18,10 @@
 // show the same page, highlighted invoice, line page and total, or the run stops.
 // Printed: the median times of both and their ratio.
 //
-//   bench_customerinvoices                  ZV_BENCH_INVOICES=250000 (comma-separated sizes)
+//   bench_customerinvoices [invoices]       the folder's size (default 50000; the figures of
+//                                           250000 come from a kept folder: its first build
+//                                           takes minutes)
+//   ZV_BENCH_INVOICES=250000,50000          several sizes (comma-separated)
 //   ZV_BENCH_INVOICE_FOLDER=/tmp/x          keeps the built folders there for later runs
 //   ZV_BENCH_REPEAT=5                       runs per figure (the median is printed)
 //   ZV_BENCH_PLAN=1                         prints the floor's queries with their plans
@@ -530,7 +533,10 @@ int main(int argc, char** argv)
                            ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
                            : 5;
     try {
-        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "250000")) {
+        const std::vector<int> sizes =
+            argc > 1 ? std::vector<int>{std::max(kCustomerEvery, std::atoi(argv[1]))}
+                     : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
+        for (int invoices : sizes) {
             QTemporaryDir scratch;
             QElapsedTimer timer;
             timer.start();

@@ -317,7 +317,7 @@ ListDeclaration CustomerInvoiceList::declareLines() const
     return d;
 }
 
-void CustomerInvoiceList::applyConditions()
+bool CustomerInvoiceList::applyConditions()
 {
     std::vector<ListCondition> c;
     if (choice_.oneDocument) {
@@ -329,7 +329,7 @@ void CustomerInvoiceList::applyConditions()
         c.push_back({QStringLiteral("RACUNI:DATUMDOKUMENTA"), ConditionOp::LessOrEqual, Value{std::int64_t{choice_.to}},
                      {}});
     }
-    (void)invoices_->setConditions(c);  // fields of the list's own file
+    return invoices_->setConditions(c);  // fields of the list's own file
 }
 
 bool CustomerInvoiceList::open()
@@ -343,6 +343,8 @@ bool CustomerInvoiceList::open()
             (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
     declare();
     invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
+    // The period (or the one document) before the first read, so that it reads once.
+    const bool conditioned = applyConditions();
     if (!invoices_->open()) {
         for (const QString& file : kRelatedFiles)
             if (FileAccess* f = data.file(file))
@@ -351,8 +353,8 @@ bool CustomerInvoiceList::open()
         return false;
     }
     open_ = true;
-    applyConditions();
-    invoices_->home();
+    if (!conditioned)
+        (void)applyConditions();
     return true;
 }
 
@@ -379,7 +381,7 @@ void CustomerInvoiceList::setPeriod(DayNumber from, DayNumber to)
         return;
     related_.forget();
     totalsOf_.reset();
-    applyConditions();
+    (void)applyConditions();
     invoices_->home();
 }
 

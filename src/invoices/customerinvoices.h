@@ -131,7 +131,7 @@ private:
     void declare();
     platform::ui::ListDeclaration declareNotes() const;
     platform::ui::ListDeclaration declareLines() const;
-    void applyConditions();
+    bool applyConditions();
     void readAllAgain();
     std::optional<InvoiceId> highlightedInvoice() const;
 
