@@ -4,6 +4,7 @@
 // a note the list adds afterwards is of the list's own kind.
 
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 
 #include "delivery/noteheaderform.h"
@@ -58,8 +59,9 @@ protected:
                           {u"BLAGOALISTORITEV", QStringLiteral("B")}, {u"DATUMDOKUMENTA", std::int64_t{date}}});
     }
 
-    // The visible dialog of a title among the owner's, once it shows.
-    static QDialog* dialogTitled(QWidget& owner, const QString& title)
+    // The visible dialog of a title among the owner's, once it shows. A finished dialog
+    // is deleted later, so callers hold it guarded.
+    static QPointer<QDialog> dialogTitled(QWidget& owner, const QString& title)
     {
         QDialog* found = nullptr;
         reporttest::waitFor([&] {
@@ -96,7 +98,7 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
     ASSERT_TRUE(cardButton);
     ASSERT_TRUE(l->lines().isEnabled(*cardButton));
     cardButton->action(l->lines());
-    QDialog* card = dialogTitled(owner, stock::StockCard::kTitle);
+    QPointer<QDialog> card = dialogTitled(owner, stock::StockCard::kTitle);
     ASSERT_TRUE(card);
 
     // F7 on the receipt row (the first): the receipt's serial numbers, closed again.
@@ -104,13 +106,13 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
     ASSERT_TRUE(serials);
     ASSERT_TRUE(serials->isEnabled());
     serials->click();
-    QDialog* list = dialogTitled(owner, stock::seriallist::kDocumentTitle);
+    QPointer<QDialog> list = dialogTitled(owner, stock::seriallist::kDocumentTitle);
     ASSERT_TRUE(list);
     ASSERT_TRUE(buttonOf(*list, "Zapri"));
     buttonOf(*list, "Zapri")->click();
-    ASSERT_TRUE(reporttest::waitFor([&] { return !list->isVisible(); }));
+    ASSERT_TRUE(reporttest::waitFor([&] { return !list || !list->isVisible(); }));
     buttonOf(*card, "&ZAPRI")->click();
-    ASSERT_TRUE(reporttest::waitFor([&] { return !card->isVisible(); }));
+    ASSERT_TRUE(reporttest::waitFor([&] { return !card || !card->isVisible(); }));
 
     // "&DODAJ" in the list, its header form headless: the new note is the list's kind.
     l.context->window = nullptr;
