@@ -58,11 +58,12 @@ void build(DataEnvironment& env, int lines)
     FileAccess& invoiceLines = *context.file(u"RACPROME");
     for (FileAccess* f : {&firm, &partners, &headers, &invoiceLines})
         bench::require(f->open(), "open");
-    DataContext::Transaction tx(context);
+    // The firm's record lies one folder up, in a database of its own.
     firm.record().clear();
     firm.record().setInteger(u"SIFRAPODJETJA", 1);
     firm.record().setText(u"POSTAKRAJ", QStringLiteral("1000 Ljubljana"));
     bench::require(firm.add(), "firm");
+    DataContext::Transaction tx(context);
     partners.record().clear();
     partners.record().setInteger(u"SIFRA", 100);
     partners.record().setText(u"NAZIV", QStringLiteral("Kupec d.o.o."));

@@ -949,8 +949,7 @@ std::unique_ptr<QWidget> showWorkingWindow(QWidget* owner)
 
 void Zapis_eRACUNI(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done)
 {
-    const QString registerFile = context.values.value(kOwnEInvoiceRegisterValue).toString();
-    OwnEInvoiceWork own(registerFile.isEmpty() ? OwnEInvoiceWork::defaultRegisterFile() : registerFile);
+    OwnEInvoiceWork own(run.ownWorkRegister.isEmpty() ? OwnEInvoiceWork::defaultRegisterFile() : run.ownWorkRegister);
     const EInvoiceSettings settings = EInvoiceSettings::fromGlobals(shell::globals());
     std::unique_ptr<QWidget> window = showWorkingWindow(context.window);
     EInvoiceRun written = writeEInvoice(context.data(), std::move(run), settings, own, context.window);

@@ -153,13 +153,10 @@ bool registerEInvoice(platform::data::DataContext& data, const EInvoiceRun& run,
 // (reported) when the records stay.
 bool takeOutEInvoice(platform::data::DataContext& data, std::uint32_t identity, QWidget* parent = nullptr);
 
-// The key of the window context's values under which a caller may name the
-// workstation's own e-invoice register file (tests); the default register otherwise.
-inline const QString kOwnEInvoiceRegisterValue = QStringLiteral("eRacuniLastniRegister");
-
 // Writes the working data of run.invoice in the context's data, showing the window
-// "   IZDELAVA e-RAČUNOV" meanwhile and its messages; `done` gets the run with identity
-// and pdfFile filled (identity 0: nothing written).
+// "   IZDELAVA e-RAČUNOV" meanwhile and its messages; the e-invoice is noted in the
+// workstation's register run.ownWorkRegister (empty: the default one). `done` gets the
+// run with identity and pdfFile filled (identity 0: nothing written).
 void Zapis_eRACUNI(platform::ui::WindowContext& context, EInvoiceRun run, std::function<void(EInvoiceRun)> done);
 
 }  // namespace invoices

@@ -632,16 +632,19 @@ TEST_F(EInvoiceWriterTest, TheProcedureHandsTheWrittenRunToItsCaller)
     g.VisjaStopnjaDDV = dec("22");
     g.NizjaStopnjaDDV = dec("9.5");
     g.POTDOXMLRACUNOV = xmlFolder();
-    context_.values[invoices::kOwnEInvoiceRegisterValue] = registerFile();
+    EInvoiceRun a = run();
+    a.ownWorkRegister = registerFile();
 
     std::optional<EInvoiceRun> done;
-    invoices::Zapis_eRACUNI(context_, run(), [&done](EInvoiceRun r) { done = std::move(r); });
+    invoices::Zapis_eRACUNI(context_, a, [&done](EInvoiceRun r) { done = std::move(r); });
     g = saved;
 
     ASSERT_TRUE(done);
     EXPECT_EQ(done->identity, 1u);
     EXPECT_EQ(done->pdfFile, xmlFolder() + QStringLiteral("ePriloga_123_2016.PDF"));
     EXPECT_EQ(workingRecords("eracuni", 1).at(0).at(QStringLiteral("PODATEKPODJETJA")), QStringLiteral("SI11223344"));
+    const QString place = env_.resolvedName(*dictionary_.find(u"eRACUNI"));
+    EXPECT_EQ(invoices::OwnEInvoiceWork(registerFile()).identities(place), std::vector<std::uint32_t>{1});
 
     // A refused one hands identity 0 back.
     done.reset();
