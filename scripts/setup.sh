@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev
   postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev
-  poppler-utils python3 python3-dbfread python3-pyftpdlib python3-openpyxl openssl
+  poppler-utils libxml2-utils python3 python3-dbfread python3-pyftpdlib python3-openpyxl openssl
   fonts-liberation2 fonts-dejavu-core
 )
 missing=()

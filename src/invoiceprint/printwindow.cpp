@@ -16,7 +16,9 @@
 #include "codelists/notes.h"
 #include "invoiceprint/alphabeticalinvoice.h"
 #include "invoiceprint/copyregister.h"
+#include "invoiceprint/printrun.h"
 #include "invoiceprint/specialinvoice.h"
+#include "invoices/einvoicerunner.h"
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
@@ -24,6 +26,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace invoiceprint {
 
@@ -486,11 +489,35 @@ void OknoIzpisRacunov(WindowContext& context, Request, Continuation done)
         });
 }
 
+void printEInvoiceAttachment(WindowContext& context, const invoices::EInvoiceRun& run,
+                             std::function<void(QString)> done)
+{
+    InvoicePrintJob job;
+    job.invoice = run.invoice;
+    job.options.copies = 1;
+    if (const auto invoice = shell::readAside(*context.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                              [&run](platform::data::Record& r) { run.invoice.setInto(r); }))
+        job.options.nacinPlacila = invoice->text(u"NACINPLACILA").trimmed();
+    job.settings = PrintSettings::fromGlobals(dataFolderOf(context));
+    IzpisRacunaVele2(context, std::move(job), /*eInvoice*/ true, run.pdfFile,
+                     [done = std::move(done)](const PrintResult& result) {
+                         if (result.outcome == PrintOutcome::Printed)
+                             done({});
+                         else if (result.outcome == PrintOutcome::Cancelled)
+                             done(QStringLiteral("izpis je bil prekinjen"));
+                         else if (result.outcome == PrintOutcome::NotFound)
+                             done(QStringLiteral("računa ni mogoče prebrati"));
+                         else
+                             done(result.error.isEmpty() ? QStringLiteral("napaka pri izpisu") : result.error);
+                     });
+}
+
 void installInvoicePrint()
 {
     shell::installWindowProcedure(invoices::kPrintWindow, OknoIzpisRacunov);
     installSpecialInvoice();
     installAlphabeticalInvoices();
+    invoices::installEInvoicePrint(printEInvoiceAttachment);
 }
 
 }  // namespace invoiceprint

@@ -22,6 +22,7 @@
 
 #include "invoiceprint/printoptions.h"
 #include "invoiceprint/printrun.h"
+#include "invoices/einvoicerun.h"
 #include "platform/ui/windowcontext.h"
 
 class QCheckBox;
@@ -124,8 +125,13 @@ private:
 void OknoIzpisRacunov(platform::ui::WindowContext& context, platform::ui::Request request,
                       platform::ui::Continuation done);
 
-// Installs OknoIzpisRacunov under invoices::kPrintWindow (the program does it at
-// start).
+// The PDF attachment of an e-invoice: IzpisRacunaVele2 in e-invoice mode into the
+// run's PDF file, one copy, the invoice's payment way; `done` gets what went wrong.
+void printEInvoiceAttachment(platform::ui::WindowContext& context, const invoices::EInvoiceRun& run,
+                             std::function<void(QString)> done);
+
+// Installs OknoIzpisRacunov under invoices::kPrintWindow and the e-invoice run's PDF
+// attachment (the program does it at start).
 void installInvoicePrint();
 
 }  // namespace invoiceprint

@@ -1,12 +1,7 @@
 #include "invoices/fiscalconsole.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
-
-#include <thread>
 
 #include "platform/config/inifile.h"
 
@@ -86,6 +81,8 @@ QString consoleRunProblem(const platform::ProcessResult& result, const FiscalCon
                               "ustavljen.|| Račun je morda že prispel na FURS: preverite ga, preden ga pošljete "
                               "ponovno.")
             .arg(setup.timeLimit.count());
+    case ProcessOutcome::Cancelled:
+        return QStringLiteral(" Program za davčno potrjevanje računov je bil ustavljen.|| ") + result.errorText;
     case ProcessOutcome::HandedOver: return {};
     }
     return {};
@@ -94,22 +91,8 @@ QString consoleRunProblem(const platform::ProcessResult& result, const FiscalCon
 void runFiscalConsole(const platform::ProcessCommand& command, std::chrono::seconds timeLimit, QObject* receiver,
                       std::function<void(const platform::ProcessResult&)> done)
 {
-    QPointer<QObject> target(receiver);
-    std::thread([command, timeLimit, target, done = std::move(done)]() mutable {
-        const platform::ProcessResult result =
-            platform::runProcess(command, std::chrono::duration_cast<std::chrono::milliseconds>(timeLimit));
-        // The receiver lives on the GUI thread and is only looked at there.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [target, result, done = std::move(done)] {
-                if (target)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    platform::runProcessOnWorker(command, std::chrono::duration_cast<std::chrono::milliseconds>(timeLimit), nullptr,
+                                 receiver, std::move(done));
 }
 
 }  // namespace invoices

@@ -46,18 +46,6 @@ const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DO
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
 
-// An action that comes with a later part of the program: shown, never enabled.
-ListExtraButton notYet(QString caption, QString tip = {}, int key = 0)
-{
-    ListExtraButton b;
-    b.caption = std::move(caption);
-    b.tip = std::move(tip);
-    b.key = key;
-    b.enabled = [](const ListController&) { return false; };
-    b.action = [](ListController&) {};
-    return b;
-}
-
 // A value the window shows (it takes no focus), named for its refresh.
 QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int characters,
                    Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
@@ -150,7 +138,13 @@ std::int32_t lastInvoiceNumber(DataContext& data, const shell::DocumentContext& 
     return last;
 }
 
-InvoiceList::InvoiceList(WindowContext& context, InvoiceListKind kind) : ctx_(context), kind_(kind) {}
+InvoiceList::InvoiceList(WindowContext& context, InvoiceListKind kind)
+    : ctx_(context),
+      kind_(kind),
+      eInvoiceSteps_(EInvoiceSteps::standard()),
+      eInvoiceRunner_(std::make_unique<EInvoiceRunner>(context, eInvoiceSteps_))
+{
+}
 
 InvoiceList::~InvoiceList() { close(); }
 
@@ -295,9 +289,16 @@ void InvoiceList::declare()
             {.caption = QStringLiteral("OD ... DO štev."),
              .enabled = [this](const ListController& list) { return list.highlighted() >= 0 && printInstalled(); },
              .action = [this](ListController&) { printRange(); }});
-    d.extraButtons.push_back(notYet(QStringLiteral("e-RAČUN")));
-    d.extraButtons.push_back(notYet(
-        QStringLiteral("XML"), QStringLiteral("Izdelava XML dokumentov iz že izdelanih delovnih podatkov e-Računov.")));
+    d.extraButtons.push_back({.caption = QStringLiteral("e-RAČUN"),
+                              .enabled = [this](const ListController&) { return mayMakeEInvoice(); },
+                              .action = [this](ListController&) { makeEInvoice(); },
+                              .tip = QStringLiteral("Izdelava e-RAČUNA za izbrani račun")});
+    d.extraButtons.push_back(
+        {.caption = QStringLiteral("XML"),
+         .enabled = [this](const ListController&) { return mayRunEInvoiceProgram(); },
+         .action = [this](ListController&) { runEInvoiceProgram(); },
+         .tip = QStringLiteral("Izdelava XML dokumentov iz že izdelanih delovnih podatkov e-Računov.\nUporabite, kadar "
+                               "ste pomotoma prekinili izdelavo e-Računa pri dodanju prilog.")});
     d.extraButtons.push_back({.caption = QStringLiteral("x-izpis"),
                               .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
                               .action = [this](ListController&) { clearPrintedMark(); },
@@ -456,6 +457,7 @@ bool InvoiceList::open()
     if (open_)
         return false;
     context_ = shell::DocumentContext::from(ctx_.values);
+    eInvoicing_ = shell::globals().ERACUN != 0;
     if (context_.oznakaDokumenta.isEmpty())
         context_.oznakaDokumenta = QStringLiteral("F");
     DataContext& data = ctx_.data();
@@ -733,6 +735,61 @@ void InvoiceList::registerAtFurs(std::function<void()> done)
                 done();
         });
     });
+}
+
+// --- the e-invoices ----------------------------------------------------------------------------------
+
+bool InvoiceList::mayMakeEInvoice() const
+{
+    return eInvoicing_ && eInvoiceSteps_.canMake() && !eInvoiceRunner_->busy() && invoices_ &&
+           invoices_->highlighted() >= 0;
+}
+
+bool InvoiceList::mayRunEInvoiceProgram() const
+{
+    return eInvoicing_ && eInvoiceSteps_.runProgram && !eInvoiceRunner_->busy();
+}
+
+void InvoiceList::makeEInvoice(std::function<void(EInvoiceRunner::Outcome)> done)
+{
+    const std::optional<HeaderFormCall> invoice = headerFormCall();
+    if (!invoice || !mayMakeEInvoice()) {
+        if (done)
+            done(EInvoiceRunner::Outcome::Stopped);
+        return;
+    }
+    const std::weak_ptr<int> life = invoices_->lifetime();
+    eInvoiceRunner_->makeEInvoice(invoice->invoice, totals().gross.rounded(2),
+                                  [this, life, done = std::move(done)](EInvoiceRunner::Outcome outcome) {
+                                      if (life.expired())
+                                          return;
+                                      readAllAgain();
+                                      if (done)
+                                          done(outcome);
+                                  });
+}
+
+void InvoiceList::runEInvoiceProgram(std::function<void(EInvoiceRunner::Outcome)> done)
+{
+    if (!mayRunEInvoiceProgram()) {
+        if (done)
+            done(EInvoiceRunner::Outcome::Stopped);
+        return;
+    }
+    const std::weak_ptr<int> life = invoices_ ? invoices_->lifetime() : std::weak_ptr<int>();
+    eInvoiceRunner_->runProgramOnly([this, life, done = std::move(done)](EInvoiceRunner::Outcome outcome) {
+        if (life.expired())
+            return;
+        readAllAgain();
+        if (done)
+            done(outcome);
+    });
+}
+
+void InvoiceList::setEInvoiceSteps(EInvoiceSteps steps)
+{
+    eInvoiceSteps_ = steps;
+    eInvoiceRunner_ = std::make_unique<EInvoiceRunner>(ctx_, std::move(steps));
 }
 
 void InvoiceList::readAgain()

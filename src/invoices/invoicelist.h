@@ -50,6 +50,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "invoices/einvoicerunner.h"
 #include "invoices/invoicerecords.h"
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
@@ -192,6 +193,20 @@ public:
     // as a numbered copy). `done` runs at the end (also when the question stopped it).
     void registerAtFurs(std::function<void()> done = {});
 
+    // --- the e-invoices ----------------------------------------------------------------------
+    // Whether e-invoices were in use when the list opened (the two buttons' state).
+    bool eInvoicesInUse() const { return eInvoicing_; }
+    bool mayMakeEInvoice() const;
+    bool mayRunEInvoiceProgram() const;
+    // The e-invoice button on the highlighted invoice (its total as the list shows it);
+    // afterwards the list is read again.
+    void makeEInvoice(std::function<void(EInvoiceRunner::Outcome)> done = {});
+    // "XML": the outside program over the working data as they are.
+    void runEInvoiceProgram(std::function<void(EInvoiceRunner::Outcome)> done = {});
+    EInvoiceRunner& eInvoiceRunner() { return *eInvoiceRunner_; }
+    // Tests put stand-ins in place of the run's steps (no run going).
+    void setEInvoiceSteps(EInvoiceSteps steps);
+
 private:
     void print(bool range, platform::ui::Continuation done);
     void readAllAgain();
@@ -217,6 +232,9 @@ private:
     mutable shell::RelatedRecords related_;
     std::optional<InvoiceId> totalsOf_;
     InvoiceTotals totals_;
+    bool eInvoicing_ = false;
+    EInvoiceSteps eInvoiceSteps_;
+    std::unique_ptr<EInvoiceRunner> eInvoiceRunner_;
 };
 
 // The window of an InvoiceList.

@@ -1,11 +1,16 @@
 #include "platform/services/process.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 namespace platform {
 
@@ -52,16 +57,39 @@ int waitMilliseconds(std::optional<std::chrono::milliseconds> timeLimit)
 
 ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit)
 {
+    return runProcess(command, timeLimit, nullptr);
+}
+
+ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit,
+                         const ProcessCancel& cancel)
+{
     QProcess process;
     prepare(process, command);
     process.start();
     if (!process.waitForStarted(-1))
         return failure(ProcessOutcome::StartFailed, command.program, process.errorString());
 
-    process.waitForFinished(waitMilliseconds(timeLimit));
+    const QDeadlineTimer deadline =
+        timeLimit ? QDeadlineTimer(waitMilliseconds(timeLimit)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    bool cancelled = false;
+    if (!cancel) {
+        process.waitForFinished(waitMilliseconds(timeLimit));
+    } else {
+        // In slices, so that a cancel is seen soon.
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            if (cancel->load()) {
+                cancelled = true;
+                break;
+            }
+            const qint64 left = deadline.isForever() ? 100 : std::min<qint64>(100, deadline.remainingTime());
+            process.waitForFinished(int(std::max<qint64>(left, 1)));
+        }
+    }
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(-1);
+        if (cancelled)
+            return failure(ProcessOutcome::Cancelled, command.program, QStringLiteral("stopped at the user's request"));
         return failure(ProcessOutcome::TimedOut, command.program,
                        QStringLiteral("still running after %1 ms; stopped").arg(waitMilliseconds(timeLimit)));
     }
@@ -72,6 +100,26 @@ ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chron
     result.outcome = ProcessOutcome::Finished;
     result.exitCode = process.exitCode();
     return result;
+}
+
+void runProcessOnWorker(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit,
+                        ProcessCancel cancel, QObject* receiver, std::function<void(const ProcessResult&)> done)
+{
+    QPointer<QObject> target(receiver);
+    std::thread([command, timeLimit, cancel = std::move(cancel), target, done = std::move(done)]() mutable {
+        const ProcessResult result = runProcess(command, timeLimit, cancel);
+        // The receiver lives on the GUI thread and is only looked at there.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [target, result, done = std::move(done)] {
+                if (target)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 ProcessResult handOverToProcess(const ProcessCommand& command)

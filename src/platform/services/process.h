@@ -9,8 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace platform {
 
@@ -28,6 +33,7 @@ enum class ProcessOutcome {
     Crashed,      // ended by a signal
     TimedOut,     // still running at the time limit; it was killed
     HandedOver,   // started detached, not waited for
+    Cancelled,    // stopped at the user's request while it ran; it was killed
 };
 
 struct ProcessResult {
@@ -46,6 +52,21 @@ struct ProcessResult {
 // calling thread.
 ProcessResult runProcess(const ProcessCommand& command,
                          std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
+
+// A request to stop a running program, set from any thread (a progress window's
+// cancel button); the runner looks at it several times a second.
+using ProcessCancel = std::shared_ptr<std::atomic<bool>>;
+inline ProcessCancel makeProcessCancel() { return std::make_shared<std::atomic<bool>>(false); }
+
+// The same, also ended (killed, outcome Cancelled) once `cancel` is set.
+ProcessResult runProcess(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit,
+                         const ProcessCancel& cancel);
+
+// Runs the program on a worker thread (runProcess) and calls `done` with the outcome on
+// the GUI thread, never when `receiver` went away meanwhile. The caller's window waits
+// for `done`; the other windows stay usable.
+void runProcessOnWorker(const ProcessCommand& command, std::optional<std::chrono::milliseconds> timeLimit,
+                        ProcessCancel cancel, QObject* receiver, std::function<void(const ProcessResult&)> done);
 
 // Starts the program detached and returns at once (HandedOver with its process
 // id, or StartFailed); the program keeps running when this program ends.

@@ -166,6 +166,29 @@ TEST(ProcessRunner, KillsAProgramThatOutlivesItsTimeLimit)
     EXPECT_FALSE(processExists(echo->processId));
 }
 
+TEST(ProcessRunner, EndsAProgramWithoutTimeLimitWhenCancelled)
+{
+    testsupport::TempFolder folder;
+    const ProcessCancel cancel = makeProcessCancel();
+    std::thread canceller([&] {
+        // Once the stand-in runs (it sleeps for 60 s when left alone).
+        if (waitForEcho(folder.file("echo")))
+            cancel->store(true);
+    });
+    const ProcessResult result = runProcess(echoCommand(folder.file("echo"), "sleep"), std::nullopt, cancel);
+    canceller.join();
+    EXPECT_EQ(result.outcome, ProcessOutcome::Cancelled);
+    EXPECT_FALSE(result.succeeded());
+    const auto echo = readEcho(folder.file("echo"));
+    ASSERT_TRUE(echo);
+    EXPECT_FALSE(processExists(echo->processId));
+
+    // A token never set changes nothing.
+    const ProcessResult finished = runProcess(echoCommand(folder.file("echo2"), "4"), std::nullopt, makeProcessCancel());
+    EXPECT_EQ(finished.outcome, ProcessOutcome::Finished);
+    EXPECT_EQ(finished.exitCode, 4);
+}
+
 TEST(ProcessRunner, HandsOverWithoutWaiting)
 {
     testsupport::TempFolder folder;
