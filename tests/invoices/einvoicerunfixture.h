@@ -212,12 +212,11 @@ protected:
     std::uint32_t writeWorkingData(platform::ui::WindowContext& context, const invoices::EInvoiceRun& run)
     {
         std::uint32_t identity = 1;
-        for (const QString& t : {QStringLiteral("eRACUNI"), QStringLiteral("eRACUNIP"), QStringLiteral("eRACPRIL")}) {
-            const QStringList max = testsupport::sqlRows(testsupport::databaseIn(workFolder()),
-                                                         QStringLiteral("SELECT MAX(IDENTRACUN) FROM \"%1\"").arg(t));
-            if (!max.isEmpty())
-                identity = std::max<std::uint32_t>(identity, max.front().toUInt() + 1);
-        }
+        const std::pair<const char16_t*, const char16_t*> files[] = {
+            {u"eRACUNI", u"ERACUNI:IDENTKLJUC"}, {u"eRACUNIP", u"ERACUNIP:IDENTKLJUC"}, {u"eRACPRIL", u"ERACPRIL:IDENTKLJUC"}};
+        for (const auto& [label, key] : files)
+            for (const QString& held : stored(label, key, u"IDENTRACUN"))
+                identity = std::max<std::uint32_t>(identity, held.toUInt() + 1);
         const QString number = QString::number(run.invoice.stevilkaDokumenta);
         const platform::Picture amount = platform::Picture::parse(QStringLiteral("@n-12.2"));
         const QString total = amount.format(run.total);
