@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+#include "invoices/einvoiceparameters.h"
 #include "invoices/einvoicework.h"
+#include "invoices/einvoicewriter.h"
 #include "partners/banksissuer.h"
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
@@ -63,6 +65,14 @@ EInvoiceSteps EInvoiceSteps::standard()
 {
     EInvoiceSteps s;
     s.pickAccount = partners::BrowseTRR_Swift;
+    s.parameters = Parametri_eRacuna;
+    s.write = Zapis_eRACUNI;
+    s.registerMade = [](WindowContext& context, const EInvoiceRun& run) {
+        return registerEInvoice(context.data(), run, platform::today(), context.window);
+    };
+    s.takeOut = [](WindowContext& context, const EInvoiceRun& run) {
+        (void)takeOutEInvoice(context.data(), run.identity, context.window);
+    };
     s.print = [](WindowContext& context, const EInvoiceRun& run, std::function<void(QString)> done) {
         if (!installedPrint()) {
             done(QStringLiteral("izpis računa ni na voljo"));
@@ -78,8 +88,7 @@ EInvoiceSteps EInvoiceSteps::standard()
 QString eInvoiceRegisterMark(std::int32_t number, platform::DayNumber date)
 {
     const auto civil = platform::civilFromDay(date);
-    return Picture::parse(QStringLiteral("@n_6")).format(static_cast<long long>(number)) + u'-' +
-           QString::number(civil ? civil->year : 0);
+    return eInvoiceMark(number, civil ? civil->year : 0);
 }
 
 std::vector<ForeignEInvoice> foreignEInvoices(DataContext& context, const std::vector<std::uint32_t>& own)
@@ -303,6 +312,7 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
     // The delete box acts on the first e-invoice of a series only.
     run.parameters.removePrevious = seriesOpen_ ? false : removePrevious_;
     run.parameters.referenceModel = referenceModel_;
+    run.ownWorkRegister = steps_.ownRegister;
     const std::weak_ptr<int> life = life_;
     steps_.parameters(ctx_, std::move(run), [this, life](EInvoiceRun confirmed) {
         if (life.expired())
@@ -315,6 +325,8 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
         referenceModel_ = confirmed.parameters.referenceModel;
         if (seriesOpen_)
             confirmed.parameters.removePrevious = removePrevious_ = false;
+        // The writer notes the e-invoice in the same register of this workstation.
+        ctx_.values.insert(kOwnEInvoiceRegisterValue, steps_.ownRegister);
         const std::weak_ptr<int> writing = life_;
         steps_.write(ctx_, std::move(confirmed), [this, writing](EInvoiceRun written) {
             if (writing.expired())

@@ -80,7 +80,8 @@ struct ForeignEInvoice {
 std::vector<ForeignEInvoice> foreignEInvoices(platform::data::DataContext& context,
                                               const std::vector<std::uint32_t>& own);
 
-// The register text of an invoice (OznakaEracuna): the number in "N_6", "-", the year.
+// The register text of an invoice (OznakaEracuna): the number in "N_6", "-", the year
+// of the date (empty when the number is too wide for the picture).
 QString eInvoiceRegisterMark(std::int32_t number, platform::DayNumber date);
 
 class EInvoiceRunner {
