@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "invoices/einvoiceattachments.h"
 #include "invoices/einvoiceparameters.h"
 #include "invoices/einvoicework.h"
 #include "invoices/einvoicewriter.h"
@@ -67,6 +68,7 @@ EInvoiceSteps EInvoiceSteps::standard()
     s.pickAccount = partners::BrowseTRR_Swift;
     s.parameters = Parametri_eRacuna;
     s.write = Zapis_eRACUNI;
+    s.attachments = BrowseEracPRIL;
     s.registerMade = [](WindowContext& context, const EInvoiceRun& run) {
         return registerEInvoice(context.data(), run, platform::today(), context.window);
     };
@@ -325,8 +327,6 @@ void EInvoiceRunner::afterParameters(EInvoiceRun run)
         referenceModel_ = confirmed.parameters.referenceModel;
         if (seriesOpen_)
             confirmed.parameters.removePrevious = removePrevious_ = false;
-        // The writer notes the e-invoice in the same register of this workstation.
-        ctx_.values.insert(kOwnEInvoiceRegisterValue, steps_.ownRegister);
         const std::weak_ptr<int> writing = life_;
         steps_.write(ctx_, std::move(confirmed), [this, writing](EInvoiceRun written) {
             if (writing.expired())
