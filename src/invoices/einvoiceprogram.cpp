@@ -16,19 +16,6 @@ using platform::ProgramPathCheck;
 
 namespace {
 
-QString pathProblem(ProgramPathCheck check)
-{
-    switch (check) {
-    case ProgramPathCheck::Ok: return {};
-    case ProgramPathCheck::Empty: return QStringLiteral("pot ni nastavljena");
-    case ProgramPathCheck::NotAbsolute: return QStringLiteral("pot ni absolutna");
-    case ProgramPathCheck::Missing: return QStringLiteral("datoteka ne obstaja");
-    case ProgramPathCheck::NotAFile: return QStringLiteral("pot ne vodi do datoteke");
-    case ProgramPathCheck::NotExecutable: return QStringLiteral("datoteke ni mogoče zagnati");
-    }
-    return {};
-}
-
 const QString kKept = QStringLiteral(
     "|| Delovni podatki e-RAČUNOV so ostali: XML dokumente lahko izdelate z gumbom XML v pregledu računov.");
 
@@ -53,7 +40,7 @@ QString eInvoiceProgramSetupProblem(const EInvoiceProgramSetup& setup)
 {
     if (setup.check == ProgramPathCheck::Ok)
         return {};
-    return QStringLiteral(" Programa za izdelavo XML e-RAČUNOV ni mogoče zagnati: ") + pathProblem(setup.check) +
+    return QStringLiteral(" Programa za izdelavo XML e-RAČUNOV ni mogoče zagnati: ") + platform::programPathProblem(setup.check) +
            QStringLiteral(".||") + setup.setting +
            QStringLiteral("|| Program se določi v nastavitvah programa ... zavihek eRAČUNI.") + kKept;
 }

@@ -10,23 +10,6 @@ namespace invoices {
 using platform::ProcessOutcome;
 using platform::ProgramPathCheck;
 
-namespace {
-
-QString pathProblem(ProgramPathCheck check)
-{
-    switch (check) {
-    case ProgramPathCheck::Ok: return {};
-    case ProgramPathCheck::Empty: return QStringLiteral("pot ni nastavljena");
-    case ProgramPathCheck::NotAbsolute: return QStringLiteral("pot ni absolutna");
-    case ProgramPathCheck::Missing: return QStringLiteral("datoteka ne obstaja");
-    case ProgramPathCheck::NotAFile: return QStringLiteral("pot ne vodi do datoteke");
-    case ProgramPathCheck::NotExecutable: return QStringLiteral("datoteke ni mogoče zagnati");
-    }
-    return {};
-}
-
-}  // namespace
-
 FiscalConsoleSetup readFiscalConsoleSetup(const QString& configFile, const QString& workingFolder)
 {
     FiscalConsoleSetup setup;
@@ -46,7 +29,7 @@ QString consoleSetupProblem(const FiscalConsoleSetup& setup, const QString& conf
 {
     if (setup.check == ProgramPathCheck::Ok)
         return {};
-    return QStringLiteral(" Programa za davčno potrjevanje računov ni mogoče zagnati: ") + pathProblem(setup.check) +
+    return QStringLiteral(" Programa za davčno potrjevanje računov ni mogoče zagnati: ") + platform::programPathProblem(setup.check) +
            QStringLiteral(".||") + setup.program + QStringLiteral("|| Program se nastavi s polno potjo v datoteki ") +
            QFileInfo(configFile).fileName() + QStringLiteral(", razdelek [") + fiscalconsole::kSection +
            QStringLiteral("], ključ ") + fiscalconsole::kProgramKey + QStringLiteral(".");

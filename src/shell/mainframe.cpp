@@ -57,20 +57,6 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString programPathProblem(platform::ProgramPathCheck check)
-{
-    using platform::ProgramPathCheck;
-    switch (check) {
-    case ProgramPathCheck::Ok: return {};
-    case ProgramPathCheck::Empty: return u8("pot ni nastavljena");
-    case ProgramPathCheck::NotAbsolute: return u8("pot ni absolutna");
-    case ProgramPathCheck::Missing: return u8("datoteka ne obstaja");
-    case ProgramPathCheck::NotAFile: return u8("pot ne vodi do datoteke");
-    case ProgramPathCheck::NotExecutable: return u8("datoteke ni mogoče zagnati");
-    }
-    return {};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -396,7 +382,7 @@ void MainFrame::reportProgramPath(const QString& what, const QString& key, const
 {
     platform::showMessage(QStringLiteral(" OPOZORILO"),
                           QStringLiteral(" ") + what + QStringLiteral(" ni mogoče zagnati: ") +
-                              programPathProblem(check) + QStringLiteral(".||") + path +
+                              platform::programPathProblem(check) + QStringLiteral(".||") + path +
                               QStringLiteral("|| Program se nastavi s polno potjo v datoteki ") +
                               QFileInfo(setup_.paths->configFile()).fileName() + QStringLiteral(", razdelek [") +
                               kProgramsSection + QStringLiteral("], ključ ") + key + QStringLiteral("."),

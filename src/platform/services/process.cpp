@@ -152,4 +152,17 @@ ProgramPathCheck checkProgramPath(const QString& path)
     return ProgramPathCheck::Ok;
 }
 
+QString programPathProblem(ProgramPathCheck check)
+{
+    switch (check) {
+    case ProgramPathCheck::Ok: return {};
+    case ProgramPathCheck::Empty: return QStringLiteral("pot ni nastavljena");
+    case ProgramPathCheck::NotAbsolute: return QStringLiteral("pot ni absolutna");
+    case ProgramPathCheck::Missing: return QStringLiteral("datoteka ne obstaja");
+    case ProgramPathCheck::NotAFile: return QStringLiteral("pot ne vodi do datoteke");
+    case ProgramPathCheck::NotExecutable: return QStringLiteral("datoteke ni mogoče zagnati");
+    }
+    return {};
+}
+
 }  // namespace platform

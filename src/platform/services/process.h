@@ -76,5 +76,7 @@ ProcessResult handOverToProcess(const ProcessCommand& command);
 // executable file.
 enum class ProgramPathCheck { Ok, Empty, NotAbsolute, Missing, NotAFile, NotExecutable };
 ProgramPathCheck checkProgramPath(const QString& path);
+// Why a program's path was refused, as the user reads it in a message (empty: Ok).
+QString programPathProblem(ProgramPathCheck check);
 
 }  // namespace platform
