@@ -4,13 +4,13 @@
 // wants no further one, runs the outside program over the series; "XML" runs only the
 // outside program over the working data left by an unfinished series.
 //
-// One e-invoice, in this order: the settings (M1), the buyer's e-invoice mark (M2), the
-// register of e-invoices made (M3), the buyer's lowest-coded account (M4 to M7), the
-// invoice read again (M8), the firm's account (one in eTRR, the series' account, or the
-// picker BrowseTRR_Swift), the parameters window, the working data, the attachments
-// (M10), the PDF attachment, then "another one?" (M11): "Da" keeps the series open,
-// "Ne" runs the outside program and, after a clean exit only, removes this
-// workstation's e-invoices from the working data.
+// One e-invoice, in this order: the settings, the buyer's e-invoice mark, the register
+// of e-invoices made, the buyer's lowest-coded account, the invoice read again, the
+// firm's account (one in eTRR, the series' account, or the picker BrowseTRR_Swift), the
+// parameters window, the working data, the question about attachments, the PDF
+// attachment, then "another one?": "Da" keeps the series open, "Ne" runs the outside
+// program and, after a clean exit only, removes this workstation's e-invoices from the
+// working data.
 //
 // A step that fails stops the run for that invoice with its message: no working data,
 // no attachments, no PDF, no program after a failed step. A PDF that could not be

@@ -230,27 +230,27 @@ TEST_F(EInvoiceRunTest, MessagesOfTheRun)
         std::function<void()> arrange = {};
     };
     const Case cases[] = {
-        {"M1 a folder setting blank", 201, {}, {" OPOZORILO"}, Outcome::Stopped, "zavihek eRAČUNI",
+        {"a folder setting blank", 201, {}, {" OPOZORILO"}, Outcome::Stopped, "zavihek eRAČUNI",
          [] { shell::globals().POTDOXMLRACUNOV = ""; }},
-        {"M2 refused", 201, {2}, {" OPOZORILO"}, Outcome::Stopped, "ne prejema računov",
+        {"refused", 201, {2}, {" OPOZORILO"}, Outcome::Stopped, "ne prejema računov",
          [this] { shell::globals().POTDOXMLRACUNOV = xmlFolder() + u'/'; }},
-        {"M2 accepted goes on", 202, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
+        {"accepted goes on", 202, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added, "ne prejema računov"},
-        {"M4 no account", 203, {}, {" OPOZORILO"}, Outcome::Stopped, "njegovem(ih) TRR"},
-        {"M5 the lowest-coded account has no BIC", 204, {}, {" OPOZORILO"}, Outcome::Stopped, "BIC kodi banke za TRR pri Prva"},
-        {"M6 dashes in the account", 205, {}, {" OPOZORILO"}, Outcome::Stopped, "Napačen TRR kupca pri Tretja"},
-        {"M7 budget user with another BIC", 206, {}, {" OPOZORILO - BANKSI2X"}, Outcome::Stopped, "proračunskega"},
-        {"M7 budget user with the treasury's BIC", 207, {2, 1}, {" DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
+        {"no account", 203, {}, {" OPOZORILO"}, Outcome::Stopped, "njegovem(ih) TRR"},
+        {"the lowest-coded account has no BIC", 204, {}, {" OPOZORILO"}, Outcome::Stopped, "BIC kodi banke za TRR pri Prva"},
+        {"dashes in the account", 205, {}, {" OPOZORILO"}, Outcome::Stopped, "Napačen TRR kupca pri Tretja"},
+        {"budget user with another BIC", 206, {}, {" OPOZORILO - BANKSI2X"}, Outcome::Stopped, "proračunskega"},
+        {"budget user with the treasury's BIC", 207, {2, 1}, {" DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added},
-        {"M3 made before, refused", 208, {2}, {" OPOZORILO"}, Outcome::Stopped, "16.04.2026"},
-        {"M10 Da opens the attachments", 209, {1, 1}, {" DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
+        {"made before, refused", 208, {2}, {" OPOZORILO"}, Outcome::Stopped, "16.04.2026"},
+        {"Da opens the attachments", 209, {1, 1}, {" DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added},
-        {"M9 no own account, the pick cancelled", 210, {}, {" OPOZORILO"}, Outcome::Stopped, "vašega(ih) TRR",
+        {"no own account, the pick cancelled", 210, {}, {" OPOZORILO"}, Outcome::Stopped, "vašega(ih) TRR",
          [this] {
              runSql("DELETE FROM eTRR");
              pick_ = false;
          }},
-        {"M9 no own account, picked", 210, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
+        {"no own account, picked", 210, {1, 2, 1}, {" OPOZORILO", " DODAJANJE PRILOG e-RAČUNU", " IZDELAVA NOVEGA e-RAČUNA"},
          Outcome::Added, "vašega(ih) TRR", [this] { pick_ = true; }},
     };
     for (const Case& c : cases) {
