@@ -194,9 +194,9 @@ QString invoiceFolder(int invoices, const QString& scratch)
 // highlighted invoice's delivery notes and line page read when another invoice is
 // highlighted, each note's header and each line's product (by its code's sort key) and
 // unit looked up; the invoice's lines summed by the amounts routine.
-class Floor : public bench::KeysetFloor {
+class Floor : public bench::InvoiceRowFloor<bench::KeysetFloor> {
 public:
-    Floor(const QString& database, DayNumber from, DayNumber to) : KeysetFloor(database)
+    Floor(const QString& database, DayNumber from, DayNumber to) : InvoiceRowFloor(kPage, database)
     {
         range_ = {num(kCustomer), num(from), num(to)};
         const std::string invoices = "SELECT * FROM \"racuni\" WHERE \"PARTNER\" = ? AND \"DATUMDOKUMENTA\" >= ? AND "
@@ -212,31 +212,10 @@ public:
                                order);
         laterGroups_ = prepare(invoices + " AND (" + group + ") > (?, ?, ?, ?)" + order);
         partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        notes_ = prepare("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
-                         "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
-                         "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
-        note_.statement = prepare("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
-                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
-                                  "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        const std::string ofInvoice = "SELECT * FROM \"racprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
-                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
-                                      "\"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
-        lines_ = prepare(ofInvoice + " LIMIT ?");
-        sums_ = prepare(ofInvoice);
-        product_.statement = prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
         columns_ = {columnOf("racuni", "zv_row"),        columnOf("racuni", "STEVILKADOKUMENTA"),
                     columnOf("racuni", "PARTNER"),       columnOf("racuni", "VRSTAPRODAJE"),
                     columnOf("racuni", "VRSTAPROMETA"),  columnOf("racuni", "ENOTA"),
                     columnOf("racuni", "DATUMDOKUMENTA")};
-        noteColumns_ = {columnOf("racdob", "ENOTA"), columnOf("racdob", "VRSTAPROMETA"),
-                        columnOf("racdob", "STEVILKADOKUMENTA")};
-        positionColumn_ = columnOf("racprome", "POSTAVKADOKUMENTA");
-        eanColumn_ = columnOf("racprome", "EAN");
-        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
-        for (const char* c : {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR",
-                              "NABAVNACENA"})
-            amountColumns_.push_back(columnOf("racprome", c));
     }
 
     // Opening as the list opens: the first page, its first invoice highlighted, shown.
@@ -275,8 +254,6 @@ public:
         return out;
     }
     int highlighted() const { return highlighted_; }
-    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
-    const Decimal& total() const { return total_; }
 
 private:
     struct Row {
@@ -323,40 +300,14 @@ private:
         sqlite3_reset(s);
         return out;
     }
-    static std::vector<Bound> invoiceKey(const Row& r)
-    {
-        return {sortKey(r.sales), sortKey(QStringLiteral("F")), num(r.kind), num(r.number)};
-    }
+    // The customer's invoices are of several kinds: an invoice is told by its row.
+    static Invoice invoiceOf(const Row& r) { return {r.sales, r.kind, r.number, r.id}; }
     // Row `index` highlighted: its notes and line page follow when it is another invoice.
     void follow(int index)
     {
         highlighted_ = index;
-        if (index < 0 || index >= int(page_.size()))
-            return;
-        const Row& row = page_[std::size_t(index)];
-        if (row.id == linesOf_)
-            return;
-        linesOf_ = row.id;
-        noteKeys_.clear();
-        int at = bindAll(notes_, invoiceKey(row));
-        sqlite3_bind_int(notes_, at, kPage);
-        while (sqlite3_step(notes_) == SQLITE_ROW) {
-            copyRow(notes_, cells_);
-            noteKeys_.push_back({sortKey(row.sales), num(sqlite3_column_int64(notes_, noteColumns_[0])),
-                                 sortKey(QStringLiteral("I")), num(sqlite3_column_int64(notes_, noteColumns_[1])),
-                                 num(sqlite3_column_int64(notes_, noteColumns_[2]))});
-        }
-        sqlite3_reset(notes_);
-        lineEans_.clear();
-        linePositions_.clear();
-        at = bindAll(lines_, invoiceKey(row));
-        sqlite3_bind_int(lines_, at, kPage);
-        while (sqlite3_step(lines_) == SQLITE_ROW) {
-            copyRow(lines_, cells_);
-            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
-            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
-        }
-        sqlite3_reset(lines_);
+        if (index >= 0 && index < int(page_.size()))
+            followInvoice(invoiceOf(page_[std::size_t(index)]));
     }
     // What the window shows: the page's customer, the notes' headers, the lines' products
     // and units, the highlighted invoice's totals.
@@ -364,42 +315,20 @@ private:
     {
         for (const Row& r : page_)
             lookUp(partner_, {num(r.partner)});
-        for (const std::vector<Bound>& key : noteKeys_)
-            lookUp(note_, key);
-        for (const std::string& ean : lineEans_) {
-            lookUp(product_, {sortKey(QString::fromStdString(ean))});
-            if (product_.found)
-                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
-        }
+        showInvoiceRows();
         if (highlighted_ < 0 || highlighted_ >= int(page_.size())) {
             total_ = Decimal();
             return;
         }
-        const Row& row = page_[std::size_t(highlighted_)];
-        if (row.id != totalsOf_) {
-            totalsOf_ = row.id;
-            readTotals(row);
-        }
-    }
-    void readTotals(const Row& row)
-    {
-        bindAll(sums_, invoiceKey(row));
-        total_ = invoices::documentAmounts(amountLines(sums_, amountColumns_)).gross;
+        showTotals(invoiceOf(page_[std::size_t(highlighted_)]));
     }
 
     std::vector<Bound> range_;
-    sqlite3_stmt *first_ = nullptr, *withinGroup_ = nullptr, *laterGroups_ = nullptr, *notes_ = nullptr,
-                 *lines_ = nullptr, *sums_ = nullptr;
-    Lookup partner_, note_, product_, unit_;
-    std::vector<int> columns_, noteColumns_, amountColumns_;
-    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    sqlite3_stmt *first_ = nullptr, *withinGroup_ = nullptr, *laterGroups_ = nullptr;
+    Lookup partner_;
+    std::vector<int> columns_;
     std::vector<Row> page_;
     int highlighted_ = -1;
-    std::int64_t linesOf_ = -1, totalsOf_ = -1;
-    std::vector<std::vector<Bound>> noteKeys_;
-    std::vector<std::string> lineEans_;
-    std::vector<std::int64_t> linePositions_;
-    Decimal total_;
 };
 
 // --- the list ------------------------------------------------------------------------------

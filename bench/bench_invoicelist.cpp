@@ -201,9 +201,9 @@ using bench::sortKey;
 // as the list keeps it; the highlighted invoice's delivery notes and line page read when
 // another invoice is highlighted, each note's header and each line's product (by its
 // code's sort key) and unit looked up; the invoice's lines summed by the amounts routine.
-class Floor : public bench::DocumentPageFloor {
+class Floor : public bench::InvoiceRowFloor<bench::DocumentPageFloor> {
 public:
-    Floor(const QString& database, bool notPrinted) : DocumentPageFloor(database, kPage)
+    Floor(const QString& database, bool notPrinted) : InvoiceRowFloor(kPage, database, kPage)
     {
         range_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("F")), num(51)};
         if (notPrinted)
@@ -216,29 +216,6 @@ public:
                      "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}",
                      columnOf("racuni", "PARTNER"));
         partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        const std::string invoice = "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"zv_sortnc_OZNAKADOKUMENTA\" = ? AND "
-                                    "\"VRSTAPROMETA\" = ? AND \"STEVILKADOKUMENTA\" = ?";
-        notes_ = prepare("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
-                         "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
-                         "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
-        note_.statement = prepare("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
-                                  "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
-                                  "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        const std::string ofInvoice =
-            "SELECT * FROM \"racprome\" WHERE " + invoice + " ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
-        lines_ = prepare(ofInvoice + " LIMIT ?");
-        sums_ = prepare(ofInvoice);
-        product_.statement =
-            prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
-        noteColumns_ = {columnOf("racdob", "ENOTA"), columnOf("racdob", "VRSTAPROMETA"),
-                        columnOf("racdob", "STEVILKADOKUMENTA")};
-        positionColumn_ = columnOf("racprome", "POSTAVKADOKUMENTA");
-        eanColumn_ = columnOf("racprome", "EAN");
-        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
-        for (const char* c : {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR",
-                              "NABAVNACENA"})
-            amountColumns_.push_back(columnOf("racprome", c));
     }
 
     // Each move as the list makes it, then what the window shows.
@@ -249,41 +226,15 @@ public:
     void down() { DocumentPageFloor::down(), show(); }
     void locate(std::int64_t number) { DocumentPageFloor::locate(number), show(); }
 
-    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
-    const Decimal& total() const { return total_; }
-
 private:
-    std::vector<Bound> invoiceKey(std::int64_t number) const
-    {
-        return {sortKey(QStringLiteral("V")), sortKey(QStringLiteral("F")), num(51), num(number)};
-    }
+    // The list's invoices are of one kind: an invoice is told by its number.
+    static Invoice invoiceOf(const Row& r) { return {QStringLiteral("V"), 51, r.number, r.number}; }
     // Row `index` highlighted: its notes and line page follow when it is another invoice.
     void follow(int index) override
     {
         highlighted_ = index;
-        if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
-            return;
-        linesOf_ = page_[std::size_t(index)].number;
-        noteKeys_.clear();
-        int at = bindAll(notes_, invoiceKey(linesOf_));
-        sqlite3_bind_int(notes_, at, kPage);
-        while (sqlite3_step(notes_) == SQLITE_ROW) {
-            copyRow(notes_, cells_);
-            noteKeys_.push_back({sortKey(QStringLiteral("V")), num(sqlite3_column_int64(notes_, noteColumns_[0])),
-                                 sortKey(QStringLiteral("I")), num(sqlite3_column_int64(notes_, noteColumns_[1])),
-                                 num(sqlite3_column_int64(notes_, noteColumns_[2]))});
-        }
-        sqlite3_reset(notes_);
-        lineEans_.clear();
-        linePositions_.clear();
-        at = bindAll(lines_, invoiceKey(linesOf_));
-        sqlite3_bind_int(lines_, at, kPage);
-        while (sqlite3_step(lines_) == SQLITE_ROW) {
-            copyRow(lines_, cells_);
-            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
-            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
-        }
-        sqlite3_reset(lines_);
+        if (index >= 0 && index < int(page_.size()))
+            followInvoice(invoiceOf(page_[std::size_t(index)]));
     }
     // What the window shows: the page's customers, the notes' headers, the lines'
     // products and units, the highlighted invoice's customer (flags) and totals.
@@ -291,33 +242,15 @@ private:
     {
         for (const Row& r : page_)
             lookUp(partner_, {num(r.partner)});
-        for (const std::vector<Bound>& key : noteKeys_)
-            lookUp(note_, key);
-        for (const std::string& ean : lineEans_) {
-            lookUp(product_, {sortKey(QString::fromStdString(ean))});
-            if (product_.found)
-                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
-        }
+        showInvoiceRows();
         if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
             return;
         const Row& row = page_[std::size_t(highlighted_)];
         lookUp(partner_, {num(row.partner)});
-        if (row.number != totalsOf_) {
-            totalsOf_ = row.number;
-            bindAll(sums_, invoiceKey(row.number));
-            total_ = invoices::documentAmounts(amountLines(sums_, amountColumns_)).gross;
-        }
+        showTotals(invoiceOf(row));
     }
 
-    sqlite3_stmt *notes_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
-    Lookup partner_, note_, product_, unit_;
-    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
-    std::vector<int> noteColumns_, amountColumns_;
-    std::int64_t linesOf_ = -1, totalsOf_ = -1;
-    std::vector<std::vector<Bound>> noteKeys_;
-    std::vector<std::string> lineEans_;
-    std::vector<std::int64_t> linePositions_;
-    Decimal total_;
+    Lookup partner_;
 };
 
 // --- the list ------------------------------------------------------------------------------

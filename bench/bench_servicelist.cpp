@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -189,12 +190,18 @@ public:
     }
     void byCode(bool on) { byCode_ = on; }
     void first() { read(nullptr); }
+    // The rows after the page joined to it, the last page's worth kept: at the end of
+    // the services the last full page stays, as the list keeps it.
     void pageDown()
     {
-        if (!page_.empty()) {
-            const Row last = page_.back();
-            read(&last);
-        }
+        if (page_.empty())
+            return;
+        std::vector<Row> joined = page_;
+        read(&joined.back());
+        joined.insert(joined.end(), std::make_move_iterator(page_.begin()), std::make_move_iterator(page_.end()));
+        if (int(joined.size()) > kPage)
+            joined.erase(joined.begin(), joined.end() - kPage);
+        page_ = std::move(joined);
     }
     // The first row at or after a code, sorted by code.
     void locate(const QString& code)

@@ -8,7 +8,8 @@
 //
 // A benchmark's floor derives from DocumentPageFloor, prepares its statements and says
 // what a highlight reads (follow); the moves are the list's: first and last page, Page
-// Down, Page Up, one row down, the locator.
+// Down, Page Up, one row down, the locator. The invoice lists' floors add the reads of
+// the highlighted invoice (InvoiceRowFloor).
 
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -233,6 +235,125 @@ private:
     int pageRows_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *after_ = nullptr, *before_ = nullptr, *atOrAfter_ = nullptr;
     int numberColumn_ = 0, partnerColumn_ = -1, repColumn_ = -1;
+};
+
+// What an invoice list reads for its highlighted invoice, by hand, on top of a floor
+// `Base` (a KeysetFloor): the invoice's delivery notes and line page when another invoice
+// is highlighted (followInvoice); what the window then shows (showInvoiceRows): each
+// note's header and each line's product (by its code's sort key) and unit looked up; and
+// the invoice's lines summed by the amounts routine when they are another invoice's
+// (showTotals). Notes and lines are read a page of `pageRows` at a time.
+template <class Base>
+class InvoiceRowFloor : public Base {
+public:
+    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
+    const platform::Decimal& total() const { return total_; }
+
+protected:
+    using typename Base::Lookup;
+
+    // An invoice: its sales type, kind and number, and what tells it from another one
+    // (its number, or its row where numbers repeat across kinds).
+    struct Invoice {
+        QString sales;
+        std::int64_t kind = 0;
+        std::int64_t number = 0;
+        std::int64_t identity = 0;
+    };
+
+    template <typename... Args>
+    explicit InvoiceRowFloor(int pageRows, Args&&... args) : Base(std::forward<Args>(args)...), pageRows_(pageRows)
+    {
+        notes_ = this->prepare("SELECT * FROM \"racdob\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                               "\"zv_sortnc_RACOZNAKADOKUMENTA\" = ? AND \"RACVRSTAPROMETA\" = ? AND "
+                               "\"RACSTEVILKADOKUMENTA\" = ? ORDER BY \"STEVILKADOKUMENTA\", \"zv_row\" LIMIT ?");
+        note_.statement =
+            this->prepare("SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+                          "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                          "\"STEVILKADOKUMENTA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofInvoice = "SELECT * FROM \"racprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ? AND "
+                                      "\"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = this->prepare(ofInvoice + " LIMIT ?");
+        sums_ = this->prepare(ofInvoice);
+        product_.statement =
+            this->prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = this->prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        noteColumns_ = {this->columnOf("racdob", "ENOTA"), this->columnOf("racdob", "VRSTAPROMETA"),
+                        this->columnOf("racdob", "STEVILKADOKUMENTA")};
+        positionColumn_ = this->columnOf("racprome", "POSTAVKADOKUMENTA");
+        eanColumn_ = this->columnOf("racprome", "EAN");
+        unitColumn_ = this->columnOf("artikli", "MERSKAENOTA");
+        for (const char* c :
+             {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR", "NABAVNACENA"})
+            amountColumns_.push_back(this->columnOf("racprome", c));
+    }
+
+    // The invoice highlighted: its notes and line page, when it is another invoice.
+    void followInvoice(const Invoice& invoice)
+    {
+        if (invoice.identity == linesOf_)
+            return;
+        linesOf_ = invoice.identity;
+        noteKeys_.clear();
+        int at = this->bindAll(notes_, keyOf(invoice));
+        sqlite3_bind_int(notes_, at, pageRows_);
+        while (sqlite3_step(notes_) == SQLITE_ROW) {
+            this->copyRow(notes_, this->cells_);
+            noteKeys_.push_back({sortKey(invoice.sales), num(sqlite3_column_int64(notes_, noteColumns_[0])),
+                                 sortKey(QStringLiteral("I")), num(sqlite3_column_int64(notes_, noteColumns_[1])),
+                                 num(sqlite3_column_int64(notes_, noteColumns_[2]))});
+        }
+        sqlite3_reset(notes_);
+        lineEans_.clear();
+        linePositions_.clear();
+        at = this->bindAll(lines_, keyOf(invoice));
+        sqlite3_bind_int(lines_, at, pageRows_);
+        while (sqlite3_step(lines_) == SQLITE_ROW) {
+            this->copyRow(lines_, this->cells_);
+            lineEans_.push_back(this->cells_[std::size_t(eanColumn_)]);
+            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
+        }
+        sqlite3_reset(lines_);
+    }
+    // The followed invoice's notes' headers, its lines' products and their units.
+    void showInvoiceRows()
+    {
+        for (const std::vector<Bound>& key : noteKeys_)
+            this->lookUp(note_, key);
+        for (const std::string& ean : lineEans_) {
+            this->lookUp(product_, {sortKey(QString::fromStdString(ean))});
+            if (product_.found)
+                this->lookUp(unit_, {num(Base::integerOf(product_, unitColumn_))});
+        }
+    }
+    // The totals of `invoice`, summed when they are another invoice's.
+    void showTotals(const Invoice& invoice)
+    {
+        if (invoice.identity == totalsOf_)
+            return;
+        totalsOf_ = invoice.identity;
+        this->bindAll(sums_, keyOf(invoice));
+        total_ = invoices::documentAmounts(this->amountLines(sums_, amountColumns_)).gross;
+    }
+
+    platform::Decimal total_;
+
+private:
+    static std::vector<Bound> keyOf(const Invoice& invoice)
+    {
+        return {sortKey(invoice.sales), sortKey(QStringLiteral("F")), num(invoice.kind), num(invoice.number)};
+    }
+
+    int pageRows_;
+    sqlite3_stmt *notes_ = nullptr, *lines_ = nullptr, *sums_ = nullptr;
+    Lookup note_, product_, unit_;
+    int positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<int> noteColumns_, amountColumns_;
+    std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    std::vector<std::vector<Bound>> noteKeys_;
+    std::vector<std::string> lineEans_;
+    std::vector<std::int64_t> linePositions_;
 };
 
 }  // namespace bench
