@@ -1,12 +1,11 @@
 #include "invoices/invoiceheaderform.h"
 
-#include "codelists/warehouses.h"
 #include "invoices/invoicedeletion.h"
+#include "invoices/invoiceformwrite.h"
 #include "invoices/invoicepassword.h"
 #include "invoices/invoicerecords.h"
 #include "invoices/payments.h"
 #include "platform/core/picture.h"
-#include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
 #include "shell/globals.h"
@@ -45,26 +44,14 @@ InvoiceId invoiceOf(const FormController& form)
             static_cast<std::uint16_t>(state.value(kVrstaPrometa).toUInt()), state.value(kStevilka).toInt()};
 }
 
-// The closed-to date of the invoice's own warehouse, read now.
-DayNumber closedTo(FormController& form)
-{
-    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(header(form).integer(u"ENOTA")));
-}
-
-void warn(QWidget* parent, const QString& text)
-{
-    platform::showMessage(kWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
-                          parent);
-}
-
 bool dateAccepted(FormController& form)
 {
     if (form.request() != Request::Change)
         return true;
-    const QString text = closedDateRefusal(header(form).day(u"DATUMDOKUMENTA"), closedTo(form));
+    const QString text = headerDateRefusal(form.context().data(), header(form));
     if (text.isEmpty())
         return true;
-    warn(form.context().window, text);
+    showWarning(form.context().window, text);
     return false;
 }
 
@@ -122,36 +109,12 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     }
     if (what != FormWrite::Change)
         return write();
-    Protection refusal;
-    QString dateRefusal;
-    platform::data::FileError commitError;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok())
-            return write();  // the layer's own write tells why it cannot begin either
-        refusal = storedProtection(data, id, Request::Change, corrections, printed);
-        if (refusal.allows())
-            dateRefusal = closedDateRefusal(header(form).day(u"DATUMDOKUMENTA"),
-                                         codelists::closedToDate(data, static_cast<std::uint16_t>(
-                                                                           header(form).integer(u"ENOTA"))));
-        if (refusal.allows() && dateRefusal.isEmpty()) {
-            if (!write())
-                return false;  // rolled back; the layer told why
-            if (tx.commit())
-                return true;
-            commitError = tx.error();
-        } else {
-            tx.rollback();
-        }
-    }
-    if (commitError)
-        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                        {form.file().name(), commitError.errorText(), {}, {}});
-    else if (!refusal.allows())
-        refusal.show(form.context().window);
-    else
-        warn(form.context().window, dateRefusal);
-    return false;
+    QWidget* window = form.context().window;
+    return checkedWrite(form, write, [&]() -> WriteRefusal {
+        if (const Protection p = storedProtection(data, id, Request::Change, corrections, printed); !p.allows())
+            return refusalShowing(p, window);
+        return refusalWarning(headerDateRefusal(data, header(form)), window);
+    });
 }
 
 std::vector<FormField> headerFields()
@@ -217,14 +180,6 @@ std::vector<FormField> headerFields()
 
 // --- before the window -----------------------------------------------------------------
 
-// The stored header of `id` read for change into the RACUNI buffer.
-bool readHeader(FileAccess& racuni, const InvoiceId& id)
-{
-    racuni.record().clear();
-    id.setInto(racuni.record());
-    return racuni.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet) == Status::Ok;
-}
-
 // The number of the invoice's lines, as stored.
 std::int64_t lineCount(DataContext& data, const InvoiceId& id)
 {
@@ -285,9 +240,7 @@ struct Call {
 void openWindow(const std::shared_ptr<Call>& call)
 {
     FileAccess& racuni = *call->context.data().file(u"RACUNI");
-    if (!readHeader(racuni, call->invoice.invoice)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
-                                              {racuni.name(), {}, {}, {}});
+    if (!readStoredHeader(racuni, call->invoice.invoice)) {
         (void)racuni.close(Report::Quiet);
         call->answer(Response::Cancelled);
         return;
@@ -367,17 +320,14 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
         (void)racuni.close(Report::Quiet);  // only read
         call->answer(Response::Cancelled);
     };
-    if (!readHeader(racuni, id)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
-                                              {racuni.name(), {}, {}, {}});
+    if (!readStoredHeader(racuni, id)) {
         cancel();
         return;
     }
     // Closed by its own warehouse, fiscally confirmed: viewing only.
     const shell::Globals& g = shell::globals();
-    const Protection protection = protectionOf(
-        racuni.record(), codelists::closedToDate(data, static_cast<std::uint16_t>(racuni.record().integer(u"ENOTA"))),
-        request, g.DOVOLJENOSPREMINJANJE, handed->printed);
+    const Protection protection = protectionOf(racuni.record(), closedToOf(data, racuni.record()), request,
+                                               g.DOVOLJENOSPREMINJANJE, handed->printed);
     if (handed->printed == PrintedInvoices::Refused)
         context.values.insert(kPrintedRule, true);  // for the writes of this opening
     if (!protection.allows()) {

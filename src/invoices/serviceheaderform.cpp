@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "codelists/salesreps.h"
-#include "codelists/warehouses.h"
 #include "invoices/invoicedeletion.h"
+#include "invoices/invoiceformwrite.h"
 #include "invoices/invoicepassword.h"
 #include "invoices/payments.h"
 #include "partners/partnerlist.h"
@@ -63,8 +63,6 @@ std::optional<ServiceHeaderAnswer> ServiceHeaderAnswer::take(QVariantMap& values
 
 namespace {
 
-const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 const QString kDniPlacila = QStringLiteral("LOC:DNIPLACILA");
 const QString kERacun = QStringLiteral("LOC:ERACUN");
 const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
@@ -82,8 +80,7 @@ void warn(QWidget* parent, const QString& text, bool beep = false)
 {
     if (beep)
         QApplication::beep();
-    platform::showMessage(kWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
-                          parent);
+    showWarning(parent, text);
 }
 
 // Reads the record of `label` whose `codeName` is `code`; cleared when none (or code 0).
@@ -263,42 +260,21 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         return write();
     DataContext& data = form.context().data();
     const InvoiceId id = InvoiceId::of(header(form));
-    QString refusal;
-    Protection protection;
-    platform::data::FileError commitError;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok())
-            return write();  // the layer's own write tells why it cannot begin either
-        if (what == FormWrite::Change)
-            protection = storedProtection(data, id, platform::ui::Request::Change, 1);
-        if (protection.verdict != Protection::Verdict::Refused) {
-            refusal = closedDateRefusal(
-                header(form).day(u"DATUMDOKUMENTA"),
-                codelists::closedToDate(data, static_cast<std::uint16_t>(header(form).integer(u"ENOTA"))));
-            if (refusal.isEmpty() && header(form).text(u"STATUSPARTNERJA").trimmed() != u"D" &&
-                hasReverseChargeLines(data, id))
-                refusal = QStringLiteral(" Kupec ni davčni zavezanec, račun pa ima postavke z obrnjeno davčno "
-                                         "obveznostjo !|| Spremenite najprej šifre DDV teh postavk.");
+    QWidget* window = form.context().window;
+    return checkedWrite(form, write, [&]() -> WriteRefusal {
+        if (what == FormWrite::Change) {
+            const Protection p = storedProtection(data, id, platform::ui::Request::Change, 1);
+            if (!p.allows())
+                return refusalShowing(p, window);
         }
-        if (protection.verdict != Protection::Verdict::Refused && refusal.isEmpty()) {
-            if (!write())
-                return false;  // rolled back; the layer told why
-            if (tx.commit())
-                return true;
-            commitError = tx.error();
-        } else {
-            tx.rollback();
-        }
-    }
-    if (commitError)
-        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                        {form.file().name(), commitError.errorText(), {}, {}});
-    else if (protection.verdict == Protection::Verdict::Refused)
-        protection.show(form.context().window);
-    else
-        warn(form.context().window, refusal);
-    return false;
+        if (QString refusal = headerDateRefusal(data, header(form)); !refusal.isEmpty())
+            return refusalWarning(refusal, window);
+        if (header(form).text(u"STATUSPARTNERJA").trimmed() != u"D" && hasReverseChargeLines(data, id))
+            return refusalWarning(QStringLiteral(" Kupec ni davčni zavezanec, račun pa ima postavke z obrnjeno "
+                                                 "davčno obveznostjo !|| Spremenite najprej šifre DDV teh postavk."),
+                                  window);
+        return {};
+    });
 }
 
 bool beforeWrite(FormController& form) { return confirmChecks(form); }
@@ -441,13 +417,6 @@ struct Call {
     }
 };
 
-bool readHeader(FileAccess& racuni, const InvoiceId& id)
-{
-    racuni.record().clear();
-    id.setInto(racuni.record());
-    return racuni.fetch(u"RACUNI:STEVILKAKLJUC", Report::Quiet) == Status::Ok;
-}
-
 // An invoice made from delivery notes: a line whose source is a note, or a link.
 bool madeFromNotes(DataContext& data, const InvoiceId& id)
 {
@@ -470,8 +439,7 @@ bool madeFromNotes(DataContext& data, const InvoiceId& id)
 void openWindow(const std::shared_ptr<Call>& call)
 {
     FileAccess& racuni = *call->context.data().file(u"RACUNI");
-    if (call->request != Request::Insert && !readHeader(racuni, call->invoice.invoice)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {racuni.name(), {}, {}, {}});
+    if (call->request != Request::Insert && !readStoredHeader(racuni, call->invoice.invoice)) {
         (void)racuni.close(Report::Quiet);
         call->answer(Response::Cancelled);
         return;
@@ -586,26 +554,12 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
         return;
     }
     const InvoiceId& id = handed->invoice;
-    if (!readHeader(racuni, id)) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {racuni.name(), {}, {}, {}});
+    if (!readStoredHeader(racuni, id))
         return cancel();
-    }
-    if (request != Request::View) {
-        // Closed by its own warehouse, read now.
-        const DayNumber date = racuni.record().day(u"DATUMDOKUMENTA");
-        const DayNumber closed =
-            codelists::closedToDate(data, static_cast<std::uint16_t>(racuni.record().integer(u"ENOTA")));
-        if (date > 0 && date <= closed) {
-            platform::showMessage(QString(), kClosed, platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1,
-                                  context.window);
-            return cancel();
-        }
-        // Fiscally confirmed: viewing only. (A printed one is warned about by the list.)
-        const Protection confirmed = protectionOf(racuni.record(), 0, request, 1);
-        if (!confirmed.allows()) {
-            confirmed.show(context.window);
-            return cancel();
-        }
+    // Closed by its own warehouse or fiscally confirmed: viewing only.
+    if (const Protection refusal = serviceInvoiceProtection(data, racuni.record(), request); !refusal.allows()) {
+        refusal.show(context.window);
+        return cancel();
     }
     if (request == Request::Delete)
         return deleteInvoice(call, racuni);

@@ -6,8 +6,8 @@
 #include <QApplication>
 
 #include "codelists/vatrates.h"
-#include "codelists/warehouses.h"
 #include "invoices/amounts.h"
+#include "invoices/invoiceformwrite.h"
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
@@ -20,7 +20,6 @@
 namespace invoices {
 
 using platform::Decimal;
-using platform::DayNumber;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
@@ -59,7 +58,6 @@ void ServiceLineCall::forget(QVariantMap& values)
 
 namespace {
 
-const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
 const QString kContractNotice = QStringLiteral("KUPEC  IMA  POSEBNO POGODBO za stopnjo DDV !");
 const QString kReverseChargeTitle = QStringLiteral(" OBRNJENA DAVČNA OBVEZNOST");
 const QString kReverseCharge =
@@ -452,6 +450,13 @@ std::optional<Record> storedHeader(DataContext& data, const InvoiceId& id)
     return shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
 }
 
+// The invoice is gone: deleted by another station.
+void headerGone()
+{
+    (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                          {QStringLiteral("RACUNI"), {}, {}, {}});
+}
+
 // A reverse-charge code on the invoice of a customer who is not a VAT payer.
 bool reverseChargeRefused(FormController& form, const Record& header)
 {
@@ -531,17 +536,6 @@ bool beforeWrite(FormController& form)
     return !reverseChargeRefused(form, *s.header);
 }
 
-// What the stored invoice refuses: closed by its own warehouse, fiscally confirmed.
-// The message, or empty.
-Protection invoiceRefusal(DataContext& data, const Record& header, Request request)
-{
-    const DayNumber date = header.day(u"DATUMDOKUMENTA");
-    if (date > 0 && date <= codelists::closedToDate(data, static_cast<std::uint16_t>(header.integer(u"ENOTA"))))
-        return {Protection::Verdict::Refused, QString(), kClosed, QStringLiteral("OK")};
-    const Protection confirmed = protectionOf(header, 0, request, 1);
-    return confirmed.allows() ? Protection{} : confirmed;
-}
-
 // The header's values that a line carries: its unit, the source (the invoice itself and
 // the line's own number), its date.
 void fromHeader(Record& l, const Record& header)
@@ -563,48 +557,27 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         return write();
     DataContext& data = form.context().data();
     Session& s = session(form);
-    Protection refusal;
-    bool reverseRefused = false;
-    platform::data::FileError commitError;
-    {
-        DataContext::Transaction tx(data);
-        if (!tx.ok())
-            return write();  // the layer's own write tells why it cannot begin either
+    return checkedWrite(form, write, [&]() -> WriteRefusal {
         const auto header = storedHeader(data, s.invoice);
-        if (!header) {
-            tx.rollback();
-            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
-                                                  {QStringLiteral("RACUNI"), {}, {}, {}});
-            return false;
-        }
-        refusal = invoiceRefusal(data, *header, what == FormWrite::Delete ? Request::Delete : Request::Change);
-        if (refusal.allows() && what != FormWrite::Delete) {
-            fromHeader(line(form), *header);
-            s.header = *header;
-            reverseRefused = !buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() &&
-                             header->text(u"STATUSPARTNERJA").trimmed() != u"D";
-        }
-        if (refusal.allows() && !reverseRefused) {
-            if (!write())
-                return false;  // rolled back; the layer told why
-            if (tx.commit())
-                return true;
-            commitError = tx.error();
-        } else {
-            tx.rollback();
-        }
-    }
-    if (commitError)
-        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
-                                        {form.file().name(), commitError.errorText(), {}, {}});
-    else if (!refusal.allows())
-        refusal.show(window(form));
-    else {
-        platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
-                              window(form));
-        form.setFocus(field(form, "RACPROME:SIFRADDV"));
-    }
-    return false;
+        if (!header)
+            return headerGone;
+        const Protection p =
+            serviceInvoiceProtection(data, *header, what == FormWrite::Delete ? Request::Delete : Request::Change);
+        if (!p.allows())
+            return refusalShowing(p, window(form));
+        if (what == FormWrite::Delete)
+            return {};
+        fromHeader(line(form), *header);
+        s.header = *header;
+        if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
+            header->text(u"STATUSPARTNERJA").trimmed() == u"D")
+            return {};
+        return [&form] {
+            platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
+                                  window(form));
+            form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        };
+    });
 }
 
 void opening(FormController& form)
@@ -739,20 +712,13 @@ void UpdateRACPROME_SAMOStoritev(WindowContext& context, Request request, Contin
     const InvoiceId& invoice = handed->line.document;
     const auto header = storedHeader(data, invoice);
     if (!header) {
-        (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
-                                              {QStringLiteral("RACUNI"), {}, {}, {}});
+        headerGone();
         return answer(Response::Cancelled);
     }
-    if (request != Request::View) {
-        const Protection refusal = invoiceRefusal(data, *header, request);
-        if (!refusal.allows()) {
-            if (refusal.title.isEmpty())
-                platform::showMessage(QString(), refusal.text, platform::MessageIcon::Exclamation,
-                                      {QStringLiteral("OK")}, 1, context.window);
-            else
-                refusal.show(context.window);
-            return answer(Response::Cancelled);
-        }
+    // Closed by its own warehouse or fiscally confirmed: viewing only.
+    if (const Protection refusal = serviceInvoiceProtection(data, *header, request); !refusal.allows()) {
+        refusal.show(context.window);
+        return answer(Response::Cancelled);
     }
     FileAccess& lines = *data.file(u"RACPROME");
     if (lines.open() != Status::Ok)
