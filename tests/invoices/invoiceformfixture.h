@@ -57,6 +57,9 @@ protected:
 
     QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
 
+    // The open form's field of `use`.
+    int at(const char* use) { return form().fieldIndex(QString::fromUtf8(use)); }
+
     static invoices::InvoiceId invoice(std::int32_t number) { return {QStringLiteral("V"), QStringLiteral("F"), 51, number}; }
 
     // An invoice header of kind 51 with the fields given over the usual ones.
@@ -219,6 +222,7 @@ protected:
     }
 
     shell::Globals saved_;
+    Response answer_ = Response::None;  // what the form under test answered its caller
 };
 
 }  // namespace invoicetest

@@ -69,8 +69,6 @@ protected:
                    {{u"PARTNER", partner}, {u"STATUSPARTNERJA", QString::fromUtf8(status)}, {u"PREDPLACILO", dec("0")}});
     }
 
-    int at(const char* use) { return form().fieldIndex(QString::fromUtf8(use)); }
-
     // Types `text` into a field and leaves it, as the view does.
     bool type(const char* use, const QString& text)
     {
@@ -90,8 +88,6 @@ protected:
     }
 
     QString state(const char* name) { return form().state().value(QString::fromUtf8(name)).toString(); }
-
-    platform::ui::Response answer_ = platform::ui::Response::None;
 };
 
 }  // namespace invoicetest

@@ -53,9 +53,6 @@ protected:
 
     bool passwordAsked() const { return invoices::VnosGeslaUpdateRacunaDialog::openFor(context_) != nullptr; }
 
-    int at(const char* use) { return form().fieldIndex(QString::fromUtf8(use)); }
-
-    Response answer_ = Response::None;
     Response otherAnswer_ = Response::None;
 };
 
