@@ -1,8 +1,7 @@
 #include "invoices/invoiceheaderform.h"
 
 #include "invoices/invoicedeletion.h"
-#include "invoices/invoiceformwrite.h"
-#include "invoices/invoicepassword.h"
+#include "invoices/invoiceformcommon.h"
 #include "invoices/invoicerecords.h"
 #include "invoices/payments.h"
 #include "platform/core/picture.h"
@@ -196,7 +195,7 @@ std::int64_t lineCount(DataContext& data, const InvoiceId& id)
     return count;
 }
 
-// Step 7: what the form proposes in an empty header field.
+// What the form proposes in an empty header field.
 void putDefaults(Record& r, std::uint16_t unit)
 {
     const shell::Globals& g = shell::globals();
@@ -221,35 +220,15 @@ void putDefaults(Record& r, std::uint16_t unit)
     fill(u"REGPRIKLOPNIKA", QString::number(today));
 }
 
-struct Call {
-    WindowContext& context;
-    HeaderFormCall invoice;
-    Request request;
-    Continuation done;
-
-    void answer(Response r) const
-    {
-        context.values.remove(kPrintedRule);
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    }
-};
-
-// Steps 4 and 7 to 9: the header read for change again, its defaults, the window.
-void openWindow(const std::shared_ptr<Call>& call)
+// The header read for change again, its defaults, the window.
+void openWindow(const std::shared_ptr<const HeaderFormOpening>& call)
 {
-    FileAccess& racuni = *call->context.data().file(u"RACUNI");
-    if (!readStoredHeader(racuni, call->invoice.invoice)) {
-        (void)racuni.close(Report::Quiet);
-        call->answer(Response::Cancelled);
-        return;
-    }
+    FileAccess& racuni = call->racuni();
+    if (!readStoredHeader(racuni, call->invoice.invoice))
+        return call->closeAndAnswer(Response::Cancelled);
     putDefaults(racuni.record(), call->invoice.enota);
-    openForm(updateRACUNIForm(), call->context, call->request, [call, &racuni](Response r) {
-        (void)racuni.close(Report::Quiet);  // read here; the form wrote
-        call->answer(r);
-    });
+    openForm(updateRACUNIForm(), call->context, call->request,
+             [call](Response r) { call->closeAndAnswer(r); });  // read here; the form wrote
 }
 
 bool ask(WindowContext& context, const QString& text, int defaultButton)
@@ -297,7 +276,8 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
     HeaderFormCall::forget(context.values);
     context.zahtevaOkna = request;
     context.odzivOkna = Response::None;
-    auto call = std::make_shared<Call>(Call{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
+    const auto call = std::make_shared<const HeaderFormOpening>(
+        HeaderFormOpening{context, handed.value_or(HeaderFormCall{}), request, std::move(done), {kPrintedRule}});
     if (request == Request::Insert) {
         platform::showMessage(QStringLiteral("Invalid Request"),
                               QStringLiteral("This form cannot be used to insert a record"),
@@ -311,15 +291,12 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
     }
     const InvoiceId& id = handed->invoice;
     DataContext& data = context.data();
-    FileAccess& racuni = *data.file(u"RACUNI");
+    FileAccess& racuni = call->racuni();
     if (racuni.open() != Status::Ok) {
         call->answer(Response::Cancelled);
         return;
     }
-    const auto cancel = [&racuni, call] {
-        (void)racuni.close(Report::Quiet);  // only read
-        call->answer(Response::Cancelled);
-    };
+    const auto cancel = [call] { call->closeAndAnswer(Response::Cancelled); };  // only read
     if (!readStoredHeader(racuni, id)) {
         cancel();
         return;
@@ -384,14 +361,7 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
         openWindow(call);
         return;
     }
-    openVnosGeslaUpdateRacuna(context, id.stevilkaDokumenta, [call, &racuni](bool right) {
-        if (!right) {
-            (void)racuni.close(Report::Quiet);
-            call->answer(Response::Cancelled);
-            return;
-        }
-        openWindow(call);
-    });
+    askCorrectionPassword(call, [call] { openWindow(call); });
 }
 
 void installInvoiceHeaderForm() { shell::installWindowProcedure(kHeaderForm, UpdateRACUNI); }

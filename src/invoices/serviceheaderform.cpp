@@ -6,8 +6,7 @@
 
 #include "codelists/salesreps.h"
 #include "invoices/invoicedeletion.h"
-#include "invoices/invoiceformwrite.h"
-#include "invoices/invoicepassword.h"
+#include "invoices/invoiceformcommon.h"
 #include "invoices/payments.h"
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
@@ -403,20 +402,6 @@ std::vector<FormField> fields()
 
 // --- before the window ---------------------------------------------------------------------
 
-struct Call {
-    WindowContext& context;
-    HeaderFormCall invoice;
-    Request request;
-    Continuation done;
-
-    void answer(Response r) const
-    {
-        context.odzivOkna = r;
-        if (done)
-            done(r);
-    }
-};
-
 // An invoice made from delivery notes: a line whose source is a note, or a link.
 bool madeFromNotes(DataContext& data, const InvoiceId& id)
 {
@@ -436,19 +421,15 @@ bool madeFromNotes(DataContext& data, const InvoiceId& id)
     return found;
 }
 
-void openWindow(const std::shared_ptr<Call>& call)
+using Call = std::shared_ptr<const HeaderFormOpening>;
+
+void openWindow(const Call& call)
 {
-    FileAccess& racuni = *call->context.data().file(u"RACUNI");
-    if (call->request != Request::Insert && !readStoredHeader(racuni, call->invoice.invoice)) {
-        (void)racuni.close(Report::Quiet);
-        call->answer(Response::Cancelled);
-        return;
-    }
+    if (call->request != Request::Insert && !readStoredHeader(call->racuni(), call->invoice.invoice))
+        return call->closeAndAnswer(Response::Cancelled);
     call->context.zahtevaOkna = call->request;
-    openForm(updateRACUNI_SAMOStoritevForm(), call->context, call->request, [call, &racuni](Response r) {
-        (void)racuni.close(Report::Quiet);  // opened here; the form wrote
-        call->answer(r);
-    });
+    openForm(updateRACUNI_SAMOStoritevForm(), call->context, call->request,
+             [call](Response r) { call->closeAndAnswer(r); });  // opened here; the form wrote
 }
 
 // A new header: numbered by the layer and added at once, then what the form proposes.
@@ -465,30 +446,27 @@ bool primeNew(FileAccess& racuni, const HeaderFormCall& call)
     return true;
 }
 
-void deleteInvoice(const std::shared_ptr<Call>& call, FileAccess& racuni)
+void deleteInvoice(const Call& call)
 {
     WindowContext& context = call->context;
     DataContext& data = context.data();
     const InvoiceId id = call->invoice.invoice;
-    const auto close = [&racuni, call](Response r) {
-        (void)racuni.close(Report::Quiet);
-        call->answer(r);
-    };
+    FileAccess& racuni = call->racuni();
     if (madeFromNotes(data, id)) {
         warn(context.window,
              QStringLiteral(" Račun št. ") + QString::number(id.stevilkaDokumenta) +
                  QStringLiteral(" je narejen iz dobavnic.|| Brišete ga lahko le v Evidenci računov, ki dobavnice "
                                 "ponovno označi kot neprenesene."));
-        return close(Response::Cancelled);
+        return call->closeAndAnswer(Response::Cancelled);
     }
     if (refuseInvoiceWithPayments(data, id, context.window))
-        return close(Response::Cancelled);
+        return call->closeAndAnswer(Response::Cancelled);
     if (!platform::data::showFileMessage(platform::data::FileMessage::ConfirmDelete, {racuni.name(), {}, {}, {}}))
-        return close(Response::Cancelled);
+        return call->closeAndAnswer(Response::Cancelled);
     // A printed service invoice is only warned about by the list: it may go.
     const DeletionResult r = InvoiceDeletion(data, 1).deleteInvoice(id);
     r.show(context.window);
-    close(r.ok ? Response::Completed : Response::Cancelled);
+    call->closeAndAnswer(r.ok ? Response::Completed : Response::Cancelled);
 }
 
 }  // namespace
@@ -529,22 +507,20 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
     (void)ServiceHeaderAnswer::take(context.values);  // an answer the caller left is not this one's
     context.zahtevaOkna = request;
     context.odzivOkna = Response::None;
-    auto call = std::make_shared<Call>(Call{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
+    const auto call = std::make_shared<const HeaderFormOpening>(
+        HeaderFormOpening{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
     if (!handed || (request != Request::Insert && request != Request::Change && request != Request::Delete &&
                     request != Request::View)) {
         call->answer(Response::Cancelled);
         return;
     }
     DataContext& data = context.data();
-    FileAccess& racuni = *data.file(u"RACUNI");
+    FileAccess& racuni = call->racuni();
     if (racuni.open() != Status::Ok) {
         call->answer(Response::Cancelled);
         return;
     }
-    const auto cancel = [&racuni, call] {
-        (void)racuni.close(Report::Quiet);
-        call->answer(Response::Cancelled);
-    };
+    const auto cancel = [call] { call->closeAndAnswer(Response::Cancelled); };
     if (request == Request::Insert) {
         // A new invoice is judged by its own date when it is saved, never by the date of
         // the invoice the list stood on.
@@ -562,17 +538,10 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
         return cancel();
     }
     if (request == Request::Delete)
-        return deleteInvoice(call, racuni);
+        return deleteInvoice(call);
     if (request == Request::Change && madeFromNotes(data, id)) {
         // A goods invoice's header is changed by the invoice list's rules: its password.
-        openVnosGeslaUpdateRacuna(context, id.stevilkaDokumenta, [call, &racuni](bool right) {
-            if (!right) {
-                (void)racuni.close(Report::Quiet);
-                call->answer(Response::Cancelled);
-                return;
-            }
-            openWindow(call);
-        });
+        askCorrectionPassword(call, [call] { openWindow(call); });
         return;
     }
     openWindow(call);

@@ -7,7 +7,7 @@
 
 #include "codelists/vatrates.h"
 #include "invoices/amounts.h"
-#include "invoices/invoiceformwrite.h"
+#include "invoices/invoiceformcommon.h"
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
@@ -128,7 +128,7 @@ void takeVat(FormController& form)
     l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
 }
 
-// Step 3.4: the code to use read; when it cannot be read the line keeps the code and
+// The code to use read; when it cannot be read the line keeps the code and
 // rate it has (and the SFDDV buffer its record).
 bool readVatOrKeep(FormController& form, std::int64_t code)
 {
@@ -221,7 +221,7 @@ void takeDefaultVat(FormController& form)
 
 enum class CodeFrom : std::uint8_t { Typed, Button };
 
-// Steps 3 to 7 once the line's code is settled (the product, if any, in ARTIKLI).
+// What follows once the line's code is settled (the product, if any, in ARTIKLI).
 void codeSettled(FormController& form, CodeFrom from)
 {
     Session& s = session(form);
@@ -338,7 +338,7 @@ void eanButton(FormController& form, int)
     pickProduct(form, [](FormController& f) { codeSettled(f, CodeFrom::Button); });
 }
 
-// Step 4: a typed description makes the line a free-text line.
+// A typed description makes the line a free-text line.
 bool descriptionAccepted(FormController& form)
 {
     if (form.acceptingAll())

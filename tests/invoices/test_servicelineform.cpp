@@ -69,7 +69,7 @@ TEST_F(ServiceLineFormTest, ANewLineIsPrimedFromItsInvoiceWithQuantityOneAndTheD
     EXPECT_EQ(lines(3), QStringList{QStringLiteral("1")}) << "a cancelled line leaves no number";
 }
 
-TEST_F(ServiceLineFormTest, ThePartsExampleGivesItsPricesAndValue)
+TEST_F(ServiceLineFormTest, AQuantityAndDiscountGiveTheLinesPricesAndValue)
 {
     addServiceInvoice(3, 2, kToday, kNonPayer, "N");
     open(Request::Insert, 3);

@@ -2,7 +2,7 @@
 // closed or fiscally confirmed invoice, in their own words, by the invoice's own
 // warehouse.
 
-#include "invoices/invoiceformwrite.h"
+#include "invoices/invoiceformcommon.h"
 
 #include "invoiceformfixture.h"
 #include "shell/recordlookup.h"
@@ -12,7 +12,7 @@ namespace {
 using namespace invoicetest;
 using invoices::Protection;
 
-class InvoiceFormWriteTest : public InvoiceFormTest {
+class InvoiceFormCommonTest : public InvoiceFormTest {
 protected:
     platform::data::Record stored(std::int32_t number)
     {
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(InvoiceFormWriteTest, TheServiceFormsRefuseAClosedOrConfirmedInvoiceButNotAPrintedOne)
+TEST_F(InvoiceFormCommonTest, TheServiceFormsRefuseAClosedOrConfirmedInvoiceButNotAPrintedOne)
 {
     const QString closed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
     const QString confirmed = QStringLiteral(" Račun je davčno potrjen: EOR E-1");
