@@ -5,6 +5,7 @@
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
 
 namespace invoices {
 
@@ -72,6 +73,16 @@ Protection serviceInvoiceProtection(DataContext& data, const Record& stored, Req
                 QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"), QStringLiteral("OK")};
     const Protection confirmed = protectionOf(stored, 0, request, 1);
     return confirmed.allows() ? Protection{} : confirmed;
+}
+
+void readInvoiceKind(platform::ui::FormController& form, const Record& header)
+{
+    Record& kind = form.file(u"SFVRPROM")->record();
+    kind.clear();
+    kind.setText(u"VRSTAPRODAJE", header.text(u"VRSTAPRODAJE"));
+    kind.setText(u"OZNAKADOKUMENTA", header.text(u"OZNAKADOKUMENTA"));
+    kind.setInteger(u"VRSTAPROMETA", header.integer(u"VRSTAPROMETA"));
+    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
 }
 
 void showWarning(QWidget* parent, const QString& text)

@@ -93,6 +93,10 @@ QString headerDateRefusal(platform::data::DataContext& data, const platform::dat
 Protection serviceInvoiceProtection(platform::data::DataContext& data, const platform::data::Record& stored,
                                     platform::ui::Request request);
 
+// The kind of the invoice `header` (SFVRPROM by its sales type, mark and kind) read
+// into the form's SFVRPROM buffer for the form to show; cleared when there is none.
+void readInvoiceKind(platform::ui::FormController& form, const platform::data::Record& header);
+
 // The invoice forms' warning: " OPOZORILO", exclamation, "Zapri".
 void showWarning(QWidget* parent, const QString& text);
 

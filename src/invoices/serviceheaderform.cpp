@@ -297,12 +297,7 @@ void opening(FormController& form)
     }
     (void)readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"REFERENT"));
     (void)readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
-    Record& kind = buffer(form, u"SFVRPROM");
-    kind.clear();
-    kind.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
-    kind.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
-    kind.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
-    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    readInvoiceKind(form, h);
     form.state()[kDniPlacila] = 0;
     for (const char* code : {"RACUNI:PARTNER", "RACUNI:REFERENT"})
         form.setHidden(field(form, code), true);

@@ -588,12 +588,7 @@ void opening(FormController& form)
     unit.clear();
     unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
     (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
-    Record& kind = buffer(form, u"SFVRPROM");
-    kind.clear();
-    kind.setText(u"VRSTAPRODAJE", header.text(u"VRSTAPRODAJE"));
-    kind.setText(u"OZNAKADOKUMENTA", header.text(u"OZNAKADOKUMENTA"));
-    kind.setInteger(u"VRSTAPROMETA", header.integer(u"VRSTAPROMETA"));
-    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    readInvoiceKind(form, header);
     showContractNotice(form, false);
     if (adding(form)) {
         takeDefaultVat(form);
