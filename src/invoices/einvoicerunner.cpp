@@ -10,6 +10,7 @@
 #include "invoices/einvoicewriter.h"
 #include "partners/banksissuer.h"
 #include "platform/core/picture.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
@@ -286,15 +287,18 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
         return stop();
     }
     const std::weak_ptr<int> life = life_;
-    steps_.pickAccount(ctx_, Request::Select, [this, life, run = std::move(run)](Response) mutable {
+    steps_.pickAccount(ctx_, Request::Select, [this, life, run = std::move(run)](Response response) mutable {
         if (life.expired())
             return;
-        const shell::Globals& picked = shell::globals();
-        if (picked.TRRIzbran != 1) {
+        // The pick is in this context's eTRR buffer; what other windows picked meanwhile is not.
+        FileAccess* picked = ctx_.data().file(u"eTRR");
+        if (response != Response::Completed || !picked) {
             account_ = {};
             return stop();
         }
-        run.account = {picked.IzbraniSWIFT.clipped(), picked.IZBRANITRR.clipped(), picked.IZBRANABANKA.clipped()};
+        const Record& chosen = picked->record();
+        run.account = {platform::clipped(chosen.text(u"SWIFT")), platform::clipped(chosen.text(u"TRR")),
+                       platform::clipped(chosen.text(u"POSLOVNABANKA"))};
         if (!run.account.complete()) {
             account_ = {};
             return stop();

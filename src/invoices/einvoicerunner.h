@@ -41,8 +41,8 @@ namespace invoices {
 // What the run calls; tests put stand-ins in their place.
 struct EInvoiceSteps {
     using Step = std::function<void(platform::ui::WindowContext&, EInvoiceRun, std::function<void(EInvoiceRun)>)>;
-    // BrowseTRR_Swift with the request "select" (its pick goes through GLO:IzbraniSWIFT,
-    // GLO:IZBRANITRR, GLO:IZBRANABANKA and GLO:TRRIzbran, read at once).
+    // BrowseTRR_Swift with the request "select": Completed leaves the account picked in
+    // the run's context's eTRR buffer.
     platform::ui::WindowProcedure pickAccount;
     Step parameters;   // Parametri_eRacuna: `confirmed` false when cancelled
     Step write;        // Zapis_eRACUNI: `identity` 0 when nothing was written

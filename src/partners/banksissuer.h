@@ -3,9 +3,13 @@
 // kept from the settings window and picked from by the e-invoice production, and the
 // form UpdateETRR.
 //
-// A pick ("&IZBERI") puts the account's BIC, number and bank into the shared
-// GLO:IzbraniSWIFT, GLO:IZBRANITRR and GLO:IZBRANABANKA and sets GLO:TRRIzbran to 1;
-// opening the list sets GLO:TRRIzbran to 0.
+// A caller picks an account in its own context, as from every picker:
+//     BrowseTRR_Swift(context, Request::Select, [&](Response r) { ... });
+// and after Completed the account is in the context's eTRR record buffer (SWIFT, TRR,
+// POSLOVNABANKA). A pick ("&IZBERI") also puts the account's BIC, number and bank into
+// the shared GLO:IzbraniSWIFT, GLO:IZBRANITRR and GLO:IZBRANABANKA and sets
+// GLO:TRRIzbran to 1; opening the list sets GLO:TRRIzbran to 0. Those are the last pick
+// of any window: a caller reads its own pick from its buffer.
 
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"

@@ -139,16 +139,20 @@ protected:
         invoices::EInvoiceSteps s;
         s.ownRegister = ownRegister();
         s.runProgram = invoices::runEInvoiceProgram;
-        s.pickAccount = [this](platform::ui::WindowContext&, platform::ui::Request, platform::ui::Continuation done) {
+        // A pick leaves the account in the caller's eTRR buffer, as the picker does.
+        s.pickAccount = [this](platform::ui::WindowContext& context, platform::ui::Request,
+                               platform::ui::Continuation done) {
             ++seen_.picks;
-            shell::Globals& g = shell::globals();
-            g.TRRIzbran = pick_ ? 1 : 0;
-            if (pick_) {
-                g.IzbraniSWIFT = "PICKSI2X";
-                g.IZBRANITRR = "051000000000001";
-                g.IZBRANABANKA = "Izbrana banka";
+            if (!pick_) {
+                done(platform::ui::Response::Cancelled);
+                return;
             }
-            done(platform::ui::Response::Cancelled);
+            platform::data::Record& account = context.data().file(u"eTRR")->record();
+            account.clear();
+            account.setText(u"SWIFT", QStringLiteral("PICKSI2X"));
+            account.setText(u"TRR", QStringLiteral("051000000000001"));
+            account.setText(u"POSLOVNABANKA", QStringLiteral("Izbrana banka"));
+            done(platform::ui::Response::Completed);
         };
         s.parameters = [this](platform::ui::WindowContext&, invoices::EInvoiceRun run,
                               std::function<void(invoices::EInvoiceRun)> done) {

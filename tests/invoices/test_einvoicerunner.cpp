@@ -8,7 +8,9 @@
 #include <QPushButton>
 
 #include "einvoicerunfixture.h"
+#include "partners/banksissuer.h"
 #include "platform/config/paths.h"
+#include "platform/ui/listview.h"
 
 namespace invoicetest {
 namespace {
@@ -22,6 +24,20 @@ void highlight(invoices::InvoiceList& l, int number)
     for (int r = 0; r < l.invoices().rowCount(); ++r)
         if (l.invoices().rowRecord(r).integer(u"STEVILKADOKUMENTA") == number)
             l.invoices().highlight(r);
+}
+
+// The firm-account picker open in `context`, headless.
+platform::ui::ListController* accountPicker(const platform::ui::WindowContext& context)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* view = qobject_cast<platform::ui::ListView*>(w);
+        if (!view)
+            view = w->findChild<platform::ui::ListView*>();
+        if (view && !view->controller().isClosed() && &view->controller().context() == &context &&
+            view->controller().declaration().procedure == QStringLiteral("BrowseTRR_Swift"))
+            return &view->controller();
+    }
+    return nullptr;
 }
 
 // Presses "Prekliči" of the window in which the list waits for the program.
@@ -364,6 +380,69 @@ TEST_F(EInvoiceRunTest, CancelledParametersForgetTheSeriesAccount)
     messages_.answer(1);
     ASSERT_EQ(make(l), Outcome::Added) << messagesShown();
     EXPECT_EQ(seen_.picks, 2);
+}
+
+// Another window picks a firm account while the run's picker is open: the run takes
+// what its own picker answered, never that other pick.
+TEST_F(EInvoiceRunTest, TheRunTakesTheAccountItsOwnPickerAnswered)
+{
+    ownAccount(2, "DRUGSI2X", "051000000000002", "Druga banka");  // two accounts: the run asks
+    steps_.pickAccount = partners::BrowseTRR_Swift;
+    struct Case {
+        const char* what;
+        int invoice;
+        bool picked;  // the run's picker: the second account picked, or closed
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"picked", 123, true, Outcome::Added},
+        {"closed", 124, false, Outcome::Stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen_ = {};
+        messages_.clear();
+        OpenList l = listOn(c.invoice);
+        if (c.picked) {
+            messages_.answer(2);  // no attachments
+            messages_.answer(1);  // another one: the series stays open
+        }
+        std::optional<Outcome> outcome;
+        l->makeEInvoice([&](Outcome o) { outcome = o; });
+        platform::ui::ListController* ours = accountPicker(*l.context);
+        ASSERT_TRUE(ours);
+
+        platform::ui::WindowContext other(env_, QStringLiteral("other"));
+        platform::ui::Response otherAnswer = platform::ui::Response::None;
+        partners::BrowseTRR_Swift(other, platform::ui::Request::Select,
+                                  [&](platform::ui::Response r) { otherAnswer = r; });
+        platform::ui::ListController* theirs = accountPicker(other);
+        ASSERT_TRUE(theirs);
+        ASSERT_TRUE(theirs->select());  // the first account
+        ASSERT_EQ(otherAnswer, platform::ui::Response::Completed);
+        ASSERT_EQ(shell::globals().IzbraniSWIFT.clipped(), QStringLiteral("BIC0SI2X"));
+
+        if (c.picked) {
+            ours->down();
+            ASSERT_TRUE(ours->select());
+        } else {
+            ours->trigger(platform::ui::ListAction::Close);
+        }
+        QDeadlineTimer deadline(60000);
+        while (!outcome && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(outcome, c.outcome) << messagesShown();
+        if (c.picked) {
+            ASSERT_EQ(seen_.parameters.size(), 1u);
+            EXPECT_EQ(seen_.parameters[0].account.swift, QStringLiteral("DRUGSI2X"));
+            EXPECT_EQ(seen_.parameters[0].account.trr, QStringLiteral("051000000000002"));
+            EXPECT_EQ(seen_.parameters[0].account.bank, QStringLiteral("Druga banka"));
+            EXPECT_EQ(l->eInvoiceRunner().seriesAccount().swift, QStringLiteral("DRUGSI2X"));
+        } else {
+            EXPECT_TRUE(seen_.parameters.empty());
+            EXPECT_FALSE(l->eInvoiceRunner().seriesAccount().complete());
+        }
+    }
 }
 
 TEST_F(EInvoiceRunTest, TheDeleteBoxActsOnTheFirstEInvoiceOfASeriesOnly)
