@@ -23,9 +23,8 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/listview.h"
-#include "platform/ui/placement.h"
 #include "shell/datepicker.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
@@ -603,16 +602,13 @@ QString chosen(QButtonGroup* group)
 EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& state, QWidget* parent)
     : QDialog(parent), state_(state)
 {
-    setObjectName(kEInvoiceParameters);
-    setWindowTitle(EInvoiceParametersWindow::kTitle);
+    QVBoxLayout* layout = dialogColumn(*this, kEInvoiceParameters, EInvoiceParametersWindow::kTitle);
     const EInvoiceRun& run = state.run();
-    auto* layout = new QVBoxLayout(this);
 
     auto* parties = new QGridLayout;
     int row = 0;
     auto addRow = [&](const QString& caption, QWidget* value, QWidget* extra = nullptr) {
-        parties->addWidget(new QLabel(caption, this), row, 0);
-        parties->addWidget(value, row, 1);
+        addCaptioned(*parties, row, caption, value);
         if (extra)
             parties->addWidget(extra, row, 2);
         ++row;
@@ -677,22 +673,18 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     auto* amounts = new QGridLayout;
     QLabel* total = shownValue(this, QStringLiteral("Znesek racuna z vkljucenim DDV"));
     total->setText(amountPicture().format(run.total).trimmed());
-    amounts->addWidget(new QLabel(QStringLiteral("Znesek računa :"), this), 0, 0);
-    amounts->addWidget(total, 0, 1);
+    addCaptioned(*amounts, 0, QStringLiteral("Znesek računa :"), total);
     currency_ = new QLineEdit(this);
     currency_->setMaxLength(4);
-    amounts->addWidget(new QLabel(QStringLiteral("Denarna enota :"), this), 1, 0);
-    amounts->addWidget(currency_, 1, 1);
+    addCaptioned(*amounts, 1, QStringLiteral("Denarna enota :"), currency_);
     prepayment_ = new QLineEdit(this);
     prepayment_->setToolTip(QStringLiteral("Morebitno predplačilo računa"));
-    amounts->addWidget(new QLabel(QStringLiteral("Predplačilo :"), this), 2, 0);
-    amounts->addWidget(prepayment_, 2, 1);
+    addCaptioned(*amounts, 2, QStringLiteral("Predplačilo :"), prepayment_);
     due_ = new QLineEdit(this);
     calendar_ = new QPushButton(QStringLiteral("..."), this);
     calendar_->setAutoDefault(false);
     QPushButton* calendar = calendar_;
-    amounts->addWidget(new QLabel(QStringLiteral("Rok plačila :"), this), 3, 0);
-    amounts->addWidget(due_, 3, 1);
+    addCaptioned(*amounts, 3, QStringLiteral("Rok plačila :"), due_);
     amounts->addWidget(calendar, 3, 2);
     pastDue_ = new QLabel(QStringLiteral("⚠ Datum mora biti vsaj današnji !"), this);
     pastDue_->setStyleSheet(QStringLiteral("color: red"));
@@ -702,8 +694,7 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     auto* purposeButton = new QPushButton(QStringLiteral("..."), this);
     purposeButton->setAutoDefault(false);
     purposeText_ = shownValue(this);
-    amounts->addWidget(new QLabel(QStringLiteral("Namen plačila :"), this), 5, 0);
-    amounts->addWidget(purpose_, 5, 1);
+    addCaptioned(*amounts, 5, QStringLiteral("Namen plačila :"), purpose_);
     amounts->addWidget(purposeButton, 5, 2);
     amounts->addWidget(purposeText_, 6, 1, 1, 2);
     paid_ = new QCheckBox(QStringLiteral(" Račun je že plačan"), this);
@@ -714,15 +705,9 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     amounts->addWidget(notes, 0, 3, 3, 1);
     layout->addLayout(amounts);
 
-    auto* buttons = new QHBoxLayout;
-    confirm_ = new QPushButton(QStringLiteral("POTRDI"), this);
-    cancel_ = new QPushButton(QStringLiteral("PREKLIČI"), this);
-    confirm_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    const ConfirmButtons buttons = addConfirmButtons(*this, *layout, QStringLiteral("POTRDI"), QStringLiteral("PREKLIČI"));
+    confirm_ = buttons.confirm;
+    cancel_ = buttons.cancel;
 
     const EInvoiceParameters& p = state.parameters();
     choose(kind_, p.invoiceKind);
@@ -857,18 +842,10 @@ void Parametri_eRacuna(WindowContext& context, EInvoiceRun run, std::function<vo
                 done(state->run());
             return;
         }
-        std::optional<platform::Settings> settings = ctx->settings;
-        platform::openWindowDialog(
-            ctx->window,
-            [state, settings](QWidget* parent) -> QDialog* {
-                auto* dialog = new EInvoiceParametersDialog(*state, parent);
-                if (settings)
-                    restoreWindowPlacement(*dialog, *settings, kEInvoiceParameters, Sizing::Fixed);
-                return dialog;
-            },
-            [state, settings, done = std::move(done)](QDialog* finished) mutable {
-                if (finished && settings)
-                    storeWindowPlacement(*finished, *settings, kEInvoiceParameters, Sizing::Fixed);
+        openPlacedDialog(
+            *ctx, kEInvoiceParameters,
+            [state](QWidget* parent) -> QDialog* { return new EInvoiceParametersDialog(*state, parent); },
+            [state, done = std::move(done)](QDialog* finished) mutable {
                 EInvoiceRun result = state->run();
                 if (!finished || finished->result() != QDialog::Accepted)
                     result.confirmed = false;

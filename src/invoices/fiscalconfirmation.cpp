@@ -3,19 +3,17 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "platform/services/qtmessageservice.h"
-#include "platform/ui/placement.h"
+#include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -230,17 +228,14 @@ protected:
 FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QWidget* parent)
     : QDialog(parent), state_(state)
 {
-    setObjectName(kFiscalConfirmation);
-    setWindowTitle(FiscalConfirmation::kTitle);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = dialogColumn(*this, kFiscalConfirmation, FiscalConfirmation::kTitle);
     auto* frame = new QGroupBox(QStringLiteral(" PODATKI PLAČILA "), this);
     auto* grid = new QGridLayout(frame);
     auto* total = new QLineEdit(frame);
     total->setReadOnly(true);
     total->setMaxLength(13);
     total->setText(moneyPicture().format(state.total()).trimmed());
-    grid->addWidget(new QLabel(QStringLiteral("Znesek računa:"), frame), 0, 0);
-    grid->addWidget(total, 0, 1);
+    addCaptioned(*grid, 0, QStringLiteral("Znesek računa:"), total);
 
     auto* entry = new DescriptionEntry;
     entry->setParent(frame);
@@ -263,23 +258,15 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     amount_->setMaxLength(13);
     amount_->setToolTip(QStringLiteral("Znesek računa"));
     amount_->setText(moneyPicture().format(state.amount).trimmed());
-    grid->addWidget(new QLabel(QStringLiteral("Znesek plačila:"), frame), 3, 0);
-    grid->addWidget(amount_, 3, 1);
+    addCaptioned(*grid, 3, QStringLiteral("Znesek plačila:"), amount_);
     date_ = new QLineEdit(frame);
     date_->setText(datePicture().format(static_cast<long long>(state.paymentDate)).trimmed());
-    grid->addWidget(new QLabel(QStringLiteral("Datum plačila:"), frame), 4, 0);
-    grid->addWidget(date_, 4, 1);
+    addCaptioned(*grid, 4, QStringLiteral("Datum plačila:"), date_);
     layout->addWidget(frame);
 
-    auto* buttons = new QHBoxLayout;
-    confirm_ = new QPushButton(QStringLiteral(" POTRDI"), this);
-    cancel_ = new QPushButton(QStringLiteral("PREKLIČI"), this);
-    confirm_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    const ConfirmButtons buttons = addConfirmButtons(*this, *layout, QStringLiteral(" POTRDI"), QStringLiteral("PREKLIČI"));
+    confirm_ = buttons.confirm;
+    cancel_ = buttons.cancel;
 
     QPointer<FiscalConfirmationDialog> self(this);
     auto afterPick = [self](Response) {
@@ -369,18 +356,10 @@ void openRegistracijaRacunaFURS(WindowContext& context, const FiscalCall& call, 
             done();
         return;
     }
-    std::optional<platform::Settings> settings = context.settings;
-    platform::openWindowDialog(
-        context.window,
-        [state, settings](QWidget* parent) -> QDialog* {
-            auto* dialog = new FiscalConfirmationDialog(*state, parent);
-            if (settings)
-                restoreWindowPlacement(*dialog, *settings, kFiscalConfirmation, Sizing::Fixed);
-            return dialog;
-        },
-        [state, settings, done = std::move(done)](QDialog* finished) mutable {
-            if (finished && settings)
-                storeWindowPlacement(*finished, *settings, kFiscalConfirmation, Sizing::Fixed);
+    openPlacedDialog(
+        context, kFiscalConfirmation,
+        [state](QWidget* parent) -> QDialog* { return new FiscalConfirmationDialog(*state, parent); },
+        [state, done = std::move(done)](QDialog*) mutable {
             state.reset();
             if (done)
                 done();

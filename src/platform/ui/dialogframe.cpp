@@ -1,0 +1,63 @@
+#include "platform/ui/dialogframe.h"
+
+#include <optional>
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/placement.h"
+
+namespace platform::ui {
+
+QVBoxLayout* dialogColumn(QDialog& dialog, const QString& procedure, const QString& title)
+{
+    dialog.setObjectName(procedure);
+    dialog.setWindowTitle(title);
+    return new QVBoxLayout(&dialog);
+}
+
+void addCaptioned(QGridLayout& grid, int row, const QString& caption, QWidget* field)
+{
+    grid.addWidget(new QLabel(caption, field->parentWidget()), row, 0);
+    grid.addWidget(field, row, 1);
+}
+
+ConfirmButtons addConfirmButtons(QWidget& window, QBoxLayout& column, const QString& confirm, const QString& cancel)
+{
+    ConfirmButtons buttons{new QPushButton(confirm, &window), new QPushButton(cancel, &window)};
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : {buttons.confirm, buttons.cancel}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    column.addLayout(row);
+    return buttons;
+}
+
+void openPlacedDialog(WindowContext& context, const QString& procedure,
+                      const std::function<QDialog*(QWidget* parent)>& make, std::function<void(QDialog*)> done)
+{
+    std::optional<Settings> settings = context.settings;
+    openWindowDialog(
+        context.window,
+        [make, settings, procedure](QWidget* parent) -> QDialog* {
+            QDialog* dialog = make(parent);
+            if (dialog && settings)
+                restoreWindowPlacement(*dialog, *settings, procedure, Sizing::Fixed);
+            return dialog;
+        },
+        [settings, procedure, done = std::move(done)](QDialog* finished) mutable {
+            if (finished && settings)
+                storeWindowPlacement(*finished, *settings, procedure, Sizing::Fixed);
+            if (done)
+                done(finished);
+        });
+}
+
+}  // namespace platform::ui
