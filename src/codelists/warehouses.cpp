@@ -71,6 +71,20 @@ void UpdateSFENOTE(WindowContext& context, Request request, Continuation done)
 
 QWidget* startBrowseSFENOTE(WindowContext& context) { return openListChild(browseSFENOTEList(), context); }
 
+LookupDeclaration warehouseLookup(std::uint16_t& code)
+{
+    LookupDeclaration d{.codeField = QStringLiteral("SFENOTE:ENOTA"),
+                        .nameField = QStringLiteral("SFENOTE:NAZIV"),
+                        .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                        .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+                        .picker = BrowseSFENOTE};
+    d.targetGet = [&code] { return platform::data::Value{std::int64_t{code}}; };
+    d.targetSet = [&code](const platform::data::Value& v) {
+        code = static_cast<std::uint16_t>(platform::data::valueText(v).toUInt());
+    };
+    return d;
+}
+
 platform::DayNumber closedToDate(platform::data::DataContext& data, std::uint16_t unit)
 {
     const auto stored = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",

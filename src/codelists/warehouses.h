@@ -15,6 +15,7 @@
 #include "platform/core/dates.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list.h"
+#include "platform/ui/lookup.h"
 
 class QWidget;
 
@@ -28,6 +29,10 @@ void BrowseSFENOTE(platform::ui::WindowContext& context, platform::ui::Request r
                    platform::ui::Continuation done);
 void UpdateSFENOTE(platform::ui::WindowContext& context, platform::ui::Request request,
                    platform::ui::Continuation done);
+// The warehouse of an option window, looked up by name (SFENOTE:NAZIVKLJUC) with
+// BrowseSFENOTE as its picker, its code in the window's own `code` (which must
+// outlive the declaration's use).
+platform::ui::LookupDeclaration warehouseLookup(std::uint16_t& code);
 // The date up to which the unit's turnover is closed (SFENOTE:PROMETZAKLJUCENDODATUMA),
 // read from the stored unit in `data` (inside its transaction when one is open) without
 // disturbing the SFENOTE buffer; no date when the unit does not exist or cannot be read.

@@ -23,6 +23,8 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/choicewindow.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/globals.h"
@@ -466,17 +468,9 @@ void CustomerInvoiceList::readAllAgain()
 
 // --- the option window -------------------------------------------------------------------
 
-CustomerChoice::CustomerChoice(WindowContext& context) : context_(context)
+CustomerChoice::CustomerChoice(WindowContext& context) : context_(context), lookups_(context)
 {
-    warehouseDecl_ = LookupDeclaration{.codeField = QStringLiteral("SFENOTE:ENOTA"),
-                                       .nameField = QStringLiteral("SFENOTE:NAZIV"),
-                                       .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
-                                       .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
-                                       .picker = codelists::BrowseSFENOTE};
-    warehouseDecl_.targetGet = [this] { return Value{std::int64_t{choice_.enota}}; };
-    warehouseDecl_.targetSet = [this](const Value& v) {
-        choice_.enota = static_cast<std::uint16_t>(platform::data::valueText(v).toUInt());
-    };
+    warehouseDecl_ = codelists::warehouseLookup(choice_.enota);
     partnerDecl_ = LookupDeclaration{.codeField = QStringLiteral("SFPARTN:SIFRA"),
                                      .nameField = QStringLiteral("SFPARTN:NAZIV"),
                                      .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
@@ -492,14 +486,8 @@ CustomerChoice::~CustomerChoice() { close(); }
 
 bool CustomerChoice::open(DayNumber today)
 {
-    warehouseLookup_ = std::make_unique<LookupField>(warehouseDecl_, context_);
-    partnerLookup_ = std::make_unique<LookupField>(partnerDecl_, context_);
-    opened_ = warehouseLookup_->codeList() && warehouseLookup_->codeList()->isOpen() && partnerLookup_->codeList() &&
-              partnerLookup_->codeList()->isOpen();
-    if (!opened_) {
-        close();
+    if (!lookups_.open({&warehouseDecl_, &partnerDecl_}))
         return false;
-    }
     shell::Globals& g = shell::globals();
     choice_.partner = g.OdSifreStranke;
     readPartner();
@@ -516,29 +504,18 @@ bool CustomerChoice::open(DayNumber today)
     return true;
 }
 
-void CustomerChoice::close()
-{
-    partnerLookup_.reset();
-    warehouseLookup_.reset();
-    opened_ = false;
-}
+void CustomerChoice::close() { lookups_.close(); }
 
-QString CustomerChoice::warehouseName() const
-{
-    return opened_ ? platform::clipped(warehouseLookup_->name()) : QString();
-}
+QString CustomerChoice::warehouseName() const { return lookups_.name(0); }
 
-QString CustomerChoice::partnerName() const
-{
-    return opened_ ? platform::clipped(partnerLookup_->name()) : QString();
-}
+QString CustomerChoice::partnerName() const { return lookups_.name(1); }
 
 void CustomerChoice::readWarehouse()
 {
     if (choice_.enota == 0)
         context_.data().file(u"SFENOTE")->record().clear();
     else
-        warehouseLookup_->targetAccepted();
+        warehouseLookup().targetAccepted();
 }
 
 void CustomerChoice::readPartner()
@@ -546,20 +523,20 @@ void CustomerChoice::readPartner()
     if (choice_.partner == 0)
         context_.data().file(u"SFPARTN")->record().clear();
     else
-        partnerLookup_->targetAccepted();
+        partnerLookup().targetAccepted();
 }
 
 void CustomerChoice::typeWarehouse(std::uint16_t code)
 {
     choice_.enota = code;
-    if (opened_)
+    if (lookups_.isOpen())
         readWarehouse();
 }
 
 void CustomerChoice::typePartner(std::uint32_t code)
 {
     choice_.partner = code;
-    if (opened_) {
+    if (lookups_.isOpen()) {
         readPartner();
         shell::globals().OdSifreStranke = code;  // the next proposal
     }
@@ -567,7 +544,7 @@ void CustomerChoice::typePartner(std::uint32_t code)
 
 void CustomerChoice::looked()
 {
-    if (!opened_)
+    if (!lookups_.isOpen())
         return;
     readWarehouse();
     readPartner();
@@ -586,14 +563,7 @@ void CustomerChoice::setTo(DayNumber day)
     shell::globals().DoDatuma = day;
 }
 
-bool CustomerChoice::partnerNameEntered()
-{
-    if (!warehouseName().isEmpty())
-        return true;
-    ++beeps_;
-    QApplication::beep();
-    return false;
-}
+bool CustomerChoice::partnerNameEntered() { return lookups_.named(0); }
 
 bool CustomerChoice::confirm() { return startBrowseRACUNIKupec(choice_); }
 
@@ -699,33 +669,15 @@ void CustomerInvoiceListView::closeEvent(QCloseEvent* event)
 
 namespace {
 
-class CustomerChoiceWindow : public QWidget {
+class CustomerChoiceWindow : public ChoiceWindow {
 public:
-    explicit CustomerChoiceWindow(WindowContext& context) : context_(context), choice_(context)
+    explicit CustomerChoiceWindow(WindowContext& context) : ChoiceWindow(context), choice_(context)
     {
-        if (!context_.window) {
-            context_.window = this;
-            ownsWindow_ = true;
-        }
         opened_ = choice_.open();
         setWindowTitle(kChoiceTitle);
         auto* layout = new QVBoxLayout(this);
         auto* grid = new QGridLayout;
-        auto lookupButton = [this] {
-            auto* b = new QPushButton(QStringLiteral("..."), this);
-            b->setToolTip(LookupField::kButtonTip);
-            b->setAutoDefault(false);
-            b->setFocusPolicy(Qt::NoFocus);
-            return b;
-        };
-        auto nameEntry = [this](const char* name) {
-            auto* e = new QLineEdit(this);
-            e->setObjectName(QString::fromUtf8(name));
-            e->setStatusTip(LookupField::kNameTip);
-            e->setMinimumWidth(40 * e->fontMetrics().averageCharWidth());
-            e->installEventFilter(this);
-            return e;
-        };
+        lookups_ = new LookupEntries(*this, [this] { lookedUp(); });
         auto codeEntry = [this](const char* name, const QString& tip, int digits) {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::fromUtf8(name));
@@ -735,12 +687,14 @@ public:
             e->setMaximumWidth((digits + 3) * e->fontMetrics().averageCharWidth());
             return e;
         };
-        warehouseName_ = nameEntry("SFENOTE:NAZIV");
+        warehouseName_ = lookups_->addName(QStringLiteral("SFENOTE:NAZIV"),
+                                           [this]() -> LookupField& { return choice_.warehouseLookup(); });
         warehouseCode_ = codeEntry("GLO:EnotaVnos", QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
-        auto* warehouseButton = lookupButton();
-        partnerName_ = nameEntry("SFPARTN:NAZIV");
+        auto* warehouseButton = lookups_->addButton(warehouseName_);
+        partnerName_ = lookups_->addName(QStringLiteral("SFPARTN:NAZIV"),
+                                         [this]() -> LookupField& { return choice_.partnerLookup(); });
         partnerCode_ = codeEntry("GLO:OdSifreStranke", QStringLiteral("Šifra poslovnega partnerja"), 8);
-        auto* partnerButton = lookupButton();
+        auto* partnerButton = lookups_->addButton(partnerName_);
         from_ = codeEntry("GLO:OdDatuma", QStringLiteral("Začetni datum"), 10);
         to_ = codeEntry("GLO:DoDatuma", QStringLiteral("Začetni datum"), 10);
         grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), 0, 0);
@@ -758,31 +712,9 @@ public:
         grid->addWidget(to_, 4, 1, Qt::AlignLeft);
         grid->addWidget(calendarButton(to_, false), 4, 2);
         layout->addLayout(grid);
-        auto* row = new QHBoxLayout;
-        auto* ok = new QPushButton(QStringLiteral(" Potrdi"), this);
-        auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
-        for (QPushButton* b : {ok, cancel}) {
-            b->setAutoDefault(false);
-            row->addWidget(b);
-        }
-        row->insertStretch(0, 1);
-        layout->addLayout(row);
+        const auto [ok, cancel] = addConfirmButtons(*this, *layout, QStringLiteral(" Potrdi"), QStringLiteral("Prekliči"));
         layout->addStretch(1);
 
-        connect(warehouseName_, &QLineEdit::editingFinished, this, [this] {
-            if (warehouseName_->isModified()) {
-                warehouseName_->setModified(false);
-                choice_.warehouseLookup().typeName(warehouseName_->text());
-                lookedUp();
-            }
-        });
-        connect(partnerName_, &QLineEdit::editingFinished, this, [this] {
-            if (partnerName_->isModified()) {
-                partnerName_->setModified(false);
-                choice_.partnerLookup().typeName(partnerName_->text());
-                lookedUp();
-            }
-        });
         connect(warehouseCode_, &QLineEdit::editingFinished, this, [this] {
             choice_.typeWarehouse(static_cast<std::uint16_t>(warehouseCode_->text().trimmed().toUInt()));
             showValues();
@@ -793,59 +725,21 @@ public:
         });
         for (QLineEdit* field : {from_, to_})
             connect(field, &QLineEdit::editingFinished, this, [this, field] { dateTyped(field); });
-        connect(warehouseButton, &QPushButton::clicked, this, [this] { pick(choice_.warehouseLookup()); });
-        connect(partnerButton, &QPushButton::clicked, this, [this] { pick(choice_.partnerLookup()); });
         connect(ok, &QPushButton::clicked, this, [this] { (void)choice_.confirm(); });
         connect(cancel, &QPushButton::clicked, this, [this] {
             QWidget* w = mdiChild();
             QTimer::singleShot(0, w, [w] { w->close(); });
         });
+        checkOnEntry(partnerName_, [this] { return choice_.partnerNameEntered(); }, warehouseName_);
         showValues();
         warehouseName_->setFocus();
-    }
-
-    ~CustomerChoiceWindow() override
-    {
-        if (ownsWindow_)
-            context_.window = nullptr;
     }
 
     bool opened() const { return opened_; }
     CustomerChoice& choice() { return choice_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == partnerName_ && event->type() == QEvent::FocusIn) {
-            if (!choice_.partnerNameEntered())
-                QMetaObject::invokeMethod(warehouseName_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress || (watched != warehouseName_ && watched != partnerName_))
-            return QWidget::eventFilter(watched, event);
-        LookupField& lookup = watched == warehouseName_ ? choice_.warehouseLookup() : choice_.partnerLookup();
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
-            pick(lookup);
-            return true;
-        }
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            key->key() == Qt::Key_Up ? lookup.stepPrevious() : lookup.stepNext();
-            lookedUp();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (!ending_) {
-            ending_ = true;
-            context_.closeWindows();  // a picker still open
-            choice_.close();
-        }
-        QWidget::closeEvent(event);
-    }
+    void closing() override { choice_.close(); }
 
 private:
     QWidget* mdiChild()
@@ -882,17 +776,6 @@ private:
         showValues();
     }
 
-    void pick(LookupField& lookup)
-    {
-        setEnabled(false);
-        lookup.pick([window = QPointer<CustomerChoiceWindow>(this)](Response) {
-            if (!window)
-                return;
-            window->setEnabled(true);
-            window->lookedUp();
-        });
-    }
-
     void lookedUp()
     {
         choice_.looked();
@@ -909,8 +792,8 @@ private:
         to_->setText(datePicture().format(static_cast<long long>(choice_.to())).trimmed());
     }
 
-    WindowContext& context_;
     CustomerChoice choice_;
+    LookupEntries* lookups_ = nullptr;
     QLineEdit* warehouseName_ = nullptr;
     QLineEdit* warehouseCode_ = nullptr;
     QLineEdit* partnerName_ = nullptr;
@@ -918,8 +801,6 @@ private:
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
     bool opened_ = false;
-    bool ownsWindow_ = false;
-    bool ending_ = false;
 };
 
 }  // namespace

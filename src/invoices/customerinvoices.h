@@ -53,7 +53,7 @@
 #include "invoices/invoicerecords.h"
 #include "platform/core/dates.h"
 #include "platform/ui/listcontroller.h"
-#include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
 #include "shell/recordlookup.h"
 
 class QLabel;
@@ -165,8 +165,8 @@ public:
     platform::DayNumber to() const { return choice_.to; }
     QString warehouseName() const;
     QString partnerName() const;
-    platform::ui::LookupField& warehouseLookup() { return *warehouseLookup_; }
-    platform::ui::LookupField& partnerLookup() { return *partnerLookup_; }
+    platform::ui::LookupField& warehouseLookup() { return lookups_[0]; }
+    platform::ui::LookupField& partnerLookup() { return lookups_[1]; }
 
     // A code typed into a code field: read, its name shown (none when it does not exist).
     void typeWarehouse(std::uint16_t code);
@@ -177,7 +177,7 @@ public:
     void setTo(platform::DayNumber day);
     // The partner's name is entered: false (a beep) while the warehouse shows no name.
     bool partnerNameEntered();
-    int beeps() const { return beeps_; }
+    int beeps() const { return lookups_.beeps(); }
 
     // The choice of this moment, as " Potrdi" hands it.
     const CustomerInvoicesChoice& choice() const { return choice_; }
@@ -191,11 +191,8 @@ private:
     platform::ui::WindowContext& context_;
     platform::ui::LookupDeclaration warehouseDecl_;
     platform::ui::LookupDeclaration partnerDecl_;
-    std::unique_ptr<platform::ui::LookupField> warehouseLookup_;
-    std::unique_ptr<platform::ui::LookupField> partnerLookup_;
+    platform::ui::LookupSet lookups_;  // the warehouse, the partner
     CustomerInvoicesChoice choice_;
-    bool opened_ = false;
-    int beeps_ = 0;
 };
 
 // The list's window.

@@ -1,19 +1,18 @@
 #include "products/stockcardchoice.h"
 
-#include <QApplication>
-#include <QCloseEvent>
+#include <functional>
+
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
+#include "platform/ui/choicewindow.h"
+#include "platform/ui/dialogframe.h"
 #include "products/productcalls.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -39,17 +38,9 @@ void pickProduct(WindowContext& context, Request request, Continuation done)
 
 }  // namespace
 
-IzborKarticaArtikla::IzborKarticaArtikla(WindowContext& context) : context_(context)
+IzborKarticaArtikla::IzborKarticaArtikla(WindowContext& context) : context_(context), lookups_(context)
 {
-    warehouseDecl_ = LookupDeclaration{.codeField = QStringLiteral("SFENOTE:ENOTA"),
-                                       .nameField = QStringLiteral("SFENOTE:NAZIV"),
-                                       .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
-                                       .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
-                                       .picker = codelists::BrowseSFENOTE};
-    warehouseDecl_.targetGet = [this] { return Value{std::int64_t{warehouse_}}; };
-    warehouseDecl_.targetSet = [this](const Value& v) {
-        warehouse_ = static_cast<std::uint16_t>(platform::data::valueText(v).toUInt());
-    };
+    warehouseDecl_ = codelists::warehouseLookup(warehouse_);
     productDecl_ = LookupDeclaration{.codeField = QStringLiteral("ARTIKLI:EAN"),
                                      .nameField = QStringLiteral("ARTIKLI:KRATEKNAZIV"),
                                      .codeKey = QStringLiteral("ARTIKLI:SIFRAKLJUC"),
@@ -63,14 +54,8 @@ IzborKarticaArtikla::~IzborKarticaArtikla() { close(); }
 
 bool IzborKarticaArtikla::open()
 {
-    warehouseLookup_ = std::make_unique<LookupField>(warehouseDecl_, context_);
-    productLookup_ = std::make_unique<LookupField>(productDecl_, context_);
-    opened_ = warehouseLookup_->codeList() && warehouseLookup_->codeList()->isOpen() && productLookup_->codeList() &&
-              productLookup_->codeList()->isOpen();
-    if (!opened_) {
-        close();
+    if (!lookups_.open({&warehouseDecl_, &productDecl_}))
         return false;
-    }
     // The product chosen last, emptied when it is gone.
     product_ = shell::globals().ODEAN.clipped();
     context_.data().file(u"ARTIKLI")->record().clear();
@@ -85,22 +70,11 @@ bool IzborKarticaArtikla::open()
     return true;
 }
 
-void IzborKarticaArtikla::close()
-{
-    productLookup_.reset();
-    warehouseLookup_.reset();
-    opened_ = false;
-}
+void IzborKarticaArtikla::close() { lookups_.close(); }
 
-QString IzborKarticaArtikla::warehouseName() const
-{
-    return opened_ ? platform::clipped(warehouseLookup_->name()) : QString();
-}
+QString IzborKarticaArtikla::warehouseName() const { return lookups_.name(0); }
 
-QString IzborKarticaArtikla::productName() const
-{
-    return opened_ ? platform::clipped(productLookup_->name()) : QString();
-}
+QString IzborKarticaArtikla::productName() const { return lookups_.name(1); }
 
 bool IzborKarticaArtikla::productPickable() const { return shell::windowProcedure(kProductPicker) != nullptr; }
 
@@ -109,18 +83,18 @@ void IzborKarticaArtikla::readWarehouse()
     if (warehouse_ == 0)
         context_.data().file(u"SFENOTE")->record().clear();
     else
-        warehouseLookup_->targetAccepted();
+        warehouseLookup().targetAccepted();
 }
 
 void IzborKarticaArtikla::readProduct()
 {
     if (!product_.isEmpty())
-        productLookup_->targetAccepted();
+        productLookup().targetAccepted();
 }
 
 void IzborKarticaArtikla::looked()
 {
-    if (!opened_)
+    if (!lookups_.isOpen())
         return;
     if (const QString text = typeText(context_.data().file(u"SFENOTE")->record().text(u"TIP")); !text.isEmpty())
         type_ = text;
@@ -130,20 +104,13 @@ void IzborKarticaArtikla::looked()
     shell::globals().ODEAN = product_;
 }
 
-bool IzborKarticaArtikla::okEntered()
-{
-    if (!warehouseName().isEmpty())
-        return true;
-    ++beeps_;
-    QApplication::beep();
-    return false;
-}
+bool IzborKarticaArtikla::okEntered() { return lookups_.named(0); }
 
 bool IzborKarticaArtikla::canConfirm() const { return isStartable(procedure::BrowseKarticaArtikla); }
 
 bool IzborKarticaArtikla::confirm()
 {
-    if (!opened_ || warehouseName().isEmpty())
+    if (!lookups_.isOpen() || warehouseName().isEmpty())
         return false;
     shell::globals().ODEAN = product_;
     return startStockCard(warehouse_, product_, QStringLiteral("I"));
@@ -167,16 +134,10 @@ QString IzborKarticaArtikla::typeText(const QString& type)
 
 namespace {
 
-constexpr int kNameWidth = 40;  // characters shown of a name
-
-class StockCardChoiceWindow : public QWidget {
+class StockCardChoiceWindow : public ChoiceWindow {
 public:
-    explicit StockCardChoiceWindow(WindowContext& context) : context_(context), choice_(context)
+    explicit StockCardChoiceWindow(WindowContext& context) : ChoiceWindow(context), choice_(context)
     {
-        if (!context_.window) {
-            context_.window = this;
-            ownsWindow_ = true;
-        }
         opened_ = choice_.open();
         setWindowTitle(IzborKarticaArtikla::kTitle);
         auto* layout = new QVBoxLayout(this);
@@ -189,32 +150,24 @@ public:
             e->setMaximumWidth((width + 2) * e->fontMetrics().averageCharWidth() + 12);
             return e;
         };
-        const auto nameEntry = [this](int length) {
-            auto* e = new QLineEdit(this);
+        const auto nameEntry = [this](const char* name, std::function<LookupField&()> lookup, int length,
+                                      std::function<bool()> pickable = {}) {
+            QLineEdit* e = lookups_->addName(QString::fromUtf8(name), std::move(lookup), std::move(pickable));
             e->setMaxLength(length);
             e->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
-            e->setStatusTip(LookupField::kNameTip);
-            e->setMinimumWidth(kNameWidth * e->fontMetrics().averageCharWidth());
-            e->installEventFilter(this);
             return e;
         };
-        const auto lookupButton = [this] {
-            auto* b = new QPushButton(QStringLiteral("..."), this);
-            b->setToolTip(LookupField::kButtonTip);
-            b->setAutoDefault(false);
-            b->setFocusPolicy(Qt::NoFocus);
-            return b;
-        };
-        warehouseName_ = nameEntry(60);
-        warehouseName_->setObjectName(QStringLiteral("SFENOTE:NAZIV"));
+        lookups_ = new LookupEntries(*this, [this] { lookedUp(); });
+        lookups_->setEnter([this] { focusNextChild(); });  // Enter acts as Tab
+        warehouseName_ = nameEntry("SFENOTE:NAZIV", [this]() -> LookupField& { return choice_.warehouseLookup(); }, 60);
         warehouseCode_ = display(QStringLiteral("Šifra skladišča, v katerem so izdelki"), 3);
         warehouseCode_->setObjectName(QStringLiteral("GLO:EnotaVnos"));
-        warehouseButton_ = lookupButton();
+        warehouseButton_ = lookups_->addButton(warehouseName_);
         type_ = display({}, 20);
         type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
-        productName_ = nameEntry(20);
-        productName_->setObjectName(QStringLiteral("ARTIKLI:KRATEKNAZIV"));
-        productButton_ = lookupButton();
+        productName_ = nameEntry("ARTIKLI:KRATEKNAZIV", [this]() -> LookupField& { return choice_.productLookup(); },
+                                 20, [this] { return choice_.productPickable(); });
+        productButton_ = lookups_->addButton(productName_);
         productCode_ = display(QStringLiteral("Od kode izdelka (EAN)"), 13);
         productCode_->setObjectName(QStringLiteral("GLO:ODEAN"));
         auto* warehousePrompt = new QLabel(QStringLiteral("Skladišče:"), this);
@@ -233,34 +186,13 @@ public:
         grid->addWidget(new QLabel(QStringLiteral("EAN Koda:"), this), 3, 0);
         grid->addWidget(productCode_, 3, 1);
         layout->addLayout(grid);
-        auto* row = new QHBoxLayout;
-        ok_ = new QPushButton(QStringLiteral("V redu"), this);
-        cancel_ = new QPushButton(QStringLiteral("Prekliči - izhod"), this);
-        for (QPushButton* b : {ok_, cancel_}) {
-            b->setAutoDefault(false);
-            row->addWidget(b);
-        }
-        row->insertStretch(0, 1);
-        layout->addLayout(row);
+        const ConfirmButtons buttons =
+            addConfirmButtons(*this, *layout, QStringLiteral("V redu"), QStringLiteral("Prekliči - izhod"));
+        ok_ = buttons.confirm;
+        cancel_ = buttons.cancel;
         layout->addStretch(1);
-        ok_->installEventFilter(this);
+        checkOnEntry(ok_, [this] { return choice_.okEntered(); }, warehouseName_);
 
-        connect(warehouseName_, &QLineEdit::editingFinished, this, [this] {
-            if (warehouseName_->isModified()) {
-                warehouseName_->setModified(false);
-                choice_.warehouseLookup().typeName(warehouseName_->text());
-                lookedUp();
-            }
-        });
-        connect(productName_, &QLineEdit::editingFinished, this, [this] {
-            if (productName_->isModified()) {
-                productName_->setModified(false);
-                choice_.productLookup().typeName(productName_->text());
-                lookedUp();
-            }
-        });
-        connect(warehouseButton_, &QPushButton::clicked, this, [this] { pick(choice_.warehouseLookup()); });
-        connect(productButton_, &QPushButton::clicked, this, [this] { pick(choice_.productLookup()); });
         connect(ok_, &QPushButton::clicked, this, [this] {
             if (choice_.warehouseName().isEmpty()) {
                 warehouseName_->setFocus();
@@ -274,66 +206,12 @@ public:
         warehouseName_->setFocus();
     }
 
-    ~StockCardChoiceWindow() override
-    {
-        if (ownsWindow_)
-            context_.window = nullptr;
-    }
-
     bool opened() const { return opened_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == ok_ && event->type() == QEvent::FocusIn) {
-            if (!choice_.okEntered())
-                QMetaObject::invokeMethod(warehouseName_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress || (watched != warehouseName_ && watched != productName_))
-            return QWidget::eventFilter(watched, event);
-        LookupField& lookup = watched == warehouseName_ ? choice_.warehouseLookup() : choice_.productLookup();
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
-            pick(lookup);
-            return true;
-        }
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            key->key() == Qt::Key_Up ? lookup.stepPrevious() : lookup.stepNext();
-            lookedUp();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();  // Enter acts as Tab
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (!ending_) {
-            ending_ = true;
-            context_.closeWindows();  // a picker still open
-            choice_.close();
-        }
-        QWidget::closeEvent(event);
-    }
+    void closing() override { choice_.close(); }
 
 private:
-    void pick(LookupField& lookup)
-    {
-        if (&lookup == &choice_.productLookup() && !choice_.productPickable())
-            return;
-        setEnabled(false);
-        lookup.pick([window = QPointer<StockCardChoiceWindow>(this)](Response) {
-            if (!window)
-                return;
-            window->setEnabled(true);
-            window->lookedUp();
-        });
-    }
-
     void lookedUp()
     {
         choice_.looked();
@@ -360,8 +238,8 @@ private:
             close();
     }
 
-    WindowContext& context_;
     IzborKarticaArtikla choice_;
+    LookupEntries* lookups_ = nullptr;
     QLineEdit* warehouseName_ = nullptr;
     QLineEdit* warehouseCode_ = nullptr;
     QPushButton* warehouseButton_ = nullptr;
@@ -372,8 +250,6 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool opened_ = false;
-    bool ownsWindow_ = false;
-    bool ending_ = false;
 };
 
 }  // namespace

@@ -17,12 +17,11 @@
 // a global, and closes the window; while no stock card is installed it stays disabled.
 
 #include <cstdint>
-#include <memory>
 
 #include <QString>
 #include <QWidget>
 
-#include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
 #include "platform/ui/windowcontext.h"
 
 class QLineEdit;
@@ -48,12 +47,12 @@ public:
     std::uint16_t warehouse() const { return warehouse_; }
     QString warehouseName() const;
     const QString& warehouseType() const { return type_; }
-    platform::ui::LookupField& warehouseLookup() { return *warehouseLookup_; }
+    platform::ui::LookupField& warehouseLookup() { return lookups_[0]; }
 
     // The product: its code (empty: none) and short name.
     const QString& productCode() const { return product_; }
     QString productName() const;
-    platform::ui::LookupField& productLookup() { return *productLookup_; }
+    platform::ui::LookupField& productLookup() { return lookups_[1]; }
     bool productPickable() const;
 
     // After a lookup of either field changed its code: both read again by their codes
@@ -66,7 +65,7 @@ public:
     bool canConfirm() const;
     // "V redu": starts the card with the choice; false when none could be started.
     bool confirm();
-    int beeps() const { return beeps_; }
+    int beeps() const { return lookups_.beeps(); }
 
     // The type text of a warehouse type; empty for an unknown type (the text then
     // stays as it was).
@@ -79,13 +78,10 @@ private:
     platform::ui::WindowContext& context_;
     platform::ui::LookupDeclaration warehouseDecl_;
     platform::ui::LookupDeclaration productDecl_;
-    std::unique_ptr<platform::ui::LookupField> warehouseLookup_;
-    std::unique_ptr<platform::ui::LookupField> productLookup_;
+    platform::ui::LookupSet lookups_;  // the warehouse, the product
     std::uint16_t warehouse_ = 0;
     QString product_;
     QString type_;
-    bool opened_ = false;
-    int beeps_ = 0;
 };
 
 // The window: the content of its MDI child (nullptr when it cannot open).

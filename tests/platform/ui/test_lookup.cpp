@@ -3,7 +3,14 @@
 
 #include "formfixture.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
 #include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
 
 namespace formtest {
 namespace {
@@ -179,6 +186,84 @@ TEST_F(LookupTest, PickerChoiceGoesIntoTheTarget)
         EXPECT_EQ(target(), response == Response::Completed ? QStringLiteral("HR") : QStringLiteral("AT"));
     }
     EXPECT_EQ(lookup.name(), QStringLiteral("Hrvaška"));
+}
+
+// An option window's name field: keys, a typed name and the button act on its lookup,
+// and the window reads its values again after each.
+TEST_F(LookupTest, NameFieldOfAnOptionWindowActsOnItsLookup)
+{
+    setTarget("HR");
+    LookupField lookup(decl_, context());
+    lookup.targetAccepted();
+    QWidget window;
+    int looked = 0, entered = 0;
+    bool pickable = true;
+    auto* entries = new platform::ui::LookupEntries(window, [&] { ++looked; });
+    QLineEdit* name = entries->addName(QStringLiteral("CTRY:NAME"), [&]() -> LookupField& { return lookup; },
+                                       [&] { return pickable; });
+    QPushButton* button = entries->addButton(name);
+    EXPECT_EQ(name->objectName(), QStringLiteral("CTRY:NAME"));
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    const auto press = [name](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(name, &event);
+        return event.isAccepted();
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* target;  // after the act
+        int looked;          // the window's reads so far
+        bool pickerOpen;
+    } cases[] = {
+        {"Down steps on by name", [&] { press(Qt::Key_Down); }, "SK", 1, false},
+        {"Up steps back", [&] { press(Qt::Key_Up); }, "HR", 2, false},
+        {"a name typed and left", [&] { name->setText(QStringLiteral("slo")); name->setModified(true);
+                                        emit name->editingFinished(); }, "SK", 3, false},
+        {"left unchanged looks nothing up", [&] { emit name->editingFinished(); }, "SK", 3, false},
+        {"Enter without the window's move", [&] { press(Qt::Key_Return); }, "SK", 3, false},
+        {"Enter with the window's move", [&] { entries->setEnter([&] { ++entered; }); press(Qt::Key_Return); }, "SK",
+         3, false},
+        {"Alt+Down opens the picker", [&] { press(Qt::Key_Down, Qt::AltModifier); }, "SK", 3, true},
+        {"the picker cancelled", [&] { pickerDone_(Response::Cancelled); }, "SK", 4, false},
+        {"the button opens it too", [&] { button->click(); }, "SK", 4, true},
+        {"the picker answered", [&] { pickerDone_(Response::Cancelled); }, "SK", 5, false},
+        {"a picker that cannot open", [&] { pickable = false; button->click(); press(Qt::Key_Down, Qt::AltModifier); },
+         "SK", 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pickerRequest_ = Request::None;
+        c.act();
+        EXPECT_EQ(target(), QString::fromUtf8(c.target));
+        EXPECT_EQ(looked, c.looked);
+        EXPECT_EQ(pickerRequest_ == Request::Select, c.pickerOpen);
+        EXPECT_EQ(window.isEnabled(), !c.pickerOpen);  // the window waits for its picker
+    }
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(LookupTest, AnOptionWindowsLookupsOpenTogetherAndAFieldWithoutANameBeeps)
+{
+    platform::ui::LookupSet lookups(context());
+    EXPECT_EQ(lookups.name(0), QString());  // closed: no name
+    LookupDeclaration missing = decl_;
+    missing.codeField = QStringLiteral("NONE:CODE");
+    EXPECT_FALSE(lookups.open({&decl_, &missing}));
+    EXPECT_FALSE(lookups.isOpen());
+
+    ASSERT_TRUE(lookups.open({&decl_}));
+    setTarget("SI");
+    lookups[0].targetAccepted();
+    EXPECT_EQ(lookups.name(0), QStringLiteral("Slovenija"));
+    EXPECT_TRUE(lookups.named(0));
+    setTarget("XX");
+    lookups[0].targetAccepted();
+    EXPECT_FALSE(lookups.named(0));
+    EXPECT_EQ(lookups.beeps(), 1);
+    lookups.close();
+    EXPECT_EQ(lookups.name(0), QString());
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "platform/ui/lookupentries.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "platform/core/text.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr int kNameWidth = 40;  // characters a name field shows at least
+}  // namespace
+
+// --- LookupSet ------------------------------------------------------------------------------
+
+bool LookupSet::open(std::initializer_list<const LookupDeclaration*> declarations)
+{
+    close();
+    bool opened = true;
+    for (const LookupDeclaration* declaration : declarations) {
+        fields_.push_back(std::make_unique<LookupField>(*declaration, context_));
+        opened = opened && fields_.back()->codeList() && fields_.back()->codeList()->isOpen();
+    }
+    if (!opened)
+        close();
+    return opened;
+}
+
+void LookupSet::close()
+{
+    // The last opened first.
+    while (!fields_.empty())
+        fields_.pop_back();
+}
+
+QString LookupSet::name(std::size_t i) const { return isOpen() ? clipped(fields_[i]->name()) : QString(); }
+
+bool LookupSet::named(std::size_t i)
+{
+    if (!name(i).isEmpty())
+        return true;
+    ++beeps_;
+    QApplication::beep();
+    return false;
+}
+
+// --- LookupEntries --------------------------------------------------------------------------
+
+LookupEntries::LookupEntries(QWidget& window, std::function<void()> looked)
+    : QObject(&window), window_(window), looked_(std::move(looked))
+{
+}
+
+QLineEdit* LookupEntries::addName(const QString& objectName, std::function<LookupField&()> lookup,
+                                  std::function<bool()> pickable)
+{
+    auto* name = new QLineEdit(&window_);
+    name->setObjectName(objectName);
+    name->setStatusTip(LookupField::kNameTip);
+    name->setMinimumWidth(kNameWidth * name->fontMetrics().averageCharWidth());
+    name->installEventFilter(this);
+    entries_.push_back({name, std::move(lookup), std::move(pickable)});
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        if (!name->isModified())
+            return;
+        name->setModified(false);
+        if (const Entry* entry = entryOf(name)) {
+            entry->lookup().typeName(name->text());
+            looked_();
+        }
+    });
+    return name;
+}
+
+QPushButton* LookupEntries::addButton(QLineEdit* name)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), &window_);
+    button->setToolTip(LookupField::kButtonTip);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, name] {
+        if (const Entry* entry = entryOf(name))
+            pick(*entry);
+    });
+    return button;
+}
+
+const LookupEntries::Entry* LookupEntries::entryOf(const QObject* name) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+void LookupEntries::pick(const Entry& entry)
+{
+    if (entry.pickable && !entry.pickable())
+        return;
+    window_.setEnabled(false);
+    entry.lookup().pick([self = QPointer<LookupEntries>(this)](Response) {
+        if (!self)
+            return;
+        self->window_.setEnabled(true);
+        self->looked_();
+    });
+}
+
+bool LookupEntries::eventFilter(QObject* watched, QEvent* event)
+{
+    const Entry* entry = event->type() == QEvent::KeyPress ? entryOf(watched) : nullptr;
+    if (!entry)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
+        pick(*entry);
+        return true;
+    }
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        LookupField& lookup = entry->lookup();
+        key->key() == Qt::Key_Up ? lookup.stepPrevious() : lookup.stepNext();
+        looked_();
+        return true;
+    }
+    if (enter_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        enter_();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace platform::ui

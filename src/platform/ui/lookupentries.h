@@ -1,0 +1,88 @@
+#pragma once
+// The looked-up name fields of an option window (a warehouse, a partner or a product
+// chosen by name), each a line edit with the lookup button beside it, working as a
+// form's lookup fields do: a name typed and left is looked up, Up and Down step through
+// the code list, Alt+Down or the button opens the picker with the window disabled until
+// the picker closes. After each, `looked` runs: the window reads its records again and
+// shows its values. The window places the fields and keeps its own captions, code
+// fields, order and checks.
+//
+// LookupSet: the option window's lookups without widgets, opened together.
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "platform/ui/lookup.h"
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace platform::ui {
+
+class LookupSet {
+public:
+    explicit LookupSet(WindowContext& context) : context_(context) {}
+    ~LookupSet() { close(); }
+    LookupSet(const LookupSet&) = delete;
+    LookupSet& operator=(const LookupSet&) = delete;
+
+    // A lookup field of each declaration (they outlive the set), in their order; false
+    // (none kept) when a code list cannot be opened.
+    bool open(std::initializer_list<const LookupDeclaration*> declarations);
+    void close();
+    bool isOpen() const { return !fields_.empty(); }
+
+    LookupField& operator[](std::size_t i) { return *fields_[i]; }
+    // The name the lookup shows, trailing blanks cut; empty while the set is closed.
+    QString name(std::size_t i) const;
+    // A field after lookup `i` is entered: true while the lookup shows a name; else a
+    // beep (counted) and false.
+    bool named(std::size_t i);
+    int beeps() const { return beeps_; }
+
+private:
+    WindowContext& context_;
+    std::vector<std::unique_ptr<LookupField>> fields_;
+    int beeps_ = 0;
+};
+
+class LookupEntries : public QObject {
+public:
+    // `window` owns the entries and the fields; `looked` runs after every lookup.
+    LookupEntries(QWidget& window, std::function<void()> looked);
+
+    // A name field named `objectName` for the lookup that `lookup` gives at the time;
+    // `pickable` (none: always) says whether its picker can open.
+    QLineEdit* addName(const QString& objectName, std::function<LookupField&()> lookup,
+                       std::function<bool()> pickable = {});
+    // The lookup button of the name field `name` (it takes no focus).
+    QPushButton* addButton(QLineEdit* name);
+    // Enter in a name field runs `enter` instead (the window's move to the next field).
+    void setEnter(std::function<void()> enter) { enter_ = std::move(enter); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        QLineEdit* name = nullptr;
+        std::function<LookupField&()> lookup;
+        std::function<bool()> pickable;
+    };
+    const Entry* entryOf(const QObject* name) const;
+    void pick(const Entry& entry);
+
+    QWidget& window_;
+    std::function<void()> looked_;
+    std::function<void()> enter_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace platform::ui
