@@ -5,6 +5,7 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/formview.h"
 #include "platform/ui/listview.h"
 
@@ -161,6 +163,61 @@ TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
     EXPECT_NE(view->pos(), QPoint(5, 77));
     view->cancelButton()->click();
     EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QStringLiteral("5"));
+}
+
+TEST_F(WindowContextTest, APlacedDialogOpensWhereItWasLeftAndKeepsItsPlaceHowEverItCloses)
+{
+    auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
+    QWidget window;
+    window.show();
+    context().window = &window;
+    context().settings = platform::Settings(ini);
+    const QString section = QStringLiteral("PotrditevDialog");
+    QDialog* dialog = nullptr;
+    std::vector<QDialog*> finished;
+    const auto open = [&] {
+        dialog = nullptr;
+        openPlacedDialog(
+            context(), section,
+            [&](QWidget* parent) {
+                dialog = new QDialog(parent);
+                dialog->resize(200, 90);
+                return dialog;
+            },
+            [&](QDialog* d) { finished.push_back(d); });
+        return dialog != nullptr;
+    };
+    const struct {
+        const char* what;
+        QPoint moveTo;
+        bool accept;
+    } cases[] = {{"confirmed", {111, 66}, true}, {"cancelled", {140, 90}, false}};
+    QPoint left;  // where the last one was left
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open());
+        if (!left.isNull()) {
+            EXPECT_EQ(dialog->pos(), left);
+        }
+        dialog->move(c.moveTo);
+        c.accept ? dialog->accept() : dialog->reject();
+        ASSERT_FALSE(finished.empty());
+        EXPECT_EQ(finished.back(), dialog);
+        EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QString::number(c.moveTo.x()));
+        EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QString::number(c.moveTo.y()));
+        EXPECT_FALSE(context().settings->value(section, QStringLiteral("Width")));  // the size is the dialog's own
+        left = c.moveTo;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Without settings it opens where it opens and keeps nothing.
+    context().settings.reset();
+    ASSERT_TRUE(open());
+    dialog->move(5, 5);
+    dialog->accept();
+    EXPECT_EQ(finished.size(), 3u);
+    EXPECT_EQ(ini->value(section, QStringLiteral("XPos")), QStringLiteral("140"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(WindowContextTest, F6InAListOpensTheCalendarAndAChosenDateGoesIntoTheQuery)
