@@ -175,7 +175,8 @@ Start timeOneStart(const std::string& program, std::vector<std::string> argument
 
 // Process start to the frame shown, each run beside a run of the empty main window
 // (bench/emptywindow.cpp) started the same way: "ratio" is the program's time over the
-// empty window's, "memory_ratio" the same for the peak memory. The first run on a
+// empty window's, "ratio_median" the middle one of the runs' own ratios,
+// "memory_ratio" the program's peak memory over the empty window's. The first run on a
 // folder is reported apart (first_run_ms): the page cache cannot be dropped here, so it
 // is the program's first start on files that were just written, not a start from disk.
 void BM_ProcessStartToFrameShown(benchmark::State& state, const QString& (*folderOf)())
@@ -194,6 +195,7 @@ void BM_ProcessStartToFrameShown(benchmark::State& state, const QString& (*folde
         return;
     }
     double seconds = 0, floorSeconds = 0, peak = 0, floorPeak = 0;
+    std::vector<double> pairRatios;
     for (auto _ : state) {
         const Start run = timeOneStart(program, arguments);
         const Start floor = timeOneStart(empty, {});
@@ -204,12 +206,19 @@ void BM_ProcessStartToFrameShown(benchmark::State& state, const QString& (*folde
         state.SetIterationTime(run.seconds);
         seconds += run.seconds;
         floorSeconds += floor.seconds;
+        pairRatios.push_back(run.seconds / floor.seconds);
         peak = std::max(peak, run.peakMiB);
         floorPeak = std::max(floorPeak, floor.peakMiB);
     }
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["floor_ms"] = floorSeconds / n * 1000;
     state.counters["ratio"] = floorSeconds > 0 ? seconds / floorSeconds : 0;
+    // The middle one of the runs' own ratios: a run slowed by other work on the machine
+    // moves it less than the ratio of the sums.
+    if (!pairRatios.empty()) {
+        std::ranges::nth_element(pairRatios, pairRatios.begin() + pairRatios.size() / 2);
+        state.counters["ratio_median"] = pairRatios[pairRatios.size() / 2];
+    }
     state.counters["peak_MiB"] = peak;
     state.counters["floor_peak_MiB"] = floorPeak;
     state.counters["memory_ratio"] = floorPeak > 0 ? peak / floorPeak : 0;
@@ -222,7 +231,7 @@ void registerProcessBenchmarks()
 {
     benchmark::RegisterBenchmark("BM_ProcessStartToFrameShown/demo", BM_ProcessStartToFrameShown, &existingFolder)
         ->UseManualTime()
-        ->Iterations(10)
+        ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
     if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1)
         benchmark::RegisterBenchmark("BM_ProcessStartToFrameShown/large", BM_ProcessStartToFrameShown, &largeFolder)

@@ -80,8 +80,11 @@ void ReservationRegister::noteReserved(QStringView label, std::int64_t rowId, st
 void ReservationRegister::takeAbandoned(const std::function<bool(const std::vector<Entry>&)>& settle)
 {
     const QDir dir(folder_);
-    const QStringList registers = dir.entryList({QStringLiteral("*") + kRegisterSuffix}, QDir::Files, QDir::Name);
-    for (const QString& name : registers) {
+    // Matched by hand: a name filter would have the folder read through a regular
+    // expression, whose library would be loaded for this one look at every start.
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!name.endsWith(kRegisterSuffix, Qt::CaseInsensitive) || name.size() == kRegisterSuffix.size())
+            continue;
         const QString base = name.chopped(kRegisterSuffix.size());
         if (base == ownName_)
             continue;
