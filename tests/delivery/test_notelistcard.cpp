@@ -83,8 +83,10 @@ protected:
 
 TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAddsNotesOfItsOwnKind)
 {
-    QWidget owner;
     OpenList l = openNotes(NoteListKind::Selection, listValues("V", 31, 1));
+    // Goes before the list: a card it still holds (one closed but not yet deleted) ends
+    // while the list's context is there, as the list's own windows do.
+    QWidget owner;
     l.context->window = &owner;
     ASSERT_EQ(l->notes().rowCount(), 1);
     ASSERT_EQ(l->lines().rowCount(), 1);
