@@ -48,6 +48,17 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
+    // `window`, shown, is the context's window, whose windows keep their places in the
+    // settings file returned.
+    std::shared_ptr<platform::IniFile> keepPlaces(QWidget& window)
+    {
+        auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
+        window.show();
+        context().window = &window;
+        context().settings = platform::Settings(ini);
+        return ini;
+    }
+
     FormDeclaration form_;
     ListDeclaration list_;
 };
@@ -126,11 +137,8 @@ TEST_F(WindowContextTest, PickerWindowWaitsForTheFormItCalled)
 
 TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
 {
-    auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
     QWidget window;
-    window.show();
-    context().window = &window;
-    context().settings = platform::Settings(ini);
+    keepPlaces(window);
     const QString section = form_.procedure;
 
     auto openView = [&] {
@@ -167,11 +175,8 @@ TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
 
 TEST_F(WindowContextTest, APlacedDialogOpensWhereItWasLeftAndKeepsItsPlaceHowEverItCloses)
 {
-    auto ini = std::make_shared<platform::IniFile>(folder_.file(QStringLiteral("kal.ini")));
     QWidget window;
-    window.show();
-    context().window = &window;
-    context().settings = platform::Settings(ini);
+    const auto ini = keepPlaces(window);
     const QString section = QStringLiteral("PotrditevDialog");
     QDialog* dialog = nullptr;
     std::vector<QDialog*> finished;
