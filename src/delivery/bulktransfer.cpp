@@ -24,6 +24,7 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
+#include "platform/ui/displayfield.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -383,13 +384,6 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     setWindowTitle(bulk::kTitle);
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto shown = [this](int characters) {
-        auto* l = new QLabel(this);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * characters);
-        return l;
-    };
     grid->addWidget(new QLabel(QStringLiteral("Prenos dobavnic do datuma:"), this), row, 0);
     date_ = new QLineEdit(this);
     date_->setToolTip(QStringLiteral("Izberi datum"));
@@ -413,10 +407,10 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     grid->addWidget(customer_, row, 1);
     auto* pickCustomer = new QPushButton(QStringLiteral("..."), this);
     grid->addWidget(pickCustomer, row++, 2);
-    address_ = shown(40);
+    address_ = displayField(this, 40);
     grid->addWidget(address_, row++, 1);
     grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
-    kindDescription_ = shown(30);
+    kindDescription_ = displayField(this, 30);
     grid->addWidget(kindDescription_, row, 1);
     kind_ = new QLineEdit(this);
     kind_->setMaximumWidth(kind_->fontMetrics().averageCharWidth() * 6);
@@ -424,10 +418,10 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     auto* pickKind = new QPushButton(QStringLiteral("..."), this);
     grid->addWidget(pickKind, row++, 3, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
-    documentName_ = shown(30);
+    documentName_ = displayField(this, 30);
     grid->addWidget(documentName_, row++, 1);
     grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), row, 0);
-    warehouse_ = shown(40);
+    warehouse_ = displayField(this, 40);
     grid->addWidget(warehouse_, row++, 1);
     auto* buttons = new QHBoxLayout;
     auto* proceed = new QPushButton(QStringLiteral("Prenesi"), this);

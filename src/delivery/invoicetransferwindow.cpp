@@ -27,6 +27,7 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
@@ -379,19 +380,6 @@ void TransferSettings::finish(std::optional<TransferChoice> choice)
 
 // --- its window --------------------------------------------------------------------------------
 
-namespace {
-
-QLabel* shown(QWidget* parent, int characters)
-{
-    auto* v = new QLabel(parent);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    return v;
-}
-
-}  // namespace
-
 TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> settings, QWidget* parent)
     : QDialog(parent), keep_(std::move(settings)), settings_(*keep_)
 {
@@ -402,11 +390,11 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
     const auto prompt = [this, grid](const QString& text, int at) { grid->addWidget(new QLabel(text, this), at, 0); };
 
     prompt(QStringLiteral("Kupec:"), row);
-    customer_ = shown(this, 50);
+    customer_ = displayField(this, 50);
     grid->addWidget(customer_, row++, 1, 1, 3);
     prompt(QStringLiteral("Opis dokumenta:"), row);
-    kind_ = shown(this, 20);
-    kindCode_ = shown(this, 2);
+    kind_ = displayField(this, 20);
+    kindCode_ = displayField(this, 2);
     kindButton_ = new QPushButton(QStringLiteral("..."), this);
     kindButton_->setAutoDefault(false);
     kindButton_->setToolTip(QStringLiteral("Izbor vrste prometa računa"));
@@ -414,10 +402,10 @@ TransferSettingsView::TransferSettingsView(std::shared_ptr<TransferSettings> set
     grid->addWidget(kindCode_, row, 2);
     grid->addWidget(kindButton_, row++, 3);
     prompt(QStringLiteral("Naziv dokumenta:"), row);
-    documentName_ = shown(this, 40);
+    documentName_ = displayField(this, 40);
     grid->addWidget(documentName_, row++, 1, 1, 3);
     prompt(QStringLiteral("Skladišče:"), row);
-    warehouse_ = shown(this, 60);
+    warehouse_ = displayField(this, 60);
     grid->addWidget(warehouse_, row++, 1, 1, 3);
 
     auto* modeBox = new QGroupBox(QStringLiteral("Način prenosa"), this);

@@ -12,20 +12,14 @@
 
 #include "delivery/notecancel.h"
 #include "platform/core/picture.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/placement.h"
 
 namespace delivery {
 
-namespace {
+using platform::ui::displayField;
 
-QLabel* shown(QWidget* parent, int characters)
-{
-    auto* v = new QLabel(parent);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    return v;
-}
+namespace {
 
 const platform::Picture& datePicture()
 {
@@ -44,22 +38,22 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     auto* kindButton = new QToolButton(this);
     kindButton->setArrowType(Qt::DownArrow);
     kindButton->setToolTip(QStringLiteral("Mouse Look Up Button"));
-    kind_ = shown(this, 3);
-    kindName_ = shown(this, 40);
+    kind_ = displayField(this, 3);
+    kindName_ = displayField(this, 40);
     grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
     grid->addWidget(kindName_, row, 1);
     grid->addWidget(kind_, row, 2);
     grid->addWidget(kindButton, row++, 3);
-    documentName_ = shown(this, 40);
+    documentName_ = displayField(this, 40);
     grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
     grid->addWidget(documentName_, row++, 1);
-    warehouse_ = shown(this, 40);
+    warehouse_ = displayField(this, 40);
     grid->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), row, 0);
     grid->addWidget(warehouse_, row++, 1);
-    salesType_ = shown(this, 4);
+    salesType_ = displayField(this, 4);
     grid->addWidget(new QLabel(QStringLiteral("Vrsta prodaje:"), this), row, 0);
     grid->addWidget(salesType_, row++, 1);
-    number_ = shown(this, 10);
+    number_ = displayField(this, 10);
     date_ = new QLineEdit(this);
     date_->setMaxLength(10);
     auto* numberRow = new QHBoxLayout;
@@ -69,7 +63,7 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     grid->addLayout(numberRow, row++, 1);
     referent_ = new QLineEdit(this);
     referent_->setMaxLength(5);
-    referentName_ = shown(this, 30);
+    referentName_ = displayField(this, 30);
     auto* referentButton = new QToolButton(this);
     referentButton->setArrowType(Qt::DownArrow);
     auto* referentRow = new QHBoxLayout;

@@ -28,6 +28,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -95,19 +96,6 @@ ListExtraButton stockCardOfLine()
         call(list);
     };
     return b;
-}
-
-// A value the window shows (it takes no focus), named for its refresh.
-QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int characters)
-{
-    auto* v = new QLabel(parent);
-    v->setObjectName(name);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->setToolTip(tip);
-    return v;
 }
 
 }  // namespace
@@ -390,7 +378,7 @@ void NoteList::declare()
             auto* p = new QLabel(prompt, panel);
             p->setObjectName(name + QStringLiteral("Prompt"));
             row->addWidget(p);
-            row->addWidget(shownValue(panel, name, tip, 12));
+            row->addWidget(displayField(panel, 12, {.name = name, .tip = tip, .align = DisplayAlign::Right}));
         };
         add(QStringLiteral("STRM:"), QStringLiteral("strm"), {});
         add(QStringLiteral("Skupni popust :"), QStringLiteral("popust"), QStringLiteral("Popust v %"));
@@ -523,7 +511,8 @@ ListDeclaration NoteList::declareLines() const
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
         auto value = [panel, row](const char* name, const QString& tip) {
-            row->addWidget(shownValue(panel, QString::fromUtf8(name), tip, 14));
+            row->addWidget(
+                displayField(panel, 14, {.name = QString::fromUtf8(name), .tip = tip, .align = DisplayAlign::Right}));
         };
         row->addStretch(1);
         value("postavk", QStringLiteral("Število postavk dokumenta"));
@@ -823,21 +812,14 @@ NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* p
     NoteList& l = *list_;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto shown = [this](const QString& text, int characters) {
-        auto* v = new QLabel(text, this);
-        v->setFrameShape(QFrame::Panel);
-        v->setFrameShadow(QFrame::Sunken);
-        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-        return v;
-    };
     top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(shown(QString::number(l.context().enota), 3));
-    top->addWidget(shown(l.warehouseName(), 30));
+    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
+    top->addWidget(displayField(this, 30, {.text = l.warehouseName()}));
     top->addWidget(new QLabel(QStringLiteral("Tip:"), this));
-    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
     top->addWidget(new QLabel(QStringLiteral("VP:"), this));
-    QLabel* kindNumber = shown(QString::number(l.context().vrstaPrometa), 2);
-    QLabel* kindText = shown(l.kindDescription(), 25);
+    QLabel* kindNumber = displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)});
+    QLabel* kindText = displayField(this, 25, {.text = l.kindDescription()});
     top->addWidget(kindNumber);
     top->addWidget(kindText);
     l.kindShown = [this, kindNumber, kindText] {

@@ -18,6 +18,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -580,10 +581,7 @@ TerminalImportView::TerminalImportView(std::shared_ptr<TerminalImportWindow> win
     auto* key = new QHBoxLayout;
     for (const QString& value : {n.vrstaProdaje, n.oznakaDokumenta, QString::number(n.vrstaPrometa),
                                  QString::number(n.stevilkaDokumenta)}) {
-        auto* v = new QLabel(value, this);
-        v->setFrameShape(QFrame::Panel);
-        v->setFrameShadow(QFrame::Sunken);
-        key->addWidget(v);
+        key->addWidget(displayField(this, 0, {.text = value}));
     }
     key->addStretch(1);
     layout->addLayout(key);

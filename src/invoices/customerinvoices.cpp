@@ -25,6 +25,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/globals.h"
@@ -75,19 +76,6 @@ ListExtraButton disabledButton(QString caption)
     b.enabled = [](const ListController&) { return false; };
     b.action = [](ListController&) {};
     return b;
-}
-
-QLabel* shownTotal(QWidget* parent, const QString& name, const QString& tip, int characters)
-{
-    auto* v = new QLabel(parent);
-    v->setObjectName(name);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->setFocusPolicy(Qt::NoFocus);  // the focus passes the totals by
-    v->setToolTip(tip);
-    return v;
 }
 
 const Picture& datePicture()
@@ -298,11 +286,14 @@ ListDeclaration CustomerInvoiceList::declareLines() const
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch(1);
-        row->addWidget(shownTotal(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk dokumenta"), 6));
+        row->addWidget(displayField(panel, 6,
+                                    {.name = QStringLiteral("postavk"),
+                                     .tip = QStringLiteral("Število postavk dokumenta"),
+                                     .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("SKUPAJ prod. vrednost:"), panel));
-        row->addWidget(shownTotal(panel, QStringLiteral("brezDDV"), QString(), 15));
+        row->addWidget(displayField(panel, 15, {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(shownTotal(panel, QStringLiteral("zDDV"), QString(), 15));
+        row->addWidget(displayField(panel, 15, {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}));
         return panel;
     };
     d.panel.refresh = [self](QWidget* panel, ListController&) {

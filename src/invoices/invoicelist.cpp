@@ -23,6 +23,7 @@
 #include "invoices/invoiceselection.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 
@@ -45,20 +46,6 @@ const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DO
                                    QStringLiteral("SFEM"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM")};
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-// A value the window shows (it takes no focus), named for its refresh.
-QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int characters,
-                   Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
-{
-    auto* v = new QLabel(parent);
-    v->setObjectName(name);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    v->setAlignment(alignment);
-    v->setToolTip(tip);
-    return v;
-}
 
 void setShown(QWidget* panel, const char* name, const QString& text)
 {
@@ -311,7 +298,7 @@ void InvoiceList::declare()
         row->setContentsMargins(0, 0, 0, 0);
         auto add = [&](const QString& prompt, const char* name, int characters, const QString& tip = {}) {
             row->addWidget(new QLabel(prompt, panel));
-            row->addWidget(shownValue(panel, QString::fromUtf8(name), tip, characters, Qt::AlignLeft | Qt::AlignVCenter));
+            row->addWidget(displayField(panel, characters, {.name = QString::fromUtf8(name), .tip = tip}));
         };
         add(QStringLiteral("ZOI:"), "zoi", 3);
         add(QStringLiteral("EOR:"), "eor", 3);
@@ -433,11 +420,19 @@ ListDeclaration InvoiceList::declareLines() const
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch(1);
-        row->addWidget(shownValue(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk računa"), 6));
+        row->addWidget(displayField(panel, 6,
+                                    {.name = QStringLiteral("postavk"),
+                                     .tip = QStringLiteral("Število postavk računa"),
+                                     .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
-        row->addWidget(shownValue(panel, QStringLiteral("brezDDV"), QStringLiteral("Znesek brez DDV"), 14));
+        row->addWidget(displayField(panel, 14,
+                                    {.name = QStringLiteral("brezDDV"),
+                                     .tip = QStringLiteral("Znesek brez DDV"),
+                                     .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(shownValue(panel, QStringLiteral("zDDV"), QStringLiteral("Znesek z DDV"), 14));
+        row->addWidget(displayField(
+            panel, 14,
+            {.name = QStringLiteral("zDDV"), .tip = QStringLiteral("Znesek z DDV"), .align = DisplayAlign::Right}));
         return panel;
     };
     d.panel.refresh = [self](QWidget* panel, ListController&) {
@@ -815,21 +810,14 @@ InvoiceListView::InvoiceListView(WindowContext& context, InvoiceListKind kind, Q
     InvoiceList& l = *list_;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto shown = [this](const QString& text, int characters) {
-        auto* v = new QLabel(text, this);
-        v->setFrameShape(QFrame::Panel);
-        v->setFrameShadow(QFrame::Sunken);
-        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-        return v;
-    };
     top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(shown(QString::number(l.context().enota), 3));
-    top->addWidget(shown(l.warehouseName(), 24));
+    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
+    top->addWidget(displayField(this, 24, {.text = l.warehouseName()}));
     top->addWidget(new QLabel(QStringLiteral("VS:"), this));
-    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
     top->addWidget(new QLabel(QStringLiteral("VP:"), this));
-    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
-    top->addWidget(shown(l.kindDescription(), 20));
+    top->addWidget(displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)}));
+    top->addWidget(displayField(this, 20, {.text = l.kindDescription()}));
     auto* box = new QGroupBox(QStringLiteral("IZBOR:"), this);
     box->setToolTip(QStringLiteral("1 - vse, 2 - izpisane, 3 - neizpisane"));
     auto* options = new QHBoxLayout(box);

@@ -18,6 +18,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 #include "shell/recordlookup.h"
 
@@ -54,19 +55,6 @@ ListColumn col(const char* heading, const char* field, const char* picture, int 
 std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
 {
     return {id.vrstaProdaje.trimmed(), id.oznakaDokumenta.trimmed(), id.vrstaPrometa, id.stevilkaDokumenta};
-}
-
-// A value the window shows (it takes no focus).
-QLabel* shownValue(QWidget* parent, const QString& name, const QString& tip, int chars)
-{
-    auto* v = new QLabel(parent);
-    v->setObjectName(name);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * chars);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->setToolTip(tip);
-    return v;
 }
 
 QString money(const platform::Decimal& d) { return Picture::parse(kMoney).format(d).trimmed(); }
@@ -367,15 +355,20 @@ ListDeclaration PaymentList::declareLines()
         auto* panel = new QWidget;
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(shownValue(panel, QStringLiteral("postavk"), QStringLiteral("Število postavk dokumenta"), 6));
+        row->addWidget(displayField(panel, 6,
+                                    {.name = QStringLiteral("postavk"),
+                                     .tip = QStringLiteral("Število postavk dokumenta"),
+                                     .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("Predplačilo:"), panel));
-        row->addWidget(shownValue(panel, QStringLiteral("predplacilo"),
-                                  QStringLiteral("Znesek morebitne (delnega) predplačila računa"), 14));
+        row->addWidget(displayField(panel, 14,
+                                    {.name = QStringLiteral("predplacilo"),
+                                     .tip = QStringLiteral("Znesek morebitne (delnega) predplačila računa"),
+                                     .align = DisplayAlign::Right}));
         row->addStretch(1);
         row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
-        row->addWidget(shownValue(panel, QStringLiteral("skupaj"), {}, 14));
+        row->addWidget(displayField(panel, 14, {.name = QStringLiteral("skupaj"), .align = DisplayAlign::Right}));
         row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(shownValue(panel, QStringLiteral("zDDV"), {}, 14));
+        row->addWidget(displayField(panel, 14, {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}));
         return panel;
     };
     d.panel.refresh = [this](QWidget* panel, ListController&) {
@@ -588,16 +581,14 @@ PaymentListView::PaymentListView(WindowContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    auto* unit = shownValue(this, QStringLiteral("enota"), {}, 4);
-    unit->setText(QString::number(l.context().enota));
-    top->addWidget(unit);
-    auto* unitName = shownValue(this, QStringLiteral("enotaNaziv"), {}, 30);
-    unitName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    unitName->setText(l.warehouseName());
-    top->addWidget(unitName);
+    top->addWidget(displayField(
+        this, 4,
+        {.name = QStringLiteral("enota"), .text = QString::number(l.context().enota), .align = DisplayAlign::Right}));
+    top->addWidget(displayField(this, 30, {.name = QStringLiteral("enotaNaziv"), .text = l.warehouseName()}));
     top->addStretch(1);
     top->addWidget(new QLabel(QStringLiteral("Računov:"), this));
-    totals_[QStringLiteral("stevilo")] = shownValue(this, QStringLiteral("stevilo"), {}, 8);
+    totals_[QStringLiteral("stevilo")] =
+        displayField(this, 8, {.name = QStringLiteral("stevilo"), .align = DisplayAlign::Right});
     top->addWidget(totals_[QStringLiteral("stevilo")]);
     layout->addLayout(top);
     auto* view = new ListView(l.invoices(), this);
@@ -610,7 +601,7 @@ PaymentListView::PaymentListView(WindowContext& context, QWidget* parent)
                                                          {"ODPRTO:", "odprto"}};
     for (const auto& [prompt, name] : shown) {
         bottom->addWidget(new QLabel(QString::fromUtf8(prompt), this));
-        QLabel* v = shownValue(this, QString::fromUtf8(name), {}, 14);
+        QLabel* v = displayField(this, 14, {.name = QString::fromUtf8(name), .align = DisplayAlign::Right});
         totals_[QString::fromUtf8(name)] = v;
         bottom->addWidget(v);
     }

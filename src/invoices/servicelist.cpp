@@ -10,6 +10,7 @@
 #include "invoices/serviceselection.h"
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listview.h"
 
 namespace invoices {
@@ -269,13 +270,8 @@ ListDeclaration ServiceList::declareLines()
         auto value = [panel, row](const char* prompt, const char* name, int characters) {
             if (prompt)
                 row->addWidget(new QLabel(QString::fromUtf8(prompt), panel));
-            auto* v = new QLabel(panel);
-            v->setObjectName(QString::fromUtf8(name));
-            v->setFrameShape(QFrame::Panel);
-            v->setFrameShadow(QFrame::Sunken);
-            v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-            v->setAlignment(kRight);
-            row->addWidget(v);
+            row->addWidget(
+                displayField(panel, characters, {.name = QString::fromUtf8(name), .align = DisplayAlign::Right}));
         };
         value("Število postavk dokumenta", "postavk", 6);
         value("Skupaj prod. vredn.:", "brezDDV", 15);
@@ -520,23 +516,16 @@ ServiceListView::ServiceListView(WindowContext& context, QWidget* parent)
     ServiceList& l = *list_;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto shown = [this](const QString& text, int characters) {
-        auto* v = new QLabel(text, this);
-        v->setFrameShape(QFrame::Panel);
-        v->setFrameShadow(QFrame::Sunken);
-        v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-        return v;
-    };
     top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(shown(QString::number(l.context().enota), 3));
-    top->addWidget(shown(l.warehouseName(), 24));
+    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
+    top->addWidget(displayField(this, 24, {.text = l.warehouseName()}));
     top->addWidget(new QLabel(QStringLiteral("Vrsta skladišča:"), this));
-    top->addWidget(shown(l.warehouseType(), 12));
+    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
     top->addWidget(new QLabel(QStringLiteral("Vrsta prometa:"), this));
-    top->addWidget(shown(QString::number(l.context().vrstaPrometa), 2));
-    top->addWidget(shown(l.kindDescription(), 20));
+    top->addWidget(displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)}));
+    top->addWidget(displayField(this, 20, {.text = l.kindDescription()}));
     top->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this));
-    top->addWidget(shown(l.kindTitle(), 12));
+    top->addWidget(displayField(this, 12, {.text = l.kindTitle()}));
     top->addStretch(1);
     layout->addLayout(top);
     auto* view = new ListView(l.invoices(), this);

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
 
@@ -46,14 +47,10 @@ inline QLineEdit* codeEdit(int digits, const QString& tip, QWidget* parent)
     return edit;
 }
 
+// The selection windows' display fields are half as wide as their character count.
 inline QLabel* display(int characters, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * characters / 2);
-    label->setFocusPolicy(Qt::NoFocus);
-    return label;
+    return platform::ui::displayField(parent, characters, {.width = platform::ui::DisplayWidth::HalfCharacters});
 }
 
 inline QPushButton* lookupButton(const QString& caption, QWidget* parent)

@@ -17,6 +17,7 @@
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/displayfield.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
@@ -507,17 +508,6 @@ bool StockCard::takeForReturn()
 
 namespace {
 
-QLabel* shownValue(QWidget* parent, const QString& name, int characters, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* v = new QLabel(parent);
-    v->setObjectName(name);
-    v->setFrameShape(QFrame::Panel);
-    v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(v->fontMetrics().averageCharWidth() * characters);
-    v->setAlignment(alignment | Qt::AlignVCenter);
-    return v;
-}
-
 QString pictured(const QString& picture, const Decimal& value) { return Picture::parse(picture).format(value).trimmed(); }
 
 // The fields under the list: the product, its stock record, the highlighted row's
@@ -528,19 +518,19 @@ public:
     {
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
-        const auto right = Qt::AlignRight;
-        name_ = shownValue(this, QStringLiteral("LOC:ARTIKLINAZIV"), 40);
-        code_ = shownValue(this, QStringLiteral("GLO:ODEAN"), 13);
-        stockValue_ = shownValue(this, QStringLiteral("ZALOGA:VREDNOSTZALOGE"), 14, right);
-        stock_ = shownValue(this, QStringLiteral("ZALOGA:ZALOGA"), 12, right);
-        note_ = shownValue(this, QStringLiteral("DOK:STEVILKADOBAVNICE"), 16);
-        noteDate_ = shownValue(this, QStringLiteral("DOK:DATUMDOBAVNICE"), 10);
-        prevzel_ = shownValue(this, QStringLiteral("DOK:PREVZEL"), 16);
-        izdal_ = shownValue(this, QStringLiteral("DOK:IZDAL"), 16);
-        partner_ = shownValue(this, QStringLiteral("SFPARTN:NAZIV"), 30);
-        nabava_ = shownValue(this, QStringLiteral("LOC:NABAVASKUPAJ"), 14, right);
-        izdaja_ = shownValue(this, QStringLiteral("LOC:IZDAJASKUPAJ"), 14, right);
-        saldo_ = shownValue(this, QStringLiteral("LOC:KOLICINASALDO"), 13, right);
+        const auto right = DisplayAlign::Right;
+        name_ = displayField(this, 40, {.name = QStringLiteral("LOC:ARTIKLINAZIV")});
+        code_ = displayField(this, 13, {.name = QStringLiteral("GLO:ODEAN")});
+        stockValue_ = displayField(this, 14, {.name = QStringLiteral("ZALOGA:VREDNOSTZALOGE"), .align = right});
+        stock_ = displayField(this, 12, {.name = QStringLiteral("ZALOGA:ZALOGA"), .align = right});
+        note_ = displayField(this, 16, {.name = QStringLiteral("DOK:STEVILKADOBAVNICE")});
+        noteDate_ = displayField(this, 10, {.name = QStringLiteral("DOK:DATUMDOBAVNICE")});
+        prevzel_ = displayField(this, 16, {.name = QStringLiteral("DOK:PREVZEL")});
+        izdal_ = displayField(this, 16, {.name = QStringLiteral("DOK:IZDAL")});
+        partner_ = displayField(this, 30, {.name = QStringLiteral("SFPARTN:NAZIV")});
+        nabava_ = displayField(this, 14, {.name = QStringLiteral("LOC:NABAVASKUPAJ"), .align = right});
+        izdaja_ = displayField(this, 14, {.name = QStringLiteral("LOC:IZDAJASKUPAJ"), .align = right});
+        saldo_ = displayField(this, 13, {.name = QStringLiteral("LOC:KOLICINASALDO"), .align = right});
         date_ = new QLineEdit(this);
         date_->setObjectName(QStringLiteral("LOC:DATUM"));
         date_->setToolTip(QStringLiteral("Na prvo postavko na ali po datumu"));
