@@ -1,17 +1,10 @@
 #include "delivery/notelist.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTableView>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
 #include "delivery/customerchange.h"
@@ -28,8 +21,9 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
-#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentstrip.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -506,29 +500,30 @@ ListDeclaration NoteList::declareLines() const
         terminalButton(*self),
         exportButton(),
     };
-    d.panel.make = [](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto value = [panel, row](const char* name, const QString& tip) {
-            row->addWidget(
-                displayField(panel, 14, {.name = QString::fromUtf8(name), .tip = tip, .align = DisplayAlign::Right}));
-        };
-        row->addStretch(1);
-        value("postavk", QStringLiteral("Število postavk dokumenta"));
-        row->addWidget(new QLabel(QStringLiteral("SKUPAJ :"), panel));
-        value("brezDDV", QStringLiteral("Znesek brez DDV"));
-        value("zDDV", QStringLiteral("Znesek z DDV"));
-        return panel;
-    };
-    d.panel.refresh = [self](QWidget* panel, ListController&) {
-        const invoices::ListTotals& t = self->totals();
-        const Picture count = Picture::parse(QStringLiteral("@n6.B"));
-        const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
-        panel->findChild<QLabel*>(QStringLiteral("postavk"))->setText(count.format(static_cast<long long>(t.lines)).trimmed());
-        panel->findChild<QLabel*>(QStringLiteral("brezDDV"))->setText(money.format(t.net).trimmed());
-        panel->findChild<QLabel*>(QStringLiteral("zDDV"))->setText(money.format(t.gross).trimmed());
-    };
+    d.panel = displayRowPanel(
+        {{.characters = 14,
+          .field = {.name = QStringLiteral("postavk"),
+                    .tip = QStringLiteral("Število postavk dokumenta"),
+                    .align = DisplayAlign::Right},
+          .place = RowPlace::Right},
+         {.prompt = QStringLiteral("SKUPAJ :"),
+          .characters = 14,
+          .field = {.name = QStringLiteral("brezDDV"),
+                    .tip = QStringLiteral("Znesek brez DDV"),
+                    .align = DisplayAlign::Right}},
+         {.characters = 14,
+          .field = {.name = QStringLiteral("zDDV"),
+                    .tip = QStringLiteral("Znesek z DDV"),
+                    .align = DisplayAlign::Right}}},
+        [self](ListController&) {
+            const invoices::ListTotals& t = self->totals();
+            const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
+            return DisplayTexts{
+                {QStringLiteral("postavk"),
+                 Picture::parse(QStringLiteral("@n6.B")).format(static_cast<long long>(t.lines)).trimmed()},
+                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
+                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
+        });
     return d;
 }
 
@@ -801,90 +796,52 @@ void NoteList::callLineForm(Request request, Continuation done)
 // --- the window ----------------------------------------------------------------------------------
 
 NoteListView::NoteListView(WindowContext& context, NoteListKind kind, QWidget* parent)
-    : QWidget(parent), context_(context), list_(std::make_unique<NoteList>(context, kind))
+    : ListWindow(context, parent), list_(adopt(std::make_unique<NoteList>(context, kind)))
 {
-    if (!context.window)
-        context.window = this;
-    setWindowTitle(notelist::kTitle);
-    opened_ = list_->open();
-    if (!opened_)
-        return;
     NoteList& l = *list_;
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
-    top->addWidget(displayField(this, 30, {.text = l.warehouseName()}));
-    top->addWidget(new QLabel(QStringLiteral("Tip:"), this));
-    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
-    top->addWidget(new QLabel(QStringLiteral("VP:"), this));
-    QLabel* kindNumber = displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)});
-    QLabel* kindText = displayField(this, 25, {.text = l.kindDescription()});
-    top->addWidget(kindNumber);
-    top->addWidget(kindText);
-    l.kindShown = [this, kindNumber, kindText] {
-        kindNumber->setText(QString::number(list_->context().vrstaPrometa));
-        kindText->setText(list_->kindDescription());
+    ListView* view = build({
+        .title = notelist::kTitle,
+        .open = [&l] { return l.open(); },
+        .list = [&l]() -> ListController& { return l.notes(); },
+        .strip =
+            [&l] {
+                return shell::documentStrip(l, {.typePrompt = QStringLiteral("Tip:"),
+                                                .kindPrompt = QStringLiteral("VP:"),
+                                                .nameWidth = 30,
+                                                .descriptionWidth = 25});
+            },
+        .choice = ListWindowChoice{.caption = QStringLiteral("Izbor dobavnic :"),
+                                   .tip = QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"),
+                                   .options = {{int(NoteChoice::All), QStringLiteral("  VSE")},
+                                               {int(NoteChoice::Transferred), QStringLiteral(" PRENESENE")},
+                                               {int(NoteChoice::NotTransferred), QStringLiteral(" NE-PRENESENE")}},
+                                   .current = [&l] { return l.choiceValue(); },
+                                   .choose = [&l](int id) { l.choose(static_cast<NoteChoice>(id)); }},
+        .close = [&l] { l.close(); },
+    });
+    if (!view)
+        return;
+    l.kindShown = [&l, number = field(shell::kStripKind), text = field(shell::kStripKindDescription)] {
+        number->setText(QString::number(l.context().vrstaPrometa));
+        text->setText(l.kindDescription());
     };
-    auto* box = new QGroupBox(QStringLiteral("Izbor dobavnic :"), this);
-    box->setToolTip(QStringLiteral("Prikaz nepresenih, prenesenih ali vseh"));
-    auto* options = new QHBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    const std::pair<NoteChoice, QString> captions[] = {{NoteChoice::All, QStringLiteral("  VSE")},
-                                                        {NoteChoice::Transferred, QStringLiteral(" PRENESENE")},
-                                                        {NoteChoice::NotTransferred, QStringLiteral(" NE-PRENESENE")}};
-    for (const auto& [choice, caption] : captions) {
-        auto* radio = new QRadioButton(caption, box);
-        radio->setChecked(l.choiceValue() == int(choice));
-        group->addButton(radio, int(choice));
-        options->addWidget(radio);
-        choices_.push_back(radio);
-    }
-    top->addWidget(box);
-    top->addStretch(1);
-    layout->addLayout(top);
-    auto* view = new ListView(l.notes(), this);
-    layout->addWidget(view, 1);
     // An own-use kind is never transferred.
     const auto& extras = l.noteDeclaration().extraButtons;
     for (std::size_t i = 0; i < extras.size(); ++i)
         if (extras[i].caption == transfer::kButton)
             view->extraButtons()[i]->setVisible(!l.ownUse());
-    connect(group, &QButtonGroup::idClicked, this, [this, view](int id) {
-        list_->choose(static_cast<NoteChoice>(id));
-        view->table()->setFocus();
-    });
-    view->finished = [this](Response) {
-        if (ending_)
-            return;
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    };
 }
 
 NoteListView::~NoteListView()
 {
     list_->kindShown = nullptr;
-    // The views go before the lists they show.
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    list_.reset();
 }
 
 QRadioButton* NoteListView::choiceButton(NoteChoice choice) const
 {
     const int i = int(choice) - 1;
-    return i >= 0 && i < int(choices_.size()) ? choices_[std::size_t(i)] : nullptr;
-}
-
-void NoteListView::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && opened_) {
-        ending_ = true;
-        context_.closeWindows();  // the forms and pickers it called, then the list
-        list_->close();
-    }
-    QWidget::closeEvent(event);
+    const auto& choices = choiceButtons();
+    return i >= 0 && i < int(choices.size()) ? choices[std::size_t(i)] : nullptr;
 }
 
 // --- starting ---------------------------------------------------------------------------------------
@@ -893,8 +850,7 @@ namespace {
 
 QWidget* startList(WindowContext& context, NoteListKind kind)
 {
-    auto view = std::make_unique<NoteListView>(context, kind);
-    return view->opened() ? view.release() : nullptr;
+    return startListWindow<NoteListView>(context, kind);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "invoices/amounts.h"
 #include "platform/data/record.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listwindow.h"
 
 class QLabel;
 class QRadioButton;
@@ -183,24 +184,16 @@ private:
 };
 
 // The window of a NoteList.
-class NoteListView : public QWidget {
+class NoteListView : public platform::ui::ListWindow {
 public:
     NoteListView(platform::ui::WindowContext& context, NoteListKind kind, QWidget* parent = nullptr);
     ~NoteListView() override;
 
     NoteList& list() { return *list_; }
-    bool opened() const { return opened_; }
     QRadioButton* choiceButton(NoteChoice choice) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    platform::ui::WindowContext& context_;
-    std::unique_ptr<NoteList> list_;
-    bool opened_ = false;
-    bool ending_ = false;
-    std::vector<QRadioButton*> choices_;
+    NoteList* list_;
 };
 
 // The lists started on their own (their MDI children): BrowseDOBAVNICE with the

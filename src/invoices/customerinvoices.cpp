@@ -25,7 +25,7 @@
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
-#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 #include "shell/globals.h"
@@ -281,32 +281,26 @@ ListDeclaration CustomerInvoiceList::declareLines() const
     d.buttons.remove = QString();
     d.buttons.close = QString();
     // Under the lines: their count and totals, which take no focus.
-    d.panel.make = [](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        row->addWidget(displayField(panel, 6,
-                                    {.name = QStringLiteral("postavk"),
-                                     .tip = QStringLiteral("Število postavk dokumenta"),
-                                     .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("SKUPAJ prod. vrednost:"), panel));
-        row->addWidget(displayField(panel, 15, {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(displayField(panel, 15, {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}));
-        return panel;
-    };
-    d.panel.refresh = [self](QWidget* panel, ListController&) {
-        const InvoiceTotals& t = self->totals();
-        const Picture money = Picture::parse(u"@n-15`2");
-        auto set = [panel](const char* name, const QString& text) {
-            if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
-                label->setText(text);
-        };
-        set("postavk", Picture::parse(u"@n6.b").format(static_cast<long long>(t.lines)).trimmed());
-        set("brezDDV", money.format(t.net).trimmed());
-        set("zDDV", money.format(t.gross).trimmed());
-    };
+    d.panel = displayRowPanel(
+        {{.characters = 6,
+          .field = {.name = QStringLiteral("postavk"),
+                    .tip = QStringLiteral("Število postavk dokumenta"),
+                    .align = DisplayAlign::Right},
+          .place = RowPlace::Right},
+         {.prompt = QStringLiteral("SKUPAJ prod. vrednost:"),
+          .characters = 15,
+          .field = {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}},
+         {.prompt = QStringLiteral("z  DDV:"),
+          .characters = 15,
+          .field = {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}}},
+        [self](ListController&) {
+            const InvoiceTotals& t = self->totals();
+            const Picture money = Picture::parse(u"@n-15`2");
+            return DisplayTexts{
+                {QStringLiteral("postavk"), Picture::parse(u"@n6.b").format(static_cast<long long>(t.lines)).trimmed()},
+                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
+                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
+        });
     return d;
 }
 
@@ -561,16 +555,8 @@ bool CustomerChoice::confirm() { return startBrowseRACUNIKupec(choice_); }
 // --- the list's window ----------------------------------------------------------------------
 
 CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), list_(std::make_unique<CustomerInvoiceList>(context))
+    : ListWindow(context, parent), list_(adopt(std::make_unique<CustomerInvoiceList>(context)))
 {
-    if (!context.window)
-        context.window = this;
-    setWindowTitle(kListTitle);
-    opened_ = list_->open();
-    if (!opened_)
-        return;
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     auto dateField = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromUtf8(name));
@@ -592,18 +578,25 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
         });
         return b;
     };
-    from_ = dateField("GLO:OdDatuma");
-    to_ = dateField("GLO:DoDatuma");
-    top->addWidget(new QLabel(QStringLiteral("IZBERITE OBDOBJE:"), this));
-    top->addWidget(from_);
-    top->addWidget(calendarButton(from_));
-    top->addWidget(new QLabel(QStringLiteral("do:"), this));
-    top->addWidget(to_);
-    top->addWidget(calendarButton(to_));
-    top->addStretch(1);
-    layout->addLayout(top);
-    auto* view = new ListView(list_->invoices(), this);
-    layout->addWidget(view, 1);
+    ListView* view = build({
+        .title = kListTitle,
+        .open = [this] { return list_->open(); },
+        .list = [this]() -> ListController& { return list_->invoices(); },
+        .stripWidgets =
+            [&](QHBoxLayout& strip) {
+                from_ = dateField("GLO:OdDatuma");
+                to_ = dateField("GLO:DoDatuma");
+                strip.addWidget(new QLabel(QStringLiteral("IZBERITE OBDOBJE:"), this));
+                strip.addWidget(from_);
+                strip.addWidget(calendarButton(from_));
+                strip.addWidget(new QLabel(QStringLiteral("do:"), this));
+                strip.addWidget(to_);
+                strip.addWidget(calendarButton(to_));
+            },
+        .close = [this] { list_->close(); },
+    });
+    if (!view)
+        return;
     showPeriod();
     for (QLineEdit* field : {from_, to_})
         connect(field, &QLineEdit::editingFinished, this, [this, field, view] {
@@ -613,19 +606,6 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
             periodTyped();
             view->table()->setFocus();
         });
-    view->finished = [this](Response) {
-        if (ending_)
-            return;
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    };
-}
-
-CustomerInvoiceListView::~CustomerInvoiceListView()
-{
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    list_.reset();
 }
 
 void CustomerInvoiceListView::showPeriod()
@@ -644,16 +624,6 @@ void CustomerInvoiceListView::periodTyped()
         to = *d;
     list_->setPeriod(from, to);
     showPeriod();
-}
-
-void CustomerInvoiceListView::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && opened_) {
-        ending_ = true;
-        context_.closeWindows();
-        list_->close();
-    }
-    QWidget::closeEvent(event);
 }
 
 // --- the option window's widgets -----------------------------------------------------------
@@ -800,8 +770,7 @@ private:
 
 QWidget* startBrowseRACUNIKupec(WindowContext& context)
 {
-    auto view = std::make_unique<CustomerInvoiceListView>(context);
-    return view->opened() ? view.release() : nullptr;
+    return startListWindow<CustomerInvoiceListView>(context);
 }
 
 bool startBrowseRACUNIKupec(const CustomerInvoicesChoice& choice)

@@ -53,6 +53,7 @@
 #include "invoices/invoicerecords.h"
 #include "platform/core/dates.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listwindow.h"
 #include "platform/ui/lookupentries.h"
 #include "shell/recordlookup.h"
 
@@ -196,29 +197,21 @@ private:
 };
 
 // The list's window.
-class CustomerInvoiceListView : public QWidget {
+class CustomerInvoiceListView : public platform::ui::ListWindow {
 public:
     explicit CustomerInvoiceListView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~CustomerInvoiceListView() override;
 
     CustomerInvoiceList& list() { return *list_; }
-    bool opened() const { return opened_; }
     QLineEdit* fromField() const { return from_; }
     QLineEdit* toField() const { return to_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showPeriod();
     void periodTyped();
 
-    platform::ui::WindowContext& context_;
-    std::unique_ptr<CustomerInvoiceList> list_;
+    CustomerInvoiceList* list_;
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
-    bool opened_ = false;
-    bool ending_ = false;
 };
 
 // A list started as a window of its own with `choice`; false when none started.

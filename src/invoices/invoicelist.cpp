@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QTableView>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
 #include "invoices/amounts.h"
@@ -23,8 +16,9 @@
 #include "invoices/invoiceselection.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
-#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentstrip.h"
 #include "shell/globals.h"
 
 namespace invoices {
@@ -46,12 +40,6 @@ const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DO
                                    QStringLiteral("SFEM"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM")};
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-void setShown(QWidget* panel, const char* name, const QString& text)
-{
-    if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
-        label->setText(text);
-}
 
 // The invoice's key fields (sales type, mark, kind, number) of the parent's buffer.
 std::vector<QString> invoiceOfParent()
@@ -292,34 +280,31 @@ void InvoiceList::declare()
                               .tip = QStringLiteral("V sili uporabi to ...")});
 
     // Under the list: the highlighted invoice's fiscal marks, copy and prepayment.
-    d.panel.make = [selection](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto add = [&](const QString& prompt, const char* name, int characters, const QString& tip = {}) {
-            row->addWidget(new QLabel(prompt, panel));
-            row->addWidget(displayField(panel, characters, {.name = QString::fromUtf8(name), .tip = tip}));
-        };
-        add(QStringLiteral("ZOI:"), "zoi", 3);
-        add(QStringLiteral("EOR:"), "eor", 3);
-        add(QStringLiteral("Kopija:"), "kopija", 5, QStringLiteral("Številka kopije izdanega računa (prvič je 0)"));
-        row->addStretch(1);
-        add(selection ? QStringLiteral("Predplačilo:") : QStringLiteral("Predpl.:"), "predplacilo", 12);
-        return panel;
-    };
-    d.panel.refresh = [this](QWidget* panel, ListController& list) {
-        const bool any = list.highlighted() >= 0;
-        const InvoiceRowFlags f = flags();
-        setShown(panel, "zoi", f.zoi);
-        setShown(panel, "eor", f.eor);
-        setShown(panel, "kopija",
-                 any ? QString::number(list.rowRecord(list.highlighted()).integer(u"STEVKOPIJA")) : QString());
-        setShown(panel, "predplacilo",
+    d.panel = displayRowPanel(
+        {{.prompt = QStringLiteral("ZOI:"), .characters = 3, .field = {.name = QStringLiteral("zoi")}},
+         {.prompt = QStringLiteral("EOR:"), .characters = 3, .field = {.name = QStringLiteral("eor")}},
+         {.prompt = QStringLiteral("Kopija:"),
+          .characters = 5,
+          .field = {.name = QStringLiteral("kopija"),
+                    .tip = QStringLiteral("Številka kopije izdanega računa (prvič je 0)")}},
+         {.prompt = selection ? QStringLiteral("Predplačilo:") : QStringLiteral("Predpl.:"),
+          .characters = 12,
+          .field = {.name = QStringLiteral("predplacilo")},
+          .place = RowPlace::Right}},
+        [this](ListController& list) {
+            const bool any = list.highlighted() >= 0;
+            const InvoiceRowFlags f = flags();
+            return DisplayTexts{
+                {QStringLiteral("zoi"), f.zoi},
+                {QStringLiteral("eor"), f.eor},
+                {QStringLiteral("kopija"),
+                 any ? QString::number(list.rowRecord(list.highlighted()).integer(u"STEVKOPIJA")) : QString()},
+                {QStringLiteral("predplacilo"),
                  any ? Picture::parse(QStringLiteral("@n-_15`2"))
                            .format(list.rowRecord(list.highlighted()).decimal(u"PREDPLACILO"))
                            .trimmed()
-                     : QString());
-    };
+                     : QString()}};
+        });
     d.children = {declareNotes(), declareLines()};
     d.childrenBelow = true;
 }
@@ -415,33 +400,31 @@ ListDeclaration InvoiceList::declareLines() const
     d.buttons.remove = QString();
     d.buttons.close = QString();
     // Under the lines: their count and totals.
-    d.panel.make = [](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        row->addWidget(displayField(panel, 6,
-                                    {.name = QStringLiteral("postavk"),
-                                     .tip = QStringLiteral("Število postavk računa"),
-                                     .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
-        row->addWidget(displayField(panel, 14,
-                                    {.name = QStringLiteral("brezDDV"),
-                                     .tip = QStringLiteral("Znesek brez DDV"),
-                                     .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(displayField(
-            panel, 14,
-            {.name = QStringLiteral("zDDV"), .tip = QStringLiteral("Znesek z DDV"), .align = DisplayAlign::Right}));
-        return panel;
-    };
-    d.panel.refresh = [self](QWidget* panel, ListController&) {
-        const InvoiceTotals& t = self->totals();
-        const Picture money = Picture::parse(QStringLiteral("@n-_15`2"));
-        setShown(panel, "postavk", Picture::parse(QStringLiteral("@n_6b")).format(static_cast<long long>(t.lines)).trimmed());
-        setShown(panel, "brezDDV", money.format(t.net).trimmed());
-        setShown(panel, "zDDV", money.format(t.gross).trimmed());
-    };
+    d.panel = displayRowPanel(
+        {{.characters = 6,
+          .field = {.name = QStringLiteral("postavk"),
+                    .tip = QStringLiteral("Število postavk računa"),
+                    .align = DisplayAlign::Right},
+          .place = RowPlace::Right},
+         {.prompt = QStringLiteral("SKUPAJ:"),
+          .characters = 14,
+          .field = {.name = QStringLiteral("brezDDV"),
+                    .tip = QStringLiteral("Znesek brez DDV"),
+                    .align = DisplayAlign::Right}},
+         {.prompt = QStringLiteral("z  DDV:"),
+          .characters = 14,
+          .field = {.name = QStringLiteral("zDDV"),
+                    .tip = QStringLiteral("Znesek z DDV"),
+                    .align = DisplayAlign::Right}}},
+        [self](ListController&) {
+            const InvoiceTotals& t = self->totals();
+            const Picture money = Picture::parse(QStringLiteral("@n-_15`2"));
+            return DisplayTexts{
+                {QStringLiteral("postavk"),
+                 Picture::parse(QStringLiteral("@n_6b")).format(static_cast<long long>(t.lines)).trimmed()},
+                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
+                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
+        });
     return d;
 }
 
@@ -799,78 +782,34 @@ void InvoiceList::readAgain()
 // --- the window ----------------------------------------------------------------------------------
 
 InvoiceListView::InvoiceListView(WindowContext& context, InvoiceListKind kind, QWidget* parent)
-    : QWidget(parent), context_(context), list_(std::make_unique<InvoiceList>(context, kind))
+    : ListWindow(context, parent), list_(adopt(std::make_unique<InvoiceList>(context, kind)))
 {
-    if (!context.window)
-        context.window = this;
-    setWindowTitle(invoicelist::kTitle);
-    opened_ = list_->open();
-    if (!opened_)
-        return;
     InvoiceList& l = *list_;
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
-    top->addWidget(displayField(this, 24, {.text = l.warehouseName()}));
-    top->addWidget(new QLabel(QStringLiteral("VS:"), this));
-    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
-    top->addWidget(new QLabel(QStringLiteral("VP:"), this));
-    top->addWidget(displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)}));
-    top->addWidget(displayField(this, 20, {.text = l.kindDescription()}));
-    auto* box = new QGroupBox(QStringLiteral("IZBOR:"), this);
-    box->setToolTip(QStringLiteral("1 - vse, 2 - izpisane, 3 - neizpisane"));
-    auto* options = new QHBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    const std::pair<InvoiceChoice, QString> captions[] = {{InvoiceChoice::All, QStringLiteral(" VSI")},
-                                                          {InvoiceChoice::Printed, QStringLiteral(" IZPISANI")},
-                                                          {InvoiceChoice::NotPrinted, QStringLiteral(" NE-IZPISANI")},
-                                                          {InvoiceChoice::EInvoices, QStringLiteral(" e-RAČUNI")}};
-    for (const auto& [choice, caption] : captions) {
-        auto* radio = new QRadioButton(caption, box);
-        radio->setChecked(l.choice() == choice);
-        group->addButton(radio, int(choice));
-        options->addWidget(radio);
-    }
-    top->addWidget(box);
-    top->addStretch(1);
-    layout->addLayout(top);
-    auto* view = new ListView(l.invoices(), this);
-    layout->addWidget(view, 1);
-    if (kind == InvoiceListKind::Toolbar) {
+    ListView* view = build({
+        .title = invoicelist::kTitle,
+        .open = [&l] { return l.open(); },
+        .list = [&l]() -> ListController& { return l.invoices(); },
+        .strip =
+            [&l] {
+                return shell::documentStrip(l,
+                                            {.typePrompt = QStringLiteral("VS:"), .kindPrompt = QStringLiteral("VP:")});
+            },
+        .choice = ListWindowChoice{.caption = QStringLiteral("IZBOR:"),
+                                   .tip = QStringLiteral("1 - vse, 2 - izpisane, 3 - neizpisane"),
+                                   .options = {{int(InvoiceChoice::All), QStringLiteral(" VSI")},
+                                               {int(InvoiceChoice::Printed), QStringLiteral(" IZPISANI")},
+                                               {int(InvoiceChoice::NotPrinted), QStringLiteral(" NE-IZPISANI")},
+                                               {int(InvoiceChoice::EInvoices), QStringLiteral(" e-RAČUNI")}},
+                                   .current = [&l] { return int(l.choice()); },
+                                   .choose = [&l](int id) { l.choose(static_cast<InvoiceChoice>(id)); }},
+        .close = [&l] { l.close(); },
+    });
+    if (view && kind == InvoiceListKind::Toolbar) {
         // The twin has no query line.
         view->queryBox()->hide();
         for (QComboBox* mode : view->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
             mode->hide();
     }
-    connect(group, &QButtonGroup::idClicked, this, [this, view](int id) {
-        list_->choose(static_cast<InvoiceChoice>(id));
-        view->table()->setFocus();
-    });
-    view->finished = [this](Response) {
-        if (ending_)
-            return;
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    };
-}
-
-InvoiceListView::~InvoiceListView()
-{
-    // The views go before the lists they show.
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    list_.reset();
-}
-
-void InvoiceListView::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && opened_) {
-        ending_ = true;
-        context_.closeWindows();  // the forms it called, then the list
-        list_->close();
-    }
-    QWidget::closeEvent(event);
 }
 
 // --- starting ---------------------------------------------------------------------------------------
@@ -879,8 +818,7 @@ namespace {
 
 QWidget* startList(WindowContext& context, InvoiceListKind kind)
 {
-    auto view = std::make_unique<InvoiceListView>(context, kind);
-    return view->opened() ? view.release() : nullptr;
+    return startListWindow<InvoiceListView>(context, kind);
 }
 
 }  // namespace

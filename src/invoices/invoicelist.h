@@ -55,6 +55,7 @@
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listwindow.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -238,22 +239,14 @@ private:
 };
 
 // The window of an InvoiceList.
-class InvoiceListView : public QWidget {
+class InvoiceListView : public platform::ui::ListWindow {
 public:
     InvoiceListView(platform::ui::WindowContext& context, InvoiceListKind kind, QWidget* parent = nullptr);
-    ~InvoiceListView() override;
 
     InvoiceList& list() { return *list_; }
-    bool opened() const { return opened_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    platform::ui::WindowContext& context_;
-    std::unique_ptr<InvoiceList> list_;
-    bool opened_ = false;
-    bool ending_ = false;
+    InvoiceList* list_;
 };
 
 // The lists started on their own (their MDI children): BrowseRACUNI with the selection

@@ -4,13 +4,11 @@
 #include <mutex>
 #include <thread>
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
@@ -18,7 +16,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
-#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
 #include "shell/recordlookup.h"
 
@@ -351,37 +349,31 @@ ListDeclaration PaymentList::declareLines()
     cols.push_back(col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
     cols.push_back(col("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
     d.buttons = ListButtons{.select = {}, .insert = {}, .change = {}, .remove = {}, .close = {}};
-    d.panel.make = [](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(displayField(panel, 6,
-                                    {.name = QStringLiteral("postavk"),
-                                     .tip = QStringLiteral("Število postavk dokumenta"),
-                                     .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("Predplačilo:"), panel));
-        row->addWidget(displayField(panel, 14,
-                                    {.name = QStringLiteral("predplacilo"),
-                                     .tip = QStringLiteral("Znesek morebitne (delnega) predplačila računa"),
-                                     .align = DisplayAlign::Right}));
-        row->addStretch(1);
-        row->addWidget(new QLabel(QStringLiteral("SKUPAJ:"), panel));
-        row->addWidget(displayField(panel, 14, {.name = QStringLiteral("skupaj"), .align = DisplayAlign::Right}));
-        row->addWidget(new QLabel(QStringLiteral("z  DDV:"), panel));
-        row->addWidget(displayField(panel, 14, {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}));
-        return panel;
-    };
-    d.panel.refresh = [this](QWidget* panel, ListController&) {
-        const bool any = invoices_ && invoices_->highlighted() >= 0;
-        const InvoiceFigures f = highlightedFigures();
-        auto set = [panel](const char* name, const QString& text) {
-            panel->findChild<QLabel*>(QString::fromUtf8(name))->setText(text);
-        };
-        set("postavk", any ? QString::number(f.lines) : QString());
-        set("predplacilo", any ? money(f.prepayment) : QString());
-        set("skupaj", any ? money(f.net) : QString());
-        set("zDDV", any ? money(f.value) : QString());
-    };
+    d.panel =
+        displayRowPanel({{.characters = 6,
+                          .field = {.name = QStringLiteral("postavk"),
+                                    .tip = QStringLiteral("Število postavk dokumenta"),
+                                    .align = DisplayAlign::Right}},
+                         {.prompt = QStringLiteral("Predplačilo:"),
+                          .characters = 14,
+                          .field = {.name = QStringLiteral("predplacilo"),
+                                    .tip = QStringLiteral("Znesek morebitne (delnega) predplačila računa"),
+                                    .align = DisplayAlign::Right}},
+                         {.prompt = QStringLiteral("SKUPAJ:"),
+                          .characters = 14,
+                          .field = {.name = QStringLiteral("skupaj"), .align = DisplayAlign::Right},
+                          .place = RowPlace::Right},
+                         {.prompt = QStringLiteral("z  DDV:"),
+                          .characters = 14,
+                          .field = {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}}},
+                        [this](ListController&) {
+                            const bool any = invoices_ && invoices_->highlighted() >= 0;
+                            const InvoiceFigures f = highlightedFigures();
+                            return DisplayTexts{{QStringLiteral("postavk"), any ? QString::number(f.lines) : QString()},
+                                                {QStringLiteral("predplacilo"), any ? money(f.prepayment) : QString()},
+                                                {QStringLiteral("skupaj"), any ? money(f.net) : QString()},
+                                                {QStringLiteral("zDDV"), any ? money(f.value) : QString()}};
+                        });
     return d;
 }
 
@@ -569,110 +561,85 @@ bool PaymentList::startReportWindow()
 // --- the window ------------------------------------------------------------------------------------
 
 PaymentListView::PaymentListView(WindowContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), list_(std::make_unique<PaymentList>(context))
+    : ListWindow(context, parent), list_(adopt(std::make_unique<PaymentList>(context)))
 {
-    if (!context.window)
-        context.window = this;
-    setWindowTitle(paymentlist::kTitle);
-    opened_ = list_->open();
-    if (!opened_)
-        return;
     PaymentList& l = *list_;
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(displayField(
-        this, 4,
-        {.name = QStringLiteral("enota"), .text = QString::number(l.context().enota), .align = DisplayAlign::Right}));
-    top->addWidget(displayField(this, 30, {.name = QStringLiteral("enotaNaziv"), .text = l.warehouseName()}));
-    top->addStretch(1);
-    top->addWidget(new QLabel(QStringLiteral("Računov:"), this));
-    totals_[QStringLiteral("stevilo")] =
-        displayField(this, 8, {.name = QStringLiteral("stevilo"), .align = DisplayAlign::Right});
-    top->addWidget(totals_[QStringLiteral("stevilo")]);
-    layout->addLayout(top);
-    auto* view = new ListView(l.invoices(), this);
-    layout->addWidget(view, 1);
-    auto* bottom = new QHBoxLayout;
-    const std::pair<const char*, const char*> shown[] = {{"SKUPAJ   RAČUNI:", "racuni"},
-                                                         {"PLAČILA:", "placila"},
-                                                         {"PREDPLAČILA:", "predplacila"},
-                                                         {"OBRESTI:", "obresti"},
-                                                         {"ODPRTO:", "odprto"}};
-    for (const auto& [prompt, name] : shown) {
-        bottom->addWidget(new QLabel(QString::fromUtf8(prompt), this));
-        QLabel* v = displayField(this, 14, {.name = QString::fromUtf8(name), .align = DisplayAlign::Right});
-        totals_[QString::fromUtf8(name)] = v;
-        bottom->addWidget(v);
-    }
-    bottom->addStretch(1);
-    layout->addLayout(bottom);
+    auto total = [](const char* prompt, const char* name) {
+        return DisplayRowItem{.prompt = QString::fromUtf8(prompt),
+                              .characters = 14,
+                              .field = {.name = QString::fromUtf8(name), .align = DisplayAlign::Right}};
+    };
+    if (!build({
+            .title = paymentlist::kTitle,
+            .open = [&l] { return l.open(); },
+            .list = [&l]() -> ListController& { return l.invoices(); },
+            .strip =
+                [&l] {
+                    return std::vector<DisplayRowItem>{
+                        {.prompt = QStringLiteral("Skladišče:"),
+                         .characters = 4,
+                         .field = {.name = QStringLiteral("enota"),
+                                   .text = QString::number(l.context().enota),
+                                   .align = DisplayAlign::Right}},
+                        {.characters = 30, .field = {.name = QStringLiteral("enotaNaziv"), .text = l.warehouseName()}},
+                        {.prompt = QStringLiteral("Računov:"),
+                         .characters = 8,
+                         .field = {.name = QStringLiteral("stevilo"), .align = DisplayAlign::Right},
+                         .place = RowPlace::Right}};
+                },
+            .footer = {total("SKUPAJ   RAČUNI:", "racuni"), total("PLAČILA:", "placila"),
+                       total("PREDPLAČILA:", "predplacila"), total("OBRESTI:", "obresti"), total("ODPRTO:", "odprto")},
+            .close =
+                [&l] {
+                    l.totalsChanged = nullptr;
+                    l.close();
+                },
+        }))
+        return;
     l.totalsChanged = [this] { showTotals(); };
     showTotals();
-    view->finished = [this](Response) {
-        if (ending_)
-            return;
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    };
 }
 
 PaymentListView::~PaymentListView()
 {
-    if (list_)
-        list_->totalsChanged = nullptr;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    list_.reset();
+    list_->totalsChanged = nullptr;
 }
 
 void PaymentListView::showTotals()
 {
     const std::optional<PaymentTotals> t = list_->totals();
-    auto set = [this](const char* name, const QString& text) { totals_[QString::fromUtf8(name)]->setText(text); };
-    set("stevilo", t ? QString::number(t->invoices) : QStringLiteral("..."));
-    set("racuni", t ? money(t->value) : QStringLiteral("..."));
-    set("placila", t ? money(t->paid) : QStringLiteral("..."));
-    set("predplacila", t ? money(t->prepayment) : QStringLiteral("..."));
-    set("obresti", t ? money(t->interest) : QStringLiteral("..."));
-    set("odprto", t ? money(t->open) : QStringLiteral("..."));
+    const QString none = QStringLiteral("...");
+    showDisplayTexts(this, {{QStringLiteral("stevilo"), t ? QString::number(t->invoices) : none},
+                            {QStringLiteral("racuni"), t ? money(t->value) : none},
+                            {QStringLiteral("placila"), t ? money(t->paid) : none},
+                            {QStringLiteral("predplacila"), t ? money(t->prepayment) : none},
+                            {QStringLiteral("obresti"), t ? money(t->interest) : none},
+                            {QStringLiteral("odprto"), t ? money(t->open) : none}});
 }
 
 QString PaymentListView::shownTotal(const QString& name) const
 {
-    const auto it = totals_.find(name);
-    return it == totals_.end() ? QString() : it->second->text();
+    const QLabel* shown = field(name);
+    return shown ? shown->text() : QString();
 }
 
 void PaymentListView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    if (shownOnce_ || !opened_)
+    ListWindow::showEvent(event);
+    if (shownOnce_ || !opened())
         return;
     shownOnce_ = true;
     // The list takes as many rows as its window shows once it is laid out; it opens at its
     // last invoice in that page.
     QTimer::singleShot(0, this, [this] {
-        if (!ending_)
+        if (!ending())
             list_->invoices().end();
     });
 }
 
-void PaymentListView::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && opened_) {
-        ending_ = true;
-        context_.closeWindows();
-        list_->totalsChanged = nullptr;
-        list_->close();
-    }
-    QWidget::closeEvent(event);
-}
-
 QWidget* startPregledPlacilRacunov(WindowContext& context)
 {
-    auto view = std::make_unique<PaymentListView>(context);
-    return view->opened() ? view.release() : nullptr;
+    return startListWindow<PaymentListView>(context);
 }
 
 void installPaymentProcedures()

@@ -33,6 +33,7 @@
 #include "invoices/paymentform.h"
 #include "invoices/payments.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listwindow.h"
 #include "shell/procedures.h"
 
 class QLabel;
@@ -123,29 +124,23 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class PaymentListView : public QWidget {
+class PaymentListView : public platform::ui::ListWindow {
 public:
     explicit PaymentListView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
     ~PaymentListView() override;
 
     PaymentList& list() { return *list_; }
-    bool opened() const { return opened_; }
     // The totals as shown ("SKUPAJ   RAČUNI:" ...), for tests.
     QString shownTotal(const QString& name) const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void showTotals();
 
-    platform::ui::WindowContext& context_;
-    std::unique_ptr<PaymentList> list_;
-    bool opened_ = false;
-    bool ending_ = false;
+    PaymentList* list_;
     bool shownOnce_ = false;
-    std::map<QString, QLabel*> totals_;
 };
 
 QWidget* startPregledPlacilRacunov(platform::ui::WindowContext& context);

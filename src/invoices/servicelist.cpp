@@ -1,17 +1,15 @@
 #include "invoices/servicelist.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "codelists/warehouses.h"
 #include "invoices/serviceselection.h"
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
-#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "shell/documentstrip.h"
 
 namespace invoices {
 
@@ -266,29 +264,25 @@ ListDeclaration ServiceList::declareLines()
         legend->setPalette(palette);
         legend->setFrameShape(QFrame::Box);
         row->addWidget(legend);
-        row->addStretch(1);
-        auto value = [panel, row](const char* prompt, const char* name, int characters) {
-            if (prompt)
-                row->addWidget(new QLabel(QString::fromUtf8(prompt), panel));
-            row->addWidget(
-                displayField(panel, characters, {.name = QString::fromUtf8(name), .align = DisplayAlign::Right}));
-        };
-        value("Število postavk dokumenta", "postavk", 6);
-        value("Skupaj prod. vredn.:", "brezDDV", 15);
-        value("z  DDV:", "zDDV", 15);
+        addDisplayRow(panel, *row,
+                      {{.prompt = QStringLiteral("Število postavk dokumenta"),
+                        .characters = 6,
+                        .field = {.name = QStringLiteral("postavk"), .align = DisplayAlign::Right},
+                        .place = RowPlace::Right},
+                       {.prompt = QStringLiteral("Skupaj prod. vredn.:"),
+                        .characters = 15,
+                        .field = {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}},
+                       {.prompt = QStringLiteral("z  DDV:"),
+                        .characters = 15,
+                        .field = {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}}});
         return panel;
     };
     d.panel.refresh = [this](QWidget* panel, ListController&) {
         const InvoiceTotals& t = totals();
         const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
-        const std::pair<const char*, QString> shown[] = {
-            {"postavk", QString::number(t.lines)},
-            {"brezDDV", money.format(t.net).trimmed()},
-            {"zDDV", money.format(t.gross).trimmed()},
-        };
-        for (const auto& [name, text] : shown)
-            if (auto* label = panel->findChild<QLabel*>(QString::fromUtf8(name)))
-                label->setText(text);
+        showDisplayTexts(panel, {{QStringLiteral("postavk"), QString::number(t.lines)},
+                                 {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
+                                 {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}});
     };
     return d;
 }
@@ -505,61 +499,28 @@ void ServiceList::readAgain()
 // --- the window -----------------------------------------------------------------------------------
 
 ServiceListView::ServiceListView(WindowContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), list_(std::make_unique<ServiceList>(context))
+    : ListWindow(context, parent), list_(adopt(std::make_unique<ServiceList>(context)))
 {
-    if (!context.window)
-        context.window = this;
-    setWindowTitle(servicelist::kTitle);
-    opened_ = list_->open();
-    if (!opened_)
-        return;
     ServiceList& l = *list_;
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Skladišče:"), this));
-    top->addWidget(displayField(this, 3, {.text = QString::number(l.context().enota)}));
-    top->addWidget(displayField(this, 24, {.text = l.warehouseName()}));
-    top->addWidget(new QLabel(QStringLiteral("Vrsta skladišča:"), this));
-    top->addWidget(displayField(this, 12, {.text = l.warehouseType()}));
-    top->addWidget(new QLabel(QStringLiteral("Vrsta prometa:"), this));
-    top->addWidget(displayField(this, 2, {.text = QString::number(l.context().vrstaPrometa)}));
-    top->addWidget(displayField(this, 20, {.text = l.kindDescription()}));
-    top->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this));
-    top->addWidget(displayField(this, 12, {.text = l.kindTitle()}));
-    top->addStretch(1);
-    layout->addLayout(top);
-    auto* view = new ListView(l.invoices(), this);
-    layout->addWidget(view, 1);
-    view->finished = [this](Response) {
-        if (ending_)
-            return;
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    };
-}
-
-ServiceListView::~ServiceListView()
-{
-    // The views go before the lists they show.
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    list_.reset();
-}
-
-void ServiceListView::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && opened_) {
-        ending_ = true;
-        context_.closeWindows();  // the forms it called, then the list
-        list_->close();
-    }
-    QWidget::closeEvent(event);
+    build({
+        .title = servicelist::kTitle,
+        .open = [&l] { return l.open(); },
+        .list = [&l]() -> ListController& { return l.invoices(); },
+        .strip =
+            [&l] {
+                auto strip = shell::documentStrip(l, {.typePrompt = QStringLiteral("Vrsta skladišča:"),
+                                                      .kindPrompt = QStringLiteral("Vrsta prometa:")});
+                strip.push_back(
+                    {.prompt = QStringLiteral("Naziv dokumenta:"), .characters = 12, .field = {.text = l.kindTitle()}});
+                return strip;
+            },
+        .close = [&l] { l.close(); },
+    });
 }
 
 QWidget* startBrowseRACUN_SAMOStoritev(WindowContext& context)
 {
-    auto view = std::make_unique<ServiceListView>(context);
-    return view->opened() ? view.release() : nullptr;
+    return startListWindow<ServiceListView>(context);
 }
 
 bool startBrowseRACUN_SAMOStoritev(const QVariantMap& values)

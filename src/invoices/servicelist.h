@@ -46,6 +46,7 @@
 #include "invoices/invoicelist.h"
 #include "invoices/invoicerecords.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listwindow.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -140,22 +141,14 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
-class ServiceListView : public QWidget {
+class ServiceListView : public platform::ui::ListWindow {
 public:
     explicit ServiceListView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    ~ServiceListView() override;
 
     ServiceList& list() { return *list_; }
-    bool opened() const { return opened_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    platform::ui::WindowContext& context_;
-    std::unique_ptr<ServiceList> list_;
-    bool opened_ = false;
-    bool ending_ = false;
+    ServiceList* list_;
 };
 
 QWidget* startBrowseRACUN_SAMOStoritev(platform::ui::WindowContext& context);
