@@ -17,6 +17,7 @@
 #include "invoices/copyregisterlist.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoiceprintsettings.h"
+#include "invoices/invoicesublists.h"
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -55,13 +56,6 @@ const QColor kLineBackground(255, 255, 213);
 const QColor kLineSelected(255, 228, 150);
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-// The invoice's key fields (sales type, mark, kind, number) of the parent's buffer.
-std::vector<QString> invoiceOfParent()
-{
-    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
-            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
-}
 
 ListColumn col(const char* heading, const char* field, const char* picture, int width)
 {
@@ -197,38 +191,7 @@ void CustomerInvoiceList::declare()
 
 ListDeclaration CustomerInvoiceList::declareNotes() const
 {
-    ListDeclaration d;
-    d.procedure = kListProcedure;
-    d.file = QStringLiteral("RACDOB");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACDOB:ENOTASTEVILKAKLJUC"), .rangeFrom = invoiceOfParent()}};
-    auto* self = const_cast<CustomerInvoiceList*>(this);
-    d.columns = {
-        col("DOBAVNICA", "RACDOB:STEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
-        col("DATUM", "RACDOB:DATUMDOKUMENTA", "@d06.b", 10),
-        col("IZDAL", nullptr, "@s20", 14).relatedBy([self](DataContext& data, const Record& link) {
-            const auto note = self->related_.read(
-                data, QStringLiteral("DOKUMENT"), QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
-                {{QStringLiteral("VRSTAPRODAJE"), link.value(u"VRSTAPRODAJE")},
-                 {QStringLiteral("ENOTA"), link.value(u"ENOTA")},
-                 {QStringLiteral("OZNAKADOKUMENTA"), link.value(u"OZNAKADOKUMENTA")},
-                 {QStringLiteral("VRSTAPROMETA"), link.value(u"VRSTAPROMETA")},
-                 {QStringLiteral("STEVILKADOKUMENTA"), link.value(u"STEVILKADOKUMENTA")}});
-            return note ? note->value(u"IZDAL") : Value{};
-        }),
-        col("Oznaka", "RACDOB:OZNAKADOKUMENTA", "@s1", 2),
-        col("VP", "RACDOB:VRSTAPROMETA", "@n2", 2),
-        col("Skladišče", "RACDOB:ENOTA", "@n4", 4),
-        col("Račun", "RACDOB:RACSTEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
-    };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QString();
-    return d;
+    return invoiceNotesList(kListProcedure, related_, LocatorKind::None);
 }
 
 ListDeclaration CustomerInvoiceList::declareLines() const

@@ -14,6 +14,7 @@
 #include "invoices/invoicelistactions.h"
 #include "invoices/fiscalconfirmation.h"
 #include "invoices/invoiceselection.h"
+#include "invoices/invoicesublists.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/displayrow.h"
@@ -40,13 +41,6 @@ const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DO
                                    QStringLiteral("SFEM"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM")};
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-// The invoice's key fields (sales type, mark, kind, number) of the parent's buffer.
-std::vector<QString> invoiceOfParent()
-{
-    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
-            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
-}
 
 }  // namespace
 
@@ -311,43 +305,7 @@ void InvoiceList::declare()
 
 ListDeclaration InvoiceList::declareNotes() const
 {
-    ListDeclaration d;
-    d.procedure = decl_.procedure;
-    d.file = QStringLiteral("RACDOB");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACDOB:ENOTASTEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = invoiceOfParent()}};
-    auto col = [](const char* heading, const char* field, const char* picture, int width) {
-        return column(QString::fromUtf8(heading), QString::fromUtf8(field), QString::fromUtf8(picture), width);
-    };
-    auto* self = const_cast<InvoiceList*>(this);
-    d.columns = {
-        col("DOBAVNICA", "RACDOB:STEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
-        col("DATUM", "RACDOB:DATUMDOKUMENTA", "@d06.b", 10),
-        col("IZDAL", "", "@s20", 14).relatedBy([self](DataContext& data, const Record& link) {
-            const auto note = self->related_.read(
-                data, QStringLiteral("DOKUMENT"), QStringLiteral("DOK:ENOTASTEVILKAKLJUC"),
-                {{QStringLiteral("VRSTAPRODAJE"), link.value(u"VRSTAPRODAJE")},
-                 {QStringLiteral("ENOTA"), link.value(u"ENOTA")},
-                 {QStringLiteral("OZNAKADOKUMENTA"), link.value(u"OZNAKADOKUMENTA")},
-                 {QStringLiteral("VRSTAPROMETA"), link.value(u"VRSTAPROMETA")},
-                 {QStringLiteral("STEVILKADOKUMENTA"), link.value(u"STEVILKADOKUMENTA")}});
-            return note ? note->value(u"IZDAL") : Value{};
-        }),
-        col("Oznaka", "RACDOB:OZNAKADOKUMENTA", "@s1", 2),
-        col("VP", "RACDOB:VRSTAPROMETA", "@n2", 2),
-        col("Skladišče", "RACDOB:ENOTA", "@n4", 4),
-        col("Račun", "RACDOB:RACSTEVILKADOKUMENTA", "@n_8", 8).aligned(Qt::AlignRight),
-    };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QString();
-    return d;
+    return invoiceNotesList(decl_.procedure, related_, LocatorKind::Incremental);
 }
 
 ListDeclaration InvoiceList::declareLines() const

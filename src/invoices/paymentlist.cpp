@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "invoices/invoicesublists.h"
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -319,8 +320,7 @@ ListDeclaration PaymentList::declareLines()
     d.embedded = true;
     d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
                      .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
-                                   QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")}}};
+                     .rangeFrom = invoiceOfParent()}};
     auto productOf = [this](DataContext& data, const Record& line) {
         return shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
                                 [&line](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
@@ -388,8 +388,7 @@ ListDeclaration PaymentList::declarePayments()
     d.embedded = true;
     d.sortOrders = {{.key = QStringLiteral("PLRACFIN:RACUNKLJUC"),
                      .locator = LocatorKind::Incremental,
-                     .rangeFrom = {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
-                                   QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")}}};
+                     .rangeFrom = invoiceOfParent()}};
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(col("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
     cols.push_back(col("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "codelists/warehouses.h"
+#include "invoices/invoicesublists.h"
 #include "invoices/serviceselection.h"
 #include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
@@ -64,12 +65,6 @@ std::optional<ServiceAction> actionOf(Request request, bool line)
     case Request::Delete: return line ? ServiceAction::LineDelete : ServiceAction::InvoiceDelete;
     default: return std::nullopt;
     }
-}
-
-std::vector<QString> invoiceOfParent()
-{
-    return {QStringLiteral("RACUNI:VRSTAPRODAJE"), QStringLiteral("RACUNI:OZNAKADOKUMENTA"),
-            QStringLiteral("RACUNI:VRSTAPROMETA"), QStringLiteral("RACUNI:STEVILKADOKUMENTA")};
 }
 
 ListColumn col(const char* heading, const char* field, const char* picture, int width)
