@@ -73,8 +73,7 @@ protected:
     }
     void stock(const char* ean, int unit, const char* quantity, const char* value, const char* last)
     {
-        add(u"ZALOGA", {{u"EAN", QString::fromUtf8(ean)}, {u"ENOTA", std::int64_t{unit}}, {u"ZALOGA", d(quantity)},
-                        {u"VREDNOSTZALOGE", d(value)}, {u"ZADNJANABCENA", d(last)}});
+        add(u"ZALOGA", fieldsOf(testsupport::StockRecord{QString::fromUtf8(ean), unit, quantity, value, last}));
     }
 
     struct LineSpec {
@@ -93,23 +92,25 @@ protected:
     void storeLine(const NoteId& id, const LineSpec& l)
     {
         const bool service = QString::fromUtf8(l.ean) == u"S";
-        add(u"DOKPROME", {{u"VRSTAPRODAJE", id.vrstaProdaje},
-                          {u"ENOTA", std::int64_t{id.enota}},
-                          {u"OZNAKADOKUMENTA", id.oznakaDokumenta},
-                          {u"VRSTAPROMETA", std::int64_t{id.vrstaPrometa}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{id.stevilkaDokumenta}},
-                          {u"POSTAVKADOKUMENTA", std::int64_t{l.position}},
-                          {u"EAN", QString::fromUtf8(l.ean)},
-                          {u"NAZIV", QStringLiteral("Izdelek %1").arg(QString::fromUtf8(l.ean))},
-                          {u"KOLICINA", d(l.quantity)},
-                          {u"PRODAJNACENABREZDDV", d(l.price)},
-                          {u"POPUSTIRABATI", d(l.discount)},
-                          {u"STOPNJADDV", d(l.rate)},
-                          {u"STOPNJADDVOBR", d(l.reverseRate)},
-                          {u"NABAVNACENA", d(l.cost)},
-                          {u"DATUMDOKUMENTA", std::int64_t{l.date}},
-                          {u"PROMETNAZALOGO", QStringLiteral("-")},
-                          {u"BLAGOALISTORITEV", service ? QStringLiteral("S") : QStringLiteral("B")}});
+        add(u"DOKPROME",
+            fieldsOf(testsupport::NoteLine{
+                .sales = id.vrstaProdaje,
+                .unit = id.enota,
+                .mark = id.oznakaDokumenta,
+                .kind = id.vrstaPrometa,
+                .number = id.stevilkaDokumenta,
+                .position = l.position,
+                .ean = QString::fromUtf8(l.ean),
+                .name = QStringLiteral("Izdelek %1").arg(QString::fromUtf8(l.ean)),
+                .quantity = l.quantity,
+                .price = l.price,
+                .discount = l.discount,
+                .rate = l.rate,
+                .reverseRate = l.reverseRate,
+                .cost = l.cost,
+                .more = {{u"DATUMDOKUMENTA", std::int64_t{l.date}},
+                         {u"PROMETNAZALOGO", QStringLiteral("-")},
+                         {u"BLAGOALISTORITEV", service ? QStringLiteral("S") : QStringLiteral("B")}}}));
     }
 
     // What another station reads.
@@ -127,40 +128,7 @@ protected:
     }
     std::vector<Record> linesOf(const NoteId& id)
     {
-        DataContext other(env_);
-        FileAccess& f = *other.file(u"DOKPROME");
-        EXPECT_EQ(f.open(), Status::Ok);
-        std::vector<Record> out;
-        f.record().clear();
-        id.setInto(f.record());
-        if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-            while (f.next(Report::Quiet) == Status::Ok)
-                out.push_back(f.record());
-        EXPECT_EQ(f.close(), Status::Ok);
-        return out;
-    }
-    std::int64_t count(const char16_t* label)
-    {
-        DataContext other(env_);
-        FileAccess& f = *other.file(QStringView(label));
-        EXPECT_EQ(f.open(), Status::Ok);
-        const auto n = f.records().value_or(-1);
-        EXPECT_EQ(f.close(), Status::Ok);
-        return n;
-    }
-    std::optional<Record> storedRecord(const char16_t* label, const char16_t* key,
-                                       const std::function<void(Record&)>& setKey)
-    {
-        DataContext other(env_);
-        FileAccess& f = *other.file(QStringView(label));
-        EXPECT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        setKey(f.record());
-        std::optional<Record> out;
-        if (f.fetch(QStringView(key), Report::Quiet) == Status::Ok)
-            out = f.record();
-        EXPECT_EQ(f.close(), Status::Ok);
-        return out;
+        return storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5, [&](Record& k) { id.setInto(k); });
     }
 
     // The list of kind `kind` in warehouse `unit`, every note shown.

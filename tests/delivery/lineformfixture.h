@@ -126,8 +126,7 @@ protected:
     }
     void stock(const char* ean, std::int64_t unit, const char* quantity, const char* value, const char* last)
     {
-        add(u"ZALOGA", {{u"EAN", txt(ean)}, {u"ENOTA", num(unit)}, {u"ZALOGA", dec(quantity)},
-                        {u"VREDNOSTZALOGE", dec(value)}, {u"ZADNJANABCENA", dec(last)}});
+        add(u"ZALOGA", fieldsOf(testsupport::StockRecord{QString::fromUtf8(ean), int(unit), quantity, value, last}));
     }
     void note(std::int64_t number, std::int64_t kind, std::int64_t unit, std::int64_t partner, const char* status = "D",
               const char* export_ = "")
@@ -181,22 +180,6 @@ protected:
         return FormController::topmost(ctx);
     }
 
-    static int at(const FormController& f, const char* use)
-    {
-        const int i = f.fieldIndex(QString::fromUtf8(use));
-        EXPECT_GE(i, 0) << use;
-        return i;
-    }
-    // Enters a field, types a value into it and leaves it, as the view does.
-    static bool enter(FormController& f, const char* use, const Value& v)
-    {
-        const int i = at(f, use);
-        f.fieldSelected(i);
-        if (!f.isOpen())
-            return false;
-        f.setValue(i, v);
-        return f.accept(i);
-    }
     // A new line of `ean` × `quantity` completed on note `number`.
     void addLine(const char* ean, const char* quantity, std::int64_t number = 1)
     {
@@ -211,33 +194,21 @@ protected:
 
     Stock stockOf(const char* ean, std::int64_t unit = 1)
     {
-        DataContext other(env_);
-        FileAccess& f = *other.file(u"ZALOGA");
-        EXPECT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        f.record().setInteger(u"ENOTA", unit);
-        f.record().setText(u"EAN", QString::fromUtf8(ean));
-        Stock s{D("-999"), D("-999")};
-        if (f.fetch(u"ZALOGA:ENOTAKLJUC", Report::Quiet) == Status::Ok)
-            s = {f.record().decimal(u"ZALOGA"), f.record().decimal(u"VREDNOSTZALOGE")};
-        EXPECT_EQ(f.close(), Status::Ok);
-        return s;
+        const auto r = storedRecord(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", [&](Record& k) {
+            k.setInteger(u"ENOTA", unit);
+            k.setText(u"EAN", QString::fromUtf8(ean));
+        });
+        return r ? Stock{r->decimal(u"ZALOGA"), r->decimal(u"VREDNOSTZALOGE")} : Stock{D("-999"), D("-999")};
     }
 
     // The stored lines of note `number` with a product (a reserved new line has none).
     std::vector<Record> linesOf(std::int64_t number = 1)
     {
-        DataContext other(env_);
-        FileAccess& f = *other.file(u"DOKPROME");
-        EXPECT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        callFor(number).note.setInto(f.record());
         std::vector<Record> out;
-        EXPECT_EQ(f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5), Status::Ok);
-        while (f.next(Report::Quiet) == Status::Ok)
-            if (!f.record().text(u"EAN").trimmed().isEmpty())
-                out.push_back(f.record());
-        EXPECT_EQ(f.close(), Status::Ok);
+        for (Record& r : storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5,
+                                     [&](Record& k) { callFor(number).note.setInto(k); }))
+            if (!r.text(u"EAN").trimmed().isEmpty())
+                out.push_back(std::move(r));
         return out;
     }
 

@@ -13,34 +13,15 @@
 #include <QVariantMap>
 
 #include "delivery/notelist.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
-#include "shell/globals.h"
-#include "shell/procedures.h"
-#include "support/windowtest.h"
+#include "support/documenttest.h"
 
 namespace notetest {
 
 using platform::Decimal;
 using platform::data::Value;
-
-inline Decimal d(const char* text) { return Decimal::parse(text).value_or(Decimal()); }
-
-// Texts written as UTF-8 literals.
-inline std::vector<QString> texts(std::initializer_list<const char*> list)
-{
-    std::vector<QString> out;
-    for (const char* t : list)
-        out.push_back(QString::fromUtf8(t));
-    return out;
-}
-inline QStringList textList(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* t : list)
-        out.push_back(QString::fromUtf8(t));
-    return out;
-}
+using testsupport::d;
+using testsupport::texts;
+using testsupport::textList;
 
 inline const platform::DayNumber kClosedTo = platform::dayFromCivil(2026, 3, 31);
 inline const platform::DayNumber kBefore = platform::dayFromCivil(2026, 3, 15);
@@ -58,13 +39,11 @@ struct CalledWindow {
     platform::ui::Response answer = platform::ui::Response::Cancelled;
 };
 
-class NoteTest : public testsupport::WindowTest {
+class NoteTest : public testsupport::DocumentWindowTest {
 protected:
     NoteTest()
     {
-        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         shell::Globals& g = shell::globals();
-        saved_ = g;
         g.OSNOVNAENOTA = 1;
         g.UPORABASTRM = 0;
         g.KALOSIFRA = 37;
@@ -91,35 +70,17 @@ protected:
         partner(300, "Kupec Neplačnik", "N", 0);
         add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{5}}, {u"IME", QStringLiteral("Ana Referent")}});
     }
-    ~NoteTest() override
-    {
-        shell::globals() = saved_;
-        // What another test program part installed is there again.
-        for (auto it = installedHere_.rbegin(); it != installedHere_.rend(); ++it)
-            shell::installWindowProcedure(it->first, it->second);
-    }
-
-    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
-
     void kind(const char* sales, const char* mark, int number, const char* sign, const char* description,
               int ownUse = 0, int hidden = 0)
     {
-        add(u"SFVRPROM", {{u"VRSTAPRODAJE", QString::fromUtf8(sales)},
-                          {u"OZNAKADOKUMENTA", QString::fromUtf8(mark)},
-                          {u"VRSTAPROMETA", std::int64_t{number}},
-                          {u"PROMETNAZALOGO", QString::fromUtf8(sign)},
-                          {u"OPISPROMETA", QString::fromUtf8(description)},
-                          {u"NAZIVDOKUMENTA", QStringLiteral("DOBAVNICA")},
-                          {u"LASTNAPORABA", std::int64_t{ownUse}},
-                          {u"NEPOKAZI", std::int64_t{hidden}}});
-    }
-
-    void partner(int code, const char* name, const char* vat, int eInvoices)
-    {
-        add(u"SFPARTN", {{u"SIFRA", std::int64_t{code}},
-                         {u"NAZIV", QString::fromUtf8(name)},
-                         {u"DDV", QString::fromUtf8(vat)},
-                         {u"SIFRAKIS", std::int64_t{eInvoices}}});
+        add(u"SFVRPROM", fieldsOf(testsupport::DocumentKind{.sales = sales,
+                                                            .mark = mark,
+                                                            .kind = number,
+                                                            .description = QString::fromUtf8(description),
+                                                            .title = QStringLiteral("DOBAVNICA"),
+                                                            .stockSign = sign,
+                                                            .ownUse = ownUse,
+                                                            .hidden = hidden}));
     }
 
     struct NoteSpec {
@@ -136,43 +97,39 @@ protected:
     void note(const NoteSpec& n)
     {
         ++lastId_;
-        add(u"DOKUMENT", {{u"ID", std::int64_t{lastId_}},
-                          {u"VRSTAPRODAJE", QString::fromUtf8(n.sales)},
-                          {u"ENOTA", std::int64_t{n.unit}},
-                          {u"OZNAKADOKUMENTA", QString::fromUtf8(n.mark)},
-                          {u"VRSTAPROMETA", std::int64_t{n.kind}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
-                          {u"DATUMDOKUMENTA", std::int64_t{n.date}},
-                          {u"PARTNER", std::int64_t{n.partner}},
-                          {u"REFERENT", std::int64_t{5}},
-                          {u"PRENOSNARACUN", std::int64_t{n.transferred}}});
+        add(u"DOKUMENT", fieldsOf(testsupport::NoteHeader{.id = lastId_,
+                                                          .sales = n.sales,
+                                                          .unit = n.unit,
+                                                          .mark = n.mark,
+                                                          .kind = n.kind,
+                                                          .number = n.number,
+                                                          .date = n.date,
+                                                          .partner = n.partner,
+                                                          .representative = 5,
+                                                          .transferred = n.transferred}));
         if (n.invoice)
-            add(u"RACDOB", {{u"VRSTAPRODAJE", QString::fromUtf8(n.sales)},
-                            {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
-                            {u"RACVRSTAPROMETA", std::int64_t{51}},
-                            {u"RACSTEVILKADOKUMENTA", std::int64_t{n.invoice}},
-                            {u"OZNAKADOKUMENTA", QString::fromUtf8(n.mark)},
-                            {u"VRSTAPROMETA", std::int64_t{n.kind}},
-                            {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
-                            {u"ENOTA", std::int64_t{n.unit}}});
+            add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{.sales = n.sales,
+                                                                 .invoiceNumber = n.invoice,
+                                                                 .noteMark = n.mark,
+                                                                 .noteKind = n.kind,
+                                                                 .noteNumber = n.number,
+                                                                 .noteUnit = n.unit}));
     }
 
     // A line of note (V, unit, I, kind, number).
     void line(int unit, int kind, int number, int position, const char* quantity, const char* price,
               const char* discount = "0", const char* rate = "22", const char* cost = "0")
     {
-        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"ENOTA", std::int64_t{unit}},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("I")},
-                          {u"VRSTAPROMETA", std::int64_t{kind}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
-                          {u"NAZIV", QStringLiteral("Izdelek %1").arg(position)},
-                          {u"KOLICINA", d(quantity)},
-                          {u"PRODAJNACENABREZDDV", d(price)},
-                          {u"POPUSTIRABATI", d(discount)},
-                          {u"STOPNJADDV", d(rate)},
-                          {u"NABAVNACENA", d(cost)}});
+        add(u"DOKPROME", fieldsOf(testsupport::NoteLine{.unit = unit,
+                                                        .kind = kind,
+                                                        .number = number,
+                                                        .position = position,
+                                                        .name = QStringLiteral("Izdelek %1").arg(position),
+                                                        .quantity = quantity,
+                                                        .price = price,
+                                                        .discount = discount,
+                                                        .rate = rate,
+                                                        .cost = cost}));
     }
 
     // The values a list is started with.
@@ -214,14 +171,6 @@ protected:
         return out;
     }
 
-    // No window under a name until the test ends.
-    void uninstall(const QString& name)
-    {
-        const platform::ui::WindowProcedure* before = shell::windowProcedure(name);
-        installedHere_.emplace_back(name, before ? *before : platform::ui::WindowProcedure{});
-        shell::installWindowProcedure(name, {});
-    }
-
     // Installs a recording stand-in under a name (what was there before comes back when
     // the test ends).
     void install(const QString& name, CalledWindow& window)
@@ -245,8 +194,6 @@ protected:
         return out;
     }
 
-    shell::Globals saved_;
-    std::vector<std::pair<QString, platform::ui::WindowProcedure>> installedHere_;
     int lastId_ = 0;
 };
 

@@ -114,7 +114,7 @@ TEST_F(CopyTest, NoCopyAtAllWhenTheStoreRefusesTheThirdLineOrTheUserSaysNo)
     messages_.clear();
     messages_.answer(2);  // "Ne"
     press(1, delivery::notecopy::kButton);
-    EXPECT_EQ(count(u"DOKUMENT"), 2);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
     EXPECT_EQ(titles(), texts({" OBVESTILO - KOPIJA DOBAVNICE"}));
 }
 
@@ -123,7 +123,7 @@ TEST_F(CopyTest, ACopyIntoAClosedPeriodIsRefused)
     runSql("UPDATE sfenote SET prometzakljucendodatuma = 999999 WHERE enota = 1");
     messages_.answer(1);
     press(1, delivery::notecopy::kButton);
-    EXPECT_EQ(count(u"DOKUMENT"), 2);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
     EXPECT_EQ(stockOf("A"), (Stock{d("10"), d("100")}));
     EXPECT_TRUE(headerForm_.calls.empty());
 }
@@ -209,7 +209,7 @@ TEST_F(CancelTest, OnlyAnIssueKindThatLowersStockMayCancel)
                                                    "zmanjšuje zaloge !")}}));
             ASSERT_EQ(window(), w);
             w->cancel();
-            EXPECT_EQ(count(u"DOKUMENT"), 3);
+            EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
             EXPECT_EQ(stockOf("A"), (Stock{d("10"), d("100")}));
             continue;
         }
@@ -230,18 +230,18 @@ TEST_F(CancelTest, ADateInAClosedPeriodIsRefusedAndAnEarlierOneWarnedAbout)
     EXPECT_EQ(shown().at(0).second, delivery::cancel::kEarlierDate);
     w->make();
     EXPECT_EQ(window(), w);
-    EXPECT_EQ(count(u"DOKUMENT"), 3);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
 
     // The last monthly closing counts too.
     shell::globals().DatumZakljuceneMesecneObdelave = platform::today();
     w->setDate(platform::today());
     w->make();
     EXPECT_EQ(window(), w);
-    EXPECT_EQ(count(u"DOKUMENT"), 3);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
     shell::globals().DatumZakljuceneMesecneObdelave = platform::kNoDate;
     w->make();
     EXPECT_FALSE(window());
-    EXPECT_EQ(count(u"DOKUMENT"), 4);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 4);
 }
 
 TEST_F(CancelTest, AFailedLineLeavesNothingAndTheWindowOpen)
@@ -282,7 +282,7 @@ TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
                            {QStringLiteral(" OPOZORILO - STORNO DOBAVNICE"), QStringLiteral(" Ni dokumentov !")}}));
     EXPECT_FALSE(window());
-    EXPECT_EQ(count(u"DOKUMENT"), 3);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
 }
 
 }  // namespace

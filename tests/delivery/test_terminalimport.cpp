@@ -70,10 +70,7 @@ protected:
     }
     void stock(const char* ean, const char* quantity, const char* value)
     {
-        add(u"ZALOGA", {{u"ENOTA", std::int64_t{1}},
-                        {u"EAN", QString::fromUtf8(ean)},
-                        {u"ZALOGA", d(quantity)},
-                        {u"VREDNOSTZALOGE", d(value)}});
+        add(u"ZALOGA", fieldsOf(testsupport::StockRecord{.ean = QString::fromUtf8(ean), .quantity = quantity, .value = value}));
     }
 
     // The terminal file as the terminal's software writes it: Windows-1250, CR LF.

@@ -78,34 +78,28 @@ protected:
     void invoice(const char* sales, int kind, int number, int unit = 1, int partner = 100,
                  platform::DayNumber date = kAfter, const char* eor = "", int lines = 0)
     {
-        add(u"RACUNI", {{u"VRSTAPRODAJE", QString::fromUtf8(sales)},
-                        {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                        {u"VRSTAPROMETA", std::int64_t{kind}},
-                        {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                        {u"ENOTA", std::int64_t{unit}},
-                        {u"PARTNER", std::int64_t{partner}},
-                        {u"DATUMDOKUMENTA", std::int64_t{date}},
-                        {u"DATUMSTORITVE", std::int64_t{date}},
-                        {u"DATUMVALUTE", std::int64_t{date + 30}},
-                        {u"NACINPLACILA", QStringLiteral("G")},
-                        {u"STATUSPARTNERJA", QStringLiteral("D")},
-                        {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
-                        {u"PREDPLACILO", d("5")},
-                        {u"EOR", QString::fromUtf8(eor)}});
+        add(u"RACUNI", fieldsOf(testsupport::InvoiceHeader{.sales = sales,
+                                                           .kind = kind,
+                                                           .number = number,
+                                                           .unit = unit,
+                                                           .date = date,
+                                                           .service = date,
+                                                           .due = date + 30,
+                                                           .partner = partner,
+                                                           .payment = QStringLiteral("G"),
+                                                           .eor = eor,
+                                                           .prepayment = "5",
+                                                           .more = {{u"STATUSPARTNERJA", QStringLiteral("D")},
+                                                                    {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")}}}));
         for (int p = 1; p <= lines; ++p)
-            add(u"RACPROME", {{u"VRSTAPRODAJE", QString::fromUtf8(sales)},
-                              {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                              {u"VRSTAPROMETA", std::int64_t{kind}},
-                              {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                              {u"POSTAVKADOKUMENTA", std::int64_t{p}},
-                              {u"ENOTA", std::int64_t{unit}},
-                              {u"NAZIV", QStringLiteral("Storitev %1").arg(p)},
-                              {u"VHODOZNAKADOKUMENTA", QStringLiteral("F")},
-                              {u"VHODVRSTAPROMETA", std::int64_t{kind}},
-                              {u"VHODSTEVILKADOKUMENTA", std::int64_t{number}},
-                              {u"VHODENOTA", std::int64_t{unit}},
-                              {u"VHODPOSTAVKADOKUMENTA", std::int64_t{p}},
-                              {u"BLAGOALISTORITEV", QStringLiteral("S")}});
+            add(u"RACPROME", fieldsOf(testsupport::InvoiceLine{.sales = sales,
+                                                               .kind = kind,
+                                                               .number = number,
+                                                               .position = p,
+                                                               .unit = unit,
+                                                               .name = QStringLiteral("Storitev %1").arg(p),
+                                                               .goodsOrService = QStringLiteral("S"),
+                                                               .source = {"F", kind, number, p, unit}}));
     }
 
     static delivery::NoteId noteId(int unit, int number, const char* sales = "V")

@@ -17,13 +17,9 @@
 #include "invoiceprint/printoptions.h"
 #include "invoiceprint/printrun.h"
 #include "invoices/amounts.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
 #include "platform/core/picture.h"
 #include "platform/report/reportfixture.h"
-#include "shell/globals.h"
-#include "shell/procedures.h"
-#include "support/windowtest.h"
+#include "support/documenttest.h"
 
 namespace printtest {
 
@@ -31,7 +27,7 @@ using platform::Decimal;
 using platform::data::Value;
 using namespace invoiceprint;
 
-inline Decimal d(const char* text) { return Decimal::parse(text).value_or(Decimal()); }
+using testsupport::d;
 inline QString money(const Decimal& v) { return platform::Picture::parse(u"@N-15.`2").format(v).trimmed(); }
 
 inline const platform::DayNumber kDay = platform::dayFromCivil(2024, 3, 5);
@@ -42,13 +38,11 @@ inline invoices::InvoiceId invoiceId(int number, int kind = 51)
     return {QStringLiteral("V"), QStringLiteral("F"), std::uint16_t(kind), number};
 }
 
-class PrintTest : public testsupport::WindowTest {
+class PrintTest : public testsupport::DocumentWindowTest {
 protected:
     PrintTest()
     {
-        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         shell::Globals& g = shell::globals();
-        saved_ = g;
         g.SifraFirme = 1;
         g.RacunFirme = 1;
         g.NAZIVFIRME = "Veletrgovina Čuk";
@@ -140,14 +134,11 @@ protected:
     ~PrintTest() override
     {
         setPrintOutputs(previousOutputs_);
-        shell::globals() = saved_;
         resetPrintOptions();
     }
 
-    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
-
     // Adds a record as it stands, through the fixture's own context (its files kept open).
-    void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
+    void add(const char16_t* label, const testsupport::Fields& values)
     {
         platform::data::FileAccess& f = *seed_.file(QStringView(label));
         if (!f.isOpen()) {
@@ -161,38 +152,46 @@ protected:
 
     void invoice(int number, int kind, const char* payment, const char* zoi, const char* eor, const char* prepayment)
     {
-        add(u"RACUNI", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                        {u"VRSTAPROMETA", std::int64_t{kind}}, {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                        {u"ENOTA", std::int64_t{2}}, {u"DATUMDOKUMENTA", std::int64_t{kDay}},
-                        {u"DATUMVALUTE", std::int64_t{kDay + 8}}, {u"DATUMSTORITVE", std::int64_t{kDay}},
-                        {u"PARTNER", std::int64_t{1234}}, {u"REFERENT", std::int64_t{3}},
-                        {u"NACINPLACILA", QString::fromUtf8(payment)}, {u"ZOI", QString::fromUtf8(zoi)},
-                        {u"EOR", QString::fromUtf8(eor)}, {u"PREDPLACILO", d(prepayment)}});
+        add(u"RACUNI", fieldsOf(testsupport::InvoiceHeader{.kind = kind,
+                                                           .number = number,
+                                                           .unit = 2,
+                                                           .date = kDay,
+                                                           .service = kDay,
+                                                           .due = kDay + 8,
+                                                           .partner = 1234,
+                                                           .representative = 3,
+                                                           .payment = payment,
+                                                           .zoi = zoi,
+                                                           .eor = eor,
+                                                           .prepayment = prepayment}));
     }
 
     void line(int number, int kind, int position, const char* quantity, const char* price, const char* discount,
               const char* rate, const char* reverseRate = "0")
     {
-        add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                          {u"VRSTAPROMETA", std::int64_t{kind}}, {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                          {u"POSTAVKADOKUMENTA", std::int64_t{position}}, {u"ENOTA", std::int64_t{2}},
-                          {u"NAZIV", QStringLiteral("Žebljički Š-%1").arg(position)},
-                          {u"EAN", QStringLiteral("38300%1").arg(position)}, {u"KOLICINA", d(quantity)},
-                          {u"NAZIVEM", QStringLiteral("kos")}, {u"PRODAJNACENABREZDDV", d(price)},
-                          {u"POPUSTIRABATI", d(discount)}, {u"STOPNJADDV", d(rate)},
-                          {u"STOPNJADDVOBR", d(reverseRate)}, {u"BLAGOALISTORITEV", QStringLiteral("B")},
-                          {u"VHODOZNAKADOKUMENTA", QStringLiteral("F")}, {u"VHODVRSTAPROMETA", std::int64_t{kind}},
-                          {u"VHODSTEVILKADOKUMENTA", std::int64_t{number}},
-                          {u"VHODPOSTAVKADOKUMENTA", std::int64_t{position}}, {u"VHODENOTA", std::int64_t{2}}});
+        add(u"RACPROME", fieldsOf(testsupport::InvoiceLine{.kind = kind,
+                                                           .number = number,
+                                                           .position = position,
+                                                           .unit = 2,
+                                                           .ean = QStringLiteral("38300%1").arg(position),
+                                                           .name = QStringLiteral("Žebljički Š-%1").arg(position),
+                                                           .measure = QStringLiteral("kos"),
+                                                           .quantity = quantity,
+                                                           .price = price,
+                                                           .discount = discount,
+                                                           .rate = rate,
+                                                           .reverseRate = reverseRate,
+                                                           .goodsOrService = QStringLiteral("B"),
+                                                           .source = {"F", kind, number, position, 2}}));
     }
 
     void link(int number, int kind, int note)
     {
-        add(u"RACDOB", {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
-                        {u"RACVRSTAPROMETA", std::int64_t{kind}}, {u"RACSTEVILKADOKUMENTA", std::int64_t{number}},
-                        {u"OZNAKADOKUMENTA", QStringLiteral("I")}, {u"VRSTAPROMETA", std::int64_t{31}},
-                        {u"STEVILKADOKUMENTA", std::int64_t{note}}, {u"ENOTA", std::int64_t{2}},
-                        {u"DATUMDOKUMENTA", std::int64_t{kDay}}});
+        add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{.invoiceKind = kind,
+                                                             .invoiceNumber = number,
+                                                             .noteNumber = note,
+                                                             .noteUnit = 2,
+                                                             .noteDate = kDay}));
     }
 
     // The amounts of an invoice by the document-amount routine, read from its lines.
@@ -315,7 +314,6 @@ protected:
     }
 
     platform::data::DataContext seed_{env_};
-    shell::Globals saved_;
     PrintOutputs previousOutputs_;
     QString logo_;
     QString picture_;

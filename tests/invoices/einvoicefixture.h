@@ -32,7 +32,7 @@ using platform::Decimal;
 using platform::DayNumber;
 using platform::dayFromCivil;
 
-inline Decimal dec(const char* text) { return Decimal::parse(text).value_or(Decimal()); }
+using testsupport::d;
 
 inline const DayNumber kInvoiceDay = dayFromCivil(2016, 3, 10);
 inline const DayNumber kServiceDay = dayFromCivil(2016, 3, 9);
@@ -143,69 +143,57 @@ protected:
     void buyer(int code, const char* name, const char* country, const char* vat, const char* countryMark,
                const char* taxNumber, const char* group)
     {
-        add(u"SFPARTN", {{u"SIFRA", std::int64_t{code}},
-                         {u"NAZIV", QString::fromUtf8(name)},
-                         {u"NAZIV2", code == 100 ? QStringLiteral("Poslovalnica Center") : QString()},
-                         {u"NASLOV", QStringLiteral("Glavna cesta %1").arg(code)},
-                         {u"POSTNASTEVILKA", QStringLiteral("SI-2000")},
-                         {u"KRAJ", QStringLiteral("Maribor")},
-                         {u"DRZAVA", QString::fromUtf8(country)},
-                         {u"DDV", QString::fromUtf8(vat)},
-                         {u"DRZAVAOZNAKA", QString::fromUtf8(countryMark)},
-                         {u"DAVCNASTEVILKA", QString::fromUtf8(taxNumber)},
-                         {u"MATICNASTEVILKA", QStringLiteral("66%1").arg(code)},
-                         {u"SKUPINA", QString::fromUtf8(group)},
-                         {u"SIFRAKIS", std::int64_t{1}}});
+        add(u"SFPARTN", fieldsOf(testsupport::Partner{
+                            .code = code,
+                            .name = QString::fromUtf8(name),
+                            .vat = vat,
+                            .eInvoices = 1,
+                            .more = {{u"NAZIV2", code == 100 ? QStringLiteral("Poslovalnica Center") : QString()},
+                                     {u"NASLOV", QStringLiteral("Glavna cesta %1").arg(code)},
+                                     {u"POSTNASTEVILKA", QStringLiteral("SI-2000")},
+                                     {u"KRAJ", QStringLiteral("Maribor")},
+                                     {u"DRZAVA", QString::fromUtf8(country)},
+                                     {u"DRZAVAOZNAKA", QString::fromUtf8(countryMark)},
+                                     {u"DAVCNASTEVILKA", QString::fromUtf8(taxNumber)},
+                                     {u"MATICNASTEVILKA", QStringLiteral("66%1").arg(code)},
+                                     {u"SKUPINA", QString::fromUtf8(group)}}}));
     }
 
     void invoice(const Invoice& i)
     {
-        add(u"RACUNI", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                        {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                        {u"VRSTAPROMETA", std::int64_t{i.kind}},
-                        {u"STEVILKADOKUMENTA", std::int64_t{i.number}},
-                        {u"ENOTA", std::int64_t{1}},
-                        {u"DATUMDOKUMENTA", std::int64_t{i.date}},
-                        {u"DATUMSTORITVE", std::int64_t{kServiceDay}},
-                        {u"DATUMVALUTE", std::int64_t{kDueDay}},
-                        {u"PARTNER", std::int64_t{i.partner}},
-                        {u"REFERENT", std::int64_t{i.representative}},
-                        {u"OPOMBEDOKUMENTA1", QString::fromUtf8(i.note1)},
-                        {u"OPOMBEDOKUMENTA2", QString::fromUtf8(i.note2)},
-                        {u"OPOMBEDOKUMENTA3", QString::fromUtf8(i.note3)},
-                        {u"REGKAMIONA", QString::fromUtf8(i.order)},
-                        {u"REGPRIKLOPNIKA", i.orderDate},
-                        {u"PREDPLACILO", dec(i.prepayment)},
-                        {u"ZAMUDNEOBRESTI", dec(i.interest)}});
+        add(u"RACUNI", fieldsOf(testsupport::InvoiceHeader{.kind = i.kind,
+                                                           .number = i.number,
+                                                           .date = i.date,
+                                                           .service = kServiceDay,
+                                                           .due = kDueDay,
+                                                           .partner = i.partner,
+                                                           .representative = i.representative,
+                                                           .prepayment = i.prepayment,
+                                                           .more = {{u"OPOMBEDOKUMENTA1", QString::fromUtf8(i.note1)},
+                                                                    {u"OPOMBEDOKUMENTA2", QString::fromUtf8(i.note2)},
+                                                                    {u"OPOMBEDOKUMENTA3", QString::fromUtf8(i.note3)},
+                                                                    {u"REGKAMIONA", QString::fromUtf8(i.order)},
+                                                                    {u"REGPRIKLOPNIKA", i.orderDate},
+                                                                    {u"ZAMUDNEOBRESTI", d(i.interest)}}}));
         int position = 0;
-        for (const Line& l : i.lines) {
-            ++position;
-            add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                              {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                              {u"VRSTAPROMETA", std::int64_t{i.kind}},
-                              {u"STEVILKADOKUMENTA", std::int64_t{i.number}},
-                              {u"POSTAVKADOKUMENTA", std::int64_t{position}},
-                              {u"ENOTA", std::int64_t{1}},
-                              {u"EAN", QString::fromUtf8(l.ean)},
-                              {u"NAZIV", QString::fromUtf8(l.name)},
-                              {u"NAZIVEM", QString::fromUtf8(l.unit)},
-                              {u"KOLICINA", dec(l.quantity)},
-                              {u"PRODAJNACENABREZDDV", dec(l.price)},
-                              {u"POPUSTIRABATI", dec(l.discount)},
-                              {u"STOPNJADDV", dec(l.rate)},
-                              {u"STOPNJADDVOBR", dec(l.reverseRate)},
-                              {u"SIFRADDV", std::int64_t{l.vatCode}}});
-        }
+        for (const Line& l : i.lines)
+            add(u"RACPROME", fieldsOf(testsupport::InvoiceLine{.kind = i.kind,
+                                                               .number = i.number,
+                                                               .position = ++position,
+                                                               .ean = QString::fromUtf8(l.ean),
+                                                               .name = QString::fromUtf8(l.name),
+                                                               .measure = QString::fromUtf8(l.unit),
+                                                               .quantity = l.quantity,
+                                                               .price = l.price,
+                                                               .discount = l.discount,
+                                                               .rate = l.rate,
+                                                               .reverseRate = l.reverseRate,
+                                                               .more = {{u"SIFRADDV", std::int64_t{l.vatCode}}}}));
         for (int note : i.deliveryNotes)
-            add(u"RACDOB", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                            {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
-                            {u"RACVRSTAPROMETA", std::int64_t{i.kind}},
-                            {u"RACSTEVILKADOKUMENTA", std::int64_t{i.number}},
-                            {u"OZNAKADOKUMENTA", QStringLiteral("I")},
-                            {u"VRSTAPROMETA", std::int64_t{31}},
-                            {u"STEVILKADOKUMENTA", std::int64_t{note}},
-                            {u"ENOTA", std::int64_t{1}},
-                            {u"DATUMDOKUMENTA", std::int64_t{kInvoiceDay - note}}});
+            add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{.invoiceKind = i.kind,
+                                                                 .invoiceNumber = i.number,
+                                                                 .noteNumber = note,
+                                                                 .noteDate = kInvoiceDay - note}));
     }
 
     // The run of an invoice as the run and the parameters window hand it over.
@@ -240,8 +228,8 @@ protected:
         s.firmVatPayer = QStringLiteral("D");
         s.glnCodes = false;
         s.exchangeBic = QStringLiteral("BIZBSI2DICL");
-        s.higherRate = dec("22");
-        s.lowerRate = dec("9.5");
+        s.higherRate = d("22");
+        s.lowerRate = d("9.5");
         s.xmlFolder = xmlFolder();
         return s;
     }

@@ -14,10 +14,7 @@
 
 #include "invoices/invoicepassword.h"
 #include "invoices/invoicerecords.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
-#include "shell/globals.h"
-#include "support/windowtest.h"
+#include "support/documenttest.h"
 
 namespace invoicetest {
 
@@ -36,13 +33,11 @@ struct Note {
     std::int32_t number = 1;
 };
 
-class InvoiceFormTest : public testsupport::WindowTest {
+class InvoiceFormTest : public testsupport::DocumentWindowTest {
 protected:
     InvoiceFormTest()
     {
-        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         shell::Globals& g = shell::globals();
-        saved_ = g;
         g.DOVOLJENOSPREMINJANJE = 0;
         g.Stevilcenje = "C";
         g.Prostor = "TRG1";
@@ -53,9 +48,6 @@ protected:
         add(u"SFPARTN", {{u"SIFRA", std::int64_t{100}}, {u"NAZIV", QStringLiteral("Kovač d.o.o.")},
                          {u"MATICNASTEVILKA", QStringLiteral("1234567000")}});
     }
-    ~InvoiceFormTest() override { shell::globals() = saved_; }
-
-    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
 
     // The open form's field of `use`.
     int at(const char* use) { return form().fieldIndex(QString::fromUtf8(use)); }
@@ -95,64 +87,44 @@ protected:
     // A delivery note marked invoiced (or not).
     void addNote(const Note& n, std::int64_t invoiced = 1)
     {
-        add(u"DOKUMENT", {{u"ID", std::int64_t{n.unit * 100000 + n.kind * 1000 + n.number}},
-                          {u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"ENOTA", std::int64_t{n.unit}},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("I")},
-                          {u"VRSTAPROMETA", std::int64_t{n.kind}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
-                          {u"DATUMDOKUMENTA", std::int64_t{kToday - 2}},
-                          {u"PARTNER", std::int64_t{100}},
-                          {u"PRENOSNARACUN", invoiced}});
+        add(u"DOKUMENT", fieldsOf(testsupport::NoteHeader{.id = n.unit * 100000 + n.kind * 1000 + n.number,
+                                                          .unit = n.unit,
+                                                          .kind = n.kind,
+                                                          .number = n.number,
+                                                          .date = kToday - 2,
+                                                          .partner = 100,
+                                                          .transferred = int(invoiced)}));
     }
 
     void addLink(std::int32_t invoiceNumber, const Note& n)
     {
-        add(u"RACDOB", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                        {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
-                        {u"RACVRSTAPROMETA", std::int64_t{51}},
-                        {u"RACSTEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
-                        {u"OZNAKADOKUMENTA", QStringLiteral("I")},
-                        {u"VRSTAPROMETA", std::int64_t{n.kind}},
-                        {u"STEVILKADOKUMENTA", std::int64_t{n.number}},
-                        {u"ENOTA", std::int64_t{n.unit}},
-                        {u"DATUMDOKUMENTA", std::int64_t{kToday - 2}}});
+        add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{.invoiceNumber = invoiceNumber,
+                                                             .noteKind = n.kind,
+                                                             .noteNumber = n.number,
+                                                             .noteUnit = n.unit,
+                                                             .noteDate = kToday - 2}));
     }
 
     // A line of the invoice from line `sourceLine` of note `n`.
     void addNoteLine(std::int32_t invoiceNumber, std::int64_t line, const Note& n, std::int64_t sourceLine)
     {
-        add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                          {u"VRSTAPROMETA", std::int64_t{51}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
-                          {u"POSTAVKADOKUMENTA", line},
-                          {u"ENOTA", std::int64_t{n.unit}},
-                          {u"NAZIV", QStringLiteral("Izdelek %1").arg(line)},
-                          {u"BLAGOALISTORITEV", QStringLiteral("B")},
-                          {u"VHODOZNAKADOKUMENTA", QStringLiteral("I")},
-                          {u"VHODVRSTAPROMETA", std::int64_t{n.kind}},
-                          {u"VHODSTEVILKADOKUMENTA", std::int64_t{n.number}},
-                          {u"VHODENOTA", std::int64_t{n.unit}},
-                          {u"VHODPOSTAVKADOKUMENTA", sourceLine}});
+        add(u"RACPROME", fieldsOf(testsupport::InvoiceLine{.number = invoiceNumber,
+                                                           .position = int(line),
+                                                           .unit = n.unit,
+                                                           .name = QStringLiteral("Izdelek %1").arg(line),
+                                                           .goodsOrService = QStringLiteral("B"),
+                                                           .source = {"I", n.kind, n.number, int(sourceLine), n.unit}}));
     }
 
     // A service line: its source is the invoice itself.
     void addServiceLine(std::int32_t invoiceNumber, std::int64_t line, std::uint16_t unit = 1)
     {
-        add(u"RACPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("F")},
-                          {u"VRSTAPROMETA", std::int64_t{51}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
-                          {u"POSTAVKADOKUMENTA", line},
-                          {u"ENOTA", std::int64_t{unit}},
-                          {u"NAZIV", QStringLiteral("Storitev %1").arg(line)},
-                          {u"BLAGOALISTORITEV", QStringLiteral("S")},
-                          {u"VHODOZNAKADOKUMENTA", QStringLiteral("F")},
-                          {u"VHODVRSTAPROMETA", std::int64_t{51}},
-                          {u"VHODSTEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
-                          {u"VHODENOTA", std::int64_t{unit}},
-                          {u"VHODPOSTAVKADOKUMENTA", line}});
+        add(u"RACPROME", fieldsOf(testsupport::InvoiceLine{.number = invoiceNumber,
+                                                           .position = int(line),
+                                                           .unit = unit,
+                                                           .name = QStringLiteral("Storitev %1").arg(line),
+                                                           .goodsOrService = QStringLiteral("S"),
+                                                           .source = {"F", 51, invoiceNumber, int(line), unit}}));
     }
 
     // Invoice `number` of warehouse 1 made of notes `a` and `b`, each stored marked
@@ -221,7 +193,6 @@ protected:
         return out;
     }
 
-    shell::Globals saved_;
     Response answer_ = Response::None;  // what the form under test answered its caller
 };
 

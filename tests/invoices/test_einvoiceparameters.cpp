@@ -12,7 +12,7 @@
 #include "platform/config/inifile.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
-#include "support/windowtest.h"
+#include "support/documenttest.h"
 
 namespace {
 
@@ -27,13 +27,11 @@ using Outcome = EInvoiceParametersWindow::Outcome;
 const DayNumber kToday = platform::dayFromCivil(2016, 3, 1);
 const DayNumber kOrderDay = platform::dayFromCivil(2016, 2, 20);
 
-class EInvoiceParametersTest : public testsupport::WindowTest {
+class EInvoiceParametersTest : public testsupport::DocumentWindowTest {
 protected:
     EInvoiceParametersTest()
     {
-        context_.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         shell::Globals& g = shell::globals();
-        saved_ = g;
         g.PRIVZETAKODANAMENA = "COST";
         g.SKLICSISTEM = "RK";
         add(u"APPINS", {{u"SIFRAPODJETJA", std::int64_t{1}}, {u"NAZIVPODJETJA", QStringLiteral("Veletrgovina d.o.o.")},
@@ -44,10 +42,6 @@ protected:
                          {u"OPIS", QStringLiteral("Nakup blaga in storitev")}});
         invoice(10, "NAR-1", QString::number(kOrderDay));
     }
-    ~EInvoiceParametersTest() override { shell::globals() = saved_; }
-
-    QString ini() const { return folder_.file(QStringLiteral("kal.ini")); }
-
     void partner(int code, const char* name, int receiver = 0, const char* tax = "12345678",
                  const char* registration = "1234567000", const char* country = "SI")
     {
@@ -156,7 +150,6 @@ protected:
         return out;
     }
 
-    shell::Globals saved_;
     int pickerOpened_ = 0;
     int purposeOpened_ = 0;
     QString purposePick_;

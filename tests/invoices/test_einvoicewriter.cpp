@@ -388,9 +388,9 @@ TEST_F(EInvoiceWriterTest, AmountsAreTheDocumentAmountRoutines)
     EXPECT_EQ(value("ZNESEKRACUNA3"), shown(amounts.net));
     EXPECT_EQ(value("ZNESEKRACUNA4"), shown(amounts.vat));
     EXPECT_EQ(value("ZNESEKRACUNA5"), shown(amounts.gross));
-    EXPECT_EQ(value("ZNESEKRACUNASKUPAJ"), shown(amounts.gross - dec("50") + dec("3.2")));
+    EXPECT_EQ(value("ZNESEKRACUNASKUPAJ"), shown(amounts.gross - d("50") + d("3.2")));
     invoices::SettingsGroups groups =
-        invoices::settingsGroups(amounts, {dec("22"), dec("9.5"), dec("22"), dec("9.5")});
+        invoices::settingsGroups(amounts, {d("22"), d("9.5"), d("22"), d("9.5")});
     EXPECT_EQ(value("ZNESEKDAVKAOSNOVA20"), shown(groups.higherBase));
     EXPECT_EQ(value("ZNESEKDAVKAZNESEK20"), shown(groups.higherVat));
     EXPECT_EQ(value("ZNESEKDAVKAOSNOVA8_5"), shown(groups.lowerBase));
@@ -629,8 +629,8 @@ TEST_F(EInvoiceWriterTest, TheProcedureHandsTheWrittenRunToItsCaller)
     g.NASLOVFIRME = "Trgovska ulica 5";
     g.DAVCNASTEVILKA = 11223344;
     g.ZavezanecFirme = "D";
-    g.VisjaStopnjaDDV = dec("22");
-    g.NizjaStopnjaDDV = dec("9.5");
+    g.VisjaStopnjaDDV = d("22");
+    g.NizjaStopnjaDDV = d("9.5");
     g.POTDOXMLRACUNOV = xmlFolder();
     EInvoiceRun a = run();
     a.ownWorkRegister = registerFile();

@@ -102,20 +102,6 @@ protected:
         return anyFormOpen() ? &form() : nullptr;
     }
 
-    static int at(const FormController& f, const char* use)
-    {
-        const int i = f.fieldIndex(QString::fromUtf8(use));
-        EXPECT_GE(i, 0) << use;
-        return i;
-    }
-    // Types a value into a field and leaves it, as the view does.
-    static bool enter(FormController& f, const char* use, const Value& v)
-    {
-        const int i = at(f, use);
-        f.fieldSelected(i);
-        f.setValue(i, v);
-        return f.accept(i);
-    }
     static Decimal price(FormController& f, const char16_t* name) { return f.file().record().decimal(name); }
 
     // Every record of a file as stored, read by a context of its own.

@@ -137,21 +137,6 @@ protected:
         return nullptr;
     }
 
-    static int at(const FormController& f, const char16_t* use)
-    {
-        const int i = f.fieldIndex(use);
-        EXPECT_GE(i, 0);
-        return i;
-    }
-    // Types a value into a field and leaves it, as the view does.
-    static bool enter(FormController& f, const char16_t* use, const Value& v)
-    {
-        const int i = at(f, use);
-        f.fieldSelected(i);
-        f.setValue(i, v);
-        return f.accept(i);
-    }
-
     std::unique_ptr<ListController> openRegister()
     {
         auto list = openList(register_.declaration());

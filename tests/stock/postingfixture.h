@@ -96,49 +96,25 @@ protected:
     // The stock record as stored, read in a context of its own.
     std::optional<Figures> stockOf(const QString& ean)
     {
-        DataContext other(env_);
-        FileAccess& f = *other.file(u"ZALOGA");
-        EXPECT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        f.record().setInteger(u"ENOTA", kUnit);
-        f.record().setText(u"EAN", ean);
-        std::optional<Figures> out;
-        if (f.fetch(u"ZALOGA:ENOTAKLJUC", platform::data::Report::Quiet) == Status::Ok)
-            out = Figures{f.record().decimal(u"ZALOGA"), f.record().decimal(u"VREDNOSTZALOGE"),
-                          f.record().decimal(u"ZADNJANABCENA")};
-        EXPECT_EQ(f.close(), Status::Ok);
-        return out;
-    }
-
-    // How many records a data file holds, counted in a context of its own.
-    std::int64_t records(const char16_t* label)
-    {
-        DataContext other(env_);
-        FileAccess& f = *other.file(label);
-        EXPECT_EQ(f.open(), Status::Ok);
-        const auto n = f.records();
-        EXPECT_EQ(f.close(), Status::Ok);
-        return n.value_or(-1);
+        const auto r = storedRecord(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", [&](Record& k) {
+            k.setInteger(u"ENOTA", kUnit);
+            k.setText(u"EAN", ean);
+        });
+        if (!r)
+            return std::nullopt;
+        return Figures{r->decimal(u"ZALOGA"), r->decimal(u"VREDNOSTZALOGE"), r->decimal(u"ZADNJANABCENA")};
     }
 
     // The stored lines of note `number`, in line order.
     std::vector<Record> storedLines(int number = kNote, const QString& mark = QStringLiteral("I"))
     {
-        DataContext other(env_);
-        FileAccess& f = *other.file(u"DOKPROME");
-        EXPECT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        f.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-        f.record().setInteger(u"ENOTA", kUnit);
-        f.record().setText(u"OZNAKADOKUMENTA", mark);
-        f.record().setInteger(u"VRSTAPROMETA", kKind);
-        f.record().setInteger(u"STEVILKADOKUMENTA", number);
-        std::vector<Record> out;
-        EXPECT_EQ(f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5), Status::Ok);
-        while (f.next(platform::data::Report::Quiet) == Status::Ok)
-            out.push_back(f.record());
-        EXPECT_EQ(f.close(), Status::Ok);
-        return out;
+        return storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5, [&](Record& k) {
+            k.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            k.setInteger(u"ENOTA", kUnit);
+            k.setText(u"OZNAKADOKUMENTA", mark);
+            k.setInteger(u"VRSTAPROMETA", kKind);
+            k.setInteger(u"STEVILKADOKUMENTA", number);
+        });
     }
 
     FileAccess& lines() { return *data_.file(u"DOKPROME"); }

@@ -50,7 +50,7 @@ TEST_F(DocumentTest, DeletingANoteReturnsItsGoodsLinesStock)
                           {u"ENOTA", std::int64_t{kUnit}}, {u"EAN", kA}, {u"SN", QStringLiteral("SN1")}});
     ASSERT_EQ(stockOf(kA), F("4", "40", "8"));
     ASSERT_EQ(stockOf(kB), F("16", "48", "2"));
-    ASSERT_EQ(records(u"ARTBB"), 2);
+    ASSERT_EQ(recordCount(u"ARTBB"), 2);
     // The average moved meanwhile: the lines return what they took, not today's average.
     {
         DataContext other(env_);
@@ -70,9 +70,9 @@ TEST_F(DocumentTest, DeletingANoteReturnsItsGoodsLinesStock)
     EXPECT_EQ(stockOf(kA), F("10", "120", "8"));
     EXPECT_EQ(stockOf(kB), F("20", "60", "2"));
     EXPECT_TRUE(storedLines().empty());
-    EXPECT_EQ(records(u"SNSTEV"), 0);
-    EXPECT_EQ(records(u"ARTBB"), 1);  // the purchase stays
-    EXPECT_EQ(records(u"DOKUMENT"), 0);
+    EXPECT_EQ(recordCount(u"SNSTEV"), 0);
+    EXPECT_EQ(recordCount(u"ARTBB"), 1);  // the purchase stays
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 0);
     EXPECT_TRUE(messages_.shown().empty());
 }
 

@@ -53,7 +53,7 @@ TEST_F(OneTransactionTest, ARefusedStockWriteLeavesLineSerialNumbersStockAndRegi
     PostingResult result = posting_.post(PostingRequest::Delete, PostingVariant::LineForm, context(QStringLiteral("-")));
     EXPECT_EQ(result.outcome, PostingOutcome::StockFailed);
     EXPECT_EQ(storedLines().size(), 1u);
-    EXPECT_EQ(records(u"SNSTEV"), 1);
+    EXPECT_EQ(recordCount(u"SNSTEV"), 1);
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown().front().title, QStringLiteral(" OPLA ! - RESNA NAPAKA"));
@@ -66,7 +66,7 @@ TEST_F(OneTransactionTest, ARefusedStockWriteLeavesLineSerialNumbersStockAndRegi
     result = posting_.post(PostingRequest::Add, PostingVariant::LineForm, context(QStringLiteral("-")));
     EXPECT_EQ(result.outcome, PostingOutcome::StockFailed);
     EXPECT_EQ(storedLines().size(), 1u);
-    EXPECT_EQ(records(u"ARTBB"), 1);
+    EXPECT_EQ(recordCount(u"ARTBB"), 1);
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
     EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral(" OPLA ! - RESNA NAPAKA")}));
     EXPECT_EQ(ended_, 0);
@@ -102,7 +102,7 @@ TEST_F(OneTransactionTest, ARefusedBuyBackBookingTakesTheLineAndItsStockBackToo)
               PostingOutcome::BuyBackFailed);
     EXPECT_TRUE(storedLines().empty());
     EXPECT_EQ(stockOf(kA), F("10", "100", "8"));
-    EXPECT_EQ(records(u"ARTBB"), 1);
+    EXPECT_EQ(recordCount(u"ARTBB"), 1);
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown().front().title, QStringLiteral(" OPOZORILO"));
     EXPECT_TRUE(messages_.shown().front().text.startsWith(u" Napaka pri ažuriranju evidence BB ! || Oznaka : 90 - "));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
+#include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "support/teststore.h"
 #include "support/testsupport.h"
@@ -61,6 +65,52 @@ protected:
     {
         for (const QString& row : sqlRows(QString::fromUtf8(sql)))
             EXPECT_FALSE(row.startsWith(u"error: ")) << row.toStdString();
+    }
+
+    // What `read` gives of a file opened by a context of its own, closed after.
+    template <typename Read>
+    auto readFile(const char16_t* label, Read&& read)
+    {
+        platform::data::DataContext reader(env_);
+        platform::data::FileAccess& f = *reader.file(QStringView(label));
+        EXPECT_EQ(f.open(), platform::data::Status::Ok);
+        auto out = read(f);
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
+        return out;
+    }
+    // The record of a file found by a key whose fields `setKey` sets, read by a context
+    // of its own; none where there is none.
+    std::optional<platform::data::Record> storedRecord(const char16_t* label, const char16_t* key,
+                                                       const std::function<void(platform::data::Record&)>& setKey)
+    {
+        return readFile(label, [&](platform::data::FileAccess& f) {
+            f.record().clear();
+            setKey(f.record());
+            std::optional<platform::data::Record> out;
+            if (f.fetch(QStringView(key), platform::data::Report::Quiet) == platform::data::Status::Ok)
+                out = f.record();
+            return out;
+        });
+    }
+    // The records of a file whose first `parts` fields of a key are those `setKey` sets,
+    // in the key's order, read by a context of its own.
+    std::vector<platform::data::Record> storedRange(const char16_t* label, const char16_t* key, int parts,
+                                                    const std::function<void(platform::data::Record&)>& setKey)
+    {
+        return readFile(label, [&](platform::data::FileAccess& f) {
+            f.record().clear();
+            setKey(f.record());
+            std::vector<platform::data::Record> out;
+            EXPECT_EQ(f.setRange(QStringView(key), parts), platform::data::Status::Ok);
+            while (f.next(platform::data::Report::Quiet) == platform::data::Status::Ok)
+                out.push_back(f.record());
+            return out;
+        });
+    }
+    // How many records a file holds, counted by a context of its own (-1: it cannot tell).
+    std::int64_t recordCount(const char16_t* label)
+    {
+        return readFile(label, [](platform::data::FileAccess& f) { return f.records().value_or(-1); });
     }
 
     TempFolder folder_;

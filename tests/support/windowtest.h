@@ -14,6 +14,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/listcontroller.h"
 #include "support/datafolder.h"
+#include "support/documentrecords.h"
 
 namespace testsupport {
 
@@ -23,6 +24,10 @@ protected:
 
     // Adds a record as it stands, through a context of its own.
     void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
+    {
+        add(label, Fields(values));
+    }
+    void add(const char16_t* label, const Fields& values)
     {
         platform::data::DataContext other(env_);
         platform::data::FileAccess& f = *other.file(QStringView(label));
@@ -71,6 +76,28 @@ protected:
     // Whether a form is open in the context: a headless form that closed is gone, so
     // tests ask this instead of the form.
     bool anyFormOpen() const { return platform::ui::FormController::topmost(context_) != nullptr; }
+
+    // The place of a field on a form by its use ("FILE:FIELD" or a local's name).
+    static int at(const platform::ui::FormController& f, const char* use) { return at(f, QString::fromUtf8(use)); }
+    static int at(const platform::ui::FormController& f, const char16_t* use) { return at(f, QString::fromUtf16(use)); }
+    static int at(const platform::ui::FormController& f, const QString& use)
+    {
+        const int i = f.fieldIndex(use);
+        EXPECT_GE(i, 0) << use.toStdString();
+        return i;
+    }
+    // Enters a field, types a value into it and leaves it, as the view does; false where
+    // the form closes on entering it or refuses the value.
+    template <typename Use>
+    static bool enter(platform::ui::FormController& f, Use use, const platform::data::Value& v)
+    {
+        const int i = at(f, use);
+        f.fieldSelected(i);
+        if (!f.isOpen())
+            return false;
+        f.setValue(i, v);
+        return f.accept(i);
+    }
 
     // A column's text on every row of the page.
     static std::vector<QString> columnText(const platform::ui::ListController& list, int column)
