@@ -1,11 +1,10 @@
 #pragma once
 // The records the fixtures of the document windows store as they stand: kinds of
 // document, partners, stock, invoice headers, their lines and their links to delivery
-// notes, delivery-note headers and lines, each
-// as the list of its fields for a fixture's add(). A field the description leaves alone
-// is written as a cleared record has it (blank, zero); `more` adds fields it does not
-// name. Amounts are decimals written as text. Header only: the test programs that use
-// it link the data-file layer.
+// notes, delivery-note headers and lines, each as the list of its fields for a
+// fixture's add(). A field the description leaves alone is written as a cleared record
+// has it (blank, zero); `more` adds fields it does not name. Amounts are decimals
+// written as text. Header only: the test programs that use it link the data-file layer.
 
 #include <initializer_list>
 #include <utility>
@@ -22,7 +21,7 @@ namespace testsupport {
 
 using Fields = std::vector<std::pair<const char16_t*, platform::data::Value>>;
 
-// A decimal written as text; zero where the text is none.
+// A decimal written as text; zero where the text is not a number.
 inline platform::Decimal d(const char* text)
 {
     return platform::Decimal::parse(text).value_or(platform::Decimal());
