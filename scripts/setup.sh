@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libfontconfig-dev
+  qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev
   postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev

@@ -15,14 +15,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFontDatabase>
-#include <QScopeGuard>
 
-#include <fontconfig/fontconfig.h>
-
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 #include <thread>
 
 namespace shell {
@@ -57,7 +51,6 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 
 ProgramRun::~ProgramRun()
 {
-    looks_.reset();
     startContext_.reset();
     environment_.reset();  // before the names it resolves through
 }
@@ -69,13 +62,15 @@ bool ProgramRun::open()
         showStartFault(startFault_);
         return false;
     }
-    lookAtDatabases();
-    if (!databaseFault_.isEmpty()) {
-        showStartFault(databaseFault_);
+    // Kept for the checks once the frame has opened: one connection less to make. The
+    // looks at the databases go through its connection, which then has their schemas read.
+    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+    platform::data::DataContext& context = *startContext_;
+    DatabaseLooks looks(context);
+    if (const QString fault = databaseFault(*environment_, paths_->dataFolder(), looks); !fault.isEmpty()) {
+        showStartFault(fault);
         return false;
     }
-    platform::data::DataContext& context = *startContext_;
-    DatabaseLooks& looks = *looks_;
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
     // The partner mirror's name depends on a setting, and the data files must not be
@@ -113,18 +108,6 @@ bool ProgramRun::open()
     return true;
 }
 
-void ProgramRun::lookAtDatabases()
-{
-    if (looked_ || !startFault_.isEmpty())
-        return;
-    looked_ = true;
-    // Kept for the checks once the frame has opened: one connection less to make. The
-    // looks at the databases go through its connection, which then has their schemas read.
-    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
-    looks_ = std::make_unique<DatabaseLooks>(*startContext_);
-    databaseFault_ = databaseFault(*environment_, paths_->dataFolder(), *looks_);
-}
-
 void ProgramRun::runFiscalSettingsCheck()
 {
     if (!startContext_)
@@ -143,83 +126,36 @@ MainFrameSetup ProgramRun::frameSetup()
             [this](MainFrame& frame) {
                 runFiscalSettingsCheck();
                 checksOnceOpened(frame, *startContext_, globals_, settings_.kal);
-                looks_.reset();
                 startContext_.reset();  // its connection is not needed any more
             },
         .refreshEInvoiceNames = [this] { readEInvoiceNames(settings_, globals_, names_); },
     };
 }
 
-int MainProgramBody(std::unique_ptr<ProgramRun> run)
+int MainProgramBody(const StartupOptions& options)
 {
     // Start-up reads a few hundred settings: each file is looked at once for them.
     std::optional<platform::IniReadBatch> reading(std::in_place);
-    if (!run->open())
-        return run->failed() ? kExitStartFailed : kExitDone;
+    ProgramRun run(options, globals());
+    if (!run.open())
+        return run.failed() ? kExitStartFailed : kExitDone;
     if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
-        script->note(QStringLiteral("frame"), MainFrame::caption(run->globals()));
+        script->note(QStringLiteral("frame"), MainFrame::caption(run.globals()));
     reading.reset();
-    return runMainFrame(run->frameSetup());
+    return runMainFrame(run.frameSetup());
 }
-
-namespace {
-
-// The system's fonts read on a thread: the font configuration first (it needs nothing of
-// Qt), then, once the application has been made, the font database of Qt over it.
-class FontReading {
-public:
-    FontReading()
-        : thread_([this](const std::stop_token& stop) {
-              FcInit();
-              {
-                  std::unique_lock lock(mutex_);
-                  if (!made_.wait(lock, stop, [this] { return applicationMade_; }))
-                      return;
-              }
-              (void)QFontDatabase::families();
-          })
-    {
-    }
-    FontReading(const FontReading&) = delete;
-    FontReading& operator=(const FontReading&) = delete;
-    ~FontReading() { end(); }
-
-    void applicationMade()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            applicationMade_ = true;
-        }
-        made_.notify_all();
-    }
-    // Waits for the reading to end (or stops it before Qt's part, if not yet begun).
-    void end()
-    {
-        if (thread_.joinable()) {
-            thread_.request_stop();
-            thread_.join();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable_any made_;
-    bool applicationMade_ = false;
-    std::jthread thread_;
-};
-
-}  // namespace
 
 int ProgramEntry(int argc, char** argv)
 {
+    QApplication app(argc, argv);
     // The system's fonts are read (the font configuration and every font's description:
-    // about a third of the start's work) on a thread of their own, begun before anything
-    // else, while the application is made and the data folder opened; the frame's first
-    // text waits, under the font database's own lock, for what is still being read.
-    FontReading fonts;
-    // Folders named after the program (the reservations') are the same before the
-    // application is made as after.
-    QCoreApplication::setApplicationName(QStringLiteral("zadaver"));
+    // about a third of the start's work) on a thread of their own while the data folder
+    // is opened; the frame's first text waits, under the font database's own lock, for
+    // what is still being read. Ended before the application is.
+    const std::jthread fonts([] { (void)QFontDatabase::families(); });
+    QApplication::setApplicationName(QStringLiteral("zadaver"));
+    QApplication::setStyle(makeProgramStyle());
+    const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -229,52 +165,20 @@ int ProgramEntry(int argc, char** argv)
         QStringLiteral("demo"), QStringLiteral("On a new data folder, set up a demo firm to try the program on."));
     parser.addOption(dataOption);
     parser.addOption(demoOption);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const bool argumentsRight = parser.parse(arguments) && !parser.isSet(QStringLiteral("help"));
+    parser.process(app);
 
     StartupOptions options;
-    bool folderMade = false;
-    if (argumentsRight) {
-        options.dataFolder = QDir(parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath()).absolutePath();
-        options.demo = parser.isSet(demoOption);
-        folderMade = QDir().mkpath(options.dataFolder);
-    }
-    // The program runs in its own folder, as the old one was started. Its settings are
-    // read and its databases looked at (their schemas read: most of opening them) on a
-    // thread while the application is made; nothing else uses the run until then.
-    std::unique_ptr<ProgramRun> run;
-    std::jthread opening;
-    if (folderMade) {
-        QDir::setCurrent(options.dataFolder);
-        opening = std::jthread([&run, &options] {
-            // Start-up reads a few hundred settings: each file is looked at once for them.
-            const platform::IniReadBatch reading;
-            run = std::make_unique<ProgramRun>(options, globals());
-            run->lookAtDatabases();
-        });
-    }
-
-    QApplication app(argc, argv);
-    fonts.applicationMade();
-    // Ended before the application is.
-    const auto endFonts = qScopeGuard([&fonts] { fonts.end(); });
-    QApplication::setStyle(makeProgramStyle());
-    const auto script = platform::FileScriptedMessageService::fromEnvironment();
-    if (!argumentsRight) {
-        fonts.end();
-        parser.process(app);  // says what is wrong, or the help, and ends the program
-        return kExitStartFailed;
-    }
-    if (!folderMade) {
+    options.dataFolder = QDir(parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath()).absolutePath();
+    options.demo = parser.isSet(demoOption);
+    if (!QDir().mkpath(options.dataFolder)) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               QStringLiteral(" Podatkovne mape ni mogoče ustvariti:|") + options.dataFolder,
                               platform::MessageIcon::Warning);
         return kExitStartFailed;
     }
-    opening.join();
-    return MainProgramBody(std::move(run));
+    // The program runs in its own folder, as the old one was started.
+    QDir::setCurrent(options.dataFolder);
+    return MainProgramBody(options);
 }
 
 }  // namespace shell

@@ -1,10 +1,8 @@
 #pragma once
 // Start-up and shut-down of the program.
 //
-// ProgramEntry (the process) reads the arguments and, on a thread while the application
-// is made, the objects up to the data environment and the looks at the databases; then
-// MainProgramBody goes on. The program-wide objects are built in this order and taken
-// down in reverse:
+// ProgramEntry (the process) reads the arguments and runs MainProgramBody, which
+// builds the program-wide objects in this order and takes them down in reverse:
 //   the error reporter (one per process, platform::ErrorReporter::instance());
 //   the data dictionary over every data-file definition;
 //   the settings object on "KAL.INI" of the data folder;
@@ -56,11 +54,6 @@ public:
     // something is wrong with the folder, its settings or its databases, the data
     // files could not be created, or the fiscal folder cannot be made).
     bool open();
-    // The looks at the databases the data files lead to, through the start-up's own
-    // context (their schemas read, which is most of opening them): open() begins with
-    // them unless they were taken before. May run on another thread than open(), before
-    // it, while nothing else uses this run.
-    void lookAtDatabases();
     // open() ended the start because something is wrong (it has said what).
     bool failed() const { return failed_; }
 
@@ -89,9 +82,6 @@ private:
     std::unique_ptr<platform::data::DataEnvironment> environment_;
     // The start-up's own context, from open() until the checks once the frame opened.
     std::unique_ptr<platform::data::DataContext> startContext_;
-    std::unique_ptr<DatabaseLooks> looks_;  // through startContext_
-    QString databaseFault_;                 // what the looks found wrong
-    bool looked_ = false;
     DataFolderCheck folderCheck_;
     QString startFault_;  // found before anything was read: the folder's path or a settings file
     bool failed_ = false;
@@ -101,9 +91,8 @@ private:
 inline constexpr int kExitDone = 0;        // the main frame ran, or the user chose not to go on
 inline constexpr int kExitStartFailed = 1; // something is wrong: the program said what and ended
 
-// The main body over the run made from the arguments (its databases perhaps looked at
-// already): start-up, the main frame, shut-down. Returns the exit code.
-int MainProgramBody(std::unique_ptr<ProgramRun> run);
+// The main body: start-up, the main frame, shut-down. Returns the exit code.
+int MainProgramBody(const StartupOptions& options);
 
 // The process: "zadaver [--data FOLDER] [--demo]"; without --data the current folder
 // is the data folder (created when missing). Returns the exit code. With

@@ -20,8 +20,6 @@
 #include <QFile>
 #include <QImage>
 
-#include <thread>
-
 #include <string>
 #include <vector>
 
@@ -312,47 +310,6 @@ TEST_F(Startup, FileKeyWithItsOwnPathIsUsedAndNotRewritten)
     EXPECT_EQ(run.fileNames().path("ARTIKLI"), elsewhere + QStringLiteral("/ARTIKLI.TPS"));
     EXPECT_TRUE(tablesIn(run, elsewhere).contains(QStringLiteral("artikli")));
     EXPECT_FALSE(tablesIn(run, firm.data).contains(QStringLiteral("artikli")));
-}
-
-// The program looks at its databases on a thread while its application is made; what
-// that look finds is what open() then says, as when open() looks itself.
-TEST_F(Startup, DatabasesLookedAtOnAnotherThreadOpenOrAreRefusedAsWhenOpenLooks)
-{
-    struct Case {
-        const char* name;
-        bool damaged;
-    };
-    for (const Case c : {Case{"healthy", false}, Case{"not a database", true}}) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> said[2];
-        bool opened[2] = {};
-        for (const bool early : {false, true}) {
-            FirmFolder firm;
-            {
-                ScriptedMessageService messages;
-                Globals g;
-                ASSERT_TRUE(ProgramRun({firm.data, false}, g).open());
-            }
-            if (c.damaged)
-                firm.root.write(QStringLiteral("firm/data/zadaver.sqlite"), QByteArray(8192, 'x'));
-            ScriptedMessageService messages;
-            Globals g;
-            ProgramRun run({firm.data, false}, g);
-            if (early)
-                std::thread([&run] { run.lookAtDatabases(); }).join();
-            opened[early] = run.open();
-            for (const platform::Message& m : messages.shown())
-                said[early].push_back(m.title.toStdString() + ": " + QString(m.text).replace(firm.data, QStringLiteral("<data>")).toStdString());
-        }
-        EXPECT_EQ(opened[true], !c.damaged);
-        EXPECT_EQ(opened[true], opened[false]);
-        EXPECT_EQ(said[true], said[false]);
-        if (c.damaged) {
-            ASSERT_FALSE(said[true].empty());
-            EXPECT_TRUE(said[true].front().starts_with(" NAPAKA:  Podatkovne baze ni mogoče uporabiti:|<data>/zadaver.sqlite"))
-                << said[true].front();
-        }
-    }
 }
 
 TEST_F(Startup, IncompleteDataFolderIsReportedBeforeAnythingIsCreated)
