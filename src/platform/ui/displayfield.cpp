@@ -15,6 +15,8 @@ QLabel* displayField(QWidget* parent, int characters, const DisplayFieldOptions&
     v->setMinimumWidth(options.width == DisplayWidth::HalfCharacters ? width / 2 : width);
     v->setAlignment((options.align == DisplayAlign::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     v->setFocusPolicy(Qt::NoFocus);  // the focus passes it by
+    // One line high in a row that a taller neighbour makes higher.
+    v->setSizePolicy(v->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     if (!options.tip.isEmpty())
         v->setToolTip(options.tip);
     return v;

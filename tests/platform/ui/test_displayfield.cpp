@@ -1,9 +1,12 @@
 // The display field: its width in characters or half characters, its alignment,
-// name, first text and tip, and that the focus passes it by.
+// name, first text and tip, that the focus passes it by, and that it stays one line
+// high beside a taller neighbour.
 
 #include "platform/ui/displayfield.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,20 @@ TEST(DisplayFieldTest, TakesWidthAlignmentAndOptions)
         EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
     }
     EXPECT_EQ(parent.findChild<QLabel*>(QStringLiteral("zDDV"))->toolTip(), QStringLiteral("Znesek z DDV"));
+}
+
+TEST(DisplayFieldTest, StaysOneLineHighBesideATallerNeighbour)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    QLabel* field = displayField(&row, 10, {.text = QStringLiteral("GLAVNO SKLADIŠČE")});
+    auto* tall = new QPlainTextEdit(&row);
+    tall->setMinimumHeight(5 * field->sizeHint().height());
+    layout->addWidget(field);
+    layout->addWidget(tall);
+    row.resize(600, 8 * field->sizeHint().height());
+    layout->activate();
+    EXPECT_EQ(field->height(), field->sizeHint().height());
 }
 
 }  // namespace
