@@ -161,28 +161,9 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
 QString invoiceFolder(int invoices, const QString& scratch)
 {
     const QString kept = qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER");
-    const QString root =
-        kept.isEmpty() ? scratch : QDir(kept).filePath(QStringLiteral("customer-%1").arg(invoices));
-    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
-    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
-    if (QFileInfo::exists(marker))
-        return data;
-    QDir(root).removeRecursively();  // an interrupted build
-    QDir().mkpath(data);
-    platform::ScriptedMessageService messages;
-    shell::Globals globals;
-    shell::ProgramRun run({data, true}, globals);
-    bool ok = run.open();
-    if (ok) {
-        platform::data::DataContext context(run.data());
-        ok = fillInvoices(context, invoices);
-    }
-    if (!ok)
-        return {};
-    QFile note(marker);
-    if (!note.open(QIODevice::WriteOnly))
-        return {};
-    return data;
+    return bench::keptFolder(kept.isEmpty() ? scratch : QDir(kept).filePath(QStringLiteral("customer-%1").arg(invoices)),
+                             QStringLiteral("complete"),
+                             [invoices](platform::data::DataContext& context) { return fillInvoices(context, invoices); });
 }
 
 // --- the floor ---------------------------------------------------------------------------

@@ -143,26 +143,10 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
 
 QString folder(const Sizes& sizes)
 {
-    const QString root = QDir(qEnvironmentVariable("ZV_BENCH_SERVICE_FOLDER", QStringLiteral("/tmp/zv-bench-services")))
-                             .filePath(QStringLiteral("%1-%2").arg(sizes.products).arg(sizes.invoices));
-    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
-    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
-    if (QFileInfo::exists(marker))
-        return data;
-    QDir(root).removeRecursively();  // an interrupted build
-    QDir().mkpath(data);
-    platform::ScriptedMessageService messages;
-    shell::Globals globals;
-    shell::ProgramRun run({data, true}, globals);
-    bool ok = run.open();
-    if (ok) {
-        platform::data::DataContext context(run.data());
-        ok = fill(context, sizes);
-    }
-    QFile note(marker);
-    if (!ok || !note.open(QIODevice::WriteOnly))
-        return {};
-    return data;
+    return bench::keptFolder(QDir(qEnvironmentVariable("ZV_BENCH_SERVICE_FOLDER", QStringLiteral("/tmp/zv-bench-services")))
+                                 .filePath(QStringLiteral("%1-%2").arg(sizes.products).arg(sizes.invoices)),
+                             QStringLiteral("complete"),
+                             [&sizes](platform::data::DataContext& context) { return fill(context, sizes); });
 }
 
 // --- the floors ------------------------------------------------------------------------------

@@ -177,44 +177,55 @@ inline qint64 folderBytes(const QString& folder)
     return bytes;
 }
 
+// The data folder "<root>/firm/data" of a firm set up with the demo firm and filled by
+// `fill`, built once: the file `marker` in `root`, written last (with `note` in it),
+// says that it is complete, and a folder without it is built anew. Empty when it could
+// not be built.
+inline QString keptFolder(const QString& root, const QString& marker, const std::function<bool(DataContext&)>& fill,
+                          const std::function<QByteArray()>& note = {})
+{
+    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
+    const QString markerPath = QDir(root).filePath(marker);
+    if (QFileInfo::exists(markerPath))
+        return data;
+    QDir(root).removeRecursively();  // an interrupted build
+    QDir().mkpath(data);
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    bool ok = run.open();
+    if (ok) {
+        DataContext context(run.data());
+        ok = fill(context);
+    }
+    QFile file(markerPath);
+    if (!ok || !file.open(QIODevice::WriteOnly))
+        return {};
+    if (note)
+        file.write(note());
+    return data;
+}
+
 // The data folder of the large firm, built on the first call when no complete one is
 // kept; empty when it could not be built.
 inline const QString& largeFolder()
 {
     static const QString folder = [] {
         const QString root = qEnvironmentVariable("ZV_BENCH_LARGE_FOLDER", QStringLiteral("/tmp/zv-bench-large"));
-        const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
-        // Written last; its name changes with what the builder puts in.
-        const QString marker = QDir(root).filePath(QStringLiteral("complete-transferred"));
-        if (QFileInfo::exists(marker))
-            return data;
-        QDir(root).removeRecursively();  // an interrupted build
-        QDir().mkpath(data);
-
         QElapsedTimer timer;
         timer.start();
-        platform::ScriptedMessageService messages;
-        shell::Globals globals;
-        shell::ProgramRun run({data, true}, globals);
-        bool ok = run.open();
-        if (ok) {
-            DataContext context(run.data());
-            ok = fillFolder(context, FolderSizes{});
-        }
-        if (!ok)
-            return QString();
-        const double seconds = double(timer.elapsed()) / 1000;
-        const qint64 bytes = folderBytes(root);
-        QFile note(marker);
-        if (!note.open(QIODevice::WriteOnly))
-            return QString();
-        const QByteArray line = QStringLiteral("built in %1 s, %2 MiB\n")
-                                    .arg(seconds, 0, 'f', 1)
-                                    .arg(double(bytes) / (1 << 20), 0, 'f', 0)
-                                    .toUtf8();
-        note.write(line);
-        std::fprintf(stderr, "large data folder %s: %s", qPrintable(root), line.constData());
-        return data;
+        // The marker's name changes with what the builder puts in.
+        return keptFolder(
+            root, QStringLiteral("complete-transferred"),
+            [](DataContext& context) { return fillFolder(context, FolderSizes{}); },
+            [&] {
+                const QByteArray line = QStringLiteral("built in %1 s, %2 MiB\n")
+                                            .arg(double(timer.elapsed()) / 1000, 0, 'f', 1)
+                                            .arg(double(folderBytes(root)) / (1 << 20), 0, 'f', 0)
+                                            .toUtf8();
+                std::fprintf(stderr, "large data folder %s: %s", qPrintable(root), line.constData());
+                return line;
+            });
     }();
     return folder;
 }
