@@ -2,17 +2,15 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/core/text.h"
-#include "platform/services/qtmessageservice.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/listview.h"
-#include "platform/ui/placement.h"
+#include "platform/ui/lookupentries.h"
 #include "products/groups.h"
 #include "products/productcalls.h"
 #include "products/productlists.h"
@@ -193,50 +191,36 @@ public:
     GroupDialog(WindowContext& context, QWidget* parent) : QDialog(parent), window_(context)
     {
         opened_ = window_.open();
-        setWindowTitle(OknoGrupeArtikli::kTitle);
-        auto* layout = new QVBoxLayout(this);
-        auto* row = new QHBoxLayout;
-        name_ = new QLineEdit(this);
-        name_->setObjectName(QStringLiteral("LOC:ODSKUPINENAZIV"));
+        QVBoxLayout* layout = dialogColumn(*this, OknoGrupeArtikli::kProcedure, OknoGrupeArtikli::kTitle);
+        auto* entries = new LookupEntries(*this, [this] {
+            window_.looked();
+            showValues();
+        });
+        entries->setEnter([this] { focusNextChild(); });
+        name_ = entries->addName(QStringLiteral("LOC:ODSKUPINENAZIV"),
+                                 [this]() -> LookupField& { return window_.lookup(); });
         name_->setMaxLength(30);
         name_->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
-        name_->setStatusTip(LookupField::kNameTip);
         name_->setMinimumWidth(30 * name_->fontMetrics().averageCharWidth());
-        name_->installEventFilter(this);
         code_ = new QLineEdit(this);
         code_->setObjectName(QStringLiteral("GLO:OdSkupine"));
         code_->setMaxLength(4);
         code_->setValidator(nullptr);
         code_->setToolTip(QStringLiteral("Do skupine izdelkov"));
         code_->setMaximumWidth(7 * code_->fontMetrics().averageCharWidth() + 12);
-        auto* button = new QPushButton(QStringLiteral("..."), this);
-        button->setToolTip(LookupField::kButtonTip);
-        button->setAutoDefault(false);
+        QPushButton* button = entries->addButton(name_);
+        button->setFocusPolicy(Qt::StrongFocus);  // the Tab stops on it
         auto* prompt = new QLabel(QStringLiteral("Skupina izdelkov:"), this);
         prompt->setBuddy(name_);
+        auto* row = new QHBoxLayout;
         row->addWidget(prompt);
         row->addWidget(name_, 1);
         row->addWidget(code_);
         row->addWidget(button);
         layout->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        review_ = new QPushButton(QStringLiteral("&Pregled"), this);
-        auto* cancel = new QPushButton(QStringLiteral("Prekliči"), this);
-        for (QPushButton* b : {review_, cancel}) {
-            b->setAutoDefault(false);
-            buttons->addWidget(b);
-        }
-        buttons->insertStretch(0, 1);
-        layout->addLayout(buttons);
+        const ConfirmButtons buttons =
+            addConfirmButtons(*this, *layout, QStringLiteral("&Pregled"), QStringLiteral("Prekliči"));
 
-        connect(name_, &QLineEdit::editingFinished, this, [this] {
-            if (name_->isModified()) {
-                name_->setModified(false);
-                window_.lookup().typeName(name_->text());
-                window_.looked();
-                showValues();
-            }
-        });
         connect(code_, &QLineEdit::editingFinished, this, [this] {
             if (code_->isModified()) {
                 code_->setModified(false);
@@ -244,51 +228,15 @@ public:
                 showValues();
             }
         });
-        connect(button, &QPushButton::clicked, this, [this] { pick(); });
-        connect(review_, &QPushButton::clicked, this, [this] { accept(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+        connect(buttons.confirm, &QPushButton::clicked, this, [this] { accept(); });
+        connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
         showValues();
     }
 
     bool opened() const { return opened_; }
     OknoGrupeArtikli& window() { return window_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != name_ || event->type() != QEvent::KeyPress)
-            return QDialog::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
-            pick();
-            return true;
-        }
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            key->key() == Qt::Key_Up ? window_.lookup().stepPrevious() : window_.lookup().stepNext();
-            window_.looked();
-            showValues();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-
 private:
-    void pick()
-    {
-        setEnabled(false);
-        window_.lookup().pick([dialog = QPointer<GroupDialog>(this)](Response) {
-            if (!dialog)
-                return;
-            dialog->setEnabled(true);
-            dialog->window_.looked();
-            dialog->showValues();
-        });
-    }
-
     void showValues()
     {
         name_->setText(window_.nameText());
@@ -298,7 +246,6 @@ private:
     OknoGrupeArtikli window_;
     QLineEdit* name_ = nullptr;
     QLineEdit* code_ = nullptr;
-    QPushButton* review_ = nullptr;
     bool opened_ = false;
 };
 
@@ -306,19 +253,11 @@ private:
 
 void pickFromGroup(WindowContext& context, std::function<void(std::optional<QString> code)> done)
 {
-    std::optional<platform::Settings> settings = context.settings;
-    platform::openWindowDialog(
-        context.window,
-        [&context, settings](QWidget* parent) -> QDialog* {
-            auto* dialog = new GroupDialog(context, parent);
-            if (settings)
-                restoreWindowPlacement(*dialog, *settings, OknoGrupeArtikli::kProcedure, Sizing::Fixed);
-            return dialog;
-        },
-        [&context, settings, done = std::move(done)](QDialog* finished) mutable {
+    openPlacedDialog(
+        context, OknoGrupeArtikli::kProcedure,
+        [&context](QWidget* parent) -> QDialog* { return new GroupDialog(context, parent); },
+        [&context, done = std::move(done)](QDialog* finished) mutable {
             auto* dialog = static_cast<GroupDialog*>(finished);
-            if (dialog && settings)
-                storeWindowPlacement(*dialog, *settings, OknoGrupeArtikli::kProcedure, Sizing::Fixed);
             if (!dialog || dialog->result() != QDialog::Accepted || !dialog->opened()) {
                 if (done)
                     done(std::nullopt);

@@ -1,16 +1,14 @@
 #include "shell/perioddialog.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/core/picture.h"
-#include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
-#include "platform/ui/placement.h"
+#include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 
 namespace shell {
@@ -62,34 +60,33 @@ bool IzborDatuma::setToText(const QString& text)
 IzborDatumaDialog::IzborDatumaDialog(DayNumber from, DayNumber to, DayNumber todayValue, QWidget* parent)
     : QDialog(parent), state_(from, to, todayValue)
 {
-    setObjectName(IzborDatuma::kProcedure);
-    setWindowTitle(IzborDatuma::kTitle);
-    auto* layout = new QGridLayout(this);
-    const auto dateRow = [this, layout](int row, const QString& prompt, QLineEdit*& entry, QPushButton*& calendar,
-                                        bool isFrom) {
-        layout->addWidget(new QLabel(prompt), row, 0);
-        entry = new QLineEdit;
+    QVBoxLayout* column = platform::ui::dialogColumn(*this, IzborDatuma::kProcedure, IzborDatuma::kTitle);
+    auto* dates = new QGridLayout;
+    column->addLayout(dates);
+    const auto dateRow = [this, dates](int row, const QString& prompt, QLineEdit*& entry, QPushButton*& calendar,
+                                       bool isFrom) {
+        entry = new QLineEdit(this);
         entry->setToolTip(QStringLiteral("Začetni datum"));
         entry->setMaxLength(10);
-        layout->addWidget(entry, row, 1);
-        calendar = new QPushButton(QStringLiteral("..."));
+        platform::ui::addCaptioned(*dates, row, prompt, entry);
+        calendar = new QPushButton(QStringLiteral("..."), this);
         calendar->setToolTip(QStringLiteral("Koledar"));
         calendar->setAutoDefault(false);
-        layout->addWidget(calendar, row, 2);
+        dates->addWidget(calendar, row, 2);
         connect(calendar, &QPushButton::clicked, this, [this, entry, isFrom] { pickDate(entry, isFrom); });
         connect(entry, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
     };
     dateRow(0, QStringLiteral("Od datuma dokumenta:"), from_, fromCalendar_, true);
     dateRow(1, QStringLiteral("Do datuma dokumenta:"), to_, toCalendar_, false);
 
-    auto* buttons = new QHBoxLayout;
-    continue_ = new QPushButton(QStringLiteral("Nadaljuj"));
-    cancel_ = new QPushButton(QStringLiteral("Prekliči - izhod"));
+    const auto [proceed, cancel] = platform::ui::addConfirmButtons(
+        *this, *column, QStringLiteral("Nadaljuj"), QStringLiteral("Prekliči - izhod"));
+    continue_ = proceed;
+    cancel_ = cancel;
+    // Enter presses "Nadaljuj", or the button that has the focus.
+    for (QPushButton* button : {continue_, cancel_})
+        button->setAutoDefault(true);
     continue_->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(continue_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons, 2, 0, 1, 3);
     connect(continue_, &QPushButton::clicked, this, [this] {
         takeEntries();
         confirmed_ = true;
@@ -135,24 +132,15 @@ void openIzborDatuma(platform::ui::WindowContext& context, std::function<void(co
                      DayNumber todayValue)
 {
     Globals& g = globals();
-    std::optional<platform::Settings> settings = context.settings;
-    platform::openWindowDialog(
-        context.window,
-        [&g, todayValue, settings](QWidget* parent) -> QDialog* {
-            auto* dialog = new IzborDatumaDialog(g.OdDatuma, g.DoDatuma, todayValue, parent);
-            if (settings)
-                platform::ui::restoreWindowPlacement(*dialog, *settings, IzborDatuma::kProcedure,
-                                                     platform::ui::Sizing::Fixed);
-            return dialog;
+    platform::ui::openPlacedDialog(
+        context, IzborDatuma::kProcedure,
+        [&g, todayValue](QWidget* parent) -> QDialog* {
+            return new IzborDatumaDialog(g.OdDatuma, g.DoDatuma, todayValue, parent);
         },
-        [&g, settings, done = std::move(done)](QDialog* finished) mutable {
+        [&g, done = std::move(done)](QDialog* finished) {
             Period period{false, g.OdDatuma, g.DoDatuma};
             if (finished) {
-                auto* dialog = static_cast<IzborDatumaDialog*>(finished);
-                period = dialog->period();
-                if (settings)
-                    platform::ui::storeWindowPlacement(*dialog, *settings, IzborDatuma::kProcedure,
-                                                       platform::ui::Sizing::Fixed);
+                period = static_cast<IzborDatumaDialog*>(finished)->period();
                 // The dates as the user left them are the next call's proposal.
                 g.OdDatuma = period.from;
                 g.DoDatuma = period.to;
