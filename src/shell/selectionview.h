@@ -19,7 +19,6 @@
 
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/ui/choicewindow.h"
+#include "platform/ui/dialogframe.h"
 #include "platform/ui/displayfield.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
@@ -65,18 +66,18 @@ inline QPushButton* lookupButton(const QString& caption, QWidget* parent)
 }  // namespace selectionwidgets
 
 template <class Selection>
-class SelectionView : public QWidget {
+class SelectionView : public platform::ui::ChoiceWindow {
 public:
     // `lookupCaption`: the caption of the two lookup buttons; the confirm and cancel
     // buttons are "NAPREJ" and "PREKLIČI" unless captioned otherwise.
     SelectionView(platform::ui::WindowContext& context, const QString& title, const QString& lookupCaption,
                   QWidget* parent = nullptr, const QString& proceedCaption = QStringLiteral("NAPREJ"),
                   const QString& cancelCaption = QStringLiteral("PREKLIČI"))
-        : QWidget(parent), selection_(std::make_unique<Selection>(context))
+        : ChoiceWindow(context), selection_(std::make_unique<Selection>(context))
     {
         using namespace selectionwidgets;
-        if (!context.window)
-            context.window = this;
+        if (parent)
+            setParent(parent);
         setWindowTitle(title);
         auto* grid = new QGridLayout;
         kind_ = codeEdit(2, QStringLiteral("Vrsta prometa - transakcije v trgovini"), this);
@@ -102,17 +103,12 @@ public:
         grid->addWidget(new QLabel(QStringLiteral("Tip skladišča:"), this), 3, 0);
         grid->addWidget(warehouseType_, 3, 2);
 
-        proceed_ = new QPushButton(proceedCaption, this);
-        auto* cancel = new QPushButton(cancelCaption, this);
-        proceed_->setAutoDefault(false);
-        cancel->setAutoDefault(false);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(proceed_);
-        buttons->addWidget(cancel);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(grid);
-        layout->addLayout(buttons);
+        const platform::ui::ConfirmButtons buttons =
+            platform::ui::addConfirmButtons(*this, *layout, proceedCaption, cancelCaption);
+        proceed_ = buttons.confirm;
+        QPushButton* cancel = buttons.cancel;
 
         Selection& s = *selection_;
         s.changed = [this] { refresh(); };
@@ -157,7 +153,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override
     {
-        QWidget::showEvent(event);
+        ChoiceWindow::showEvent(event);
         if (shown_)
             return;
         shown_ = true;
@@ -200,7 +196,7 @@ protected:
                 return true;
             }
         }
-        return QWidget::eventFilter(watched, event);
+        return ChoiceWindow::eventFilter(watched, event);
     }
 
 private:
