@@ -1,6 +1,5 @@
 #include "delivery/customerchange.h"
 
-#include <algorithm>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include "codelists/warehouses.h"
 #include "delivery/notelineform.h"
 #include "delivery/notelist.h"
+#include "delivery/openwindows.h"
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -39,11 +39,6 @@ using platform::ui::WindowProcedure;
 
 namespace {
 
-std::vector<std::shared_ptr<MenjavaKupca>>& openWindows()
-{
-    static std::vector<std::shared_ptr<MenjavaKupca>> open;
-    return open;
-}
 
 std::optional<Record> partnerOf(DataContext& data, std::uint32_t code)
 {
@@ -257,11 +252,7 @@ MenjavaKupca::~MenjavaKupca() = default;
 
 MenjavaKupca* MenjavaKupca::topmost(const WindowContext& context)
 {
-    const auto& open = openWindows();
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (&(*it)->context_ == &context)
-            return it->get();
-    return nullptr;
+    return OpenWindows<MenjavaKupca>::topmost(context);
 }
 
 void MenjavaKupca::open(std::function<void(std::optional<std::uint32_t>)> done)
@@ -269,7 +260,7 @@ void MenjavaKupca::open(std::function<void(std::optional<std::uint32_t>)> done)
     done_ = std::move(done);
     open_ = true;
     ticket_ = context_.windowOpened([this] { cancel(); });
-    openWindows().push_back(shared_from_this());
+    OpenWindows<MenjavaKupca>::add(shared_from_this());
 }
 
 void MenjavaKupca::take(std::uint32_t code)
@@ -342,8 +333,7 @@ void MenjavaKupca::finish(std::optional<std::uint32_t> chosen)
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));
     auto self = shared_from_this();
-    auto& open = openWindows();
-    open.erase(std::remove(open.begin(), open.end(), self), open.end());
+    OpenWindows<MenjavaKupca>::remove(this);
     if (closed)
         closed();
     if (auto done = std::move(done_))

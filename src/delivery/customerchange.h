@@ -83,6 +83,7 @@ public:
     MenjavaKupca& operator=(const MenjavaKupca&) = delete;
 
     static MenjavaKupca* topmost(const platform::ui::WindowContext& context);
+    platform::ui::WindowContext& context() const { return context_; }
 
     // `done` gets the chosen partner (nothing after "Prekliči").
     void open(std::function<void(std::optional<std::uint32_t>)> done);

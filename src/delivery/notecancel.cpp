@@ -7,6 +7,7 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/warehouses.h"
 #include "delivery/notelist.h"
+#include "delivery/openwindows.h"
 #include "delivery/noteselection.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -61,11 +62,6 @@ WindowProcedure byName(const QString& name, WindowProcedure built)
     return installed && *installed ? *installed : std::move(built);
 }
 
-std::vector<std::shared_ptr<CancelNoteWindow>>& openWindows()
-{
-    static std::vector<std::shared_ptr<CancelNoteWindow>> open;
-    return open;
-}
 
 }  // namespace
 
@@ -234,11 +230,7 @@ CancelNoteWindow::~CancelNoteWindow() = default;
 
 CancelNoteWindow* CancelNoteWindow::topmost(const WindowContext& context)
 {
-    const auto& open = openWindows();
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (&(*it)->context_ == &context)
-            return it->get();
-    return nullptr;
+    return OpenWindows<CancelNoteWindow>::topmost(context);
 }
 
 bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
@@ -266,7 +258,7 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
     context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kMark);
     lookUpKind();
     ticket_ = context_.windowOpened([this] { cancel(); });
-    openWindows().push_back(shared_from_this());
+    OpenWindows<CancelNoteWindow>::add(shared_from_this());
     notify();
     return true;
 }
@@ -434,8 +426,7 @@ void CancelNoteWindow::finish(std::optional<NoteId> note)
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));
     auto self = shared_from_this();  // alive until the end of this call
-    auto& open = openWindows();
-    open.erase(std::remove(open.begin(), open.end(), self), open.end());
+    OpenWindows<CancelNoteWindow>::remove(this);
     if (closed)
         closed();
     if (auto done = std::move(done_))

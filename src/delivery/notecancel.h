@@ -122,6 +122,7 @@ public:
     CancelNoteWindow& operator=(const CancelNoteWindow&) = delete;
 
     static CancelNoteWindow* topmost(const platform::ui::WindowContext& context);
+    platform::ui::WindowContext& context() const { return context_; }
 
     // Reads what it shows; `done` gets the new note (nothing after "PREKLIČI").
     bool open(std::function<void(std::optional<NoteId>)> done);
