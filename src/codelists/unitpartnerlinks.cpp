@@ -1,7 +1,9 @@
 #include "codelists/unitpartnerlinks.h"
 
+#include "codelists/codelistwindows.h"
 #include "codelists/warehouses.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formpieces.h"
 #include "platform/ui/listview.h"
 
 namespace codelists {
@@ -80,26 +82,16 @@ bool complete(FormController& form)
         const char* prompt;
         const char16_t* field;
     } required[] = {{u"ENOTA", "ENOTA", u"SFENOTE:NAZIV"}, {u"SIFRA", "DOBAVITELJ", u"SFPARTN:NAZIV"}};
-    for (const auto& r : required) {
-        if (link.integer(QStringView(r.code)) != 0)
-            continue;
-        const FormDeclaration& d = form.declaration();
-        platform::showMessage(d.requiredTitle,
-                              QString(d.requiredText).replace(QStringLiteral("@PROMPT"),
-                                                              QStringLiteral("\"%1\"").arg(QString::fromUtf8(r.prompt))),
-                              platform::MessageIcon::Exclamation, {QStringLiteral("&OK")}, 1, form.context().window);
-        form.setFocus(form.fieldIndex(QStringView(r.field)));
-        return false;
-    }
+    for (const auto& r : required)
+        if (link.integer(QStringView(r.code)) == 0)
+            return refuseEmptyField(form, form.fieldIndex(QStringView(r.field)), QString::fromUtf8(r.prompt),
+                                    platform::MessageIcon::Exclamation);
     return true;
 }
 
 void pickPartner(WindowContext& context, Request request, Continuation done)
 {
-    if (partnerPicker())
-        return partnerPicker()(context, request, std::move(done));
-    if (done)
-        done(Response::Cancelled);
+    callInstalled(partnerPicker(), context, request, std::move(done));
 }
 
 }  // namespace
@@ -139,29 +131,17 @@ const FormDeclaration& updateSFENPARForm()
         d.file = QStringLiteral("SFENPAR");
         d.otherFiles = {QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN")};
         d.title = QStringLiteral("Update the SFENPAR File");
-        d.modePlace = ModePlace::Title;
-        d.modes.view = QStringLiteral("View Record");
-        d.modes.insert = QStringLiteral("Adding a SFENPAR Record");
-        d.modes.change = QStringLiteral("Changing a SFENPAR Record");
+        useEnglishModeTitles(d, QStringLiteral("SFENPAR"));
         d.fields = {
-            entryField("SFENOTE:NAZIV", "ENOTA:", "@s60")
-                .withTip("Use Up, Down, AltDown Arrows")
-                .withMsg("Up/Down/AltDown Look Up")
-                .withLookup({.codeField = QStringLiteral("SFENOTE:ENOTA"),
-                             .nameField = QStringLiteral("SFENOTE:NAZIV"),
-                             .target = QStringLiteral("SFENPAR:ENOTA"),
-                             .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
-                             .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
-                             .picker = BrowseSFENOTE}),
-            entryField("SFPARTN:NAZIV", "DOBAVITELJ:", "@s40")
-                .withTip("Use Up, Down, AltDown Arrows")
-                .withMsg("Up/Down/AltDown Look Up")
-                .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                             .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                             .target = QStringLiteral("SFENPAR:SIFRA"),
-                             .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                             .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                             .picker = pickPartner}),
+            lookupEntryField(QStringLiteral("SFENOTE:NAZIV"), QStringLiteral("ENOTA:"), QStringLiteral("@s60"),
+                             {.codeField = QStringLiteral("SFENOTE:ENOTA"),
+                              .nameField = QStringLiteral("SFENOTE:NAZIV"),
+                              .target = QStringLiteral("SFENPAR:ENOTA"),
+                              .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                              .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+                              .picker = BrowseSFENOTE}),
+            lookupEntryField(QStringLiteral("SFPARTN:NAZIV"), QStringLiteral("DOBAVITELJ:"), QStringLiteral("@s40"),
+                             partnerLookup(QStringLiteral("SFENPAR:SIFRA"), pickPartner)),
             entryField("SFPARTN:SIFRA", {}, "@N_8B")
                 .withTip("Šifra partnerja")
                 .withMsg("Šifra poslovnega partnerja")
@@ -189,5 +169,15 @@ void UpdateSFENPAR(WindowContext& context, Request request, Continuation done)
 QWidget* startBrowseSFENPAR(WindowContext& context) { return openListChild(browseSFENPARList(), context); }
 
 void installLinkPartnerPicker(WindowProcedure picker) { partnerPicker() = std::move(picker); }
+
+LookupDeclaration partnerLookup(QString target, WindowProcedure picker)
+{
+    return LookupDeclaration{.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                             .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                             .target = std::move(target),
+                             .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                             .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                             .picker = std::move(picker)};
+}
 
 }  // namespace codelists

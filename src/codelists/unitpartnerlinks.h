@@ -28,4 +28,7 @@ QWidget* startBrowseSFENPAR(platform::ui::WindowContext& context);
 // build on the code lists); the program installs it before any window opens.
 void installLinkPartnerPicker(platform::ui::WindowProcedure picker);
 
+// A partner looked up by name (SFPARTN), its code into `target`, picked with `picker`.
+platform::ui::LookupDeclaration partnerLookup(QString target, platform::ui::WindowProcedure picker);
+
 }  // namespace codelists

@@ -1,9 +1,12 @@
 #include "products/buyback.h"
 
+#include "codelists/codelistwindows.h"
+#include "codelists/unitpartnerlinks.h"
 #include "partners/partnerlist.h"
 #include "platform/core/dates.h"
 #include "platform/core/text.h"
 #include "platform/services/messages.h"
+#include "platform/ui/formpieces.h"
 #include "platform/ui/listview.h"
 #include "products/buybackreport.h"
 #include "shell/procedures.h"
@@ -268,26 +271,15 @@ bool purchaseComplete(FormController& form)
         const int index = form.fieldIndex(q.field);
         const bool empty = QStringView(q.field).endsWith(u"KOLICINA") ? r.decimal(q.field).isZero()
                                                                        : r.integer(q.field) == 0;
-        if (!empty || form.isDisabled(index) || form.isHidden(index))
-            continue;
-        const FormDeclaration& d = form.declaration();
-        platform::showMessage(d.requiredTitle,
-                              QString(d.requiredText)
-                                  .replace(QStringLiteral("@PROMPT"),
-                                           QStringLiteral("\"%1\"").arg(QString::fromUtf8(q.prompt))),
-                              platform::MessageIcon::Information, {QStringLiteral("&OK")}, 1, form.context().window);
-        form.setFocus(index);
-        return false;
+        if (empty && !form.isDisabled(index) && !form.isHidden(index))
+            return refuseEmptyField(form, index, QString::fromUtf8(q.prompt), platform::MessageIcon::Information);
     }
     return true;
 }
 
 void pickPartner(WindowContext& context, Request request, Continuation done)
 {
-    if (buyBackCalls().partnerPicker)
-        return buyBackCalls().partnerPicker(context, request, std::move(done));
-    if (done)
-        done(Response::Cancelled);
+    callInstalled(buyBackCalls().partnerPicker, context, request, std::move(done));
 }
 
 }  // namespace
@@ -301,10 +293,7 @@ const FormDeclaration& updateBBForm()
         d.otherFiles = {QStringLiteral("SFPARTN")};
         d.title = QStringLiteral(" AŽURIRANJE B B");
         d.tab = QStringLiteral(" PODATKI  B B  NABAVE");
-        d.modePlace = ModePlace::Title;
-        d.modes.view = QStringLiteral("View Record");
-        d.modes.insert = QStringLiteral("Adding a ARTBB Record");
-        d.modes.change = QStringLiteral("Changing a ARTBB Record");
+        codelists::useEnglishModeTitles(d, QStringLiteral("ARTBB"));
         d.fields = {
             entryField("ARTBB:VRSTAPRODAJE", "Vr. prod.:", "@s1")
                 .withTip("Prodaja na drobno ali prodaja na debelo (M / V)")
@@ -317,15 +306,8 @@ const FormDeclaration& updateBBForm()
             entryField("ARTBB:VRSTAPROMETA", "Vr. prom.:", "@n2").asRequired("Vrsta prometa").withRecall(),
             entryField("ARTBB:ENOTA", "Skladišče:", "@n3").asRequired("Skladišče").withRecall(),
             entryField("ARTBB:STEVILKADOKUMENTA", "Štev. dok.:", "@n8").asRequired("Številka dokumenta").withRecall(),
-            entryField("SFPARTN:NAZIV", "Dobavitelj:", "@s40")
-                .withTip("Use Up, Down, AltDown Arrows")
-                .withMsg("Up/Down/AltDown Look Up")
-                .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
-                             .nameField = QStringLiteral("SFPARTN:NAZIV"),
-                             .target = QStringLiteral("ARTBB:SIFRADOBAVITELJA"),
-                             .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
-                             .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
-                             .picker = pickPartner}),
+            lookupEntryField(QStringLiteral("SFPARTN:NAZIV"), QStringLiteral("Dobavitelj:"), QStringLiteral("@s40"),
+                             codelists::partnerLookup(QStringLiteral("ARTBB:SIFRADOBAVITELJA"), pickPartner)),
             entryField("SFPARTN:NASLOV", "Naslov:", "@s40").asReadOnly().skippedByTab(),
             entryField("SFPARTN:KRAJ", "Kraj:", "@s40").asReadOnly().skippedByTab(),
             entryField("ARTBB:STEVILKADOBAVNICE", "Oznaka prejete dobavnice:", "@s20").withRecall(),
