@@ -2,6 +2,7 @@
 
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/report/listframe.h"
 #include "shell/firmheader.h"
 
 namespace codelists {
@@ -47,9 +48,7 @@ OknoIzpisaReferentovWindow::OknoIzpisaReferentovWindow(WindowContext& context, Q
 
 void OknoIzpisaReferentov(WindowContext& context, Request, Continuation done)
 {
-    openOptionWindow(
-        context, [&context](QWidget* parent) { return new OknoIzpisaReferentovWindow(context, parent); },
-        std::move(done));
+    openOptionWindowOf<OknoIzpisaReferentovWindow>(context, std::move(done));
 }
 
 // --- the report -------------------------------------------------------------------------
@@ -74,20 +73,14 @@ ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const 
                             const QString& channel, const QString& criterion)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4();
-    l.font = ReportFont{.points = 8};
-    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(shell::firmHeaderItems(firm, title), PageOrientation::Portrait, 8, {
         text(0, 26, 10, 5, "Šifra").right().inFont(bold),
         text(13, 26, 50, 5, "Ime").inFont(bold),
         text(64, 26, 18, 5, "GSM").inFont(bold),
         text(84, 26, 48, 5, "E - pošta").inFont(bold),
         text(133, 26, 38, 5, "Sporočila - kam").inFont(bold),
         text(172, 26, 18, 5, "DŠ").right().inFont(bold),
-        line(0, 32, 190, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {band("Vrstica", 5, {
         field(0, 0, 10, 5, fieldOf(rep, "SIFRA"), "@n3B").right(),
         field(13, 0, 50, 5, fieldOf(rep, "IME"), "@s30"),
@@ -96,12 +89,7 @@ ReportLayout salesRepLayout(const FirmHeader& firm, const QString& title, const 
         field(133, 0, 38, 5, [&channel] { return Value(channel); }, "@s25"),
         field(172, 0, 18, 5, fieldOf(rep, "DAVCNASTEV"), "@n_8").right(),
     })};
-    l.closing = {band("Nastavitev", 16, {
-        text(0, 3, 60, 5, "Nastavitev izpisa:").inFont(bold),
-        line(0, 9, 190, 9),
-        field(0, 10, 190, 5, [&criterion] { return Value(criterion); }, "@s100"),
-    })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
+    l.closing = {settingsBand(frameWidth(l), {[&criterion] { return Value(criterion); }})};
     return l;
 }
 

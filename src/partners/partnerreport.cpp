@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
+#include "platform/report/listframe.h"
 #include "shell/firmheader.h"
 
 namespace partners {
@@ -261,9 +262,7 @@ QString OknoIzpisaPartnerjiWindow::postOfficeShown(const QString& fieldKey) cons
 
 void OknoIzpisaPartnerji(WindowContext& context, Request, Continuation done)
 {
-    openOptionWindow(
-        context, [&context](QWidget* parent) { return new OknoIzpisaPartnerjiWindow(context, parent); },
-        std::move(done));
+    openOptionWindowOf<OknoIzpisaPartnerjiWindow>(context, std::move(done));
 }
 
 // --- the report -------------------------------------------------------------------------
@@ -291,18 +290,12 @@ ReportLayout partnerLayout(const FirmHeader& firm, const QString& title, const p
                            const Locals& loc)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4();
-    l.font = ReportFont{.points = 8};
-    std::vector<ReportItem> header = shell::firmHeaderItems(firm, title);
-    header.insert(header.end(), {
+    ReportLayout l = listReportFrame(shell::firmHeaderItems(firm, title), PageOrientation::Portrait, 8, {
         text(0, 26, 14, 5, "Šifra").right().inFont(bold),
         text(17, 26, 70, 5, "Naziv 1-2").inFont(bold),
         text(90, 26, 58, 5, "Naslov").inFont(bold),
         text(150, 26, 40, 5, "Ident. št. za DDV").inFont(bold),
-        line(0, 32, 190, 32),
     });
-    l.pageHeader = band("Glava", 34, std::move(header));
     l.details = {
         band("Partner", 13, {
             field(0, 0, 14, 4, fieldOf(partner, "SIFRA"), "@n_8B").right(),
@@ -324,7 +317,6 @@ ReportLayout partnerLayout(const FirmHeader& firm, const QString& title, const p
             field(0, 31, 190, 5, local(loc.razvrscanje), "@s100"),
         }),
     };
-    l.pageFooter = band("Noga", 3, {line(0, 1, 190, 1)});
     return l;
 }
 

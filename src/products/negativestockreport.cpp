@@ -84,9 +84,7 @@ OknoIzpisNegativnihZalogWindow::OknoIzpisNegativnihZalogWindow(WindowContext& co
 
 void OknoIzpisNegativnihZalog(WindowContext& context, Request, Continuation done)
 {
-    openOptionWindow(
-        context, [&context](QWidget* parent) { return new OknoIzpisNegativnihZalogWindow(context, parent); },
-        std::move(done));
+    openOptionWindowOf<OknoIzpisNegativnihZalogWindow>(context, std::move(done));
 }
 
 QString negativeStockTitle(const QString& title, std::uint16_t from, const QString& fromName, std::uint16_t to,
@@ -246,31 +244,34 @@ ReportLayout negativeStockLayout(const shell::FirmHeader& firm, const QString& t
                                  const Record& unit, const QString& name)
 {
     const ReportFont bold{.bold = true};
-    ReportLayout l;
-    l.page = PageSetup::a4(platform::report::PageOrientation::Landscape);
-    l.font = ReportFont{.points = 7};
-    l.pageHeader = band("Glava", 38, {
-        field(0, 0, 120, 5, fieldOf(unit, "NAZIV"), "@s60").inFont({.points = 10, .bold = true}),
-        field(0, 5, 120, 4, fieldOf(unit, "NASLOVENOTE"), "@s40"),
-        field(0, 9, 120, 4, fieldOf(unit, "KRAJENOTE"), "@s40"),
-        text(237, 0, 14, 4, "Stran:"),
-        pageNumber(251, 0, 26, 4).right(),
-        text(237, 5, 14, 4, "Datum:"),
-        field(251, 5, 26, 4, constantValue(std::int64_t{firm.today}), "@D06.B").right(),
-        field(0, 15, 277, 6, constantValue(title), "@s100").inFont({.points = 11, .bold = true}),
-        text(0, 24, 30, 4, "Skupina").inFont(bold),
-        text(0, 30, 22, 4, "EAN").inFont(bold),
-        text(23, 30, 75, 4, "Naziv").inFont(bold),
-        text(99, 30, 21, 4, "Minimalna zaloga").right().inFont(bold),
-        text(121, 30, 25, 4, "Vred.zal. pov.nab.c").right().inFont(bold),
-        text(147, 26, 50, 4, "Vrednost zaloge po ...").centred().inFont(bold),
-        text(147, 30, 25, 4, "prod. ceni brez DDV").right().inFont(bold),
-        text(173, 30, 24, 4, "prod. ceni z DDV").right().inFont(bold),
-        text(198, 30, 20, 4, "Cena brez DDV").right().inFont(bold),
-        text(219, 30, 20, 4, "MP Cena").right().inFont(bold),
-        text(240, 30, 22, 4, "Zaloga").right().inFont(bold),
-        line(0, 36, 277, 36),
-    });
+    // The warehouse's lines where other list reports have the firm's; date and page
+    // keep to the right edge.
+    ReportLayout l = platform::report::listReportFrame(
+        {
+            field(0, 0, 120, 5, fieldOf(unit, "NAZIV"), "@s60").inFont({.points = 10, .bold = true}),
+            field(0, 5, 120, 4, fieldOf(unit, "NASLOVENOTE"), "@s40"),
+            field(0, 9, 120, 4, fieldOf(unit, "KRAJENOTE"), "@s40"),
+            text(150, 0, 14, 4, "Stran:"),
+            pageNumber(164, 0, 26, 4).right(),
+            text(150, 5, 14, 4, "Datum:"),
+            field(164, 5, 26, 4, constantValue(std::int64_t{firm.today}), "@D06.B").right(),
+            field(0, 15, 277, 6, constantValue(title), "@s100").inFont({.points = 11, .bold = true}),
+        },
+        PageOrientation::Landscape, 7,
+        {
+            text(0, 24, 30, 4, "Skupina").inFont(bold),
+            text(0, 30, 22, 4, "EAN").inFont(bold),
+            text(23, 30, 75, 4, "Naziv").inFont(bold),
+            text(99, 30, 21, 4, "Minimalna zaloga").right().inFont(bold),
+            text(121, 30, 25, 4, "Vred.zal. pov.nab.c").right().inFont(bold),
+            text(147, 26, 50, 4, "Vrednost zaloge po ...").centred().inFont(bold),
+            text(147, 30, 25, 4, "prod. ceni brez DDV").right().inFont(bold),
+            text(173, 30, 24, 4, "prod. ceni z DDV").right().inFont(bold),
+            text(198, 30, 20, 4, "Cena brez DDV").right().inFont(bold),
+            text(219, 30, 20, 4, "MP Cena").right().inFont(bold),
+            text(240, 30, 22, 4, "Zaloga").right().inFont(bold),
+        },
+        36);
     l.groups = {
         group("Skladisce", fieldOf(row, "SIFRA1"))
             .withFooter(band("VsotaSkladisca", 9, {
@@ -309,7 +310,6 @@ ReportLayout negativeStockLayout(const shell::FirmHeader& firm, const QString& t
         field(240, 0, 22, 4, fieldOf(row, "VREDNOST4"), "@n-13`3B").right(),
         field(264, 0, 13, 4, fieldOf(row, "OPIS1"), "@s5"),
     })};
-    l.pageFooter = band("Noga", 3, {line(0, 1, 277, 1)});
     return l;
 }
 

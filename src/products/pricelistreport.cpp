@@ -55,8 +55,7 @@ OknoIzpisCenikWindow::OknoIzpisCenikWindow(WindowContext& context, QWidget* pare
 
 void OknoIzpisCenik(WindowContext& context, Request, Continuation done)
 {
-    openOptionWindow(
-        context, [&context](QWidget* parent) { return new OknoIzpisCenikWindow(context, parent); }, std::move(done));
+    openOptionWindowOf<OknoIzpisCenikWindow>(context, std::move(done));
 }
 
 // --- the report -------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filerelations.h"
 #include "platform/report/layout.h"
+#include "platform/report/listframe.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
 
@@ -47,20 +48,14 @@ private:
 
 using shell::fetchOrClear;
 
-// The frame of a catalogue list report on A4 (upright: 190 mm between the margins,
-// across: 277 mm): the page and the body font; the page header with the firm's lines
-// and the title (date and page at the right edge), the column headings and a line
-// under them `lineAt` mm down; a line as the page footer.
+// The list report frame (listframe.h) whose page header starts with the firm's lines
+// and the title.
 platform::report::ReportLayout listReportFrame(const shell::FirmHeader& firm, const QString& title,
                                                platform::report::PageOrientation orientation, double points,
                                                std::vector<platform::report::ReportItem> headings,
                                                double lineAt = 32);
 
-// The room between the margins of the frame's page.
-double frameWidth(const platform::report::ReportLayout& layout);
-
-// The closing block: "Nastavitev izpisa:" over a line, then one line of text for each
-// of `lines`, read when the block prints.
-platform::report::Band settingsBand(double width, const std::vector<platform::report::ItemValue>& lines);
+using platform::report::frameWidth;
+using platform::report::settingsBand;
 
 }  // namespace products

@@ -209,5 +209,13 @@ private:
 void openOptionWindow(ui::WindowContext& context, const std::function<OptionWindow*(QWidget* parent)>& make,
                       ui::Continuation done);
 void openOptionWindow(ui::WindowContext& context, OptionWindowDeclaration declaration, ui::Continuation done);
+// The window of an option window's own class, made as `Window(context, parent)`.
+template <class Window>
+void openOptionWindowOf(ui::WindowContext& context, ui::Continuation done)
+{
+    openOptionWindow(
+        context, [&context](QWidget* parent) -> OptionWindow* { return new Window(context, parent); },
+        std::move(done));
+}
 
 }  // namespace platform::report
