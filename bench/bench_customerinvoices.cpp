@@ -40,18 +40,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "benchsupport.h"
 #include "invoices/amounts.h"
 #include "invoices/customerinvoices.h"
 #include "keysetfloor.h"
 #include "largefolder.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
 #include "sqlitefloor.h"
 
 using bench::Bound;
@@ -154,16 +148,6 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
                r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
                r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
            });
-}
-
-// The data folder of `invoices` invoices: kept under ZV_BENCH_INVOICE_FOLDER when set
-// (built once), else in `scratch`. Empty when it could not be built.
-QString invoiceFolder(int invoices, const QString& scratch)
-{
-    const QString kept = qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER");
-    return bench::keptFolder(kept.isEmpty() ? scratch : QDir(kept).filePath(QStringLiteral("customer-%1").arg(invoices)),
-                             QStringLiteral("complete"),
-                             [invoices](platform::data::DataContext& context) { return fillInvoices(context, invoices); });
 }
 
 // --- the floor ---------------------------------------------------------------------------
@@ -318,15 +302,11 @@ private:
 Decimal shown(invoices::CustomerInvoiceList& list)
 {
     for (ListController* l : {&list.invoices(), &list.deliveryNotes(), &list.lines()})
-        for (int r = 0; r < l->rowCount(); ++r)
-            for (int c = 0; c < int(l->declaration().columns.size()); ++c)
-                (void)l->cellText(r, c);
+        bench::showCells(*l);
     return list.totals().gross;
 }
 
-struct Figure {
-    std::vector<double> list, floor;
-};
+using bench::Figure;
 
 struct Period {
     const char* name;
@@ -335,13 +315,8 @@ struct Period {
 
 void measure(const QString& dataFolder, const char* name, int repeat)
 {
-    shell::Globals& globals = shell::globals();
-    platform::ScriptedMessageService messages;
-    shell::ProgramRun run({dataFolder, false}, globals);
-    if (!run.open())
-        throw std::runtime_error("the folder cannot be opened");
-    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
-    const QString ini = QDir(dataFolder).filePath(QStringLiteral("KAL.INI"));
+    bench::OpenedFolder folder(dataFolder);
+    const QString& database = folder.database;
     const DayNumber start = firstDay();
     const DayNumber end = start + kDays - 1;
     const DayNumber middle = platform::dayFromCivil(2024, 7, 1);
@@ -374,10 +349,9 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 list->close();
             list.reset();
             floor.reset();
-            context = std::make_unique<WindowContext>(run.data(), QStringLiteral("bench"));
+            context = folder.windowContext(QStringLiteral("bench"));
             invoices::CustomerInvoicesChoice{std::uint32_t(kCustomer), p.from, p.to, 1, std::nullopt}.copyInto(
                 context->values);
-            context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
             list = std::make_unique<invoices::CustomerInvoiceList>(*context);
             return bench::micros([&] {
                 if (!list->open())
@@ -393,12 +367,12 @@ void measure(const QString& dataFolder, const char* name, int repeat)
             });
         };
         for (std::size_t i = 0; i < std::size(periods); ++i) {
-            opening[i].list.push_back(opened(periods[i]));
+            opening[i].program.push_back(opened(periods[i]));
             opening[i].floor.push_back(floorOpened(periods[i]));
             same(periods[i].name);
         }
         // The list of all three years is open.
-        highlight.list.push_back(bench::micros([&] {
+        highlight.program.push_back(bench::micros([&] {
             for (int i = 1; i < kPage; ++i) {
                 list->invoices().down();
                 (void)shown(*list);
@@ -409,7 +383,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 floor->down();
         }));
         same("the highlight's moves");
-        pageDowns.list.push_back(bench::micros([&] {
+        pageDowns.program.push_back(bench::micros([&] {
             for (int i = 0; i < kPageDowns; ++i) {
                 list->invoices().pageDown();
                 (void)shown(*list);
@@ -423,8 +397,8 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         list->close();
     }
     auto print = [&](const char* operation, const Figure& f) {
-        const double l = bench::median(f.list), fl = bench::median(f.floor);
-        std::printf("%-8s %-34s %12.0f %12.0f %8.2f\n", name, operation, l, fl, fl > 0 ? l / fl : 0);
+        std::printf("%-8s %-34s", name, operation);
+        f.print();
     };
     std::printf("%-8s %-34s %12s %12s %8s\n", name, "operation", "list_us", "floor_us", "ratio");
     for (std::size_t i = 0; i < std::size(periods); ++i)
@@ -439,28 +413,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
-                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
-                           : 5;
-    try {
-        const std::vector<int> sizes =
-            argc > 1 ? std::vector<int>{std::max(kCustomerEvery, std::atoi(argv[1]))}
-                     : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
-        for (int invoices : sizes) {
-            QTemporaryDir scratch;
-            QElapsedTimer timer;
-            timer.start();
-            const QString data = invoiceFolder(invoices, scratch.path());
-            if (data.isEmpty()) {
-                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
-                return 1;
-            }
-            std::fprintf(stderr, "folder of %d invoices ready in %.1f s\n", invoices, double(timer.elapsed()) / 1000);
-            measure(data, qPrintable(QString::number(invoices)), repeat);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    const int repeat = bench::repeatsFrom(5);
+    const std::vector<int> sizes = argc > 1 ? std::vector<int>{std::max(kCustomerEvery, std::atoi(argv[1]))}
+                                            : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
+    return bench::reportingFailure([&] {
+        const bool measured = bench::measureEachSize(
+            sizes, "invoices", qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER"),
+            [](int invoices) { return QStringLiteral("customer-%1").arg(invoices); }, fillInvoices,
+            [&](const QString& data, int invoices) { measure(data, qPrintable(QString::number(invoices)), repeat); });
+        return measured ? 0 : 1;
+    });
 }

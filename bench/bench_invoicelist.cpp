@@ -39,17 +39,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "benchsupport.h"
 #include "invoices/amounts.h"
 #include "invoices/invoicelist.h"
 #include "largefolder.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "keysetfloor.h"
 
@@ -57,7 +51,6 @@ using platform::Decimal;
 using platform::ui::ListController;
 using platform::ui::WindowContext;
 
-using bench::median;
 using bench::micros;
 
 namespace {
@@ -161,16 +154,6 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
            });
 }
 
-// The data folder of `invoices` invoices: kept under ZV_BENCH_INVOICE_FOLDER when set
-// (built once), else in `scratch`. Empty when it could not be built.
-QString invoiceFolder(int invoices, const QString& scratch)
-{
-    const QString kept = qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER");
-    return bench::keptFolder(kept.isEmpty() ? scratch : QDir(kept).filePath(QString::number(invoices)),
-                             QStringLiteral("complete"),
-                             [invoices](platform::data::DataContext& context) { return fillInvoices(context, invoices); });
-}
-
 // --- the floor ---------------------------------------------------------------------------
 
 using bench::Bound;
@@ -241,26 +224,17 @@ private:
 Decimal shown(invoices::InvoiceList& list)
 {
     for (ListController* l : {&list.invoices(), &list.deliveryNotes(), &list.lines()})
-        for (int r = 0; r < l->rowCount(); ++r)
-            for (int c = 0; c < int(l->declaration().columns.size()); ++c)
-                (void)l->cellText(r, c);
+        bench::showCells(*l);
     (void)list.flags();
     return list.totals().gross;
 }
 
-struct Figure {
-    std::vector<double> list, floor;
-};
+using bench::Figure;
 
 void measure(const QString& dataFolder, const char* name, int repeat)
 {
-    shell::Globals& globals = shell::globals();
-    platform::ScriptedMessageService messages;
-    shell::ProgramRun run({dataFolder, false}, globals);
-    if (!run.open())
-        throw std::runtime_error("the folder cannot be opened");
-    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
-    const QString ini = QDir(dataFolder).filePath(QStringLiteral("KAL.INI"));
+    bench::OpenedFolder folder(dataFolder);
+    const QString& database = folder.database;
     shell::DocumentContext document{QStringLiteral("V"), QStringLiteral("F"), 51, QString(), 1};
     QVariantMap values;
     document.copyInto(values);
@@ -287,9 +261,8 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 list->close();
             list.reset();
             floor.reset();
-            context = std::make_unique<WindowContext>(run.data(), QStringLiteral("bench"));
+            context = folder.windowContext(QStringLiteral("bench"));
             context->values = values;
-            context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
             list = std::make_unique<invoices::InvoiceList>(*context, invoices::InvoiceListKind::Selection);
             return micros([&] {
                 if (!list->open())
@@ -307,15 +280,15 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                     floor->end();
             });
         };
-        openFirst.list.push_back(opened(false));
+        openFirst.program.push_back(opened(false));
         openFirst.floor.push_back(floorOpened(false));
         same("opening");
-        openLast.list.push_back(opened(true));
+        openLast.program.push_back(opened(true));
         openLast.floor.push_back(floorOpened(true));
         same("opening at the last row");
         (void)opened(false);
         (void)floorOpened(false);
-        highlight.list.push_back(micros([&] {
+        highlight.program.push_back(micros([&] {
             for (int i = 1; i < kPage; ++i) {
                 list->invoices().down();
                 (void)shown(*list);
@@ -326,7 +299,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                 floor->down();
         }));
         same("the highlight's moves");
-        pageDowns.list.push_back(micros([&] {
+        pageDowns.program.push_back(micros([&] {
             for (int i = 0; i < kPageDowns; ++i) {
                 list->invoices().pageDown();
                 (void)shown(*list);
@@ -341,7 +314,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         const QString number = QString::number(list->invoices().rowRecord(0).integer(u"STEVILKADOKUMENTA"));
         list->invoices().home();
         floor->openAtStart();
-        locator.list.push_back(micros([&] {
+        locator.program.push_back(micros([&] {
             for (QChar c : number) {
                 list->invoices().locatorKey(c);
                 (void)shown(*list);
@@ -354,7 +327,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         same("the locator");
         // " NE-IZPISANI": the list read again from its first unprinted invoice.
         floor = std::make_unique<Floor>(database, true);
-        notPrinted.list.push_back(micros([&] {
+        notPrinted.program.push_back(micros([&] {
             list->choose(invoices::InvoiceChoice::NotPrinted);
             (void)shown(*list);
         }));
@@ -363,8 +336,8 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         list->close();
     }
     auto print = [&](const char* operation, const Figure& f) {
-        const double l = median(f.list), fl = median(f.floor);
-        std::printf("%-8s %-30s %12.0f %12.0f %8.2f\n", name, operation, l, fl, fl > 0 ? l / fl : 0);
+        std::printf("%-8s %-30s", name, operation);
+        f.print();
     };
     std::printf("%-8s %-30s %12s %12s %8s\n", name, "operation", "list_us", "floor_us", "ratio");
     print("open at first row", openFirst);
@@ -381,25 +354,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
-                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
-                           : 5;
-    try {
-        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "10000")) {
-            QTemporaryDir scratch;
-            QElapsedTimer timer;
-            timer.start();
-            const QString data = invoiceFolder(invoices, scratch.path());
-            if (data.isEmpty()) {
-                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
-                return 1;
-            }
-            std::fprintf(stderr, "folder of %d invoices ready in %.1f s\n", invoices, double(timer.elapsed()) / 1000);
-            measure(data, qPrintable(QString::number(invoices)), repeat);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    const int repeat = bench::repeatsFrom(5);
+    return bench::reportingFailure([&] {
+        const bool measured = bench::measureEachSize(
+            bench::sizesFrom("ZV_BENCH_INVOICES", "10000"), "invoices", qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER"),
+            [](int invoices) { return QString::number(invoices); }, fillInvoices,
+            [&](const QString& data, int invoices) { measure(data, qPrintable(QString::number(invoices)), repeat); });
+        return measured ? 0 : 1;
+    });
 }

@@ -36,7 +36,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "benchsupport.h"
 #include "keysetfloor.h"
@@ -53,7 +52,6 @@ using platform::Decimal;
 using platform::ui::ListController;
 using platform::ui::WindowContext;
 
-using bench::median;
 using bench::micros;
 
 namespace {
@@ -185,34 +183,20 @@ private:
 // What the window shows after a move: every cell of both pages and the totals.
 Decimal shown(delivery::NoteList& list)
 {
-    ListController& notes = list.notes();
-    for (int r = 0; r < notes.rowCount(); ++r)
-        for (int c = 0; c < int(notes.declaration().columns.size()); ++c)
-            (void)notes.cellText(r, c);
-    ListController& lines = list.lines();
-    for (int r = 0; r < lines.rowCount(); ++r)
-        for (int c = 0; c < int(lines.declaration().columns.size()); ++c)
-            (void)lines.cellText(r, c);
+    bench::showCells(list.notes());
+    bench::showCells(list.lines());
     (void)list.invoiceNumber();
     return list.totals().gross;
 }
 
-struct Figure {
-    std::vector<double> list, floor;
-};
+using bench::Figure;
 
 void measure(const QString& dataFolder, const char* name, int repeat)
 {
-    shell::Globals& globals = shell::globals();
-    platform::ScriptedMessageService messages;
-    shell::ProgramRun run({dataFolder, false}, globals);
-    if (!run.open()) {
-        std::fprintf(stderr, "%s: the folder cannot be opened\n", name);
-        std::exit(1);
-    }
-    globals.OSNOVNAENOTA = 1;
-    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
-    const QString ini = QDir(dataFolder).filePath(QStringLiteral("KAL.INI"));
+    bench::OpenedFolder folder(dataFolder);
+    folder.globals().OSNOVNAENOTA = 1;
+    const QString& database = folder.database;
+    const QString& ini = folder.ini;
     shell::DocumentContext document{QStringLiteral("V"), QStringLiteral("I"), 31, QStringLiteral("-"), 1};
     QVariantMap values;
     document.copyInto(values);
@@ -223,10 +207,9 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         for (int r = 0; r < repeat; ++r) {
             (void)platform::Settings(std::make_shared<platform::IniFile>(ini))
                 .write(QStringLiteral("SPLOŠNO"), QStringLiteral("PregledDobavnic"), choice);
-            WindowContext context(run.data(), QStringLiteral("bench"));
-            context.values = values;
-            context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
-            delivery::NoteList list(context, delivery::NoteListKind::Selection);
+            const std::unique_ptr<WindowContext> context = folder.windowContext(QStringLiteral("bench"));
+            context->values = values;
+            delivery::NoteList list(*context, delivery::NoteListKind::Selection);
             Floor floor(database, choice);
             // After each operation both show the same: the page, the highlighted note,
             // its line page and its total.
@@ -241,14 +224,14 @@ void measure(const QString& dataFolder, const char* name, int repeat)
                     throw std::runtime_error(std::string("the list and the floor show other rows after ") +
                                              operation);
             };
-            open.list.push_back(micros([&] {
+            open.program.push_back(micros([&] {
                 if (!list.open())  // at the last note
                     throw std::runtime_error("the list cannot be opened");
                 (void)shown(list);
             }));
             open.floor.push_back(micros([&] { floor.openAtEnd(); }));
             same("opening");
-            pageUps.list.push_back(micros([&] {
+            pageUps.program.push_back(micros([&] {
                 for (int i = 0; i < kPageUps; ++i) {
                     list.notes().pageUp();
                     list.notes().highlight(0);
@@ -264,7 +247,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
             const QString number = QString::number(list.notes().rowRecord(0).integer(u"STEVILKADOKUMENTA"));
             list.notes().end();
             floor.end();
-            locator.list.push_back(micros([&] {
+            locator.program.push_back(micros([&] {
                 for (QChar c : number) {
                     list.notes().locatorKey(c);
                     (void)shown(list);
@@ -280,8 +263,8 @@ void measure(const QString& dataFolder, const char* name, int repeat)
             list.close();
         }
         auto print = [&](const char* operation, const Figure& f) {
-            const double l = median(f.list), fl = median(f.floor);
-            std::printf("%-8s %-6d %-22s %12.0f %12.0f %8.2f\n", name, choice, operation, l, fl, fl > 0 ? l / fl : 0);
+            std::printf("%-8s %-6d %-22s", name, choice, operation);
+            f.print();
         };
         print("open at last row", open);
         print("100 x Page Up", pageUps);
@@ -295,39 +278,22 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
-                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
-                           : 5;
-    try {
-        for (int notes : bench::sizesFrom("ZV_BENCH_NOTES", "10000")) {
-            QTemporaryDir root;
-            const QString data = root.filePath(QStringLiteral("firm/data"));
-            QDir().mkpath(data);
-            {
-                platform::ScriptedMessageService messages;
-                shell::Globals globals;
-                shell::ProgramRun run({data, true}, globals);
-                bool ok = run.open();
-                if (ok) {
-                    platform::data::DataContext context(run.data());
-                    ok = bench::fillFolder(context, {std::max(100, notes / 10), std::max(50, notes / 20), notes});
-                }
-                if (!ok) {
-                    std::fprintf(stderr, "the folder of %d notes cannot be built\n", notes);
-                    return 1;
-                }
-            }
-            measure(data, qPrintable(QStringLiteral("%1").arg(notes)), repeat);
-        }
+    const int repeat = bench::repeatsFrom(5);
+    return bench::reportingFailure([&] {
+        const bool measured = bench::measureEachSize(
+            bench::sizesFrom("ZV_BENCH_NOTES", "10000"), "notes", QString(), {},
+            [](platform::data::DataContext& context, int notes) {
+                return bench::fillFolder(context, {std::max(100, notes / 10), std::max(50, notes / 20), notes});
+            },
+            [&](const QString& data, int notes) { measure(data, qPrintable(QStringLiteral("%1").arg(notes)), repeat); });
+        if (!measured)
+            return 1;
         if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1) {
             const QString& large = bench::largeFolder();
             if (large.isEmpty())
                 return 1;
             measure(large, "large", repeat);
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -28,9 +28,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "benchsupport.h"
@@ -132,38 +129,6 @@ bool fill(DataContext& context, int invoices, DayNumber today)
                r.setText(u"NACINPLACILA", k == 2 ? QStringLiteral("D") : QStringLiteral("B"));
                r.setDecimal(u"ZNESEKPLACILA", Decimal::fromScaled(5000 + (p * 104'729LL) % 50'000, 2));
            });
-}
-
-// The kept folder of `invoices` invoices; built on the first run.
-QString folderOf(int invoices)
-{
-    const QString root = QDir(qEnvironmentVariable("ZV_BENCH_PAYMENTS_FOLDER", QStringLiteral("/tmp/zv-bench-payments")))
-                             .filePath(QString::number(invoices));
-    const QString data = QDir(root).filePath(QStringLiteral("firm/data"));
-    const QString marker = QDir(root).filePath(QStringLiteral("complete"));
-    if (QFileInfo::exists(marker))
-        return data;
-    QDir(root).removeRecursively();
-    QDir().mkpath(data);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        platform::ScriptedMessageService messages;
-        shell::Globals globals;
-        shell::ProgramRun run({data, true}, globals);
-        if (!run.open())
-            return {};
-        DataContext context(run.data());
-        if (!fill(context, invoices, platform::today()))
-            return {};
-    }
-    QFile note(marker);
-    if (!note.open(QIODevice::WriteOnly))
-        return {};
-    const QByteArray line = QStringLiteral("built in %1 s\n").arg(double(timer.elapsed()) / 1000, 0, 'f', 1).toUtf8();
-    note.write(line);
-    std::fprintf(stderr, "payments folder of %d invoices: %s", invoices, line.constData());
-    return data;
 }
 
 // --- the floor -------------------------------------------------------------------------------
@@ -329,7 +294,6 @@ private:
 
 // --- measuring ---------------------------------------------------------------------------------
 
-using bench::median;
 using bench::micros;
 
 long peakKiB()
@@ -339,26 +303,15 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
-struct Figure {
-    std::vector<double> ours, floor;
-};
+using bench::Figure;
 
 // Every cell of the list's page, as the window shows it.
-void shown(platform::ui::ListController& list)
-{
-    for (int r = 0; r < list.rowCount(); ++r)
-        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
-            (void)list.cellText(r, c);
-}
+void shown(platform::ui::ListController& list) { bench::showCells(list); }
 
 void measure(const QString& dataFolder, int invoices, int repeat)
 {
-    shell::Globals& globals = shell::globals();
-    platform::ScriptedMessageService messages;
-    shell::ProgramRun run({dataFolder, false}, globals);
-    if (!run.open())
-        throw std::runtime_error("the folder cannot be opened");
-    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    bench::OpenedFolder folder(dataFolder);
+    const QString& database = folder.database;
     const DayNumber today = platform::today();
     invoices::fixFiguresToday(today);
     QTemporaryDir out;
@@ -366,13 +319,13 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     Figure report, pdf, open, pageDowns, highlight, afterPayment;
     long reportPeak = 0;
     for (int r = 0; r < repeat; ++r) {
-        WindowContext context(run.data(), QStringLiteral("bench"));
+        WindowContext context(folder.data(), QStringLiteral("bench"));
         Floor floor(database);
 
         // The report by date: preparation and page model, then the PDF.
         platform::report::PageModel pages;
         const long before = peakKiB();
-        report.ours.push_back(micros([&] {
+        report.program.push_back(micros([&] {
             platform::report::ReportRun run(
                 context, {invoices::paidUnpaidPreparation(invoices::PaidUnpaidReport::ByDate, 0)},
                 invoices::paidUnpaidReport(invoices::PaidUnpaidReport::ByDate, 0));
@@ -390,11 +343,11 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         report.floor.push_back(micros([&] { floorTotals = floor.report(today); }));
         if (floorTotals.invoices != invoices)
             throw std::runtime_error("the floor read another number of invoices");
-        pdf.ours.push_back(micros([&] {
+        pdf.program.push_back(micros([&] {
             if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("placila.pdf"))))
                 throw std::runtime_error("the PDF cannot be written");
         }));
-        pdf.floor.push_back(report.ours.back());
+        pdf.floor.push_back(report.program.back());
 
         // The payments list.
         shell::DocumentContext c;
@@ -405,7 +358,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         c.copyInto(context.values);
         auto list = std::make_unique<invoices::PaymentList>(context);
         invoices::PaymentTotals listTotals;
-        open.ours.push_back(micros([&] {
+        open.program.push_back(micros([&] {
             if (!list->open())
                 throw std::runtime_error("the list cannot be opened");
             list->invoices().setPageSize(kPage);
@@ -421,7 +374,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             throw std::runtime_error("the list and the floor show other totals");
         list->invoices().home();
         floor.startPaging(0);
-        pageDowns.ours.push_back(micros([&] {
+        pageDowns.program.push_back(micros([&] {
             for (int i = 0; i < kPageDowns; ++i) {
                 list->invoices().pageDown();
                 shown(list->invoices());
@@ -431,7 +384,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             for (int i = 0; i < kPageDowns; ++i)
                 floor.pageDown(today);
         }));
-        highlight.ours.push_back(micros([&] {
+        highlight.program.push_back(micros([&] {
             list->invoices().down();
             shown(list->lines());
             shown(list->payments());
@@ -448,7 +401,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         if (!form)
             throw std::runtime_error("the payment form did not open");
         (void)form->setText(form->fieldIndex(u"PLRACFIN:ZNESEKPLACILA"), QStringLiteral("1,00"));
-        afterPayment.ours.push_back(micros([&] {
+        afterPayment.program.push_back(micros([&] {
             form->ok();
             shown(list->invoices());
         }));
@@ -469,8 +422,8 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     invoices::fixFiguresToday(std::nullopt);
     std::printf("%-9s %-34s %12s %12s %8s\n", "invoices", "operation", "ours_us", "floor_us", "ratio");
     auto show = [&](const char* operation, const Figure& f) {
-        const double o = median(f.ours), fl = median(f.floor);
-        std::printf("%-9d %-34s %12.0f %12.0f %8.2f\n", invoices, operation, o, fl, fl > 0 ? o / fl : 0);
+        std::printf("%-9d %-34s", invoices, operation);
+        f.print();
     };
     show("report by date (prep + pages)", report);
     show("PDF (beside the report's run)", pdf);
@@ -487,21 +440,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
-                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
-                           : 3;
-    try {
-        for (int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "50000")) {
-            const QString data = folderOf(invoices);
-            if (data.isEmpty()) {
-                std::fprintf(stderr, "the folder of %d invoices cannot be built\n", invoices);
-                return 1;
-            }
-            measure(data, invoices, repeat);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    const int repeat = bench::repeatsFrom(3);
+    // The folder of each size is kept for later runs; built on the first.
+    return bench::reportingFailure([&] {
+        const bool measured = bench::measureEachSize(
+            bench::sizesFrom("ZV_BENCH_INVOICES", "50000"), "invoices",
+            qEnvironmentVariable("ZV_BENCH_PAYMENTS_FOLDER", QStringLiteral("/tmp/zv-bench-payments")),
+            [](int invoices) { return QString::number(invoices); },
+            [](DataContext& context, int invoices) { return fill(context, invoices, platform::today()); },
+            [&](const QString& data, int invoices) { measure(data, invoices, repeat); });
+        return measured ? 0 : 1;
+    });
 }

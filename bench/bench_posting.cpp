@@ -12,42 +12,35 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include "benchsupport.h"
-#include "sqlitefloor.h"
 #include "dictionary/dictionary.h"
-#include "platform/core/text.h"
+#include "notefixture.h"
+#include "platform/core/decimal.h"
 #include "platform/data/context.h"
-#include "platform/data/fileaccess.h"
-#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 #include "stock/stockposting.h"
 
 using namespace platform::data;
 using platform::Decimal;
-using platform::qs;
 
 namespace {
 
-using bench::nameIn;
 using bench::check;
-using bench::seconds;
+using bench::exec;
+using bench::kKind;
+using bench::kUnit;
 using bench::prepare;
+using bench::product;
+using bench::seconds;
 
 constexpr int kLinesPerDocument = 100;
 constexpr int kProducts = 100;
-constexpr int kUnit = 1;
-constexpr int kKind = 31;
-
-QString product(int n) { return QStringLiteral("38300%1").arg(n, 8, 10, QLatin1Char('0')); }
 
 // Line n's quantity and its document.
 int quantityOf(int n) { return n % 5 + 1; }
@@ -56,44 +49,25 @@ int documentOf(int n) { return n / kLinesPerDocument + 1; }
 // Products, their stock records and the documents' headers.
 void build(DataEnvironment& env, int documents)
 {
-    DataContext context(env);
-    FileAccess& products = *context.file(u"ARTIKLI");
-    FileAccess& stock = *context.file(u"ZALOGA");
-    FileAccess& headers = *context.file(u"DOKUMENT");
-    FileAccess& units = *context.file(u"SFENOTE");
-    for (FileAccess* f : {&products, &stock, &headers, &units})
-        bench::require(f->open(), "open");
-    DataContext::Transaction tx(context);
-    units.record().clear();
-    units.record().setInteger(u"ENOTA", kUnit);
-    bench::require(units.add(), "unit");
+    bench::NoteFixture fixture(env, {u"ARTIKLI", u"ZALOGA", u"DOKUMENT", u"SFENOTE"});
+    fixture.add(u"SFENOTE", "unit", [](Record& r) { r.setInteger(u"ENOTA", kUnit); });
     for (int p = 0; p < kProducts; ++p) {
-        products.record().clear();
-        products.record().setText(u"EAN", product(p));
-        products.record().setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK"));
-        products.record().setText(u"VRSTAIZDELKA", QStringLiteral("B"));
-        bench::require(products.add(), "product");
-        stock.record().clear();
-        stock.record().setText(u"EAN", product(p));
-        stock.record().setInteger(u"ENOTA", kUnit);
-        stock.record().setDecimal(u"ZALOGA", Decimal(100000));
-        stock.record().setDecimal(u"VREDNOSTZALOGE", Decimal(1000000));
-        stock.record().setDecimal(u"ZADNJANABCENA", Decimal(9));
-        bench::require(stock.add(), "stock");
+        fixture.add(u"ARTIKLI", "product", [&](Record& r) {
+            r.setText(u"EAN", product(p));
+            r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK"));
+            r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+        });
+        fixture.add(u"ZALOGA", "stock", [&](Record& r) {
+            r.setText(u"EAN", product(p));
+            r.setInteger(u"ENOTA", kUnit);
+            r.setDecimal(u"ZALOGA", Decimal(100000));
+            r.setDecimal(u"VREDNOSTZALOGE", Decimal(1000000));
+            r.setDecimal(u"ZADNJANABCENA", Decimal(9));
+        });
     }
-    for (int d = 1; d <= documents; ++d) {
-        headers.record().clear();
-        headers.record().setInteger(u"ID", d);
-        headers.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-        headers.record().setInteger(u"ENOTA", kUnit);
-        headers.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-        headers.record().setInteger(u"VRSTAPROMETA", kKind);
-        headers.record().setInteger(u"STEVILKADOKUMENTA", d);
-        headers.record().setInteger(u"DATUMDOKUMENTA", 80000);
-        headers.record().setInteger(u"PARTNER", 7);
-        bench::require(headers.add(), "header");
-    }
-    check(tx.commit(), "commit");
+    for (int d = 1; d <= documents; ++d)
+        fixture.addNote(d, bench::kDate, 7, false);
+    fixture.commit();
 }
 
 double serviceRun(DataEnvironment& env, int lines)
@@ -129,16 +103,10 @@ double serviceRun(DataEnvironment& env, int lines)
 
 double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db) == SQLITE_OK,
-          "open database");
-    sqlite3_busy_timeout(db, kBusyWaitMs);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    bench::createPlainTables(db, dictionary, {u"DOKPROME", u"ZALOGA"});
+    sqlite3* db = bench::openFloor(folder, dictionary, {u"DOKPROME", u"ZALOGA"});
     sqlite3_stmt* addStock = prepare(db, "INSERT INTO zaloga (EAN, ENOTA, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) "
                                          "VALUES (?1, 1, 100000000, 100000000, 9000000)");
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    exec(db, "BEGIN");
     std::vector<QByteArray> codes;
     for (int p = 0; p < kProducts; ++p) {
         codes.push_back(product(p).toUtf8());
@@ -146,7 +114,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
         check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
         sqlite3_reset(addStock);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    exec(db, "COMMIT");
     sqlite3_finalize(addStock);
 
     // Prepared before the clock starts, as the service's statements are by then.
@@ -164,7 +132,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < lines; ++n) {
         const QByteArray& code = codes[std::size_t(n % kProducts)];
-        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+        exec(db, "BEGIN IMMEDIATE");
         sqlite3_bind_text(readStock, 1, code.constData(), int(code.size()), SQLITE_STATIC);
         check(sqlite3_step(readStock) == SQLITE_ROW, "read stock");
         const sqlite3_int64 quantity = sqlite3_column_int64(readStock, 0);  // 3 places
@@ -187,7 +155,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
         sqlite3_bind_int64(updateStock, 3, sqlite3_int64{quantityOf(n)} * cost / 100);
         check(sqlite3_step(updateStock) == SQLITE_DONE, "update stock");
         sqlite3_reset(updateStock);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
+        exec(db, "COMMIT");
     }
     const double took = seconds(std::chrono::steady_clock::now() - start);
     for (sqlite3_stmt* s : {readStock, nextLine, addLine, updateStock})
@@ -207,15 +175,10 @@ int main(int argc, char** argv)
                 "floor_l/s", "ratio");
     for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "100000")) {
         const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
-        QTemporaryDir root;
-        const QString serviceFolder = QDir(root.path()).filePath(QStringLiteral("service/data"));
-        const QString floorFolder = QDir(root.path()).filePath(QStringLiteral("floor"));
-        QDir().mkpath(serviceFolder);
-        QDir().mkpath(floorFolder);
-        DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(serviceFolder, d); });
-        build(env, documents);
-        const double floor = floorRun(floorFolder, dictionary, lines);
-        const double service = serviceRun(env, lines);
+        bench::ScratchFolders folders(dictionary);
+        build(folders.env, documents);
+        const double floor = floorRun(folders.floor, dictionary, lines);
+        const double service = serviceRun(folders.env, lines);
         check(messages.shown().empty(), "no message");
         std::printf("%-8d %9d %10.3f %12.0f %10.3f %12.0f %8.2f\n", lines, documents, service, lines / service, floor,
                     lines / floor, service / floor);

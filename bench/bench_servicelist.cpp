@@ -34,15 +34,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include "benchsupport.h"
 #include "invoices/amounts.h"
 #include "invoices/servicelist.h"
 #include "largefolder.h"
-#include "platform/config/inifile.h"
-#include "platform/config/settings.h"
 #include "platform/core/text.h"
 #include "products/servicepicker.h"
 #include "keysetfloor.h"
@@ -360,21 +356,13 @@ private:
 
 // --- measuring ----------------------------------------------------------------------------------
 
-void showCells(ListController& list)
-{
-    for (int r = 0; r < list.rowCount(); ++r)
-        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
-            (void)list.cellText(r, c);
-}
-
-struct Figure {
-    std::vector<double> program, floor;
-};
+using bench::Figure;
+using bench::showCells;
 
 void print(const char* operation, const Figure& f)
 {
-    const double p = bench::median(f.program), fl = bench::median(f.floor);
-    std::printf("%-36s %12.0f %12.0f %8.2f\n", operation, p, fl, fl > 0 ? p / fl : 0);
+    std::printf("%-36s", operation);
+    f.print();
 }
 
 void measurePicker(platform::data::DataEnvironment& data, const QString& database, int repeat)
@@ -533,15 +521,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat =
-        qEnvironmentVariableIsSet("ZV_BENCH_REPEAT") ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT")) : 5;
+    const int repeat = bench::repeatsFrom(5);
     const double scale = qEnvironmentVariableIsSet("ZV_BENCH_SERVICE_SCALE")
                              ? qEnvironmentVariable("ZV_BENCH_SERVICE_SCALE").toDouble()
                              : 1.0;
     Sizes sizes;
     sizes.products = std::max(kServiceEvery * 100, int(sizes.products * scale));
     sizes.invoices = std::max(1000, int(sizes.invoices * scale));
-    try {
+    return bench::reportingFailure([&] {
         QElapsedTimer timer;
         timer.start();
         const QString data = folder(sizes);
@@ -551,17 +538,9 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "folder of %d products and %d invoices ready in %.1f s\n", sizes.products, sizes.invoices,
                      double(timer.elapsed()) / 1000);
-        shell::Globals& globals = shell::globals();
-        platform::ScriptedMessageService messages;
-        shell::ProgramRun run({data, false}, globals);
-        if (!run.open())
-            throw std::runtime_error("the folder cannot be opened");
-        const QString database = QDir(data).filePath(QStringLiteral("zadaver.sqlite"));
-        measurePicker(run.data(), database, repeat);
-        measureList(run.data(), database, repeat);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        bench::OpenedFolder opened(data);
+        measurePicker(opened.data(), opened.database, repeat);
+        measureList(opened.data(), opened.database, repeat);
+        return 0;
+    });
 }

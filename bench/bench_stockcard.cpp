@@ -48,7 +48,6 @@ using platform::data::DataContext;
 using platform::data::Record;
 using platform::ui::WindowContext;
 
-using bench::median;
 using bench::micros;
 
 namespace {
@@ -274,16 +273,11 @@ private:
 // What the window shows: every cell of the page and the row's header fields.
 void shown(stock::StockCard& card)
 {
-    platform::ui::ListController& list = card.list();
-    for (int r = 0; r < list.rowCount(); ++r)
-        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
-            (void)list.cellText(r, c);
+    bench::showCells(card.list());
     (void)card.highlightedHeader();
 }
 
-struct Figure {
-    std::vector<double> card, floor;
-};
+using bench::Figure;
 
 // The report engine's own floor: as many detail bands of constant values.
 platform::report::PageModel engineFloor(std::int64_t rows)
@@ -324,24 +318,20 @@ void plainPdf(const platform::report::PageModel& pages, const QString& file)
 
 void measure(const QString& dataFolder, const char* name, const QString& product, std::int64_t lines, int repeat)
 {
-    shell::Globals& globals = shell::globals();
-    platform::ScriptedMessageService messages;
-    shell::ProgramRun run({dataFolder, false}, globals);
-    if (!run.open())
-        throw std::runtime_error("the folder cannot be opened");
-    const QString database = QDir(dataFolder).filePath(QStringLiteral("zadaver.sqlite"));
+    bench::OpenedFolder folder(dataFolder);
+    const QString& database = folder.database;
     QTemporaryDir out;
 
     std::printf("%-8s %-10s %-22s %12s %12s %8s\n", name, "product", "operation", "card_us", "floor_us", "ratio");
     Figure open, end, pageUps, print, engine, pdf;
     for (int r = 0; r < repeat; ++r) {
-        WindowContext context(run.data(), QStringLiteral("bench"));
+        WindowContext context(folder.data(), QStringLiteral("bench"));
         context.values.insert(stock::cardkey::ODEAN, product);
         context.values.insert(stock::cardkey::EnotaVnos, uint(kWarehouse));
         auto card = std::make_unique<stock::StockCard>(context);
         Floor floor(database, product);
         Decimal cardBalance, floorBalance;
-        open.card.push_back(micros([&] {
+        open.program.push_back(micros([&] {
             if (!card->open())
                 throw std::runtime_error("the card cannot be opened");
             card->list().setPageSize(kPage);
@@ -351,12 +341,12 @@ void measure(const QString& dataFolder, const char* name, const QString& product
         open.floor.push_back(micros([&] { floorBalance = floor.open(); }));
         if (cardBalance != floorBalance)
             throw std::runtime_error("the card and the floor show other balances");
-        end.card.push_back(micros([&] {
+        end.program.push_back(micros([&] {
             card->list().end();
             shown(*card);
         }));
         end.floor.push_back(micros([&] { floor.end(); }));
-        pageUps.card.push_back(micros([&] {
+        pageUps.program.push_back(micros([&] {
             for (int i = 0; i < kPageUps; ++i) {
                 card->list().pageUp();
                 card->list().highlight(0);
@@ -370,7 +360,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
         card->close();
 
         platform::report::PageModel pages;
-        print.card.push_back(micros([&] {
+        print.program.push_back(micros([&] {
             platform::report::ReportRun report(context, {}, stock::izpisKarticaArtikla({kWarehouse, product, lines}));
             report.setPresenter([&pages](const platform::report::PageModel& p, const platform::report::ReportProcedure&,
                                          QWidget*, platform::ui::Continuation done) {
@@ -382,9 +372,9 @@ void measure(const QString& dataFolder, const char* name, const QString& product
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }));
         print.floor.push_back(micros([&] { floorBalance = floor.readAll(); }));
-        engine.card.push_back(print.card.back());
+        engine.program.push_back(print.program.back());
         engine.floor.push_back(micros([&] { (void)engineFloor(lines); }));
-        pdf.card.push_back(micros([&] {
+        pdf.program.push_back(micros([&] {
             if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("card.pdf"))))
                 throw std::runtime_error("the PDF cannot be written");
         }));
@@ -392,9 +382,8 @@ void measure(const QString& dataFolder, const char* name, const QString& product
     }
     const QString label = product == kCard ? QStringLiteral("%1 lines").arg(lines) : QStringLiteral("25 lines");
     auto show = [&](const char* operation, const Figure& f) {
-        const double c = median(f.card), fl = median(f.floor);
-        std::printf("%-8s %-10s %-22s %12.0f %12.0f %8.2f\n", name, qPrintable(label), operation, c, fl,
-                    fl > 0 ? c / fl : 0);
+        std::printf("%-8s %-10s %-22s", name, qPrintable(label), operation);
+        f.print();
     };
     show("open", open);
     show("End", end);
@@ -412,39 +401,26 @@ std::int64_t signedLines(int moves)
     return n;
 }
 
-bool build(const QString& data, const bench::FolderSizes& sizes, int moves)
-{
-    platform::ScriptedMessageService messages;
-    shell::Globals globals;
-    shell::ProgramRun run({data, true}, globals);
-    if (!run.open())
-        return false;
-    platform::data::DataContext context(run.data());
-    return (sizes.documents == 0 || bench::fillFolder(context, sizes)) && addCardProducts(context, moves);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeat = qEnvironmentVariableIsSet("ZV_BENCH_REPEAT")
-                           ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
-                           : 3;
-    try {
-        for (int moves : bench::sizesFrom("ZV_BENCH_MOVES", "20000")) {
-            QTemporaryDir root;
-            const QString data = root.filePath(QStringLiteral("firm/data"));
-            QDir().mkpath(data);
-            if (!build(data, {1000, 100, 1000}, moves)) {
-                std::fprintf(stderr, "the folder of %d movements cannot be built\n", moves);
-                return 1;
-            }
-            const QString name = QString::number(moves);
-            measure(data, qPrintable(name), kCard, signedLines(moves), repeat);
-            measure(data, qPrintable(name), kSmall, signedLines(kSmallLines), repeat);
-        }
+    const int repeat = bench::repeatsFrom(3);
+    return bench::reportingFailure([&] {
+        const bool measured = bench::measureEachSize(
+            bench::sizesFrom("ZV_BENCH_MOVES", "20000"), "movements", QString(), {},
+            [](DataContext& context, int moves) {
+                return bench::fillFolder(context, {1000, 100, 1000}) && addCardProducts(context, moves);
+            },
+            [&](const QString& data, int moves) {
+                const QString name = QString::number(moves);
+                measure(data, qPrintable(name), kCard, signedLines(moves), repeat);
+                measure(data, qPrintable(name), kSmall, signedLines(kSmallLines), repeat);
+            });
+        if (!measured)
+            return 1;
         if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1) {
             const QString& large = bench::largeFolder();
             if (large.isEmpty())
@@ -453,7 +429,7 @@ int main(int argc, char** argv)
             // The movements go into the kept folder once, in a warehouse of their own.
             const QString marker = QDir(large).filePath(QStringLiteral("../../stockcard-movements"));
             if (!QFileInfo::exists(marker)) {
-                if (!build(large, {0, 0, 0}, kLargeMoves))
+                if (!bench::fillFolderAt(large, [](DataContext& context) { return addCardProducts(context, kLargeMoves); }))
                     return 1;
                 QFile note(marker);
                 if (!note.open(QIODevice::WriteOnly))
@@ -462,9 +438,6 @@ int main(int argc, char** argv)
             measure(large, "large", kCard, signedLines(kLargeMoves), repeat);
             measure(large, "large", kSmall, signedLines(kSmallLines), repeat);
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

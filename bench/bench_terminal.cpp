@@ -12,42 +12,33 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include "benchsupport.h"
-#include "sqlitefloor.h"
 #include "delivery/terminalimport.h"
 #include "dictionary/dictionary.h"
-#include "platform/core/text.h"
+#include "notefixture.h"
+#include "platform/core/decimal.h"
 #include "platform/data/context.h"
-#include "platform/data/fileaccess.h"
-#include "platform/data/sqlitestore.h"
 #include "platform/services/messages.h"
 
 using namespace platform::data;
 using platform::Decimal;
-using platform::qs;
 
 namespace {
 
-using bench::nameIn;
 using bench::check;
-using bench::seconds;
+using bench::exec;
+using bench::kDate;
+using bench::kKind;
+using bench::kUnit;
 using bench::prepare;
-
-constexpr int kUnit = 1;
-constexpr int kKind = 31;
-constexpr int kDate = 80000;
-
-QString product(int n) { return QStringLiteral("38300%1").arg(n, 8, 10, QLatin1Char('0')); }
+using bench::product;
+using bench::seconds;
 
 // The file: one reading of each product, quantities 1 to 5.
 void writeFile(const QString& path, int readings)
@@ -64,60 +55,36 @@ void writeFile(const QString& path, int readings)
 // data layer in one transaction.
 void build(DataEnvironment& env, int products)
 {
-    DataContext context(env);
-    FileAccess& items = *context.file(u"ARTIKLI");
-    FileAccess& stock = *context.file(u"ZALOGA");
-    FileAccess& vat = *context.file(u"SFDDV");
-    FileAccess& units = *context.file(u"SFEM");
-    FileAccess& warehouses = *context.file(u"SFENOTE");
-    FileAccess& headers = *context.file(u"DOKUMENT");
-    FileAccess& lines = *context.file(u"DOKPROME");
-    for (FileAccess* f : {&items, &stock, &vat, &units, &warehouses, &headers, &lines})
-        bench::require(f->open(), "open");
-    DataContext::Transaction tx(context);
-    vat.record().clear();
-    vat.record().setInteger(u"SIFRADDV", 1);
-    vat.record().setDecimal(u"STOPNJADDV", Decimal(22));
-    bench::require(vat.add(), "vat");
-    units.record().clear();
-    units.record().setInteger(u"SIFRAEM", 1);
-    units.record().setText(u"NAZIVEM", QStringLiteral("kos"));
-    bench::require(units.add(), "unit");
-    warehouses.record().clear();
-    warehouses.record().setInteger(u"ENOTA", kUnit);
-    warehouses.record().setText(u"NAZIV", QStringLiteral("Glavno skladišče"));
-    bench::require(warehouses.add(), "warehouse");
-    headers.record().clear();
-    headers.record().setInteger(u"ID", 1);
-    headers.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-    headers.record().setInteger(u"ENOTA", kUnit);
-    headers.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-    headers.record().setInteger(u"VRSTAPROMETA", kKind);
-    headers.record().setInteger(u"STEVILKADOKUMENTA", 1);
-    headers.record().setInteger(u"DATUMDOKUMENTA", kDate);
-    headers.record().setInteger(u"PARTNER", 7);
-    headers.record().setText(u"STATUSPARTNERJA", QStringLiteral("D"));
-    bench::require(headers.add(), "note");
+    bench::NoteFixture fixture(env,
+                               {u"ARTIKLI", u"ZALOGA", u"SFDDV", u"SFEM", u"SFENOTE", u"DOKUMENT", u"DOKPROME"});
+    fixture.add(u"SFDDV", "vat", [](Record& r) {
+        r.setInteger(u"SIFRADDV", 1);
+        r.setDecimal(u"STOPNJADDV", Decimal(22));
+    });
+    fixture.add(u"SFEM", "unit", [](Record& r) {
+        r.setInteger(u"SIFRAEM", 1);
+        r.setText(u"NAZIVEM", QStringLiteral("kos"));
+    });
+    fixture.addWarehouse();
+    fixture.addNote(1, kDate, 7);
     for (int i = 1; i <= products; ++i) {
-        Record& p = items.record();
-        p.clear();
-        p.setText(u"EAN", product(i));
-        p.setText(u"NAZIV", bench::spreadName(i, products));
-        p.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
-        p.setInteger(u"DAVEK", 1);
-        p.setInteger(u"MERSKAENOTA", 1);
-        p.setDecimal(u"CENABREZDDV", Decimal(15));
-        p.setDecimal(u"CENAZDDV", Decimal::parse("18.3").value_or(Decimal()));
-        bench::require(items.add(), "product");
-        Record& z = stock.record();
-        z.clear();
-        z.setInteger(u"ENOTA", kUnit);
-        z.setText(u"EAN", product(i));
-        z.setDecimal(u"ZALOGA", Decimal(1000));
-        z.setDecimal(u"VREDNOSTZALOGE", Decimal(5000));
-        bench::require(stock.add(), "stock");
+        fixture.add(u"ARTIKLI", "product", [&](Record& p) {
+            p.setText(u"EAN", product(i));
+            p.setText(u"NAZIV", bench::spreadName(i, products));
+            p.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+            p.setInteger(u"DAVEK", 1);
+            p.setInteger(u"MERSKAENOTA", 1);
+            p.setDecimal(u"CENABREZDDV", Decimal(15));
+            p.setDecimal(u"CENAZDDV", Decimal::parse("18.3").value_or(Decimal()));
+        });
+        fixture.add(u"ZALOGA", "stock", [&](Record& z) {
+            z.setInteger(u"ENOTA", kUnit);
+            z.setText(u"EAN", product(i));
+            z.setDecimal(u"ZALOGA", Decimal(1000));
+            z.setDecimal(u"VREDNOSTZALOGE", Decimal(5000));
+        });
     }
-    check(tx.commit(), "commit");
+    fixture.commit();
 }
 
 double serviceRun(DataEnvironment& env, const QString& file, int readings)
@@ -137,17 +104,10 @@ double serviceRun(DataEnvironment& env, const QString& file, int readings)
     return took;
 }
 
-void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
-
 double floorRun(const QString& folder, const Dictionary& dictionary, const QString& file, int readings)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db) == SQLITE_OK,
-          "open database");
-    sqlite3_busy_timeout(db, kBusyWaitMs);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
-    bench::createPlainTables(db, dictionary, {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
+    sqlite3* db = bench::openFloor(folder, dictionary,
+                                   {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
     {
         exec(db, "BEGIN");
         exec(db, "INSERT INTO sfddv (SIFRADDV, STOPNJADDV) VALUES (1, 2200)");
@@ -256,17 +216,12 @@ int main(int argc, char** argv)
     const Dictionary dictionary(dictionary::files());
     std::printf("%-9s %12s %12s %8s\n", "readings", "service_s", "floor_s", "ratio");
     for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
-        QTemporaryDir root;
-        const QString serviceFolder = QDir(root.path()).filePath(QStringLiteral("service/data"));
-        const QString floorFolder = QDir(root.path()).filePath(QStringLiteral("floor"));
-        QDir().mkpath(serviceFolder);
-        QDir().mkpath(floorFolder);
-        const QString file = QDir(root.path()).filePath(QStringLiteral("INVASCII.txt"));
+        bench::ScratchFolders folders(dictionary);
+        const QString file = folders.path(QStringLiteral("INVASCII.txt"));
         writeFile(file, readings);
-        DataEnvironment env(dictionary, [&](const FileDef& d) { return nameIn(serviceFolder, d); });
-        build(env, readings);
-        const double floor = floorRun(floorFolder, dictionary, file, readings);
-        const double service = serviceRun(env, file, readings);
+        build(folders.env, readings);
+        const double floor = floorRun(folders.floor, dictionary, file, readings);
+        const double service = serviceRun(folders.env, file, readings);
         // The closing message is the import's only one.
         check(messages.shown().size() == 1, "one message");
         std::printf("%-9d %12.3f %12.3f %8.2f\n", readings, service, floor, service / floor);

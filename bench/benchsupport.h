@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmark programs share: a set-up step that must work, or the figures
 // measured afterwards would mean nothing; the sizes to measure; names spread over the
-// alphabet; and the timing of a step beside its floor in the same run.
+// alphabet; the timing of a step beside its floor in the same run; and the timed
+// drivers' runs, figures and table lines.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include <QDir>
@@ -114,6 +116,48 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The runs per figure of a timed driver: ZV_BENCH_REPEAT, or `defaults` when it is not set.
+inline int repeatsFrom(int defaults)
+{
+    return qEnvironmentVariableIsSet("ZV_BENCH_REPEAT") ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
+                                                        : defaults;
+}
+
+// The microseconds of one operation in every run: the program's and its floor's.
+struct Figure {
+    std::vector<double> program, floor;
+
+    // The last columns of the operation's line of the table: both medians and their
+    // ratio; the caller has printed the leading ones.
+    void print() const
+    {
+        const double p = median(program), f = median(floor);
+        std::printf(" %12.0f %12.0f %8.2f\n", p, f, f > 0 ? p / f : 0);
+    }
+};
+
+// Reads every cell of a list's page, as the window shows it.
+template <typename List>
+void showCells(List& list)
+{
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < int(list.declaration().columns.size()); ++c)
+            (void)list.cellText(r, c);
+}
+
+// A timed driver's body: what it returns, or 1 with the message of an exception it ends
+// with.
+template <typename Body>
+int reportingFailure(Body&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }
 
 }  // namespace bench

@@ -4,23 +4,31 @@
 // 100 transferred into invoices with their links. Built once, through the program's own
 // first start and then the data layer's direct adds in large transactions, and kept in
 // ZV_BENCH_LARGE_FOLDER (default /tmp/zv-bench-large) for later runs; a marker file is
-// written there last.
+// written there last. Beside it, the builder of the other benchmarks' folders, kept or
+// in a scratch folder, and the opening of a built folder to measure on.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/config/inifile.h"
+#include "platform/config/settings.h"
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 
@@ -177,6 +185,20 @@ inline qint64 folderBytes(const QString& folder)
     return bytes;
 }
 
+// Fills the data folder `data` through `fill`, the folder opened as a first start opens
+// it (a new one set up with the demo firm), its messages scripted. False when it cannot
+// be opened or filled.
+inline bool fillFolderAt(const QString& data, const std::function<bool(DataContext&)>& fill)
+{
+    platform::ScriptedMessageService messages;
+    shell::Globals globals;
+    shell::ProgramRun run({data, true}, globals);
+    if (!run.open())
+        return false;
+    DataContext context(run.data());
+    return fill(context);
+}
+
 // The data folder "<root>/firm/data" of a firm set up with the demo firm and filled by
 // `fill`, built once: the file `marker` in `root`, written last (with `note` in it),
 // says that it is complete, and a folder without it is built anew. Empty when it could
@@ -190,14 +212,7 @@ inline QString keptFolder(const QString& root, const QString& marker, const std:
         return data;
     QDir(root).removeRecursively();  // an interrupted build
     QDir().mkpath(data);
-    platform::ScriptedMessageService messages;
-    shell::Globals globals;
-    shell::ProgramRun run({data, true}, globals);
-    bool ok = run.open();
-    if (ok) {
-        DataContext context(run.data());
-        ok = fill(context);
-    }
+    const bool ok = fillFolderAt(data, fill);
     QFile file(markerPath);
     if (!ok || !file.open(QIODevice::WriteOnly))
         return {};
@@ -205,6 +220,64 @@ inline QString keptFolder(const QString& root, const QString& marker, const std:
         file.write(note());
     return data;
 }
+
+// For each of `sizes`: the data folder of that many `what` filled by `fill`, kept under
+// `keptRoot` as keptName(size) (built when it is not complete there) or, with no
+// `keptRoot`, built in a scratch folder that goes after; `measure` is called with it and
+// the size. False when a folder cannot be built (said).
+inline bool measureEachSize(const std::vector<int>& sizes, const char* what, const QString& keptRoot,
+                            const std::function<QString(int)>& keptName,
+                            const std::function<bool(DataContext&, int)>& fill,
+                            const std::function<void(const QString&, int)>& measure)
+{
+    for (int size : sizes) {
+        QTemporaryDir scratch;
+        QElapsedTimer timer;
+        timer.start();
+        const QString data =
+            keptFolder(keptRoot.isEmpty() ? scratch.path() : QDir(keptRoot).filePath(keptName(size)),
+                       QStringLiteral("complete"), [&](DataContext& context) { return fill(context, size); });
+        if (data.isEmpty()) {
+            std::fprintf(stderr, "the folder of %d %s cannot be built\n", size, what);
+            return false;
+        }
+        std::fprintf(stderr, "folder of %d %s ready in %.1f s\n", size, what, double(timer.elapsed()) / 1000);
+        measure(data, size);
+    }
+    return true;
+}
+
+// A built data folder opened as the program opens it, its messages scripted, with the
+// paths of its database and its settings file.
+class OpenedFolder {
+public:
+    explicit OpenedFolder(const QString& data)
+        : run_(shell::StartupOptions{data, false}, shell::globals()),
+          database(QDir(data).filePath(QStringLiteral("zadaver.sqlite"))),
+          ini(QDir(data).filePath(QStringLiteral("KAL.INI")))
+    {
+        if (!run_.open())
+            throw std::runtime_error("the folder cannot be opened");
+    }
+
+    platform::data::DataEnvironment& data() { return run_.data(); }
+    shell::Globals& globals() { return run_.globals(); }
+    // A window context of its own (its own connection) over the folder, with the
+    // folder's settings.
+    std::unique_ptr<platform::ui::WindowContext> windowContext(const QString& name)
+    {
+        auto context = std::make_unique<platform::ui::WindowContext>(data(), name);
+        context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+        return context;
+    }
+
+private:
+    platform::ScriptedMessageService messages_;
+    shell::ProgramRun run_;
+
+public:
+    const QString database, ini;
+};
 
 // The data folder of the large firm, built on the first call when no complete one is
 // kept; empty when it could not be built.
