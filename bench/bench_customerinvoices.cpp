@@ -84,14 +84,8 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
     auto partnerOf = [&](int i) {
         return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
     };
-    return bench::addRecords(context, "ARTIKLI", products,
-                             [&](platform::data::Record& r, int i) {
-                                 r.setText(u"EAN", bench::productCode(i));
-                                 r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg(i));
-                                 r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
-                                 r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
-                                 r.setInteger(u"MERSKAENOTA", 1);
-                             }) &&
+    auto key = [](int i) { return bench::InvoiceKey{salesOf(i), kindOf(i), i + 1, unitOf(i)}; };
+    return bench::addGoods(context, products) &&
            bench::addRecords(context, "SFPARTN", partners,
                              [&](platform::data::Record& r, int i) {
                                  r.setInteger(u"SIFRA", kCustomer + i);
@@ -100,52 +94,26 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
                              }) &&
            bench::addRecords(context, "RACUNI", invoices,
                              [&](platform::data::Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", salesOf(i));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VRSTAPROMETA", kindOf(i));
-                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
-                                 r.setInteger(u"ENOTA", unitOf(i));
-                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices));
+                                 bench::setInvoice(r, key(i), dayOf(i, invoices), partnerOf(i));
                                  r.setDay(u"DATUMSTORITVE", dayOf(i, invoices));
-                                 r.setDay(u"DATUMVALUTE", dayOf(i, invoices) + 30);
-                                 r.setInteger(u"PARTNER", partnerOf(i));
                                  r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
                                  r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
                                  r.setDay(u"DATUMIZPISADOKUMENTA", dayOf(i, invoices));
                              }) &&
            bench::addRecords(context, "RACDOB", invoices,
                              [&](platform::data::Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", salesOf(i));
-                                 r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"RACVRSTAPROMETA", kindOf(i));
-                                 r.setInteger(u"RACSTEVILKADOKUMENTA", i + 1);
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-                                 r.setInteger(u"VRSTAPROMETA", 31);
-                                 r.setInteger(u"STEVILKADOKUMENTA", bench::kFirstDocument + i);
-                                 r.setInteger(u"ENOTA", unitOf(i));
-                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices));
+                                 bench::setNoteLink(r, key(i), dayOf(i, invoices), bench::kFirstDocument + i);
                              }) &&
            bench::addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](platform::data::Record& r, int i) {
                const int invoice = i / kLinesPerInvoice;
                const int position = 1 + i % kLinesPerInvoice;
                const int product = int((i * 104'729LL) % products);
-               r.setText(u"VRSTAPRODAJE", salesOf(invoice));
-               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-               r.setInteger(u"VRSTAPROMETA", kindOf(invoice));
-               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
-               r.setInteger(u"POSTAVKADOKUMENTA", position);
-               r.setInteger(u"ENOTA", unitOf(invoice));
-               r.setText(u"EAN", bench::productCode(product));
-               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               bench::setInvoiceLine(r, key(invoice), position, product);
                r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
                r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
                r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
                r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
-               r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("I"));
-               r.setInteger(u"VHODVRSTAPROMETA", 31);
-               r.setInteger(u"VHODSTEVILKADOKUMENTA", bench::kFirstDocument + invoice);
-               r.setInteger(u"VHODENOTA", unitOf(invoice));
-               r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
+               bench::setLineSource(r, QStringLiteral("I"), 31, bench::kFirstDocument + invoice, unitOf(invoice), position);
                r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
            });
 }
@@ -247,23 +215,12 @@ private:
     }
     std::vector<Row> invoices(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
     {
-        std::vector<Row> out;
-        if (limit <= 0)
-            return out;
-        int at = bindAll(s, range_);
-        at = bindAll(s, keyset, at);
-        sqlite3_bind_int(s, at, limit);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, columns_[0]), sqlite3_column_int64(s, columns_[1]),
-                           sqlite3_column_int64(s, columns_[2]), QString::fromStdString(text(s, columns_[3])).trimmed(),
-                           sqlite3_column_int64(s, columns_[4]), sqlite3_column_int64(s, columns_[5]),
-                           sqlite3_column_int64(s, columns_[6])});
-        }
-        check(rc);
-        sqlite3_reset(s);
-        return out;
+        return pageRows(s, range_, keyset, limit, [this](sqlite3_stmt* r) {
+            return Row{sqlite3_column_int64(r, columns_[0]), sqlite3_column_int64(r, columns_[1]),
+                       sqlite3_column_int64(r, columns_[2]), QString::fromStdString(text(r, columns_[3])).trimmed(),
+                       sqlite3_column_int64(r, columns_[4]), sqlite3_column_int64(r, columns_[5]),
+                       sqlite3_column_int64(r, columns_[6])};
+        });
     }
     // The customer's invoices are of several kinds: an invoice is told by its row.
     static Invoice invoiceOf(const Row& r) { return {r.sales, r.kind, r.number, r.id}; }
@@ -271,21 +228,17 @@ private:
     void follow(int index)
     {
         highlighted_ = index;
-        if (index >= 0 && index < int(page_.size()))
-            followInvoice(invoiceOf(page_[std::size_t(index)]));
+        if (const Row* row = rowAt(page_, index))
+            followInvoice(invoiceOf(*row));
     }
     // What the window shows: the page's customer, the notes' headers, the lines' products
     // and units, the highlighted invoice's totals.
     void show()
     {
-        for (const Row& r : page_)
-            lookUp(partner_, {num(r.partner)});
-        showInvoiceRows();
-        if (highlighted_ < 0 || highlighted_ >= int(page_.size())) {
+        if (const Row* row = showPage(page_, highlighted_, partner_))
+            showTotals(invoiceOf(*row));
+        else
             total_ = Decimal();
-            return;
-        }
-        showTotals(invoiceOf(page_[std::size_t(highlighted_)]));
     }
 
     std::vector<Bound> range_;
@@ -411,12 +364,9 @@ void measure(const QString& dataFolder, const char* name, int repeat)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(5);
-    const std::vector<int> sizes = argc > 1 ? std::vector<int>{std::max(kCustomerEvery, std::atoi(argv[1]))}
-                                            : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 5, [&](int repeat) {
+        const std::vector<int> sizes = argc > 1 ? std::vector<int>{std::max(kCustomerEvery, std::atoi(argv[1]))}
+                                                : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
         const bool measured = bench::measureEachSize(
             sizes, "invoices", qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER"),
             [](int invoices) { return QStringLiteral("customer-%1").arg(invoices); }, fillInvoices,

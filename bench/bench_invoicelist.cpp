@@ -80,15 +80,8 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
     const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
     auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 4); };
     auto day = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / invoices); };
-    // Unit of measure 1 comes with the first start.
-    return bench::addRecords(context, "ARTIKLI", products,
-                             [&](platform::data::Record& r, int i) {
-                                 r.setText(u"EAN", bench::productCode(i));
-                                 r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg(i));
-                                 r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
-                                 r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
-                                 r.setInteger(u"MERSKAENOTA", 1);
-                             }) &&
+    auto key = [](int i) { return bench::InvoiceKey{QStringLiteral("V"), 51, i + 1, 1 + i % kWarehouses}; };
+    return bench::addGoods(context, products) &&
            bench::addRecords(context, "SFPARTN", partners,
                              [&](platform::data::Record& r, int i) {
                                  r.setInteger(u"SIFRA", bench::kFirstPartner + i);
@@ -98,15 +91,8 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
                              }) &&
            bench::addRecords(context, "RACUNI", invoices,
                              [&](platform::data::Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VRSTAPROMETA", 51);
-                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
-                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
-                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                                 bench::setInvoice(r, key(i), day(i), bench::kFirstPartner + (i * 31LL) % partners);
                                  r.setDay(u"DATUMSTORITVE", day(i));
-                                 r.setDay(u"DATUMVALUTE", day(i) + 30);
-                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % partners);
                                  r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
                                  r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
                                  r.setDay(u"DATUMIZPISADOKUMENTA", unprinted(i, invoices) ? 0 : day(i));
@@ -117,39 +103,21 @@ bool fillInvoices(platform::data::DataContext& context, int invoices)
                              }) &&
            bench::addRecords(context, "RACDOB", invoices,
                              [&](platform::data::Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"RACVRSTAPROMETA", 51);
-                                 r.setInteger(u"RACSTEVILKADOKUMENTA", i + 1);
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
-                                 r.setInteger(u"VRSTAPROMETA", 31);
-                                 r.setInteger(u"STEVILKADOKUMENTA", bench::kFirstDocument + i);
-                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
-                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                                 bench::setNoteLink(r, key(i), day(i), bench::kFirstDocument + i);
                              }) &&
            bench::addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](platform::data::Record& r, int i) {
                const int invoice = i / kLinesPerInvoice;
                const int position = 1 + i % kLinesPerInvoice;
                const int product = int((i * 104'729LL) % products);
-               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-               r.setInteger(u"VRSTAPROMETA", 51);
-               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
-               r.setInteger(u"POSTAVKADOKUMENTA", position);
-               r.setInteger(u"ENOTA", 1 + invoice % kWarehouses);
-               r.setText(u"EAN", bench::productCode(product));
-               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               bench::setInvoiceLine(r, key(invoice), position, product);
                r.setDecimal(u"KOLICINA", Decimal(1 + i % 12) - (i % 37 == 0 ? Decimal(13) : Decimal()));
                r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
                r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
                r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
                if (product % 3 == 2)
                    r.setDecimal(u"STOPNJADDVOBR", Decimal(22));
-               r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("I"));
-               r.setInteger(u"VHODVRSTAPROMETA", 31);
-               r.setInteger(u"VHODSTEVILKADOKUMENTA", bench::kFirstDocument + invoice);
-               r.setInteger(u"VHODENOTA", 1 + invoice % kWarehouses);
-               r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
+               bench::setLineSource(r, QStringLiteral("I"), 31, bench::kFirstDocument + invoice, 1 + invoice % kWarehouses,
+                                    position);
                r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
            });
 }
@@ -198,21 +166,17 @@ private:
     void follow(int index) override
     {
         highlighted_ = index;
-        if (index >= 0 && index < int(page_.size()))
-            followInvoice(invoiceOf(page_[std::size_t(index)]));
+        if (const Row* row = rowAt(page_, index))
+            followInvoice(invoiceOf(*row));
     }
     // What the window shows: the page's customers, the notes' headers, the lines'
     // products and units, the highlighted invoice's customer (flags) and totals.
     void show()
     {
-        for (const Row& r : page_)
-            lookUp(partner_, {num(r.partner)});
-        showInvoiceRows();
-        if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
-            return;
-        const Row& row = page_[std::size_t(highlighted_)];
-        lookUp(partner_, {num(row.partner)});
-        showTotals(invoiceOf(row));
+        if (const Row* row = showPage(page_, highlighted_, partner_)) {
+            lookUp(partner_, {num(row->partner)});
+            showTotals(invoiceOf(*row));
+        }
     }
 
     Lookup partner_;
@@ -352,10 +316,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(5);
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 5, [&](int repeat) {
         const bool measured = bench::measureEachSize(
             bench::sizesFrom("ZV_BENCH_INVOICES", "10000"), "invoices", qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER"),
             [](int invoices) { return QString::number(invoices); }, fillInvoices,

@@ -276,10 +276,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(5);
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 5, [&](int repeat) {
         const bool measured = bench::measureEachSize(
             bench::sizesFrom("ZV_BENCH_NOTES", "10000"), "notes", QString(), {},
             [](platform::data::DataContext& context, int notes) {

@@ -65,6 +65,7 @@ int paymentsOf(int invoice)
 bool fill(DataContext& context, int invoices, DayNumber today)
 {
     const auto dateOf = [&](int i) { return today - 3 * 365 + DayNumber(i * 3LL * 365 / invoices); };
+    const auto key = [](int i) { return bench::InvoiceKey{QStringLiteral("V"), 51, 1 + i, 1 + i % 2}; };
     int payments = 0;
     std::vector<std::pair<int, int>> paymentOf;  // invoice, instalment
     for (int i = 0; i < invoices; ++i)
@@ -81,14 +82,7 @@ bool fill(DataContext& context, int invoices, DayNumber today)
                              }) &&
            bench::addRecords(context, "RACUNI", invoices,
                              [&](Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VRSTAPROMETA", 51);
-                                 r.setInteger(u"STEVILKADOKUMENTA", 1 + i);
-                                 r.setInteger(u"ENOTA", 1 + i % 2);
-                                 r.setDay(u"DATUMDOKUMENTA", dateOf(i));
-                                 r.setDay(u"DATUMVALUTE", dateOf(i) + 30);
-                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % kPartners);
+                                 bench::setInvoice(r, key(i), dateOf(i), bench::kFirstPartner + (i * 31LL) % kPartners);
                                  r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
                                  r.setText(u"NACINPLACILA", QStringLiteral("B"));
                                  r.setDecimal(u"PREDPLACILO", i % 10 == 0 ? Decimal(10) : Decimal());
@@ -97,24 +91,13 @@ bool fill(DataContext& context, int invoices, DayNumber today)
            bench::addRecords(context, "RACPROME", invoices * kLines,
                              [&](Record& r, int j) {
                                  const int i = j / kLines;
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VRSTAPROMETA", 51);
-                                 r.setInteger(u"STEVILKADOKUMENTA", 1 + i);
-                                 r.setInteger(u"POSTAVKADOKUMENTA", 1 + j % kLines);
-                                 r.setInteger(u"ENOTA", 1 + i % 2);
-                                 r.setText(u"EAN", bench::productCode(j % 1000));
-                                 r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(j % 1000));
+                                 bench::setInvoiceLine(r, key(i), 1 + j % kLines, j % 1000);
                                  r.setDecimal(u"KOLICINA", Decimal(1 + j % 7));
                                  r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(100'000 + (j * 7919LL) % 900'000, 4));
                                  r.setDecimal(u"POPUSTIRABATI", Decimal(j % 4 == 0 ? 5 : 0));
                                  r.setDecimal(u"STOPNJADDV", j % 2 ? Decimal(22) : Decimal::fromScaled(95, 1));
                                  r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-                                 r.setText(u"VHODOZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VHODVRSTAPROMETA", 51);
-                                 r.setInteger(u"VHODSTEVILKADOKUMENTA", 1 + i);
-                                 r.setInteger(u"VHODENOTA", 1 + i % 2);
-                                 r.setInteger(u"VHODPOSTAVKADOKUMENTA", 1 + j % kLines);
+                                 bench::setLineSource(r, QStringLiteral("F"), 51, 1 + i, 1 + i % 2, 1 + j % kLines);
                              }) &&
            bench::addRecords(context, "PLRACFIN", payments, [&](Record& r, int p) {
                const auto [i, k] = paymentOf[std::size_t(p)];
@@ -438,11 +421,8 @@ void measure(const QString& dataFolder, int invoices, int repeat)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(3);
-    // The folder of each size is kept for later runs; built on the first.
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 3, [&](int repeat) {
+        // The folder of each size is kept for later runs; built on the first.
         const bool measured = bench::measureEachSize(
             bench::sizesFrom("ZV_BENCH_INVOICES", "50000"), "invoices",
             qEnvironmentVariable("ZV_BENCH_PAYMENTS_FOLDER", QStringLiteral("/tmp/zv-bench-payments")),

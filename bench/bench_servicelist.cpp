@@ -70,6 +70,7 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
     const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
     auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 2); };
     auto day = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / sizes.invoices); };
+    auto key = [](int i) { return bench::InvoiceKey{QStringLiteral("V"), 51, i + 1, 1 + i % kWarehouses}; };
     return bench::addRecords(context, "SFGRUPE", kGroups,
                              [](platform::data::Record& r, int i) {
                                  r.setInteger(u"SIFRA", 1 + i);
@@ -104,15 +105,8 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
                              }) &&
            bench::addRecords(context, "RACUNI", sizes.invoices,
                              [&](platform::data::Record& r, int i) {
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-                                 r.setInteger(u"VRSTAPROMETA", 51);
-                                 r.setInteger(u"STEVILKADOKUMENTA", i + 1);
-                                 r.setInteger(u"ENOTA", 1 + i % kWarehouses);
-                                 r.setDay(u"DATUMDOKUMENTA", day(i));
+                                 bench::setInvoice(r, key(i), day(i), bench::kFirstPartner + (i * 31LL) % partners);
                                  r.setDay(u"DATUMSTORITVE", day(i));
-                                 r.setDay(u"DATUMVALUTE", day(i) + 30);
-                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % partners);
                                  r.setText(u"NACINPLACILA", QStringLiteral("B"));
                                  r.setDay(u"DATUMIZPISADOKUMENTA", day(i));
                              }) &&
@@ -121,14 +115,7 @@ bool fill(platform::data::DataContext& context, const Sizes& sizes)
                const bool service = i % 2 == 0;
                const int product = service ? int((i * 7LL) % services) * kServiceEvery
                                            : 1 + int((i * 104'729LL) % (sizes.products - 1));
-               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
-               r.setInteger(u"VRSTAPROMETA", 51);
-               r.setInteger(u"STEVILKADOKUMENTA", invoice + 1);
-               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % 2);
-               r.setInteger(u"ENOTA", 1 + invoice % kWarehouses);
-               r.setText(u"EAN", bench::productCode(product));
-               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               bench::setInvoiceLine(r, key(invoice), 1 + i % 2, product);
                r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
                r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
                r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
@@ -519,16 +506,13 @@ void measureList(platform::data::DataEnvironment& data, const QString& database,
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(5);
-    const double scale = qEnvironmentVariableIsSet("ZV_BENCH_SERVICE_SCALE")
-                             ? qEnvironmentVariable("ZV_BENCH_SERVICE_SCALE").toDouble()
-                             : 1.0;
-    Sizes sizes;
-    sizes.products = std::max(kServiceEvery * 100, int(sizes.products * scale));
-    sizes.invoices = std::max(1000, int(sizes.invoices * scale));
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 5, [&](int repeat) {
+        const double scale = qEnvironmentVariableIsSet("ZV_BENCH_SERVICE_SCALE")
+                                 ? qEnvironmentVariable("ZV_BENCH_SERVICE_SCALE").toDouble()
+                                 : 1.0;
+        Sizes sizes;
+        sizes.products = std::max(kServiceEvery * 100, int(sizes.products * scale));
+        sizes.invoices = std::max(1000, int(sizes.invoices * scale));
         QElapsedTimer timer;
         timer.start();
         const QString data = folder(sizes);

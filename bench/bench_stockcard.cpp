@@ -405,10 +405,7 @@ std::int64_t signedLines(int moves)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int repeat = bench::repeatsFrom(3);
-    return bench::reportingFailure([&] {
+    return bench::headlessMain(argc, argv, 3, [&](int repeat) {
         const bool measured = bench::measureEachSize(
             bench::sizesFrom("ZV_BENCH_MOVES", "20000"), "movements", QString(), {},
             [](DataContext& context, int moves) {

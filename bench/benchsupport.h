@@ -14,6 +14,7 @@
 #include <exception>
 #include <vector>
 
+#include <QApplication>
 #include <QDir>
 #include <QString>
 
@@ -147,13 +148,17 @@ void showCells(List& list)
             (void)list.cellText(r, c);
 }
 
-// A timed driver's body: what it returns, or 1 with the message of an exception it ends
-// with.
+// The main of a timed driver over the program's windows, headless: the application
+// made, then `body` with the runs per figure (ZV_BENCH_REPEAT, else `repeats`); what it
+// returns, or 1 with the message of an exception it ends with.
 template <typename Body>
-int reportingFailure(Body&& body)
+int headlessMain(int argc, char** argv, int repeats, Body&& body)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeat = repeatsFrom(repeats);
     try {
-        return body();
+        return body(repeat);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

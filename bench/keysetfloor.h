@@ -78,6 +78,28 @@ protected:
     {
         return l.found ? std::strtoll(l.cells[std::size_t(column)].c_str(), nullptr, 10) : 0;
     }
+    // The rows of a page statement `s`: `range` and then `keyset` bound, then `limit`
+    // (none read when it is not above 0); every column of each row copied out and the
+    // row made of the statement by `make`.
+    template <typename Make>
+    auto pageRows(sqlite3_stmt* s, const std::vector<Bound>& range, const std::vector<Bound>& keyset, int limit,
+                  Make&& make) -> std::vector<decltype(make(s))>
+    {
+        std::vector<decltype(make(s))> out;
+        if (limit <= 0)
+            return out;
+        int at = bindAll(s, range);
+        at = bindAll(s, keyset, at);
+        sqlite3_bind_int(s, at, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            copyRow(s, cells_);
+            out.push_back(make(s));
+        }
+        check(rc);
+        sqlite3_reset(s);
+        return out;
+    }
     // The amount lines of the bound statement `s` (every row copied out first), then
     // reset; `columns` are the places of quantity, price, discount, rate, reverse rate
     // and cost price.
@@ -214,22 +236,11 @@ private:
     // Rows of the range after the bound keyset values, up to `limit`.
     std::vector<Row> rows(sqlite3_stmt* s, const std::vector<Bound>& keyset, int limit)
     {
-        std::vector<Row> out;
-        if (limit <= 0)
-            return out;
-        int at = bindAll(s, range_);
-        at = bindAll(s, keyset, at);
-        sqlite3_bind_int(s, at, limit);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, numberColumn_),
-                           partnerColumn_ < 0 ? 0 : sqlite3_column_int64(s, partnerColumn_),
-                           repColumn_ < 0 ? 0 : sqlite3_column_int64(s, repColumn_)});
-        }
-        check(rc);
-        sqlite3_reset(s);
-        return out;
+        return pageRows(s, range_, keyset, limit, [this](sqlite3_stmt* r) {
+            return Row{sqlite3_column_int64(r, 0), sqlite3_column_int64(r, numberColumn_),
+                       partnerColumn_ < 0 ? 0 : sqlite3_column_int64(r, partnerColumn_),
+                       repColumn_ < 0 ? 0 : sqlite3_column_int64(r, repColumn_)};
+        });
     }
 
     int pageRows_;
@@ -287,6 +298,23 @@ protected:
         for (const char* c :
              {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR", "NABAVNACENA"})
             amountColumns_.push_back(this->columnOf("racprome", c));
+    }
+
+    // Row `index` of `page`; none past the page.
+    template <typename Row>
+    static const Row* rowAt(const std::vector<Row>& page, int index)
+    {
+        return index >= 0 && index < int(page.size()) ? &page[std::size_t(index)] : nullptr;
+    }
+    // What the window shows of a page of invoices: each row's customer (looked up by
+    // `partner`) and the followed invoice's rows. The highlighted row, if any.
+    template <typename Row>
+    const Row* showPage(const std::vector<Row>& page, int highlighted, Lookup& partner)
+    {
+        for (const Row& r : page)
+            this->lookUp(partner, {num(r.partner)});
+        showInvoiceRows();
+        return rowAt(page, highlighted);
     }
 
     // The invoice highlighted: its notes and line page, when it is another invoice.

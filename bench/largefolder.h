@@ -177,6 +177,81 @@ inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
            });
 }
 
+// --- invoices ------------------------------------------------------------------------------
+// The fields the invoice benchmarks' folders fill alike.
+
+// An invoice's key: sales type, kind, number (mark "F") and warehouse.
+struct InvoiceKey {
+    QString sales;
+    int kind = 51;
+    std::int64_t number = 0;
+    int unit = 1;
+};
+
+// An invoice's header: its key, its day, due 30 days later, and its customer.
+inline void setInvoice(Record& r, const InvoiceKey& key, platform::DayNumber day, std::int64_t partner)
+{
+    r.setText(u"VRSTAPRODAJE", key.sales);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+    r.setInteger(u"VRSTAPROMETA", key.kind);
+    r.setInteger(u"STEVILKADOKUMENTA", key.number);
+    r.setInteger(u"ENOTA", key.unit);
+    r.setDay(u"DATUMDOKUMENTA", day);
+    r.setDay(u"DATUMVALUTE", day + 30);
+    r.setInteger(u"PARTNER", partner);
+}
+
+// The link of an invoice to delivery note `note` (kind 31) of its warehouse and day.
+inline void setNoteLink(Record& r, const InvoiceKey& key, platform::DayNumber day, std::int64_t note)
+{
+    r.setText(u"VRSTAPRODAJE", key.sales);
+    r.setText(u"RACOZNAKADOKUMENTA", QStringLiteral("F"));
+    r.setInteger(u"RACVRSTAPROMETA", key.kind);
+    r.setInteger(u"RACSTEVILKADOKUMENTA", key.number);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    r.setInteger(u"VRSTAPROMETA", 31);
+    r.setInteger(u"STEVILKADOKUMENTA", note);
+    r.setInteger(u"ENOTA", key.unit);
+    r.setDay(u"DATUMDOKUMENTA", day);
+}
+
+// Line `position` of an invoice, of product `product` (its code and name).
+inline void setInvoiceLine(Record& r, const InvoiceKey& key, int position, int product)
+{
+    r.setText(u"VRSTAPRODAJE", key.sales);
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+    r.setInteger(u"VRSTAPROMETA", key.kind);
+    r.setInteger(u"STEVILKADOKUMENTA", key.number);
+    r.setInteger(u"POSTAVKADOKUMENTA", position);
+    r.setInteger(u"ENOTA", key.unit);
+    r.setText(u"EAN", productCode(product));
+    r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+}
+
+// Where an invoice line came from: line `position` of document `number` of kind `kind`
+// marked `mark`, of warehouse `unit`.
+inline void setLineSource(Record& r, const QString& mark, int kind, std::int64_t number, int unit, int position)
+{
+    r.setText(u"VHODOZNAKADOKUMENTA", mark);
+    r.setInteger(u"VHODVRSTAPROMETA", kind);
+    r.setInteger(u"VHODSTEVILKADOKUMENTA", number);
+    r.setInteger(u"VHODENOTA", unit);
+    r.setInteger(u"VHODPOSTAVKADOKUMENTA", position);
+}
+
+// `count` goods with their short name, catalogue and unit of measure 1 (which the first
+// start brings).
+inline bool addGoods(DataContext& context, int count)
+{
+    return addRecords(context, "ARTIKLI", count, [](Record& r, int i) {
+        r.setText(u"EAN", productCode(i));
+        r.setText(u"KRATEKNAZIV", QStringLiteral("IZDELEK %1").arg(i));
+        r.setText(u"KATALOG", QStringLiteral("K-%1").arg(i % 20'000));
+        r.setText(u"VRSTAIZDELKA", QStringLiteral("B"));
+        r.setInteger(u"MERSKAENOTA", 1);
+    });
+}
+
 inline qint64 folderBytes(const QString& folder)
 {
     qint64 bytes = 0;
