@@ -1,15 +1,17 @@
 #include "platform/report/render.h"
 
+#include "platform/services/printermodule.h"
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace platform::report {
 
@@ -156,36 +158,32 @@ bool writePdf(const PageModel& model, const QString& file, const QString& title,
 
 bool printPages(const PageModel& model, const PrintJob& job, QString* error)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!job.outputFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(job.outputFile);
-    } else {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QString why;
+    const PrinterModule* module = printerModule(&why);
+    if (!module)
+        return fail(QStringLiteral("The printer support cannot be loaded: %1").arg(why));
+    PrinterSetup setup{job.title, QString(), job.outputFile, pageLayout(model), std::max(1, job.copies)};
+    if (job.outputFile.isEmpty()) {
         // Without a printer of the system a job would go nowhere, or silently into a file.
-        QPrinterInfo info =
-            job.printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(job.printerName);
-        if (info.isNull() && job.printerName.isEmpty() && !QPrinterInfo::availablePrinters().isEmpty())
-            info = QPrinterInfo::availablePrinters().first();
-        if (info.isNull()) {
-            if (error)
-                *error = job.printerName.isEmpty() ? QStringLiteral("No printer is installed")
-                                                   : QStringLiteral("Printer %1 is not available").arg(job.printerName);
-            return false;
-        }
-        printer.setPrinterName(info.printerName());
+        setup.printerName = module->availablePrinter(job.printerName);
+        if (setup.printerName.isEmpty())
+            return fail(job.printerName.isEmpty() ? QStringLiteral("No printer is installed")
+                                                  : QStringLiteral("Printer %1 is not available").arg(job.printerName));
     }
-    printer.setDocName(job.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(model));
-    const int copies = std::max(1, job.copies);
-    printer.setCopyCount(copies);
+    bool multipleCopies = false;
+    const std::unique_ptr<QPagedPaintDevice> printer(module->openPrinter(setup, &multipleCopies));
     // A printer that cannot make copies itself gets the pages that many times.
-    const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
+    const int rounds = multipleCopies ? 1 : setup.copies;
     const int first = job.fromPage > 0 ? std::clamp(job.fromPage, 1, model.pageCount()) : 1;
     const int last = job.toPage > 0 ? std::clamp(job.toPage, first, model.pageCount()) : model.pageCount();
 
     QPainter painter;
-    if (model.isEmpty() || !painter.begin(&printer)) {
+    if (model.isEmpty() || !painter.begin(printer.get())) {
         if (error)
             *error = model.isEmpty() ? QStringLiteral("Nothing to print") : QStringLiteral("The printer cannot start");
         return false;
@@ -193,7 +191,7 @@ bool printPages(const PageModel& model, const PrintJob& job, QString* error)
     bool firstPage = true;
     for (int round = 0; round < rounds; ++round) {
         for (int page = first; page <= last; ++page) {
-            if (!firstPage && !printer.newPage())
+            if (!firstPage && !printer->newPage())
                 break;
             firstPage = false;
             paintPage(painter, model, page);

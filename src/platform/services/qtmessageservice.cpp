@@ -1,13 +1,13 @@
 #include "platform/services/qtmessageservice.h"
 
+#include "platform/services/printermodule.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 
@@ -234,36 +234,6 @@ std::optional<QString> chosenFile(QDialog* dialog)
     return files.first();
 }
 
-// The dialog works on a printer of its own, read back into a choice: the job that
-// asked builds its own printer from the choice.
-QDialog* makePrinterDialog(const PrinterRequest& request, QPrinter& printer, QWidget* parent)
-{
-    if (!request.printerName.isEmpty())
-        printer.setPrinterName(request.printerName);
-    printer.setCopyCount(std::max(1, request.copies));
-    auto* dialog = new QPrintDialog(&printer, parent);
-    dialog->setWindowTitle(request.title);
-    if (request.pageCount > 0)
-        dialog->setMinMax(1, request.pageCount);
-    return dialog;
-}
-
-std::optional<PrinterChoice> chosenPrinter(QDialog* dialog, const QPrinter& printer)
-{
-    if (dialog->result() != QDialog::Accepted)
-        return std::nullopt;
-    PrinterChoice choice;
-    choice.printerName = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
-    choice.copies = printer.copyCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        choice.fromPage = printer.fromPage();
-        choice.toPage = printer.toPage();
-    }
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        choice.outputFile = printer.outputFileName();
-    return choice;
-}
-
 class QtMessageService : public MessageService {
 public:
     int show(const Message& message) override
@@ -281,13 +251,26 @@ public:
             std::nullopt);
     }
 
+    // The dialog works on a printer of its own, read back into a choice: the job that
+    // asked builds its own printer from the choice.
     std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override
     {
-        auto printer = std::make_shared<QPrinter>();
+        QString why;
+        const PrinterModule* module = printerModule(&why);
+        if (!module) {
+            show({QStringLiteral("Tiskanje"), QStringLiteral("Tiskalnikov ni mogoče izbrati: %1").arg(why),
+                  MessageIcon::Exclamation, {}, 1, request.parent});
+            return std::nullopt;
+        }
         return runDialog<std::optional<PrinterChoice>>(
-            request.parent,
-            [request, printer](QWidget* parent) { return makePrinterDialog(request, *printer, parent); },
-            [printer](QDialog* dialog) { return chosenPrinter(dialog, *printer); }, std::nullopt);
+            request.parent, [request, module](QWidget* parent) { return module->makeDialog(request, parent); },
+            [module](QDialog* dialog) -> std::optional<PrinterChoice> {
+                PrinterChoice choice;
+                if (!module->dialogChoice(dialog, &choice))
+                    return std::nullopt;
+                return choice;
+            },
+            std::nullopt);
     }
 };
 

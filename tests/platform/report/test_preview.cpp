@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QScrollArea>
 
 #include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
 #include "platform/report/writer.h"
+#include "platform/services/printermodule.h"
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
@@ -260,7 +260,9 @@ TEST(Preview, WindowOfTheReportShowsPagesAndAnswersOnClosing)
 
 TEST(Preview, DirectPrintWithoutAPrinterSaysSo)
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
+    const platform::PrinterModule* printers = platform::printerModule();
+    ASSERT_NE(printers, nullptr);
+    if (!printers->availablePrinter({}).isEmpty())
         GTEST_SKIP() << "this system has printers";
     ScriptedMessageService messages;
     const PageModel pages = threeA4Pages();

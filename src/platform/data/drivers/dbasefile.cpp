@@ -9,10 +9,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <shapefil.h>
-
 #include "platform/core/dates.h"
 #include "platform/data/drivers/fieldtext.h"
+#include "platform/data/drivers/shplibrary.h"
 #include "platform/data/layout.h"
 
 namespace platform::data {
@@ -32,6 +31,12 @@ constexpr int kMaxColumnWidth = 254;
 // companion code-page file: the code page is in the table's header.
 thread_local QIODevice* tDevice = nullptr;
 thread_local QString tMessage;
+
+// The library's functions; called only once a table was opened or made, which loaded it.
+const ShpLibrary& dbf()
+{
+    return *shpLibrary();
+}
 
 QIODevice* deviceOf(SAFile file)
 {
@@ -94,7 +99,7 @@ void hookError(const char* message)
 SAHooks deviceHooks()
 {
     SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
+    dbf().SASetupDefaultHooks(&hooks);
     hooks.FOpen = hookOpen;
     hooks.FRead = hookRead;
     hooks.FWrite = hookWrite;
@@ -131,7 +136,7 @@ Decimal decimalOf(const Value& value, int places)
 
 struct DBaseFile::Table {
     explicit Table(DBFHandle h) : handle(h) {}
-    ~Table() { DBFClose(handle); }
+    ~Table() { dbf().DBFClose(handle); }
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     DBFHandle handle;
@@ -140,12 +145,15 @@ struct DBaseFile::Table {
 // Opens (access "rb" or "rb+") or, with a null access, creates the table on `device`.
 FileError DBaseFile::openTable(QIODevice& device, const char* access)
 {
+    QString why;
+    if (!shpLibrary(&why))
+        return fail(StoreFailure, why);
     tDevice = &device;
     tMessage.clear();
     SAHooks hooks = deviceHooks();
     const QByteArray codePage = "LDID/" + QByteArray::number(kLanguageDriverWindows1250);
-    const DBFHandle handle = access ? DBFOpenLL("table.dbf", access, &hooks)
-                                    : DBFCreateLL("table.dbf", codePage.constData(), &hooks);
+    const DBFHandle handle = access ? dbf().DBFOpenLL("table.dbf", access, &hooks)
+                                    : dbf().DBFCreateLL("table.dbf", codePage.constData(), &hooks);
     tDevice = nullptr;
     if (!handle)
         return fail(StoreFailure, notATable());
@@ -226,17 +234,17 @@ DBaseFile::~DBaseFile() = default;
 FileError DBaseFile::checkColumns()
 {
     const DBFHandle table = table_->handle;
-    if (DBFGetFieldCount(table) != int(columns_.size()))
+    if (dbf().DBFGetFieldCount(table) != int(columns_.size()))
         return fail(InvalidDataFile, QStringLiteral("the table has %1 columns, the file's definition %2")
-                                        .arg(DBFGetFieldCount(table))
+                                        .arg(dbf().DBFGetFieldCount(table))
                                         .arg(columns_.size()));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         int width = 0;
         int decimals = 0;
-        DBFGetFieldInfo(table, int(i), name, &width, &decimals);
-        const char type = DBFGetNativeFieldType(table, int(i));
+        dbf().DBFGetFieldInfo(table, int(i), name, &width, &decimals);
+        const char type = dbf().DBFGetNativeFieldType(table, int(i));
         if (c.name.compare(name, Qt::CaseInsensitive) != 0 || type != c.type || width != c.width ||
             decimals != c.decimals)
             return fail(InvalidDataFile, QStringLiteral("column %1 is %2 %3(%4.%5) in the table, %6 %7(%8.%9) in the definition")
@@ -262,13 +270,13 @@ FileError DBaseFile::startReading(QFile& file)
 FileError DBaseFile::readRecord(RecordValues& record)
 {
     const DBFHandle table = table_->handle;
-    const int count = DBFGetRecordCount(table);
-    while (nextRecord_ < count && DBFIsRecordDeleted(table, nextRecord_))
+    const int count = dbf().DBFGetRecordCount(table);
+    while (nextRecord_ < count && dbf().DBFIsRecordDeleted(table, nextRecord_))
         ++nextRecord_;
     if (nextRecord_ >= count)
         return fail(RecordNotFound);
     tMessage.clear();
-    const char* raw = DBFReadTuple(table, nextRecord_++);
+    const char* raw = dbf().DBFReadTuple(table, nextRecord_++);
     if (!raw)
         return fail(StoreFailure, notATable());
     RecordValues values(columns_.size());
@@ -347,11 +355,11 @@ FileError DBaseFile::startWriting(QSaveFile& target, QFile* existing)
             return e;
     } else {
         for (const Column& c : columns_)
-            if (DBFAddNativeFieldType(table_->handle, c.name.constData(), c.type, c.width, c.decimals) < 0)
+            if (dbf().DBFAddNativeFieldType(table_->handle, c.name.constData(), c.type, c.width, c.decimals) < 0)
                 return fail(StoreFailure, notATable());
     }
     const QDate today = QDate::currentDate();
-    DBFSetLastModifiedDate(table_->handle, today.year() - 1900, today.month(), today.day());
+    dbf().DBFSetLastModifiedDate(table_->handle, today.year() - 1900, today.month(), today.day());
     return {};
 }
 
@@ -410,7 +418,7 @@ FileError DBaseFile::writeRecord(const RecordValues& record)
             return e;
 
     const DBFHandle table = table_->handle;
-    const int row = DBFGetRecordCount(table);
+    const int row = dbf().DBFGetRecordCount(table);
     tMessage.clear();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const int field = int(i);
@@ -418,14 +426,14 @@ FileError DBaseFile::writeRecord(const RecordValues& record)
         bool written = false;
         switch (columns_[i].type) {
         case 'C':
-            written = DBFWriteStringAttribute(table, row, field, cell.constData());
+            written = dbf().DBFWriteStringAttribute(table, row, field, cell.constData());
             break;
         case 'L':
-            written = cell == "?" ? DBFWriteNULLAttribute(table, row, field)
-                                  : DBFWriteLogicalAttribute(table, row, field, cell[0]);
+            written = cell == "?" ? dbf().DBFWriteNULLAttribute(table, row, field)
+                                  : dbf().DBFWriteLogicalAttribute(table, row, field, cell[0]);
             break;
         default:  // numbers and dates are written as their exact text
-            written = DBFWriteAttributeDirectly(table, row, field, cell.data());
+            written = dbf().DBFWriteAttributeDirectly(table, row, field, cell.data());
             break;
         }
         if (!written)

@@ -1,0 +1,76 @@
+// The printer module (zv_printer.so): the system's printers and the printer dialog,
+// opened by the program when it first prints (platform/services/printermodule.h).
+
+#include "platform/services/printermodule.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+using platform::PrinterChoice;
+using platform::PrinterRequest;
+using platform::PrinterSetup;
+
+extern "C" {
+
+Q_DECL_EXPORT QPagedPaintDevice* zv_openPrinter(const PrinterSetup& setup, bool* multipleCopies)
+{
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    if (!setup.outputFile.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(setup.outputFile);
+    } else {
+        printer->setPrinterName(setup.printerName);
+    }
+    printer->setDocName(setup.title);
+    printer->setFullPage(true);
+    printer->setPageLayout(setup.layout);
+    printer->setCopyCount(std::max(1, setup.copies));
+    if (multipleCopies)
+        *multipleCopies = printer->supportsMultipleCopies();
+    return printer;
+}
+
+Q_DECL_EXPORT QString zv_availablePrinter(const QString& name)
+{
+    QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    if (info.isNull() && name.isEmpty() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().first();
+    return info.isNull() ? QString() : info.printerName();
+}
+
+// The dialog's printer is its own and goes with it.
+Q_DECL_EXPORT QDialog* zv_makePrinterDialog(const PrinterRequest& request, QWidget* parent)
+{
+    auto* printer = new QPrinter;
+    if (!request.printerName.isEmpty())
+        printer->setPrinterName(request.printerName);
+    printer->setCopyCount(std::max(1, request.copies));
+    auto* dialog = new QPrintDialog(printer, parent);
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    dialog->setWindowTitle(request.title);
+    if (request.pageCount > 0)
+        dialog->setMinMax(1, request.pageCount);
+    return dialog;
+}
+
+Q_DECL_EXPORT bool zv_printerDialogChoice(QDialog* dialog, PrinterChoice* choice)
+{
+    if (dialog->result() != QDialog::Accepted)
+        return false;
+    const QPrinter& printer = *static_cast<QPrintDialog*>(dialog)->printer();
+    *choice = {};
+    choice->printerName = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
+    choice->copies = printer.copyCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        choice->fromPage = printer.fromPage();
+        choice->toPage = printer.toPage();
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        choice->outputFile = printer.outputFileName();
+    return true;
+}
+
+}  // extern "C"
