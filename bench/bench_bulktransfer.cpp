@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -34,11 +33,9 @@ using namespace platform::data;
 namespace {
 
 using bench::check;
-using bench::exec;
 using bench::kDate;
 using bench::kInvoiceKind;
 using bench::kUnit;
-using bench::prepare;
 using bench::seconds;
 
 int customerOf(int note, int customers) { return 1 + note % customers; }
@@ -86,94 +83,80 @@ double serviceRun(DataEnvironment& env, int notes, delivery::BulkMode mode, int 
 double floorRun(const QString& folder, const Dictionary& dictionary, int notes, int lines, bool together,
                 int customers)
 {
-    sqlite3* db = bench::openFloor(folder, dictionary,
-                                   {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB", u"SFPARTN"});
+    bench::FloorDatabase db(folder, dictionary,
+                            {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB", u"SFPARTN"});
     // The same notes and customers.
-    {
-        sqlite3_stmt* addPartner = prepare(db, "INSERT INTO sfpartn (SIFRA, DDV, DNIVALUTE) VALUES (?1, 'D', 10)");
-        for (int c = 1; c <= customers; ++c) {
-            sqlite3_bind_int(addPartner, 1, c);
-            check(sqlite3_step(addPartner) == SQLITE_DONE, "partner");
-            sqlite3_reset(addPartner);
-        }
-        sqlite3_finalize(addPartner);
+    sqlite3_stmt* addPartner = db.prepare("INSERT INTO sfpartn (SIFRA, DDV, DNIVALUTE) VALUES (?1, 'D', 10)");
+    for (int c = 1; c <= customers; ++c) {
+        sqlite3_bind_int(addPartner, 1, c);
+        check(sqlite3_step(addPartner) == SQLITE_DONE, "partner");
+        sqlite3_reset(addPartner);
     }
     bench::insertNotes(
         db, notes, lines, [](int d) { return kDate + d % 30; }, [customers](int d) { return customerOf(d, customers); });
 
     // Prepared before the clock starts, as the service's statements are by then.
-    sqlite3_stmt* collect = prepare(db, "SELECT STEVILKADOKUMENTA, PARTNER, ENOTA FROM dokument WHERE VRSTAPRODAJE = "
-                                        "'V' AND DATUMDOKUMENTA BETWEEN 72000 AND ?1 AND OZNAKADOKUMENTA = 'I' AND "
-                                        "VRSTAPROMETA = 31 AND PRENOSNARACUN = 0 AND STATUS <> 'P' "
-                                        "ORDER BY DATUMDOKUMENTA, ENOTA, STEVILKADOKUMENTA");
-    sqlite3_stmt* days = prepare(db, "SELECT DNIVALUTE FROM sfpartn WHERE SIFRA = ?1");
-    double took = 0;
-    {
-        bench::TransferFloor transfer(db);
-        const auto start = std::chrono::steady_clock::now();
-        struct Collected {
-            int number;
-            int partner;
-            int unit;
-        };
-        std::vector<Collected> order;
-        sqlite3_bind_int(collect, 1, kDate + 40);
-        while (sqlite3_step(collect) == SQLITE_ROW)
-            order.push_back(
-                {sqlite3_column_int(collect, 0), sqlite3_column_int(collect, 1), sqlite3_column_int(collect, 2)});
-        sqlite3_reset(collect);
-        std::stable_sort(order.begin(), order.end(), [together](const Collected& a, const Collected& b) {
-            if (together)
-                return std::make_pair(QString::number(a.partner), a.unit) <
-                       std::make_pair(QString::number(b.partner), b.unit);
-            return a.unit < b.unit;
-        });
-        check(int(order.size()) == notes, "collected");
-        int currentPartner = -1;
-        int number = 0;
-        for (const Collected& c : order) {
-            const int d = c.number;
-            exec(db, "BEGIN IMMEDIATE");
-            const bench::TransferFloor::Note note = transfer.read(d);
-            sqlite3_bind_int(days, 1, note.partner);
-            check(sqlite3_step(days) == SQLITE_ROW, "days");
-            sqlite3_reset(days);
-            if (!together || note.partner != currentPartner) {
-                number = transfer.addInvoice(note, d);
-                currentPartner = note.partner;
-            }
-            transfer.transfer(note, d, number, lines);
-            exec(db, "COMMIT");
+    sqlite3_stmt* collect = db.prepare("SELECT STEVILKADOKUMENTA, PARTNER, ENOTA FROM dokument WHERE VRSTAPRODAJE = "
+                                       "'V' AND DATUMDOKUMENTA BETWEEN 72000 AND ?1 AND OZNAKADOKUMENTA = 'I' AND "
+                                       "VRSTAPROMETA = 31 AND PRENOSNARACUN = 0 AND STATUS <> 'P' "
+                                       "ORDER BY DATUMDOKUMENTA, ENOTA, STEVILKADOKUMENTA");
+    sqlite3_stmt* days = db.prepare("SELECT DNIVALUTE FROM sfpartn WHERE SIFRA = ?1");
+    bench::TransferFloor transfer(db);
+    const auto start = std::chrono::steady_clock::now();
+    struct Collected {
+        int number;
+        int partner;
+        int unit;
+    };
+    std::vector<Collected> order;
+    sqlite3_bind_int(collect, 1, kDate + 40);
+    while (sqlite3_step(collect) == SQLITE_ROW)
+        order.push_back({sqlite3_column_int(collect, 0), sqlite3_column_int(collect, 1), sqlite3_column_int(collect, 2)});
+    sqlite3_reset(collect);
+    std::stable_sort(order.begin(), order.end(), [together](const Collected& a, const Collected& b) {
+        if (together)
+            return std::make_pair(QString::number(a.partner), a.unit) < std::make_pair(QString::number(b.partner), b.unit);
+        return a.unit < b.unit;
+    });
+    check(int(order.size()) == notes, "collected");
+    int currentPartner = -1;
+    int number = 0;
+    for (const Collected& c : order) {
+        const int d = c.number;
+        db.exec("BEGIN IMMEDIATE");
+        const bench::TransferFloor::Note note = transfer.read(d);
+        sqlite3_bind_int(days, 1, note.partner);
+        check(sqlite3_step(days) == SQLITE_ROW, "days");
+        sqlite3_reset(days);
+        if (!together || note.partner != currentPartner) {
+            number = transfer.addInvoice(note, d);
+            currentPartner = note.partner;
         }
-        took = seconds(std::chrono::steady_clock::now() - start);
+        transfer.transfer(note, d, number, lines);
+        db.exec("COMMIT");
     }
-    for (sqlite3_stmt* s : {collect, days})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
-    return took;
+    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    platform::ScriptedMessageService messages;
-    const Dictionary dictionary(dictionary::files());
-    const int notes = bench::sizesFrom("ZV_BENCH_NOTES", "1000").front();
-    const int lines = bench::sizesFrom("ZV_BENCH_LINES", "20").front();
-    const int customers = bench::sizesFrom("ZV_BENCH_CUSTOMERS", "50").front();
-    std::printf("%-8s %7s %6s %14s %14s %8s\n", "mode", "notes", "lines", "service_n/s", "floor_n/s", "ratio");
-    for (const delivery::BulkMode mode : {delivery::BulkMode::Skupno, delivery::BulkMode::Loceno}) {
-        bench::ScratchFolders folders(dictionary);
-        build(folders.env, notes, lines, customers);
-        const bool together = mode == delivery::BulkMode::Skupno;
-        const double floor = floorRun(folders.floor, dictionary, notes, lines, together, customers);
-        const double service = serviceRun(folders.env, notes, mode, customers);
-        check(messages.shown().empty(), "no message");
-        std::printf("%-8s %7d %6d %14.1f %14.1f %8.2f\n", together ? "Skupno" : "Loceno", notes, lines,
-                    notes / service, notes / floor, service / floor);
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
+        const int notes = bench::sizesFrom("ZV_BENCH_NOTES", "1000").front();
+        const int lines = bench::sizesFrom("ZV_BENCH_LINES", "20").front();
+        const int customers = bench::sizesFrom("ZV_BENCH_CUSTOMERS", "50").front();
+        std::printf("%-8s %7s %6s %14s %14s %8s\n", "mode", "notes", "lines", "service_n/s", "floor_n/s", "ratio");
+        for (const delivery::BulkMode mode : {delivery::BulkMode::Skupno, delivery::BulkMode::Loceno}) {
+            bench::ScratchFolders folders(dictionary);
+            build(folders.env, notes, lines, customers);
+            const bool together = mode == delivery::BulkMode::Skupno;
+            const double floor = floorRun(folders.floor, dictionary, notes, lines, together, customers);
+            const double service = serviceRun(folders.env, notes, mode, customers);
+            check(messages.shown().empty(), "no message");
+            std::printf("%-8s %7d %6d %14.1f %14.1f %8.2f\n", together ? "Skupno" : "Loceno", notes, lines,
+                        notes / service, notes / floor, service / floor);
+            std::fflush(stdout);
+        }
+    });
 }

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -32,10 +31,8 @@ using platform::Decimal;
 namespace {
 
 using bench::check;
-using bench::exec;
 using bench::kKind;
 using bench::kUnit;
-using bench::prepare;
 using bench::product;
 using bench::seconds;
 
@@ -103,10 +100,10 @@ double serviceRun(DataEnvironment& env, int lines)
 
 double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
 {
-    sqlite3* db = bench::openFloor(folder, dictionary, {u"DOKPROME", u"ZALOGA"});
-    sqlite3_stmt* addStock = prepare(db, "INSERT INTO zaloga (EAN, ENOTA, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) "
-                                         "VALUES (?1, 1, 100000000, 100000000, 9000000)");
-    exec(db, "BEGIN");
+    bench::FloorDatabase db(folder, dictionary, {u"DOKPROME", u"ZALOGA"});
+    sqlite3_stmt* addStock = db.prepare("INSERT INTO zaloga (EAN, ENOTA, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) "
+                                        "VALUES (?1, 1, 100000000, 100000000, 9000000)");
+    db.exec("BEGIN");
     std::vector<QByteArray> codes;
     for (int p = 0; p < kProducts; ++p) {
         codes.push_back(product(p).toUtf8());
@@ -114,25 +111,24 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
         check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
         sqlite3_reset(addStock);
     }
-    exec(db, "COMMIT");
-    sqlite3_finalize(addStock);
+    db.exec("COMMIT");
 
     // Prepared before the clock starts, as the service's statements are by then.
     sqlite3_stmt* readStock =
-        prepare(db, "SELECT ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
-    sqlite3_stmt* nextLine = prepare(db, "SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM dokprome WHERE "
-                                         "VRSTAPRODAJE = 'V' AND ENOTA = 1 AND OZNAKADOKUMENTA = 'I' AND "
-                                         "VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1");
-    sqlite3_stmt* addLine = prepare(db, "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-                                        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, "
-                                        "PRODAJNACENABREZDDV, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES "
-                                        "('V', 1, 'I', 31, ?1, ?2, ?3, 'IZDELEK ZA PRODAJO', ?4, ?5, 15000000, '-', 'B')");
-    sqlite3_stmt* updateStock = prepare(db, "UPDATE zaloga SET ZALOGA = ZALOGA - ?2, VREDNOSTZALOGE = VREDNOSTZALOGE - ?3 "
-                                            "WHERE ENOTA = 1 AND EAN = ?1");
+        db.prepare("SELECT ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
+    sqlite3_stmt* nextLine = db.prepare("SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM dokprome WHERE "
+                                        "VRSTAPRODAJE = 'V' AND ENOTA = 1 AND OZNAKADOKUMENTA = 'I' AND "
+                                        "VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* addLine = db.prepare("INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                       "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, "
+                                       "PRODAJNACENABREZDDV, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES "
+                                       "('V', 1, 'I', 31, ?1, ?2, ?3, 'IZDELEK ZA PRODAJO', ?4, ?5, 15000000, '-', 'B')");
+    sqlite3_stmt* updateStock = db.prepare("UPDATE zaloga SET ZALOGA = ZALOGA - ?2, VREDNOSTZALOGE = VREDNOSTZALOGE - ?3 "
+                                           "WHERE ENOTA = 1 AND EAN = ?1");
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < lines; ++n) {
         const QByteArray& code = codes[std::size_t(n % kProducts)];
-        exec(db, "BEGIN IMMEDIATE");
+        db.exec("BEGIN IMMEDIATE");
         sqlite3_bind_text(readStock, 1, code.constData(), int(code.size()), SQLITE_STATIC);
         check(sqlite3_step(readStock) == SQLITE_ROW, "read stock");
         const sqlite3_int64 quantity = sqlite3_column_int64(readStock, 0);  // 3 places
@@ -155,34 +151,28 @@ double floorRun(const QString& folder, const Dictionary& dictionary, int lines)
         sqlite3_bind_int64(updateStock, 3, sqlite3_int64{quantityOf(n)} * cost / 100);
         check(sqlite3_step(updateStock) == SQLITE_DONE, "update stock");
         sqlite3_reset(updateStock);
-        exec(db, "COMMIT");
+        db.exec("COMMIT");
     }
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    for (sqlite3_stmt* s : {readStock, nextLine, addLine, updateStock})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
-    return took;
+    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    platform::ScriptedMessageService messages;
-    const Dictionary dictionary(dictionary::files());
-    std::printf("%-8s %9s %10s %12s %10s %12s %8s\n", "lines", "documents", "service_s", "service_l/s", "floor_s",
-                "floor_l/s", "ratio");
-    for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "100000")) {
-        const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
-        bench::ScratchFolders folders(dictionary);
-        build(folders.env, documents);
-        const double floor = floorRun(folders.floor, dictionary, lines);
-        const double service = serviceRun(folders.env, lines);
-        check(messages.shown().empty(), "no message");
-        std::printf("%-8d %9d %10.3f %12.0f %10.3f %12.0f %8.2f\n", lines, documents, service, lines / service, floor,
-                    lines / floor, service / floor);
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
+        std::printf("%-8s %9s %10s %12s %10s %12s %8s\n", "lines", "documents", "service_s", "service_l/s", "floor_s",
+                    "floor_l/s", "ratio");
+        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "100000")) {
+            const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
+            bench::ScratchFolders folders(dictionary);
+            build(folders.env, documents);
+            const double floor = floorRun(folders.floor, dictionary, lines);
+            const double service = serviceRun(folders.env, lines);
+            check(messages.shown().empty(), "no message");
+            std::printf("%-8d %9d %10.3f %12.0f %10.3f %12.0f %8.2f\n", lines, documents, service, lines / service,
+                        floor, lines / floor, service / floor);
+            std::fflush(stdout);
+        }
+    });
 }

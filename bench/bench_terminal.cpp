@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -32,11 +31,9 @@ using platform::Decimal;
 namespace {
 
 using bench::check;
-using bench::exec;
 using bench::kDate;
 using bench::kKind;
 using bench::kUnit;
-using bench::prepare;
 using bench::product;
 using bench::seconds;
 
@@ -106,18 +103,18 @@ double serviceRun(DataEnvironment& env, const QString& file, int readings)
 
 double floorRun(const QString& folder, const Dictionary& dictionary, const QString& file, int readings)
 {
-    sqlite3* db = bench::openFloor(folder, dictionary,
-                                   {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
+    bench::FloorDatabase db(folder, dictionary,
+                            {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
     {
-        exec(db, "BEGIN");
-        exec(db, "INSERT INTO sfddv (SIFRADDV, STOPNJADDV) VALUES (1, 2200)");
-        exec(db, "INSERT INTO sfem (SIFRAEM, NAZIVEM) VALUES (1, 'kos')");
-        exec(db, "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-                 "DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) VALUES (1, 'V', 1, 'I', 31, 1, 80000, 7, 'D')");
-        sqlite3_stmt* addProduct = prepare(db, "INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA, DAVEK, MERSKAENOTA, "
-                                               "CENABREZDDV, CENAZDDV) VALUES (?1, ?2, 'B', 1, 1, 15000000, 18300000)");
-        sqlite3_stmt* addStock = prepare(db, "INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES "
-                                             "(1, ?1, 1000000, 500000)");
+        db.exec("BEGIN");
+        db.exec("INSERT INTO sfddv (SIFRADDV, STOPNJADDV) VALUES (1, 2200)");
+        db.exec("INSERT INTO sfem (SIFRAEM, NAZIVEM) VALUES (1, 'kos')");
+        db.exec("INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
+                "DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) VALUES (1, 'V', 1, 'I', 31, 1, 80000, 7, 'D')");
+        sqlite3_stmt* addProduct = db.prepare("INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA, DAVEK, MERSKAENOTA, "
+                                              "CENABREZDDV, CENAZDDV) VALUES (?1, ?2, 'B', 1, 1, 15000000, 18300000)");
+        sqlite3_stmt* addStock = db.prepare("INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES "
+                                            "(1, ?1, 1000000, 500000)");
         for (int i = 1; i <= readings; ++i) {
             const QByteArray code = product(i).toUtf8();
             const QByteArray name = bench::spreadName(i, readings).toUtf8();
@@ -129,30 +126,28 @@ double floorRun(const QString& folder, const Dictionary& dictionary, const QStri
             check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
             sqlite3_reset(addStock);
         }
-        exec(db, "COMMIT");
-        sqlite3_finalize(addProduct);
-        sqlite3_finalize(addStock);
+        db.exec("COMMIT");
     }
-    sqlite3_stmt* findLine = prepare(db, "SELECT POSTAVKADOKUMENTA FROM dokprome WHERE EAN = ?1 AND ENOTA = 1 AND "
-                                         "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
-                                         "STEVILKADOKUMENTA = 1");
-    sqlite3_stmt* readProduct = prepare(db, "SELECT NAZIV, CENABREZDDV, CENAZDDV, DAVEK, MERSKAENOTA, VRSTAIZDELKA "
-                                            "FROM artikli WHERE EAN = ?1");
-    sqlite3_stmt* readVat = prepare(db, "SELECT SIFRADDV, STOPNJADDV, STOPNJADDVOBR FROM sfddv WHERE SIFRADDV = ?1");
-    sqlite3_stmt* readUnit = prepare(db, "SELECT NAZIVEM FROM sfem WHERE SIFRAEM = ?1");
-    sqlite3_stmt* readStock = prepare(db, "SELECT rowid, ZALOGA, VREDNOSTZALOGE FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
-    sqlite3_stmt* addLine = prepare(db, "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-                                        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
-                                        "NABAVNACENA, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, STOPNJADDV, "
-                                        "DATUMDOKUMENTA, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES ('V', 1, 'I', 31, 1, "
-                                        "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 80000, '-', 'B')");
-    sqlite3_stmt* updateStock = prepare(db, "UPDATE zaloga SET ZALOGA = ?2, VREDNOSTZALOGE = ?3 WHERE rowid = ?1");
+    sqlite3_stmt* findLine = db.prepare("SELECT POSTAVKADOKUMENTA FROM dokprome WHERE EAN = ?1 AND ENOTA = 1 AND "
+                                        "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
+                                        "STEVILKADOKUMENTA = 1");
+    sqlite3_stmt* readProduct = db.prepare("SELECT NAZIV, CENABREZDDV, CENAZDDV, DAVEK, MERSKAENOTA, VRSTAIZDELKA "
+                                           "FROM artikli WHERE EAN = ?1");
+    sqlite3_stmt* readVat = db.prepare("SELECT SIFRADDV, STOPNJADDV, STOPNJADDVOBR FROM sfddv WHERE SIFRADDV = ?1");
+    sqlite3_stmt* readUnit = db.prepare("SELECT NAZIVEM FROM sfem WHERE SIFRAEM = ?1");
+    sqlite3_stmt* readStock = db.prepare("SELECT rowid, ZALOGA, VREDNOSTZALOGE FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
+    sqlite3_stmt* addLine = db.prepare("INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                       "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
+                                       "NABAVNACENA, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, STOPNJADDV, "
+                                       "DATUMDOKUMENTA, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES ('V', 1, 'I', 31, 1, "
+                                       "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 80000, '-', 'B')");
+    sqlite3_stmt* updateStock = db.prepare("UPDATE zaloga SET ZALOGA = ?2, VREDNOSTZALOGE = ?3 WHERE rowid = ?1");
 
     const auto start = std::chrono::steady_clock::now();
     QFile f(file);
     check(f.open(QIODevice::ReadOnly), "read file");
     const QList<QByteArray> rows = f.readAll().split('\n');
-    exec(db, "BEGIN IMMEDIATE");
+    db.exec("BEGIN IMMEDIATE");
     int position = 0;
     for (QByteArray row : rows) {
         if (row.endsWith('\r'))
@@ -198,12 +193,9 @@ double floorRun(const QString& folder, const Dictionary& dictionary, const QStri
         for (sqlite3_stmt* s : {readProduct, readVat, readUnit, readStock})
             sqlite3_reset(s);
     }
-    exec(db, "COMMIT");
+    db.exec("COMMIT");
     const double took = seconds(std::chrono::steady_clock::now() - start);
     check(position == readings, "readings");
-    for (sqlite3_stmt* s : {findLine, readProduct, readVat, readUnit, readStock, addLine, updateStock})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
     return took;
 }
 
@@ -211,21 +203,19 @@ double floorRun(const QString& folder, const Dictionary& dictionary, const QStri
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    platform::ScriptedMessageService messages;
-    const Dictionary dictionary(dictionary::files());
-    std::printf("%-9s %12s %12s %8s\n", "readings", "service_s", "floor_s", "ratio");
-    for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
-        bench::ScratchFolders folders(dictionary);
-        const QString file = folders.path(QStringLiteral("INVASCII.txt"));
-        writeFile(file, readings);
-        build(folders.env, readings);
-        const double floor = floorRun(folders.floor, dictionary, file, readings);
-        const double service = serviceRun(folders.env, file, readings);
-        // The closing message is the import's only one.
-        check(messages.shown().size() == 1, "one message");
-        std::printf("%-9d %12.3f %12.3f %8.2f\n", readings, service, floor, service / floor);
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
+        std::printf("%-9s %12s %12s %8s\n", "readings", "service_s", "floor_s", "ratio");
+        for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
+            bench::ScratchFolders folders(dictionary);
+            const QString file = folders.path(QStringLiteral("INVASCII.txt"));
+            writeFile(file, readings);
+            build(folders.env, readings);
+            const double floor = floorRun(folders.floor, dictionary, file, readings);
+            const double service = serviceRun(folders.env, file, readings);
+            // The closing message is the import's only one.
+            check(messages.shown().size() == 1, "one message");
+            std::printf("%-9d %12.3f %12.3f %8.2f\n", readings, service, floor, service / floor);
+            std::fflush(stdout);
+        }
+    });
 }

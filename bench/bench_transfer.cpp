@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -30,7 +29,6 @@ using namespace platform::data;
 namespace {
 
 using bench::check;
-using bench::exec;
 using bench::kDate;
 using bench::kInvoiceKind;
 using bench::kKind;
@@ -72,44 +70,36 @@ double serviceRun(DataEnvironment& env, int notes, int lines)
 
 double floorRun(const QString& folder, const Dictionary& dictionary, int notes, int lines)
 {
-    sqlite3* db =
-        bench::openFloor(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB"});
+    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB"});
     // The same notes.
     bench::insertNotes(db, notes, lines, [](int) { return kDate; }, [](int) { return 7; });
-    double took = 0;
-    {
-        bench::TransferFloor transfer(db);
-        const auto start = std::chrono::steady_clock::now();
-        for (int d = 1; d <= notes; ++d) {
-            exec(db, "BEGIN IMMEDIATE");
-            const bench::TransferFloor::Note note = transfer.read(d);
-            const int number = transfer.addInvoice(note, d);
-            transfer.transfer(note, d, number, lines);
-            exec(db, "COMMIT");
-        }
-        took = seconds(std::chrono::steady_clock::now() - start);
+    bench::TransferFloor transfer(db);
+    const auto start = std::chrono::steady_clock::now();
+    for (int d = 1; d <= notes; ++d) {
+        db.exec("BEGIN IMMEDIATE");
+        const bench::TransferFloor::Note note = transfer.read(d);
+        const int number = transfer.addInvoice(note, d);
+        transfer.transfer(note, d, number, lines);
+        db.exec("COMMIT");
     }
-    sqlite3_close(db);
-    return took;
+    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    platform::ScriptedMessageService messages;
-    const Dictionary dictionary(dictionary::files());
-    const int notes = bench::sizesFrom("ZV_BENCH_TRANSFERS", "5").front();
-    std::printf("%-8s %9s %14s %14s %8s\n", "lines", "transfers", "service_s/tr", "floor_s/tr", "ratio");
-    for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "1000")) {
-        bench::ScratchFolders folders(dictionary);
-        build(folders.env, notes, lines);
-        const double floor = floorRun(folders.floor, dictionary, notes, lines);
-        const double service = serviceRun(folders.env, notes, lines);
-        check(messages.shown().empty(), "no message");
-        std::printf("%-8d %9d %14.4f %14.4f %8.2f\n", lines, notes, service / notes, floor / notes, service / floor);
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
+        const int notes = bench::sizesFrom("ZV_BENCH_TRANSFERS", "5").front();
+        std::printf("%-8s %9s %14s %14s %8s\n", "lines", "transfers", "service_s/tr", "floor_s/tr", "ratio");
+        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "1000")) {
+            bench::ScratchFolders folders(dictionary);
+            build(folders.env, notes, lines);
+            const double floor = floorRun(folders.floor, dictionary, notes, lines);
+            const double service = serviceRun(folders.env, notes, lines);
+            check(messages.shown().empty(), "no message");
+            std::printf("%-8d %9d %14.4f %14.4f %8.2f\n", lines, notes, service / notes, floor / notes, service / floor);
+            std::fflush(stdout);
+        }
+    });
 }

@@ -1,11 +1,12 @@
 #pragma once
-// What the benchmarks of the services that write delivery notes and invoices share: a
-// scratch folder with the service's data folder beside the floor's own database; the
-// fixture the service starts from, added through the data layer in one transaction
-// (delivery notes of warehouse 1 and kind 31, their lines, the invoice kind); the same
-// notes in the floor's plain tables; and the floor's statements of the one-note
-// transfer into an invoice (the note and its link read, the invoice numbered, header,
-// link and lines written, the note marked).
+// What the benchmarks of the services that write delivery notes and invoices share: the
+// program's start (application, scripted messages, dictionary); a scratch folder with the
+// service's data folder beside the floor's own database; the fixture the service starts
+// from, added through the data layer in one transaction (delivery notes of warehouse 1
+// and kind 31, their lines, the invoice kind); the floor's database with its statements;
+// the same notes in its plain tables; and its statements of the one-note transfer into
+// an invoice (the note and its link read, the invoice numbered, header, link and lines
+// written, the note marked).
 
 #include <sqlite3.h>
 
@@ -13,16 +14,20 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "benchsupport.h"
+#include "dictionary/dictionary.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/sqlitestore.h"
+#include "platform/services/messages.h"
 #include "sqlitefloor.h"
 
 namespace bench {
@@ -151,37 +156,52 @@ private:
 
 // --- the floor ------------------------------------------------------------------------------
 
-inline void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
+// The floor's own database "floor.db" in a folder, written as the store writes (WAL,
+// normal sync, the store's busy wait), with plain tables of the named data files; open
+// while it lives, the statements prepared through it finalized before it closes.
+class FloorDatabase {
+public:
+    FloorDatabase(const QString& folder, const platform::data::Dictionary& dictionary,
+                  std::initializer_list<const char16_t*> labels)
+    {
+        check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db_) == SQLITE_OK,
+              "open database");
+        sqlite3_busy_timeout(db_, platform::data::kBusyWaitMs);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        createPlainTables(db_, dictionary, labels);
+    }
+    ~FloorDatabase()
+    {
+        for (sqlite3_stmt* s : statements_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    FloorDatabase(const FloorDatabase&) = delete;
+    FloorDatabase& operator=(const FloorDatabase&) = delete;
 
-// The floor's database "floor.db" in `folder`, written as the store writes (WAL, normal
-// sync, the store's busy wait), with plain tables of the named data files.
-inline sqlite3* openFloor(const QString& folder, const platform::data::Dictionary& dictionary,
-                          std::initializer_list<const char16_t*> labels)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db) == SQLITE_OK,
-          "open database");
-    sqlite3_busy_timeout(db, platform::data::kBusyWaitMs);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
-    createPlainTables(db, dictionary, labels);
-    return db;
-}
+    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
+    sqlite3_stmt* prepare(const char* sql) { return statements_.emplace_back(bench::prepare(db_, sql)); }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
 
 // The notes 1 to `notes` as NoteFixture adds them, of day dateOf(d) and customer
 // partnerOf(d), each with `lines` lines; in one transaction.
-inline void insertNotes(sqlite3* db, int notes, int lines, const std::function<int(int)>& dateOf,
+inline void insertNotes(FloorDatabase& db, int notes, int lines, const std::function<int(int)>& dateOf,
                         const std::function<int(int)>& partnerOf)
 {
-    sqlite3_stmt* addNote = prepare(db, "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, "
-                                        "VRSTAPROMETA, STEVILKADOKUMENTA, DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) "
-                                        "VALUES (?1, 'V', 1, 'I', 31, ?1, ?2, ?3, 'D')");
-    sqlite3_stmt* addLine = prepare(db, "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-                                        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, "
-                                        "PRODAJNACENABREZDDV, PRODAJNACENAZDDV, STOPNJADDV, SIFRADDV, "
-                                        "BLAGOALISTORITEV) VALUES ('V', 1, 'I', 31, ?1, ?2, ?3, ?4, ?5, "
-                                        "15000000, 18300000, 2200, 1, 'B')");
-    exec(db, "BEGIN");
+    sqlite3_stmt* addNote = db.prepare("INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, "
+                                       "VRSTAPROMETA, STEVILKADOKUMENTA, DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) "
+                                       "VALUES (?1, 'V', 1, 'I', 31, ?1, ?2, ?3, 'D')");
+    sqlite3_stmt* addLine = db.prepare("INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                       "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, "
+                                       "PRODAJNACENABREZDDV, PRODAJNACENAZDDV, STOPNJADDV, SIFRADDV, "
+                                       "BLAGOALISTORITEV) VALUES ('V', 1, 'I', 31, ?1, ?2, ?3, ?4, ?5, "
+                                       "15000000, 18300000, 2200, 1, 'B')");
+    db.exec("BEGIN");
     for (int d = 1; d <= notes; ++d) {
         sqlite3_bind_int(addNote, 1, d);
         sqlite3_bind_int(addNote, 2, dateOf(d));
@@ -200,9 +220,7 @@ inline void insertNotes(sqlite3* db, int notes, int lines, const std::function<i
             sqlite3_reset(addLine);
         }
     }
-    exec(db, "COMMIT");
-    sqlite3_finalize(addNote);
-    sqlite3_finalize(addLine);
+    db.exec("COMMIT");
 }
 
 // The floor of the one-note transfer, its statements prepared before the clock starts
@@ -216,15 +234,7 @@ public:
         std::string status;
     };
 
-    explicit TransferFloor(sqlite3* db) : db_(db) {}
-    ~TransferFloor()
-    {
-        for (sqlite3_stmt* s : {readNote_, readLink_, readLines_, nextNumber_, addHeader_, addLink_, nextLine_,
-                                addLine_, markNote_})
-            sqlite3_finalize(s);
-    }
-    TransferFloor(const TransferFloor&) = delete;
-    TransferFloor& operator=(const TransferFloor&) = delete;
+    explicit TransferFloor(FloorDatabase& db) : db_(db) {}
 
     // Note `d`, not transferred yet and without an invoice link.
     Note read(int d)
@@ -274,42 +284,54 @@ public:
     }
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* readNote_ = prepare(db_, "SELECT rowid, PRENOSNARACUN, STATUS, PARTNER, REFERENT, DATUMDOKUMENTA, "
-                                           "STATUSPARTNERJA FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
-                                           "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1");
-    sqlite3_stmt* readLink_ = prepare(db_, "SELECT RACSTEVILKADOKUMENTA FROM racdob WHERE VRSTAPRODAJE = 'V' AND "
-                                           "ENOTA = 1 AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
-                                           "STEVILKADOKUMENTA = ?1");
-    sqlite3_stmt* readLines_ = prepare(db_, "SELECT POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, NABAVNACENA, "
-                                            "NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, "
-                                            "STOPNJADDV, ZNESEKDDVOBR, STOPNJADDVOBR, POPUSTIRABATI, CENAMPTUJA, "
-                                            "BLAGOALISTORITEV FROM dokprome WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
-                                            "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1 "
-                                            "ORDER BY POSTAVKADOKUMENTA");
-    sqlite3_stmt* nextNumber_ = prepare(db_, "SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM racuni WHERE "
-                                             "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51");
-    sqlite3_stmt* addHeader_ = prepare(db_, "INSERT INTO racuni (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
-                                            "STEVILKADOKUMENTA, ENOTA, DATUMDOKUMENTA, REFERENT, "
-                                            "OZNAKAPOVEZAVEDOKUMENTA, STEVILKAPOVEZAVEDOKUMENTA, DATUMSTORITVE, "
-                                            "PARTNER, STATUSPARTNERJA, DATUMVALUTE, NACINPLACILA) VALUES "
-                                            "('V', 'F', 51, ?1, 1, 80005, ?2, 'I', ?3, 80000, ?4, ?5, 80035, 'B')");
-    sqlite3_stmt* addLink_ = prepare(db_, "INSERT INTO racdob (VRSTAPRODAJE, RACOZNAKADOKUMENTA, RACVRSTAPROMETA, "
-                                          "RACSTEVILKADOKUMENTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-                                          "ENOTA, DATUMDOKUMENTA) VALUES ('V', 'F', 51, ?1, 'I', 31, ?2, 1, ?3)");
-    sqlite3_stmt* nextLine_ = prepare(db_, "SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM racprome WHERE "
-                                           "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51 AND "
-                                           "STEVILKADOKUMENTA = ?1");
-    sqlite3_stmt* addLine_ = prepare(db_, "INSERT INTO racprome (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
-                                          "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, ENOTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
-                                          "NABAVNACENA, NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, "
-                                          "SIFRADDV, STOPNJADDV, ZNESEKDDVOBR, STOPNJADDVOBR, POPUSTIRABATI, "
-                                          "CENAMPTUJA, BLAGOALISTORITEV, VHODOZNAKADOKUMENTA, VHODVRSTAPROMETA, "
-                                          "VHODSTEVILKADOKUMENTA, VHODENOTA, VHODPOSTAVKADOKUMENTA, DATUMDOKUMENTA) "
-                                          "VALUES ('V', 'F', 51, ?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-                                          "?13, ?14, ?15, ?16, ?17, 'I', 31, ?18, 1, ?19, ?20)");
-    sqlite3_stmt* markNote_ = prepare(db_, "UPDATE dokument SET PRENOSNARACUN = 1, NACINDODELJEVANJASTEVILK = 'C', "
-                                           "OZNAKAPOSLOVNIPROSTOR = 'TRG1', OZNAKANAPRAVE = 'BLAG1' WHERE rowid = ?1");
+    FloorDatabase& db_;
+    sqlite3_stmt* readNote_ = db_.prepare("SELECT rowid, PRENOSNARACUN, STATUS, PARTNER, REFERENT, DATUMDOKUMENTA, "
+                                          "STATUSPARTNERJA FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
+                                          "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* readLink_ = db_.prepare("SELECT RACSTEVILKADOKUMENTA FROM racdob WHERE VRSTAPRODAJE = 'V' AND "
+                                          "ENOTA = 1 AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
+                                          "STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* readLines_ = db_.prepare("SELECT POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, NABAVNACENA, "
+                                           "NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, "
+                                           "STOPNJADDV, ZNESEKDDVOBR, STOPNJADDVOBR, POPUSTIRABATI, CENAMPTUJA, "
+                                           "BLAGOALISTORITEV FROM dokprome WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
+                                           "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1 "
+                                           "ORDER BY POSTAVKADOKUMENTA");
+    sqlite3_stmt* nextNumber_ = db_.prepare("SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM racuni WHERE "
+                                            "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51");
+    sqlite3_stmt* addHeader_ = db_.prepare("INSERT INTO racuni (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                           "STEVILKADOKUMENTA, ENOTA, DATUMDOKUMENTA, REFERENT, "
+                                           "OZNAKAPOVEZAVEDOKUMENTA, STEVILKAPOVEZAVEDOKUMENTA, DATUMSTORITVE, "
+                                           "PARTNER, STATUSPARTNERJA, DATUMVALUTE, NACINPLACILA) VALUES "
+                                           "('V', 'F', 51, ?1, 1, 80005, ?2, 'I', ?3, 80000, ?4, ?5, 80035, 'B')");
+    sqlite3_stmt* addLink_ = db_.prepare("INSERT INTO racdob (VRSTAPRODAJE, RACOZNAKADOKUMENTA, RACVRSTAPROMETA, "
+                                         "RACSTEVILKADOKUMENTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
+                                         "ENOTA, DATUMDOKUMENTA) VALUES ('V', 'F', 51, ?1, 'I', 31, ?2, 1, ?3)");
+    sqlite3_stmt* nextLine_ = db_.prepare("SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM racprome WHERE "
+                                          "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51 AND "
+                                          "STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* addLine_ = db_.prepare("INSERT INTO racprome (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
+                                         "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, ENOTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
+                                         "NABAVNACENA, NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, "
+                                         "SIFRADDV, STOPNJADDV, ZNESEKDDVOBR, STOPNJADDVOBR, POPUSTIRABATI, "
+                                         "CENAMPTUJA, BLAGOALISTORITEV, VHODOZNAKADOKUMENTA, VHODVRSTAPROMETA, "
+                                         "VHODSTEVILKADOKUMENTA, VHODENOTA, VHODPOSTAVKADOKUMENTA, DATUMDOKUMENTA) "
+                                         "VALUES ('V', 'F', 51, ?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                                         "?13, ?14, ?15, ?16, ?17, 'I', 31, ?18, 1, ?19, ?20)");
+    sqlite3_stmt* markNote_ = db_.prepare("UPDATE dokument SET PRENOSNARACUN = 1, NACINDODELJEVANJASTEVILK = 'C', "
+                                          "OZNAKAPOSLOVNIPROSTOR = 'TRG1', OZNAKANAPRAVE = 'BLAG1' WHERE rowid = ?1");
 };
+
+// The main of a writing benchmark: the application made and its messages scripted, then
+// `body` with the program's dictionary and the messages.
+template <typename Body>
+int writingMain(int argc, char** argv, Body&& body)
+{
+    QCoreApplication app(argc, argv);
+    platform::ScriptedMessageService messages;
+    const platform::data::Dictionary dictionary(dictionary::files());
+    body(dictionary, messages);
+    return 0;
+}
 
 }  // namespace bench
