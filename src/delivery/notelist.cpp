@@ -18,6 +18,7 @@
 #include "delivery/notelineform.h"
 #include "delivery/noteselection.h"
 #include "delivery/terminalimport.h"
+#include "invoices/invoicesublists.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
@@ -42,10 +43,6 @@ using platform::data::Value;
 namespace {
 
 const QColor kTransferredBackground(228, 250, 232);
-
-const QStringList kNoteFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("SFSTRM"),
-                                QStringLiteral("RACDOB"),  QStringLiteral("ARTIKLI"),  QStringLiteral("SFEM"),
-                                QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")};
 
 // The lists' widths are in the old window units; the engine counts characters.
 int characters(int units) { return std::max(1, (units + 3) / 4); }
@@ -97,7 +94,13 @@ ListExtraButton stockCardOfLine()
 struct NoteList::Related : shell::RelatedRecords {};
 
 NoteList::NoteList(WindowContext& context, NoteListKind kind)
-    : ctx_(context), kind_(kind), related_(std::make_unique<Related>())
+    : ctx_(context),
+      kind_(kind),
+      // The related files stay open while the list is, so that a row's look-ups only read.
+      notes_(context, {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("SFSTRM"),
+                       QStringLiteral("RACDOB"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
+                       QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")}),
+      related_(std::make_unique<Related>())
 {
 }
 
@@ -126,21 +129,6 @@ std::optional<Record> NoteList::representativeOf(const Record& note) const
 {
     return related_->read(ctx_.data(), QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
                           {{QStringLiteral("SIFRA"), note.value(u"REFERENT")}});
-}
-
-std::optional<Record> NoteList::productOf(const Record& line) const
-{
-    return related_->read(ctx_.data(), QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
-                          {{QStringLiteral("EAN"), line.value(u"EAN")}});
-}
-
-std::optional<Record> NoteList::unitOf(const Record& line) const
-{
-    const auto product = productOf(line);
-    if (!product)
-        return std::nullopt;
-    return related_->read(ctx_.data(), QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
-                          {{QStringLiteral("SIFRAEM"), product->value(u"MERSKAENOTA")}});
 }
 
 // --- the declarations -----------------------------------------------------------------------
@@ -188,7 +176,7 @@ ListExtraButton NoteList::transferButton()
             if (alive.expired() || list.isClosed() || r != Response::Completed)
                 return;
             related_->forget();
-            totalsOf_.reset();
+            totals_.forget();
             if (shell::globals().OSVEZITEVDOK != 0)
                 list.refresh();
         });
@@ -342,7 +330,7 @@ void NoteList::declare()
                                        if (!unlocked || alive.expired() || list.isClosed())
                                            return;
                                        related_->forget();
-                                       totalsOf_.reset();
+                                       totals_.forget();
                                        list.refresh();
                                    });
          }},
@@ -359,7 +347,7 @@ void NoteList::declare()
                  if (made)
                      showKind(made->vrstaProdaje, made->vrstaPrometa);
                  related_->forget();
-                 totalsOf_.reset();
+                 totals_.forget();
                  list.end();
              });
          }},
@@ -435,10 +423,7 @@ ListDeclaration NoteList::declareLines() const
     cols.push_back(line("Naziv izdelka", "DOKPROME:NAZIV", "@s60", selection ? 134 : 136));
     cols.push_back(line("Koda izdelka", "DOKPROME:EAN", "@S13B", 56));
     cols.push_back(line("Količina", "DOKPROME:KOLICINA", "@n-11`3B", 36).aligned(Qt::AlignRight));
-    cols.push_back(line("EM", nullptr, "@s20", selection ? 22 : 26).relatedBy([self](DataContext&, const Record& r) {
-        const auto unit = self->unitOf(r);
-        return unit ? unit->value(u"NAZIVEM") : Value{};
-    }));
+    cols.push_back(invoices::productUnitColumn(*related_, characters(selection ? 22 : 26)));
     cols.push_back(line("Cena", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", 46).aligned(Qt::AlignRight));
     if (!selection)
         cols.push_back(line("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~B", 34).aligned(Qt::AlignRight));
@@ -462,11 +447,9 @@ ListDeclaration NoteList::declareLines() const
     cols.push_back(line(selection ? "Nabavna cena izdelka" : "Nabavna cena", "DOKPROME:NABAVNACENA", "@N-15`4",
                         selection ? 60 : 48)
                        .aligned(Qt::AlignRight));
-    cols.push_back(line(selection ? "Kataloška oznaka" : "Katal. ozn.", nullptr, "@s30", selection ? 120 : 37)
-                       .relatedBy([self](DataContext&, const Record& r) {
-                           const auto product = self->productOf(r);
-                           return product ? product->value(u"KATALOG") : Value{};
-                       }));
+    cols.push_back(invoices::productCatalogueColumn(
+        *related_, selection ? QStringLiteral("Kataloška oznaka") : QStringLiteral("Katal. ozn."),
+        characters(selection ? 120 : 37)));
 
     d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("&DODAJ");
@@ -490,7 +473,7 @@ ListDeclaration NoteList::declareLines() const
         }
         call->copyInto(context.values);
         (*form)(context, request, [self, done = std::move(done)](Response r) {
-            self->totalsOf_.reset();
+            self->totals_.forget();
             if (done)
                 done(r);
         });
@@ -500,30 +483,17 @@ ListDeclaration NoteList::declareLines() const
         terminalButton(*self),
         exportButton(),
     };
-    d.panel = displayRowPanel(
-        {{.characters = 14,
-          .field = {.name = QStringLiteral("postavk"),
-                    .tip = QStringLiteral("Število postavk dokumenta"),
-                    .align = DisplayAlign::Right},
-          .place = RowPlace::Right},
-         {.prompt = QStringLiteral("SKUPAJ :"),
-          .characters = 14,
-          .field = {.name = QStringLiteral("brezDDV"),
-                    .tip = QStringLiteral("Znesek brez DDV"),
-                    .align = DisplayAlign::Right}},
-         {.characters = 14,
-          .field = {.name = QStringLiteral("zDDV"),
-                    .tip = QStringLiteral("Znesek z DDV"),
-                    .align = DisplayAlign::Right}}},
-        [self](ListController&) {
-            const invoices::ListTotals& t = self->totals();
-            const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
-            return DisplayTexts{
-                {QStringLiteral("postavk"),
-                 Picture::parse(QStringLiteral("@n6.B")).format(static_cast<long long>(t.lines)).trimmed()},
-                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
-                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
-        });
+    d.panel = invoices::lineTotalsPanel({.countTip = QStringLiteral("Število postavk dokumenta"),
+                                         .countWidth = 14,
+                                         .countPicture = QStringLiteral("@n6.B"),
+                                         .netPrompt = QStringLiteral("SKUPAJ :"),
+                                         .netTip = QStringLiteral("Znesek brez DDV"),
+                                         .grossPrompt = {},
+                                         .grossTip = QStringLiteral("Znesek z DDV")},
+                                        [self] {
+                                            const invoices::ListTotals& t = self->totals();
+                                            return invoices::InvoiceTotals{t.lines, t.net, t.gross};
+                                        });
     return d;
 }
 
@@ -531,27 +501,15 @@ ListDeclaration NoteList::declareLines() const
 
 bool NoteList::open()
 {
-    if (open_)
+    if (notes_.isOpen())
         return false;
     const shell::DocumentContext document = shell::DocumentContext::from(ctx_.values);
     DataContext& data = ctx_.data();
     context_ = NoteContext::build(document, shell::globals(), data);
     costCentres_ = shell::globals().UPORABASTRM != 0;
-    // The kind and the warehouse for their texts; one that cannot be read shows none.
-    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
-            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
-            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
-            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
-        })) {
-        kindDescription_ = kind->text(u"OPISPROMETA");
-        if (context_.prometNaZalogo.isEmpty())
-            context_.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
-    }
-    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
-        warehouseName_ = unit->text(u"NAZIV");
-        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
-    }
+    strip_ = codelists::DocumentStripTexts::read(data, context_, context_.enota);
+    if (strip_.kind && context_.prometNaZalogo.isEmpty())
+        context_.prometNaZalogo = strip_.kind->text(u"PROMETNAZALOGO").trimmed();
     if (ctx_.settings)
         choiceValue_ = ctx_.settings->readWhole<int>(notelist::kSettingsSection, notelist::kSettingsKey,
                                                      QStringLiteral("3"));
@@ -559,35 +517,20 @@ bool NoteList::open()
         choice_ = static_cast<NoteChoice>(choiceValue_);
     if (ctx_.values.value(notelist::kFilterDokumenta).toInt() == 1)
         oneNote_ = ctx_.values.value(notelist::kStevilkaDokumenta).toInt();
-    // The related files stay open while the list is, so that a row's look-ups only read.
-    for (const QString& file : kNoteFiles)
-        if (FileAccess* f = data.file(file))
-            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
     declare();
-    notes_ = std::make_unique<ListController>(ctx_, noteDecl_, ctx_.settings);
-    if (!notes_->open()) {
-        for (const QString& file : kNoteFiles)
-            if (FileAccess* f = data.file(file))
-                (void)f->close(Report::Quiet);
-        notes_.reset();
+    if (!notes_.open(noteDecl_))
         return false;
-    }
-    open_ = true;
     notes_->end();
     return true;
 }
 
 void NoteList::close()
 {
-    if (!open_)
+    if (!notes_.isOpen())
         return;
-    open_ = false;
     if (ctx_.settings)
         (void)ctx_.settings->write(notelist::kSettingsSection, notelist::kSettingsKey, choiceValue_);
-    notes_->close();
-    for (const QString& file : kNoteFiles)
-        if (FileAccess* f = ctx_.data().file(file))
-            (void)f->close(Report::Quiet);
+    notes_.close();
 }
 
 // --- what the window shows ----------------------------------------------------------------------
@@ -612,30 +555,25 @@ QString NoteList::costCentreName()
 
 const invoices::ListTotals& NoteList::totals()
 {
-    if (!notes_ || notes_->highlighted() < 0) {
-        totalsOf_.reset();
-        totals_ = {};
-        return totals_;
-    }
-    const NoteId id = NoteId::of(notes_->rowRecord(notes_->highlighted()));
-    if (totalsOf_ && *totalsOf_ == id)
-        return totals_;
-    // A pass over every line of the note, the line list's own buffer and place kept.
-    FileAccess& lines = *ctx_.data().file(u"DOKPROME");
-    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
-    const FileAccess::SavedPosition position = lines.savePosition();
-    std::vector<invoices::AmountLine> amounts;
-    lines.record().clear();
-    id.setInto(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (lines.next(Report::Quiet) == Status::Ok)
-            amounts.push_back(invoices::AmountLine::fromRecord(lines.record()));
-    lines.restoreBuffer(buffer);
-    lines.restorePosition(position);
-    totals_ = invoices::listTotals(amounts, kind_ == NoteListKind::Selection ? invoices::ListRounding::LinesTo2
-                                                                             : invoices::ListRounding::LinesTo4);
-    totalsOf_ = id;
-    return totals_;
+    const bool any = notes_ && notes_->highlighted() >= 0;
+    return totals_.of(any ? std::optional(NoteId::of(notes_->rowRecord(notes_->highlighted()))) : std::nullopt,
+                      [this](const NoteId& id) {
+                          // A pass over every line of the note, the line list's own buffer and place kept.
+                          FileAccess& lines = *ctx_.data().file(u"DOKPROME");
+                          const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+                          const FileAccess::SavedPosition position = lines.savePosition();
+                          std::vector<invoices::AmountLine> amounts;
+                          lines.record().clear();
+                          id.setInto(lines.record());
+                          if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+                              while (lines.next(Report::Quiet) == Status::Ok)
+                                  amounts.push_back(invoices::AmountLine::fromRecord(lines.record()));
+                          lines.restoreBuffer(buffer);
+                          lines.restorePosition(position);
+                          return invoices::listTotals(amounts, kind_ == NoteListKind::Selection
+                                                                   ? invoices::ListRounding::LinesTo2
+                                                                   : invoices::ListRounding::LinesTo4);
+                      });
 }
 
 void NoteList::showKind(const QString& salesType, std::uint16_t kind)
@@ -644,12 +582,9 @@ void NoteList::showKind(const QString& salesType, std::uint16_t kind)
         return;
     context_.vrstaProdaje = salesType;
     context_.vrstaPrometa = kind;
-    const auto record = shell::readAside(*ctx_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
-        r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
-        r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
-    });
-    kindDescription_ = record ? record->text(u"OPISPROMETA") : QString();
+    const auto record =
+        codelists::readKind(ctx_.data(), context_.vrstaProdaje, context_.oznakaDokumenta, context_.vrstaPrometa);
+    strip_.kindDescription = record ? record->text(u"OPISPROMETA") : QString();
     context_.prometNaZalogo = record ? record->text(u"PROMETNAZALOGO").trimmed() : QString();
     context_.lastnaPoraba = record && record->integer(u"LASTNAPORABA") != 0;
     shell::DocumentContext document = shell::DocumentContext::from(ctx_.values);
@@ -763,7 +698,7 @@ void NoteList::runHeaderForm(WindowContext& context, Request request, std::optio
                 done(r);
             return;
         }
-        totalsOf_.reset();
+        totals_.forget();
         related_->forget();
         if (request == Request::Insert && context.values.contains(headerkey::StevilkaNoveDobavnice)) {
             note = NoteId{context_.vrstaProdaje, context_.enota, context_.oznakaDokumenta, context_.vrstaPrometa,
@@ -781,7 +716,7 @@ void NoteList::runHeaderForm(WindowContext& context, Request request, std::optio
         repriceAfterHeaderForm(context, *note, before, context_.isShrinkage(),
                                [this, alive, r, done = std::move(done)](bool repriced) {
                                    if (repriced && !alive.expired())
-                                       totalsOf_.reset();
+                                       totals_.forget();
                                    if (done)
                                        done(r);
                                });
@@ -848,30 +783,15 @@ QRadioButton* NoteListView::choiceButton(NoteChoice choice) const
 
 namespace {
 
-QWidget* startList(WindowContext& context, NoteListKind kind)
-{
-    return startListWindow<NoteListView>(context, kind);
-}
+// BrowseDOBAVNICE is started by name on one note too, by the windows that open a note they
+// name (a serial number's).
+const shell::TwinListWindows<NoteListView, NoteListKind> kLists{notelist::kSelectionProcedure, NoteListKind::Selection,
+                                                                notelist::kToolbarProcedure, NoteListKind::Toolbar};
 
 }  // namespace
 
-QWidget* startBrowseDOBAVNICE(WindowContext& context) { return startList(context, NoteListKind::Selection); }
+bool startBrowseDOBAVNICE(const QVariantMap& values) { return kLists.start(values); }
 
-QWidget* startBrowseDOBAVNICEBrezHANDY(WindowContext& context) { return startList(context, NoteListKind::Toolbar); }
-
-bool startBrowseDOBAVNICE(const QVariantMap& values)
-{
-    return shell::startWindow(notelist::kSelectionProcedure, values,
-                              [](WindowContext& context) { return startBrowseDOBAVNICE(context); });
-}
-
-void installEntryProcedures()
-{
-    shell::installEntryProcedure(NoteSelection::kProcedure, &startIzborDokumSkladiscaDobavnica);
-    shell::installEntryProcedure(notelist::kToolbarProcedure, &startBrowseDOBAVNICEBrezHANDY);
-    // Started on one note by the windows that open a note they name (a serial number's).
-    shell::installEntryProcedure(notelist::kSelectionProcedure,
-                                 [](WindowContext& context) { return startBrowseDOBAVNICE(context); });
-}
+void installEntryProcedures() { kLists.install(NoteSelection::kProcedure, &startIzborDokumSkladiscaDobavnica); }
 
 }  // namespace delivery

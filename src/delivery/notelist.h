@@ -41,6 +41,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "codelists/documentstriptexts.h"
 #include "delivery/documentcontext.h"
 #include "delivery/notelineform.h"
 #include "delivery/noterecords.h"
@@ -48,6 +49,7 @@
 #include "platform/data/record.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
+#include "shell/documentlist.h"
 
 class QLabel;
 class QRadioButton;
@@ -102,9 +104,9 @@ public:
     const platform::ui::ListDeclaration& noteDeclaration() const { return noteDecl_; }
 
     // --- what the window shows above and between the lists -----------------------
-    QString warehouseName() const { return warehouseName_; }
-    QString warehouseType() const { return warehouseType_; }
-    QString kindDescription() const { return kindDescription_; }
+    QString warehouseName() const { return strip_.warehouseName; }
+    QString warehouseType() const { return strip_.warehouseType; }
+    QString kindDescription() const { return strip_.kindDescription; }
     bool showsCostCentre() const { return costCentres_; }
     // An own-use kind: no transfer button, no invoice number, no total discount.
     bool ownUse() const { return context_.lastnaPoraba; }
@@ -159,8 +161,6 @@ private:
     std::optional<platform::data::Record> partnerOf(const platform::data::Record& note) const;
     std::optional<platform::data::Record> linkOf(const platform::data::Record& note) const;
     std::optional<platform::data::Record> representativeOf(const platform::data::Record& note) const;
-    std::optional<platform::data::Record> productOf(const platform::data::Record& line) const;
-    std::optional<platform::data::Record> unitOf(const platform::data::Record& line) const;
     bool lineTests(platform::ui::Request request);
     void runHeaderForm(platform::ui::WindowContext& context, platform::ui::Request request,
                        std::optional<NoteId> note, platform::ui::Continuation done);
@@ -171,16 +171,14 @@ private:
     NoteListKind kind_;
     NoteContext context_;
     platform::ui::ListDeclaration noteDecl_;
-    std::unique_ptr<platform::ui::ListController> notes_;
-    bool open_ = false;
+    shell::KeptList notes_;
     NoteChoice choice_ = NoteChoice::NotTransferred;
     int choiceValue_ = 3;  // as read; a value other than 1, 2, 3 shows every note
     std::optional<std::int32_t> oneNote_;
     bool costCentres_ = false;
-    QString warehouseName_, warehouseType_, kindDescription_;
+    codelists::DocumentStripTexts strip_;
     std::unique_ptr<Related> related_;
-    std::optional<NoteId> totalsOf_;
-    invoices::ListTotals totals_;
+    shell::HighlightedFigures<NoteId, invoices::ListTotals> totals_;
 };
 
 // The window of a NoteList.
@@ -196,10 +194,6 @@ private:
     NoteList* list_;
 };
 
-// The lists started on their own (their MDI children): BrowseDOBAVNICE with the
-// selection window's choice, BrowseDOBAVNICEBrezHANDY from the toolbar.
-QWidget* startBrowseDOBAVNICE(platform::ui::WindowContext& context);
-QWidget* startBrowseDOBAVNICEBrezHANDY(platform::ui::WindowContext& context);
 // Starts BrowseDOBAVNICE as a window of its own with these values (the selection
 // window's choice); false when no window could be started.
 bool startBrowseDOBAVNICE(const QVariantMap& values);

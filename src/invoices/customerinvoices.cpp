@@ -39,17 +39,10 @@ using namespace customerinvoices;
 using platform::DayNumber;
 using platform::Picture;
 using platform::data::ConditionOp;
-using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Value;
 
 namespace {
-
-// What the list opens besides the invoices: the notes' headers, the lines' products and
-// units of measure.
-const QStringList kRelatedFiles = {QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM")};
 
 // The lines are drawn on this background.
 const QColor kLineBackground(255, 255, 213);
@@ -113,7 +106,13 @@ CustomerInvoicesChoice CustomerInvoicesChoice::of(const QVariantMap& values)
 
 // --- the list ---------------------------------------------------------------------------------
 
-CustomerInvoiceList::CustomerInvoiceList(WindowContext& context) : ctx_(context) {}
+CustomerInvoiceList::CustomerInvoiceList(WindowContext& context)
+    : ctx_(context),
+      // Kept open besides the invoices: the notes' headers, the lines' products and units
+      // of measure.
+      invoices_(context, {QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM")})
+{
+}
 
 CustomerInvoiceList::~CustomerInvoiceList() { close(); }
 
@@ -165,11 +164,11 @@ void CustomerInvoiceList::declare()
             context.values);
         const WindowProcedure call = *form;
         call(context, request, [this, done = std::move(done)](Response r) {
-            totalsOf_.reset();
+            totals_.forget();
             related_.forget();
             if (done)
                 done(r);  // the invoice list is read again
-            if (invoices_ && !invoices_->isClosed() && !invoices_->formOpen())
+            if (invoices_.idle())
                 for (auto& child : invoices_->children())
                     child->refresh();
         });
@@ -196,40 +195,19 @@ ListDeclaration CustomerInvoiceList::declareNotes() const
 
 ListDeclaration CustomerInvoiceList::declareLines() const
 {
-    ListDeclaration d;
-    d.procedure = kListProcedure;
-    d.file = QStringLiteral("RACPROME");
-    d.listControl = 3;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"), .rangeFrom = invoiceOfParent()}};
-    auto* self = const_cast<CustomerInvoiceList*>(this);
-    auto product = [self](DataContext& data, const Record& line) {
-        return self->related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
-                                   {{QStringLiteral("EAN"), line.value(u"EAN")}});
-    };
+    ListDeclaration d = invoiceLinesList(kListProcedure, 3, LocatorKind::None);
     const auto right = Qt::AlignRight;
     d.columns = {
         col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(right),
         col("IZDELEK", "RACPROME:NAZIV", "@s60", 30),
         col("KODA", "RACPROME:EAN", "@s13b", 13),
         col("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3b", 10).aligned(right),
-        col("EM", nullptr, "@s20", 5).relatedBy([self, product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            if (!p)
-                return Value{};
-            const auto unit = self->related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
-                                                  {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
-            return unit ? unit->value(u"NAZIVEM") : Value{};
-        }),
+        productUnitColumn(related_, 5),
         col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-13`4", 12).aligned(right),
         col("POPUST", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(right),
         col("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(right),
         col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-13`4", 12).aligned(right),
-        col("KATALOG", nullptr, "@s30", 12).relatedBy([product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            return p ? p->value(u"KATALOG") : Value{};
-        }),
+        productCatalogueColumn(related_, QStringLiteral("KATALOG"), 12),
     };
     for (ListColumn& c : d.columns)
         c.colours = [](const Record&) {
@@ -238,32 +216,12 @@ ListDeclaration CustomerInvoiceList::declareLines() const
             colours.selectedBackground = kLineSelected;
             return colours;
         };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QString();
     // Under the lines: their count and totals, which take no focus.
-    d.panel = displayRowPanel(
-        {{.characters = 6,
-          .field = {.name = QStringLiteral("postavk"),
-                    .tip = QStringLiteral("Število postavk dokumenta"),
-                    .align = DisplayAlign::Right},
-          .place = RowPlace::Right},
-         {.prompt = QStringLiteral("SKUPAJ prod. vrednost:"),
-          .characters = 15,
-          .field = {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}},
-         {.prompt = QStringLiteral("z  DDV:"),
-          .characters = 15,
-          .field = {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}}},
-        [self](ListController&) {
-            const InvoiceTotals& t = self->totals();
-            const Picture money = Picture::parse(u"@n-15`2");
-            return DisplayTexts{
-                {QStringLiteral("postavk"), Picture::parse(u"@n6.b").format(static_cast<long long>(t.lines)).trimmed()},
-                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
-                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
-        });
+    d.panel = lineTotalsPanel({.countTip = QStringLiteral("Število postavk dokumenta"),
+                               .countPicture = QStringLiteral("@n6.b"),
+                               .netPrompt = QStringLiteral("SKUPAJ prod. vrednost:"),
+                               .amountWidth = 15},
+                              [self = const_cast<CustomerInvoiceList*>(this)] { return self->totals(); });
     return d;
 }
 
@@ -284,41 +242,20 @@ bool CustomerInvoiceList::applyConditions()
 
 bool CustomerInvoiceList::open()
 {
-    if (open_)
+    if (invoices_.isOpen())
         return false;
     choice_ = CustomerInvoicesChoice::of(ctx_.values);
-    DataContext& data = ctx_.data();
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = data.file(file))
-            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
     declare();
-    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
     // The period (or the one document) before the first read, so that it reads once.
-    const bool conditioned = applyConditions();
-    if (!invoices_->open()) {
-        for (const QString& file : kRelatedFiles)
-            if (FileAccess* f = data.file(file))
-                (void)f->close(Report::Quiet);
-        invoices_.reset();
+    bool conditioned = false;
+    if (!invoices_.open(decl_, [this, &conditioned](ListController&) { conditioned = applyConditions(); }))
         return false;
-    }
-    open_ = true;
     if (!conditioned)
         (void)applyConditions();
     return true;
 }
 
-void CustomerInvoiceList::close()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    if (!invoices_->isClosed())
-        invoices_->close();
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = ctx_.data().file(file))
-            (void)f->close(Report::Quiet);
-}
+void CustomerInvoiceList::close() { invoices_.close(); }
 
 void CustomerInvoiceList::setPeriod(DayNumber from, DayNumber to)
 {
@@ -327,10 +264,10 @@ void CustomerInvoiceList::setPeriod(DayNumber from, DayNumber to)
     shell::Globals& g = shell::globals();
     g.OdDatuma = from;  // the next proposal
     g.DoDatuma = to;
-    if (!open_ || invoices_->formOpen())
+    if (!invoices_.isOpen() || invoices_->formOpen())
         return;
     related_.forget();
-    totalsOf_.reset();
+    totals_.forget();
     (void)applyConditions();
     invoices_->home();
 }
@@ -344,17 +281,7 @@ std::optional<InvoiceId> CustomerInvoiceList::highlightedInvoice() const
 
 const InvoiceTotals& CustomerInvoiceList::totals()
 {
-    const std::optional<InvoiceId> id = highlightedInvoice();
-    if (!id) {
-        totalsOf_.reset();
-        totals_ = {};
-        return totals_;
-    }
-    if (totalsOf_ && *totalsOf_ == *id)
-        return totals_;
-    totals_ = storedInvoiceTotals(ctx_.data(), *id);
-    totalsOf_ = id;
-    return totals_;
+    return totals_.of(highlightedInvoice(), [this](const InvoiceId& id) { return storedInvoiceTotals(ctx_.data(), id); });
 }
 
 bool CustomerInvoiceList::headerFormInstalled() const { return installed(kHeaderForm) != nullptr; }
@@ -405,10 +332,10 @@ void CustomerInvoiceList::printHighlighted(Continuation done)
 
 void CustomerInvoiceList::readAllAgain()
 {
-    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+    if (!invoices_.idle())
         return;
     related_.forget();
-    totalsOf_.reset();
+    totals_.forget();
     invoices_->refresh();
     for (auto& child : invoices_->children())
         child->refresh();
@@ -740,8 +667,7 @@ bool startBrowseRACUNIKupec(const CustomerInvoicesChoice& choice)
 {
     QVariantMap values;
     choice.copyInto(values);
-    return shell::startWindow(kListProcedure, values,
-                              [](WindowContext& context) { return startBrowseRACUNIKupec(context); });
+    return shell::startWindow(kListProcedure, values, listWindowFactory<CustomerInvoiceListView>());
 }
 
 QWidget* startOknoFaktureIzbraniPartner(WindowContext& context)
@@ -755,7 +681,7 @@ void installCustomerInvoiceProcedures()
     shell::installEntryProcedure(CopyRegisterList::kProcedure, &startEvidencaKopijFURSRacunov);
     shell::installEntryProcedure(kChoiceProcedure, &startOknoFaktureIzbraniPartner);
     shell::installEntryProcedure(printsettings::kProcedure, &startNastavitveRacuna);
-    shell::installEntryProcedure(kListProcedure, [](WindowContext& context) { return startBrowseRACUNIKupec(context); });
+    shell::installEntryProcedure(kListProcedure, listWindowFactory<CustomerInvoiceListView>());
     // The partner list's F9: the partner and the period it hands, for this call only.
     shell::installCalledProcedure(partners::kInvoicesOfCustomer, [](WindowContext& context, Request, Continuation done) {
         CustomerInvoicesChoice choice = CustomerInvoicesChoice::of(context.values);

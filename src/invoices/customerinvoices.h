@@ -55,6 +55,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
 #include "platform/ui/lookupentries.h"
+#include "shell/documentlist.h"
 #include "shell/recordlookup.h"
 
 class QLabel;
@@ -139,11 +140,9 @@ private:
     platform::ui::WindowContext& ctx_;
     CustomerInvoicesChoice choice_;
     platform::ui::ListDeclaration decl_;
-    std::unique_ptr<platform::ui::ListController> invoices_;
-    bool open_ = false;
+    shell::KeptList invoices_;
     mutable shell::RelatedRecords related_;
-    std::optional<InvoiceId> totalsOf_;
-    InvoiceTotals totals_;
+    shell::HighlightedFigures<InvoiceId, InvoiceTotals> totals_;
 };
 
 // The option window without its widgets.

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "codelists/warehouses.h"
 #include "invoices/amounts.h"
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicelistactions.h"
@@ -34,11 +33,6 @@ using platform::data::Status;
 using platform::data::Value;
 
 namespace {
-
-// What the list opens besides the invoices: the customers, the notes' headers, the
-// products and units of measure of the lines, the kinds and warehouses.
-const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"),
-                                   QStringLiteral("SFEM"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM")};
 
 const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
 
@@ -110,6 +104,10 @@ std::int32_t lastInvoiceNumber(DataContext& data, const shell::DocumentContext& 
 InvoiceList::InvoiceList(WindowContext& context, InvoiceListKind kind)
     : ctx_(context),
       kind_(kind),
+      // Kept open besides the invoices: the customers, the notes' headers, the products
+      // and units of measure of the lines, the kinds and warehouses.
+      invoices_(context, {QStringLiteral("SFPARTN"), QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"),
+                          QStringLiteral("SFEM"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")}),
       eInvoiceSteps_(EInvoiceSteps::standard()),
       eInvoiceRunner_(std::make_unique<EInvoiceRunner>(context, eInvoiceSteps_))
 {
@@ -228,7 +226,7 @@ void InvoiceList::declare()
         }
         call->copyInto(context.values);
         (*form)(context, request, [this, done = std::move(done)](Response r) {
-            totalsOf_.reset();
+            totals_.forget();
             related_.forget();
             if (done)
                 done(r);  // the invoice list is read again
@@ -311,22 +309,9 @@ ListDeclaration InvoiceList::declareNotes() const
 ListDeclaration InvoiceList::declareLines() const
 {
     const bool selection = kind_ == InvoiceListKind::Selection;
-    ListDeclaration d;
-    d.procedure = decl_.procedure;
-    d.file = QStringLiteral("RACPROME");
-    d.listControl = 3;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = invoiceOfParent()}};
+    ListDeclaration d = invoiceLinesList(decl_.procedure, 3, LocatorKind::Incremental);
     auto col = [](const char* heading, const char* field, const char* picture, int width) {
         return column(QString::fromUtf8(heading), QString::fromUtf8(field), QString::fromUtf8(picture), width);
-    };
-    auto* self = const_cast<InvoiceList*>(this);
-    auto product = [self](DataContext& data, const Record& line) {
-        return self->related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
-                                   {{QStringLiteral("EAN"), line.value(u"EAN")}});
     };
     d.columns = {
         col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(Qt::AlignRight),
@@ -334,55 +319,21 @@ ListDeclaration InvoiceList::declareLines() const
         selection ? col("KODA", "RACPROME:EAN", "@s13", 13)
                   : col("KODA", "RACPROME:EAN", "@n_13b", 13).aligned(Qt::AlignRight),
         col("KOLIČINA", "RACPROME:KOLICINA", "@n-_13`3b", 10).aligned(Qt::AlignRight),
-        col("EM", "", "@s20", 5).relatedBy([self, product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            if (!p)
-                return Value{};
-            const auto unit = self->related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
-                                                  {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
-            return unit ? unit->value(u"NAZIVEM") : Value{};
-        }),
+        productUnitColumn(related_, 5),
         col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-_15`4", 12).aligned(Qt::AlignRight),
         col("POPUST", "RACPROME:POPUSTIRABATI", "@n-_9`2~ %~", 9).aligned(Qt::AlignRight),
         col("DDV", "RACPROME:STOPNJADDV", "@n_6`2~ %~", 8).aligned(Qt::AlignRight),
         col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n_6`2~ %~", 8).aligned(Qt::AlignRight),
         col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-_15`4", 12).aligned(Qt::AlignRight),
-        col("KATALOG", "", "@s30", 12).relatedBy([product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            return p ? p->value(u"KATALOG") : Value{};
-        }),
+        productCatalogueColumn(related_, QStringLiteral("KATALOG"), 12),
     };
-    d.buttons.select = QString();
-    d.buttons.insert = QString();
-    d.buttons.change = QString();
-    d.buttons.remove = QString();
-    d.buttons.close = QString();
     // Under the lines: their count and totals.
-    d.panel = displayRowPanel(
-        {{.characters = 6,
-          .field = {.name = QStringLiteral("postavk"),
-                    .tip = QStringLiteral("Število postavk računa"),
-                    .align = DisplayAlign::Right},
-          .place = RowPlace::Right},
-         {.prompt = QStringLiteral("SKUPAJ:"),
-          .characters = 14,
-          .field = {.name = QStringLiteral("brezDDV"),
-                    .tip = QStringLiteral("Znesek brez DDV"),
-                    .align = DisplayAlign::Right}},
-         {.prompt = QStringLiteral("z  DDV:"),
-          .characters = 14,
-          .field = {.name = QStringLiteral("zDDV"),
-                    .tip = QStringLiteral("Znesek z DDV"),
-                    .align = DisplayAlign::Right}}},
-        [self](ListController&) {
-            const InvoiceTotals& t = self->totals();
-            const Picture money = Picture::parse(QStringLiteral("@n-_15`2"));
-            return DisplayTexts{
-                {QStringLiteral("postavk"),
-                 Picture::parse(QStringLiteral("@n_6b")).format(static_cast<long long>(t.lines)).trimmed()},
-                {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
-                {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}};
-        });
+    d.panel = lineTotalsPanel({.countTip = QStringLiteral("Število postavk računa"),
+                               .countPicture = QStringLiteral("@n_6b"),
+                               .netTip = QStringLiteral("Znesek brez DDV"),
+                               .grossTip = QStringLiteral("Znesek z DDV"),
+                               .moneyPicture = QStringLiteral("@n-_15`2")},
+                              [self = const_cast<InvoiceList*>(this)] { return self->totals(); });
     return d;
 }
 
@@ -390,25 +341,14 @@ ListDeclaration InvoiceList::declareLines() const
 
 bool InvoiceList::open()
 {
-    if (open_)
+    if (invoices_.isOpen())
         return false;
     context_ = shell::DocumentContext::from(ctx_.values);
     eInvoicing_ = shell::globals().ERACUN != 0;
     if (context_.oznakaDokumenta.isEmpty())
         context_.oznakaDokumenta = QStringLiteral("F");
     DataContext& data = ctx_.data();
-    // The kind and the warehouse for their texts; one that cannot be read shows none.
-    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
-            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
-            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
-            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
-        }))
-        kindDescription_ = kind->text(u"OPISPROMETA");
-    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
-        warehouseName_ = unit->text(u"NAZIV");
-        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
-    }
+    strip_ = codelists::DocumentStripTexts::read(data, context_, context_.enota);
     if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1) {
         const auto number = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
         oneInvoice_ = number;
@@ -419,37 +359,15 @@ bool InvoiceList::open()
             }))
             oneInvoiceUnit_ = static_cast<std::uint16_t>(invoice->integer(u"ENOTA"));
     }
-    // The related files stay open while the list is, so that a row's look-ups only read.
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = data.file(file))
-            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
     if (kind_ == InvoiceListKind::Toolbar) {
         lastNumber_ = lastInvoiceNumber(data, context_);
         ctx_.values.insert(invoicelist::kDOSIFRE, lastNumber_);
     }
     declare();
-    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
-    if (!invoices_->open()) {
-        for (const QString& file : kRelatedFiles)
-            if (FileAccess* f = data.file(file))
-                (void)f->close(Report::Quiet);
-        invoices_.reset();
-        return false;
-    }
-    open_ = true;
-    return true;
+    return invoices_.open(decl_);
 }
 
-void InvoiceList::close()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    invoices_->close();
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = ctx_.data().file(file))
-            (void)f->close(Report::Quiet);
-}
+void InvoiceList::close() { invoices_.close(); }
 
 // --- what the window shows ----------------------------------------------------------------------
 
@@ -464,17 +382,9 @@ InvoiceRowFlags InvoiceList::flags()
 
 const InvoiceTotals& InvoiceList::totals()
 {
-    if (!invoices_ || invoices_->highlighted() < 0) {
-        totalsOf_.reset();
-        totals_ = {};
-        return totals_;
-    }
-    const InvoiceId id = InvoiceId::of(invoices_->rowRecord(invoices_->highlighted()));
-    if (totalsOf_ && *totalsOf_ == id)
-        return totals_;
-    totals_ = storedInvoiceTotals(ctx_.data(), id);
-    totalsOf_ = id;
-    return totals_;
+    const std::optional<HeaderFormCall> call = headerFormCall();
+    return totals_.of(call ? std::optional(call->invoice) : std::nullopt,
+                      [this](const InvoiceId& id) { return storedInvoiceTotals(ctx_.data(), id); });
 }
 
 void InvoiceList::choose(InvoiceChoice choice)
@@ -636,7 +546,7 @@ bool InvoiceList::clearPrintedMark()
 
 void InvoiceList::readAllAgain()
 {
-    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+    if (!invoices_.idle())
         return;
     related_.forget();
     invoices_->refresh();
@@ -660,10 +570,10 @@ void InvoiceList::registerAtFurs(std::function<void()> done)
     const FiscalCall call{invoice->invoice, invoice->enota, totals().gross.rounded(2), due <= today ? due : today};
     const std::weak_ptr<int> life = invoices_->lifetime();
     openRegistracijaRacunaFURS(ctx_, call, [this, life, done = std::move(done)]() mutable {
-        if (life.expired() || !open_)
+        if (life.expired() || !invoices_.isOpen())
             return;
         // Whatever came of it, the invoice is printed at once (a confirmed one as a copy).
-        totalsOf_.reset();
+        totals_.forget();
         related_.forget();
         invoices_->refresh();
         printHighlighted([done = std::move(done)](Response) {
@@ -730,9 +640,9 @@ void InvoiceList::setEInvoiceSteps(EInvoiceSteps steps)
 
 void InvoiceList::readAgain()
 {
-    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+    if (!invoices_.idle())
         return;
-    totalsOf_.reset();
+    totals_.forget();
     for (auto& child : invoices_->children())
         child->refresh();
 }
@@ -774,30 +684,16 @@ InvoiceListView::InvoiceListView(WindowContext& context, InvoiceListKind kind, Q
 
 namespace {
 
-QWidget* startList(WindowContext& context, InvoiceListKind kind)
-{
-    return startListWindow<InvoiceListView>(context, kind);
-}
+// BrowseRACUNI is started by name on one invoice too, by the windows that open an invoice
+// they name.
+const shell::TwinListWindows<InvoiceListView, InvoiceListKind> kLists{
+    invoicelist::kSelectionProcedure, InvoiceListKind::Selection, invoicelist::kToolbarProcedure,
+    InvoiceListKind::Toolbar};
 
 }  // namespace
 
-QWidget* startBrowseRACUNI(WindowContext& context) { return startList(context, InvoiceListKind::Selection); }
+bool startBrowseRACUNI(const QVariantMap& values) { return kLists.start(values); }
 
-QWidget* startBrowseRACUNIBrezHANDY(WindowContext& context) { return startList(context, InvoiceListKind::Toolbar); }
-
-bool startBrowseRACUNI(const QVariantMap& values)
-{
-    return shell::startWindow(invoicelist::kSelectionProcedure, values,
-                              [](WindowContext& context) { return startBrowseRACUNI(context); });
-}
-
-void installEntryProcedures()
-{
-    shell::installEntryProcedure(InvoiceSelection::kProcedure, &startIzborDokumSkladiscaRacun);
-    shell::installEntryProcedure(invoicelist::kToolbarProcedure, &startBrowseRACUNIBrezHANDY);
-    // Started on one invoice by the windows that open an invoice they name.
-    shell::installEntryProcedure(invoicelist::kSelectionProcedure,
-                                 [](WindowContext& context) { return startBrowseRACUNI(context); });
-}
+void installEntryProcedures() { kLists.install(InvoiceSelection::kProcedure, &startIzborDokumSkladiscaRacun); }
 
 }  // namespace invoices

@@ -50,12 +50,15 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "codelists/documentstriptexts.h"
 #include "invoices/einvoicerunner.h"
 #include "invoices/invoicerecords.h"
+#include "invoices/invoicesublists.h"
 #include "platform/core/decimal.h"
 #include "platform/data/record.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
+#include "shell/documentlist.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -91,15 +94,7 @@ struct InvoiceRowFlags {
 };
 InvoiceRowFlags invoiceRowFlags(const platform::data::Record& invoice, const platform::data::Record* partner);
 
-// The line count and totals of an invoice (LOC:SKUPAJPOSTAVK, LOC:SUMAZNESEKPOZICIJE,
-// LOC:SUMAZNESEKPOZICIJEZDDV): the document's amounts over all its lines.
-struct InvoiceTotals {
-    int lines = 0;
-    platform::Decimal net;
-    platform::Decimal gross;
-    friend bool operator==(const InvoiceTotals&, const InvoiceTotals&) = default;
-};
-// Of invoice `id` as stored in `data` (the RACPROME buffer and position kept).
+// The line count and totals (InvoiceTotals) of invoice `id` as stored in `data` (the RACPROME buffer and position kept).
 InvoiceTotals storedInvoiceTotals(platform::data::DataContext& data, const InvoiceId& id);
 
 // The number of the last invoice of a sales type, warehouse, mark "F" and kind
@@ -137,9 +132,9 @@ public:
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
 
     // --- what the window shows ----------------------------------------------------
-    QString warehouseName() const { return warehouseName_; }
-    QString warehouseType() const { return warehouseType_; }
-    QString kindDescription() const { return kindDescription_; }
+    QString warehouseName() const { return strip_.warehouseName; }
+    QString warehouseType() const { return strip_.warehouseType; }
+    QString kindDescription() const { return strip_.kindDescription; }
     // The twin's last number of its warehouse and kind (0: none; 0 in the main list).
     std::int32_t lastNumber() const { return lastNumber_; }
     // The highlighted invoice's flags, count and totals (none: blank, 0).
@@ -223,16 +218,14 @@ private:
     InvoiceListKind kind_;
     shell::DocumentContext context_;
     platform::ui::ListDeclaration decl_;
-    std::unique_ptr<platform::ui::ListController> invoices_;
-    bool open_ = false;
+    shell::KeptList invoices_;
     InvoiceChoice choice_ = InvoiceChoice::All;
     std::optional<std::int32_t> oneInvoice_;
     std::uint16_t oneInvoiceUnit_ = 0;  // the warehouse of that invoice
     std::int32_t lastNumber_ = 0;
-    QString warehouseName_, warehouseType_, kindDescription_;
+    codelists::DocumentStripTexts strip_;
     mutable shell::RelatedRecords related_;
-    std::optional<InvoiceId> totalsOf_;
-    InvoiceTotals totals_;
+    shell::HighlightedFigures<InvoiceId, InvoiceTotals> totals_;
     bool eInvoicing_ = false;
     EInvoiceSteps eInvoiceSteps_;
     std::unique_ptr<EInvoiceRunner> eInvoiceRunner_;
@@ -249,10 +242,6 @@ private:
     InvoiceList* list_;
 };
 
-// The lists started on their own (their MDI children): BrowseRACUNI with the selection
-// window's choice, BrowseRACUNIBrezHANDY from the toolbar.
-QWidget* startBrowseRACUNI(platform::ui::WindowContext& context);
-QWidget* startBrowseRACUNIBrezHANDY(platform::ui::WindowContext& context);
 // Starts BrowseRACUNI as a window of its own with these values (the selection window's
 // choice); false when no window could be started.
 bool startBrowseRACUNI(const QVariantMap& values);

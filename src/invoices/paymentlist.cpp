@@ -34,10 +34,6 @@ using platform::data::Value;
 
 namespace {
 
-const QStringList kListFiles = {QStringLiteral("SFPARTN"), QStringLiteral("RACPROME"), QStringLiteral("PLRACFIN"),
-                                QStringLiteral("SFPRODAJ"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
-                                QStringLiteral("SFENOTE")};
-
 const QString kMoney = QStringLiteral("@n-14`2");
 // The figures kept for the rows shown (a few pages' worth).
 constexpr std::size_t kKeptFigures = 200;
@@ -125,7 +121,13 @@ std::optional<PaymentTotals> sumInvoices(platform::data::DataEnvironment& env, c
 
 }  // namespace
 
-PaymentList::PaymentList(WindowContext& context) : ctx_(context) {}
+PaymentList::PaymentList(WindowContext& context)
+    : ctx_(context),
+      invoices_(context, {QStringLiteral("SFPARTN"), QStringLiteral("RACPROME"), QStringLiteral("PLRACFIN"),
+                          QStringLiteral("SFPRODAJ"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
+                          QStringLiteral("SFENOTE")})
+{
+}
 
 PaymentList::~PaymentList()
 {
@@ -138,26 +140,15 @@ PaymentList::~PaymentList()
 
 bool PaymentList::open()
 {
-    if (open_)
+    if (invoices_.isOpen())
         return false;
     context_ = shell::DocumentContext::from(ctx_.values);
-    DataContext& data = ctx_.data();
-    for (const QString& file : kListFiles)
-        if (FileAccess* f = data.file(file))
-            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
-    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+    if (const auto unit = shell::readAside(*ctx_.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                            [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); }))
         warehouseName_ = platform::clipped(unit->text(u"NAZIV"));
     declare();
-    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
-    if (!invoices_->open()) {
-        invoices_.reset();
-        for (const QString& file : kListFiles)
-            if (FileAccess* f = data.file(file))
-                (void)f->close(Report::Quiet);
+    if (!invoices_.open(decl_))
         return false;
-    }
-    open_ = true;
     invoices_->end();
     startTotals();
     return true;
@@ -165,14 +156,10 @@ bool PaymentList::open()
 
 void PaymentList::close()
 {
-    if (!open_)
+    if (!invoices_.isOpen())
         return;
-    open_ = false;
     pass_.reset();
-    invoices_->close();
-    for (const QString& file : kListFiles)
-        if (FileAccess* f = ctx_.data().file(file))
-            (void)f->close(Report::Quiet);
+    invoices_.close();
 }
 
 // --- related records and figures --------------------------------------------------------------
@@ -312,15 +299,7 @@ void PaymentList::declare()
 
 ListDeclaration PaymentList::declareLines()
 {
-    ListDeclaration d;
-    d.procedure = paymentlist::kProcedure;
-    d.file = QStringLiteral("RACPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = invoiceOfParent()}};
+    ListDeclaration d = invoiceLinesList(paymentlist::kProcedure, 2, LocatorKind::Incremental);
     auto productOf = [this](DataContext& data, const Record& line) {
         return shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
                                 [&line](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
@@ -348,7 +327,6 @@ ListDeclaration PaymentList::declareLines()
     }));
     cols.push_back(col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
     cols.push_back(col("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
-    d.buttons = ListButtons{.select = {}, .insert = {}, .change = {}, .remove = {}, .close = {}};
     d.panel =
         displayRowPanel({{.characters = 6,
                           .field = {.name = QStringLiteral("postavk"),
@@ -432,7 +410,7 @@ void PaymentList::pickCustomer(Continuation done)
 {
     std::weak_ptr<int> alive = life_;
     partners::BrowseSFPARTN(ctx_, Request::Select, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_ && r == Response::Completed)
+        if (!alive.expired() && invoices_.isOpen() && r == Response::Completed)
             setCustomer(std::uint32_t(ctx_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
         if (done)
             done(r);
@@ -525,7 +503,7 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
         PaymentFormCall::forget(ctx_.values);
         if (done)
             done(r);
-        if (!alive.expired() && open_ && r == Response::Completed)
+        if (!alive.expired() && invoices_.isOpen() && r == Response::Completed)
             paymentChanged(id, before);
     });
 }

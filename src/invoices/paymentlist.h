@@ -34,6 +34,7 @@
 #include "invoices/payments.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
+#include "shell/documentlist.h"
 #include "shell/procedures.h"
 
 class QLabel;
@@ -114,8 +115,7 @@ private:
     shell::DocumentContext context_;
     QString warehouseName_;
     platform::ui::ListDeclaration decl_;
-    std::unique_ptr<platform::ui::ListController> invoices_;
-    bool open_ = false;
+    shell::KeptList invoices_;
     std::optional<std::uint32_t> customer_;
     std::map<std::tuple<QString, QString, int, int>, InvoiceFigures> figures_;
     std::map<std::pair<QString, std::int64_t>, std::optional<platform::data::Record>> related_;

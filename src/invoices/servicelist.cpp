@@ -3,10 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "codelists/warehouses.h"
 #include "invoices/invoicesublists.h"
 #include "invoices/serviceselection.h"
-#include "platform/core/picture.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
@@ -15,7 +13,6 @@
 namespace invoices {
 
 using namespace platform::ui;
-using platform::Picture;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
@@ -24,11 +21,6 @@ using platform::data::Status;
 using platform::data::Value;
 
 namespace {
-
-// What the list opens besides the invoices: the customers, the lines' products and
-// units of measure, the links to delivery notes, the kinds and warehouses.
-const QStringList kRelatedFiles = {QStringLiteral("SFPARTN"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
-                                   QStringLiteral("RACDOB"),  QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")};
 
 // Service lines: peach, orange while highlighted; the legend's peach.
 const CellColours kServiceLine{QColor(), QColor(253, 219, 191), QColor(), QColor(247, 121, 9)};
@@ -132,7 +124,14 @@ Protection serviceProtection(DataContext& data, const InvoiceId& id, ServiceActi
 
 // --- the list ------------------------------------------------------------------------------------
 
-ServiceList::ServiceList(WindowContext& context) : ctx_(context) {}
+ServiceList::ServiceList(WindowContext& context)
+    : ctx_(context),
+      // Kept open besides the invoices: the customers, the lines' products and units of
+      // measure, the links to delivery notes, the kinds and warehouses.
+      invoices_(context, {QStringLiteral("SFPARTN"), QStringLiteral("ARTIKLI"), QStringLiteral("SFEM"),
+                          QStringLiteral("RACDOB"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM")})
+{
+}
 
 ServiceList::~ServiceList()
 {
@@ -197,36 +196,14 @@ void ServiceList::declare()
 
 ListDeclaration ServiceList::declareLines()
 {
-    ListDeclaration d;
-    d.procedure = decl_.procedure;
-    d.file = QStringLiteral("RACPROME");
-    d.listControl = 2;
-    d.keepsPosition = false;
-    d.embedded = true;
-    d.sortOrders = {{.key = QStringLiteral("RACPROME:STEVILKAKLJUC"),
-                     .locator = LocatorKind::Incremental,
-                     .rangeFrom = invoiceOfParent()}};
-    auto product = [this](DataContext& data, const Record& line) {
-        return related_.read(data, QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"),
-                             {{QStringLiteral("EAN"), line.value(u"EAN")}});
-    };
+    ListDeclaration d = invoiceLinesList(decl_.procedure, 2, LocatorKind::Incremental);
     d.columns = {
         col("Zap.št.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
         col("Naziv izdelka ali opis storitve", "RACPROME:NAZIV", "@s60", 40),
         col("Koda izdelka", "RACPROME:EAN", "@S13B", 13),
-        col("Kataloška ozn.", nullptr, "@s30", 14).relatedBy([product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            return p ? p->value(u"KATALOG") : Value{};
-        }),
+        productCatalogueColumn(related_, QStringLiteral("Kataloška ozn."), 14),
         col("Količina", "RACPROME:KOLICINA", "@n-11`3B", 11).aligned(kRight),
-        col("EM", nullptr, "@s20", 6).relatedBy([this, product](DataContext& data, const Record& line) {
-            const auto p = product(data, line);
-            if (!p)
-                return Value{};
-            const auto unit = related_.read(data, QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"),
-                                            {{QStringLiteral("SIFRAEM"), p->value(u"MERSKAENOTA")}});
-            return unit ? unit->value(u"NAZIVEM") : Value{};
-        }),
+        productUnitColumn(related_, 6),
         col("Cena brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-15`4", 14).aligned(kRight),
         col("Popust", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(kRight),
         col("Cena z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 14).aligned(kRight),
@@ -237,100 +214,52 @@ ListDeclaration ServiceList::declareLines()
         c.colours = [](const Record& line) {
             return line.text(u"BLAGOALISTORITEV").trimmed() == u"S" ? kServiceLine : CellColours{};
         };
-    d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("&Dodaj");
     d.buttons.change = QStringLiteral("&Spremeni");
     d.buttons.remove = QStringLiteral("&Briši");
-    d.buttons.close = QString();
     d.buttons.insertAllowed = [this](const ListController&) { return mayPress(ServiceAction::LineInsert); };
     d.buttons.changeAllowed = [this](const Record&) { return lineFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return lineFormInstalled(); };
     d.primesInsert = false;  // the form numbers and adds the new line itself
     d.form = [this](WindowContext&, Request request, Continuation done) { runForm(request, true, std::move(done)); };
     // Under the lines: the legend, the count and the totals.
-    d.panel.make = [](ListController&) {
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* legend = new QLabel(QStringLiteral("Storitev"), panel);
-        legend->setAutoFillBackground(true);
-        QPalette palette = legend->palette();
-        palette.setColor(QPalette::Window, kLegend);
-        legend->setPalette(palette);
-        legend->setFrameShape(QFrame::Box);
-        row->addWidget(legend);
-        addDisplayRow(panel, *row,
-                      {{.prompt = QStringLiteral("Število postavk dokumenta"),
-                        .characters = 6,
-                        .field = {.name = QStringLiteral("postavk"), .align = DisplayAlign::Right},
-                        .place = RowPlace::Right},
-                       {.prompt = QStringLiteral("Skupaj prod. vredn.:"),
-                        .characters = 15,
-                        .field = {.name = QStringLiteral("brezDDV"), .align = DisplayAlign::Right}},
-                       {.prompt = QStringLiteral("z  DDV:"),
-                        .characters = 15,
-                        .field = {.name = QStringLiteral("zDDV"), .align = DisplayAlign::Right}}});
-        return panel;
-    };
-    d.panel.refresh = [this](QWidget* panel, ListController&) {
-        const InvoiceTotals& t = totals();
-        const Picture money = Picture::parse(QStringLiteral("@n-15`2"));
-        showDisplayTexts(panel, {{QStringLiteral("postavk"), QString::number(t.lines)},
-                                 {QStringLiteral("brezDDV"), money.format(t.net).trimmed()},
-                                 {QStringLiteral("zDDV"), money.format(t.gross).trimmed()}});
-    };
+    d.panel = lineTotalsPanel({.countPrompt = QStringLiteral("Število postavk dokumenta"),
+                               .netPrompt = QStringLiteral("Skupaj prod. vredn.:"),
+                               .amountWidth = 15,
+                               .lead =
+                                   [](QWidget& panel, QHBoxLayout& row) {
+                                       auto* legend = new QLabel(QStringLiteral("Storitev"), &panel);
+                                       legend->setAutoFillBackground(true);
+                                       QPalette palette = legend->palette();
+                                       palette.setColor(QPalette::Window, kLegend);
+                                       legend->setPalette(palette);
+                                       legend->setFrameShape(QFrame::Box);
+                                       row.addWidget(legend);
+                                   }},
+                              [this] { return totals(); });
     return d;
 }
 
 bool ServiceList::open()
 {
-    if (open_)
+    if (invoices_.isOpen())
         return false;
     context_ = shell::DocumentContext::from(ctx_.values);
     if (context_.oznakaDokumenta.isEmpty())
         context_.oznakaDokumenta = QStringLiteral("F");
-    DataContext& data = ctx_.data();
-    if (const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [this](Record& r) {
-            r.setText(u"VRSTAPRODAJE", context_.vrstaProdaje);
-            r.setText(u"OZNAKADOKUMENTA", context_.oznakaDokumenta);
-            r.setInteger(u"VRSTAPROMETA", context_.vrstaPrometa);
-        })) {
-        kindDescription_ = kind->text(u"OPISPROMETA");
-        kindTitle_ = kind->text(u"NAZIVDOKUMENTA");
-    }
-    if (const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
-                                           [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); })) {
-        warehouseName_ = unit->text(u"NAZIV");
-        warehouseType_ = codelists::listWarehouseType(unit->text(u"TIP").trimmed());
-    }
+    strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
     if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1)
         oneInvoice_ = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = data.file(file))
-            (void)f->open(Report::Quiet);  // a file that cannot be opened shows nothing in its columns
     declare();
-    invoices_ = std::make_unique<ListController>(ctx_, decl_, ctx_.settings);
-    if (!invoices_->open()) {
-        for (const QString& file : kRelatedFiles)
-            if (FileAccess* f = data.file(file))
-                (void)f->close(Report::Quiet);
-        invoices_.reset();
+    if (!invoices_.open(decl_))
         return false;
-    }
-    open_ = true;
     invoices_->end();
     return true;
 }
 
 void ServiceList::close()
 {
-    if (!open_)
-        return;
-    open_ = false;
-    invoices_->close();
-    for (const QString& file : kRelatedFiles)
-        if (FileAccess* f = ctx_.data().file(file))
-            (void)f->close(Report::Quiet);
+    invoices_.close();
 }
 
 std::optional<InvoiceId> ServiceList::highlightedInvoice() const
@@ -349,17 +278,7 @@ std::uint16_t ServiceList::highlightedUnit() const
 
 const InvoiceTotals& ServiceList::totals()
 {
-    const auto id = highlightedInvoice();
-    if (!id) {
-        totalsOf_.reset();
-        totals_ = {};
-        return totals_;
-    }
-    if (totalsOf_ && *totalsOf_ == *id)
-        return totals_;
-    totals_ = storedInvoiceTotals(ctx_.data(), *id);
-    totalsOf_ = id;
-    return totals_;
+    return totals_.of(highlightedInvoice(), [this](const InvoiceId& id) { return storedInvoiceTotals(ctx_.data(), id); });
 }
 
 // --- the buttons ------------------------------------------------------------------------------------
@@ -438,7 +357,7 @@ void ServiceList::runForm(Request request, bool line, Continuation done)
     std::weak_ptr<int> alive = life_;
     (*form)(ctx_, request, [this, alive, line, done = std::move(done)](Response r) {
         if (!alive.expired()) {
-            totalsOf_.reset();
+            totals_.forget();
             related_.forget();
         }
         if (done)
@@ -471,8 +390,8 @@ void ServiceList::print(Continuation done)
     call->copyInto(ctx_.values);
     std::weak_ptr<int> alive = life_;
     (*window)(ctx_, Request::None, [this, alive, done = std::move(done)](Response r) {
-        if (!alive.expired() && open_) {
-            totalsOf_.reset();
+        if (!alive.expired() && invoices_.isOpen()) {
+            totals_.forget();
             related_.forget();
             invoices_->refresh();
             readAgain();
@@ -484,9 +403,9 @@ void ServiceList::print(Continuation done)
 
 void ServiceList::readAgain()
 {
-    if (!invoices_ || invoices_->isClosed() || invoices_->formOpen())
+    if (!invoices_.idle())
         return;
-    totalsOf_.reset();
+    totals_.forget();
     for (auto& child : invoices_->children())
         child->refresh();
 }
@@ -520,15 +439,13 @@ QWidget* startBrowseRACUN_SAMOStoritev(WindowContext& context)
 
 bool startBrowseRACUN_SAMOStoritev(const QVariantMap& values)
 {
-    return shell::startWindow(servicelist::kProcedure, values,
-                              [](WindowContext& context) { return startBrowseRACUN_SAMOStoritev(context); });
+    return shell::startWindow(servicelist::kProcedure, values, listWindowFactory<ServiceListView>());
 }
 
 void installServiceProcedures()
 {
     shell::installEntryProcedure(ServiceSelection::kProcedure, &startIzborDokumSkladiscaRacunSAMOStoritve);
-    shell::installEntryProcedure(servicelist::kProcedure,
-                                 [](WindowContext& context) { return startBrowseRACUN_SAMOStoritev(context); });
+    shell::installEntryProcedure(servicelist::kProcedure, listWindowFactory<ServiceListView>());
 }
 
 }  // namespace invoices

@@ -43,10 +43,12 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "codelists/documentstriptexts.h"
 #include "invoices/invoicelist.h"
 #include "invoices/invoicerecords.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listwindow.h"
+#include "shell/documentlist.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -96,10 +98,10 @@ public:
     bool oneInvoice() const { return oneInvoice_.has_value(); }
 
     // --- what the window shows ----------------------------------------------------
-    QString warehouseName() const { return warehouseName_; }
-    QString warehouseType() const { return warehouseType_; }
-    QString kindDescription() const { return kindDescription_; }
-    QString kindTitle() const { return kindTitle_; }
+    QString warehouseName() const { return strip_.warehouseName; }
+    QString warehouseType() const { return strip_.warehouseType; }
+    QString kindDescription() const { return strip_.kindDescription; }
+    QString kindTitle() const { return strip_.kind ? strip_.kind->text(u"NAZIVDOKUMENTA") : QString(); }
     // The highlighted invoice's line count and totals (none: 0).
     const InvoiceTotals& totals();
 
@@ -131,13 +133,11 @@ private:
     platform::ui::WindowContext& ctx_;
     shell::DocumentContext context_;
     platform::ui::ListDeclaration decl_;
-    std::unique_ptr<platform::ui::ListController> invoices_;
-    bool open_ = false;
+    shell::KeptList invoices_;
     std::optional<std::int32_t> oneInvoice_;
-    QString warehouseName_, warehouseType_, kindDescription_, kindTitle_;
+    codelists::DocumentStripTexts strip_;
     mutable shell::RelatedRecords related_;
-    std::optional<InvoiceId> totalsOf_;
-    InvoiceTotals totals_;
+    shell::HighlightedFigures<InvoiceId, InvoiceTotals> totals_;
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 

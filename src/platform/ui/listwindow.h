@@ -27,7 +27,8 @@
 //         ...
 //     }
 //
-// startListWindow makes such a window and gives it to its MDI child only when its list opened.
+// startListWindow makes such a window and gives it to its MDI child only when its list
+// opened; listWindowFactory is what starts it for an entry procedure.
 
 #include <QString>
 #include <QWidget>
@@ -118,6 +119,14 @@ QWidget* startListWindow(Args&&... args)
 {
     auto window = std::make_unique<Window>(std::forward<Args>(args)...);
     return window->opened() ? window.release() : nullptr;
+}
+
+// What starts such a window in a context with `args` after it (the list's kind), for an
+// entry procedure or a window started with values.
+template <class Window, class... Args>
+std::function<QWidget*(WindowContext&)> listWindowFactory(Args... args)
+{
+    return [args...](WindowContext& context) { return startListWindow<Window>(context, args...); };
 }
 
 }  // namespace platform::ui
