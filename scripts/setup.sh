@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lld
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev
   postgresql libpq-dev
