@@ -31,14 +31,9 @@
 
 namespace delivery {
 
+using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
@@ -515,8 +510,7 @@ bool NoteList::open()
                                                      QStringLiteral("3"));
     if (choiceValue_ >= 1 && choiceValue_ <= 3)
         choice_ = static_cast<NoteChoice>(choiceValue_);
-    if (ctx_.values.value(notelist::kFilterDokumenta).toInt() == 1)
-        oneNote_ = ctx_.values.value(notelist::kStevilkaDokumenta).toInt();
+    oneNote_ = shell::oneDocumentOf(ctx_.values);
     declare();
     if (!notes_.open(noteDecl_))
         return false;

@@ -73,8 +73,8 @@ inline const QString kLineForm = QStringLiteral("UpdateDOKPROMEDobavnica");
 inline const QString kSettingsSection = QStringLiteral("SPLOŠNO");
 inline const QString kSettingsKey = QStringLiteral("PregledDobavnic");
 // The values that open a list on one note.
-inline const QString kFilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
-inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+inline const QString& kFilterDokumenta = shell::kFilterDokumenta;
+inline const QString& kStevilkaDokumenta = shell::kStevilkaDokumenta;
 // The refusals before the forms.
 inline const QString kClosedTitle = QStringLiteral("OBVESTILO");
 inline const QString kClosedFormText = QStringLiteral("Dokument je že zaključen, |zato postavk ne moreš popravljati !");

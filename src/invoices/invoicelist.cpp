@@ -23,14 +23,9 @@
 
 namespace invoices {
 
+using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 
@@ -349,13 +344,12 @@ bool InvoiceList::open()
         context_.oznakaDokumenta = QStringLiteral("F");
     DataContext& data = ctx_.data();
     strip_ = codelists::DocumentStripTexts::read(data, context_, context_.enota);
-    if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1) {
-        const auto number = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
-        oneInvoice_ = number;
+    oneInvoice_ = shell::oneDocumentOf(ctx_.values);
+    if (oneInvoice_) {
         oneInvoiceUnit_ = context_.enota;
         // The invoice of the kind with that number, in whichever warehouse it is.
         if (const auto invoice = shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&](Record& r) {
-                InvoiceId{context_.vrstaProdaje, context_.oznakaDokumenta, context_.vrstaPrometa, number}.setInto(r);
+                InvoiceId{context_.vrstaProdaje, context_.oznakaDokumenta, context_.vrstaPrometa, *oneInvoice_}.setInto(r);
             }))
             oneInvoiceUnit_ = static_cast<std::uint16_t>(invoice->integer(u"ENOTA"));
     }

@@ -77,8 +77,8 @@ inline const QString kTitle = QStringLiteral(" PREGLED IZDANIH RAČUNOV");
 inline const QString kSelectionProcedure = QStringLiteral("BrowseRACUNI");
 inline const QString kToolbarProcedure = QStringLiteral("BrowseRACUNIBrezHANDY");
 // The values that open a list on one invoice.
-inline const QString kFilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
-inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+inline const QString& kFilterDokumenta = shell::kFilterDokumenta;
+inline const QString& kStevilkaDokumenta = shell::kStevilkaDokumenta;
 // The twin's proposed end of a range print, in its values.
 inline const QString kDOSIFRE = QStringLiteral("GLO:DOSIFRE");
 }  // namespace invoicelist

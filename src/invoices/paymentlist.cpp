@@ -23,14 +23,9 @@
 
 namespace invoices {
 
+using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
 
 namespace {
 

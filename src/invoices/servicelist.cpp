@@ -248,8 +248,7 @@ bool ServiceList::open()
     if (context_.oznakaDokumenta.isEmpty())
         context_.oznakaDokumenta = QStringLiteral("F");
     strip_ = codelists::DocumentStripTexts::read(ctx_.data(), context_, context_.enota);
-    if (ctx_.values.value(invoicelist::kFilterDokumenta).toInt() == 1)
-        oneInvoice_ = static_cast<std::int32_t>(ctx_.values.value(invoicelist::kStevilkaDokumenta).toInt());
+    oneInvoice_ = shell::oneDocumentOf(ctx_.values);
     declare();
     if (!invoices_.open(decl_))
         return false;

@@ -44,6 +44,13 @@ void KeptList::close()
     closeFiles();
 }
 
+std::optional<std::int32_t> oneDocumentOf(const QVariantMap& values)
+{
+    if (values.value(kFilterDokumenta).toInt() != 1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(values.value(kStevilkaDokumenta).toInt());
+}
+
 void KeptList::closeFiles()
 {
     for (const QString& file : files_)

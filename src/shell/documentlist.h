@@ -5,9 +5,11 @@
 //   row's look-ups only read; opened and closed together;
 // - HighlightedFigures: figures of the highlighted document (its line count and totals),
 //   worked out once per document until the list forgets them;
+// - oneDocumentOf: the one document a list is started on (the windows that name one);
 // - TwinListWindows: the starts and entry procedures of a list that its selection window
 //   starts and the toolbar starts as a twin of the same design.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +84,13 @@ private:
     std::optional<Id> of_;
     Figures figures_{};
 };
+
+// The values that start a list on one document: "GLO:FilterDokumenta" 1 with the
+// document's number in "GLO:StevilkaDokumenta".
+inline const QString kFilterDokumenta = QStringLiteral("GLO:FilterDokumenta");
+inline const QString kStevilkaDokumenta = QStringLiteral("GLO:StevilkaDokumenta");
+// The number of the one document a list is started on; nothing when it lists all.
+std::optional<std::int32_t> oneDocumentOf(const QVariantMap& values);
 
 // The two lists of one design (View, made of a context and a Kind): the list a selection
 // window starts with its choice (also by name, on one document, by the windows that name
