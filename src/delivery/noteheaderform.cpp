@@ -52,9 +52,7 @@ void warn(FormController& form, const QString& text, const QString& title = kWar
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, form.context().window);
 }
 
-int field(const FormController& form, const QString& use) { return form.fieldIndex(use); }
 Record& note(FormController& form) { return form.file().record(); }
-Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
 
 // Reads a code list's record into its buffer by a key whose components `setKey` puts
 // into the cleared buffer; a record that is not there leaves the buffer cleared.
@@ -87,7 +85,7 @@ platform::DayNumber closedTo(FormController& form)
 // LOC:KRAJ: the customer's post number and the post's name.
 void showTown(FormController& form)
 {
-    const Record& partner = buffer(form, u"SFPARTN");
+    const Record& partner = form.record(u"SFPARTN");
     FileAccess& posts = *form.file(u"SFPTT");
     QString town;
     if (partner.integer(u"SIFRA") != 0 &&
@@ -103,7 +101,7 @@ void showTown(FormController& form)
 void readFirstAccount(FormController& form)
 {
     FileAccess& accounts = *form.file(u"SFPARRA");
-    const std::int64_t partner = buffer(form, u"SFPARTN").integer(u"SIFRA");
+    const std::int64_t partner = form.record(u"SFPARTN").integer(u"SIFRA");
     accounts.record().clear();
     if (partner == 0)
         return;
@@ -114,7 +112,7 @@ void readFirstAccount(FormController& form)
 
 void showVatPayer(FormController& form, bool setStatus)
 {
-    const QString vat = buffer(form, u"SFPARTN").text(u"DDV").trimmed();
+    const QString vat = form.record(u"SFPARTN").text(u"DDV").trimmed();
     form.state()[kZavezanec] = vat == u"D" ? QStringLiteral("1") : QStringLiteral("0");
     if (setStatus)
         note(form).setText(u"STATUSPARTNERJA", vat);
@@ -129,7 +127,7 @@ bool customerAccepted(FormController& form)
     const std::int64_t code = note(form).integer(u"PARTNER");
     if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.
-        buffer(form, u"SFPARRA").clear();
+        form.record(u"SFPARRA").clear();
         form.state()[kKraj] = QString();
         form.state()[kZavezanec] = QStringLiteral("0");
         noteAccepted(form, partnerField);
@@ -159,7 +157,7 @@ bool customerAccepted(FormController& form)
 bool salesRepAccepted(FormController& form)
 {
     const bool found = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", note(form).integer(u"REFERENT"));
-    note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    note(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
 
@@ -202,23 +200,23 @@ void pickFor(FormController& form, const QString& fieldName, const WindowProcedu
         if (r == Response::Completed) {
             take(*f);
             f->redisplay();
-            f->setFocus(field(*f, focusAfter.isEmpty() ? fieldName : focusAfter));
+            f->setFocus(f->fieldIndex(focusAfter.isEmpty() ? fieldName : focusAfter));
         } else {
-            f->setFocus(field(*f, fieldName));
+            f->setFocus(f->fieldIndex(fieldName));
         }
     });
 }
 
 void takeCurrency(FormController& form)
 {
-    note(form).setInteger(u"TUJAVALUTA", buffer(form, u"SFVALUTE").integer(u"SIFRAVALUTE"));
+    note(form).setInteger(u"TUJAVALUTA", form.record(u"SFVALUTE").integer(u"SIFRAVALUTE"));
 }
 
 bool currencyAccepted(FormController& form)
 {
     if (note(form).integer(u"TUJAVALUTA") == 0 || readCurrency(form)) {
         if (note(form).integer(u"TUJAVALUTA") == 0)
-            buffer(form, u"SFVALUTE").clear();
+            form.record(u"SFVALUTE").clear();
         return true;
     }
     if (form.acceptingAll())
@@ -230,14 +228,14 @@ bool currencyAccepted(FormController& form)
 
 void takeStandardText(FormController& form)
 {
-    note(form).setInteger(u"SIFRABESEDILA", buffer(form, u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+    note(form).setInteger(u"SIFRABESEDILA", form.record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
 }
 
 bool standardTextAccepted(FormController& form)
 {
     if (note(form).integer(u"SIFRABESEDILA") == 0 || readStandardText(form)) {
         if (note(form).integer(u"SIFRABESEDILA") == 0)
-            buffer(form, u"SFOPOMBE").clear();
+            form.record(u"SFOPOMBE").clear();
         return true;
     }
     if (form.acceptingAll())
@@ -313,7 +311,7 @@ void showNote(FormController& form)
 {
     Record& n = note(form);
     const bool rep = readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", n.integer(u"REFERENT"));
-    n.setText(u"DAVCNASTEVPRODAJALCA", rep ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    n.setText(u"DAVCNASTEVPRODAJALCA", rep ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     const bool customer = readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", n.integer(u"PARTNER"));
     readFirstAccount(form);
     costCentreAccepted(form);
@@ -327,7 +325,7 @@ void showNote(FormController& form)
     contracts.record().clear();
 
     readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", n.integer(u"ENOTA"));
-    form.state()[kTipSkladisca] = buffer(form, u"SFENOTE").text(u"TIP");
+    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     FileAccess& kinds = *form.file(u"SFVRPROM");
     const bool kind = shell::fetchOrClear(kinds, u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
         r.setText(u"VRSTAPRODAJE", n.text(u"VRSTAPRODAJE"));
@@ -340,14 +338,14 @@ void showNote(FormController& form)
 
     const bool costCentres = shell::globals().UPORABASTRM != 0;
     for (const char* f : {"SFSTRM:NAZIVSTROSKOVNEGAMESTA", "DOK:STROSKOVNOMESTOSIFRA", "SFSTRM:BILANCNAENOTA"})
-        form.setHidden(field(form, QString::fromLatin1(f)), !costCentres);
+        form.setHidden(form.fieldIndex(QString::fromLatin1(f)), !costCentres);
     for (const char* f : {"DOK:POPUSTODSTOTEK", "DOK:TUJAVALUTA", "SFVALUTE:NAZIVVALUTE", "DOK:TECAJVALUTE"})
-        form.setHidden(field(form, QString::fromLatin1(f)), ownUse);
+        form.setHidden(form.fieldIndex(QString::fromLatin1(f)), ownUse);
 
     const bool cancelling = isCancellingNote(form);
     form.state()[kIzvoz] =
         cancelling || !n.text(u"STEVILKADOBAVNICE").trimmed().isEmpty() ? QStringLiteral("1") : QString();
-    form.setDisabled(field(form, kIzvoz), cancelling);
+    form.setDisabled(form.fieldIndex(kIzvoz), cancelling);
 
     form.state()[kDateAtOpening] = qlonglong{n.day(u"DATUMDOKUMENTA")};
     form.context().values[headerkey::PopustOdstotekPrej] = QString::fromStdString(n.decimal(u"POPUSTODSTOTEK").toString());
@@ -359,7 +357,7 @@ void opening(FormController& form)
         showNote(form);
     if (form.context().values.value(headerkey::CHECKBOX1).toInt() == 1) {
         form.context().values[headerkey::CHECKBOX1] = 0;
-        form.setFocus(field(form, QStringLiteral("SFPRODAJ:IME")));
+        form.setFocus(form.fieldIndex(u"SFPRODAJ:IME"));
     }
 }
 
@@ -373,7 +371,7 @@ void prime(FormController& form)
     if (primeNoteHeader(dok, context, FiscalMarks::of(shell::globals()), platform::clockNow()) != Status::Ok)
         return;  // the layer said why; OK then reports the missing record
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFPARRA", u"SFSTRM", u"SFPARPOG"})
-        buffer(form, label).clear();
+        form.record(label).clear();
     showNote(form);
 }
 
@@ -386,17 +384,15 @@ void fieldSelected(FormController& form, int index)
     if (use == u"DOK:STEVILKADOKUMENTA") {
         if (form.context().values.value(headerkey::CHECKBOX1).toInt() == 1) {
             form.context().values[headerkey::CHECKBOX1] = 0;
-            form.setFocus(field(form, QStringLiteral("SFPRODAJ:IME")));
+            form.setFocus(form.fieldIndex(u"SFPRODAJ:IME"));
         }
     } else if (use == u"DOK:DATUMDOKUMENTA") {
         if (n.day(u"DATUMDOKUMENTA") < 10) {
-            n.setDay(u"DATUMDOKUMENTA", platform::today());
-            form.markChanged(index);
-            form.redisplay();
+            form.propose(index, std::int64_t{platform::today()});
         }
     } else if (use == u"DOK:IZDAL") {
         showTown(form);
-        const std::int64_t rating = buffer(form, u"SFPARTN").integer(u"BONITETA");
+        const std::int64_t rating = form.record(u"SFPARTN").integer(u"BONITETA");
         if (!form.acceptingAll() && n.integer(u"PARTNER") != 0) {
             if (rating == 4)
                 warn(form, QStringLiteral(" Kupec je v evidenci označen kot NEPLAČNIK !"));
@@ -408,21 +404,19 @@ void fieldSelected(FormController& form, int index)
     } else if (use == u"DOK:KRAJOPRAVLJENESTORITVE") {
         if (n.text(u"KRAJOPRAVLJENESTORITVE").trimmed().isEmpty() &&
             form.state().value(kZavezanec).toString() == u"1") {
-            n.setText(u"KRAJOPRAVLJENESTORITVE", buffer(form, u"SFPARTN").text(u"KRAJ"));
-            form.markChanged(index);
-            form.redisplay();
+            form.propose(index, form.record(u"SFPARTN").text(u"KRAJ"));
         }
     }
 }
 
 void okSelected(FormController& form)
 {
-    if (form.request() != Request::Insert && form.request() != Request::Change)
+    if (!form.isEditing())
         return;
     // The closed periods are tested by the save itself (beforeWrite), once.
     if (note(form).day(u"DATUMDOKUMENTA") == 0) {
         note(form).setDay(u"DATUMDOKUMENTA", platform::today());
-        form.setFocus(field(form, QStringLiteral("DOK:DATUMDOKUMENTA")));
+        form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
     }
 }
 
@@ -432,15 +426,15 @@ bool beforeWrite(FormController& form)
 {
     const Record& n = note(form);
     if (!closedPeriodPasses(form, true)) {
-        form.setFocus(field(form, QStringLiteral("DOK:DATUMDOKUMENTA")));
+        form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
         return false;
     }
     if (shell::globals().UPORABASTRM != 0 && n.integer(u"STROSKOVNOMESTOSIFRA") == 0) {
         warn(form, QStringLiteral(" Vnos - izbor STRM je obvezen !"), kWarningTitle, {QStringLiteral("Zapri")});
         return false;
     }
-    const bool eInvoices = buffer(form, u"SFPARTN").integer(u"SIFRAKIS") != 0;
-    const bool budgetUser = buffer(form, u"SFPARRA").integer(u"SIFRAPU") != 0;
+    const bool eInvoices = form.record(u"SFPARTN").integer(u"SIFRAKIS") != 0;
+    const bool budgetUser = form.record(u"SFPARRA").integer(u"SIFRAPU") != 0;
     const auto blank = [&](const char16_t* f) {
         const QString t = n.text(f).trimmed();
         return t.isEmpty() || t == u"0";
@@ -521,12 +515,12 @@ std::vector<FormField> headerFields()
 {
     return {
         // "  &GLAVA DOKUMENTA  "
-        entryField("DOK:ENOTA", "Skladišče:", "@n3").asReadOnly().skippedByTab(),
-        entryField("SFENOTE:NAZIV", {}, "@s30").asReadOnly().skippedByTab(),
-        entryField(kTipSkladisca, {}, "@s1").asReadOnly().skippedByTab(),
-        entryField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n3").asReadOnly().skippedByTab(),
-        entryField("SFVRPROM:OPISPROMETA", {}, "@s40").asReadOnly().skippedByTab(),
-        entryField("SFVRPROM:NAZIVDOKUMENTA", {}, "@s40").asReadOnly().skippedByTab(),
+        shownField("DOK:ENOTA", "Skladišče:", "@n3"),
+        shownField("SFENOTE:NAZIV", {}, "@s30"),
+        shownField(kTipSkladisca, {}, "@s1"),
+        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n3"),
+        shownField("SFVRPROM:OPISPROMETA", {}, "@s40"),
+        shownField("SFVRPROM:NAZIVDOKUMENTA", {}, "@s40"),
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
             .withTip("Številka dokumenta - nabave, račun")
             .withMsg("Številka dokumenta")
@@ -539,7 +533,7 @@ std::vector<FormField> headerFields()
             .checkedBy(dateAccepted),
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
-        entryField("DOK:REFERENT", {}, "@n_5B").asReadOnly().skippedByTab().checkedBy(salesRepAccepted),
+        shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
         entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
             .withTip("Dobavitelj blaga (iz šifranta)")
             .withMsg("Uporabite smerne puščice gor, dol, Alt_dol")
@@ -550,15 +544,14 @@ std::vector<FormField> headerFields()
                          .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
                          .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
                          .picker = partners::BrowseSFPARTN}),
-        entryField("DOK:PARTNER", {}, "@n_8B").withTip("Šifra partnerja").asReadOnly().skippedByTab()
-            .checkedBy(customerAccepted),
-        checkField(kZavezanec, "Zavezanec").asReadOnly().skippedByTab(),
-        checkField("SFPARTN:SIFRAKIS", "e-Račun").asReadOnly().skippedByTab(),
-        entryField("SFPARRA:SIFRAPU", "Šifra PU", "@n_6B").asReadOnly().skippedByTab(),
-        entryField("SFPARTN:NASLOV", {}, "@s40").asReadOnly().skippedByTab(),
-        entryField(kKraj, {}, "@s30").asReadOnly().skippedByTab(),
+        shownField("DOK:PARTNER", {}, "@n_8B").withTip("Šifra partnerja").checkedBy(customerAccepted),
+        checkField(kZavezanec, "Zavezanec").shownOnly(),
+        checkField("SFPARTN:SIFRAKIS", "e-Račun").shownOnly(),
+        shownField("SFPARRA:SIFRAPU", "Šifra PU", "@n_6B"),
+        shownField("SFPARTN:NASLOV", {}, "@s40"),
+        shownField(kKraj, {}, "@s30"),
         entryField("DOK:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
-        entryField("DOK:DAVCNASTEVPRODAJALCA", "DŠ prodajalca:", "@s8").asReadOnly().skippedByTab(),
+        shownField("DOK:DAVCNASTEVPRODAJALCA", "DŠ prodajalca:", "@s8"),
         entryField("DOK:OZNAKAPOSLOVNIPROSTOR", "Poslovni prostor:", "@s10"),
         entryField("DOK:OZNAKANAPRAVE", "Naprava:", "@s10"),
         entryField("DOK:NACINDODELJEVANJASTEVILK", "Način dodeljevanja številk:", "@s20"),
@@ -568,9 +561,8 @@ std::vector<FormField> headerFields()
         entryField("DOK:REGPRIKLOPNIKA", "Datum naroč. / pogodbe:", "@d06.b"),
         entryField("SFSTRM:NAZIVSTROSKOVNEGAMESTA", "STRM:", "@s30")
             .withLookup(codelists::costCentreLookup(QStringLiteral("DOK:STROSKOVNOMESTOSIFRA"))),
-        entryField("DOK:STROSKOVNOMESTOSIFRA", {}, "@n_5B").asReadOnly().skippedByTab()
-            .checkedBy(costCentreAccepted),
-        entryField("SFSTRM:BILANCNAENOTA", "BE:", "@n_5B").asReadOnly().skippedByTab(),
+        shownField("DOK:STROSKOVNOMESTOSIFRA", {}, "@n_5B").checkedBy(costCentreAccepted),
+        shownField("SFSTRM:BILANCNAENOTA", "BE:", "@n_5B"),
         entryField("DOK:IZDAL", "Izdal:", "@s20"),
         entryField("DOK:PREVZEL", " Blago prevzel:", "@s20"),
         entryField("DOK:POPUSTODSTOTEK", " Skupni popust:", "@n7.2"),
@@ -581,7 +573,7 @@ std::vector<FormField> headerFields()
                             pickFor(form, QStringLiteral("DOK:TUJAVALUTA"), codelists::BrowseSFVALUTE, takeCurrency,
                                     QStringLiteral("DOK:TECAJVALUTE"));
                         }),
-        entryField("SFVALUTE:NAZIVVALUTE", {}, "@s30").asReadOnly().skippedByTab(),
+        shownField("SFVALUTE:NAZIVVALUTE", {}, "@s30"),
         entryField("DOK:TECAJVALUTE", {}, "@n10.2"),
         // "  &OPOMBE DOKUMENTA  "
         entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta I:", "@s140").onPage(1),
@@ -595,10 +587,10 @@ std::vector<FormField> headerFields()
                                     takeStandardText);
                         })
             .onPage(1),
-        entryField("SFOPOMBE:VRSTICA1", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
-        entryField("SFOPOMBE:VRSTICA2", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
-        entryField("SFOPOMBE:VRSTICA3", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
-        entryField("SFOPOMBE:VRSTICA4", {}, "@s80").asReadOnly().skippedByTab().onPage(1),
+        shownField("SFOPOMBE:VRSTICA1", {}, "@s80").onPage(1),
+        shownField("SFOPOMBE:VRSTICA2", {}, "@s80").onPage(1),
+        shownField("SFOPOMBE:VRSTICA3", {}, "@s80").onPage(1),
+        shownField("SFOPOMBE:VRSTICA4", {}, "@s80").onPage(1),
         // " O&STALO"
         entryField("DOK:TEZA", "Teža:", "@s20").onPage(2),
         entryField("DOK:KUBATURA", "Prostornina:", "@s20").onPage(2),

@@ -38,6 +38,7 @@ using platform::ui::Response;
 using platform::ui::WindowContext;
 using platform::ui::WindowProcedure;
 using platform::ui::readOrClear;
+using platform::ui::shownField;
 using platform::ui::toOpenForm;
 
 // --- the call ---------------------------------------------------------------------------
@@ -199,18 +200,11 @@ std::map<const WindowContext*, Session>& sessions()
 Session& session(FormController& form) { return sessions()[&form.context()]; }
 
 Record& line(FormController& form) { return form.file().record(); }
-Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
-
-int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
 
 Decimal stateDecimal(FormController& form, const QString& name)
 {
     return Decimal::numericValue(form.state().value(name).toString().toStdString());
-}
-void setState(FormController& form, const QString& name, const Decimal& d)
-{
-    form.state()[name] = QString::fromStdString(d.toString());
 }
 
 namespace var {
@@ -263,7 +257,7 @@ std::int64_t headerInteger(FormController& form, const char16_t* name)
 
 bool readProduct(FormController& form, const QString& ean)
 {
-    Record& p = buffer(form, u"ARTIKLI");
+    Record& p = form.record(u"ARTIKLI");
     p.clear();
     p.setText(u"EAN", ean);
     return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
@@ -271,7 +265,7 @@ bool readProduct(FormController& form, const QString& ean)
 
 bool readVat(FormController& form, std::int64_t code)
 {
-    Record& r = buffer(form, u"SFDDV");
+    Record& r = form.record(u"SFDDV");
     r.clear();
     r.setInteger(u"SIFRADDV", code);
     return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
@@ -279,9 +273,9 @@ bool readVat(FormController& form, std::int64_t code)
 
 void readUnitOfMeasure(FormController& form)
 {
-    Record& r = buffer(form, u"SFEM");
+    Record& r = form.record(u"SFEM");
     r.clear();
-    r.setInteger(u"SIFRAEM", buffer(form, u"ARTIKLI").integer(u"MERSKAENOTA"));
+    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
     readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
@@ -296,7 +290,7 @@ void showInfo(FormController& form, const QString& title, const QString& text)
 void reverseCharge(FormController& form)
 {
     Record& l = line(form);
-    const Decimal rate = buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR");
+    const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     if (rate.isZero()) {
         l.setDecimal(u"ZNESEKDDVOBR", Decimal());
@@ -314,10 +308,10 @@ void recalculate(FormController& form)
     const invoices::LineFormAmounts a =
         invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), stateDecimal(form, var::ZadnjaNabCena),
                                   isShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
-    setState(form, var::CenaBrezDDV, a.netUnitPrice);
-    setState(form, var::CenaZDDV, a.grossUnitPrice);
-    setState(form, var::NetoProdVrednost, a.grossValue);
-    setState(form, var::Marza, a.margin);
+    form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
+    form.setVariable(var::CenaZDDV, a.grossUnitPrice);
+    form.setVariable(var::NetoProdVrednost, a.grossValue);
+    form.setVariable(var::Marza, a.margin);
     l.setDecimal(u"PRODAJNACENAZDDV", isShrinkage(form) ? l.decimal(u"PRODAJNACENABREZDDV") : a.grossUnitPrice);
 }
 
@@ -327,9 +321,9 @@ void readStock(FormController& form)
     Session& s = session(form);
     Record& l = line(form);
     s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
-    setState(form, var::ZadnjaNabCena, s.stock.zadnjaNabCena);
-    setState(form, var::TrenutnaZaloga, s.stock.zaloga);
-    setState(form, var::NarocenaZaloga, s.stock.narocenaZaloga);
+    form.setVariable(var::ZadnjaNabCena, s.stock.zadnjaNabCena);
+    form.setVariable(var::TrenutnaZaloga, s.stock.zaloga);
+    form.setVariable(var::NarocenaZaloga, s.stock.narocenaZaloga);
     if (s.stock.nabavnaCena)
         l.setDecimal(u"NABAVNACENA", *s.stock.nabavnaCena);
     if (s.stock.prodajnaCenaBrezDDV)
@@ -359,12 +353,12 @@ void showSerialButton(FormController& form)
 {
     for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
         if (form.declaration().buttons[std::size_t(b)].caption == lineform::kSerialButton)
-            form.setButtonHidden(b, buffer(form, u"ARTIKLI").text(u"SNVNOS") != u"D");
+            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS") != u"D");
 }
 
 void showContractNotice(FormController& form, bool shown)
 {
-    form.setHidden(field(form, "LOC:POGODBA"), !shown);
+    form.setHidden(form.fieldIndex("LOC:POGODBA"), !shown);
 }
 
 // --- the product ------------------------------------------------------------------------
@@ -389,7 +383,7 @@ void contractProposal(FormController& form)
 {
     Session& s = session(form);
     Record& l = line(form);
-    const Record& product = buffer(form, u"ARTIKLI");
+    const Record& product = form.record(u"ARTIKLI");
     const std::int64_t partner = headerInteger(form, u"PARTNER");
     s.contractVat = 0;
     const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
@@ -423,7 +417,7 @@ bool priceAtCost(FormController& form)
     if (cost.isZero()) {
         l.setDecimal(u"PRODAJNACENABREZDDV", Decimal());
         l.setDecimal(u"PRODAJNACENAZDDV", Decimal());
-        form.setFocus(field(form, "DOKPROME:PRODAJNACENABREZDDV"));
+        form.setFocus(form.fieldIndex("DOKPROME:PRODAJNACENABREZDDV"));
         return false;
     }
     l.setDecimal(u"PRODAJNACENABREZDDV", cost);
@@ -437,7 +431,7 @@ void productChosen(FormController& form)
 {
     Session& s = session(form);
     Record& l = line(form);
-    const Record& product = buffer(form, u"ARTIKLI");
+    const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
     if (adding(form) && !all) {
         if (l.text(u"EAN") != product.text(u"EAN") || l.text(u"NAZIV").isEmpty())
@@ -454,9 +448,9 @@ void productChosen(FormController& form)
         zeroRateCode(form);
     readUnitOfMeasure(form);
     showSerialButton(form);
-    l.setText(u"NAZIVEM", buffer(form, u"SFEM").text(u"NAZIVEM"));
-    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
-    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
+    l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (!all) {
         if (isShrinkage(form)) {
             l.setDecimal(u"PRODAJNACENABREZDDV", stateDecimal(form, var::ZadnjaNabCena));
@@ -478,8 +472,9 @@ void productChosen(FormController& form)
     reverseCharge(form);
     recalculate(form);
     if (!toPrice)
-        form.setFocus(headerText(form, u"STEVILKADOBAVNICE").trimmed().isEmpty() ? field(form, "DOKPROME:KOLICINA")
-                                                                                 : field(form, "DOKPROME:SIFRADDV"));
+        form.setFocus(headerText(form, u"STEVILKADOBAVNICE").trimmed().isEmpty()
+                          ? form.fieldIndex("DOKPROME:KOLICINA")
+                          : form.fieldIndex("DOKPROME:SIFRADDV"));
 }
 
 const WindowProcedure* procedure(const QString& name) { return shell::windowProcedure(name); }
@@ -489,7 +484,7 @@ const WindowProcedure* procedure(const QString& name) { return shell::windowProc
 bool pickProduct(FormController& form)
 {
     const WindowProcedure* picker = procedure(lineform::kProductPicker);
-    const int code = field(form, "DOKPROME:EAN");
+    const int code = form.fieldIndex("DOKPROME:EAN");
     if (!picker) {
         form.setFocus(code);
         return false;
@@ -541,11 +536,11 @@ void groupPick(FormController& form)
                   const QString code = f.context().values.take(lineform::kODEAN).toString();
                   if (r != Response::Completed)
                       return;
-                  const QString ean = code.isEmpty() ? buffer(f, u"ARTIKLI").text(u"EAN") : code;
+                  const QString ean = code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code;
                   if (!readProduct(f, ean))
                       return;
                   productChosen(f);
-                  f.setFocus(field(f, "DOKPROME:KOLICINA"));
+                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
               }));
 }
 
@@ -554,8 +549,8 @@ void groupPick(FormController& form)
 void vatTaken(FormController& form)
 {
     Record& l = line(form);
-    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
-    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     reverseCharge(form);
     recalculate(form);
     if (!form.acceptingAll())
@@ -565,7 +560,7 @@ void vatTaken(FormController& form)
 // BrowseSFDDV; true when it has answered with a code already.
 bool pickVat(FormController& form)
 {
-    const int code = field(form, "DOKPROME:SIFRADDV");
+    const int code = form.fieldIndex("DOKPROME:SIFRADDV");
     const WindowProcedure* named = procedure(lineform::kVatPicker);
     const WindowProcedure picker = named ? *named : WindowProcedure(codelists::BrowseSFDDV);
     const auto chosen = std::make_shared<bool>(false);
@@ -598,10 +593,10 @@ void vatButton(FormController& form, int) { (void)pickVat(form); }
 // A reverse-charge code on a note whose customer is not a VAT payer: refused.
 bool reverseChargeRefused(FormController& form)
 {
-    if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() || headerText(form, u"STATUSPARTNERJA") == u"D")
+    if (form.record(u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() || headerText(form, u"STATUSPARTNERJA") == u"D")
         return false;
     showInfo(form, lineform::kReverseChargeTitle, lineform::kReverseCharge);
-    form.setFocus(field(form, "DOKPROME:SIFRADDV"));
+    form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
     return true;
 }
 
@@ -642,20 +637,20 @@ void quantitySelected(FormController& form)
     Session& s = session(form);
     Record& l = line(form);
     if (std::exchange(s.reverseRefused, false)) {
-        form.setFocus(field(form, "DOKPROME:SIFRADDV"));
+        form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
         return;
     }
     const Decimal share = shell::globals().POSEBENPOPUST;
     if (!share.isZero())
-        setState(form, var::PosebenPopust,
-                 specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
+        form.setVariable(var::PosebenPopust,
+                         specialDiscount(l.decimal(u"PRODAJNACENABREZDDV"), l.decimal(u"NABAVNACENA"), share));
     readVat(form, l.integer(u"SIFRADDV"));
     if (adding(form) && isOwnUse(form) && !l.decimal(u"STOPNJADDV").isZero()) {
         showInfo(form, lineform::kNoZeroRateTitle, lineform::kNoZeroRate);
         form.abandon();
         return;
     }
-    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (reverseChargeRefused(form))
         return;
     reverseCharge(form);
@@ -663,7 +658,7 @@ void quantitySelected(FormController& form)
         return;
     if (l.text(u"EAN").trimmed().isEmpty()) {
         QApplication::beep();
-        form.setFocus(field(form, "DOKPROME:EAN"));
+        form.setFocus(form.fieldIndex("DOKPROME:EAN"));
         return;
     }
     readProduct(form, l.text(u"EAN"));
@@ -679,7 +674,7 @@ void quantitySelected(FormController& form)
             s.ownConsumptionAverage = average;
         l.setDecimal(u"PRODAJNACENABREZDDV", average);
     }
-    form.markChanged(field(form, "DOKPROME:KOLICINA"));
+    form.markChanged(form.fieldIndex("DOKPROME:KOLICINA"));
 }
 
 void discountSelected(FormController& form)
@@ -690,28 +685,28 @@ void discountSelected(FormController& form)
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
     if (!form.acceptingAll())
         readStock(form);
-    form.markChanged(field(form, "DOKPROME:POPUSTIRABATI"));
+    form.markChanged(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
     if (isOwnConsumption(form)) {
         l.setDecimal(u"POPUSTIRABATI", Decimal());
-        form.setFocus(field(form, "DOKPROME:CENAMPTUJA"));
+        form.setFocus(form.fieldIndex("DOKPROME:CENAMPTUJA"));
     }
 }
 
 void fieldSelected(FormController& form, int index)
 {
-    if (index == field(form, "DOKPROME:EAN") && form.request() == Request::Change)
-        form.setFocus(field(form, "DOKPROME:PRODAJNACENABREZDDV"));
-    else if (index == field(form, "DOKPROME:PRODAJNACENABREZDDV") && isOwnConsumption(form))
-        form.setFocus(field(form, "DOKPROME:SIFRADDV"));
-    else if (index == field(form, "DOKPROME:KOLICINA"))
+    if (index == form.fieldIndex("DOKPROME:EAN") && form.request() == Request::Change)
+        form.setFocus(form.fieldIndex("DOKPROME:PRODAJNACENABREZDDV"));
+    else if (index == form.fieldIndex("DOKPROME:PRODAJNACENABREZDDV") && isOwnConsumption(form))
+        form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
+    else if (index == form.fieldIndex("DOKPROME:KOLICINA"))
         quantitySelected(form);
-    else if (index == field(form, "DOKPROME:POPUSTIRABATI"))
+    else if (index == form.fieldIndex("DOKPROME:POPUSTIRABATI"))
         discountSelected(form);
 }
 
 void okSelected(FormController& form)
 {
-    if (form.request() != Request::Insert && form.request() != Request::Change)
+    if (!form.isEditing())
         return;
     Session& s = session(form);
     Record& l = line(form);
@@ -750,18 +745,18 @@ void opening(FormController& form)
     Session& s = session(form);
     Record& l = line(form);
     // The warehouse and kind shown.
-    buffer(form, u"SFENOTE").clear();
-    buffer(form, u"SFENOTE").setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    form.record(u"SFENOTE").clear();
+    form.record(u"SFENOTE").setInteger(u"ENOTA", l.integer(u"ENOTA"));
     readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
-    form.state()[var::TipSkladisca] = buffer(form, u"SFENOTE").text(u"TIP");
-    buffer(form, u"SFVRPROM").clear();
-    buffer(form, u"SFVRPROM").setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-    buffer(form, u"SFVRPROM").setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-    buffer(form, u"SFVRPROM").setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    form.record(u"SFVRPROM").clear();
+    form.record(u"SFVRPROM").setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+    form.record(u"SFVRPROM").setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+    form.record(u"SFVRPROM").setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
     readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
-    setState(form, var::ZadnjaNabCena, Decimal());
-    setState(form, var::TrenutnaZaloga, Decimal());
-    setState(form, var::NarocenaZaloga, Decimal());
+    form.setVariable(var::ZadnjaNabCena, Decimal());
+    form.setVariable(var::TrenutnaZaloga, Decimal());
+    form.setVariable(var::NarocenaZaloga, Decimal());
     form.state()[var::LastnaPoraba] = QString();
     form.state()[var::Pogodba] = QString();
 
@@ -770,11 +765,11 @@ void opening(FormController& form)
         readUnitOfMeasure(form);
         readVat(form, l.integer(u"SIFRADDV"));
         readStock(form);
-        form.setDisabled(field(form, "DOKPROME:EAN"), true);
+        form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
         if (!l.decimal(u"KOLICINA").isZero() && !isOwnUse(form))
             recalculate(form);
     } else {
-        buffer(form, u"ARTIKLI").clear();
+        form.record(u"ARTIKLI").clear();
     }
     s.openingQuantity = l.decimal(u"KOLICINA");
     s.openingCost = l.decimal(u"NABAVNACENA");
@@ -782,14 +777,14 @@ void opening(FormController& form)
     s.posting = std::make_unique<stock::KnjizenjeZaloge>(form.context().data());
     s.posting->holdMessages(true);
     (void)s.posting->open();  // one that cannot be opened is reported when the line is written
-    form.setHidden(field(form, "LOC:MARZA"), shell::globals().PrikazMarzePriVnosu == 0);
-    form.setHidden(field(form, "DOKPROME:POPUSTIRABATI"), isOwnUse(form));
-    form.setHidden(field(form, "DOKPROME:CENAMPTUJA"), isOwnUse(form));
-    form.setHidden(field(form, "LOC:LASTNAPORABA"), !isOwnUse(form));
+    form.setHidden(form.fieldIndex("LOC:MARZA"), shell::globals().PrikazMarzePriVnosu == 0);
+    form.setHidden(form.fieldIndex("DOKPROME:POPUSTIRABATI"), isOwnUse(form));
+    form.setHidden(form.fieldIndex("DOKPROME:CENAMPTUJA"), isOwnUse(form));
+    form.setHidden(form.fieldIndex("LOC:LASTNAPORABA"), !isOwnUse(form));
     showContractNotice(form, false);
     showSerialButton(form);
     if (form.request() == Request::Change)
-        form.setFocus(field(form, "DOKPROME:KOLICINA"));
+        form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
 }
 
 Status writeLine(FormController& form, FormWrite what)
@@ -900,25 +895,20 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.tab = QStringLiteral(" PODATKI ");
         d.modes.view = QStringLiteral("Pregled zapisa");
         d.opensForDelete = true;
-        const auto shown = [](const char* use, const char* prompt, const char* picture = "") {
-            return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
-                .asReadOnly()
-                .skippedByTab();
-        };
         d.fields = {
-            shown("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n3")
+            shownField("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n3")
                 .asRequired(QStringLiteral("Skladišče"), QStringLiteral("DOKPROME:Enota"))
                 .withMsg(QStringLiteral("Šifra skladišča, v katerem so izdelki")),
-            shown("SFENOTE:NAZIV", ""),
-            shown("LOC:TIPSKLADISCA", ""),
-            shown("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n3")
+            shownField("SFENOTE:NAZIV", ""),
+            shownField("LOC:TIPSKLADISCA", ""),
+            shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n3")
                 .asRequired(QStringLiteral("Vrsta prometa"), QStringLiteral("DOKPROME:VrstaPrometa"))
                 .withMsg(QStringLiteral("Vrsta prometa - transakcije v trgovini")),
-            shown("SFVRPROM:OPISPROMETA", ""),
-            shown("DOKPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n9")
+            shownField("SFVRPROM:OPISPROMETA", ""),
+            shownField("DOKPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n9")
                 .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOKPROME:StevilkaDokumenta"))
                 .withMsg(QStringLiteral("Številka dokumenta - nabave, račun")),
-            shown("DOKPROME:POSTAVKADOKUMENTA", "Postavka:", "@n5")
+            shownField("DOKPROME:POSTAVKADOKUMENTA", "Postavka:", "@n5")
                 .asRequired(QStringLiteral("Zap.št.postavke"), QStringLiteral("DOKPROME:PostavkaDokumenta"))
                 .withMsg(QStringLiteral("Zaporedna št. postavke na dokumentu")),
             entryField(QStringLiteral("DOKPROME:EAN"), QStringLiteral("Koda izdelka (EAN):"), QStringLiteral("@s13"))
@@ -934,37 +924,38 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
             entryField(QStringLiteral("DOKPROME:PRODAJNACENABREZDDV"), QStringLiteral("Prod.cena br. DDV:"),
                        QStringLiteral("@n-15.4"))
                 .checkedBy(check(priceAccepted)),
-            entryField(QStringLiteral("DOKPROME:SIFRADDV"), QStringLiteral("Šifra in stopnja DDV:"), QStringLiteral("@n3"))
+            entryField(QStringLiteral("DOKPROME:SIFRADDV"), QStringLiteral("Šifra in stopnja DDV:"),
+                       QStringLiteral("@n3"))
                 .asRequired(QStringLiteral("Šifra DDV"), QStringLiteral("DOKPROME:SifraDDV"))
                 .withMsg(QStringLiteral("Šifra DDV"))
                 .checkedBy(check(vatAccepted))
                 .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"),
-                            [](const FormController& f) {
-                                return f.request() == Request::Insert || f.request() == Request::Change;
-                            }),
-            shown("DOKPROME:STOPNJADDV", "", "@n6.2"),
-            shown("DOKPROME:PRODAJNACENAZDDV", "Prod. cena z DDV:", "@n-15.4"),
-            shown("GLO:ZADNJANABCENA", "Zadnja nab. cena :", "@n-15.4"),
-            shown("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-12.3"),
-            shown("SFEM:NAZIVEM", ""),
-            shown("DOKPROME:STOPNJADDVOBR", "% DDV obr:", "@n6.2"),
-            shown("DOKPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-15.4").withTip(QStringLiteral("Za potrebe obr. dav. obv.")),
+                            &FormController::isEditing),
+            shownField("DOKPROME:STOPNJADDV", "", "@n6.2"),
+            shownField("DOKPROME:PRODAJNACENAZDDV", "Prod. cena z DDV:", "@n-15.4"),
+            shownField("GLO:ZADNJANABCENA", "Zadnja nab. cena :", "@n-15.4"),
+            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-12.3"),
+            shownField("SFEM:NAZIVEM", ""),
+            shownField("DOKPROME:STOPNJADDVOBR", "% DDV obr:", "@n6.2"),
+            shownField("DOKPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-15.4")
+                .withTip(QStringLiteral("Za potrebe obr. dav. obv.")),
             entryField(QStringLiteral("DOKPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12.3"))
                 .asRequired(QStringLiteral("Količina"), QStringLiteral("DOKPROME:Kolicina"))
                 .withMsg(QStringLiteral("Količina izdelka v ustrezni merski enoti"))
                 .checkedBy(check(quantityAccepted)),
-            shown("DOKPROME:NAZIVEM", ""),
+            shownField("DOKPROME:NAZIVEM", ""),
             entryField(QStringLiteral("DOKPROME:POPUSTIRABATI"), QStringLiteral("Popust:"), QStringLiteral("@n-7.2"))
                 .checkedBy(check(discountAccepted)),
-            shown("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-12.6"),
-            shown("LOC:CENABREZDDV", "Neto cena:", "@n-15.4"),
-            shown("LOC:CENAZDDV", "Neto cena z DDV:", "@n-15.4"),
-            shown("LOC:POSEBENPOPUST", "Poseben popust (%):", "@n-7.2"),
-            shown("LOC:LASTNAPORABA", lineform::kOwnUseNotice.toUtf8().constData()),
-            shown("LOC:POGODBA", lineform::kContractNotice.toUtf8().constData()),
-            shown("LOC:NETOPRODVREDNOST", "Prod. vrednost :", "@n-15.4"),
-            shown("LOC:MARZA", "Marža:", "@n-10.2"),
-            entryField(QStringLiteral("DOKPROME:CENAMPTUJA"), QStringLiteral("Cena v tuji valuti:"), QStringLiteral("@n-15.4")),
+            shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-12.6"),
+            shownField("LOC:CENABREZDDV", "Neto cena:", "@n-15.4"),
+            shownField("LOC:CENAZDDV", "Neto cena z DDV:", "@n-15.4"),
+            shownField("LOC:POSEBENPOPUST", "Poseben popust (%):", "@n-7.2"),
+            shownField("LOC:LASTNAPORABA", lineform::kOwnUseNotice.toUtf8().constData()),
+            shownField("LOC:POGODBA", lineform::kContractNotice.toUtf8().constData()),
+            shownField("LOC:NETOPRODVREDNOST", "Prod. vrednost :", "@n-15.4"),
+            shownField("LOC:MARZA", "Marža:", "@n-10.2"),
+            entryField(QStringLiteral("DOKPROME:CENAMPTUJA"), QStringLiteral("Cena v tuji valuti:"),
+                       QStringLiteral("@n-15.4")),
         };
         d.firstField = 7;  // the product code
         d.buttons = {

@@ -6,6 +6,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "shell/recordlookup.h"
 
 namespace invoices {
 
@@ -14,9 +15,32 @@ using platform::data::Record;
 using platform::ui::Request;
 using platform::ui::Response;
 
+std::shared_ptr<const HeaderFormOpening> HeaderFormOpening::take(platform::ui::WindowContext& context, Request request,
+                                                                 platform::ui::Continuation done, QStringList forget)
+{
+    const std::optional<HeaderFormCall> handed = HeaderFormCall::from(context.values);
+    HeaderFormCall::forget(context.values);
+    context.zahtevaOkna = request;
+    context.odzivOkna = Response::None;
+    return std::make_shared<const HeaderFormOpening>(HeaderFormOpening{
+        context, handed.value_or(HeaderFormCall{}), request, std::move(done), std::move(forget), handed.has_value()});
+}
+
 platform::data::FileAccess& HeaderFormOpening::racuni() const
 {
     return *context.data().file(u"RACUNI");
+}
+
+bool HeaderFormOpening::openStored() const
+{
+    if (racuni().open() != platform::data::Status::Ok) {
+        answer(Response::Cancelled);
+        return false;
+    }
+    if (readStoredHeader(racuni(), invoice.invoice))
+        return true;
+    closeAndAnswer(Response::Cancelled);  // only read
+    return false;
 }
 
 void HeaderFormOpening::answer(Response r) const
@@ -42,6 +66,17 @@ void askCorrectionPassword(const std::shared_ptr<const HeaderFormOpening>& openi
                                       return opening->closeAndAnswer(Response::Cancelled);
                                   open();
                               });
+}
+
+platform::ui::FormDeclaration headerFormDeclaration(QString procedure, QString title)
+{
+    platform::ui::FormDeclaration d;
+    d.procedure = std::move(procedure);
+    d.file = QStringLiteral("RACUNI");
+    d.title = std::move(title);
+    d.okCaption = QStringLiteral("POTRDI");
+    d.cancelCaption = QStringLiteral("PREKLIČI");
+    return d;
 }
 
 bool readStoredHeader(platform::data::FileAccess& racuni, const InvoiceId& id)
@@ -73,6 +108,19 @@ Protection serviceInvoiceProtection(DataContext& data, const Record& stored, Req
                 QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !"), QStringLiteral("OK")};
     const Protection confirmed = protectionOf(stored, 0, request, 1);
     return confirmed.allows() ? Protection{} : confirmed;
+}
+
+std::optional<Record> storedHeader(DataContext& data, const InvoiceId& id)
+{
+    return shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+}
+
+Protection storedServiceProtection(DataContext& data, const InvoiceId& id, Request request)
+{
+    const auto stored = storedHeader(data, id);
+    if (!stored)
+        return {Protection::Verdict::Refused, {}, {}, {}};
+    return serviceInvoiceProtection(data, *stored, request);
 }
 
 void readInvoiceKind(platform::ui::FormController& form, const Record& header)

@@ -7,10 +7,11 @@
 // A header form takes its call into a HeaderFormOpening shared by the steps that follow
 // (the password window, the form) and answers its caller through it once:
 //
-//     const auto opening = std::make_shared<const HeaderFormOpening>(
-//         HeaderFormOpening{context, handed, request, std::move(done)});
-//     if (opening->racuni().open() != Status::Ok)
+//     const auto opening = HeaderFormOpening::take(context, request, std::move(done));
+//     if (!opening->handed)
 //         return opening->answer(Response::Cancelled);
+//     if (!opening->openStored())
+//         return;  // answered
 //     ...
 //     askCorrectionPassword(opening, [opening] { openWindow(opening); });
 //
@@ -32,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -56,8 +58,18 @@ struct HeaderFormOpening {
     platform::ui::Continuation done;
     // The names the form takes back out of the caller's values when it answers.
     QStringList forget = {};
+    bool handed = true;  // the caller handed an invoice (HeaderFormCall)
+
+    // The call taken out of the context's values (it holds for this opening only), the
+    // context's ZahtevaOkna set to `request` and its OdzivOkna cleared.
+    static std::shared_ptr<const HeaderFormOpening> take(platform::ui::WindowContext& context,
+                                                         platform::ui::Request request, platform::ui::Continuation done,
+                                                         QStringList forget = {});
 
     platform::data::FileAccess& racuni() const;
+    // RACUNI opened and the invoice handed read as stored (readStoredHeader). False when
+    // either fails: the caller has then been answered Cancelled.
+    bool openStored() const;
     // OdzivOkna and then the caller's continuation get `r`.
     void answer(platform::ui::Response r) const;
     // RACUNI closed (whatever the form wrote is written), then the answer `r`.
@@ -68,6 +80,10 @@ struct HeaderFormOpening {
 // its own context only: `open` follows a right one; a wrong one or "Prekliči" closes
 // RACUNI and answers Cancelled.
 void askCorrectionPassword(const std::shared_ptr<const HeaderFormOpening>& opening, std::function<void()> open);
+
+// The declaration a header form of RACUNI begins with: its procedure, file and title,
+// and the buttons "POTRDI" and "PREKLIČI".
+platform::ui::FormDeclaration headerFormDeclaration(QString procedure, QString title);
 
 // --- the stored invoice and its refusals -----------------------------------------------
 
@@ -92,6 +108,15 @@ QString headerDateRefusal(platform::data::DataContext& data, const platform::dat
 // is always allowed.
 Protection serviceInvoiceProtection(platform::data::DataContext& data, const platform::data::Record& stored,
                                     platform::ui::Request request);
+
+// The invoice `id` as stored in `data` now (inside the write's transaction when one is
+// open), read aside: the buffer of RACUNI is left as it was. Nothing when it is gone.
+std::optional<platform::data::Record> storedHeader(platform::data::DataContext& data, const InvoiceId& id);
+
+// serviceInvoiceProtection of the invoice `id` as stored now (storedHeader); one that is
+// gone is refused with nothing to show.
+Protection storedServiceProtection(platform::data::DataContext& data, const InvoiceId& id,
+                                   platform::ui::Request request);
 
 // The kind of the invoice `header` (SFVRPROM by its sales type, mark and kind) read
 // into the form's SFVRPROM buffer for the form to show; cleared when there is none.

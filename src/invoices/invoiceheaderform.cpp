@@ -119,31 +119,18 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
 std::vector<FormField> headerFields()
 {
     return {
-        entryField("RACUNI:VRSTAPRODAJE", "Vrsta računa:", "@s1")
-            .withTip("Prodaja na drobno ali prodaja na debelo (M / V)")
-            .asReadOnly()
-            .skippedByTab(),
-        entryField("RACUNI:OZNAKADOKUMENTA", {}, "@s1")
-            .asRequired("Oznaka dokumenta", "RACUNI:OznakaDokumenta")
-            .asReadOnly()
-            .skippedByTab(),
-        entryField("RACUNI:VRSTAPROMETA", {}, "@n3")
-            .asRequired("Vrsta Prometa", "RACUNI:VrstaPrometa")
-            .asReadOnly()
-            .skippedByTab(),
-        entryField("RACUNI:STEVILKADOKUMENTA", "Številka:", "@n_8")
-            .asRequired("Številka dokumenta", "RACUNI:StevilkaDokumenta")
-            .asReadOnly()
-            .skippedByTab(),
-        entryField("RACUNI:PARTNER", "Kupec:", "@n_8")
-            .asRequired("Partner", "RACUNI:Partner")
-            .asReadOnly()
-            .skippedByTab(),
-        entryField("SFPARTN:NAZIV", {}, "@s40").asRequired("Naziv", "SFPARTN:Naziv").asReadOnly().skippedByTab(),
-        entryField("SFPARTN:MATICNASTEVILKA", "Matična štev.", "@s25").asReadOnly().skippedByTab(),
-        entryField("RACUNI:NACINDODELJEVANJASTEVILK", "Štev.:", "@s2").asReadOnly().skippedByTab(),
-        entryField("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Posl. prostor:", "@s10").asReadOnly().skippedByTab(),
-        entryField("RACUNI:OZNAKANAPRAVE", "Ozn. naprave:", "@s10").asReadOnly().skippedByTab(),
+        shownField("RACUNI:VRSTAPRODAJE", "Vrsta računa:", "@s1")
+            .withTip("Prodaja na drobno ali prodaja na debelo (M / V)"),
+        shownField("RACUNI:OZNAKADOKUMENTA", {}, "@s1").asRequired("Oznaka dokumenta", "RACUNI:OznakaDokumenta"),
+        shownField("RACUNI:VRSTAPROMETA", {}, "@n3").asRequired("Vrsta Prometa", "RACUNI:VrstaPrometa"),
+        shownField("RACUNI:STEVILKADOKUMENTA", "Številka:", "@n_8")
+            .asRequired("Številka dokumenta", "RACUNI:StevilkaDokumenta"),
+        shownField("RACUNI:PARTNER", "Kupec:", "@n_8").asRequired("Partner", "RACUNI:Partner"),
+        shownField("SFPARTN:NAZIV", {}, "@s40").asRequired("Naziv", "SFPARTN:Naziv"),
+        shownField("SFPARTN:MATICNASTEVILKA", "Matična štev.", "@s25"),
+        shownField("RACUNI:NACINDODELJEVANJASTEVILK", "Štev.:", "@s2"),
+        shownField("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Posl. prostor:", "@s10"),
+        shownField("RACUNI:OZNAKANAPRAVE", "Ozn. naprave:", "@s10"),
         entryField("RACUNI:DATUMDOKUMENTA", "Datum računa:", "@d6.B")
             .withTip("Datum računa - [F6] koledar")
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
@@ -242,20 +229,15 @@ bool ask(WindowContext& context, const QString& text, int defaultButton)
 const FormDeclaration& updateRACUNIForm()
 {
     static const FormDeclaration form = [] {
-        FormDeclaration d;
-        d.procedure = kHeaderForm;
-        d.file = QStringLiteral("RACUNI");
+        FormDeclaration d = headerFormDeclaration(kHeaderForm, QStringLiteral(" PODATKI RAČUNA"));
         d.otherFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFENOTE"), QStringLiteral("RACPROME"),
                         QStringLiteral("RACDOB"), QStringLiteral("DOKUMENT")};
-        d.title = QStringLiteral(" PODATKI RAČUNA");
         d.tab = QStringLiteral("R A Č U N ");
         d.modePlace = ModePlace::Title;
         d.modes.view = QStringLiteral("View Record");
         d.modes.change = kChangeCaption;
         d.modes.remove = kDeleteCaption;
         d.caption = caption;
-        d.okCaption = QStringLiteral("POTRDI");
-        d.cancelCaption = QStringLiteral("PREKLIČI");
         d.opensForDelete = true;
         d.fields = headerFields();
         d.firstField = 0;
@@ -271,13 +253,7 @@ const FormDeclaration& updateRACUNIForm()
 
 void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
 {
-    // The call holds for this opening only.
-    const std::optional<HeaderFormCall> handed = HeaderFormCall::from(context.values);
-    HeaderFormCall::forget(context.values);
-    context.zahtevaOkna = request;
-    context.odzivOkna = Response::None;
-    const auto call = std::make_shared<const HeaderFormOpening>(
-        HeaderFormOpening{context, handed.value_or(HeaderFormCall{}), request, std::move(done), {kPrintedRule}});
+    const auto call = HeaderFormOpening::take(context, request, std::move(done), {kPrintedRule});
     if (request == Request::Insert) {
         platform::showMessage(QStringLiteral("Invalid Request"),
                               QStringLiteral("This form cannot be used to insert a record"),
@@ -285,27 +261,22 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
         call->answer(Response::Cancelled);
         return;
     }
-    if (!handed || (request != Request::View && request != Request::Change && request != Request::Delete)) {
+    if (!call->handed || (request != Request::View && request != Request::Change && request != Request::Delete)) {
         call->answer(Response::Cancelled);
         return;
     }
-    const InvoiceId& id = handed->invoice;
+    const HeaderFormCall& handed = call->invoice;
+    const InvoiceId& id = handed.invoice;
     DataContext& data = context.data();
     FileAccess& racuni = call->racuni();
-    if (racuni.open() != Status::Ok) {
-        call->answer(Response::Cancelled);
+    if (!call->openStored())
         return;
-    }
     const auto cancel = [call] { call->closeAndAnswer(Response::Cancelled); };  // only read
-    if (!readStoredHeader(racuni, id)) {
-        cancel();
-        return;
-    }
     // Closed by its own warehouse, fiscally confirmed: viewing only.
     const shell::Globals& g = shell::globals();
     const Protection protection = protectionOf(racuni.record(), closedToOf(data, racuni.record()), request,
-                                               g.DOVOLJENOSPREMINJANJE, handed->printed);
-    if (handed->printed == PrintedInvoices::Refused)
+                                               g.DOVOLJENOSPREMINJANJE, handed.printed);
+    if (handed.printed == PrintedInvoices::Refused)
         context.values.insert(kPrintedRule, true);  // for the writes of this opening
     if (!protection.allows()) {
         protection.show(context.window);
@@ -340,8 +311,8 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
                 1);
         if (linesOnly) {
             const DeletionResult r =
-                InvoiceDeletion(data, handed->printed == PrintedInvoices::Refused ? std::uint16_t{0}
-                                                                                  : g.DOVOLJENOSPREMINJANJE)
+                InvoiceDeletion(data,
+                                handed.printed == PrintedInvoices::Refused ? std::uint16_t{0} : g.DOVOLJENOSPREMINJANJE)
                     .deleteDeliveryLines(id);
             r.show(context.window);
             (void)racuni.close(Report::Quiet);

@@ -67,8 +67,6 @@ const QString kERacun = QStringLiteral("LOC:ERACUN");
 const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
 
 Record& header(FormController& form) { return form.file().record(); }
-Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
-int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
 bool flag(FormController& form, const QString& name) { return form.state().value(name).toString() == u"1"; }
 void setFlag(FormController& form, const QString& name, bool on)
 {
@@ -86,7 +84,7 @@ void warn(QWidget* parent, const QString& text, bool beep = false)
 bool readByCode(FormController& form, const char16_t* label, const char16_t* key, const char16_t* codeName,
                 std::int64_t code)
 {
-    Record& r = buffer(form, label);
+    Record& r = form.record(label);
     r.clear();
     if (code == 0)
         return false;
@@ -97,7 +95,7 @@ bool readByCode(FormController& form, const char16_t* label, const char16_t* key
 // The customer's marks from the SFPARTN buffer: VAT payer, e-invoices, the VAT status.
 void customerMarks(FormController& form)
 {
-    const Record& p = buffer(form, u"SFPARTN");
+    const Record& p = form.record(u"SFPARTN");
     const QString vat = p.text(u"DDV").trimmed();
     setFlag(form, kZavezanec, vat == u"D");
     setFlag(form, kERacun, p.integer(u"SIFRAKIS") != 0);
@@ -124,7 +122,7 @@ bool sellerAccepted(FormController& form)
         return true;
     const bool found =
         readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
-    header(form).setText(u"DAVCNASTEVPRODAJALCA", found ? buffer(form, u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+    header(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
 
@@ -155,7 +153,7 @@ std::int64_t creditDays(FormController& form)
         if (contract && contract->integer(u"DNIVALUTEBLAGO") > 0)
             return contract->integer(u"DNIVALUTEBLAGO");
     }
-    if (const std::int64_t customer = buffer(form, u"SFPARTN").integer(u"DNIVALUTE"); customer > 0)
+    if (const std::int64_t customer = form.record(u"SFPARTN").integer(u"DNIVALUTE"); customer > 0)
         return customer;
     if (const std::uint16_t firm = shell::globals().DniValuteFirme; firm != 0)
         return firm;
@@ -168,7 +166,7 @@ bool daysAccepted(FormController& form)
         return true;
     const std::int64_t days = form.state().value(kDniPlacila).toLongLong();
     header(form).setDay(u"DATUMVALUTE", header(form).day(u"DATUMSTORITVE") + static_cast<DayNumber>(days));
-    form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+    form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
     return true;
 }
 
@@ -184,17 +182,15 @@ void fieldSelected(FormController& form, int index)
     } else if (use == u"RACUNI:DATUMVALUTE") {
         if (h.day(u"DATUMVALUTE") == platform::kNoDate) {
             h.setDay(u"DATUMVALUTE", platform::today() + static_cast<DayNumber>(creditDays(form)));
-            form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+            form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
         }
     } else if (use == u"RACUNI:KRAJOPRAVLJENESTORITVE") {
         if (!flag(form, kZavezanec)) {
-            form.setFocus(field(form, "RACUNI:DATUMSTORITVE"));
+            form.setFocus(form.fieldIndex("RACUNI:DATUMSTORITVE"));
             return;
         }
         if (h.text(u"KRAJOPRAVLJENESTORITVE").trimmed().isEmpty()) {
-            h.setText(u"KRAJOPRAVLJENESTORITVE", buffer(form, u"SFPARTN").text(u"KRAJ"));
-            form.markChanged(index);
-            form.redisplay();
+            form.propose(index, form.record(u"SFPARTN").text(u"KRAJ"));
         }
     }
 }
@@ -202,7 +198,7 @@ void fieldSelected(FormController& form, int index)
 // The two checks of POTRDI; false (the focus moved) when one stops the save.
 bool confirmChecks(FormController& form)
 {
-    if (form.request() != platform::ui::Request::Insert && form.request() != platform::ui::Request::Change)
+    if (!form.isEditing())
         return true;
     const Record& h = header(form);
     QWidget* parent = form.context().window;
@@ -211,13 +207,13 @@ bool confirmChecks(FormController& form)
                                 h.text(u"REGPRIKLOPNIKA").trimmed() == u"0")) {
         warn(parent, QStringLiteral(" Za prejemnika e-Računa morate izpolniti podatka o številki in datumu "
                                     "naročilnice / delovnega naloga !"));
-        form.setFocus(field(form, "RACUNI:REGKAMIONA"));
+        form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
         return false;
     }
     if (h.text(u"NACINPLACILA") == u"G" && h.text(u"DAVCNASTEVPRODAJALCA").trimmed().isEmpty()) {
         warn(parent, QStringLiteral(" Za račune, plačane gotovinsko, morate izpolniti podatek o davčni številki "
                                     "prodajalca !"));
-        form.setFocus(field(form, "SFPRODAJ:IME"));
+        form.setFocus(form.fieldIndex("SFPRODAJ:IME"));
         return false;
     }
     return true;
@@ -262,7 +258,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     QWidget* window = form.context().window;
     return checkedWrite(form, write, [&]() -> WriteRefusal {
         if (what == FormWrite::Change) {
-            const Protection p = storedProtection(data, id, platform::ui::Request::Change, 1);
+            const Protection p = storedServiceProtection(data, id, platform::ui::Request::Change);
             if (!p.allows())
                 return refusalShowing(p, window);
         }
@@ -300,7 +296,7 @@ void opening(FormController& form)
     readInvoiceKind(form, h);
     form.state()[kDniPlacila] = 0;
     for (const char* code : {"RACUNI:PARTNER", "RACUNI:REFERENT"})
-        form.setHidden(field(form, code), true);
+        form.setHidden(form.fieldIndex(code), true);
 }
 
 QString caption(const FormController& form)
@@ -329,36 +325,26 @@ void pickDate(FormController& form, int index)
                       });
 }
 
-bool editing(const FormController& form)
-{
-    return form.request() == platform::ui::Request::Insert || form.request() == platform::ui::Request::Change;
-}
-
 std::vector<FormField> fields()
 {
-    const auto shown = [](const char* use, const char* prompt, const char* picture) {
-        return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
-            .asReadOnly()
-            .skippedByTab();
-    };
     return {
-        shown("RACUNI:ENOTA", "Skladišče:", "@n6"),
-        shown("SFENOTE:NAZIV", "", "@s60").asRequired("Naziv", "SFENOTE:Naziv"),
-        shown("RACUNI:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta prometa", "RACUNI:VrstaPrometa"),
-        shown("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
-        shown("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
+        shownField("RACUNI:ENOTA", "Skladišče:", "@n6"),
+        shownField("SFENOTE:NAZIV", "", "@s60").asRequired("Naziv", "SFENOTE:Naziv"),
+        shownField("RACUNI:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta prometa", "RACUNI:VrstaPrometa"),
+        shownField("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
             .asRequired("Naziv dokumenta", "SFVRPROM:NazivDokumenta"),
-        shown("RACUNI:NACINDODELJEVANJASTEVILK", "Številčenje:", "@s2"),
-        shown("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Oznaka prostora:", "@s10"),
-        shown("RACUNI:OZNAKANAPRAVE", "Oznaka naprave:", "@s10"),
+        shownField("RACUNI:NACINDODELJEVANJASTEVILK", "Številčenje:", "@s2"),
+        shownField("RACUNI:OZNAKAPOSLOVNIPROSTOR", "Oznaka prostora:", "@s10"),
+        shownField("RACUNI:OZNAKANAPRAVE", "Oznaka naprave:", "@s10"),
         // The number is the data layer's, taken when the header was added: shown only.
-        shown("RACUNI:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
+        shownField("RACUNI:STEVILKADOKUMENTA", "Številka in datum dokumenta:", "@n_8")
             .asRequired("Številka dokumenta", "RACUNI:StevilkaDokumenta"),
         entryField("RACUNI:DATUMDOKUMENTA", {}, "@d06.b")
             .withTip("Datum računa - [F6] koledar")
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
             .checkedBy(dateAccepted)
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
         entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
             .asRequired("Kupec", "SFPARTN:Naziv")
             .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
@@ -367,23 +353,23 @@ std::vector<FormField> fields()
                          .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
                          .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
                          .picker = partners::BrowseSFPARTN}),
-        shown("RACUNI:PARTNER", "", "@n_8B").checkedBy(customerAccepted),
+        shownField("RACUNI:PARTNER", "", "@n_8B").checkedBy(customerAccepted),
         entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d06.B")
             .asRequired("Rok plačila", "RACUNI:DatumValute")
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
         entryField(kDniPlacila, "Dni:", "@n4B").withMsg("od datuma storitve").skippedByTab().checkedBy(daysAccepted),
-        checkField(kERacun, " e-Račun").asReadOnly().skippedByTab(),
-        checkField(kZavezanec, "Zavezanec").asReadOnly().skippedByTab(),
+        checkField(kERacun, " e-Račun").shownOnly(),
+        checkField(kZavezanec, "Zavezanec").shownOnly(),
         entryField("RACUNI:REGKAMIONA", "Številka in datum del. naloga ali  naročilnice:", "@s15"),
         entryField("RACUNI:REGPRIKLOPNIKA", {}, "@D6.b"),
         entryField("RACUNI:KRAJOPRAVLJENESTORITVE", "Kraj opravljene storitve:", "@s60"),
         entryField("RACUNI:DATUMSTORITVE", "Datum storitve:", "@d06.b")
             .asRequired("Datum storitve", "RACUNI:DatumStoritve")
-            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), editing),
+            .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
         entryField("SFPRODAJ:IME", "Dokument izdelal:", "@s30")
             .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
             .withLookup(codelists::salesRepLookup(QStringLiteral("RACUNI:REFERENT"))),
-        shown("RACUNI:REFERENT", "", "@n_5B").checkedBy(sellerAccepted),
+        shownField("RACUNI:REFERENT", "", "@n_5B").checkedBy(sellerAccepted),
         radioField("RACUNI:NACINPLACILA", "Način plačila",
                    {{QStringLiteral(" Brezgotovinsko"), QStringLiteral("B")},
                     {QStringLiteral(" Gotovinsko"), QStringLiteral("G")},
@@ -469,19 +455,14 @@ void deleteInvoice(const Call& call)
 const FormDeclaration& updateRACUNI_SAMOStoritevForm()
 {
     static const FormDeclaration form = [] {
-        FormDeclaration d;
-        d.procedure = kServiceHeaderForm;
-        d.file = QStringLiteral("RACUNI");
+        FormDeclaration d = headerFormDeclaration(kServiceHeaderForm, QStringLiteral(" PODATKI RAČUNA - STORITVE"));
         d.otherFiles = {QStringLiteral("SFPARTN"), QStringLiteral("SFPRODAJ"), QStringLiteral("SFENOTE"),
                         QStringLiteral("SFVRPROM"), QStringLiteral("SFPARPOG")};
-        d.title = QStringLiteral(" PODATKI RAČUNA - STORITVE");
         d.pages = {QStringLiteral(" RAČUN "), QStringLiteral("OPOMBE")};
         d.modes.view = QStringLiteral("Pregled zapisa");
         d.modes.insert = QStringLiteral("Zapis bo dodan");
         d.modes.change = QStringLiteral("Zapis bo spremenjen");
         d.caption = caption;
-        d.okCaption = QStringLiteral("POTRDI");
-        d.cancelCaption = QStringLiteral("PREKLIČI");
         d.fields = fields();
         d.firstField = 9;  // the invoice date
         d.opening = opening;
@@ -497,26 +478,21 @@ const FormDeclaration& updateRACUNI_SAMOStoritevForm()
 
 void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continuation done)
 {
-    const std::optional<HeaderFormCall> handed = HeaderFormCall::from(context.values);
-    HeaderFormCall::forget(context.values);  // the call holds for this opening only
     (void)ServiceHeaderAnswer::take(context.values);  // an answer the caller left is not this one's
-    context.zahtevaOkna = request;
-    context.odzivOkna = Response::None;
-    const auto call = std::make_shared<const HeaderFormOpening>(
-        HeaderFormOpening{context, handed.value_or(HeaderFormCall{}), request, std::move(done)});
-    if (!handed || (request != Request::Insert && request != Request::Change && request != Request::Delete &&
-                    request != Request::View)) {
+    const auto call = HeaderFormOpening::take(context, request, std::move(done));
+    if (!call->handed || (request != Request::Insert && request != Request::Change && request != Request::Delete &&
+                          request != Request::View)) {
         call->answer(Response::Cancelled);
         return;
     }
     DataContext& data = context.data();
     FileAccess& racuni = call->racuni();
-    if (racuni.open() != Status::Ok) {
-        call->answer(Response::Cancelled);
-        return;
-    }
     const auto cancel = [call] { call->closeAndAnswer(Response::Cancelled); };
     if (request == Request::Insert) {
+        if (racuni.open() != Status::Ok) {
+            call->answer(Response::Cancelled);
+            return;
+        }
         // A new invoice is judged by its own date when it is saved, never by the date of
         // the invoice the list stood on.
         if (!primeNew(racuni, call->invoice))
@@ -524,9 +500,9 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
         openWindow(call);
         return;
     }
-    const InvoiceId& id = handed->invoice;
-    if (!readStoredHeader(racuni, id))
-        return cancel();
+    const InvoiceId& id = call->invoice.invoice;
+    if (!call->openStored())
+        return;
     // Closed by its own warehouse or fiscally confirmed: viewing only.
     if (const Protection refusal = serviceInvoiceProtection(data, racuni.record(), request); !refusal.allows()) {
         refusal.show(context.window);

@@ -88,17 +88,13 @@ std::map<const WindowContext*, Session>& sessions()
 Session& session(FormController& form) { return sessions()[&form.context()]; }
 
 Record& line(FormController& form) { return form.file().record(); }
-Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
-int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
 bool adding(const FormController& form) { return form.request() == Request::Insert; }
 QWidget* window(FormController& form) { return form.context().window; }
 
-void setState(FormController& form, const QString& name, const Decimal& d)
+void showContractNotice(FormController& form, bool shown)
 {
-    form.state()[name] = QString::fromStdString(d.toString());
+    form.setHidden(form.fieldIndex("LOC:POGODBA"), !shown);
 }
-
-void showContractNotice(FormController& form, bool shown) { form.setHidden(field(form, "LOC:POGODBA"), !shown); }
 
 std::uint16_t defaultVatCode() { return shell::globals().SifraDDV; }
 
@@ -124,8 +120,8 @@ bool readVat(FormController& form, std::int64_t code, platform::data::FileError*
 void takeVat(FormController& form)
 {
     Record& l = line(form);
-    l.setInteger(u"SIFRADDV", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
-    l.setDecimal(u"STOPNJADDV", buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
 }
 
 // The code to use read; when it cannot be read the line keeps the code and
@@ -147,7 +143,7 @@ bool readVatOrKeep(FormController& form, std::int64_t code)
 void reverseCharge(FormController& form)
 {
     Record& l = line(form);
-    const Decimal rate = buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR");
+    const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     l.setDecimal(u"ZNESEKDDVOBR", rate.isZero() ? Decimal() : lineValues(AmountLine::fromRecord(l)).reverseVat);
 }
@@ -159,9 +155,9 @@ void recalculate(FormController& form)
         return;
     Record& l = line(form);
     const LineFormAmounts a = lineFormAmounts(AmountLine::fromRecord(l), Decimal());
-    setState(form, var::CenaBrezDDV, a.netUnitPrice);
-    setState(form, var::CenaZDDV, a.grossUnitPrice);
-    setState(form, var::NetoProdVrednost, a.grossValue);
+    form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
+    form.setVariable(var::CenaZDDV, a.grossUnitPrice);
+    form.setVariable(var::NetoProdVrednost, a.grossValue);
     l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
 }
 
@@ -179,20 +175,20 @@ void showStock(FormController& form)
     where.vrstaPrometa = static_cast<std::uint16_t>(l.integer(u"VRSTAPROMETA"));
     where.enota = static_cast<std::uint16_t>(l.integer(u"ENOTA"));
     where.window = window(form);
-    setState(form, var::TrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
+    form.setVariable(var::TrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
 }
 
 void readUnitOfMeasure(FormController& form)
 {
-    Record& r = buffer(form, u"SFEM");
+    Record& r = form.record(u"SFEM");
     r.clear();
-    r.setInteger(u"SIFRAEM", buffer(form, u"ARTIKLI").integer(u"MERSKAENOTA"));
+    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
     (void)readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
 bool readProduct(FormController& form, const QString& ean)
 {
-    Record& p = buffer(form, u"ARTIKLI");
+    Record& p = form.record(u"ARTIKLI");
     p.clear();
     p.setText(u"EAN", ean);
     return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
@@ -226,7 +222,7 @@ void codeSettled(FormController& form, CodeFrom from)
 {
     Session& s = session(form);
     Record& l = line(form);
-    const Record& product = buffer(form, u"ARTIKLI");
+    const Record& product = form.record(u"ARTIKLI");
     const bool withCode = !l.text(u"EAN").trimmed().isEmpty();
     if (adding(form))
         readContract(form);
@@ -245,7 +241,7 @@ void codeSettled(FormController& form, CodeFrom from)
     const bool vatRead = keepOwn ? readVat(form, l.integer(u"SIFRADDV")) : readVatOrKeep(form, code);
     readUnitOfMeasure(form);
     if (withCode) {
-        l.setText(u"NAZIVEM", buffer(form, u"SFEM").text(u"NAZIVEM"));
+        l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
         if (vatRead)
             takeVat(form);
         l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
@@ -265,19 +261,19 @@ void codeSettled(FormController& form, CodeFrom from)
     reverseCharge(form);
     recalculate(form);
     if (l.text(u"NAZIV").trimmed().isEmpty())
-        form.setFocus(field(form, "RACPROME:NAZIV"));
+        form.setFocus(form.fieldIndex("RACPROME:NAZIV"));
 }
 
 // A product of kind "B" typed as the code: refused.
 bool refusedGoods(FormController& form)
 {
-    if (buffer(form, u"ARTIKLI").text(u"VRSTAIZDELKA") != u"B")
+    if (form.record(u"ARTIKLI").text(u"VRSTAIZDELKA") != u"B")
         return false;
     QApplication::beep();
-    buffer(form, u"ARTIKLI").clear();
+    form.record(u"ARTIKLI").clear();
     platform::showMessage(QString(), QStringLiteral("skok na ean"), platform::MessageIcon::Exclamation, {}, 1,
                           window(form));
-    form.setFocus(field(form, "RACPROME:EAN"));
+    form.setFocus(form.fieldIndex("RACPROME:EAN"));
     return true;
 }
 
@@ -288,13 +284,13 @@ const WindowProcedure* productPicker() { return shell::windowProcedure(kServiceP
 void pickProduct(FormController& form, std::function<void(FormController&)> take)
 {
     const WindowProcedure* picker = productPicker();
-    const int code = field(form, "RACPROME:EAN");
+    const int code = form.fieldIndex("RACPROME:EAN");
     if (!picker) {
         form.setFocus(code);
         return;
     }
-    buffer(form, u"ARTIKLI").clear();
-    buffer(form, u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    form.record(u"ARTIKLI").clear();
+    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
     (*picker)(form.context(), Request::Select,
               toOpenForm(form, [code, take = std::move(take)](FormController& f, Response r) {
                   f.context().odzivOkna = Response::None;
@@ -303,7 +299,7 @@ void pickProduct(FormController& form, std::function<void(FormController&)> take
                       f.setFocus(code);
                       return;
                   }
-                  line(f).setText(u"EAN", buffer(f, u"ARTIKLI").text(u"EAN"));
+                  line(f).setText(u"EAN", f.record(u"ARTIKLI").text(u"EAN"));
                   take(f);
               }));
 }
@@ -321,7 +317,7 @@ bool eanAccepted(FormController& form)
         return true;
     const QString ean = line(form).text(u"EAN");
     if (ean.trimmed().isEmpty()) {
-        buffer(form, u"ARTIKLI").clear();
+        form.record(u"ARTIKLI").clear();
         codeSettled(form, CodeFrom::Typed);
         return true;
     }
@@ -345,7 +341,7 @@ bool descriptionAccepted(FormController& form)
         return true;
     Record& l = line(form);
     l.setText(u"EAN", QString());
-    buffer(form, u"ARTIKLI").clear();
+    form.record(u"ARTIKLI").clear();
     takeDefaultVat(form);
     if (l.text(u"NAZIVEM").trimmed().isEmpty())
         l.setText(u"NAZIVEM", QStringLiteral("kos"));
@@ -386,11 +382,11 @@ void vatTaken(FormController& form)
 
 void pickVat(FormController& form, bool fromButton)
 {
-    const int code = field(form, "RACPROME:SIFRADDV");
+    const int code = form.fieldIndex("RACPROME:SIFRADDV");
     const WindowProcedure* named = shell::windowProcedure(QStringLiteral("BrowseSFDDV"));
     const WindowProcedure picker = named ? *named : WindowProcedure(codelists::BrowseSFDDV);
-    buffer(form, u"SFDDV").clear();
-    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", line(form).integer(u"SIFRADDV"));
+    form.record(u"SFDDV").clear();
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", line(form).integer(u"SIFRADDV"));
     picker(form.context(), Request::Select, toOpenForm(form, [code, fromButton](FormController& f, Response r) {
                f.context().odzivOkna = Response::None;
                if (r != Response::Completed) {
@@ -437,17 +433,12 @@ void vatSelected(FormController& form)
     if (readVatOrKeep(form, code))
         takeVat(form);
     if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped && readProduct(form, l.text(u"EAN"))) {
-        l.setDecimal(u"PRODAJNACENABREZDDV", buffer(form, u"ARTIKLI").decimal(u"CENABREZDDV"));
-        l.setDecimal(u"PRODAJNACENAZDDV", buffer(form, u"ARTIKLI").decimal(u"CENAZDDV"));
+        l.setDecimal(u"PRODAJNACENABREZDDV", form.record(u"ARTIKLI").decimal(u"CENABREZDDV"));
+        l.setDecimal(u"PRODAJNACENAZDDV", form.record(u"ARTIKLI").decimal(u"CENAZDDV"));
     }
     reverseCharge(form);
     recalculate(form);
     form.redisplay();
-}
-
-std::optional<Record> storedHeader(DataContext& data, const InvoiceId& id)
-{
-    return shell::readAside(*data.file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
 }
 
 // The invoice is gone: deleted by another station.
@@ -460,12 +451,11 @@ void headerGone()
 // A reverse-charge code on the invoice of a customer who is not a VAT payer.
 bool reverseChargeRefused(FormController& form, const Record& header)
 {
-    if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
-        header.text(u"STATUSPARTNERJA").trimmed() == u"D")
+    if (form.record(u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() || header.text(u"STATUSPARTNERJA").trimmed() == u"D")
         return false;
     platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
                           window(form));
-    form.setFocus(field(form, "RACPROME:SIFRADDV"));
+    form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
     return true;
 }
 
@@ -473,7 +463,7 @@ bool reverseChargeRefused(FormController& form, const Record& header)
 bool quantityReached(FormController& form)
 {
     if (line(form).integer(u"SIFRADDV") == 0) {
-        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
         return false;
     }
     (void)readVat(form, line(form).integer(u"SIFRADDV"));
@@ -502,15 +492,15 @@ void fieldSelected(FormController& form, int index)
     else if (use == u"RACPROME:KOLICINA")
         (void)quantityReached(form);
     else if (use == u"RACPROME:NAZIVEM" && !line(form).text(u"EAN").trimmed().isEmpty())
-        form.setFocus(field(form, "RACPROME:POPUSTIRABATI"));
+        form.setFocus(form.fieldIndex("RACPROME:POPUSTIRABATI"));
 }
 
 void okSelected(FormController& form)
 {
-    if (form.request() != Request::Insert && form.request() != Request::Change)
+    if (!form.isEditing())
         return;
     if (line(form).integer(u"SIFRADDV") == 0)
-        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
 }
 
 // "V redu": the line's rates and values from its VAT code as it stands now, by the
@@ -527,7 +517,7 @@ bool beforeWrite(FormController& form)
                               QStringLiteral(" Šifre DDV ") + QString::number(l.integer(u"SIFRADDV")) +
                                   QStringLiteral(" ni v šifrantu davčnih stopenj !"),
                               platform::MessageIcon::Exclamation, {}, 1, window(form));
-        form.setFocus(field(form, "RACPROME:SIFRADDV"));
+        form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
         return false;
     }
     takeVat(form);
@@ -569,13 +559,13 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
             return {};
         fromHeader(line(form), *header);
         s.header = *header;
-        if (buffer(form, u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
+        if (form.record(u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
             header->text(u"STATUSPARTNERJA").trimmed() == u"D")
             return {};
         return [&form] {
             platform::showMessage(kReverseChargeTitle, kReverseCharge, platform::MessageIcon::Exclamation, {}, 1,
                                   window(form));
-            form.setFocus(field(form, "RACPROME:SIFRADDV"));
+            form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
         };
     });
 }
@@ -584,7 +574,7 @@ void opening(FormController& form)
 {
     Record& l = line(form);
     const Record& header = *session(form).header;
-    Record& unit = buffer(form, u"SFENOTE");
+    Record& unit = form.record(u"SFENOTE");
     unit.clear();
     unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
     (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
@@ -596,7 +586,7 @@ void opening(FormController& form)
         (void)readProduct(form, l.text(u"EAN"));
         readUnitOfMeasure(form);
         (void)readVat(form, l.integer(u"SIFRADDV"));
-        form.setFocus(field(form, "RACPROME:KOLICINA"));
+        form.setFocus(form.fieldIndex("RACPROME:KOLICINA"));
     }
     showStock(form);
     recalculate(form);
@@ -605,11 +595,6 @@ void opening(FormController& form)
 void closing(FormController& form) { sessions().erase(&form.context()); }
 
 FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
-
-bool editing(const FormController& form)
-{
-    return form.request() == Request::Insert || form.request() == Request::Change;
-}
 
 }  // namespace
 
@@ -628,25 +613,22 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
         d.modes.change = QStringLiteral("Spreminjanje zapisa");
         d.modes.remove = QStringLiteral("BRISANJE - POTRDI Z 'V REDU'");
         d.opensForDelete = true;
-        const auto shown = [](const char* use, const char* prompt, const char* picture) {
-            return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture))
-                .asReadOnly()
-                .skippedByTab();
-        };
         d.fields = {
-            shown("RACPROME:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "RACPROME:Enota"),
-            shown("SFENOTE:NAZIV", "", "@s60"),
-            shown("SFENOTE:TIP", "", "@s1"),
-            shown("RACPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta prometa", "RACPROME:VrstaPrometa"),
-            shown("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
-            shown("RACPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n_8")
+            shownField("RACPROME:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "RACPROME:Enota"),
+            shownField("SFENOTE:NAZIV", "", "@s60"),
+            shownField("SFENOTE:TIP", "", "@s1"),
+            shownField("RACPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2")
+                .asRequired("Vrsta prometa", "RACPROME:VrstaPrometa"),
+            shownField("SFVRPROM:OPISPROMETA", "", "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+            shownField("RACPROME:STEVILKADOKUMENTA", "Št. dok.:", "@n_8")
                 .asRequired("Številka dokumenta", "RACPROME:StevilkaDokumenta"),
-            shown("RACPROME:POSTAVKADOKUMENTA", "Postavka:", "@n_6")
+            shownField("RACPROME:POSTAVKADOKUMENTA", "Postavka:", "@n_6")
                 .asRequired("Zap.št.postavke", "RACPROME:PostavkaDokumenta"),
-            entryField(QStringLiteral("RACPROME:EAN"), QStringLiteral("Koda izdelka (storitve):"), QStringLiteral("@s13"))
+            entryField(QStringLiteral("RACPROME:EAN"), QStringLiteral("Koda izdelka (storitve):"),
+                       QStringLiteral("@s13"))
                 .checkedBy(check(eanAccepted))
                 .withButton(QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka ali storitve"),
-                            [](const FormController& f) { return editing(f) && productPicker(); }),
+                            [](const FormController& f) { return f.isEditing() && productPicker(); }),
             entryField(QStringLiteral("RACPROME:NAZIV"), QStringLiteral("Naziv - opis:"), QStringLiteral("@s180"))
                 .asRequired("Naziv izdelka", "RACPROME:Naziv")
                 .checkedBy(check(descriptionAccepted)),
@@ -656,12 +638,13 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
             entryField(QStringLiteral("RACPROME:SIFRADDV"), QStringLiteral("Šifra DDV:"), QStringLiteral("@n2B"))
                 .asRequired("Šifra DDV", "RACPROME:SifraDDV")
                 .checkedBy(check(vatAccepted))
-                .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"), editing),
-            shown("RACPROME:STOPNJADDV", " %", "@n8`2"),
-            shown("RACPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15`4"),
-            shown("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-13`3"),
-            shown("RACPROME:STOPNJADDVOBR", "Za potrebe obrnjene dav. obv. :  %  DDV obr:", "@n8`2B"),
-            shown("RACPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-13`4B"),
+                .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"),
+                            &FormController::isEditing),
+            shownField("RACPROME:STOPNJADDV", " %", "@n8`2"),
+            shownField("RACPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15`4"),
+            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-13`3"),
+            shownField("RACPROME:STOPNJADDVOBR", "Za potrebe obrnjene dav. obv. :  %  DDV obr:", "@n8`2B"),
+            shownField("RACPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-13`4B"),
             entryField(QStringLiteral("RACPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12`3B"))
                 .asRequired("Količina", "RACPROME:Kolicina")
                 .checkedBy(check(quantityAccepted)),
@@ -670,11 +653,11 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
             entryField(QStringLiteral("RACPROME:POPUSTIRABATI"), QStringLiteral("Popusti - rabati:"),
                        QStringLiteral("@N-9`2"))
                 .checkedBy(check(discountAccepted)),
-            shown("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6"),
-            shown("LOC:NETOPRODVREDNOST", "Neto prodajna vrednost :", "@N-15`4"),
-            shown("LOC:POGODBA", kContractNotice.toUtf8().constData(), ""),
-            shown("LOC:CENABREZDDV", "Cena brez DDV:", "@N-15.`4"),
-            shown("LOC:CENAZDDV", "Cena z DDV:", "@N-15.`4"),
+            shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6"),
+            shownField("LOC:NETOPRODVREDNOST", "Neto prodajna vrednost :", "@N-15`4"),
+            shownField(QStringLiteral("LOC:POGODBA"), kContractNotice),
+            shownField("LOC:CENABREZDDV", "Cena brez DDV:", "@N-15.`4"),
+            shownField("LOC:CENAZDDV", "Cena z DDV:", "@N-15.`4"),
         };
         d.firstField = 7;  // the product code
         d.opening = opening;

@@ -55,14 +55,11 @@ const QString kVatText = QStringLiteral("LOC:OPISDDV");
 QString vatRateText(const Decimal& rate) { return platform::Picture::parse(u"@n6`2").format(rate).trimmed(); }
 
 Record& product(FormController& form) { return form.file().record(); }
-Record& buffer(FormController& form, const char16_t* label) { return form.file(label)->record(); }
-int field(const FormController& form, const char* use) { return form.fieldIndex(QString::fromUtf8(use)); }
 
 Variant variantOf(FormController& form) { return Variant(form.state().value(kVariant).toInt()); }
-bool isGroupForm(FormController& form) { return variantOf(form) == Variant::Group; }
-bool editing(const FormController& form)
+bool isGroupForm(FormController& form)
 {
-    return form.request() == Request::Insert || form.request() == Request::Change;
+    return variantOf(form) == Variant::Group;
 }
 // The prices of an existing product are locked behind the price password when the
 // settings ask for it (CeneGeslo 1); a view shows them locked too.
@@ -84,7 +81,7 @@ void inform(FormController& form, const QString& text)
 void showByNumber(FormController& form, const char16_t* label, const char16_t* productField,
                   const char16_t* codeField, const char16_t* key)
 {
-    Record& entry = buffer(form, label);
+    Record& entry = form.record(label);
     entry.clear();
     if (const auto code = product(form).integer(productField); code != 0) {
         entry.setInteger(codeField, code);
@@ -95,7 +92,7 @@ void showByNumber(FormController& form, const char16_t* label, const char16_t* p
 void showByText(FormController& form, const char16_t* label, const char16_t* productField,
                 const char16_t* codeField, const char16_t* key)
 {
-    Record& entry = buffer(form, label);
+    Record& entry = form.record(label);
     entry.clear();
     if (const QString code = product(form).text(productField).trimmed(); !code.isEmpty()) {
         entry.setText(codeField, code);
@@ -107,7 +104,7 @@ void showGroup(FormController& form) { showByNumber(form, u"SFGRUPE", u"SKUPINA"
 
 void showSubgroup(FormController& form)
 {
-    Record& subgroups = buffer(form, u"SFPODGRU");
+    Record& subgroups = form.record(u"SFPODGRU");
     subgroups.clear();
     if (const auto subgroup = product(form).integer(u"PODSKUPINA"); subgroup != 0) {
         subgroups.setInteger(u"SIFRA", product(form).integer(u"SKUPINA"));
@@ -128,7 +125,7 @@ void showTariff(FormController& form) { showByText(form, u"SFTARIFE", u"TARIFNAS
 // as text, beside the code.
 bool showVatRate(FormController& form)
 {
-    Record& rates = buffer(form, u"SFDDV");
+    Record& rates = form.record(u"SFDDV");
     rates.clear();
     rates.setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
     const bool found = product(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
@@ -141,7 +138,10 @@ bool showVatRate(FormController& form)
 // --- prices --------------------------------------------------------------------------
 
 // The rate last fetched (0 while no VAT code was accepted).
-Decimal vatRate(FormController& form) { return buffer(form, u"SFDDV").decimal(u"STOPNJADDV"); }
+Decimal vatRate(FormController& form)
+{
+    return form.record(u"SFDDV").decimal(u"STOPNJADDV");
+}
 
 // One of the price class's rows run on the product's prices: the twin has no retail
 // pair, so only the wholesale pair is taken back from it.
@@ -180,8 +180,8 @@ void pricesWithVat(FormController& form) { runPriceRow(form, &ProductPrices::rat
 void takePickedRate(FormController& form, bool recompute)
 {
     form.context().odzivOkna = Response::Cancelled;
-    product(form).setInteger(u"DAVEK", buffer(form, u"SFDDV").integer(u"SIFRADDV"));
-    form.state()[kVatText] = vatRateText(buffer(form, u"SFDDV").decimal(u"STOPNJADDV"));
+    product(form).setInteger(u"DAVEK", form.record(u"SFDDV").integer(u"SIFRADDV"));
+    form.state()[kVatText] = vatRateText(form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (recompute)
         pricesWithVat(form);
 }
@@ -214,9 +214,9 @@ bool vatAccepted(FormController& form)
             pricesWithVat(form);
         return true;
     }
-    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
     const bool recompute = !form.acceptingAll();
-    const int code = field(form, "ARTIKLI:DAVEK");
+    const int code = form.fieldIndex("ARTIKLI:DAVEK");
     pickRate(
         form, [recompute](FormController& f) { takePickedRate(f, recompute); },
         [code](FormController& f) {
@@ -229,10 +229,10 @@ bool vatAccepted(FormController& form)
 // The button beside the VAT code: the picker, whatever the code holds.
 void vatButton(FormController& form, int index)
 {
-    buffer(form, u"SFDDV").clear();
-    buffer(form, u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    form.record(u"SFDDV").clear();
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
     (void)form.file(u"SFDDV")->fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet);
-    const bool recompute = editing(form);
+    const bool recompute = form.isEditing();
     pickRate(
         form, [recompute](FormController& f) { takePickedRate(f, recompute); },
         [index](FormController& f) { f.setFocus(index); });
@@ -249,7 +249,7 @@ bool decodeSupplier(FormController& form)
     const QString head = code.left(5);
     if (head.size() < 5 || std::any_of(head.begin(), head.end(), [](QChar c) { return !c.isDigit(); }))
         return true;
-    const int eanField = field(form, "ARTIKLI:EAN");
+    const int eanField = form.fieldIndex("ARTIKLI:EAN");
     const auto fail = [&](const QString& text) {
         inform(form, text);
         form.setFocus(eanField);
@@ -285,13 +285,13 @@ bool decodeSupplier(FormController& form)
     }
     product(form).setInteger(u"PODSKUPINA", supplier);
     product(form).setInteger(u"SKUPINA", group);
-    form.setFocus(field(form, "SFEM:NAZIVEM"));
+    form.setFocus(form.fieldIndex("SFEM:NAZIVEM"));
     return true;
 }
 
 bool codeAccepted(FormController& form)
 {
-    if (form.acceptingAll() || !editing(form) || variantOf(form) != Variant::Supplier)
+    if (form.acceptingAll() || !form.isEditing() || variantOf(form) != Variant::Supplier)
         return true;
     return decodeSupplier(form);
 }
@@ -327,18 +327,16 @@ void fieldSelected(FormController& form, int index)
     const shell::Globals& g = shell::globals();
     const QString& use = form.field(index).use;
     if (use == u"SFEM:NAZIVEM") {
-        if (buffer(form, u"SFEM").text(u"NAZIVEM").trimmed().isEmpty()) {
-            buffer(form, u"SFEM").clear();
-            buffer(form, u"SFEM").setInteger(u"SIFRAEM", g.SifraEM);
+        if (form.record(u"SFEM").text(u"NAZIVEM").trimmed().isEmpty()) {
+            form.record(u"SFEM").clear();
+            form.record(u"SFEM").setInteger(u"SIFRAEM", g.SifraEM);
             const bool found = readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
             product(form).setInteger(u"MERSKAENOTA", found ? g.SifraEM : 0);
             form.redisplay();
         }
     } else if (use == u"ARTIKLI:DAVEK") {
         if (product(form).integer(u"DAVEK") == 0) {
-            product(form).setInteger(u"DAVEK", g.SifraDDV);
-            form.markChanged(index);
-            form.redisplay();
+            form.propose(index, std::int64_t{g.SifraDDV});
         }
     } else if (use == u"ARTIKLI:CENAMPTUJA") {
         if (product(form).integer(u"TUJAVALUTA") == 0)
@@ -347,9 +345,7 @@ void fieldSelected(FormController& form, int index)
         const bool wholesale = use == u"ARTIKLI:MARZANADEBELO";
         const char16_t* margin = wholesale ? u"MARZANADEBELO" : u"MARZANADROBNO";
         if (form.request() == Request::Insert && product(form).decimal(margin).isZero()) {
-            product(form).setDecimal(margin, wholesale ? g.MarzaNaDebelo : g.MARZANADROBNO);
-            form.markChanged(index);
-            form.redisplay();
+            form.propose(index, wholesale ? g.MarzaNaDebelo : g.MARZANADROBNO);
         }
     }
 }
@@ -360,7 +356,7 @@ void setPricesLocked(FormController& form, bool locked)
 {
     form.state()[kPricesLocked] = locked;
     for (const char* use : {"ARTIKLI:CENABREZDDV", "ARTIKLI:CENAZDDV", "ARTIKLI:MPCENABREZDDV", "ARTIKLI:MPCENA"})
-        if (const int i = field(form, use); i >= 0)
+        if (const int i = form.fieldIndex(use); i >= 0)
             form.setDisabled(i, locked);
 }
 
@@ -376,7 +372,7 @@ void showAsOpened(FormController& form)
         return;  // nothing enabled or disabled: its code stays editable
     const bool insert = form.request() == Request::Insert;
     setPricesLocked(form, pricesGuarded(form));
-    form.setDisabled(field(form, "ARTIKLI:EAN"), !insert);
+    form.setDisabled(form.fieldIndex("ARTIKLI:EAN"), !insert);
 }
 
 // Steps 3 and 4 of the opening: the code-list entries beside the product's codes
@@ -392,7 +388,7 @@ void opening(FormController& form)
     showTariff(form);
     if (insert) {
         for (const char16_t* label : {u"SFGRUPE", u"SFPODGRU", u"SFEM", u"SFVALUTE", u"SFPOREKL", u"SFTARIFE"})
-            buffer(form, label).clear();
+            form.record(label).clear();
         return;
     }
     showAsOpened(form);
@@ -401,7 +397,7 @@ void opening(FormController& form)
 void prime(FormController& form)
 {
     if (!isGroupForm(form)) {
-        buffer(form, u"SFDDV").clear();
+        form.record(u"SFDDV").clear();
         product(form).setInteger(u"DAVEK", 0);
         product(form).setInteger(u"MERSKAENOTA", shell::globals().SifraEM);
     }
@@ -429,7 +425,7 @@ void askPricePassword(FormController& form)
     openGesloCenaArt(form.context(), toOpenForm<bool>(form, [](FormController& f, bool matched) {
                          setPricesLocked(f, !matched);
                          if (matched)
-                             f.setFocus(field(f, "ARTIKLI:CENABREZDDV"));
+                             f.setFocus(f.fieldIndex("ARTIKLI:CENABREZDDV"));
                      }));
 }
 
@@ -444,7 +440,10 @@ void askCodePassword(FormController& form, int code)
                       }));
 }
 
-bool calculationEnabled(const FormController& form) { return editing(form); }
+bool calculationEnabled(const FormController& form)
+{
+    return form.isEditing();
+}
 bool pricePasswordEnabled(const FormController& form)
 {
     return form.request() == Request::Change && pricesGuarded(form);
@@ -576,7 +575,9 @@ std::vector<FormField> productFields(Variant variant)
     f.push_back(entryField("ARTIKLI:NAZIV", "Naziv izdelka:", "@s60").withTip("Naziv izdelka")
                     .asRequired("Naziv izdelka", "ARTIKLI:Naziv").withRecall());
     f.push_back(entryField("ARTIKLI:KRATEKNAZIV", "Kratek naziv:", "@s20")
-                    .withTip("Kratek naziv za iskanje izdelkov po nazivu").asReadOnly().skippedByTab().withRecall());
+                    .withTip("Kratek naziv za iskanje izdelkov po nazivu")
+                    .shownOnly()
+                    .withRecall());
     FormField code = entryField("ARTIKLI:EAN", "Koda izdelka (EAN):", "@s13")
                          .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
                          .asRequired("Koda izdelka (EAN)", "ARTIKLI:EAN").withRecall().checkedBy(codeAccepted);
@@ -595,22 +596,21 @@ std::vector<FormField> productFields(Variant variant)
     if (!group)
         f.push_back(std::move(catalogue));
     f.push_back(entryField("SFGRUPE:NAZIV", "Naziv in šifra skupine izdelkov:", "@s30").withLookup(groupLookup(QStringLiteral("ARTIKLI:SKUPINA"))));
-    f.push_back(entryField("SFGRUPE:SIFRA", {}, "@n4").withTip("Šifra skupine izdelkov").asReadOnly().skippedByTab());
+    f.push_back(shownField("SFGRUPE:SIFRA", {}, "@n4").withTip("Šifra skupine izdelkov"));
     const char* subgroupPrompt =
         variant == Variant::Supplier ? "Naziv in šifra DOBAVITELJA:" : "Naziv in šifra podskupine izdelkov:";
     f.push_back(entryField("SFPODGRU:NAZIV", subgroupPrompt, "@s30").withLookup(productSubgroupLookup()));
-    f.push_back(entryField("ARTIKLI:PODSKUPINA", {}, "@n4").withTip("Podskupina izdelkov").asReadOnly()
-                    .skippedByTab().withRecall());
+    f.push_back(shownField("ARTIKLI:PODSKUPINA", {}, "@n4").withTip("Podskupina izdelkov").withRecall());
     if (group)
         f.push_back(std::move(catalogue));
     f.push_back(entryField("SFEM:NAZIVEM", "Naziv in šifra merske enote:", "@s20")
                     .withLookup(codelists::unitLookup(QStringLiteral("ARTIKLI:MERSKAENOTA"))));
-    f.push_back(entryField("SFEM:SIFRAEM", {}, "@n3").withTip("Šifra merske enote").asReadOnly().skippedByTab());
+    f.push_back(shownField("SFEM:SIFRAEM", {}, "@n3").withTip("Šifra merske enote"));
     f.push_back(entryField("ARTIKLI:DAVEK", "Šifra DDV:", "@n2").withTip("Šifra DDV  (1 = 20%,  2 = 8,5%, ...)")
                     .asRequired("Šifra DDV", "ARTIKLI:Davek").withRecall().checkedBy(vatAccepted)
                     .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Select Šifra DDV  (1 = 20%,  2 = "
                                                                                  "8,5%, ...)")));
-    f.push_back(entryField("SFDDV:STOPNJADDV", {}, "@n6`2~ %~").withTip("Stopnja DDV (%)").asReadOnly().skippedByTab());
+    f.push_back(entryField("SFDDV:STOPNJADDV", {}, "@n6`2~ %~").withTip("Stopnja DDV (%)").shownOnly());
     f.push_back(entryField("ARTIKLI:CENABREZDDV", group ? "Cena brez DDV:" : "Cena na debelo brez in z DDV:", "@n14`4")
                     .withRecall().checkedBy(priceRow(&ProductPrices::wholesaleNetLeft)));
     FormField gross = entryField("ARTIKLI:CENAZDDV", group ? "Cena z DDV:" : QString(), group ? "@n14`2" : "@n14`4")
@@ -632,15 +632,14 @@ std::vector<FormField> productFields(Variant variant)
     f.push_back(entryField("ARTIKLI:CENAMPTUJA", group ? "Cena na drobno v tuji valuti:" : "Cena v tuji valuti:",
                            "@n14`4")
                     .withTip("Cena izdelka na drobno v tuji valuti (EURO)").withRecall());
-    f.push_back(entryField("SFVALUTE:OZNAKAVALUTE", {}, "@s3").withTip("Kratka oznaka valute").asReadOnly()
-                    .skippedByTab());
-    f.push_back(entryField(kVatText, {}, "@s10").asReadOnly().skippedByTab());
+    f.push_back(shownField("SFVALUTE:OZNAKAVALUTE", {}, "@s3").withTip("Kratka oznaka valute"));
+    f.push_back(shownField(kVatText, {}, "@s10"));
     // " &DODATNI PODATKI "
     f.push_back(entryField("ARTIKLI:DODATNINAZIV", "Dodatni naziv:", group ? "@s40" : "@s60").withTip("Dodatni naziv")
                     .withRecall().onPage(1));
     f.push_back(entryField("SFPOREKL:OPIS", "Poreklo:", "@s20")
                     .withLookup(codelists::originLookup(QStringLiteral("ARTIKLI:POREKLOIZDELKA"))).onPage(1));
-    f.push_back(entryField("SFPOREKL:SIFRA", {}, "@s5").withTip("Šifra porekla").asReadOnly().skippedByTab().onPage(1));
+    f.push_back(shownField("SFPOREKL:SIFRA", {}, "@s5").withTip("Šifra porekla").onPage(1));
     f.push_back(entryField("SFTARIFE:SIFRA", "Tarifna številka:", "@s20").withLookup(tariffCodeLookup()).onPage(1));
     f.push_back(entryField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6").withTip("Faktor cene").withRecall().onPage(1));
     if (!group)

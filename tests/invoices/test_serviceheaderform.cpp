@@ -155,6 +155,29 @@ TEST_F(ServiceHeaderFormTest, TheClosedPeriodOfTheInvoicesOwnWarehouseDecides)
               QStringList{QString::number(kClosedTo + 1)});
 }
 
+// The period closed while the form is open: POTRDI is refused in the service forms' own
+// words, and nothing is written.
+TEST_F(ServiceHeaderFormTest, AnInvoiceClosedWhileTheFormIsOpenIsRefusedInTheServiceWording)
+{
+    addServiceInvoice(2, 1, kClosedTo + 1, kPayer);
+    open(Request::Change, 2);
+    ASSERT_TRUE(anyFormOpen());
+    choose("RACUNI:REFERENT", 1);
+    form().file().record().setText(u"OPOMBEDOKUMENTA1", QStringLiteral("popravek"));
+    const QString stored = QStringLiteral("SELECT opombedokumenta1 FROM racuni WHERE stevilkadokumenta = 2");
+    const QStringList before = sqlRows(stored);
+    runSql(QStringLiteral("UPDATE sfenote SET prometzakljucendodatuma = %1 WHERE enota = 1")
+               .arg(kClosedTo + 1)
+               .toUtf8()
+               .constData());
+    messages_.clear();
+    form().ok();
+    EXPECT_TRUE(anyFormOpen());
+    EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{{QString(), kClosedMessage}}));
+    discard();
+    EXPECT_EQ(sqlRows(stored), before);
+}
+
 TEST_F(ServiceHeaderFormTest, AConfirmedInvoiceIsOnlyViewedAndAGoodsInvoiceIsNotDeletedHere)
 {
     addServiceInvoice(1, 2, kToday, kPayer);

@@ -107,6 +107,11 @@ FormField entryField(QString use, QString prompt, QString picture)
     return makeField(FieldKind::Entry, std::move(use), std::move(prompt), std::move(picture));
 }
 
+FormField shownField(QString use, QString prompt, QString picture)
+{
+    return entryField(std::move(use), std::move(prompt), std::move(picture)).shownOnly();
+}
+
 FormField textField(QString use, QString prompt)
 {
     return makeField(FieldKind::Text, std::move(use), std::move(prompt));
@@ -431,7 +436,12 @@ data::Value FormController::value(int index) const
     const Bound& b = fields_[std::size_t(index)];
     if (b.file)
         return b.file->record().value(b.name);
-    const QVariant v = state_.value(field(index).use);
+    return variable(field(index).use);
+}
+
+data::Value FormController::variable(const QString& name) const
+{
+    const QVariant v = state_.value(name);
     if (v.typeId() == QMetaType::LongLong)
         return std::int64_t{v.toLongLong()};
     if (v.typeId() == QMetaType::QString)
@@ -464,13 +474,25 @@ void FormController::setValue(int index, const data::Value& value)
         b.file->record().set(b.name, value);
         return;
     }
-    QVariant& v = state_[field(index).use];
+    setVariable(field(index).use, value);
+}
+
+void FormController::setVariable(const QString& name, const data::Value& value)
+{
+    QVariant& v = state_[name];
     if (const auto* whole = std::get_if<std::int64_t>(&value))
         v = qlonglong{*whole};
     else if (const auto* d = std::get_if<Decimal>(&value))
         v = QString::fromStdString(d->toString());
     else
         v = data::valueText(value);
+}
+
+void FormController::propose(int index, const data::Value& value)
+{
+    setValue(index, value);
+    markChanged(index);
+    refreshView();
 }
 
 bool FormController::setText(int index, const QString& text)

@@ -96,6 +96,8 @@ struct FormField {
     FormField&& withMsg(QString text) && { msg = std::move(text); return std::move(*this); }
     FormField&& asReadOnly() && { readOnly = true; return std::move(*this); }
     FormField&& skippedByTab() && { tabStop = false; return std::move(*this); }
+    // Shown only: read-only, and Tab passes it by.
+    FormField&& shownOnly() && { return std::move(*this).asReadOnly().skippedByTab(); }
     FormField&& asRequired(QString checkerPrompt = {}, QString checkerName = {}) &&
     {
         required = true;
@@ -146,6 +148,8 @@ enum class FormWrite : std::uint8_t {
 };
 
 FormField entryField(QString use, QString prompt, QString picture = {});
+// An entry field that is only shown (FormField::shownOnly).
+FormField shownField(QString use, QString prompt, QString picture = {});
 FormField textField(QString use, QString prompt);
 FormField checkField(QString use, QString caption, QString ticked = QStringLiteral("1"),
                      QString clear = QStringLiteral("0"));
@@ -243,6 +247,8 @@ public:
     const FormDeclaration& declaration() const { return decl_; }
     WindowContext& context() { return context_; }
     Request request() const { return request_; }
+    // The form inserts or changes its record (not a view or a delete).
+    bool isEditing() const { return request_ == Request::Insert || request_ == Request::Change; }
     Response response() const { return response_; }
     // "Dodajanje zapisa", ...; the window title when the declaration puts the mode there.
     QString modeText() const;
@@ -252,15 +258,26 @@ public:
     data::FileRelations& relations() { return *relations_; }
     // The buffer of any file of the context (related names), nullptr for an unknown label.
     data::FileAccess* file(QStringView label);
+    // The record buffer of the file `label` of the context (one the form knows).
+    data::Record& record(QStringView label) { return file(label)->record(); }
 
     // --- fields (numbered from 0 in the declaration's order) ----------------------
     int fieldCount() const { return int(fields_.size()); }
     const FormField& field(int index) const { return decl_.fields[std::size_t(index)]; }
     int fieldIndex(QStringView use) const;  // -1 when the form has no such field
+    int fieldIndex(const char* use) const { return fieldIndex(QString::fromUtf8(use)); }  // a UTF-8 name
     data::Value value(int index) const;
     // The value as the field shows it (through its picture).
     QString text(int index) const;
     void setValue(int index, const data::Value& value);
+    // A value put into a field on the form's own account (a proposal when the field is
+    // reached): it counts as changed (markChanged) and the form shows it.
+    void propose(int index, const data::Value& value);
+    // A variable of the form by its name ("LOC:ZAVEZANEC"), a field or not, as the
+    // fields of no file keep it in state(): a whole number as one, any other value as
+    // its text (a decimal in its plain text); empty when unset.
+    data::Value variable(const QString& name) const;
+    void setVariable(const QString& name, const data::Value& value);
     // Typed text read back through the picture; false (nothing stored) when the picture
     // cannot hold it.
     bool setText(int index, const QString& text);

@@ -604,6 +604,51 @@ TEST_F(FormControllerTest, MarkedFieldIsTakenOnceAndOkCanTakeTheFocus)
     form->cancel();
 }
 
+// What the forms' hooks reach by name: a field by its UTF-8 name, a proposal put into a
+// field (taken as changed), a variable of the form, and whether the request edits.
+TEST_F(FormControllerTest, HooksReachFieldsAndVariablesByNameAndProposeValues)
+{
+    for (const Request request : {Request::Insert, Request::Change, Request::View}) {
+        if (request == Request::Insert)
+            primeUnit();
+        else
+            readUnit(1);
+        auto form = openWith(request);
+        EXPECT_EQ(form->isEditing(), request != Request::View);
+        form->cancel();
+    }
+    decl_.fields.push_back(platform::ui::shownField("LOC:OPOMBA", "Opomba:", "@s20"));
+    EXPECT_TRUE(decl_.fields.back().readOnly);
+    EXPECT_FALSE(decl_.fields.back().tabStop);
+    readUnit(1);
+    auto form = openWith(Request::Change);
+    const int name = form->fieldIndex("UNIT:NAME");
+    EXPECT_EQ(name, form->fieldIndex(u"UNIT:NAME"));
+    EXPECT_EQ(form->fieldIndex("UNIT:NIČ"), -1);
+    form->propose(name, QStringLiteral("Skladišče"));
+    EXPECT_EQ(form->file().record().text(u"NAME").trimmed(), QStringLiteral("Skladišče"));
+    EXPECT_TRUE(form->takeMarkedChange(name));
+
+    const platform::Decimal amount = platform::Decimal::numericValue("12.50");
+    const struct {
+        platform::data::Value set;
+        platform::data::Value read;  // a decimal is kept as its plain text
+    } cases[] = {
+        {std::int64_t{42}, std::int64_t{42}},
+        {amount, QString::fromStdString(amount.toString())},
+        {QStringLiteral("da"), QStringLiteral("da")},
+    };
+    const QString note = QStringLiteral("LOC:OPOMBA");
+    EXPECT_EQ(form->variable(note), platform::data::Value{});
+    for (const auto& c : cases) {
+        form->setVariable(note, c.set);
+        EXPECT_EQ(form->variable(note), c.read);
+        EXPECT_EQ(form->value(form->fieldIndex(note)), c.read) << "the field shows the variable";
+    }
+    messages_.answer(2);  // the proposal is not saved
+    form->cancel();
+}
+
 // A declaration's write step: the record with a record of another file in the record's
 // write transaction; a refusal rolls both back and keeps the form open, and what the
 // step has to say is shown once the transaction has ended.
