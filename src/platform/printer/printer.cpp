@@ -41,15 +41,38 @@ Q_DECL_EXPORT QString zv_availablePrinter(const QString& name)
     return info.isNull() ? QString() : info.printerName();
 }
 
-// The dialog's printer is its own and goes with it.
+}  // extern "C"
+
+namespace {
+
+// A printer dialog working on a printer of its own, which outlives the dialog's
+// widgets: it is set up before the dialog is made (the dialog shows what it finds)
+// and goes after all of the dialog.
+struct OwnPrinter {
+    explicit OwnPrinter(const PrinterRequest& request)
+    {
+        if (!request.printerName.isEmpty())
+            ownPrinter.setPrinterName(request.printerName);
+        ownPrinter.setCopyCount(std::max(1, request.copies));
+    }
+    QPrinter ownPrinter;
+};
+
+class OwnPrinterDialog : private OwnPrinter, public QPrintDialog {
+public:
+    OwnPrinterDialog(const PrinterRequest& request, QWidget* parent)
+        : OwnPrinter(request), QPrintDialog(&ownPrinter, parent)
+    {
+    }
+};
+
+}  // namespace
+
+extern "C" {
+
 Q_DECL_EXPORT QDialog* zv_makePrinterDialog(const PrinterRequest& request, QWidget* parent)
 {
-    auto* printer = new QPrinter;
-    if (!request.printerName.isEmpty())
-        printer->setPrinterName(request.printerName);
-    printer->setCopyCount(std::max(1, request.copies));
-    auto* dialog = new QPrintDialog(printer, parent);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    auto* dialog = new OwnPrinterDialog(request, parent);
     dialog->setWindowTitle(request.title);
     if (request.pageCount > 0)
         dialog->setMinMax(1, request.pageCount);

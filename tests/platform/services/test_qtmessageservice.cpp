@@ -242,3 +242,20 @@ TEST(QtMessageService, FileDialogProposesTheNameAndReturnsTheChoice)
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(MessageService::current().chooseFile(request), std::nullopt);
 }
+
+// The printer dialog comes from the printer module: set up as asked, it hands back
+// what it was closed with, and Cancel answers nothing.
+TEST(QtMessageService, PrinterDialogIsSetUpAsAskedAndReturnsTheChoice)
+{
+    const PrinterRequest request{"Izbira tiskalnika", {}, 3, 5, nullptr};
+    whenShown<QDialog>([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Izbira tiskalnika");
+        dialog->done(QDialog::Accepted);  // past the dialog's own checks of its fields
+    });
+    const std::optional<PrinterChoice> choice = MessageService::current().choosePrinter(request);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->copies, 3);
+
+    whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(MessageService::current().choosePrinter(request), std::nullopt);
+}
