@@ -79,21 +79,21 @@ Q_DECL_EXPORT QDialog* zv_makePrinterDialog(const PrinterRequest& request, QWidg
     return dialog;
 }
 
-Q_DECL_EXPORT bool zv_printerDialogChoice(QDialog* dialog, PrinterChoice* choice)
+Q_DECL_EXPORT std::optional<PrinterChoice> zv_printerDialogChoice(QDialog* dialog)
 {
     if (dialog->result() != QDialog::Accepted)
-        return false;
+        return std::nullopt;
     const QPrinter& printer = *static_cast<QPrintDialog*>(dialog)->printer();
-    *choice = {};
-    choice->printerName = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
-    choice->copies = printer.copyCount();
+    PrinterChoice choice;
+    choice.printerName = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
+    choice.copies = printer.copyCount();
     if (printer.printRange() == QPrinter::PageRange) {
-        choice->fromPage = printer.fromPage();
-        choice->toPage = printer.toPage();
+        choice.fromPage = printer.fromPage();
+        choice.toPage = printer.toPage();
     }
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        choice->outputFile = printer.outputFileName();
-    return true;
+        choice.outputFile = printer.outputFileName();
+    return choice;
 }
 
 }  // extern "C"

@@ -183,11 +183,8 @@ bool printPages(const PageModel& model, const PrintJob& job, QString* error)
     const int last = job.toPage > 0 ? std::clamp(job.toPage, first, model.pageCount()) : model.pageCount();
 
     QPainter painter;
-    if (model.isEmpty() || !painter.begin(printer.get())) {
-        if (error)
-            *error = model.isEmpty() ? QStringLiteral("Nothing to print") : QStringLiteral("The printer cannot start");
-        return false;
-    }
+    if (model.isEmpty() || !painter.begin(printer.get()))
+        return fail(model.isEmpty() ? QStringLiteral("Nothing to print") : QStringLiteral("The printer cannot start"));
     bool firstPage = true;
     for (int round = 0; round < rounds; ++round) {
         for (int page = first; page <= last; ++page) {

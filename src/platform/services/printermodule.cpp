@@ -2,8 +2,6 @@
 
 #include "platform/core/sharedlibrary.h"
 
-#include <QFile>
-
 #include <filesystem>
 #include <system_error>
 

@@ -14,6 +14,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 class QPagedPaintDevice;
 class QWidget;
@@ -38,8 +40,8 @@ struct PrinterModule {
     QString (*availablePrinter)(const QString& name) = nullptr;
     // The printer dialog for `request` (not shown yet), working on a printer of its own.
     QDialog* (*makeDialog)(const PrinterRequest& request, QWidget* parent) = nullptr;
-    // What the dialog that makeDialog made was closed with; false when it was not accepted.
-    bool (*dialogChoice)(QDialog* dialog, PrinterChoice* choice) = nullptr;
+    // What the dialog that makeDialog made was closed with; nothing when it was not accepted.
+    std::optional<PrinterChoice> (*dialogChoice)(QDialog* dialog) = nullptr;
 };
 
 // The module, opened on the first call; nullptr when it cannot be opened or lacks a

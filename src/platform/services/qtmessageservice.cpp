@@ -264,13 +264,7 @@ public:
         }
         return runDialog<std::optional<PrinterChoice>>(
             request.parent, [request, module](QWidget* parent) { return module->makeDialog(request, parent); },
-            [module](QDialog* dialog) -> std::optional<PrinterChoice> {
-                PrinterChoice choice;
-                if (!module->dialogChoice(dialog, &choice))
-                    return std::nullopt;
-                return choice;
-            },
-            std::nullopt);
+            module->dialogChoice, std::nullopt);
     }
 };
 
