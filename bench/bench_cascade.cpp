@@ -167,7 +167,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary)
     check(sqlite3_open(path.constData(), &db) == SQLITE_OK, "open database");
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("PRAGMA synchronous=") + kSynchronous).c_str(), nullptr, nullptr, nullptr);
 
     const FileDef& products = *dictionary.find(u"ARTIKLI");
     std::vector<std::pair<QString, QString>> targets{{QStringLiteral("artikli"), QStringLiteral("EAN")}};

@@ -188,7 +188,7 @@ public:
             qFatal("floor: cannot open %s", path.constData());
         sqlite3_busy_timeout(db_, kBusyWaitMs);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec((std::string("PRAGMA synchronous=") + kSynchronous).c_str());
         exec(("PRAGMA cache_size=-" + std::to_string(kPageCacheKiB)).c_str());
 
         std::string all = "zv_row, zv_version", names, marks;

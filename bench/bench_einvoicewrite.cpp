@@ -175,7 +175,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary, const std::
           "open database");
     sqlite3_busy_timeout(db, kBusyWaitMs);
     exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, (std::string("PRAGMA synchronous=") + kSynchronous).c_str());
     bench::createPlainTables(db, dictionary, {u"eRACUNI", u"eRACUNIP", u"eRACPRIL"});
     std::vector<sqlite3_stmt*> inserts;
     for (const Table& t : tables) {

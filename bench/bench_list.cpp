@@ -80,7 +80,7 @@ class RawKeyset : public bench::SqliteFloor {
 public:
     RawKeyset(const QString& databaseFile, const std::string& table) : SqliteFloor(databaseFile, Access::ReadWrite)
     {
-        exec("PRAGMA synchronous=NORMAL");
+        exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
         // The key by name: the table's one index that is not unique; its key columns,
         // with their collations, then the row id.
         std::string index;

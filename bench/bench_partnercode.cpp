@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -144,7 +145,7 @@ double floorRun(const QString& folder, const Dictionary& dictionary)
         require(Status::Fatal, "open database");
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("PRAGMA synchronous=") + kSynchronous).c_str(), nullptr, nullptr, nullptr);
     const FileDef& partner = *dictionary.find(u"SFPARTN");
     std::vector<std::pair<QString, QString>> targets{
         {tableOf(folder, partner), QStringLiteral("SIFRA")},

@@ -157,7 +157,7 @@ private:
 // --- the floor ------------------------------------------------------------------------------
 
 // The floor's own database "floor.db" in a folder, written as the store writes (WAL,
-// normal sync, the store's busy wait), with plain tables of the named data files; open
+// the store's sync level and busy wait), with plain tables of the named data files; open
 // while it lives, the statements prepared through it finalized before it closes.
 class FloorDatabase {
 public:
@@ -168,7 +168,7 @@ public:
               "open database");
         sqlite3_busy_timeout(db_, platform::data::kBusyWaitMs);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
         createPlainTables(db_, dictionary, labels);
     }
     ~FloorDatabase()

@@ -32,6 +32,7 @@ protected:
           env_(dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); }, testStoreFactory())
     {
     }
+    ~DataFolderTest() override { dropServerSchemas(folder_.path()); }
 
     // Where a file lives; a fixture may put its files elsewhere.
     virtual QString resolve(const platform::data::FileDef& d) const

@@ -1,5 +1,8 @@
 #include "platform/core/text.h"
 
+#include <iterator>
+#include <string_view>
+
 #include <QChar>
 
 #include <algorithm>
@@ -323,6 +326,29 @@ QByteArray sortKey(QStringView text)
 }
 
 }  // namespace
+
+QString foldedCase(QStringView text)
+{
+    static_assert(std::size(kFoldedCapitals) == std::size(kFoldedSmall));
+    constexpr std::u16string_view capitals(kFoldedCapitals, std::size(kFoldedCapitals) - 1);
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        else if (c >= 0xC0)
+            if (const auto at = capitals.find(c); at != std::u16string_view::npos)
+                c = kFoldedSmall[at];
+        dst[i] = c;
+    }
+    return out;
+}
+
+bool containsFolded(QStringView text, QStringView part)
+{
+    return foldedCase(text).contains(foldedCase(part));
+}
 
 QString fromCp1250(const char* data, qsizetype size)
 {

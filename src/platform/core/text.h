@@ -22,6 +22,16 @@ QString trimmedRight(QString text);
 // UTF-8 text of the definitions (names, labels, prefixes) as a QString.
 QString qs(std::string_view utf8);
 
+// The case folding of searches ("contains", "starts with"), the same in the program and
+// in every store: A-Z and the capitals of Windows-1250 (the code page of the firm's
+// texts) become small letters; every other character stays as it is. A store folds its
+// column with the same table (kFoldedCapitals into kFoldedSmall, A-Z by plain ASCII).
+QString foldedCase(QStringView text);
+inline constexpr char16_t kFoldedCapitals[] = u"ŠŚŤŽŹŁĄŞŻĽŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢ";
+inline constexpr char16_t kFoldedSmall[] = u"šśťžźłąşżľŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ";
+// Whether `text` holds `part` when both are folded with foldedCase.
+bool containsFolded(QStringView text, QStringView part);
+
 // Windows-1250 bytes to Unicode. The five undefined bytes (0x81 0x83 0x88 0x90 0x98)
 // map to U+FFFD.
 QString fromCp1250(const QByteArray& bytes);

@@ -16,6 +16,9 @@ namespace {
 constexpr int kFirstBatch = 32;
 constexpr int kBatchGrowth = 4;
 constexpr int kLargestBatch = 512;
+// Writes refused over a unique key that no record holds any more when looked at (its
+// holder let it go meanwhile) are tried this often before the refusal stands.
+constexpr int kDuplicateTries = 3;
 
 bool isTextField(const FieldDef& f)
 {
@@ -23,9 +26,12 @@ bool isTextField(const FieldDef& f)
 }
 
 // Whether a field can hold the value: a decimal has at most its digits less its
-// places before the point, after rounding to its places. Other values always fit.
+// places before the point, after rounding to its places; a whole number lies in its
+// type's range. Other values always fit.
 bool fits(const FieldDef& f, const Value& v)
 {
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return f.type == FieldType::Dec || isTextField(f) || f.type == FieldType::F64 || integerFits(f.type, *i);
     const Decimal* d = std::get_if<Decimal>(&v);
     if (f.type != FieldType::Dec || !d)
         return true;
@@ -42,6 +48,9 @@ std::optional<FileError> misfit(const Record& r)
         const FieldDef& f = *slotList[i].field;
         if (fits(f, r.at(int(i))))
             continue;
+        if (f.type != FieldType::Dec)
+            return FileError{StoreFailure, QStringLiteral("Value Out Of Range: %1 does not fit %2:%3")
+                                               .arg(valueText(r.at(int(i))), r.prefix(), slotList[i].name)};
         return FileError{StoreFailure, QStringLiteral("Value Out Of Range: %1 does not fit %2:%3 (dec %4.%5)")
                                            .arg(valueText(r.at(int(i))), r.prefix(), slotList[i].name)
                                            .arg(f.size)
@@ -232,6 +241,7 @@ void FileAccess::take(const Row& row)
     changing();
     buffer_.load(row);
     rowId_ = row.id;
+    bufferRow_ = row.id;
     version_ = row.version;
 }
 
@@ -239,6 +249,7 @@ void FileAccess::take(Row&& row)
 {
     changing();
     rowId_ = row.id;
+    bufferRow_ = row.id;
     version_ = row.version;
     buffer_.load(std::move(row));
 }
@@ -273,9 +284,15 @@ void FileAccess::wrote()
 void FileAccess::transactionEnded(TransactionEnd end)
 {
     if (end == TransactionEnd::RolledBack && wroteInTransaction_) {
-        rowId_ = before_.rowId;
-        version_ = before_.version;
-        reserved_ = before_.reserved;
+        // The buffer keeps what it holds; the current record is the one it held before
+        // only when the buffer still holds that record. A buffer that took another one
+        // (a new record added, another read) has no current record: a later update or
+        // remove must not reach the record the file was on before.
+        const bool sameRecord = bufferRow_ == before_.rowId;
+        rowId_ = sameRecord ? before_.rowId : 0;
+        version_ = sameRecord ? before_.version : 0;
+        reserved_ = sameRecord && before_.reserved;
+        bufferRow_ = rowId_;
         position_ = std::move(before_.position);
         dropBatch();
     }
@@ -455,6 +472,7 @@ void FileAccess::restoreBuffer(const SavedBuffer& saved)
     changing();
     buffer_ = saved.record;
     rowId_ = saved.rowId;
+    bufferRow_ = saved.rowId;
     version_ = saved.version;
 }
 
@@ -493,6 +511,7 @@ Status FileAccess::prime(Priming priming)
     changing();
     if (priming == Priming::ClearBuffer)
         buffer_.clear();
+    bufferRow_ = 0;  // a new record
     for (const InitialValue& iv : storage_.initials) {
         const int slot = layout_->slotOf(qs(iv.field));
         if (slot >= 0)
@@ -553,6 +572,7 @@ Status FileAccess::number(bool reserve, Report report)
         }
         if (id) {
             rowId_ = *id;
+            bufferRow_ = *id;
             version_ = version;
             reserved_ = reserve;
             if (ReservationRegister* reservations = context_.environment().reservations(); reserve && reservations)
@@ -567,8 +587,19 @@ Status FileAccess::number(bool reserve, Report report)
             return Status::Refused;
         }
         // A value that no number changes is a plain duplicate, not worth another try.
-        if (error_.code == DuplicateKey && clashingKey(0, false) >= 0)
-            return duplicateKey(report, 0);
+        if (const int k = error_.code == DuplicateKey ? clashingKey(0, false) : -1; k >= 0) {
+            // A reservation does not take a unique value another record holds (mostly
+            // the blank name of another station's new record): the record is numbered
+            // without being reserved, and its insert numbers it anew.
+            if (reserve) {
+                rowId_ = 0;
+                version_ = 0;
+                reserved_ = false;
+                error_ = {};
+                return Status::Ok;
+            }
+            return duplicateKey(report, 0, k);
+        }
         if (tries < 3)
             continue;
         if (report == Report::Quiet ||
@@ -604,9 +635,9 @@ int FileAccess::clashingKey(std::int64_t self, bool numberedToo)
     return -1;
 }
 
-Status FileAccess::duplicateKey(Report report, std::int64_t self)
+Status FileAccess::duplicateKey(Report report, std::int64_t self, int key)
 {
-    const int k = clashingKey(self, true);
+    const int k = key >= 0 ? key : clashingKey(self, true);
     const QString description = k >= 0 ? qs(storage_.keys[std::size_t(k)].description) : QString();
     error_ = makeFileError(DuplicateKey);
     if (report == Report::Show)
@@ -627,7 +658,7 @@ Status FileAccess::insert(Report report)
         const FileError e = driver_->append(buffer_);
         return e ? fail(e, report, FileMessage::InsertError, Status::Refused) : Status::Ok;
     }
-    if (reserved_) {
+    for (int tries = 1; reserved_; ++tries) {
         std::int64_t version = 0;
         switch (store().update(table_, rowId_, std::nullopt, buffer_.stored(), &version)) {
         case WriteResult::Done:
@@ -636,19 +667,29 @@ Status FileAccess::insert(Report report)
             wrote();
             error_ = {};
             return Status::Ok;
-        case WriteResult::Duplicate: return duplicateKey(report, rowId_);
+        case WriteResult::Duplicate:
+            if (const int k = clashingKey(rowId_, true); k >= 0 || tries == kDuplicateTries)
+                return duplicateKey(report, rowId_, k);
+            break;  // the record that held the key let it go meanwhile: once more
         case WriteResult::Missing: reserved_ = false; break;  // someone removed it: add anew
         default: return storeError(report, FileMessage::InsertError);
         }
     }
     if (hasNumberedKeys())
         return number(false, report);
+    std::optional<std::int64_t> id;
     std::int64_t version = 0;
-    const auto id = store().insert(table_, buffer_.stored(), &version);
-    if (!id)
-        return store().lastError().code == DuplicateKey ? duplicateKey(report, 0)
-                                                         : storeError(report, FileMessage::InsertError);
+    for (int tries = 1; !id; ++tries) {
+        id = store().insert(table_, buffer_.stored(), &version);
+        if (id)
+            break;
+        if (store().lastError().code != DuplicateKey)
+            return storeError(report, FileMessage::InsertError);
+        if (const int k = clashingKey(0, true); k >= 0 || tries == kDuplicateTries)
+            return duplicateKey(report, 0, k);
+    }
     rowId_ = *id;
+    bufferRow_ = *id;
     version_ = version;
     wrote();
     error_ = {};
@@ -666,17 +707,22 @@ Status FileAccess::update(OnChanged onChanged, Report report)
         return s;
     if (const auto e = misfit(buffer_))
         return fail(*e, report, FileMessage::UpdateError, Status::Refused);
-    std::int64_t version = 0;
-    switch (store().update(table_, rowId_, version_, buffer_.stored(), &version)) {
-    case WriteResult::Done:
-        version_ = version;
-        reserved_ = false;
-        wrote();
-        error_ = {};
-        return Status::Ok;
-    case WriteResult::Changed: return changedMeanwhile(onChanged, report);
-    case WriteResult::Duplicate: return duplicateKey(report, rowId_);
-    default: return storeError(report, FileMessage::UpdateError);
+    for (int tries = 1;; ++tries) {
+        std::int64_t version = 0;
+        switch (store().update(table_, rowId_, version_, buffer_.stored(), &version)) {
+        case WriteResult::Done:
+            version_ = version;
+            reserved_ = false;
+            wrote();
+            error_ = {};
+            return Status::Ok;
+        case WriteResult::Changed: return changedMeanwhile(onChanged, report);
+        case WriteResult::Duplicate:
+            if (const int k = clashingKey(rowId_, true); k >= 0 || tries == kDuplicateTries)
+                return duplicateKey(report, rowId_, k);
+            break;  // the record that held the key let it go meanwhile: once more
+        default: return storeError(report, FileMessage::UpdateError);
+        }
     }
 }
 
@@ -748,6 +794,7 @@ Status FileAccess::add()
     if (!id)
         return Status::Refused;
     rowId_ = *id;
+    bufferRow_ = *id;
     version_ = version;
     wrote();
     return Status::Ok;

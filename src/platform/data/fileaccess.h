@@ -145,7 +145,9 @@ public:
     // The end of the outermost transaction in which this file's state changed (the
     // context tells it). After a rollback a file written in the transaction is back
     // at the position, row, version and reservation it had when the transaction
-    // began; its buffer keeps what it holds.
+    // began, when its buffer still holds the record it was on then; else (a record
+    // added or read in the transaction) it has no current record. Its buffer keeps
+    // what it holds.
     void transactionEnded(TransactionEnd end);
 
 private:
@@ -182,8 +184,9 @@ private:
     // values, -1 when none; without `numberedToo` the keys holding a numbered
     // component are passed over (a new number may clear them).
     int clashingKey(std::int64_t self, bool numberedToo);
-    // Refuses with message 13, naming the first unique key that another record holds.
-    Status duplicateKey(Report report, std::int64_t self);
+    // Refuses with message 13, naming `key`, or when it is -1 the first unique key
+    // that another record holds.
+    Status duplicateKey(Report report, std::int64_t self, int key = -1);
     Status checkSlot(int slot, Report report);
     bool hasNumberedKeys() const;
     // Whether a record other than row `except` has `values` in the first components
@@ -202,6 +205,7 @@ private:
     QString name_;
 
     std::int64_t rowId_ = 0;    // current record
+    std::int64_t bufferRow_ = 0;  // the record whose values the buffer took (read, added); 0 a new one
     std::int64_t version_ = 0;  // its version when read (watched)
     bool reserved_ = false;
 

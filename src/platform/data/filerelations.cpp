@@ -93,7 +93,7 @@ std::optional<bool> FileRelations::heldElsewhere(const ChildLink& link, const Re
         for (std::size_t j = 0; j < h.fields.size(); ++j) {
             const int slot = h.fields[j];
             const Value& v = parent.at(link.parentSlots[std::size_t(h.links[j])]);
-            values.push_back(holder.layout_->toStored(slot, holder.layout_->normalized(slot, v)));
+            values.push_back(holder.layout_->toStored(slot, holder.layout_->converted(slot, v)));
         }
         const auto held = holder.holdsOther(h.key, values, h.file == this ? self : 0);
         if (!held)
@@ -110,7 +110,7 @@ std::vector<StoredValue> FileRelations::linkValues(const ChildLink& link, const 
     std::vector<StoredValue> out;
     for (std::size_t i = 0; i < link.parentSlots.size(); ++i) {
         const int slot = link.childSlots[i];
-        out.push_back(theirs.toStored(slot, theirs.normalized(slot, parent.at(link.parentSlots[i]))));
+        out.push_back(theirs.toStored(slot, theirs.converted(slot, parent.at(link.parentSlots[i]))));
     }
     return out;
 }

@@ -256,8 +256,23 @@ Value FileLayout::normalized(int slot, const Value& v) const
         return asDecimal(v, 15).toDouble();
     }
     case FieldType::Group: return {};
-    default: return fitted(f.type, asInteger(v));
+    // A whole number keeps its value, in range or not: writing refuses one that does
+    // not fit the field (integerFits), as it refuses a decimal that does not.
+    default: return asInteger(v);
     }
+}
+
+bool integerFits(FieldType type, std::int64_t v)
+{
+    return fitted(type, v) == v;
+}
+
+Value FileLayout::converted(int slot, const Value& v) const
+{
+    Value out = normalized(slot, v);
+    if (auto* i = std::get_if<std::int64_t>(&out))
+        *i = fitted(slots_[slot].field->type, *i);
+    return out;
 }
 
 StoredValue FileLayout::toStored(int slot, const Value& v) const

@@ -58,6 +58,11 @@ public:
     // A value as the slot holds it: text cut to its length without trailing blanks,
     // numbers cut to their type, decimals rounded to their places.
     Value normalized(int slot, const Value& v) const;
+    // A value of another field taken into this one by the layer itself (a link value
+    // carried to a child): normalized, a whole number cut to the field's width as the
+    // old runtime's assignment cuts it, so that linked fields of different types
+    // still match.
+    Value converted(int slot, const Value& v) const;
     Value blank(int slot) const;
     StoredValue toStored(int slot, const Value& v) const;
     Value fromStored(int slot, const StoredValue& v) const;
@@ -79,5 +84,8 @@ private:
 
 // Text as a field shows it: a value of any kind as text (numbers in plain form).
 QString valueText(const Value& v);
+
+// Whether a whole-number field of the type holds the value (a u8 holds 0 to 255).
+bool integerFits(FieldType type, std::int64_t v);
 
 }  // namespace platform::data

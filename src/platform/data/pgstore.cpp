@@ -14,6 +14,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
+#include "platform/core/text.h"
 #include "platform/data/pqlibrary.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/data/storeformat.h"
@@ -162,6 +163,7 @@ public:
 
     std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
     std::optional<QStringList> tablesIn(const QString& folder) override;
+    std::unique_ptr<StoreMaintenance> maintenance() override { return openServerMaintenance(settings_); }
     DatabaseLook lookAt(const QString& folder) override;
     bool setMark(const QString& folder, const QString& name, const QString& value) override;
     std::optional<QString> mark(const QString& folder, const QString& name) override;
@@ -1295,9 +1297,15 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.primary.index >= 0 ? p.spec.indexes[std::size_t(r.primary.index)].parts : none;
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[std::size_t(r.joinedIndex)].parts;
+    // The column folded as the program folds (foldedCase): A-Z by lower() under the
+    // "C" collation (which touches nothing else), the capitals of Windows-1250 by the
+    // same table, whatever locale the server has.
+    static const std::string capitals = QString::fromUtf16(platform::kFoldedCapitals).toStdString();
+    static const std::string small = QString::fromUtf16(platform::kFoldedSmall).toStdString();
     static const ViewDialect dialect{[](int n) { return "$" + std::to_string(n); },
                                      [](const std::string& haystack, const std::string& needle) {
-                                         return "strpos(lower(" + haystack + "), " + needle + ") > 0";
+                                         return "strpos(translate(lower((" + haystack + ") COLLATE \"C\"), '" +
+                                                capitals + "', '" + small + "'), " + needle + ") > 0";
                                      }};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);

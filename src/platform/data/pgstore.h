@@ -26,6 +26,7 @@
 
 #include "platform/data/context.h"
 #include "platform/data/store.h"
+#include "platform/data/storemaintenance.h"
 
 namespace platform::data {
 
@@ -55,5 +56,9 @@ QString serverSchemaName(const QString& root, const QString& folder);
 // server and the reason).
 std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings& settings, FileError* error = nullptr);
 ConnectionFactory serverConnectionFactory(ServerStoreSettings settings);
+
+// Maintenance of the server's schemas (the data-file maintenance window): a connection
+// of its own, made at its first use.
+std::unique_ptr<StoreMaintenance> openServerMaintenance(const ServerStoreSettings& settings);
 
 }  // namespace platform::data

@@ -21,6 +21,9 @@ LibraryFunctions<PqLibrary> load()
     so.resolve("PQexec", l.PQexec);
     so.resolve("PQexecParams", l.PQexecParams);
     so.resolve("PQexecPrepared", l.PQexecPrepared);
+    so.resolve("PQcancel", l.PQcancel);
+    so.resolve("PQfreeCancel", l.PQfreeCancel);
+    so.resolve("PQgetCancel", l.PQgetCancel);
     so.resolve("PQfinish", l.PQfinish);
     so.resolve("PQfreemem", l.PQfreemem);
     so.resolve("PQgetlength", l.PQgetlength);

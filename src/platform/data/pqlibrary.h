@@ -21,6 +21,9 @@ struct PqLibrary {
     decltype(&::PQexec) PQexec = nullptr;
     decltype(&::PQexecParams) PQexecParams = nullptr;
     decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
+    decltype(&::PQcancel) PQcancel = nullptr;
+    decltype(&::PQfreeCancel) PQfreeCancel = nullptr;
+    decltype(&::PQgetCancel) PQgetCancel = nullptr;
     decltype(&::PQfinish) PQfinish = nullptr;
     decltype(&::PQfreemem) PQfreemem = nullptr;
     decltype(&::PQgetlength) PQgetlength = nullptr;

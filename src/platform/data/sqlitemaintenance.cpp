@@ -249,6 +249,9 @@ private:
             rc = sqlite3_extended_result_codes(db, 1);
         if (rc == SQLITE_OK)
             rc = sqlite3_busy_timeout(db, kBusyWaitMs);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, (std::string("PRAGMA synchronous=") + kSynchronous).c_str(), nullptr, nullptr,
+                              nullptr);
         // Touch the file: a file that is no database fails here, not halfway through.
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

@@ -117,11 +117,12 @@ void sortKeyFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-// zv_fold(text): the text case-folded, for the views' "contains" (any letter, not only ASCII).
+// zv_fold(text): the text case-folded as the program folds it (foldedCase), for the
+// views' "contains".
 void foldFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    const QByteArray folded = platform::foldedCase(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -517,7 +518,10 @@ bool SqliteConnection::prepareDatabase(Database& d)
     if (!d.readOnly) {
         if (!useWriteAheadLog(d.schema, d.folder))
             return false;
-        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+        // Every commit reaches the disk before it counts as done: a power cut must not
+        // lose what the outside world already holds (a confirmed invoice's marks, a
+        // printed copy's entry), as write-ahead logging's NORMAL would.
+        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=" + kSynchronous).c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
                      nullptr, nullptr);
         if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +

@@ -13,6 +13,9 @@ namespace platform::data {
 
 inline constexpr const char* kDatabaseFileName = "zadaver.sqlite";
 inline constexpr int kBusyWaitMs = 2000;
+// The sync level of every connection that writes a data folder's database (the
+// benchmarks' floors use it too): a commit is on the disk when it returns.
+inline constexpr const char* kSynchronous = "FULL";
 // Page cache per attached database of a connection (each window has its own
 // connection: a hundred windows on a large file must not hold a hundred large caches).
 inline constexpr int kPageCacheKiB = 2048;

@@ -314,7 +314,7 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
             continue;
         }
         const auto* text = std::get_if<QString>(&c.value);
-        values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(text->toCaseFolded()) : c.value);
+        values.push_back(c.op == ConditionOp::Contains && text ? StoredValue(platform::foldedCase(*text)) : c.value);
     }
     return values;
 }

@@ -271,3 +271,31 @@ TEST(TextHelpers, QsReadsUtf8OfTheGivenLengthOnly)
     const std::string_view head = std::string_view("NAZIVKLJUC").substr(0, 5);
     EXPECT_EQ(qs(head), QStringLiteral("NAZIV"));
 }
+
+// The search folding: every capital of the code page has its small letter (checked
+// against the system's converter), and nothing outside A-Z and those capitals changes,
+// so a store that folds with the same table finds the same rows.
+TEST(TextHelpers, FoldedCaseTakesEveryCapitalOfTheCodePageAndNothingElse)
+{
+    QString capitals, small;
+    for (int byte = 0x41; byte <= 0xFF; ++byte) {
+        const QString c = iconvFromCp1250(static_cast<unsigned char>(byte));
+        if (c.size() == 1 && c.at(0).isUpper() && c.at(0).toLower() != c.at(0)) {
+            capitals += c;
+            small += c.at(0).toLower();
+        }
+    }
+    EXPECT_EQ(foldedCase(capitals), small);
+    EXPECT_EQ(foldedCase(small), small);
+    const struct {
+        QString given, folded;
+    } cases[] = {
+        {QStringLiteral("ČAJ in Šola, ŽAGA"), QStringLiteral("čaj in šola, žaga")},
+        {QStringLiteral("ĆEVAPČIČI Đ Ő Ű"), QStringLiteral("ćevapčiči đ ő ű")},
+        {QStringLiteral("µ ß ΣΩ Я İ 12-Ab"), QStringLiteral("µ ß ΣΩ Я İ 12-ab")},  // outside the table: as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldedCase(c.given), c.folded) << c.given.toStdString();
+    EXPECT_TRUE(containsFolded(u"Zeleni ČAJ", u"čaj"));
+    EXPECT_FALSE(containsFolded(u"Zeleni CAJ", u"čaj"));
+}

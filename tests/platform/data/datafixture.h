@@ -4,7 +4,8 @@
 // PARTNER 1-n DOC (update cascade, delete restrict)
 // DOC 1-n LINE 1-n SERIAL (cascade, cascade); SERIAL 1-n HOLD by serial number
 // (restrict, restrict); ADOC is a second buffer over DOC; EVENT has a key with a
-// descending component; WORK is a private work file.
+// descending component; WORK is a private work file; BANK is numbered with a unique
+// name besides.
 
 #include <memory>
 #include <vector>
@@ -101,7 +102,7 @@ inline const std::vector<FileDef>& testFiles()
             .prefix = "EV",
             .defaultName = "EVENT.TPS",
             .version = 1,
-            .fields = {u16("GRP"), i32("DAY"), text("TEXT", 10), dec("MONTH", 9, 3, 3)},
+            .fields = {u16("GRP"), i32("DAY"), text("TEXT", 10), dec("MONTH", 9, 3, 3), u8("LEVEL")},
             .keys = {key("EV:GRPDAYKEY", " PO SKUPINI IN DNEVU", Kind::Duplicates, {{"GRP"}, descending("DAY")}),
                      key("EV:TEXTKEY", " PO BESEDILU", Kind::Duplicates, {{"TEXT"}})},
         },
@@ -111,6 +112,15 @@ inline const std::vector<FileDef>& testFiles()
             .defaultName = "WORK.TPS",
             .privateWork = true,
             .fields = {i32("N"), dec("BIG", 31, 6)},
+        },
+        {
+            .label = "BANK",
+            .prefix = "BNK",
+            .defaultName = "BANK.TPS",
+            .version = 1,
+            .fields = {u32("CODE"), text("NAME", 20)},
+            .keys = {key("BNK:CODEKEY", " PO ŠIFRI", Kind::Primary, {{"CODE"}}, 1),
+                     key("BNK:NAMEKEY", " PO NAZIVU", Kind::Unique, {{"NAME"}})},
         },
     };
     return files;

@@ -262,10 +262,11 @@ TEST_F(CascadeTest, DeletingAHeaderTakesEveryLineAndTheSerialNumbersTheLastLineH
 
 TEST_F(CascadeTest, LinkValuesTakeTheChildsFieldType)
 {
-    // Document -5 as its unsigned serial-number field holds it.
+    // Document -5 as its unsigned serial-number field holds it (the layer carries a
+    // link value so; a value the program gives a field must fit it).
     add(u"HEAD", {{"DOC", std::int64_t{-5}}});
     add(u"LINE", {{"DOC", std::int64_t{-5}}, {"LINENO", std::int64_t{1}}, {"PRODUCT", kOld}});
-    add(u"SN", {{"DOC", std::int64_t{-5}}, {"PRODUCT", kOld}, {"SN", QStringLiteral("S1")}});
+    add(u"SN", {{"DOC", std::int64_t{4294967291}}, {"PRODUCT", kOld}, {"SN", QStringLiteral("S1")}});
     ASSERT_EQ(column(u"SN", u"DOC"), QStringList{QStringLiteral("4294967291")});
 
     FileAccess& head = fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{-5});

@@ -1,5 +1,6 @@
 // What a field cannot hold: a text longer than the field is cut without splitting a
-// character, and a numbered field that holds no higher number refuses new records.
+// character, a whole number outside its type's range is refused, and a numbered field
+// that holds no higher number refuses new records.
 
 #include "datafixture.h"
 
@@ -32,6 +33,43 @@ TEST_F(FieldLimitTest, TextIsCutWithoutSplittingACharacter)
         ASSERT_EQ(doc.reget(), Status::Ok);
         EXPECT_EQ(doc.record().text(u"NAME"), c.kept);
     }
+}
+
+// A number the field cannot hold is refused on every write, as a decimal is; it never
+// goes in cut to the type's width (256 into a u8 as 0).
+TEST_F(FieldLimitTest, WholeNumbersOutsideTheirTypeAreRefused)
+{
+    struct Case {
+        const char16_t* field;
+        std::int64_t value;
+        bool fits;
+    } cases[] = {
+        {u"LEVEL", 255, true},  {u"LEVEL", 256, false}, {u"LEVEL", -1, false},       {u"GRP", 65535, true},
+        {u"GRP", 65536, false}, {u"GRP", -1, false},    {u"DAY", -2147483648, true}, {u"DAY", 2147483648, false},
+    };
+    FileAccess& ev = file(u"EVENT");
+    ASSERT_EQ(ev.open(), Status::Ok);
+    ev.record().clear();
+    ASSERT_EQ(ev.insert(), Status::Ok);  // a record for the updates
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QStringView(c.field)).arg(c.value).toStdString());
+        ev.record().clear();
+        ev.record().setInteger(c.field, c.value);
+        EXPECT_EQ(ev.record().integer(c.field), c.value);  // the buffer keeps what it was given
+        messages_.clear();
+        EXPECT_EQ(ev.update(OnChanged::KeepBuffer, Report::Quiet) == Status::Ok, c.fits);
+        EXPECT_EQ(ev.add() == Status::Ok, c.fits);
+        if (c.fits) {
+            ASSERT_EQ(ev.reget(), Status::Ok);
+            EXPECT_EQ(ev.record().integer(c.field), c.value);
+            continue;
+        }
+        EXPECT_TRUE(ev.lastError().errorText().contains(QStringLiteral("EV:%1").arg(QStringView(c.field))))
+            << ev.lastError().errorText().toStdString();
+        EXPECT_EQ(ev.insert(), Status::Refused);
+        EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Record Insert Error")});
+    }
+    EXPECT_EQ(ev.records(), 1 + 3);  // the first and one add of each value that fits
 }
 
 TEST_F(FieldLimitTest, NumberingStopsWithAMessageWhenTheFieldIsFull)

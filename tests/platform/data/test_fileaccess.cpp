@@ -757,7 +757,7 @@ TEST_F(FileAccessTest, BufferValuesTakeTheirFieldsTypes)
     r.setDecimal(u"AMOUNT", Decimal::fromScaled(-5, 3));
     EXPECT_EQ(r.decimal(u"AMOUNT"), Decimal::fromScaled(-1, 2));
     r.setInteger(u"FLAG", 65537);
-    EXPECT_EQ(r.integer(u"FLAG"), 1);  // u16
+    EXPECT_EQ(r.integer(u"FLAG"), 65537);  // kept, not cut to the u16: a write refuses it
     EXPECT_FALSE(r.set(u"NOSUCH", std::int64_t{1}));
     EXPECT_FALSE(r.set(u"LINE:NAME", std::int64_t{1}));
 

@@ -99,6 +99,40 @@ TEST_F(ReservationTest, NextStartRemovesWhatAnEndedProgramLeftReservedWithItsChi
     EXPECT_EQ(docs().size(), 2);
 }
 
+// A record reserved blank holds the blank name of a unique key: a second station's new
+// record is not refused over it, but goes unreserved and is numbered when it is added.
+// A real duplicate is refused naming the key.
+TEST_F(ReservationTest, AReservationDoesNotTakeAUniqueValueAnotherRecordHolds)
+{
+    FileAccess& first = file(u"BANK", 0);
+    FileAccess& second = file(u"BANK", 1);
+    ASSERT_EQ(first.open(), Status::Ok);
+    ASSERT_EQ(second.open(), Status::Ok);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(first.prime(), Status::Ok);
+        EXPECT_TRUE(first.isReserved());
+        ASSERT_EQ(second.prime(), Status::Ok);
+        EXPECT_FALSE(second.isReserved());
+        EXPECT_TRUE(messages_.shown().empty());
+        second.record().setText(u"NAME", QStringLiteral("Druga %1").arg(round));
+        ASSERT_EQ(second.insert(), Status::Ok);
+        first.record().setText(u"NAME", QStringLiteral("Prva %1").arg(round));
+        ASSERT_EQ(first.insert(), Status::Ok);
+        EXPECT_NE(first.record().integer(u"CODE"), second.record().integer(u"CODE"));
+    }
+    EXPECT_EQ(first.records(), 4);
+    EXPECT_TRUE(messages_.shown().empty());
+
+    ASSERT_EQ(second.prime(), Status::Ok);
+    second.record().setText(u"NAME", QStringLiteral("Prva 1"));
+    EXPECT_EQ(second.insert(), Status::Refused);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_TRUE(messages_.shown()[0].text.endsWith(QStringLiteral("for the key:  PO NAZIVU")))
+        << messages_.shown()[0].text.toStdString();
+    ASSERT_EQ(second.cancelReserved(), Status::Ok);
+    EXPECT_EQ(first.records(), 4);
+}
+
 TEST_F(ReservationTest, AKilledProgramsReservationGoesAtTheNextStart)
 {
     ASSERT_EQ(relations(u"DOC").open(), Status::Ok);  // the database exists before it starts

@@ -109,7 +109,21 @@ TEST(ServerStoreConnection, AServerThatCannotBeReachedIsNamedWithTheReason)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-class ServerStoreTest : public DataTest {};
+class ServerStoreTest : public DataTest {
+protected:
+    ~ServerStoreTest() override
+    {
+        for (const auto& folder : others_)
+            testsupport::dropServerSchemas(folder->path());
+    }
+    // Another folder, whose schemas go with the test's.
+    const testsupport::TempFolder& another()
+    {
+        return *others_.emplace_back(std::make_unique<testsupport::TempFolder>());
+    }
+
+    std::vector<std::unique_ptr<testsupport::TempFolder>> others_;
+};
 
 // Two firms' folders hold tables of the same name: each its own rows.
 TEST_F(ServerStoreTest, TwoFoldersAreTwoSchemasThatNeverMeet)
@@ -122,7 +136,7 @@ TEST_F(ServerStoreTest, TwoFoldersAreTwoSchemasThatNeverMeet)
     spec.version = 1;
     spec.columns = {{QStringLiteral("CODE"), ColumnKind::Integer}, {QStringLiteral("NAME"), ColumnKind::Text}};
     spec.indexes = {{QStringLiteral("partner_code"), {{0}}, true}};
-    testsupport::TempFolder second;
+    const testsupport::TempFolder& second = another();
     const auto a = connection->openTable(folder_.path(), spec);
     const auto b = connection->openTable(second.path(), spec);
     ASSERT_TRUE(a && b) << connection->lastError().text.toStdString();
@@ -170,7 +184,7 @@ TEST_F(ServerStoreTest, OneTransactionSpansTheSchemasOfSeveralFolders)
     spec.name = QStringLiteral("firm");
     spec.version = 1;
     spec.columns = {{QStringLiteral("N"), ColumnKind::Integer}};
-    testsupport::TempFolder second;
+    const testsupport::TempFolder& second = another();
     const auto a = connection->openTable(folder_.path(), spec);
     const auto b = connection->openTable(second.path(), spec);
     ASSERT_TRUE(a && b);

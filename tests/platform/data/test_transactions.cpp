@@ -146,7 +146,61 @@ TEST_F(TransactionTest, AReservationWrittenInARolledBackTransactionCanStillBeCan
     EXPECT_EQ(doc.records(), 0);
 }
 
-// Position, row id and version come back as they were before the transaction.
+// After a rolled-back insert the buffer still holds the new record, so the file is on
+// no record: an update or a remove must not reach the record it was on before (nor,
+// through the relations, that record's lines). Retrying the insert adds the record.
+TEST_F(TransactionTest, ARolledBackInsertLeavesTheRecordBeforeItAlone)
+{
+    FileAccess& doc = file(u"DOC", 0);
+    FileAccess& lines = file(u"LINE", 0);
+    ASSERT_EQ(relations(u"DOC", 0).open(), Status::Ok);
+    addRaw(doc, {{"ID", std::int64_t{1}},
+                 {"KIND", QStringLiteral("A")},
+                 {"NO", std::int64_t{1}},
+                 {"STATUS", QStringLiteral("D")},
+                 {"NAME", QStringLiteral("prvi")},
+                 {"FLAG", std::int64_t{1}}});
+    addRaw(lines, {{"KIND", QStringLiteral("A")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{1}}});
+    enum class Begin { Fetched, Primed } begins[] = {Begin::Fetched, Begin::Primed};
+    for (const Begin begin : begins) {
+        SCOPED_TRACE(int(begin));
+        doc.record().clear();
+        doc.record().setInteger(u"ID", 1);
+        ASSERT_EQ(doc.fetch(u"DOC:IDKEY"), Status::Ok);
+        {
+            DataContext::Transaction tx(context(0));
+            doc.record().setText(u"KIND", QStringLiteral("B"));
+            if (begin == Begin::Primed) {
+                ASSERT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);  // reserved inside
+            }
+            doc.record().setText(u"NAME", QStringLiteral("novi"));
+            ASSERT_EQ(doc.insert(), Status::Ok);
+            tx.rollback();
+        }
+        EXPECT_EQ(doc.rowId(), 0);
+        EXPECT_FALSE(doc.isReserved());
+        EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("novi"));
+        EXPECT_NE(doc.update(OnChanged::KeepBuffer, Report::Quiet), Status::Ok);
+        EXPECT_NE(doc.remove(Report::Quiet), Status::Ok);
+        messages_.clear();
+        EXPECT_NE(relations(u"DOC", 0).remove(Confirm::No, OnDeleteFailure::Return), Status::Ok);
+        ASSERT_EQ(doc.records(), 1);
+        doc.record().clear();
+        doc.record().setInteger(u"ID", 1);
+        ASSERT_EQ(doc.fetch(u"DOC:IDKEY"), Status::Ok);
+        EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("prvi"));
+        EXPECT_EQ(lines.records(), 1);
+    }
+    // The buffer, kept, goes in as a new record.
+    doc.record().setText(u"KIND", QStringLiteral("B"));
+    doc.record().setText(u"NAME", QStringLiteral("novi"));
+    ASSERT_EQ(doc.prime(Priming::KeepBuffer), Status::Ok);
+    ASSERT_EQ(doc.insert(), Status::Ok);
+    EXPECT_EQ(doc.records(), 2);
+}
+
+// Position, row id and version come back as they were before the transaction, when
+// the buffer still holds the record it held then.
 TEST_F(TransactionTest, ARollbackReturnsPositionRowAndVersion)
 {
     FileAccess& hold = file(u"HOLD", 0);
@@ -167,7 +221,12 @@ TEST_F(TransactionTest, ARollbackReturnsPositionRowAndVersion)
         EXPECT_NE(hold.remove(Report::Quiet), Status::Ok);
         tx.rollback();
     }
-    EXPECT_EQ(hold.rowId(), before.rowId);
+    // The buffer holds C, read in the transaction: no current record, so nothing
+    // written through the buffer can reach A.
+    EXPECT_EQ(hold.rowId(), 0);
+    EXPECT_EQ(hold.record().text(u"SN"), QStringLiteral("C"));
+    EXPECT_NE(hold.update(OnChanged::KeepBuffer, Report::Quiet), Status::Ok);
+    EXPECT_EQ(noteOf("A"), QStringLiteral("x"));
     EXPECT_EQ(noteOf("B"), QStringLiteral("x"));
     ASSERT_EQ(hold.next(), Status::Ok);
     EXPECT_EQ(hold.record().text(u"SN"), QStringLiteral("B"));

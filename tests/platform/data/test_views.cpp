@@ -164,12 +164,13 @@ TEST_F(ViewTest, ConditionsOnStockAndSupplierAreTestedByTheStoreAMissingStockCou
     EXPECT_FALSE(view.setConditions({{QStringLiteral("OTHER:QTY"), Op::Equal, zero}}));
 }
 
+// Both stores fold as the program does, whatever the server's locale.
 TEST_F(ViewTest, ContainsFindsSlovenianCapitalsInAnyCase)
 {
-    if (testsupport::onServerStore())
-        GTEST_SKIP() << "the server folds case by its own locale";
     ViewAccess view(prod(), stock(), u"STOCK:KEY", {QStringLiteral("PROD:CODE")});
     ASSERT_TRUE(view.setConditions({{QStringLiteral("PROD:NAME"), ConditionOp::Contains, QStringLiteral("čič")}}));
+    EXPECT_EQ(all(view, u"PROD:NAMEKEY", 2, ReadDirection::Forward), (QStringList{"C/1", "C/2", "C/3"}));
+    ASSERT_TRUE(view.setConditions({{QStringLiteral("PROD:NAME"), ConditionOp::Contains, QStringLiteral("ČIČ")}}));
     EXPECT_EQ(all(view, u"PROD:NAMEKEY", 2, ReadDirection::Forward), (QStringList{"C/1", "C/2", "C/3"}));
 }
 
