@@ -110,6 +110,9 @@ public:
     bool commit() override { return pass(&StoreConnection::commit); }
     void rollback() override { pass(&StoreConnection::rollback); }
     bool inTransaction() const override { return inner_->inTransaction(); }
+    bool beginRead() override { return pass(&StoreConnection::beginRead); }
+    bool endRead() override { return pass(&StoreConnection::endRead); }
+    bool inRead() const override { return inner_->inRead(); }
     std::optional<std::int64_t> insert(int table, const std::vector<platform::data::StoredValue>& values,
                                        std::int64_t* version) override
     {

@@ -27,6 +27,9 @@ public:
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }
     bool inTransaction() const override { return inner_->inTransaction(); }
+    bool beginRead() override { return inner_->beginRead(); }
+    bool endRead() override { return inner_->endRead(); }
+    bool inRead() const override { return inner_->inRead(); }
     std::optional<std::int64_t> insert(int table, const std::vector<platform::data::StoredValue>& values,
                                        std::int64_t* version) override
     {

@@ -75,6 +75,13 @@ QString WorkScope::folder()
     return folder_->isValid() ? folder_->path() : QString();
 }
 
+bool isPrivateWorkFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.fileName().startsWith(QLatin1String(kPrivateWorkFolderPrefix)) &&
+           QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(QDir::tempPath()).canonicalFilePath();
+}
+
 DataContext::DataContext(DataEnvironment& environment) : DataContext(environment, std::make_shared<WorkScope>()) {}
 
 DataContext::DataContext(DataEnvironment& environment, std::shared_ptr<WorkScope> scope)
@@ -86,6 +93,8 @@ DataContext::~DataContext()
 {
     relations_.clear();
     files_.clear();
+    if (connection_ && connection_->inRead())
+        connection_->endRead();
     if (connection_ && connection_->inTransaction())
         connection_->rollback();
 }
@@ -202,6 +211,60 @@ void DataContext::Transaction::rollback()
         return;
     done_ = true;
     context_.endTransaction(TransactionEnd::RolledBack, error_);
+}
+
+bool DataContext::beginRead(FileError& error)
+{
+    if (depth_ > 0)
+        return true;  // joined: a write transaction reads one state already
+    if (readDepth_ > 0) {
+        ++readDepth_;
+        return true;
+    }
+    StoreConnection* conn = connection(&error);
+    if (!conn)
+        return false;
+    if (!conn->beginRead()) {
+        error = conn->lastError();
+        return false;
+    }
+    readDepth_ = 1;
+    noteWrite();  // rows read ahead before are older than the state it reads
+    return true;
+}
+
+bool DataContext::endRead(FileError& error)
+{
+    if (readDepth_ == 0 || --readDepth_ > 0)
+        return true;
+    if (!connection_->endRead()) {
+        error = connection_->lastError();
+        noteWrite();
+        return false;
+    }
+    noteWrite();  // rows read ahead inside it are of the state it read
+    return true;
+}
+
+DataContext::ReadScope::ReadScope(DataContext& context) : context_(context)
+{
+    joined_ = context_.depth_ > 0;
+    ok_ = context_.beginRead(error_);
+}
+
+DataContext::ReadScope::~ReadScope()
+{
+    end();
+}
+
+bool DataContext::ReadScope::end()
+{
+    if (!ok_ || done_)
+        return ok_;
+    done_ = true;
+    if (joined_)
+        return true;
+    return context_.endRead(error_);
 }
 
 }  // namespace platform::data

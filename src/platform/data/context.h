@@ -86,6 +86,8 @@ private:
 // The private folders of work scopes are folders of the system's temporary folder
 // whose names begin so; a server store keeps their tables in a local database.
 inline constexpr char kPrivateWorkFolderPrefix[] = "zadaver-work-";
+// Whether `folder` is the private folder of a work scope.
+bool isPrivateWorkFolder(const QString& folder);
 
 class WorkScope {
 public:
@@ -150,6 +152,34 @@ public:
         FileError error_;
     };
 
+    // A consistent read over the context's data files: while it lasts, every read sees
+    // them as they stood when it began, whatever other stations write meanwhile (a pass
+    // that sums or copies many records counts each exactly once). It holds no write
+    // lock: the others go on posting and numbering. Inside it only the work files are
+    // written; transactions inside it are units of those writes, which the scope keeps
+    // when it ends. Open the files first (a database cannot be attached inside it).
+    // Inside a write transaction it adds nothing: that one already reads one state.
+    class ReadScope {
+    public:
+        explicit ReadScope(DataContext& context);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+        bool ok() const { return ok_; }  // begun
+        const FileError& error() const { return error_; }
+        // Ends it now (the destructor does otherwise); false when the work files'
+        // writes made inside it could not be kept.
+        bool end();
+
+    private:
+        DataContext& context_;
+        bool ok_ = false;
+        bool done_ = false;
+        bool joined_ = false;  // begun inside a write transaction
+        FileError error_;
+    };
+    bool inReadScope() const { return readDepth_ > 0; }
+
     // Bumped by every write through this context and by the start of a transaction;
     // prefetched rows older than it are dropped.
     std::uint64_t writeGeneration() const { return generation_; }
@@ -175,7 +205,11 @@ private:
     std::map<const FileDef*, std::unique_ptr<FileRelations>> relations_;
     void finishEnlisted(TransactionEnd end);
 
+    bool beginRead(FileError& error);
+    bool endRead(FileError& error);
+
     int depth_ = 0;
+    int readDepth_ = 0;  // ReadScopes open; 0 also for those joined to a write transaction
     bool rollbackOnly_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t serial_ = 0;

@@ -171,6 +171,9 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return inTransaction_; }
+    bool beginRead() override;
+    bool endRead() override;
+    bool inRead() const override { return reading_; }
     std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
                                        std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
@@ -272,6 +275,15 @@ private:
     QString server_;
     std::unique_ptr<StoreConnection> local_;
     bool inTransaction_ = false;
+    // Begins the consistent read's read-only transaction at its first read of a server
+    // table; false (error_ says why) when it cannot. True outside a consistent read.
+    bool readReady();
+
+    bool reading_ = false;  // inside a consistent read (beginRead)
+    bool started_ = false;  // its read-only transaction has begun
+    bool unit_ = false;     // inside it, a unit of writes to the local work tables
+    // A write into a server table inside a consistent read: refused, with the reason.
+    bool refusedInRead();
     FileError aborted_;  // the failure that spoilt the current transaction
     std::vector<Table> tables_;
     std::set<std::string> preparedSchemas_;
@@ -312,7 +324,7 @@ bool ServerConnection::ready()
 {
     if (pq().PQstatus(conn_) == CONNECTION_OK)
         return true;
-    if (inTransaction_) {
+    if (inTransaction_ || started_) {
         error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost").arg(server_));
         return false;
     }
@@ -363,8 +375,18 @@ Result ServerConnection::run(const std::string& sql, const Params& params, bool 
     return r;
 }
 
+bool ServerConnection::refusedInRead()
+{
+    if (!reading_)
+        return false;
+    error_ = makeFileError(StoreFailure, QStringLiteral("the server's data is not written inside a consistent read"));
+    return true;
+}
+
 Result ServerConnection::runWrite(const std::string& sql, const Params& params)
 {
+    if (refusedInRead())
+        return nullptr;
     if (!inTransaction_)
         return run(sql, params);
     if (aborted_) {
@@ -792,6 +814,10 @@ std::optional<OpenedTable> ServerConnection::openTable(const QString& folder, co
         }
     }
     if (!found || !upToDate(*found, schema, spec)) {
+        if (reading_) {
+            error_ = makeFileError(FileInUse, QStringLiteral("a table cannot be opened inside a transaction"));
+            return std::nullopt;
+        }
         if (!begin())
             return std::nullopt;
         const bool done = lockSchema(schemaName) && prepareSchema(schema) && bringUpToDate(schemaName, schema, spec);
@@ -927,6 +953,8 @@ bool ServerConnection::setMark(const QString& folder, const QString& name, const
     const std::string schema = schemaOf(folder, &schemaName);
     if (schema.empty() || !ready())
         return false;
+    if (refusedInRead())
+        return false;
     if (!inTransaction_ && !preparedSchemas_.count(schema)) {
         if (!begin())
             return false;
@@ -966,6 +994,17 @@ std::optional<QString> ServerConnection::mark(const QString& folder, const QStri
 bool ServerConnection::begin()
 {
     error_ = {};
+    if (reading_) {
+        // A unit of the work tables' writes: the server's part stays read-only.
+        if (unit_)
+            return false;
+        if (local_ && !local_->begin()) {
+            error_ = local_->lastError();
+            return false;
+        }
+        unit_ = true;
+        return true;
+    }
     aborted_ = {};
     if (inTransaction_ || !ready() || !exec("BEGIN"))
         return false;
@@ -981,6 +1020,16 @@ bool ServerConnection::begin()
 bool ServerConnection::commit()
 {
     error_ = {};
+    if (reading_) {
+        if (!unit_)
+            return false;
+        unit_ = false;
+        if (local_ && local_->inTransaction() && !local_->commit()) {
+            error_ = local_->lastError();
+            return false;
+        }
+        return true;
+    }
     if (aborted_) {
         const FileError failed = aborted_;
         rollback();
@@ -1009,12 +1058,65 @@ bool ServerConnection::commit()
 
 void ServerConnection::rollback()
 {
+    if (reading_) {
+        if (unit_ && local_)
+            local_->rollback();
+        unit_ = false;
+        return;
+    }
     if (inTransaction_ && pq().PQstatus(conn_) == CONNECTION_OK)
         Result(pq().PQexec(conn_, "ROLLBACK"));
     inTransaction_ = false;
     aborted_ = {};
     if (local_)
         local_->rollback();
+}
+
+bool ServerConnection::beginRead()
+{
+    error_ = {};
+    if (reading_ || inTransaction_) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("a consistent read begins outside any transaction"));
+        return false;
+    }
+    // Its transaction begins at the first read of the server's tables.
+    reading_ = true;
+    started_ = false;
+    unit_ = false;
+    return true;
+}
+
+bool ServerConnection::readReady()
+{
+    if (!reading_ || started_)
+        return true;
+    aborted_ = {};
+    // The snapshot is taken at the transaction's first statement: now.
+    if (!ready() || !exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+        return false;
+    if (!exec("SELECT 1")) {
+        const FileError failed = error_;
+        Result(pq().PQexec(conn_, "ROLLBACK"));
+        error_ = failed;
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+bool ServerConnection::endRead()
+{
+    error_ = {};
+    if (!reading_)
+        return true;
+    if (unit_)
+        rollback();
+    reading_ = false;
+    aborted_ = {};
+    // Nothing was written on the server: the transaction ends the same either way.
+    if (std::exchange(started_, false) && pq().PQstatus(conn_) == CONNECTION_OK)
+        Result(pq().PQexec(conn_, "ROLLBACK"));
+    return true;
 }
 
 Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t, int first) const
@@ -1059,6 +1161,8 @@ std::optional<std::int64_t> ServerConnection::insert(int table, const std::vecto
     if (!ready())
         return std::nullopt;
     Params p;
+    if (refusedInRead())
+        return std::nullopt;
     for (const StoredValue& v : values)
         p.add(v);
     addSortKeys(p, t, values);
@@ -1207,6 +1311,8 @@ std::optional<Row> ServerConnection::read(int table, std::int64_t id)
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.read(h, id); });
+    if (!readReady())
+        return std::nullopt;
     Params p;
     p.addInt(id);
     return oneRow(t, t.readSql, p);
@@ -1218,6 +1324,8 @@ std::optional<Row> ServerConnection::firstWith(int table, int column, const Stor
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.firstWith(h, column, value); });
+    if (!readReady())
+        return std::nullopt;
     Params p;
     p.add(value);
     return oneRow(t,
@@ -1247,7 +1355,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.seek(h, r, out); });
     out.clear();
-    if (!ready())
+    if (!ready() || !readReady())
         return false;
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[std::size_t(r.index)].parts : none;
@@ -1291,7 +1399,7 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         error_ = makeFileError(StoreFailure, QStringLiteral("the server store joins only tables of the server"));
         return false;
     }
-    if (!ready())
+    if (!ready() || !readReady())
         return false;
     const Table& j = tables_[std::size_t(r.joinedTable)];
     static const std::vector<IndexPart> none;
@@ -1357,7 +1465,7 @@ std::optional<std::int64_t> ServerConnection::highest(int table, int index, int 
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.highest(h, index, part, prefix); });
-    if (!ready())
+    if (!ready() || !readReady())
         return std::nullopt;
     if (inTransaction_) {
         // Stations numbering within the same leading components take turns until the
@@ -1389,7 +1497,7 @@ std::optional<std::int64_t> ServerConnection::count(int table)
     const Table& t = tables_[table];
     if (t.local >= 0)
         return onLocal(t, [&](StoreConnection& c, int h) { return c.count(h); });
-    if (!ready())
+    if (!ready() || !readReady())
         return std::nullopt;
     Result r = run("SELECT count(*) FROM " + t.qualified);
     if (!r)

@@ -1,5 +1,6 @@
 #include "platform/data/sqlitestore.h"
 
+#include "platform/data/context.h"
 #include "platform/data/sqliteerror.h"
 #include "platform/data/storeformat.h"
 
@@ -200,6 +201,9 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    bool beginRead() override;
+    bool endRead() override;
+    bool inRead() const override { return reading_; }
     std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
                                        std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
@@ -231,6 +235,8 @@ private:
         // Set up for work (write-ahead log, the structure tables); a database attached
         // only for a look is not yet.
         bool prepared = false;
+        // The private database of a work scope: written inside a consistent read too.
+        bool privateWork = false;
     };
     // A sort-key column kept up to date on every write: of column `column` in `collation`.
     struct SortKey {
@@ -352,8 +358,18 @@ private:
     bool mayWrite(const std::string& schema);
     QString folderOf(const std::string& schema) const;
 
+    // The table `spec` of the attached database `db`, registered for use (its statements).
+    OpenedTable registerTable(const Database& db, const TableSpec& spec, const Inspection& found);
+
     sqlite3* db_;
     std::string writing_;  // the database the current transaction writes into
+    // Begins the consistent read's transaction at its first read; false (error_ says
+    // why) when it cannot. True outside a consistent read.
+    bool readReady();
+
+    bool reading_ = false;  // inside a consistent read (beginRead)
+    bool started_ = false;  // its transaction has begun
+    bool unit_ = false;     // inside it, a unit of work-table writes (a savepoint)
     std::minstd_rand random_;
     std::chrono::steady_clock::time_point waitingSince_;
     std::vector<Database> databases_;
@@ -474,6 +490,7 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
             return d.prepared || prepareDatabase(d) ? &d : nullptr;
 
     Database d{canonical, "f" + std::to_string(databases_.size() + 1), false};
+    d.privateWork = isPrivateWorkFolder(canonical);
     const QByteArray path = QDir(canonical).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
     // The firm's data is confidential: a new database (and so its journal files, which
     // take its permissions) is readable by its owner only.
@@ -886,6 +903,22 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
 {
     error_ = {};
     if (inTransaction()) {
+        // Inside a consistent read a table of a database in use can still be opened when
+        // that needs no change: looking at its structure only reads.
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        const auto used = std::find_if(databases_.begin(), databases_.end(),
+                                       [&](const Database& d) { return d.prepared && d.folder == canonical; });
+        if (reading_ && started_ && !unit_ && used != databases_.end()) {
+            for (std::size_t i = 0; i < tables_.size(); ++i)
+                if (tables_[i].schema == used->schema &&
+                    tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
+                    return OpenedTable{int(i), used->readOnly};
+            auto found = inspect(used->schema, spec);
+            if (!found)
+                return std::nullopt;
+            if (found->exists && changedFormats(*found, spec).empty() && upToDate(*found, spec))
+                return registerTable(*used, spec, *found);
+        }
         error_ = makeFileError(FileInUse, QStringLiteral("a table cannot be opened inside a transaction"));
         return std::nullopt;
     }
@@ -944,12 +977,17 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
                 return std::nullopt;
         }
     }
+    return registerTable(*db, spec, *found);
+}
+
+OpenedTable SqliteConnection::registerTable(const Database& db, const TableSpec& spec, const Inspection& found)
+{
     Table t;
-    t.schema = db->schema;
+    t.schema = db.schema;
     t.spec = spec;
-    t.qualified = db->schema + "." + quoted(spec.name);
+    t.qualified = db.schema + "." + quoted(spec.name);
     t.columns = "\"zv_row\", \"zv_version\"";
-    t.database = std::size_t(db - databases_.data());
+    t.database = std::size_t(&db - databases_.data());
     std::string names, marks, sets;
     for (const ColumnSpec& c : spec.columns) {
         t.columns += ", " + quoted(c.name);
@@ -962,7 +1000,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
         for (Collation c : {Collation::Slovenian, Collation::SlovenianNoCase}) {
             const QString name = sortKeyColumn(spec.columns[i].name, c);
-            if (!found->columns.count(name.toUpper()))
+            if (!found.columns.count(name.toUpper()))
                 continue;
             t.sortKeys.push_back({int(i), c});
             names += ", " + quoted(name);
@@ -977,7 +1015,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     t.deleteSql = "DELETE FROM " + t.qualified + " WHERE \"zv_row\" = ?";
     t.deleteWatchedSql = t.deleteSql + " AND \"zv_version\" = ?";
     tables_.push_back(std::move(t));
-    return OpenedTable{int(tables_.size()) - 1, db->readOnly};
+    return OpenedTable{int(tables_.size()) - 1, db.readOnly};
 }
 
 std::optional<QStringList> SqliteConnection::tablesIn(const QString& folder)
@@ -1170,6 +1208,17 @@ QString SqliteConnection::folderOf(const std::string& schema) const
 
 bool SqliteConnection::mayWrite(const std::string& schema)
 {
+    if (reading_) {
+        // A write into a data table would take its write lock until the read ends, and
+        // fail once another station has written since the read began.
+        const auto d =
+            std::find_if(databases_.begin(), databases_.end(), [&](const Database& db) { return db.schema == schema; });
+        if (d == databases_.end() || !d->privateWork) {
+            error_ = makeFileError(StoreFailure,
+                                   QStringLiteral("%1 is not written inside a consistent read").arg(folderOf(schema)));
+            return false;
+        }
+    }
     if (!inTransaction()) {
         for (Database& d : databases_)
             if (d.schema == schema && !d.readOnly && d.station == 0)
@@ -1194,6 +1243,12 @@ bool SqliteConnection::mayWrite(const std::string& schema)
 bool SqliteConnection::begin()
 {
     error_ = {};
+    if (reading_) {
+        if (unit_ || !readReady() || !exec("SAVEPOINT zv_unit"))
+            return false;
+        unit_ = true;
+        return true;
+    }
     writing_.clear();
     return takeStations() && exec("BEGIN IMMEDIATE");
 }
@@ -1201,6 +1256,17 @@ bool SqliteConnection::begin()
 bool SqliteConnection::commit()
 {
     error_ = {};
+    if (reading_) {
+        if (!unit_)
+            return false;
+        unit_ = false;
+        if (exec("RELEASE zv_unit"))
+            return true;
+        const FileError failed = error_;
+        sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
+        error_ = failed;
+        return false;
+    }
     writing_.clear();
     if (exec("COMMIT"))
         return true;
@@ -1212,9 +1278,77 @@ bool SqliteConnection::commit()
 
 void SqliteConnection::rollback()
 {
+    if (reading_) {
+        if (unit_)
+            sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
+        unit_ = false;
+        return;
+    }
     writing_.clear();
     if (inTransaction())
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteConnection::beginRead()
+{
+    error_ = {};
+    if (reading_ || inTransaction()) {
+        error_ = makeFileError(StoreFailure, QStringLiteral("a consistent read begins outside any transaction"));
+        return false;
+    }
+    // It takes its snapshot at the first read (or unit of writes): the tables the pass
+    // opens before then are attached as usual.
+    reading_ = true;
+    started_ = false;
+    unit_ = false;
+    return true;
+}
+
+bool SqliteConnection::readReady()
+{
+    if (!reading_ || started_)
+        return true;
+    // The work databases take their numbers now: inside the read they are written, but
+    // a number must never go back with a rollback.
+    for (Database& d : databases_)
+        if (d.privateWork && d.prepared && !d.readOnly && d.station == 0 && !takeStation(d))
+            return false;
+    writing_.clear();
+    if (!exec("BEGIN DEFERRED"))
+        return false;
+    // SQLite takes a database's snapshot at its first read: take every one now, so that
+    // all of them stand as at this moment.
+    for (const Database& d : databases_)
+        if (!exec("SELECT 1 FROM " + d.schema + ".sqlite_master LIMIT 1")) {
+            const FileError failed = error_;
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            error_ = failed;
+            return false;
+        }
+    started_ = true;
+    return true;
+}
+
+bool SqliteConnection::endRead()
+{
+    error_ = {};
+    if (!reading_)
+        return true;
+    reading_ = false;
+    if (!started_)
+        return true;
+    started_ = false;
+    if (unit_)
+        sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
+    unit_ = false;
+    const bool kept = exec("COMMIT");
+    if (!kept) {
+        const FileError failed = error_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        error_ = failed;
+    }
+    writing_.clear();
+    return kept;
 }
 
 std::optional<std::int64_t> SqliteConnection::insert(int table, const std::vector<StoredValue>& values,
@@ -1388,6 +1522,8 @@ std::optional<std::int64_t> SqliteConnection::removeWhere(int table, int index, 
 std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 {
     error_ = {};
+    if (!readReady())
+        return std::nullopt;
     const Table& t = tables_[table];
     return oneRow(prepare(t.readSql), t, [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
 }
@@ -1395,6 +1531,8 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 std::optional<Row> SqliteConnection::firstWith(int table, int column, const StoredValue& value)
 {
     error_ = {};
+    if (!readReady())
+        return std::nullopt;
     const Table& t = tables_[table];
     return oneRow(prepare("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
                           quoted(t.spec.columns[std::size_t(column)].name) + " = ? LIMIT 1"),
@@ -1421,6 +1559,8 @@ std::optional<Row> SqliteConnection::oneRow(sqlite3_stmt* stmt, const Table& t,
 bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
 {
     error_ = {};
+    if (!readReady())
+        return false;
     Table& t = tables_[table];
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
@@ -1463,6 +1603,8 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
 bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
 {
     error_ = {};
+    if (!readReady())
+        return false;
     const Table& p = tables_[table];
     if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size())) {
         error_ = makeFileError(StoreFailure, QStringLiteral("no joined table"));
@@ -1528,6 +1670,8 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
                                                       const std::vector<StoredValue>& prefix)
 {
     error_ = {};
+    if (!readReady())
+        return std::nullopt;
     const Table& t = tables_[table];
     const IndexSpec& ix = t.spec.indexes[index];
     std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified +
@@ -1551,6 +1695,8 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
 std::optional<std::int64_t> SqliteConnection::count(int table)
 {
     error_ = {};
+    if (!readReady())
+        return std::nullopt;
     sqlite3_stmt* stmt = prepare("SELECT count(*) FROM " + tables_[table].qualified);
     if (!stmt)
         return std::nullopt;

@@ -198,6 +198,19 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
+    // A consistent read: until endRead every read sees the data as it stood when
+    // beginRead ran, whatever other stations write meanwhile, and no write lock of the
+    // data is held, so they go on writing. Inside it only the private work tables are
+    // written (a write into a data table is refused); begin, commit and rollback then
+    // mark a unit of those writes, and endRead keeps what the units kept. Tables are
+    // opened before: inside it only a table of a database already in use that needs no
+    // change can still be opened. Not inside a write transaction; not nested.
+    virtual bool beginRead() = 0;
+    // Ends the consistent read; false when the work rows written inside it could not
+    // be kept (lastError says why).
+    virtual bool endRead() = 0;
+    virtual bool inRead() const = 0;
+
     // Returns the new row's id, or nothing (lastError says why; DuplicateKey for a
     // unique index). `version` receives the new row's version.
     virtual std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
