@@ -122,7 +122,7 @@ QString IzborKarticaArtikla::typeText(const QString& type)
     if (t == u"M")
         return QStringLiteral("PRODAJA NA DROBNO");
     if (t == u"V")
-        return QStringLiteral("ZADAVER ED EVUZIV");
+        return QStringLiteral("VELEPRODAJA");
     if (t == u"R")
         return QStringLiteral("REPRO MATERIAL");
     if (t == u"K")

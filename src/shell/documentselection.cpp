@@ -42,7 +42,7 @@ QString DocumentSelection::warehouseTypeText(const QString& tip, const QString& 
     if (tip == u"M")
         return QStringLiteral("PRODAJA NA DROBNO");
     if (tip == u"V")
-        return QStringLiteral("ZADAVER ED EVUZIV");
+        return QStringLiteral("VELEPRODAJA");
     if (tip == u"R")
         return QStringLiteral("REPRO MATERIAL");
     if (tip == u"K")

@@ -136,7 +136,7 @@ TEST_F(NoteSelectionTest, OpensOnTheMainWarehouseWithTheLastKindProposed)
         auto s = openSelection(context);
         EXPECT_EQ(s->warehouse(), 1);
         EXPECT_EQ(s->warehouseName(), u"Glavno skladišče");
-        EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+        EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
         EXPECT_EQ(s->kind(), 0);
         s->typeKind(37);
         s->typeWarehouse(2);
@@ -152,7 +152,7 @@ TEST_F(NoteSelectionTest, OpensOnTheMainWarehouseWithTheLastKindProposed)
     // An unknown warehouse keeps the type text shown before; an unknown kind blanks its texts.
     s->typeWarehouse(9);
     EXPECT_TRUE(s->warehouseName().isEmpty());
-    EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+    EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
     s->typeKind(39);
     EXPECT_TRUE(s->kindDescription().isEmpty());
 }

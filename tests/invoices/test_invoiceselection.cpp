@@ -125,7 +125,7 @@ TEST_F(InvoiceSelectionTest, OpensOnTheMainWarehouseProposingTheKindLastChosenHe
         EXPECT_EQ(s->kindTitle(), QString::fromUtf8("RAČUN"));
         EXPECT_EQ(s->warehouse(), 1);
         EXPECT_EQ(s->warehouseName(), QString::fromUtf8("Glavno skladišče"));
-        EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+        EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
         // The picker offers the invoice kinds of the sales type.
         pickKind_ = 50;
         s->kindFocused();

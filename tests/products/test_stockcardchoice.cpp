@@ -47,7 +47,7 @@ TEST_F(StockCardChoiceTest, OpensOnTheMainWarehouseAndTheProductChosenLast)
     ASSERT_TRUE(choice.open());
     EXPECT_EQ(choice.warehouse(), 1);
     EXPECT_EQ(choice.warehouseName(), QStringLiteral("Glavno skladišče"));
-    EXPECT_EQ(choice.warehouseType(), QStringLiteral("ZADAVER ED EVUZIV"));
+    EXPECT_EQ(choice.warehouseType(), QStringLiteral("VELEPRODAJA"));
     EXPECT_EQ(choice.productCode(), QStringLiteral("3830000000028"));
     EXPECT_EQ(choice.productName(), QStringLiteral("Žaga"));
 }
@@ -71,7 +71,7 @@ TEST_F(StockCardChoiceTest, TypeTextsFollowTheWarehouseFoundAndStayForAnUnknownT
         const char* type;
     } cases[] = {{"Trg", "PRODAJA NA DROBNO"}, {"Rep", "REPRO MATERIAL"}, {"Kon", "KONSIGNACIJA"},
                  {"Dru", "KONSIGNACIJA"},  // type X: the text of the warehouse before
-                 {"Gla", "ZADAVER ED EVUZIV"}};
+                 {"Gla", "VELEPRODAJA"}};
     for (const auto& c : cases) {
         EXPECT_EQ(choice.warehouseLookup().typeName(QString::fromUtf8(c.typed)), TypedName::Found) << c.typed;
         choice.looked();
