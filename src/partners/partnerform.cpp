@@ -525,10 +525,11 @@ std::vector<FormField> partnerFields()
         // " &FINANCE "
         radioField("SFPARTN:DDV", " Zavezanec za plačilo DDV", {{" Da", "D"}, {" Ne", "N"}, {" Pavšal", "P"}})
             .withTip("Zavezanec za plačilo DDV (DA/NE/PAVŠAL)").withRecall().checkedBy(vatAccepted).onPage(2),
-        entryField("SFPARTN:DRZAVAOZNAKA", "IDENT.ŠTEVILKA za DDV:", "@s2").withTip("Oznaka države pred davčno številko")
-            .withRecall().onPage(2),
-        entryField("SFPARTN:DAVCNASTEVILKA", "Oznaka države / številka:", "@s15")
-            .withTip("8 mestna davčna številka partnerja").withRecall().checkedBy(taxNumberAccepted).onPage(2),
+        // One row: the heading over the country mark and the number that follow it.
+        entryField("SFPARTN:DRZAVAOZNAKA", "IDENT.ŠTEVILKA za DDV:\nOznaka države / številka:", "@s2")
+            .withTip("Oznaka države pred davčno številko").withRecall().onPage(2),
+        entryField("SFPARTN:DAVCNASTEVILKA", {}, "@s15").withTip("8 mestna davčna številka partnerja").withRecall()
+            .checkedBy(taxNumberAccepted).besidePrevious().onPage(2),
         checkField(kTaxAsCode, " Šifra partnerja = DŠ").withTip("Ali je šifra partnerja enak DŠ - ne številči se zaporedoma")
             .checkedBy(taxAsCodeChanged).onPage(2),
         radioField("SFPARTN:BONITETA", " Bonitetni razred ",

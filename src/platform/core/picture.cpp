@@ -338,6 +338,17 @@ bool Picture::parseNumber(QStringView p)
     return true;
 }
 
+Picture Picture::withDecimalComma() const
+{
+    Picture p = *this;
+    if (kind_ == Kind::Number && point_ == '.') {
+        p.point_ = ',';
+        if (p.grouping_ == ',')
+            p.grouping_ = '.';
+    }
+    return p;
+}
+
 bool Picture::writeNumber(bool negative, std::string_view whole, std::string_view fraction, char* end) const
 {
     char* const start = end - size_;

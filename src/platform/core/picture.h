@@ -92,6 +92,11 @@ public:
     // "14:30", "1430", "14:30:15", "143015", "2:30PM", "14".
     std::optional<ClockValue> deformatTime(QStringView text) const;
 
+    // The same number picture written with a decimal comma (and periods between
+    // thousands where commas grouped them): "@n-12.3" shows as "@n-12`3" does. Other
+    // pictures are returned as they are.
+    Picture withDecimalComma() const;
+
 private:
     enum class Sign : char { Plain, Leading, Trailing, Parentheses };
 

@@ -167,7 +167,8 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
     relations_ = context_.data().relations(decl_.file);
     for (const FormField& f : decl_.fields) {
         const FieldRef ref = FieldRef::resolve(context_.data(), f.use);
-        fields_.push_back({ref.file, ref.name, Picture::parse(f.picture)});
+        // The firm's screens write decimals with a comma, whatever separator the picture names.
+        fields_.push_back({ref.file, ref.name, Picture::parse(f.picture).withDecimalComma()});
     }
     hidden_.assign(fields_.size(), false);
     disabled_.assign(fields_.size(), false);

@@ -84,6 +84,7 @@ struct FormField {
     bool recall = false;               // Ctrl+' puts back the value of the last saved record
     FieldCheck check;
     int page = 0;                      // the tab page it shows on (FormDeclaration::pages); kAboveTabs: above them
+    bool beside = false;               // shown in the previous field's row, after it (its prompt is not shown)
     // A code field paired with a name and a picker (lookup.h); the field itself is the
     // name entry, the declaration names the code list and the target.
     std::optional<LookupDeclaration> lookup;
@@ -115,6 +116,7 @@ struct FormField {
         return std::move(*this);
     }
     FormField&& onPage(int index) && { page = index; return std::move(*this); }
+    FormField&& besidePrevious() && { beside = true; return std::move(*this); }
 };
 
 // Pages of a form with several tabs; a field or button above (below) them.

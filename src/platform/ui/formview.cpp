@@ -96,6 +96,28 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
         QWidget* control = fields_[std::size_t(i)].row = buildField(i, fields_[std::size_t(i)]);
         QFormLayout* rows = rowsOf(f.page);
         rowLayouts_.push_back(rows);
+        if (f.beside && i > 0 && rowLayouts_[std::size_t(i - 1)] == rows) {
+            // Into the previous field's row, after it: the first field beside another
+            // wraps that one's control into a line.
+            QWidget* first = fields_[std::size_t(i - 1)].row;
+            QWidget* line = first->parentWidget();
+            if (!form_->field(i - 1).beside) {
+                line = new QWidget;
+                auto* across = new QHBoxLayout(line);
+                across->setContentsMargins(0, 0, 0, 0);
+                delete rows->replaceWidget(first, line);
+                across->addWidget(first);
+                across->addStretch(1);
+            }
+            auto* across = static_cast<QHBoxLayout*>(line->layout());
+            across->insertWidget(across->count() - 1, control);
+            // Fields that share a line are as wide as their pictures.
+            for (int j : {i - 1, i})
+                if (auto* edit = qobject_cast<QLineEdit*>(fields_[std::size_t(j)].widget))
+                    if (const int chars = Picture::parse(form_->field(j).picture).width(); chars > 0)
+                        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'X')) + 12);
+            continue;
+        }
         if (f.kind == FieldKind::Check || f.kind == FieldKind::Radio)
             rows->addRow(control);
         else
@@ -323,10 +345,15 @@ void FormView::refresh()
         FieldWidgets& w = fields_[std::size_t(i)];
         const QString value = plainValue(*form_, i);
         switch (f.kind) {
-        case FieldKind::Entry:
-            static_cast<QLineEdit*>(w.widget)->setText(form_->text(i));
+        case FieldKind::Entry: {
+            auto* edit = static_cast<QLineEdit*>(w.widget);
+            edit->setText(form_->text(i));
+            // A text longer than its field shows its beginning, not its end, until entered.
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
             showMatch(w);
             break;
+        }
         case FieldKind::Check:
             static_cast<QCheckBox*>(w.widget)->setChecked(!f.choices.empty() && value == f.choices[0].value);
             break;
@@ -349,7 +376,11 @@ void FormView::refresh()
     }
     for (int i = 0; i < form_->fieldCount(); ++i) {
         FieldWidgets& w = fields_[std::size_t(i)];
-        rowLayouts_[std::size_t(i)]->setRowVisible(w.row, !form_->isHidden(i));
+        // A field that shares its row with another hides alone.
+        if (rowLayouts_[std::size_t(i)]->indexOf(w.row) >= 0)
+            rowLayouts_[std::size_t(i)]->setRowVisible(w.row, !form_->isHidden(i));
+        else
+            w.row->setVisible(!form_->isHidden(i));
         const bool enabled = !form_->isDisabled(i);
         w.widget->setEnabled(enabled);
         for (QWidget* part : w.parts)

@@ -254,6 +254,30 @@ TEST(NumberPictures, OverflowFillsTheSizeAndKeepsTheTexts)
     EXPECT_EQ(pic("@n(7)").format(-12345), QStringLiteral("(12345)"));
 }
 
+TEST(NumberPictures, WithADecimalCommaShowTheSameAsTheCommaPicture)
+{
+    // A point picture turned to a decimal comma shows exactly what the comma picture
+    // shows, and reads the comma back; pictures without a point stay as they are.
+    const struct {
+        const char* point;
+        const char* comma;
+        const char* value;
+    } cases[] = {{"@n-12.3", "@n-12`3", "-1234.5"},  {"@n-15.4", "@n-15`4", "0.1825"},
+                 {"@n6.2", "@n6`2", "22"},            {"@n-14.2B", "@n-14`2B", "0"},
+                 {"@n-15`2", "@n-15`2", "1234567.891"}, {"@n_10.2", "@n_10`2", "1234.5"},
+                 {"@n3", "@n3", "7"}};
+    for (const auto& c : cases) {
+        const Picture turned = pic(c.point).withDecimalComma();
+        EXPECT_EQ(turned.format(dec(c.value)), pic(c.comma).format(dec(c.value))) << c.point << " " << c.value;
+        EXPECT_EQ(turned.width(), pic(c.point).width()) << c.point;
+        EXPECT_EQ(turned.deformatNumber(turned.format(dec(c.value))),
+                  pic(c.comma).deformatNumber(pic(c.comma).format(dec(c.value))))
+            << c.point;
+    }
+    EXPECT_EQ(pic("@d6.").withDecimalComma().format(4), pic("@d6.").format(4));
+    EXPECT_EQ(pic("@s5").withDecimalComma().format(QStringView(u"ab,c.")), QStringLiteral("ab,c."));
+}
+
 struct DateCase {
     const char* picture;
     DayNumber day;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -117,6 +118,62 @@ TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
     EXPECT_EQ(storedNames(), (std::vector<QString>{QStringLiteral("Prva"), QStringLiteral("Druga")}));
     EXPECT_TRUE(windows_[0]->findChildren<FormView*>().isEmpty());
     EXPECT_TRUE(windows_[1]->findChildren<FormView*>().isEmpty());
+}
+
+TEST_F(FormViewTest, ShownTextsStartAtTheirBeginningAndDecimalsTakeAComma)
+{
+    // A name longer than its field shows its first letters; a number picture written
+    // with a decimal point shows and reads a decimal comma, as every other field does.
+    add(u"UNIT", {{u"NO", std::int64_t{3}}, {u"NAME", QStringLiteral("Vijak M8 x 40 pocinkan DIN 933")},
+                  {u"TYPE", QStringLiteral("M")}, {u"OPENED", std::int64_t{1234}}});
+    decl_.fields.push_back(shownField("UNIT:NAME", "Naziv:", "@s30"));
+    decl_.fields.push_back(entryField("UNIT:OPENED", "Odprto:", "@n-10.2"));
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(3, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::processEvents();
+    const int shown = view->form().fieldCount() - 2;
+    auto* name = qobject_cast<QLineEdit*>(view->fieldWidget(shown));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Vijak M8 x 40 pocinkan DIN 933"));
+    EXPECT_EQ(name->cursorPosition(), 0);
+    auto* number = qobject_cast<QLineEdit*>(view->fieldWidget(shown + 1));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->text(), QStringLiteral("1.234,00"));
+    EXPECT_TRUE(view->form().setText(shown + 1, QStringLiteral("2.345,00")));
+    EXPECT_EQ(view->form().text(shown + 1), QStringLiteral("2.345,00"));
+    view->cancelButton()->click();
+}
+
+TEST_F(FormViewTest, AFieldBesideThePreviousSharesItsRowAndPrompt)
+{
+    // The country mark and the tax number: one prompt, the two entries side by side in
+    // that order; a hidden one leaves the other shown.
+    decl_.fields.push_back(entryField("UNIT:COUNTRY", "IDENT.ŠTEVILKA za DDV:", "@s2"));
+    decl_.fields.push_back(entryField("UNIT:NAME", {}, "@s15").besidePrevious());
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    view->resize(700, 400);
+    QApplication::processEvents();
+    const int country = view->form().fieldCount() - 2;
+    QWidget* mark = view->fieldWidget(country);
+    QWidget* number = view->fieldWidget(country + 1);
+    ASSERT_TRUE(mark && number);
+    const QPoint markAt = mark->mapTo(view, QPoint(0, mark->height() / 2));
+    const QPoint numberAt = number->mapTo(view, QPoint(0, number->height() / 2));
+    EXPECT_EQ(markAt.y(), numberAt.y());
+    EXPECT_LT(markAt.x() + mark->width(), numberAt.x() + 1);
+    EXPECT_LT(mark->width(), number->width());
+    int prompts = 0;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        prompts += label->text() == QStringLiteral("IDENT.ŠTEVILKA za DDV:");
+    EXPECT_EQ(prompts, 1);
+    view->form().setHidden(country, true);
+    QApplication::processEvents();
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_TRUE(number->isVisible());
+    view->cancelButton()->click();
 }
 
 TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInView)
