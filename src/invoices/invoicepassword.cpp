@@ -91,6 +91,7 @@ VnosGeslaUpdateRacunaDialog::VnosGeslaUpdateRacunaDialog(platform::ui::WindowCon
         b->setAutoDefault(false);
         b->installEventFilter(this);
     }
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     auto* buttons = new QHBoxLayout;
@@ -137,9 +138,9 @@ bool VnosGeslaUpdateRacunaDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on from the entry, as Tab does, and presses a button.
+            // Enter in the entry confirms, as the default button; on a button it presses it.
             if (watched == entry_)
-                focusNextChild();
+                ok_->click();
             else if (auto* button = qobject_cast<QPushButton*>(watched))
                 button->click();
             return true;

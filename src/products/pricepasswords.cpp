@@ -103,6 +103,7 @@ GesloArtDialog::GesloArtDialog(platform::ui::WindowContext& context, GesloArt::K
 
     ok_ = new QPushButton(QStringLiteral(" V redu"));
     ok_->setAutoDefault(false);
+    ok_->setDefault(true);
     ok_->installEventFilter(this);
     connect(ok_, &QPushButton::clicked, this, [this] {
         // A click reaches the button only through its focus, which a wrong password
@@ -137,10 +138,12 @@ bool GesloArtDialog::eventFilter(QObject* watched, QEvent* event)
         if (!geslo_.okSelected())
             entry_->setFocus();
     } else if (watched == entry_ && event->type() == QEvent::KeyPress) {
-        // Enter in the entry moves on, as Tab does.
+        // Enter in the entry confirms a right password, as the default button; a wrong
+        // one keeps the entry.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            if (geslo_.okSelected())
+                ok_->click();
             return true;
         }
     } else if (watched == ok_ && event->type() == QEvent::KeyPress) {

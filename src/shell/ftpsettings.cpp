@@ -213,6 +213,12 @@ private:
             code_.cancel();
             end();
         });
+        // Enter in the entry confirms once the code is right, as the default button.
+        ok->setDefault(true);
+        connect(entry, &QLineEdit::returnPressed, ok, [ok] {
+            if (!ok->isHidden())
+                ok->click();
+        });
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(ok);
         buttons->addWidget(cancel);

@@ -4,6 +4,7 @@
 #include "products/pricepasswords.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,32 @@ TEST_F(PasswordWindowTest, EachOpeningAsksAgainAndAnswersItsCaller)
     // Nothing was shown or reported.
     EXPECT_TRUE(messages_.shown().empty());
     EXPECT_EQ(context_.odzivOkna, platform::ui::Response::Cancelled);
+}
+
+TEST_F(PasswordWindowTest, EnterInTheEntryConfirmsARightPasswordAndKeepsAWrongOne)
+{
+    const struct {
+        const char* typed;
+        bool closes;
+    } cases[] = {{"tajnost", true}, {"napak", false}, {"", false}};
+    for (const auto& c : cases) {
+        std::optional<bool> answer;
+        products::openGesloCenaArt(context_, [&answer](bool matched) { answer = matched; });
+        GesloArtDialog* dialog = GesloArtDialog::openFor(context_);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->okButton()->isDefault());
+        dialog->entry()->setText(QString::fromUtf8(c.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog->entry(), &enter);
+        QApplication::processEvents();
+        EXPECT_EQ(GesloArtDialog::openFor(context_) != dialog, c.closes) << c.typed;
+        if (!c.closes) {
+            EXPECT_FALSE(answer.has_value()) << c.typed;
+            dialog->close();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(answer, std::optional<bool>(c.closes)) << c.typed;
+    }
 }
 
 TEST_F(PasswordWindowTest, TheCodeWindowWarnsInFiveLines)
