@@ -155,6 +155,7 @@ int ProgramEntry(int argc, char** argv)
     const std::jthread fonts([] { (void)QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("zadaver"));
     QApplication::setStyle(makeProgramStyle());
+    (void)installQtTranslation(app);
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
     QCommandLineParser parser;

@@ -1,9 +1,12 @@
 #include "shell/startupstyle.h"
 
+#include <QCoreApplication>
 #include <QIconEngine>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTranslator>
 
 #include <optional>
 
@@ -69,6 +72,18 @@ public:
 QStyle* makeProgramStyle(QStyle* base)
 {
     return new ProgramStyle(base);
+}
+
+QTranslator* installQtTranslation(QCoreApplication& app)
+{
+    // The catalogue is mapped into memory, not read: this costs the start next to nothing.
+    auto* texts = new QTranslator(&app);
+    if (!texts->load(QStringLiteral("qt_sl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(texts)) {
+        delete texts;
+        return nullptr;
+    }
+    return texts;
 }
 
 }  // namespace shell

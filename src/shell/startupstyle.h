@@ -6,12 +6,20 @@
 // frame's menu bar and tool bar would otherwise do before the frame is shown,
 // although their overflow buttons show only when the frame is too narrow.
 
+class QCoreApplication;
 class QStyle;
+class QTranslator;
 
 namespace shell {
 
 // A new style over `base` (the application's style when nullptr), owned by the caller
 // or by QApplication::setStyle.
 QStyle* makeProgramStyle(QStyle* base = nullptr);
+
+// Installs Qt's own Slovenian texts (the file, printer and colour dialogs' "Išči v:",
+// "Shrani", "Prekliči") into `app`, from Qt's translations folder; `app` owns the
+// translator, which it returns; nullptr when the translation is not installed (Qt's
+// English stays).
+QTranslator* installQtTranslation(QCoreApplication& app);
 
 }  // namespace shell

@@ -3,10 +3,12 @@
 
 #include "shell/startupstyle.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,18 @@ TEST(ProgramStyle, OverflowIconsAreTheBaseStylesOnceDrawnAndOtherIconsPassThroug
         const QIcon copy = icon;
         EXPECT_EQ(copy.pixmap(24).toImage(), own.pixmap(24).toImage()) << which;
     }
+}
+
+TEST(QtTranslation, QtsOwnDialogsSpeakSlovenianAndTheProgramsEnglishTextsStay)
+{
+    QTranslator* texts = shell::installQtTranslation(*QCoreApplication::instance());
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Išči v:"));
+    EXPECT_NE(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("Select Color"));
+    // Texts that go through no translation stay as written.
+    EXPECT_EQ(QCoreApplication::translate("zadaver", "Report is empty!"), QStringLiteral("Report is empty!"));
+    QCoreApplication::removeTranslator(texts);  // the other tests see Qt's own texts
+    delete texts;
 }
 
 }  // namespace
