@@ -644,6 +644,7 @@ void runNotePrint(WindowContext& context, const NotePrintOptions& options, NoteL
     const NotePrintSettings settings = NotePrintSettings::fromGlobals();
     ReportProcedure report = notePrintReport(layout, options, settings);
     report.procedure = procedure;
+    report.title = QStringLiteral("Dobavnica %1").arg(options.note.stevilkaDokumenta);
     const bool pdf = layout == NoteLayout::Wholesale && options.pdf;
     const QString file = pdf ? notePdfFile(settings.pdfFolder, *platform::currentPathMap(),
                                            options.note.stevilkaDokumenta)
@@ -710,6 +711,7 @@ Presenter notePresenter(QString pdfFile)
     return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
         if (report.destination == ReportDestination::Preview) {
             PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
+            preview.title = report.title;
             if (!pdfFile.isEmpty())
                 preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
                     return outputPdf(shown, pdfFile, parent);

@@ -157,6 +157,21 @@ QString documentTitle(const QString& storedPayment, bool english, LayoutVariant 
     return {};
 }
 
+QString documentName(const QString& title)
+{
+    QString t = title.simplified();
+    t.replace(QStringLiteral(" št. "), QStringLiteral(" "));
+    // The words up to the number ("DOBROPIS", "CREDIT NOTE"), then the number's parts.
+    qsizetype split = -1;
+    for (qsizetype i = 1; i < t.size() && split < 0; ++i)
+        if (t[i].isDigit() && t[i - 1] == u' ')
+            split = i;
+    if (split < 0)
+        return t;
+    const QString words = t.left(split).trimmed();
+    return words.left(1) + words.mid(1).toLower() + u' ' + t.mid(split).remove(u' ');
+}
+
 QString paymentReference(std::uint32_t customer, std::uint16_t unit, std::int32_t number)
 {
     const std::int64_t model = std::int64_t{unit} * 100000 + std::int64_t{number};

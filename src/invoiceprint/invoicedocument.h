@@ -100,6 +100,10 @@ QString countryLine(const QString& country, const QString& countryName);
 QString documentTitle(const QString& storedPayment, bool english, LayoutVariant variant, const QString& scheme,
                       const QString& kindName, std::int32_t number, std::uint32_t customer, int year);
 // The payment reference: customer " - " unit × 100000 + number, without overflow.
+// The document's name as a window title and a file name take it: "RAČUN št. 1 - 1 - 2026"
+// becomes "Račun 1-1-2026"; a title without a number stays as it is.
+QString documentName(const QString& title);
+
 QString paymentReference(std::uint32_t customer, std::uint16_t unit, std::int32_t number);
 // LOC:SKUPAJZAPLACILO: total + interest − prepayment, 0 below 0,006; 2 places.
 Decimal amountToPay(const Decimal& gross, const Decimal& interest, const Decimal& prepayment);

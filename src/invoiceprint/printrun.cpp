@@ -47,6 +47,7 @@ enum class Destination : std::uint8_t { Preview, Printer, PdfFile };
 struct Laid {
     ReadResult read = ReadResult::Failed;
     std::vector<PageModel> documents;  // one per copy
+    QString name;                      // the invoice's name ("Račun 1-1-2026")
 };
 
 // Lays the documents of one invoice: one per copy number (or one).
@@ -147,6 +148,7 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
             return laid->read == ReadResult::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
         if (control.cancelled())
             return PassOutcome::Cancelled;
+        laid->name = documentName(doc.title);
         layDocuments(doc, job.copyNumbers, storage, laid->documents, layout.lay);
         control.progress(1, 1);
         return control.cancelled() ? PassOutcome::Cancelled : PassOutcome::Completed;
@@ -189,7 +191,9 @@ void runSingle(WindowContext& context, InvoicePrintJob job, Destination destinat
                      const int copies = job.copyNumbers.empty() ? std::max(1, job.options.copies) : 1;
                      PageModel pages = laid->documents.size() == 1 ? laid->documents.front()
                                                                    : joinedPages(laid->documents);
-                     outputs().preview(pages, {procedure, layout.printerTitle, copies}, window,
+                     PreviewOptions options{procedure, layout.printerTitle, copies};
+                     options.title = laid->name;
+                     outputs().preview(pages, options, window,
                                        [ctx, job, copy, done, readError] {
                                            finishSingle(*ctx, job, copy, {PrintOutcome::Printed, {}, 1}, done,
                                                         readError);

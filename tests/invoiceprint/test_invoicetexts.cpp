@@ -67,6 +67,23 @@ TEST(InvoiceTexts, TitleByPaymentWayEnglishAndScheme)
             << c.payment << c.scheme;
 }
 
+TEST(InvoiceTexts, DocumentNameForWindowsAndFiles)
+{
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"RAČUN št. 1 - 1 - 2026", "Račun 1-1-2026"},
+        {"RAČUN št. 57 - 2024", "Račun 57-2024"},
+        {"DOBROPIS št. 57 - 1234 - 2024", "Dobropis 57-1234-2024"},
+        {"CREDIT NOTE 57 - 1234 - 2024", "Credit note 57-1234-2024"},
+        {"ČISTILNI RAČUN št. 3 - 9 - 2026", "Čistilni račun 3-9-2026"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(documentName(QString::fromUtf8(c.title)), QString::fromUtf8(c.name)) << c.title;
+}
+
 TEST(InvoiceTexts, ReferenceNeverOverflows)
 {
     EXPECT_EQ(paymentReference(1234, 2, 57), QStringLiteral("1234 - 200057"));

@@ -100,11 +100,28 @@ bool PreviewController::print(QWidget* parent)
     return true;
 }
 
+QString PreviewOptions::windowTitle() const
+{
+    const QString shown = title.trimmed();
+    return shown.isEmpty() ? procedure : shown;
+}
+
+QString PreviewOptions::pdfFileName() const
+{
+    QString name = documentName.trimmed().isEmpty() ? windowTitle() : documentName.trimmed();
+    // Separators and the characters other systems refuse in a name become "-".
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+            c == u'|' || c.unicode() < 0x20)
+            c = u'-';
+    return name + QStringLiteral(".pdf");
+}
+
 bool PreviewController::saveAsPdf(QWidget* parent)
 {
     FileRequest request;
     request.title = QStringLiteral("Shrani kot PDF");
-    request.fileName = options_.procedure + QStringLiteral(".pdf");
+    request.fileName = options_.pdfFileName();
     request.filter = QStringLiteral("PDF (*.pdf)");
     request.save = true;
     request.parent = parent;
@@ -112,7 +129,7 @@ bool PreviewController::saveAsPdf(QWidget* parent)
     if (!file)
         return false;
     QString error;
-    if (!writePdf(pages_, *file, options_.procedure, &error)) {
+    if (!writePdf(pages_, *file, options_.windowTitle(), &error)) {
         showFailure(error, parent);
         return false;
     }
@@ -131,7 +148,7 @@ PreviewWindow::PreviewWindow(PageModel pages, PreviewOptions options, QWidget* p
       pageCount_(new QLabel(this)),
       zoom_(new QComboBox(this))
 {
-    setWindowTitle(controller_.options().procedure);
+    setWindowTitle(controller_.options().windowTitle());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     auto* tools = new QToolBar(this);

@@ -38,6 +38,13 @@ struct PreviewOptions {
     // When set, printing from the preview hands the pages here instead of asking for a
     // printer (a print that goes into a file of its own); true when they were output.
     std::function<bool(const PageModel& pages, QWidget* parent)> output;
+    QString title;         // what the window says ("Račun 1-1-2026"); empty: `procedure`
+    QString documentName;  // the proposed PDF file's name without ".pdf"; empty: the title
+
+    // The window's title and the proposed PDF file name ("Račun 1-1-2026.pdf", no
+    // character a file name cannot hold).
+    QString windowTitle() const;
+    QString pdfFileName() const;
 };
 
 // Holds its own copy of the pages (their texts and images are shared, not

@@ -175,8 +175,9 @@ Presenter defaultPresenter()
             openWindowDialog(
                 window,
                 [&](QWidget* parent) {
-                    return new PreviewWindow(
-                        pages, {report.procedure, report.printerTitle, report.copies, report.previewZoom}, parent);
+                    PreviewOptions options{report.procedure, report.printerTitle, report.copies, report.previewZoom};
+                    options.title = report.title;
+                    return new PreviewWindow(pages, options, parent);
                 },
                 [done](QDialog* dialog) {
                     done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : ui::Response::Cancelled);

@@ -216,6 +216,40 @@ TEST(Preview, SavesThePagesAsPdf)
     EXPECT_TRUE(messages.fileRequests()[0].save);
 }
 
+TEST(Preview, TitleAndPdfNameAreTheReportsNotItsProcedures)
+{
+    ScriptedMessageService messages;
+    const struct {
+        const char* title;
+        const char* document;
+        const char* window;
+        const char* file;
+    } cases[] = {
+        {"", "", "IzpisTest", "IzpisTest.pdf"},
+        {"Račun 1-1-2026", "", "Račun 1-1-2026", "Račun 1-1-2026.pdf"},
+        {"Seznam", "Račun 1/1:2026", "Seznam", "Račun 1-1-2026.pdf"},
+    };
+    for (const auto& c : cases) {
+        PreviewOptions options{"IzpisTest"};
+        options.title = QString::fromUtf8(c.title);
+        options.documentName = QString::fromUtf8(c.document);
+        EXPECT_EQ(options.windowTitle(), QString::fromUtf8(c.window));
+        PreviewController preview(threeA4Pages(), options);
+        messages.answerFile(std::nullopt);
+        EXPECT_FALSE(preview.saveAsPdf());
+        EXPECT_EQ(messages.fileRequests().back().fileName, QString::fromUtf8(c.file)) << c.title;
+    }
+    // The report's title reaches the window the run opens.
+    ReportProcedure report;
+    report.procedure = "IzpisTest";
+    report.title = QStringLiteral("Dobavnica 7");
+    defaultPresenter()(threeA4Pages(), report, nullptr, [](ui::Response) {});
+    ASSERT_TRUE(reporttest::waitFor([] { return openPreview() != nullptr; }));
+    EXPECT_EQ(openPreview()->windowTitle(), QStringLiteral("Dobavnica 7"));
+    openPreview()->accept();
+    QApplication::processEvents();
+}
+
 TEST(Preview, WindowOfTheReportShowsPagesAndAnswersOnClosing)
 {
     ScriptedMessageService messages;
