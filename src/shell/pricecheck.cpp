@@ -90,8 +90,9 @@ private:
             close();
             return;
         }
-        platform::showMessage({}, QStringLiteral("KONEC"), platform::MessageIcon::None, {QStringLiteral("OK")}, 1,
-                              this);
+        // Titled by the check: a message box without a title would show the program's name.
+        platform::showMessage(QStringLiteral("KONTROLA CEN"), QStringLiteral("KONEC"), platform::MessageIcon::None,
+                              {QStringLiteral("OK")}, 1, this);
         list_ = std::make_unique<platform::ui::ListController>(context_, priceCheckList(), context_.settings);
         if (!list_->open()) {
             close();

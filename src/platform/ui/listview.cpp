@@ -116,7 +116,15 @@ private:
 
 namespace {
 
-// Paints a highlighted cell in the colours its row asks for, else in the table's.
+// Text that reads at a glance on `background`: black on a light colour, white on a dark one.
+QColor readableOn(const QColor& background)
+{
+    const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
+    return luminance > 140 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// Paints a highlighted cell in the colours its row asks for, else in the table's; a row
+// that names only its highlight's background gets the text that reads on it.
 class SelectedColoursDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -134,6 +142,8 @@ protected:
                 option->palette.setColor(group, QPalette::Highlight, background.value<QColor>());
             if (foreground.isValid())
                 option->palette.setColor(group, QPalette::HighlightedText, foreground.value<QColor>());
+            else if (background.isValid())
+                option->palette.setColor(group, QPalette::HighlightedText, readableOn(background.value<QColor>()));
         }
     }
 };
@@ -339,8 +349,10 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
         table_->setPalette(palette);
     } else if (decl.selectedColour.isValid()) {
         QPalette palette = table_->palette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Highlight, decl.selectedColour);
+            palette.setColor(group, QPalette::HighlightedText, readableOn(decl.selectedColour));
+        }
         table_->setPalette(palette);
     }
     table_->setContextMenuPolicy(Qt::DefaultContextMenu);

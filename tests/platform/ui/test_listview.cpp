@@ -2,6 +2,7 @@
 // blocks only the window that called it.
 
 #include <QApplication>
+#include <QImage>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+
+#include <cstdlib>
 
 #include "platform/ui/listview.h"
 #include "platform/ui/placement.h"
@@ -275,6 +278,37 @@ TEST_F(ListViewTest, HighlightedRowTakesItsOwnColoursAndAPlainClickMarksWhereThe
         QApplication::sendEvent(view.table()->viewport(), &press);
         EXPECT_EQ(list->highlighted(), 2);
         EXPECT_EQ(list->isMarked(2), marked);
+    }
+}
+
+TEST_F(ListViewTest, AHighlightThatNamesOnlyItsBackgroundWritesTextThatReadsOnIt)
+{
+    // Light orange (as the customer's invoices highlight): dark text; dark green: light text.
+    addNumbered(3);
+    for (const QColor background : {QColor(255, 228, 150), QColor(53, 106, 65)}) {
+        for (ListColumn& c : decl_.columns)
+            c.colours = [background](const data::Record&) { return CellColours{{}, {}, {}, background}; };
+        auto list = openList();
+        ListView view(*list);
+        view.resize(600, 300);
+        view.show();
+        list->highlight(0);
+        QApplication::processEvents();
+        const QRect cell = view.table()->visualRect(view.table()->model()->index(0, 1));
+        const QImage image = view.table()->viewport()->grab(cell).toImage();
+        // The text's own pixels: those farthest from the background.
+        int farthest = 0;
+        int textLightness = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                if (std::abs(lightness - background.lightness()) > farthest) {
+                    farthest = std::abs(lightness - background.lightness());
+                    textLightness = lightness;
+                }
+            }
+        EXPECT_GT(farthest, 100) << background.name().toStdString();
+        EXPECT_EQ(textLightness < background.lightness(), background.lightness() > 128) << background.name().toStdString();
     }
 }
 
