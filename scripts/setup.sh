@@ -7,12 +7,12 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
   build-essential cmake pkg-config lld
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzint-dev libshp-dev libxlsxwriter-dev
   postgresql libpq-dev
   googletest libgtest-dev libbenchmark-dev
   poppler-utils libxml2-utils python3 python3-dbfread python3-pyftpdlib python3-openpyxl openssl
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core tango-icon-theme
 )
 missing=()
 for p in "${packages[@]}"; do

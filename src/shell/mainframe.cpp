@@ -26,6 +26,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
+#include "shell/frameicons.h"
 #include "shell/mainframemenu.h"
 #include "shell/programsettings.h"
 
@@ -242,6 +243,7 @@ QAction* MainFrame::makeAction(const Item& item, QObject* owner)
 {
     auto* action = new QAction(u8(item.caption), owner);
     action->setIconText(action->text());  // the toolbar would drop a trailing "..."
+    action->setIcon(frame::icon(item.equate));
     if (item.tip && item.kind == Kind::Button)
         action->setToolTip(u8(item.tip));
     else if (item.tip)
@@ -299,7 +301,8 @@ void MainFrame::buildToolBar()
         auto* bar = addToolBar(QStringLiteral("Main"));
         bar->setObjectName(name);
         bar->setMovable(false);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(24, 24));
         return bar;
     };
     documentBar_ = makeBar(QStringLiteral("MainToolBar"));

@@ -1,0 +1,21 @@
+#pragma once
+// The icons of the main frame's toolbar buttons and menu items, from the Tango icon
+// theme (public domain, Debian package tango-icon-theme). An icon reads its image files
+// only when it is first drawn, so that building the frame reads no image.
+
+#include <QIcon>
+#include <QString>
+
+namespace shell::frame {
+
+// The theme icon (its folder and name in the theme, "actions/system-log-out") of the
+// toolbar button or menu item of `equate`; empty when it has none.
+QString iconName(int equate);
+
+// The icon of `equate` (a null icon when it has none or the theme is not installed).
+QIcon icon(int equate);
+
+// An icon of the theme by its name, its files read when first drawn.
+QIcon themeIcon(const QString& name);
+
+}  // namespace shell::frame
