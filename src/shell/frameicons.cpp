@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <array>
 #include <memory>
@@ -18,7 +19,12 @@ constexpr std::array kSizes{16, 22, 24, 32};
 QList<std::pair<int, QString>> iconFiles(const QString& name)
 {
     QList<std::pair<int, QString>> files;
-    for (const QString& root : QIcon::themeSearchPaths()) {
+    // The platform's icon folders, and the system's data folders' for a platform that
+    // names none (offscreen).
+    QStringList roots = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        roots.push_back(data + QStringLiteral("/icons"));
+    for (const QString& root : std::as_const(roots)) {
         for (const int size : kSizes) {
             const QString path = QStringLiteral("%1/Tango/%2x%2/%3.png").arg(root).arg(size).arg(name);
             if (QFileInfo::exists(path))
