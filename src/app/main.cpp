@@ -43,6 +43,7 @@
 #include "shell/programsettings.h"
 #include "shell/startup.h"
 #include "shell/startupchecks.h"
+#include "stock/openingstock.h"
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
 {
     // The shell runs the invoices part's check of the fiscal settings at start-up.
     shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
+    // The demo firm's opening stock is posted by the stock part.
+    shell::installOpeningStockPosting(&stock::postOpeningStock);
     // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
     shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();

@@ -351,6 +351,17 @@ void showNote(FormController& form)
     form.context().values[headerkey::PopustOdstotekPrej] = QString::fromStdString(n.decimal(u"POPUSTODSTOTEK").toString());
 }
 
+// A new note proposes the first seller (the lowest code); showNote then takes the
+// seller's tax number. No seller in the file: none proposed.
+void proposeSeller(FormController& form)
+{
+    FileAccess& sellers = *form.file(u"SFPRODAJ");
+    sellers.record().clear();
+    if (sellers.setToStart(u"SFPRODAJ:SIFRAKLJUC") == Status::Ok && sellers.next(Report::Quiet) == Status::Ok)
+        note(form).setInteger(u"REFERENT", sellers.record().integer(u"SIFRA"));
+    sellers.record().clear();
+}
+
 void opening(FormController& form)
 {
     if (form.request() != Request::Insert)
@@ -372,6 +383,7 @@ void prime(FormController& form)
         return;  // the layer said why; OK then reports the missing record
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFPARRA", u"SFSTRM", u"SFPARPOG"})
         form.record(label).clear();
+    proposeSeller(form);
     showNote(form);
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "codelists/salesreps.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
@@ -31,6 +32,11 @@ constexpr int kDescriptionLength = 20;
 void warning(QWidget* window, const QString& text, const QString& button)
 {
     platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning, {button}, 1, window);
+}
+
+void noSellerTaxNumber(QWidget* window)
+{
+    warning(window, QStringLiteral(" Prodajalec(ka) nima ažurirane davčne številke !"), QStringLiteral(" ZAPRI"));
 }
 
 std::optional<Record> storedInvoice(WindowContext& ctx, const InvoiceId& id)
@@ -161,20 +167,41 @@ FiscalConfirmation::Check FiscalConfirmation::check()
         warning(ctx_.window, QStringLiteral(" Način plačila ni določen !"), QStringLiteral(" ZAPRI"));
         return Check::NoMethod;
     }
-    // The seller of the invoice as stored now.
-    QString taxNumber;
-    if (const auto invoice = storedInvoice(ctx_, call_.invoice))
-        if (const auto seller = shell::readAside(*ctx_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
-                                                 [&invoice](Record& r) {
-                                                     r.setInteger(u"SIFRA", invoice->integer(u"REFERENT"));
-                                                 }))
-            taxNumber = platform::clipped(seller->text(u"DAVCNASTEV"));
+    // The seller chosen here, else the invoice's as stored now.
+    QString taxNumber = seller_ ? seller_->taxNumber : QString();
+    if (!seller_)
+        if (const auto invoice = storedInvoice(ctx_, call_.invoice))
+            if (const auto seller = shell::readAside(*ctx_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
+                                                     [&invoice](Record& r) {
+                                                         r.setInteger(u"SIFRA", invoice->integer(u"REFERENT"));
+                                                     }))
+                taxNumber = platform::clipped(seller->text(u"DAVCNASTEV"));
     if (taxNumber.isEmpty()) {
-        warning(ctx_.window, QStringLiteral(" Prodajalec(ka) nima ažurirane davčne številke !"),
-                QStringLiteral(" ZAPRI"));
+        noSellerTaxNumber(ctx_.window);
         return Check::NoSellerTaxNumber;
     }
     return Check::Ok;
+}
+
+void FiscalConfirmation::pickSeller(std::function<void(bool)> done)
+{
+    const WindowProcedure* installed = shell::windowProcedure(kSellerPicker);
+    const WindowProcedure picker = installed && *installed ? *installed : WindowProcedure(codelists::BrowseSFPRODAJ);
+    picker(ctx_, Request::Select, [this, done = std::move(done)](Response r) {
+        bool taken = false;
+        if (r == Response::Completed) {
+            const Record& chosen = ctx_.data().file(u"SFPRODAJ")->record();
+            const QString taxNumber = platform::clipped(chosen.text(u"DAVCNASTEV"));
+            if (taxNumber.isEmpty()) {
+                noSellerTaxNumber(ctx_.window);
+            } else {
+                seller_ = FiscalSeller{static_cast<std::uint16_t>(chosen.integer(u"SIFRA")), taxNumber};
+                taken = true;
+            }
+        }
+        if (done)
+            done(taken);
+    });
 }
 
 void FiscalConfirmation::confirm(std::function<void(std::optional<FiscalExchange::Outcome>)> done)
@@ -185,6 +212,7 @@ void FiscalConfirmation::confirm(std::function<void(std::optional<FiscalExchange
         return;
     }
     exchange_ = std::make_unique<FiscalExchange>(ctx_.data(), call_.invoice, settings_, lock_, ctx_.window);
+    exchange_->setSeller(seller_);
     exchange_->run([done = std::move(done)](FiscalExchange::Outcome outcome) {
         if (done)
             done(outcome);
@@ -334,7 +362,19 @@ void FiscalConfirmationDialog::pressConfirm()
             });
         }
         return;
-    case FiscalConfirmation::Check::NoSellerTaxNumber: QDialog::reject(); return;
+    case FiscalConfirmation::Check::NoSellerTaxNumber: {
+        // The sellers offered: a chosen one with a tax number goes on with the confirmation.
+        QPointer<FiscalConfirmationDialog> self(this);
+        state_.pickSeller([self](bool taken) {
+            if (!self)
+                return;
+            if (taken)
+                self->pressConfirm();
+            else
+                self->QDialog::reject();
+        });
+        return;
+    }
     case FiscalConfirmation::Check::Ok: break;
     }
     confirm_->setEnabled(false);

@@ -10,9 +10,12 @@
 // and Down step through the methods) or picked with BrowseSFNACPL (the lookup button,
 // disabled while the picker is not installed); either sets the send flag from the
 // method's FURS, and the box can still be ticked or cleared by hand.
-// " POTRDI": without a payment method the picker opens instead; a seller without a tax
-// number closes the window; a cleared box closes it without writing anything; else the
-// exchange runs (fiscalexchange.h) while the window waits, and the window closes.
+// " POTRDI": without a payment method the picker opens instead; an invoice whose seller
+// has no tax number says so and offers the sellers (BrowseSFPRODAJ): one chosen with a
+// tax number is written to the invoice together with the exchange's claim and the
+// confirmation goes on; a cancelled choice, or a seller without a tax number, closes
+// the window with nothing sent. A cleared box closes it without writing anything; else
+// the exchange runs (fiscalexchange.h) while the window waits, and the window closes.
 // The invoice, its lines and its seller are read again by key; nothing is taken from a
 // record buffer of the caller's.
 
@@ -39,6 +42,7 @@ namespace invoices {
 
 inline const QString kFiscalConfirmation = QStringLiteral("RegistracijaRacunaFURS");
 inline const QString kPaymentMethodPicker = QStringLiteral("BrowseSFNACPL");
+inline const QString kSellerPicker = QStringLiteral("BrowseSFPRODAJ");
 
 // What the list hands the window.
 struct FiscalCall {
@@ -79,8 +83,14 @@ public:
     void pick(platform::ui::Continuation done = {});
 
     enum class Check : std::uint8_t { Ok, NoMethod, NoSellerTaxNumber };
-    // The checks when the focus reaches " POTRDI" (their messages shown).
+    // The checks when the focus reaches " POTRDI" (their messages shown). A seller
+    // chosen with pickSeller stands for the invoice's own.
     Check check();
+
+    // The seller picker; `done(true)` when a seller with a tax number was chosen, who
+    // is then sent with the invoice; a seller without one is refused with the message.
+    void pickSeller(std::function<void(bool)> done);
+    const std::optional<FiscalSeller>& chosenSeller() const { return seller_; }
 
     // " POTRDI" after the checks: with the box cleared nothing is sent; else the
     // exchange. `done` gets the outcome (nothing when nothing was sent).
@@ -99,6 +109,7 @@ private:
     std::unique_ptr<platform::ui::LookupField> lookup_;
     std::unique_ptr<FiscalExchange> exchange_;
     QString opis_, nacin_;
+    std::optional<FiscalSeller> seller_;
     bool send_ = false;
     bool opened_ = false;
 };

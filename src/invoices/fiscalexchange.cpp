@@ -224,7 +224,7 @@ QString fiscalClaimHolder()
 }
 
 FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QString& holder, const QDateTime& now,
-                                std::chrono::seconds staleAfter)
+                                std::chrono::seconds staleAfter, const std::optional<FiscalSeller>& seller)
 {
     FiscalClaim claim;
     InvoiceFile invoices(data);
@@ -261,6 +261,16 @@ FiscalClaim claimFiscalExchange(DataContext& data, const InvoiceId& id, const QS
         claim.since = held->since;
         tx.rollback();
         return claim;
+    }
+    if (seller) {
+        Record& w = invoices.file().record();
+        w.setInteger(u"REFERENT", seller->code);
+        w.setText(u"DAVCNASTEVPRODAJALCA", seller->taxNumber);
+        if (invoices.file().update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+            claim.error = fileErrorText(invoices.file().lastError());
+            tx.rollback();
+            return claim;
+        }
     }
     if (!store->setMark(folder, claimMark(id), holder + u'\t' + now.toString(Qt::ISODateWithMs)) || !tx.commit()) {
         claim.error = fileErrorText(store->lastError());
@@ -378,7 +388,7 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
     }
 
     const FiscalClaim claim = claimFiscalExchange(data_, id_, holder_, QDateTime::currentDateTime(),
-                                                  settings_.console.timeLimit);
+                                                  settings_.console.timeLimit, seller_);
     switch (claim.result) {
     case FiscalClaim::Result::Taken: claimed_ = true; break;
     case FiscalClaim::Result::Confirmed:

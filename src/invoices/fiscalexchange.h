@@ -100,8 +100,18 @@ struct FiscalClaim {
 // This program's name for itself in claims: host, process and a running number.
 QString fiscalClaimHolder();
 
+// A seller the user named for an invoice whose own seller has no tax number.
+struct FiscalSeller {
+    std::uint16_t code = 0;  // SFPRODAJ:SIFRA
+    QString taxNumber;       // SFPRODAJ:DAVCNASTEV
+};
+
+// With `seller`, the claim's transaction also writes it to the invoice (RACUNI:REFERENT
+// and RACUNI:DAVCNASTEVPRODAJALCA): the invoice is sent with that seller, or not
+// changed at all.
 FiscalClaim claimFiscalExchange(platform::data::DataContext& data, const InvoiceId& id, const QString& holder,
-                                const QDateTime& now, std::chrono::seconds staleAfter);
+                                const QDateTime& now, std::chrono::seconds staleAfter,
+                                const std::optional<FiscalSeller>& seller = std::nullopt);
 // Releases the claim when `holder` holds it.
 void releaseFiscalClaim(platform::data::DataContext& data, const InvoiceId& id, const QString& holder);
 
@@ -135,6 +145,9 @@ public:
                    QWidget* window);
     ~FiscalExchange() override;
 
+    // The seller written to the invoice with the claim (claimFiscalExchange).
+    void setSeller(std::optional<FiscalSeller> seller) { seller_ = std::move(seller); }
+
     // Runs the exchange; `done` gets the outcome (on the GUI thread) once it has ended.
     void run(std::function<void(Outcome)> done);
     bool running() const { return running_; }
@@ -150,6 +163,7 @@ private:
     RequestFileLock& lock_;
     QWidget* window_;
     QString holder_;
+    std::optional<FiscalSeller> seller_;
     bool claimed_ = false;
     bool running_ = false;
     QDateTime requestWritten_;

@@ -123,6 +123,48 @@ constexpr std::array<Product, 6> kDemoProducts{{
 
 constexpr std::array<const char*, 3> kDemoUnits{"KOS", "KG", "URA"};
 
+// The opening stock of the demo's goods: quantity and purchase price, by EAN.
+struct Stock {
+    const char* ean;
+    const char* quantity;
+    const char* cost;
+};
+
+constexpr std::array<Stock, 5> kDemoStock{{
+    {"3830001000011", "5000", "0.09"},
+    {"3830001000028", "5000", "0.03"},
+    {"3830001000035", "200", "2.10"},
+    {"3830001000042", "120", "4.20"},
+    {"3830001000059", "50", "0.95"},
+}};
+
+// Slovenian post offices: those of the demo's addresses and the larger towns.
+constexpr std::array<std::pair<const char*, const char*>, 18> kDemoPostOffices{{
+    {"1000", "Ljubljana"},     {"1230", "Domžale"},      {"1290", "Grosuplje"},   {"1360", "Vrhnika"},
+    {"2000", "Maribor"},       {"2250", "Ptuj"},         {"2380", "Slovenj Gradec"}, {"3000", "Celje"},
+    {"3320", "Velenje"},       {"4000", "Kranj"},        {"4220", "Škofja Loka"}, {"4260", "Bled"},
+    {"5000", "Nova Gorica"},   {"6000", "Koper"},        {"6230", "Postojna"},    {"8000", "Novo mesto"},
+    {"8250", "Brežice"},       {"9000", "Murska Sobota"},
+}};
+
+// Two sellers with valid tax numbers; the first is proposed on new notes.
+struct Seller {
+    int code;
+    const char* name;
+    const char* taxNumber;
+    const char* email;
+};
+
+constexpr std::array<Seller, 2> kDemoSellers{{
+    {1, "Ana Kovač", "23456787", "ana.kovac@demo-trgovina.si"},
+    {2, "Marko Zupan", "87654326", "marko.zupan@demo-trgovina.si"},
+}};
+
+// The firm's bank.
+constexpr int kDemoBank = 1;
+constexpr const char* kDemoBankName = "NOVA LJUBLJANSKA BANKA d.d.";
+constexpr const char* kDemoBankBic = "LJBASI2X";
+
 struct PaymentMethod {
     const char* code;
     const char* description;
@@ -176,7 +218,17 @@ bool writeDemoConsoleSettings(const platform::PathMap& paths)
     return file.open(QIODevice::WriteOnly) && file.write(platform::toCp1250(text)) >= 0 && file.commit();
 }
 
+OpeningStockPosting& installedOpeningStockPosting()
+{
+    static OpeningStockPosting posting;
+    return posting;
+}
+
+const OpeningStockPosting& openingStockPosting() { return installedOpeningStockPosting(); }
+
 }  // namespace
+
+void installOpeningStockPosting(OpeningStockPosting posting) { installedOpeningStockPosting() = std::move(posting); }
 
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
                                 DatabaseLooks& looks)
@@ -259,8 +311,9 @@ bool createDataFiles(DataContext& context)
 
 bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 10> labels{"APPINS", "APPINRA", "SFENOTE", "SFVRPROM", "SFEM",
-                                             "SFDDV",  "SFPARTN", "ARTIKLI", "DavPros", "SFNACPL"};
+    const std::array<const char*, 15> labels{"APPINS",  "APPINRA", "SFENOTE",  "SFVRPROM", "SFEM",
+                                             "SFDDV",   "SFPARTN", "ARTIKLI",  "DavPros",  "SFNACPL",
+                                             "SFPTT",   "SFDRZAVE", "SFPRODAJ", "SFBANKE", "SFBANBIC"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -311,12 +364,21 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"VRSTAPOSLOVNEGARACUNA", QStringLiteral("P"));
             r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
             r.setInteger(u"DNIVALUTE", 30);
+            // The register data the invoices print in their footer.
+            r.setText(u"STEVILKASRG", QStringLiteral("1/12345/00"));
+            r.setDay(u"DATUMSRG", platform::dayFromCivil(2005, 3, 15));
+            r.setText(u"REGISTRACIJAPRISODISCU", QStringLiteral("Okrožno sodišče v Ljubljani"));
+            r.setText(u"MATICNAOBRTNO", QStringLiteral("1234567000"));
+            r.setText(u"SIFRADEJAVNOSTI", QStringLiteral("46.740"));
+            r.setDecimal(u"OSNOVNIKAPITAL", Decimal(7500));
         });
         ok = ok && add("APPINRA", [&](Record& r) {
             r.setInteger(u"SIFRAPODJETJA", globals.SifraFirme);
             r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
             r.setText(u"TIPRACUNA", QStringLiteral("P"));
-            r.setText(u"STEVILKARACUNA", QStringLiteral("SI56 0201 0001 2345 678"));
+            // Without the country and check digits: the invoices print "SI56 " before it.
+            r.setText(u"STEVILKARACUNA", QStringLiteral("0201 0001 2345 678"));
+            r.setInteger(u"SIFRABANKE", kDemoBank);
         });
     }
     ok = ok && transaction->commit();
@@ -395,6 +457,40 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"VODENJEZALOGE", QString::fromUtf8(p.kind[0] == 'S' ? "N" : "D"));
         });
 
+    ok = ok && add("SFDRZAVE", [](Record& r) {
+        r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
+        r.setText(u"NAZIVDRZAVE", QStringLiteral("SLOVENIJA"));
+    });
+    for (const auto& [code, name] : kDemoPostOffices)
+        ok = ok && add("SFPTT", [&code, &name](Record& r) {
+            r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
+            r.setText(u"POSTNASTEVILKA", QString::fromUtf8(code));
+            r.setText(u"NAZIVPOSTE", QString::fromUtf8(name));
+        });
+    for (const Seller& s : kDemoSellers)
+        ok = ok && add("SFPRODAJ", [&s](Record& r) {
+            r.setInteger(u"SIFRA", s.code);
+            r.setText(u"IME", QString::fromUtf8(s.name));
+            r.setText(u"E_NASLOV", QString::fromUtf8(s.email));
+            r.setText(u"SPOROCILAKAM", QStringLiteral("E"));
+            r.setText(u"DAVCNASTEV", QString::fromUtf8(s.taxNumber));
+        });
+    ok = ok && add("SFBANKE", [](Record& r) {
+        r.setInteger(u"SIFRABANKE", kDemoBank);
+        r.setText(u"OZNAKABANKE", QStringLiteral("NLB"));
+        r.setText(u"POSLOVNABANKANAZIV", QString::fromUtf8(kDemoBankName));
+        r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
+        r.setText(u"POSTA", QStringLiteral("1000 Ljubljana"));
+        r.setText(u"TELEFON", QString::fromLatin1(kDemoBankBic));  // the invoices print it after "SWIFT: "
+    });
+    ok = ok && add("SFBANBIC", [](Record& r) {
+        r.setInteger(u"SIFRABANKE", kDemoBank);
+        r.setText(u"NAZIVBANKE", QString::fromUtf8(kDemoBankName));
+        r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
+        r.setText(u"POSTAKRAJ", QStringLiteral("1000 Ljubljana"));
+        r.setText(u"BICBANKE", QString::fromLatin1(kDemoBankBic));
+    });
+
     // Payment methods; cash and cards are sent for fiscal confirmation.
     for (const PaymentMethod& m : kDemoPaymentMethods)
         ok = ok && add("SFNACPL", [&m](Record& r) {
@@ -422,6 +518,18 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         r.setText(u"DAVSTEVPROG", QString::number(kDemoTaxNumber));
         r.setDay(u"DATUMPRIJAVE", platform::dayFromCivil(2015, 12, 15));
     });
+
+    // The opening stock of the goods, as an opening document posted by the stock part.
+    if (ok && openingStockPosting()) {
+        OpeningStock opening;
+        opening.vrstaProdaje = QStringLiteral("V");
+        opening.enota = 1;
+        opening.vrstaPrometa = globals.VRSTAPROMETAOTVORITEV;
+        opening.date = platform::dayFromCivil(platform::civilFromDay(platform::today())->year, 1, 1);
+        for (const Stock& st : kDemoStock)
+            opening.lines.push_back({QString::fromLatin1(st.ean), *Decimal::parse(st.quantity), *Decimal::parse(st.cost)});
+        ok = openingStockPosting()(context, opening);
+    }
 
     ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), QStringLiteral("1"));
     ok = ok && transaction->commit();

@@ -22,6 +22,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
 
 namespace platform {
 class PathMap;
@@ -72,14 +77,38 @@ bool confirmIncompleteFolder(const DataFolderCheck& check);
 // relations. False when a file could not be created (the data layer has said why).
 bool createDataFiles(platform::data::DataContext& context);
 
+// The opening stock of a warehouse: one document of the opening kind (mark "N", the
+// next number of that kind), whose goods lines raise the stock at their purchase price.
+struct OpeningStock {
+    struct Line {
+        QString ean;
+        platform::Decimal quantity;
+        platform::Decimal cost;
+    };
+    QString vrstaProdaje;
+    std::uint16_t enota = 0;
+    std::uint16_t vrstaPrometa = 0;
+    platform::DayNumber date = platform::kNoDate;
+    std::vector<Line> lines;
+};
+
+// Posts an opening stock inside the caller's transaction (the document, its lines and
+// the stock records); false when something could not be written. The stock part
+// does it, which the shell cannot name: the program installs it first thing.
+using OpeningStockPosting = std::function<bool(platform::data::DataContext&, const OpeningStock&)>;
+void installOpeningStockPosting(OpeningStockPosting posting);
+
 // The demo firm: the firm's record and bank account (unless the firm's record exists
 // already: APPINS lies one folder up and may be another folder's), in a transaction of
-// that folder's database; the fiscal console program's settings file
+// that folder's database, with the firm's register data; the fiscal console program's settings file
 // "davcnaBlagajnaNastavitve.txt" in the program's folder, unless one is there, so that
 // the start-up checks find the fiscal settings complete; then, all or nothing in one
 // transaction of the data folder's database with the set-up's complete mark, one
 // warehouse, the transaction kinds of the toolbar, units of measure, two VAT rates,
-// some partners and products, and a registered business premises "PP1" (nothing when
+// some partners and products, the country and the post offices of their addresses
+// and more, two sellers with tax numbers, the firm's bank with its BIC, a registered
+// business premises "PP1" and the opening stock of the goods (when a posting is
+// installed) (nothing when
 // the mark is there: another start completed the set-up meanwhile). Every part may
 // run again. False when something could not be written.
 bool setUpDemoData(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths);

@@ -269,6 +269,10 @@ TEST_F(NoteHeaderFormTest, ANewNoteTakesTheListsIdentityAndTheLayersNextNumbers)
     EXPECT_EQ(n.integer(u"ID"), 1000 + 3300 + 9 + 1);
     EXPECT_EQ(n.text(u"OZNAKAPOSLOVNIPROSTOR").trimmed(), u"TRG1");
     EXPECT_EQ(n.text(u"STATUSPARTNERJA"), u"D");
+    // The first seller is proposed, with the seller's tax number.
+    EXPECT_EQ(n.integer(u"REFERENT"), 5);
+    EXPECT_EQ(n.text(u"DAVCNASTEVPRODAJALCA").trimmed(), u"12345679");
+    EXPECT_EQ(form().text(at("SFPRODAJ:IME")), u"Marta");
     EXPECT_EQ(form().modeText(), u"Dodajanje zapisa");
     EXPECT_EQ(form().text(at("SFENOTE:NAZIV")), u"Centrala");
     EXPECT_EQ(form().text(at("LOC:TIPSKLADISCA")), u"V");
@@ -286,9 +290,9 @@ TEST_F(NoteHeaderFormTest, ANewNoteTakesTheListsIdentityAndTheLayersNextNumbers)
     EXPECT_EQ(answer_, Response::Completed);
     EXPECT_EQ(context_.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong(), 3);
     EXPECT_EQ(context_.values.value(delivery::headerkey::IdNoveDobavnice).toLongLong(), 1000 + 3300 + 9 + 1);
-    EXPECT_EQ(sql("SELECT stevilkadokumenta || ':' || partner || ':' || datumdokumenta FROM dokument WHERE "
-                  "stevilkadokumenta = 3"),
-              QStringList{QStringLiteral("3:100:%1").arg(kToday)});
+    EXPECT_EQ(sql("SELECT stevilkadokumenta || ':' || partner || ':' || datumdokumenta || ':' || referent FROM "
+                  "dokument WHERE stevilkadokumenta = 3"),
+              QStringList{QStringLiteral("3:100:%1:5").arg(kToday)});
 }
 
 // Two lists open at once, each in its own context: each new note takes its own list's

@@ -71,6 +71,10 @@ TEST_F(PrintRunTest, InvoiceOfTwoPagesWithItsEntriesTotalsAndNotes)
     EXPECT_TRUE(texts.contains(QStringLiteral("Koda namena plačila : GDSV,    sklic na št.:  1234 - 200057")));
     EXPECT_TRUE(hasImage(pages, logo_));  // the logo header
     EXPECT_EQ(storedField(invoiceId(57), "datumizpisadokumenta"), QString::number(kToday));
+    // The firm's register date is not given: blank, not a day of 1800.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.startsWith(u"SRG št. 1/2345 z dne , sodišče"); }));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains(u"1800"); }));
 }
 
 TEST_F(PrintRunTest, ConfirmedInvoiceShowsItsFiscalBlockAndCopyNumber)

@@ -55,6 +55,22 @@ protected:
                 done(Response::Completed);
         });
         uninstall(invoices::kPaymentMethodPicker);
+        // The seller picker: chooses `pickedSeller_`, or is cancelled while that is 0.
+        uninstall(invoices::kSellerPicker);
+        shell::installWindowProcedure(invoices::kSellerPicker, [this](WindowContext& c, Request request,
+                                                                      platform::ui::Continuation done) {
+            sellerPicks_.push_back(request);
+            if (pickedSeller_ == 0) {
+                done(Response::Cancelled);
+                return;
+            }
+            platform::data::FileAccess& f = *c.data().file(u"SFPRODAJ");
+            EXPECT_EQ(f.open(), platform::data::Status::Ok);
+            f.record().clear();
+            f.record().setInteger(u"SIFRA", pickedSeller_);
+            EXPECT_EQ(f.fetch(u"SFPRODAJ:SIFRAKLJUC"), platform::data::Status::Ok);
+            done(Response::Completed);
+        });
         console(QStringLiteral("mode=ok\n"));
     }
     ~FiscalConfirmationTest() override
@@ -104,6 +120,8 @@ protected:
     }
 
     QWidget window_;
+    int pickedSeller_ = 0;
+    std::vector<Request> sellerPicks_;
     std::vector<int> printed_;
     std::vector<int> copies_;
     std::shared_ptr<const platform::PathMap> previousPaths_;
@@ -270,6 +288,77 @@ TEST_F(FiscalConfirmationTest, PickedMethodSetsTheSendFlag)
     EXPECT_EQ(w.method(), u"2");
     EXPECT_EQ(w.description(), u"KARTICA PLAČILNA PRE");
     EXPECT_FALSE(w.send());
+}
+
+// An invoice whose seller has no tax number: the sellers are offered; cancelling, or a
+// seller without a tax number, sends nothing and changes nothing; a seller with one is
+// written to the invoice with the claim and sent.
+TEST_F(FiscalConfirmationTest, SellerWithoutTaxNumberIsChosenInTheWindow)
+{
+    runSql("UPDATE racuni SET referent = 8");
+    struct Case {
+        const char* what;
+        int picked;
+        bool taken;
+    };
+    const Case cases[] = {{"cancelled", 0, false}, {"seller without a tax number", 8, false}, {"seller 7", 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.clear();
+        sellerPicks_.clear();
+        pickedSeller_ = c.picked;
+        WindowContext ctx(env_, QStringLiteral("list"));
+        FiscalConfirmation w(ctx, {id(), 1, d("24.40"), 0}, settings());
+        ASSERT_TRUE(w.open());
+        EXPECT_EQ(w.check(), FiscalConfirmation::Check::NoSellerTaxNumber);
+        std::optional<bool> taken;
+        w.pickSeller([&taken](bool t) { taken = t; });
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(sellerPicks_, std::vector<Request>{Request::Select});
+        EXPECT_EQ(*taken, c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(messages_.shown().back().text, u" Prodajalec(ka) nima ažurirane davčne številke !");
+            EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 8);
+            EXPECT_FALSE(consoleRan());
+            continue;
+        }
+        EXPECT_EQ(w.check(), FiscalConfirmation::Check::Ok);
+        EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 8);  // not before the claim
+        std::optional<std::optional<invoices::FiscalExchange::Outcome>> result;
+        w.confirm([&result](auto outcome) { result = outcome; });
+        ASSERT_TRUE(waitFor([&result] { return result.has_value(); }));
+        EXPECT_EQ(*result, invoices::FiscalExchange::Outcome::Confirmed);
+        const platform::data::Record stored = storedInvoice();
+        EXPECT_EQ(stored.integer(u"REFERENT"), 7);
+        EXPECT_EQ(stored.text(u"DAVCNASTEVPRODAJALCA"), u"11223344");
+        EXPECT_FALSE(stored.text(u"EOR").trimmed().isEmpty());
+    }
+}
+
+// Through the window: " POTRDI", the message, the seller chosen, and the confirmation
+// goes on to the print.
+TEST_F(FiscalConfirmationTest, ChosenSellerGoesOnWithTheConfirmation)
+{
+    runSql("UPDATE racuni SET referent = 8");
+    pickedSeller_ = 7;
+    auto list = openInvoices(InvoiceListKind::Selection, listValues("V", 51, 1));
+    messages_.answer(1);  // "Da"
+    bool ended = false;
+    press(list, ended);
+    FiscalConfirmationDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    d->confirmButton()->click();
+    invoices::KopijaRacunaDialog* copy = nullptr;
+    ASSERT_TRUE(waitFor([&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
+    EXPECT_EQ(sellerPicks_, std::vector<Request>{Request::Select});
+    EXPECT_TRUE(std::any_of(messages_.shown().begin(), messages_.shown().end(), [](const auto& m) {
+        return m.text == u" Prodajalec(ka) nima ažurirane davčne številke !";
+    }));
+    EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 7);
+    EXPECT_FALSE(storedInvoice().text(u"EOR").trimmed().isEmpty());
+    copy->continueButton()->click();
+    ASSERT_TRUE(waitFor([&ended] { return ended; }));
+    EXPECT_EQ(printed_, std::vector<int>{1234});
 }
 
 TEST_F(FiscalConfirmationTest, SecondWindowOnTheWorkstationDoesNotOpen)

@@ -3,7 +3,9 @@
 // firm, a folder whose core files are only partly there, and the start-up checks
 // while the frame opens and once its window has opened.
 
+#include "partners/taxnumber.h"
 #include "shell/startup.h"
+#include "stock/openingstock.h"
 
 #include "dictionary/dictionary.h"
 #include "invoices/fiscalsettingscheck.h"
@@ -386,10 +388,12 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
 {
     FirmFolder firm;
     ScriptedMessageService messages;
-    const std::pair<const char*, std::int64_t> counts[] = {{"APPINS", 1}, {"APPINRA", 1}, {"SFENOTE", 1},
-                                                           {"SFVRPROM", 9}, {"SFEM", 3},   {"SFDDV", 2},
-                                                           {"SFPARTN", 4},  {"ARTIKLI", 6},  {"DavPros", 1},
-                                                           {"SFNACPL", 4}};
+    // As the program does: the stock part posts the opening stock.
+    shell::installOpeningStockPosting(&stock::postOpeningStock);
+    const std::pair<const char*, std::int64_t> counts[] = {
+        {"APPINS", 1},   {"APPINRA", 1}, {"SFENOTE", 1},  {"SFVRPROM", 9}, {"SFEM", 3},     {"SFDDV", 2},
+        {"SFPARTN", 4},  {"ARTIKLI", 6}, {"DavPros", 1},  {"SFNACPL", 4},  {"SFPTT", 18},   {"SFDRZAVE", 1},
+        {"SFPRODAJ", 2}, {"SFBANKE", 1}, {"SFBANBIC", 1}, {"DOKUMENT", 1}, {"DOKPROME", 5}, {"ZALOGA", 5}};
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
@@ -445,6 +449,28 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     ASSERT_EQ(methods->fetch(u"SFNACPL:SIFRAKLJUC"), Status::Ok);
     EXPECT_EQ(methods->record().text(u"OPISPLACILA").trimmed(), QStringLiteral("GOTOVINA"));
     EXPECT_EQ(methods->record().integer(u"FURS"), 1);
+    shell::installOpeningStockPosting({});
+
+    // Every partner's post office is there, under the partner's country.
+    const QString db = testsupport::databaseIn(firm.data);
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT COUNT(*) FROM sfpartn p JOIN sfptt t ON rtrim(t.oznakadrzave)"
+                                                      " = rtrim(p.drzava) AND rtrim(t.postnastevilka) = rtrim(p.postnastevilka)")),
+              QStringList{QStringLiteral("4")});
+    // Sellers with valid tax numbers; the firm's bank with its BIC.
+    const QStringList taxNumbers = testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(davcnastev) FROM sfprodaj"));
+    ASSERT_EQ(taxNumbers.size(), 2);
+    for (const QString& number : taxNumbers)
+        EXPECT_TRUE(number.size() == 8 && partners::taxNumberPasses(number)) << number.toStdString();
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(b.bicbanke) FROM sfbanbic b JOIN sfbanke k"
+                                                      " ON k.sifrabanke = b.sifrabanke")),
+              QStringList{QStringLiteral("LJBASI2X")});
+    // The opening document's lines and the stock records agree, product by product.
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT COUNT(*) FROM zaloga z JOIN dokprome l ON l.ean = z.ean"
+                                                      " AND l.enota = z.enota WHERE l.oznakadokumenta = 'N'"
+                                                      " AND l.vrstaprometa = 19 AND l.prometnazalogo = '+'"
+                                                      " AND CAST(l.kolicina AS REAL) = CAST(z.zaloga AS REAL)"
+                                                      " AND CAST(z.zaloga AS REAL) > 0")),
+              QStringList{QStringLiteral("5")});
 }
 
 TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)

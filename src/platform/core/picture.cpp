@@ -410,7 +410,7 @@ QString Picture::formatNumber(bool negative, std::string_view whole, std::string
 
 QString Picture::formatDate(DayNumber day) const
 {
-    if (day == kNoDate && blank_)
+    if (day == kNoDate)  // no date: blank with or without "B"
         return blank();
     CivilDate c;
     if (day >= 0 && day < kFirstDay)  // the runtime's days before its first valid date

@@ -25,8 +25,8 @@
 //         13 mm/yy     14 mm/yyyy     15 yy/mm         16 yyyy/mm
 //         17 d. mm. yyyy               18 d. month yyyy (the Slovenian short and long forms)
 //          The separator defaults to "/", "_" means a blank. Without the leading "0"
-//          the first element is padded with a blank instead of a zero. Day numbers
-//          0 to 3 show as 28 to 31 December 1800 unless the picture has "B".
+//          the first element is padded with a blank instead of a zero. Day number 0
+//          (no date) is always blank; 1 to 3 show as 29 to 31 December 1800.
 // Times    @t / @T  [0] layout [. : - _ ,] [B]  on clock values
 //          1 hh:mm  2 hhmm  3 hh:mmAM  4 hh:mm:ss  5 hhmmss  6 hh:mm:ssAM  7 h:mm  8 h:mm:ss
 //          The separator defaults to ":". Clock value 0 (no time) is always blank.
@@ -39,8 +39,8 @@
 // The leading "@" may be left out; letters are matched without regard to case. Every
 // result of a valid picture is exactly width() characters long, except the date
 // layouts with an unpadded day or a month name (3, 4, 17, 18), which may be shorter.
-// "B" makes a zero value (after rounding to the picture's places) or no date a blank
-// field of that width.
+// "B" makes a zero value (after rounding to the picture's places) a blank field of
+// that width.
 
 #include <optional>
 #include <string_view>

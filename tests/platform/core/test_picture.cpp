@@ -292,7 +292,8 @@ const DateCase kDateCases[] = {
     {"@D06.B", kNoDate, "          "},
     {"@d06.b", k31December2024, "31.12.2024"},
     {"@d06.B", k5March2021, "05.03.2021"},
-    {"@D06.", kNoDate, "28.12.1800"},
+    {"@D06.", kNoDate, "          "},
+    {"@D06.", 1, "29.12.1800"},
     {"@D06.", 3, "31.12.1800"},
     {"@D06.", kFirstDay, "01.01.1801"},
     {"@D06B", k5March2021, "05/03/2021"},
@@ -348,6 +349,26 @@ TEST(DatePictures, ShowEveryForm)
     }
     EXPECT_EQ(dayFromCivil(2021, 3, 5), k5March2021);
     EXPECT_EQ(dayFromCivil(2024, 12, 31), k31December2024);
+}
+
+// No date is blank in every layout, with or without "B": lists, forms, prints and
+// exports all show it so.
+TEST(DatePictures, NoDateIsBlankInEveryLayout)
+{
+    for (int layout = 1; layout <= 18; ++layout)
+        for (const char* tail : {"", ".", "-", "B", ".B"}) {
+            for (const char* zero : {"", "0"}) {
+                const Picture p = Picture::parse(QStringLiteral("@d%1%2%3")
+                                                     .arg(QLatin1String(zero))
+                                                     .arg(layout)
+                                                     .arg(QLatin1String(tail)));
+                ASSERT_EQ(p.kind(), Picture::Kind::Date) << layout << tail;
+                const QString blank(p.width(), u' ');
+                EXPECT_EQ(p.format(kNoDate), blank) << layout << tail;
+                EXPECT_EQ(p.format(QStringView(u"0")), blank) << layout << tail;
+                EXPECT_EQ(p.deformatDate(p.format(kNoDate)), kNoDate) << layout << tail;
+            }
+        }
 }
 
 TEST(DatePictures, NumericLayoutsAlwaysFillTheirWidth)
@@ -553,9 +574,7 @@ TEST(DatePictures, ShownDatesReadBack)
             SCOPED_TRACE(testing::Message() << text << " '" << shown.toStdString() << "'");
             EXPECT_EQ(p.deformatDate(shown), day);
         }
-        if (p.blankWhenZero()) {
-            EXPECT_EQ(p.deformatDate(p.format(kNoDate)), kNoDate) << text;
-        }
+        EXPECT_EQ(p.deformatDate(p.format(kNoDate)), kNoDate) << text;
     }
     const Picture monthOnly = pic("@D14.");
     EXPECT_EQ(monthOnly.deformatDate(monthOnly.format(k5March2021)), dayFromCivil(2021, 3, 1));

@@ -1,0 +1,190 @@
+// A sale on a fresh demo firm, from start to print, headless: the start with --demo,
+// a delivery note (the seller proposed), two goods lines (in stock: no warning), the
+// transfer into an invoice, the fiscal confirmation through the stand-in console, and
+// the invoice as a PDF read back with pdftotext.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "delivery/invoicetransfer.h"
+#include "delivery/noteheaderform.h"
+#include "delivery/notelineform.h"
+#include "invoiceprint/printrun.h"
+#include "invoices/fiscalconfirmation.h"
+#include "platform/config/paths.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/reportfixture.h"
+#include "platform/services/messages.h"
+#include "platform/ui/form.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+#include "stock/openingstock.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using platform::Decimal;
+using platform::data::Status;
+using platform::ui::FormController;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+// The globals, the path map and the opening-stock posting as they were.
+class Restore {
+public:
+    Restore() : globals_(shell::globals()), paths_(platform::currentPathMap())
+    {
+        shell::installOpeningStockPosting(&stock::postOpeningStock);
+    }
+    ~Restore()
+    {
+        shell::installOpeningStockPosting({});
+        shell::globals() = globals_;
+        platform::setCurrentPathMap(paths_);
+    }
+
+private:
+    shell::Globals globals_;
+    std::shared_ptr<const platform::PathMap> paths_;
+};
+
+bool enter(FormController& f, const char* use, const platform::data::Value& v)
+{
+    const int at = f.fieldIndex(QString::fromUtf8(use));
+    f.setFocus(at);
+    f.setValue(at, v);
+    return f.accept(at);
+}
+
+TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
+{
+    Restore restore;
+    testsupport::TempFolder root;
+    const QString data = root.file(QStringLiteral("firma/prodaja"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile conf(data + QStringLiteral("/zadaver.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Programs]\nFiscalConsole=" +
+               (testsupport::binaryDir() + QStringLiteral("/tools/zv_fiscal_console")).toUtf8() + "\n");
+    conf.close();
+
+    platform::ScriptedMessageService messages;
+    shell::Globals& g = shell::globals();
+    shell::ProgramRun run({data, true}, g);
+    ASSERT_TRUE(run.open());
+    run.runFiscalSettingsCheck();
+    ASSERT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
+    WindowContext ctx(run.data(), QStringLiteral("sale"));
+    const platform::DayNumber today = platform::today();
+
+    // The note: the list's context, a customer; the first seller is proposed.
+    shell::DocumentContext{QStringLiteral("V"), QStringLiteral("I"), 31, QStringLiteral("-"), 1}.copyInto(ctx.values);
+    ctx.zahtevaOkna = Request::Insert;
+    Response answer = Response::None;
+    delivery::UpdateDOKUMENTDobavnica(ctx, Request::Insert, [&answer](Response r) { answer = r; });
+    FormController* header = FormController::topmost(ctx);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(ctx.data().file(u"DOKUMENT")->record().integer(u"REFERENT"), 1);
+    ASSERT_TRUE(enter(*header, "DOK:PARTNER", std::int64_t{1}));  // KOVINAR d.o.o., Maribor
+    header->setFocus(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));
+    header->ok();
+    ASSERT_EQ(answer, Response::Completed);
+    const auto number = static_cast<std::int32_t>(ctx.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong());
+    ASSERT_GT(number, 0);
+
+    // Two goods lines, as the line list calls the line form: no warning at all.
+    platform::data::FileAccess& lines = *ctx.data().file(u"DOKPROME");
+    platform::data::FileAccess& notes = *ctx.data().file(u"DOKUMENT");
+    ASSERT_EQ(lines.open(), Status::Ok);
+    ASSERT_EQ(notes.open(), Status::Ok);
+    const delivery::NoteId note{QStringLiteral("V"), 1, QStringLiteral("I"), 31, number};
+    for (const auto& [ean, quantity] : {std::pair{"3830001000011", "10"}, std::pair{"3830001000035", "2"}}) {
+        SCOPED_TRACE(ean);
+        delivery::LineFormCall call;
+        call.note = note;
+        call.context.vrstaProdaje = QStringLiteral("V");
+        call.context.oznakaDokumenta = QStringLiteral("I");
+        call.context.vrstaPrometa = 31;
+        call.context.enota = 1;
+        call.context.prometNaZalogo = QStringLiteral("-");
+        call.copyInto(ctx.values);
+        ctx.zahtevaOkna = Request::Insert;
+        answer = Response::None;
+        delivery::UpdateDOKPROMEDobavnica(ctx, Request::Insert, [&answer](Response r) { answer = r; });
+        FormController* line = FormController::topmost(ctx);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(enter(*line, "DOKPROME:EAN", QString::fromLatin1(ean)));
+        ASSERT_TRUE(enter(*line, "DOKPROME:KOLICINA", Decimal::numericValue(quantity)));
+        line->focusOk();
+        line->ok();
+        ASSERT_EQ(answer, Response::Completed);
+    }
+    EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
+    (void)lines.close();
+    (void)notes.close();
+
+    // The transfer into a new invoice.
+    delivery::TransferOrder order;
+    order.note = note;
+    order.invoiceKind = 51;
+    order.datumRacuna = order.datumStoritve = today;
+    order.datumPlacila = today + 30;
+    order.marks = delivery::FiscalMarks::of(g);
+    const delivery::TransferResult transfer = delivery::transferNote(ctx.data(), order);
+    ASSERT_TRUE(transfer.ok()) << transfer.text.toStdString();
+    EXPECT_EQ(transfer.lines, 2);
+    const invoices::InvoiceId invoice = transfer.invoice;
+
+    // The fiscal confirmation with the stand-in console: the seller has a tax number.
+    {
+        invoices::FiscalConfirmation confirmation(ctx, {invoice, 1, Decimal::numericValue("6.71"), today},
+                                                  invoices::FiscalSettings::current(ctx.data(), g));
+        ASSERT_TRUE(confirmation.open());
+        ASSERT_EQ(confirmation.check(), invoices::FiscalConfirmation::Check::Ok);
+        std::optional<std::optional<invoices::FiscalExchange::Outcome>> outcome;
+        confirmation.confirm([&outcome](auto o) { outcome = o; });
+        ASSERT_TRUE(reporttest::waitFor([&outcome] { return outcome.has_value(); }));
+        ASSERT_EQ(*outcome, invoices::FiscalExchange::Outcome::Confirmed);
+    }
+    const QStringList stored = testsupport::sqlRows(
+        testsupport::databaseIn(data),
+        QStringLiteral("SELECT rtrim(zoi) || '|' || rtrim(eor) FROM racuni WHERE stevilkadokumenta = %1")
+            .arg(invoice.stevilkaDokumenta));
+    ASSERT_EQ(stored.size(), 1);
+    const QStringList marks = stored[0].split(u'|');
+    ASSERT_EQ(marks.size(), 2);
+    ASSERT_FALSE(marks[0].isEmpty());
+    ASSERT_FALSE(marks[1].isEmpty());
+
+    // The invoice as a PDF.
+    invoiceprint::InvoicePrintJob job;
+    job.invoice = invoice;
+    job.options.nacinPlacila = QStringLiteral("G");
+    job.options.copies = 1;
+    job.options.kateriTrr = 1;
+    job.settings = invoiceprint::PrintSettings::fromGlobals(data);
+    const QString pdf = root.file(QStringLiteral("racun.pdf"));
+    std::optional<invoiceprint::PrintResult> printed;
+    invoiceprint::IzpisRacunaVele2(ctx, job, true, pdf,
+                                   [&printed](const invoiceprint::PrintResult& r) { printed = r; });
+    ASSERT_TRUE(reporttest::waitFor([&printed] { return printed.has_value(); }));
+    ASSERT_EQ(printed->outcome, invoiceprint::PrintOutcome::Printed) << printed->error.toStdString();
+    const QString text = reporttest::pdfPages(pdf).join(u'\n');
+    // The screws' line: 10 x 0,18 in the columns' pictures ("Cena brez DDV" with 4
+    // places, "Cena s pop." with 2, "Vred.brez DDV" with 4).
+    const QRegularExpression screws(QStringLiteral("Vijak M8 x 40.*10,000 +KOS +0,1800 +22,00 % +0,18 +1,8000"));
+    EXPECT_TRUE(screws.match(text).hasMatch()) << text.toStdString();
+    for (const QString& expected :
+         {QStringLiteral("ZOI: ") + marks[0], QStringLiteral("EOR : ") + marks[1], QStringLiteral("2000 Maribor"),
+          QStringLiteral("SRG št. 1/12345/00 z dne 15.03.2005, sodišče Okrožno sodišče v Ljubljani"),
+          QStringLiteral("Ana Kovač")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1800")));
+}
+
+}  // namespace
