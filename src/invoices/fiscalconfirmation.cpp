@@ -171,10 +171,9 @@ FiscalConfirmation::Check FiscalConfirmation::check()
     QString taxNumber = seller_ ? seller_->taxNumber : QString();
     if (!seller_)
         if (const auto invoice = storedInvoice(ctx_, call_.invoice))
-            if (const auto seller = shell::readAside(*ctx_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
-                                                     [&invoice](Record& r) {
-                                                         r.setInteger(u"SIFRA", invoice->integer(u"REFERENT"));
-                                                     }))
+            if (const auto seller =
+                    shell::readAside(*ctx_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
+                                     [&invoice](Record& r) { r.setInteger(u"SIFRA", invoice->integer(u"REFERENT")); }))
                 taxNumber = platform::clipped(seller->text(u"DAVCNASTEV"));
     if (taxNumber.isEmpty()) {
         noSellerTaxNumber(ctx_.window);

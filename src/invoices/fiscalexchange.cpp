@@ -387,8 +387,8 @@ void FiscalExchange::run(std::function<void(Outcome)> done)
         return;
     }
 
-    const FiscalClaim claim = claimFiscalExchange(data_, id_, holder_, QDateTime::currentDateTime(),
-                                                  settings_.console.timeLimit, seller_);
+    const FiscalClaim claim =
+        claimFiscalExchange(data_, id_, holder_, QDateTime::currentDateTime(), settings_.console.timeLimit, seller_);
     switch (claim.result) {
     case FiscalClaim::Result::Taken: claimed_ = true; break;
     case FiscalClaim::Result::Confirmed:

@@ -140,11 +140,24 @@ constexpr std::array<Stock, 5> kDemoStock{{
 
 // Slovenian post offices: those of the demo's addresses and the larger towns.
 constexpr std::array<std::pair<const char*, const char*>, 18> kDemoPostOffices{{
-    {"1000", "Ljubljana"},     {"1230", "Domžale"},      {"1290", "Grosuplje"},   {"1360", "Vrhnika"},
-    {"2000", "Maribor"},       {"2250", "Ptuj"},         {"2380", "Slovenj Gradec"}, {"3000", "Celje"},
-    {"3320", "Velenje"},       {"4000", "Kranj"},        {"4220", "Škofja Loka"}, {"4260", "Bled"},
-    {"5000", "Nova Gorica"},   {"6000", "Koper"},        {"6230", "Postojna"},    {"8000", "Novo mesto"},
-    {"8250", "Brežice"},       {"9000", "Murska Sobota"},
+    {"1000", "Ljubljana"},
+    {"1230", "Domžale"},
+    {"1290", "Grosuplje"},
+    {"1360", "Vrhnika"},
+    {"2000", "Maribor"},
+    {"2250", "Ptuj"},
+    {"2380", "Slovenj Gradec"},
+    {"3000", "Celje"},
+    {"3320", "Velenje"},
+    {"4000", "Kranj"},
+    {"4220", "Škofja Loka"},
+    {"4260", "Bled"},
+    {"5000", "Nova Gorica"},
+    {"6000", "Koper"},
+    {"6230", "Postojna"},
+    {"8000", "Novo mesto"},
+    {"8250", "Brežice"},
+    {"9000", "Murska Sobota"},
 }};
 
 // Two sellers with valid tax numbers; the first is proposed on new notes.
@@ -224,11 +237,17 @@ OpeningStockPosting& installedOpeningStockPosting()
     return posting;
 }
 
-const OpeningStockPosting& openingStockPosting() { return installedOpeningStockPosting(); }
+const OpeningStockPosting& openingStockPosting()
+{
+    return installedOpeningStockPosting();
+}
 
 }  // namespace
 
-void installOpeningStockPosting(OpeningStockPosting posting) { installedOpeningStockPosting() = std::move(posting); }
+void installOpeningStockPosting(OpeningStockPosting posting)
+{
+    installedOpeningStockPosting() = std::move(posting);
+}
 
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
                                 DatabaseLooks& looks)
@@ -311,9 +330,9 @@ bool createDataFiles(DataContext& context)
 
 bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 15> labels{"APPINS",  "APPINRA", "SFENOTE",  "SFVRPROM", "SFEM",
-                                             "SFDDV",   "SFPARTN", "ARTIKLI",  "DavPros",  "SFNACPL",
-                                             "SFPTT",   "SFDRZAVE", "SFPRODAJ", "SFBANKE", "SFBANBIC"};
+    const std::array<const char*, 15> labels{"APPINS", "APPINRA",  "SFENOTE",  "SFVRPROM", "SFEM",
+                                             "SFDDV",  "SFPARTN",  "ARTIKLI",  "DavPros",  "SFNACPL",
+                                             "SFPTT",  "SFDRZAVE", "SFPRODAJ", "SFBANKE",  "SFBANBIC"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -458,38 +477,38 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         });
 
     ok = ok && add("SFDRZAVE", [](Record& r) {
-        r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
-        r.setText(u"NAZIVDRZAVE", QStringLiteral("SLOVENIJA"));
-    });
+             r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
+             r.setText(u"NAZIVDRZAVE", QStringLiteral("SLOVENIJA"));
+         });
     for (const auto& [code, name] : kDemoPostOffices)
         ok = ok && add("SFPTT", [&code, &name](Record& r) {
-            r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
-            r.setText(u"POSTNASTEVILKA", QString::fromUtf8(code));
-            r.setText(u"NAZIVPOSTE", QString::fromUtf8(name));
-        });
+                 r.setText(u"OZNAKADRZAVE", QStringLiteral("SI"));
+                 r.setText(u"POSTNASTEVILKA", QString::fromUtf8(code));
+                 r.setText(u"NAZIVPOSTE", QString::fromUtf8(name));
+             });
     for (const Seller& s : kDemoSellers)
         ok = ok && add("SFPRODAJ", [&s](Record& r) {
-            r.setInteger(u"SIFRA", s.code);
-            r.setText(u"IME", QString::fromUtf8(s.name));
-            r.setText(u"E_NASLOV", QString::fromUtf8(s.email));
-            r.setText(u"SPOROCILAKAM", QStringLiteral("E"));
-            r.setText(u"DAVCNASTEV", QString::fromUtf8(s.taxNumber));
-        });
+                 r.setInteger(u"SIFRA", s.code);
+                 r.setText(u"IME", QString::fromUtf8(s.name));
+                 r.setText(u"E_NASLOV", QString::fromUtf8(s.email));
+                 r.setText(u"SPOROCILAKAM", QStringLiteral("E"));
+                 r.setText(u"DAVCNASTEV", QString::fromUtf8(s.taxNumber));
+             });
     ok = ok && add("SFBANKE", [](Record& r) {
-        r.setInteger(u"SIFRABANKE", kDemoBank);
-        r.setText(u"OZNAKABANKE", QStringLiteral("NLB"));
-        r.setText(u"POSLOVNABANKANAZIV", QString::fromUtf8(kDemoBankName));
-        r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
-        r.setText(u"POSTA", QStringLiteral("1000 Ljubljana"));
-        r.setText(u"TELEFON", QString::fromLatin1(kDemoBankBic));  // the invoices print it after "SWIFT: "
-    });
+             r.setInteger(u"SIFRABANKE", kDemoBank);
+             r.setText(u"OZNAKABANKE", QStringLiteral("NLB"));
+             r.setText(u"POSLOVNABANKANAZIV", QString::fromUtf8(kDemoBankName));
+             r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
+             r.setText(u"POSTA", QStringLiteral("1000 Ljubljana"));
+             r.setText(u"TELEFON", QString::fromLatin1(kDemoBankBic));  // the invoices print it after "SWIFT: "
+         });
     ok = ok && add("SFBANBIC", [](Record& r) {
-        r.setInteger(u"SIFRABANKE", kDemoBank);
-        r.setText(u"NAZIVBANKE", QString::fromUtf8(kDemoBankName));
-        r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
-        r.setText(u"POSTAKRAJ", QStringLiteral("1000 Ljubljana"));
-        r.setText(u"BICBANKE", QString::fromLatin1(kDemoBankBic));
-    });
+             r.setInteger(u"SIFRABANKE", kDemoBank);
+             r.setText(u"NAZIVBANKE", QString::fromUtf8(kDemoBankName));
+             r.setText(u"NASLOVBANKE", QStringLiteral("Trg republike 2"));
+             r.setText(u"POSTAKRAJ", QStringLiteral("1000 Ljubljana"));
+             r.setText(u"BICBANKE", QString::fromLatin1(kDemoBankBic));
+         });
 
     // Payment methods; cash and cards are sent for fiscal confirmation.
     for (const PaymentMethod& m : kDemoPaymentMethods)
@@ -527,7 +546,8 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         opening.vrstaPrometa = globals.VRSTAPROMETAOTVORITEV;
         opening.date = platform::dayFromCivil(platform::civilFromDay(platform::today())->year, 1, 1);
         for (const Stock& st : kDemoStock)
-            opening.lines.push_back({QString::fromLatin1(st.ean), *Decimal::parse(st.quantity), *Decimal::parse(st.cost)});
+            opening.lines.push_back(
+                {QString::fromLatin1(st.ean), *Decimal::parse(st.quantity), *Decimal::parse(st.cost)});
         ok = openingStockPosting()(context, opening);
     }
 

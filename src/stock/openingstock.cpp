@@ -57,8 +57,8 @@ bool postOpeningStock(platform::data::DataContext& data, const shell::OpeningSto
     for (const shell::OpeningStock::Line& item : opening.lines) {
         if (!ok)
             break;
-        const auto product = shell::readAside(products, u"ARTIKLI:SIFRAKLJUC",
-                                              [&item](Record& r) { r.setText(u"EAN", item.ean); });
+        const auto product =
+            shell::readAside(products, u"ARTIKLI:SIFRAKLJUC", [&item](Record& r) { r.setText(u"EAN", item.ean); });
         if (!product) {
             ok = false;
             break;
@@ -77,7 +77,8 @@ bool postOpeningStock(platform::data::DataContext& data, const shell::OpeningSto
         l.setInteger(u"VRSTAPROMETA", opening.vrstaPrometa);
         l.setInteger(u"STEVILKADOKUMENTA", number);
         l.setText(u"EAN", item.ean);
-        l.setText(u"NAZIV", product->text(u"KRATEKNAZIV").trimmed() + u' ' + product->text(u"DRUGIDELNAZIVA").trimmed());
+        l.setText(u"NAZIV",
+                  product->text(u"KRATEKNAZIV").trimmed() + u' ' + product->text(u"DRUGIDELNAZIVA").trimmed());
         l.setText(u"NAZIVEM", unit ? unit->text(u"NAZIVEM") : QString());
         l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
         l.setDecimal(u"KOLICINA", item.quantity);

@@ -229,10 +229,10 @@ void expectCompleteDemo(const Firm& firm)
 {
     EXPECT_EQ(sqliteShell(firm.database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(sqliteShell(firm.parentDatabase(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    const std::pair<const char*, qint64> below[] = {
-        {"sfenote", 1},  {"sfvrprom", 9}, {"sfem", 3},    {"sfddv", 2},    {"sfpartn", 4},  {"artikli", 6},
-        {"davpros", 1},  {"sfptt", 18},   {"sfdrzave", 1}, {"sfprodaj", 2}, {"sfbanke", 1},  {"sfbanbic", 1},
-        {"dokument", 1}, {"dokprome", 5}, {"zaloga", 5}};
+    const std::pair<const char*, qint64> below[] = {{"sfenote", 1},  {"sfvrprom", 9}, {"sfem", 3},    {"sfddv", 2},
+                                                    {"sfpartn", 4},  {"artikli", 6},  {"davpros", 1}, {"sfptt", 18},
+                                                    {"sfdrzave", 1}, {"sfprodaj", 2}, {"sfbanke", 1}, {"sfbanbic", 1},
+                                                    {"dokument", 1}, {"dokprome", 5}, {"zaloga", 5}};
     for (const auto& [table, n] : below)
         EXPECT_EQ(count(firm.database(), QString::fromLatin1(table)), n) << table;
     EXPECT_EQ(count(firm.parentDatabase(), QStringLiteral("appins")), 1);

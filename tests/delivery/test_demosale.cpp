@@ -94,7 +94,8 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
     header->setFocus(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));
     header->ok();
     ASSERT_EQ(answer, Response::Completed);
-    const auto number = static_cast<std::int32_t>(ctx.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong());
+    const auto number =
+        static_cast<std::int32_t>(ctx.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong());
     ASSERT_GT(number, 0);
 
     // Two goods lines, as the line list calls the line form: no warning at all.

@@ -57,20 +57,20 @@ protected:
         uninstall(invoices::kPaymentMethodPicker);
         // The seller picker: chooses `pickedSeller_`, or is cancelled while that is 0.
         uninstall(invoices::kSellerPicker);
-        shell::installWindowProcedure(invoices::kSellerPicker, [this](WindowContext& c, Request request,
-                                                                      platform::ui::Continuation done) {
-            sellerPicks_.push_back(request);
-            if (pickedSeller_ == 0) {
-                done(Response::Cancelled);
-                return;
-            }
-            platform::data::FileAccess& f = *c.data().file(u"SFPRODAJ");
-            EXPECT_EQ(f.open(), platform::data::Status::Ok);
-            f.record().clear();
-            f.record().setInteger(u"SIFRA", pickedSeller_);
-            EXPECT_EQ(f.fetch(u"SFPRODAJ:SIFRAKLJUC"), platform::data::Status::Ok);
-            done(Response::Completed);
-        });
+        shell::installWindowProcedure(invoices::kSellerPicker,
+                                      [this](WindowContext& c, Request request, platform::ui::Continuation done) {
+                                          sellerPicks_.push_back(request);
+                                          if (pickedSeller_ == 0) {
+                                              done(Response::Cancelled);
+                                              return;
+                                          }
+                                          platform::data::FileAccess& f = *c.data().file(u"SFPRODAJ");
+                                          EXPECT_EQ(f.open(), platform::data::Status::Ok);
+                                          f.record().clear();
+                                          f.record().setInteger(u"SIFRA", pickedSeller_);
+                                          EXPECT_EQ(f.fetch(u"SFPRODAJ:SIFRAKLJUC"), platform::data::Status::Ok);
+                                          done(Response::Completed);
+                                      });
         console(QStringLiteral("mode=ok\n"));
     }
     ~FiscalConfirmationTest() override
@@ -349,7 +349,8 @@ TEST_F(FiscalConfirmationTest, ChosenSellerGoesOnWithTheConfirmation)
     ASSERT_NE(d, nullptr);
     d->confirmButton()->click();
     invoices::KopijaRacunaDialog* copy = nullptr;
-    ASSERT_TRUE(waitFor([&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
+    ASSERT_TRUE(
+        waitFor([&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
     EXPECT_EQ(sellerPicks_, std::vector<Request>{Request::Select});
     EXPECT_TRUE(std::any_of(messages_.shown().begin(), messages_.shown().end(), [](const auto& m) {
         return m.text == u" Prodajalec(ka) nima ažurirane davčne številke !";

@@ -453,8 +453,9 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
 
     // Every partner's post office is there, under the partner's country.
     const QString db = testsupport::databaseIn(firm.data);
-    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT COUNT(*) FROM sfpartn p JOIN sfptt t ON rtrim(t.oznakadrzave)"
-                                                      " = rtrim(p.drzava) AND rtrim(t.postnastevilka) = rtrim(p.postnastevilka)")),
+    EXPECT_EQ(testsupport::sqlRows(
+                  db, QStringLiteral("SELECT COUNT(*) FROM sfpartn p JOIN sfptt t ON rtrim(t.oznakadrzave)"
+                                     " = rtrim(p.drzava) AND rtrim(t.postnastevilka) = rtrim(p.postnastevilka)")),
               QStringList{QStringLiteral("4")});
     // Sellers with valid tax numbers; the firm's bank with its BIC.
     const QStringList taxNumbers = testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(davcnastev) FROM sfprodaj"));

@@ -358,10 +358,8 @@ TEST(DatePictures, NoDateIsBlankInEveryLayout)
     for (int layout = 1; layout <= 18; ++layout)
         for (const char* tail : {"", ".", "-", "B", ".B"}) {
             for (const char* zero : {"", "0"}) {
-                const Picture p = Picture::parse(QStringLiteral("@d%1%2%3")
-                                                     .arg(QLatin1String(zero))
-                                                     .arg(layout)
-                                                     .arg(QLatin1String(tail)));
+                const Picture p = Picture::parse(
+                    QStringLiteral("@d%1%2%3").arg(QLatin1String(zero)).arg(layout).arg(QLatin1String(tail)));
                 ASSERT_EQ(p.kind(), Picture::Kind::Date) << layout << tail;
                 const QString blank(p.width(), u' ');
                 EXPECT_EQ(p.format(kNoDate), blank) << layout << tail;
