@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     // The shell runs the invoices part's check of the fiscal settings at start-up.
     shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
     // The demo firm's opening stock is posted by the stock part.
-    shell::installOpeningStockPosting(&stock::postOpeningStock);
+    shell::installOpeningStockPosting(&stock::prepareOpeningStock);
     // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
     shell::installInvoiceHooks(invoices::frameHooks());
     codelists::installEntryProcedures();

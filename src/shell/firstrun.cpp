@@ -409,6 +409,12 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     // skipped when another start completed it meanwhile.
     platform::data::StoreConnection* store = context.connection();
     const QString folder = paths.dataFolder();
+    // The opening stock's files are opened before the transaction.
+    std::function<bool(const OpeningStock&)> postOpeningStock;
+    if (ok && openingStockPosting()) {
+        postOpeningStock = openingStockPosting()(context);
+        ok = bool(postOpeningStock);
+    }
     if (ok)
         transaction.emplace(context);
     ok = ok && store && transaction->ok();
@@ -539,7 +545,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
     });
 
     // The opening stock of the goods, as an opening document posted by the stock part.
-    if (ok && openingStockPosting()) {
+    if (ok && postOpeningStock) {
         OpeningStock opening;
         opening.vrstaProdaje = QStringLiteral("V");
         opening.enota = 1;
@@ -548,7 +554,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         for (const Stock& st : kDemoStock)
             opening.lines.push_back(
                 {QString::fromLatin1(st.ean), *Decimal::parse(st.quantity), *Decimal::parse(st.cost)});
-        ok = openingStockPosting()(context, opening);
+        ok = postOpeningStock(opening);
     }
 
     ok = ok && store->setMark(folder, kSetupCompleteMark.toString(), QStringLiteral("1"));

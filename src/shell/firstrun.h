@@ -92,10 +92,12 @@ struct OpeningStock {
     std::vector<Line> lines;
 };
 
-// Posts an opening stock inside the caller's transaction (the document, its lines and
-// the stock records); false when something could not be written. The stock part
-// does it, which the shell cannot name: the program installs it first thing.
-using OpeningStockPosting = std::function<bool(platform::data::DataContext&, const OpeningStock&)>;
+// Opens what posting an opening stock needs (before a transaction) and returns the
+// posting, which writes the document, its lines and the stock records inside the
+// caller's transaction (false when something could not be written); empty when the
+// files could not be opened. The stock part does it, which the shell cannot name: the
+// program installs it first thing.
+using OpeningStockPosting = std::function<std::function<bool(const OpeningStock&)>(platform::data::DataContext&)>;
 void installOpeningStockPosting(OpeningStockPosting posting);
 
 // The demo firm: the firm's record and bank account (unless the firm's record exists

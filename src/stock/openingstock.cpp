@@ -18,14 +18,27 @@ namespace {
 const QString kMark = QStringLiteral("N");
 const QString kSign = QStringLiteral("+");
 
-}  // namespace
+// The posting with its files open, from before the caller's transaction until it is
+// dropped after it.
+struct Prepared {
+    explicit Prepared(platform::data::DataContext& d) : data(d), posting(d) { posting.holdMessages(true); }
+    ~Prepared()
+    {
+        for (FileAccess* f : opened)
+            (void)f->close(Report::Quiet);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
 
-bool postOpeningStock(platform::data::DataContext& data, const shell::OpeningStock& opening)
+    platform::data::DataContext& data;
+    KnjizenjeZaloge posting;
+    std::vector<FileAccess*> opened;
+};
+
+bool post(Prepared& prepared, const shell::OpeningStock& opening)
 {
-    KnjizenjeZaloge posting(data);
-    posting.holdMessages(true);
-    if (!posting.open())
-        return false;
+    platform::data::DataContext& data = prepared.data;
+    KnjizenjeZaloge& posting = prepared.posting;
     FileAccess& header = *data.file(u"DOKUMENT");
     FileAccess& lines = *data.file(u"DOKPROME");
     FileAccess& products = *data.file(u"ARTIKLI");
@@ -91,6 +104,22 @@ bool postOpeningStock(platform::data::DataContext& data, const shell::OpeningSto
         ok = posting.post(PostingRequest::Add, PostingVariant::Receipt, context).ok();
     }
     return ok;
+}
+
+}  // namespace
+
+std::function<bool(const shell::OpeningStock&)> prepareOpeningStock(platform::data::DataContext& data)
+{
+    auto prepared = std::make_shared<Prepared>(data);
+    if (!prepared->posting.open())
+        return {};
+    for (const char16_t* label : {u"SFEM", u"SFDDV"}) {
+        FileAccess* f = data.file(QStringView(label));
+        if (!f || f->open(Report::Quiet) != Status::Ok)
+            return {};
+        prepared->opened.push_back(f);
+    }
+    return [prepared](const shell::OpeningStock& opening) { return post(*prepared, opening); };
 }
 
 }  // namespace stock

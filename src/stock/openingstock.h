@@ -12,9 +12,12 @@ class DataContext;
 
 namespace stock {
 
-// The document and its lines, inside the caller's transaction when one is open (a
-// failure then rolls all of it back); false when something could not be written or a
-// product is not in ARTIKLI. The posting's messages are held back, not shown.
-bool postOpeningStock(platform::data::DataContext& data, const shell::OpeningStock& opening);
+// Opens the files of the posting (outside any transaction: tables are not opened
+// inside one) and returns the posting, which writes the document and its lines inside
+// the caller's transaction (a failure then rolls all of it back): false when something
+// could not be written or a product is not in ARTIKLI. Its messages are held back, not
+// shown. The files close when the returned posting is dropped. Empty when a file could
+// not be opened.
+std::function<bool(const shell::OpeningStock&)> prepareOpeningStock(platform::data::DataContext& data);
 
 }  // namespace stock

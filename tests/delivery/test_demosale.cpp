@@ -39,7 +39,7 @@ class Restore {
 public:
     Restore() : globals_(shell::globals()), paths_(platform::currentPathMap())
     {
-        shell::installOpeningStockPosting(&stock::postOpeningStock);
+        shell::installOpeningStockPosting(&stock::prepareOpeningStock);
     }
     ~Restore()
     {
@@ -53,12 +53,13 @@ private:
     std::shared_ptr<const platform::PathMap> paths_;
 };
 
+// A field entered, a value typed and the field left, as the view does.
 bool enter(FormController& f, const char* use, const platform::data::Value& v)
 {
     const int at = f.fieldIndex(QString::fromUtf8(use));
-    f.setFocus(at);
+    f.fieldSelected(at);
     f.setValue(at, v);
-    return f.accept(at);
+    return f.isOpen() && f.accept(at);
 }
 
 TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
@@ -91,7 +92,7 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(ctx.data().file(u"DOKUMENT")->record().integer(u"REFERENT"), 1);
     ASSERT_TRUE(enter(*header, "DOK:PARTNER", std::int64_t{1}));  // KOVINAR d.o.o., Maribor
-    header->setFocus(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));
+    header->fieldSelected(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));  // no date yet: today
     header->ok();
     ASSERT_EQ(answer, Response::Completed);
     const auto number =

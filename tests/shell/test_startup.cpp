@@ -388,8 +388,11 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
 {
     FirmFolder firm;
     ScriptedMessageService messages;
-    // As the program does: the stock part posts the opening stock.
-    shell::installOpeningStockPosting(&stock::postOpeningStock);
+    // As the program does: the stock part posts the opening stock (for this test only).
+    struct Posting {
+        Posting() { shell::installOpeningStockPosting(&stock::prepareOpeningStock); }
+        ~Posting() { shell::installOpeningStockPosting({}); }
+    } posting;
     const std::pair<const char*, std::int64_t> counts[] = {
         {"APPINS", 1},   {"APPINRA", 1}, {"SFENOTE", 1},  {"SFVRPROM", 9}, {"SFEM", 3},     {"SFDDV", 2},
         {"SFPARTN", 4},  {"ARTIKLI", 6}, {"DavPros", 1},  {"SFNACPL", 4},  {"SFPTT", 18},   {"SFDRZAVE", 1},
@@ -449,7 +452,6 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     ASSERT_EQ(methods->fetch(u"SFNACPL:SIFRAKLJUC"), Status::Ok);
     EXPECT_EQ(methods->record().text(u"OPISPLACILA").trimmed(), QStringLiteral("GOTOVINA"));
     EXPECT_EQ(methods->record().integer(u"FURS"), 1);
-    shell::installOpeningStockPosting({});
 
     // Every partner's post office is there, under the partner's country.
     const QString db = testsupport::databaseIn(firm.data);
