@@ -56,6 +56,7 @@ bool post(Prepared& prepared, const shell::OpeningStock& opening)
     if (ok) {
         h.setDay(u"DATUMDOKUMENTA", opening.date);
         h.setText(u"OPOMBEDOKUMENTA1", QStringLiteral("Otvoritev zaloge"));
+        h.setText(u"NACINDODELJEVANJASTEVILK", QStringLiteral("C"));  // the value rule wants one
         ok = header.insert(Report::Quiet) == Status::Ok;
     }
     const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");

@@ -182,11 +182,13 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
     const QRegularExpression screws(QStringLiteral("Vijak M8 x 40.*10,000 +KOS +0,1800 +22,00 % +0,18 +1,8000"));
     EXPECT_TRUE(screws.match(text).hasMatch()) << text.toStdString();
     for (const QString& expected :
-         {QStringLiteral("ZOI: ") + marks[0], QStringLiteral("EOR : ") + marks[1], QStringLiteral("2000 Maribor"),
+         {QStringLiteral("ZOI: ") + marks[0], QStringLiteral("EOR : ") + marks[1],
           QStringLiteral("SRG št. 1/12345/00 z dne 15.03.2005, sodišče Okrožno sodišče v Ljubljani"),
           QStringLiteral("Ana Kovač")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("1800")));
+    // The customer's post office with its town; no day of 1800 anywhere.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n2000 +Maribor")).match(text).hasMatch());
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.1800")).match(text).hasMatch());
 }
 
 }  // namespace
