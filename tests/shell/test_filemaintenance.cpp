@@ -1,5 +1,6 @@
 // Data-file maintenance on real databases: keys missing rows, damaged pages, missing
-// tables, another station's lock, odd folder names, and cancelling.
+// tables, another station's lock, odd folder names, and cancelling; and the same
+// window's actions on the server store (in the suite's server pass).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include "dictionary/dictionary.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/pgstore.h"
+#include "platform/data/pqlibrary.h"
 #include "shell/filemaintenance.h"
 #include "support/datafolder.h"
 
@@ -392,6 +395,107 @@ TEST_F(FileMaintenanceTest, CancelDuringBuildStopsAtTheKeyAndLeavesTheOtherFiles
     ASSERT_TRUE(maintenance.start(MaintenanceAction::Build));
     maintenance.wait();
     EXPECT_EQ(row(maintenance.rows(), "SFDDV").records, u"200");
+}
+
+// --- the server store ----------------------------------------------------------------
+
+// The window on the server store: the server's own checks and repairs of the folder's
+// schema, with the rows' counts and messages as on SQLite.
+class ServerFileMaintenanceTest : public FileMaintenanceTest {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::onServerStore())
+            GTEST_SKIP() << "runs in the pass against the server store";
+        create("SFDDV");
+        auto* rates = context_.file(QStringLiteral("SFDDV"));
+        ASSERT_EQ(rates->open(), Status::Ok);
+        for (int i = 1; i <= 5; ++i) {
+            rates->record().clear();
+            rates->record().setInteger(u"SIFRADDV", i);
+            rates->record().setText(u"VPLACILNIRACUN", QStringLiteral("racun %1").arg(i));
+            ASSERT_EQ(rates->add(), Status::Ok);
+        }
+        ASSERT_EQ(rates->close(), Status::Ok);
+    }
+    QString schema() const { return platform::data::serverSchemaName(QStringLiteral("/"), dataFolder()); }
+
+    // Another station's connection to the server.
+    struct Station {
+        const platform::data::PqLibrary& pq = *platform::data::pqLibrary();
+        PGconn* conn = pq.PQconnectdb(testsupport::testServerSettings().connection.toUtf8().constData());
+        ~Station() { pq.PQfinish(conn); }
+        bool exec(const QString& sql)
+        {
+            PGresult* r = pq.PQexec(conn, sql.toUtf8().constData());
+            const bool ok = pq.PQresultStatus(r) == PGRES_COMMAND_OK || pq.PQresultStatus(r) == PGRES_TUPLES_OK;
+            pq.PQclear(r);
+            return ok;
+        }
+    };
+};
+
+TEST_F(ServerFileMaintenanceTest, EveryActionWorksOnTheFoldersSchema)
+{
+    auto rows = run(MaintenanceAction::Info, {QStringLiteral("SFDDV"), QStringLiteral("SFEM")});
+    EXPECT_EQ(row(rows, "SFDDV").records, u"5");
+    EXPECT_EQ(row(rows, "SFDDV").file, schema() + QStringLiteral("!sfddv"));
+    EXPECT_EQ(row(rows, "SFEM").records, u"?");
+    EXPECT_TRUE(row(rows, "SFEM").file.startsWith(u"Error : File Not Found")) << row(rows, "SFEM").file.toStdString();
+    for (const auto action : {MaintenanceAction::Build, MaintenanceAction::Pack, MaintenanceAction::Release}) {
+        rows = run(action, {QStringLiteral("SFDDV"), QStringLiteral("SFEM")});
+        EXPECT_EQ(row(rows, "SFDDV").records, u"5") << int(action);
+        EXPECT_EQ(row(rows, "SFEM").records, u"?") << int(action);
+    }
+    EXPECT_TRUE(messages_.shown().empty());
+    run(MaintenanceAction::Fix, {QStringLiteral("SFDDV"), QStringLiteral("SFEM")});
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Fix")});
+    EXPECT_EQ(messages_.shown()[0].text, u"SFDDV: no fault found.");
+    EXPECT_EQ(recordCount(u"SFDDV"), 5);
+}
+
+TEST_F(ServerFileMaintenanceTest, AStationWritingRefusesTheExclusiveActionsButNotInfo)
+{
+    Station other;
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(other.exec(QStringLiteral("LOCK TABLE \"%1\".sfddv IN ROW EXCLUSIVE MODE").arg(schema())));
+    for (const auto action : {MaintenanceAction::Build, MaintenanceAction::Release}) {
+        messages_.clear();
+        const auto rows = run(action, {QStringLiteral("SFDDV")});
+        EXPECT_EQ(row(rows, "SFDDV").records, u"?") << int(action);
+        ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("File Access Error")}) << int(action);
+        EXPECT_TRUE(messages_.shown()[0].text.contains(u"Error File In Use"))
+            << messages_.shown()[0].text.toStdString();
+    }
+    messages_.clear();
+    EXPECT_EQ(row(run(MaintenanceAction::Info, {QStringLiteral("SFDDV")}), "SFDDV").records, u"5");
+    EXPECT_TRUE(messages_.shown().empty());
+    ASSERT_TRUE(other.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(row(run(MaintenanceAction::Build, {QStringLiteral("SFDDV")}), "SFDDV").records, u"5");
+    EXPECT_TRUE(messages_.shown().empty());
+}
+
+// A key the server finds damaged (here: one that misses rows, as a key written past
+// the table would) is built again; the check then finds no fault.
+TEST_F(ServerFileMaintenanceTest, FixBuildsAKeyThatMissesRowsAgain)
+{
+    Station other;
+    // Rows hidden from every key: the key files written past while the table grew.
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE pg_index SET indisready = false WHERE indrelid = "
+                                          "'\"%1\".sfddv'::regclass AND NOT indisprimary")
+                               .arg(schema())));
+    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO \"%1\".sfddv (\"SIFRADDV\") VALUES (6), (7)").arg(schema())));
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE pg_index SET indisready = true WHERE indrelid = "
+                                          "'\"%1\".sfddv'::regclass")
+                               .arg(schema())));
+    run(MaintenanceAction::Fix, {QStringLiteral("SFDDV")});
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Fix")});
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(u"SFDDV: the keys were damaged and have been built again"))
+        << messages_.shown()[0].text.toStdString();
+    messages_.clear();
+    run(MaintenanceAction::Fix, {QStringLiteral("SFDDV")});
+    ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("Fix")});
+    EXPECT_EQ(messages_.shown()[0].text, u"SFDDV: no fault found.");
 }
 
 }  // namespace
