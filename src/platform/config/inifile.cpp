@@ -1,5 +1,6 @@
 #include "platform/config/inifile.h"
 
+#include "platform/core/localfile.h"
 #include "platform/core/text.h"
 
 #include <QDir>
@@ -10,13 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -81,40 +78,12 @@ QString outsideCp1250(const QString& text)
     return out;
 }
 
-// Reads the whole file; the reason when it cannot (a folder, no permission ...).
-std::optional<QByteArray> readWhole(const QString& path, QString& reason)
+// A control character that no text of a settings file holds (tab, line ends, form
+// feed and the old end-of-file mark may stand in one).
+bool isControlByte(char byte)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = fd < 0 ? errno : EISDIR;
-        if (fd >= 0)
-            ::close(fd);
-        if (error == EISDIR)
-            reason = QStringLiteral("na mestu datoteke je mapa");
-        else if (error == EACCES || error == EPERM)
-            reason = QStringLiteral("ni dovoljenja za branje");
-        else
-            reason = QStringLiteral("branje ni uspelo (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            reason = QStringLiteral("branje ni uspelo (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, n);
-    }
-    ::close(fd);
-    return bytes;
+    const auto b = static_cast<unsigned char>(byte);
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F;
 }
 
 }  // namespace
@@ -128,6 +97,10 @@ IniText decodeIniText(const QByteArray& bytes)
     }
     if (bytes.contains('\0')) {
         out.fault = QStringLiteral("datoteka ni besedilo (vsebuje ničelne bajte)");
+        return out;
+    }
+    if (std::any_of(bytes.begin(), bytes.end(), isControlByte)) {
+        out.fault = QStringLiteral("datoteka ni besedilo (vsebuje kontrolne znake)");
         return out;
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
@@ -184,17 +157,15 @@ IniDocument::Line IniDocument::parseLine(QString text)
 IniDocument IniDocument::parse(QStringView text)
 {
     IniDocument doc;
+    // CR LF, LF or CR alone ends a line.
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0)
-            end = text.size();
-        QStringView line = text.mid(start, end - start);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        doc.lines_.push_back(parseLine(line.toString()));
-        start = next;
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        doc.lines_.push_back(parseLine(text.mid(start, end - start).toString()));
+        const bool crlf = end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n';
+        start = end + (crlf ? 2 : 1);
     }
     return doc;
 }
@@ -221,6 +192,18 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
             return line.value;
     }
     return std::nullopt;
+}
+
+bool IniDocument::holdsSettings() const
+{
+    bool other = false;
+    for (const Line& line : lines_) {
+        if (line.kind != Kind::Other)
+            return true;
+        const QStringView content = trimBlanks(line.text);
+        other = other || !(content.isEmpty() || content.startsWith(u';') || content == u"\x1A");
+    }
+    return !other;
 }
 
 IniDocument::Change IniDocument::setValue(QStringView section, QStringView key, QStringView value)
@@ -317,19 +300,25 @@ void IniFile::refresh(Look look) const
     doc_ = IniDocument();
     if (!now.exists)
         return;
-    QString reason;
-    const std::optional<QByteArray> bytes = readWhole(path_, reason);
-    if (!bytes) {
-        fault_ = reason;
+    const LocalFileRead read = readRegularFile(path_);
+    if (read.fault == LocalFileRead::Fault::Missing)
+        return;  // gone since it was looked at
+    if (!read.ok()) {
+        fault_ = read.reason;
         return;
     }
-    IniText text = decodeIniText(*bytes);
+    IniText text = decodeIniText(read.bytes);
     if (!text.fault.isEmpty()) {
         fault_ = text.fault;
         return;
     }
+    IniDocument doc = IniDocument::parse(text.text);
+    if (!doc.holdsSettings()) {
+        fault_ = QStringLiteral("v datoteki ni ne razdelka ne ključa, zato je ni mogoče brati kot nastavitve");
+        return;
+    }
     utf8_ = text.encoding == IniText::Encoding::Utf8;
-    doc_ = IniDocument::parse(text.text);
+    doc_ = std::move(doc);
 }
 
 bool IniFile::save(const IniDocument& doc)

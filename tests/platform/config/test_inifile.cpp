@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <thread>
 
@@ -216,6 +217,9 @@ TEST(IniText, ReadsWindows1250OrUtf8AndNamesWhatIsNeither)
         {"a zero byte", QByteArray("[A]\0", 4), Encoding::Cp1250, nullptr, "ni besedilo"},
         {"a byte undefined in Windows-1250", "[A]\r\nk=\x81\r\n", Encoding::Cp1250, nullptr, "ne v zapisu"},
         {"UTF-8 beyond Windows-1250", "[A]\r\nk=Москва €\r\n", Encoding::Utf8, nullptr, "Москва"},
+        {"an escape code", "[A]\r\nk=\x1B[31m\r\n", Encoding::Cp1250, nullptr, "kontrolne znake"},
+        {"tab, form feed and the end-of-file mark", "[A]\r\nk=\tv\f\r\n\x1A", Encoding::Cp1250,
+         "[A]\r\nk=\tv\f\r\n\x1A", nullptr},
     };
     for (const Case& c : cases) {
         const IniText read = decodeIniText(c.bytes);
@@ -258,4 +262,84 @@ TEST(IniFile, Utf8FileIsWrittenBackInWindows1250AndAFaultyFileIsNeverWritten)
     IniFile folder(dir.file(QStringLiteral("FOLDER.INI")));
     EXPECT_EQ(folder.fault(), QStringLiteral("na mestu datoteke je mapa"));
     EXPECT_FALSE(folder.setValue(u"A", u"k", u"v"));
+}
+
+// What a settings file holds, whatever ends its lines, and files that are not settings:
+// each either reads its keys or is refused with the reason, and nothing blocks.
+TEST(IniFile, LineEndsOfEveryKindAndFilesThatAreNotSettings)
+{
+    // Random bytes without a zero byte, as a damaged file may hold them.
+    QByteArray random(65536, 'x');
+    std::uint32_t seed = 12345;
+    for (char& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = char(1 + (seed >> 16) % 255);
+    }
+    QByteArray printable(65536, 'x');  // random printable text, without '[' or '='
+    for (char& b : printable) {
+        seed = seed * 1103515245u + 12345u;
+        b = char(' ' + (seed >> 16) % 95);
+        if (b == '[' || b == '=')
+            b = '#';
+    }
+    printable[0] = 'x';  // not a comment
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* value;  // of key "k" in section "A"; nullptr: refused
+        const char* fault;  // part of the reason
+    };
+    const Case cases[] = {
+        {"CR LF", "[A]\r\nk=v\r\n", "v", nullptr},
+        {"LF alone", "[A]\nk=v\n", "v", nullptr},
+        {"CR alone", "[B]\rx=1\r[A]\rk=v\r", "v", nullptr},
+        {"CR alone, no end after the last line", "[A]\rk=v", "v", nullptr},
+        {"mixed", "[B]\r\nx=1\n[A]\rk=v\r\n", "v", nullptr},
+        {"blank lines and comments only", "\r\n; nothing set yet\r\n\r\n", "", nullptr},
+        {"text without a section or a key", "just some words\r\nand more\r\n", nullptr, "ni ne razdelka ne ključa"},
+        {"random printable text", printable, nullptr, "ni ne razdelka ne ključa"},
+        {"random bytes", random, nullptr, "ni"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        dir.write("KAL.INI", c.bytes);
+        IniFile file(dir.file("KAL.INI"));
+        if (!c.value) {
+            EXPECT_TRUE(file.fault().contains(QString::fromUtf8(c.fault))) << file.fault().toStdString();
+            EXPECT_FALSE(file.setValue(u"A", u"k", u"w"));
+            EXPECT_EQ(dir.read("KAL.INI"), c.bytes);  // never written
+            continue;
+        }
+        EXPECT_TRUE(file.fault().isEmpty()) << file.fault().toStdString();
+        if (*c.value) {
+            EXPECT_EQ(file.value(u"A", u"k"), QString::fromUtf8(c.value));
+        }
+        // A change keeps every key, and the file then has CR LF line ends.
+        ASSERT_TRUE(file.setValue(u"A", u"n", u"2"));
+        IniFile again(dir.file("KAL.INI"));
+        EXPECT_EQ(again.value(u"A", u"n"), QStringLiteral("2"));
+        if (*c.value) {
+            EXPECT_EQ(again.value(u"A", u"k"), QString::fromUtf8(c.value));
+        }
+        EXPECT_FALSE(dir.read("KAL.INI").replace("\r\n", "").contains('\r'));
+    }
+}
+
+TEST(IniFile, OnlyARegularFileIsRead)
+{
+    TempFolder dir;
+    // A pipe with no writer would block the reading for ever; a device would never end.
+    const QString fifo = dir.file(QStringLiteral("FIFO.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.file(QStringLiteral("ZERO.INI"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString& path : {fifo, device}) {
+        SCOPED_TRACE(path.toStdString());
+        IniFile file(path);
+        EXPECT_TRUE(file.fault().contains(QStringLiteral("ni navadna datoteka"))) << file.fault().toStdString();
+        EXPECT_EQ(file.value(u"A", u"k"), std::nullopt);
+        EXPECT_FALSE(file.setValue(u"A", u"k", u"v"));
+    }
+    EXPECT_TRUE(QFileInfo(device).isSymLink());  // not written over
 }
