@@ -443,7 +443,7 @@ TerminalImportResult Importer::run(const QString& path)
                               MessageIcon::Warning, {}, 1, window_);
         return result;
     }
-    if (!content.faults.empty()) {
+    if (content.faultCount > 0) {
         result.outcome = TerminalImportResult::Outcome::FileFaults;
         result.faults = content.faults;
         QString text = QStringLiteral(" Datoteka terminala ") + path +
@@ -451,8 +451,8 @@ TerminalImportResult Importer::run(const QString& path)
         constexpr std::size_t kListed = 20;
         for (std::size_t i = 0; i < content.faults.size() && i < kListed; ++i)
             text += QStringLiteral("| vrstica %1: %2").arg(content.faults[i].line).arg(content.faults[i].reason);
-        if (content.faults.size() > kListed)
-            text += QStringLiteral("| ... in še %1 vrstic").arg(content.faults.size() - kListed);
+        if (std::size_t(content.faultCount) > kListed)
+            text += QStringLiteral("| ... in še %1 vrstic").arg(std::size_t(content.faultCount) - kListed);
         platform::showMessage(terminal::kFileTitle, text, MessageIcon::Warning, {}, 1, window_);
         return result;
     }

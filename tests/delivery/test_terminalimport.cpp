@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include "delivery/terminalimport.h"
 #include "notefixture.h"
 #include "platform/data/terminalfile.h"
@@ -219,6 +221,79 @@ TEST_F(TerminalImportTest, AFileWithWrongLinesIsListedAndNothingIsWritten)
     EXPECT_EQ(stockOf(kA), QStringLiteral("10"));
     EXPECT_TRUE(lastText().contains(QStringLiteral("vrstica 2: količina ni število")));
     EXPECT_TRUE(lastText().contains(QStringLiteral("vrstica 3: vrstica ima 1 polj")));
+}
+
+// Whatever is named as the file, the reading ends at once and costs little: only a
+// regular file within the limit is read, and of many wrong lines only the first are kept.
+TEST_F(TerminalImportTest, OnlyARegularFileWithinTheLimitIsReadAndWrongLinesAreCounted)
+{
+    const QString fifo = folder_.file(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = folder_.file(QStringLiteral("large.txt"));
+    {
+        QFile f(large);  // sparse: one byte above the limit
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(platform::data::kTerminalFileLimit + 1));
+    }
+    struct Case {
+        const char* what;
+        QString path;
+        const char* says;  // part of the message
+    };
+    const Case cases[] = {
+        {"a pipe", fifo, "ni navadna datoteka"},
+        {"a device", QStringLiteral("/dev/zero"), "ni navadna datoteka"},
+        {"a folder", folder_.path(), "mapa"},
+        {"over the limit", large, "največ 10 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto content = platform::data::readTerminalFile(c.path);
+        EXPECT_TRUE(content.error);
+        EXPECT_FALSE(content.ok());
+        messages_.clear();
+        const auto r = import(1, c.path);
+        EXPECT_EQ(r.outcome, Outcome::FileMissing);
+        EXPECT_TRUE(lastText().contains(QString::fromUtf8(c.says))) << lastText().toStdString();
+        EXPECT_TRUE(lastText().contains(c.path)) << lastText().toStdString();
+        EXPECT_TRUE(lines(1).isEmpty());
+    }
+
+    // Codes of control characters, a zero byte among them, are wrong lines.
+    struct Line {
+        QByteArray line;
+        const char* reason;
+    };
+    const Line wrong[] = {
+        {QByteArray("\"38300\0\";\"1\"", 13), "kontrolne znake"},
+        {"\"3830\x1B[2J\";\"1\"", "kontrolne znake"},
+        {"38\x01""30;2", "kontrolne znake"},
+        {"\"3830\t11\";\"1\"", "kontrolne znake"},
+    };
+    for (const Line& l : wrong) {
+        const auto content = platform::data::parseTerminalFile("\"" + QByteArray(kA) + "\";\"1\"\r\n" + l.line + "\r\n");
+        ASSERT_EQ(content.faults.size(), 1u) << l.line.toStdString();
+        EXPECT_EQ(content.faults[0].line, 2);
+        EXPECT_TRUE(content.faults[0].reason.contains(QString::fromUtf8(l.reason))) << l.line.toStdString();
+        EXPECT_TRUE(content.readings.empty());
+    }
+
+    // Thousands of wrong lines: the first hundred are kept, and all are counted.
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i)
+        many += "x\r\n";
+    const auto content = platform::data::parseTerminalFile(many);
+    EXPECT_EQ(content.faults.size(), platform::data::kTerminalFaultsKept);
+    EXPECT_EQ(content.faults.back().line, 100);
+    EXPECT_EQ(content.faultCount, 5000);
+    {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(many);
+    }
+    messages_.clear();
+    EXPECT_EQ(import(1).outcome, Outcome::FileFaults);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("... in še 4980 vrstic"))) << lastText().toStdString();
 }
 
 TEST_F(TerminalImportTest, AMissingFileIsNamedAndNotCreated)

@@ -1,9 +1,10 @@
 #include "platform/data/terminalfile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "platform/core/localfile.h"
 #include "platform/core/text.h"
 
 namespace platform::data {
@@ -108,18 +109,23 @@ QString checkQuantity(const QString& text, const TerminalLimits& limits, Decimal
 TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalLimits& limits)
 {
     TerminalFileContent out;
-    const QList<QByteArray> lines = content.split('\n');
     int number = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (i == lines.size() - 1 && line.isEmpty())
-            break;  // after the last line end
+    for (qsizetype start = 0; start < content.size();) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        QByteArray line = content.mid(start, end - start);
+        start = end + 1;
         ++number;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        auto fault = [&out, number](QString reason) { out.faults.push_back({number, std::move(reason)}); };
+        auto fault = [&out, number](QString reason) {
+            if (out.faults.size() < kTerminalFaultsKept)
+                out.faults.push_back({number, std::move(reason)});
+            ++out.faultCount;
+        };
         const Split split = splitLine(line);
         if (!split.fault.isEmpty()) {
             fault(split.fault);
@@ -142,6 +148,11 @@ TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalL
             fault(QStringLiteral("ni šifre izdelka"));
             continue;
         }
+        if (std::any_of(reading.code.begin(), reading.code.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+            fault(QStringLiteral("šifra izdelka vsebuje kontrolne znake"));
+            continue;
+        }
         if (reading.code.size() > limits.codeLength) {
             fault(QStringLiteral("šifra izdelka \"%1\" je daljša od %2 znakov").arg(reading.code).arg(limits.codeLength));
             continue;
@@ -153,7 +164,7 @@ TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalL
         }
         out.readings.push_back(std::move(reading));
     }
-    if (!out.faults.empty())
+    if (out.faultCount > 0)
         out.readings.clear();
     return out;
 }
@@ -161,21 +172,23 @@ TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalL
 TerminalFileContent readTerminalFile(const QString& path, const TerminalLimits& limits)
 {
     TerminalFileContent out;
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
-        out.error = makeFileError(FileNotFound, path);
-        return out;
+    const platform::LocalFileRead read = platform::readRegularFile(path, kTerminalFileLimit);
+    using Fault = platform::LocalFileRead::Fault;
+    switch (read.fault) {
+    case Fault::None: return parseTerminalFile(read.bytes, limits);
+    case Fault::Missing: out.error = makeFileError(FileNotFound, path); break;
+    case Fault::NoPermission: out.error = makeFileError(AccessDenied, path); break;
+    case Fault::Folder:
+    case Fault::NotRegular: out.error = makeFileError(InvalidDataFile, read.reason); break;
+    case Fault::TooLarge:
+        out.error = makeFileError(InvalidDataFile, QStringLiteral("datoteka ima %1 bajtov, datoteka terminala pa je "
+                                                                  "lahko velika največ 10 MB (%2 bajtov)")
+                                                       .arg(read.size)
+                                                       .arg(kTerminalFileLimit));
+        break;
+    case Fault::Failed: out.error = makeFileError(StoreFailure, read.reason); break;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.error = makeFileError(AccessDenied, path);
-        return out;
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        out.error = makeFileError(StoreFailure, file.errorString());
-        return out;
-    }
-    return parseTerminalFile(content, limits);
+    return out;
 }
 
 }  // namespace platform::data

@@ -14,6 +14,10 @@
 // separator. Blank lines are skipped and count as lines.
 //
 // The file is only read: a missing file is reported as such and nothing is created.
+// Only a regular file of at most kTerminalFileLimit bytes is read (a device, a pipe or
+// a larger file is refused with the reason), and of its wrong lines the first
+// kTerminalFaultsKept are kept, with the count of all. A code holding a control
+// character (a zero byte among them) is a wrong line.
 
 #include <vector>
 
@@ -45,10 +49,16 @@ struct TerminalLimits {
 struct TerminalFileContent {
     FileError error;                          // the file could not be read (FileNotFound ...)
     std::vector<TerminalReading> readings;    // in file order; empty when there are faults
-    std::vector<TerminalLineFault> faults;    // every wrong line, in file order
+    std::vector<TerminalLineFault> faults;    // the first wrong lines, in file order
+    int faultCount = 0;                       // every wrong line
 
-    bool ok() const { return !error && faults.empty(); }
+    bool ok() const { return !error && faultCount == 0; }
 };
+
+// The largest terminal file read (10 MB): far above a day's readings.
+inline constexpr qint64 kTerminalFileLimit = 10 * 1024 * 1024;
+// The wrong lines a content keeps.
+inline constexpr std::size_t kTerminalFaultsKept = 100;
 
 // Field width of both fields of the file.
 inline constexpr int kTerminalFieldWidth = 32;
