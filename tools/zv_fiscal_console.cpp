@@ -16,6 +16,7 @@
 //   mode=twolines  ZOI and EOR only              mode=long   ZOI and EOR of 40 characters
 //   mode=noreply   no reply, exit code 0         mode=exit   no reply, exit code "code"
 //   mode=crash     aborts                        mode=hang   sleeps an hour
+//   mode=copy      reply: the bytes of the file named by "reply" (any reply at all)
 //   delay=N        waits N seconds before it answers
 // ZOI and EOR are derived from the request's bytes, so one request always gets the same
 // marks. With a reply it writes the picture "VPRac" + number + ".JPG" beside the reply.
@@ -159,7 +160,9 @@ int main(int argc, char** argv)
     if (longMarks)
         eor += "-long";
     std::string reply;
-    if (mode == "np")
+    if (mode == "copy")
+        reply = readAll(conf["reply"]);
+    else if (mode == "np")
         reply = "NP ZOI ni izracunan\r\nNP\r\n\r\n";
     else if (mode == "np2")
         reply = zoi + "\r\nNP EOR ni prejet\r\n\r\n";

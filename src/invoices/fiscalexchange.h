@@ -134,7 +134,7 @@ public:
         NotSent,      // refused before the console ran (claim, marks, rates, archive, setup)
         ConsoleFailed,  // not started, error code, crash, time limit
         NoReply,      // no reply (or an old one)
-        Malformed,    // marks too long
+        Malformed,    // marks of another form: nothing stored, the reply archived
         Refused,      // the reply says no: empty marks stored
         Confirmed,
         StoreFailed,  // the marks could not be written

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 
+#include <algorithm>
+
+#include "platform/core/localfile.h"
 #include "platform/core/text.h"
 
 namespace invoices {
@@ -32,18 +34,61 @@ FiscalReply missing(const QString& path, const QString& error)
 
 bool saysNo(const QString& line) { return line.left(2).toUpper() == u"NP"; }
 
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// 32 hexadecimal digits.
+bool isZoi(const QString& text)
+{
+    return text.size() == kZoiLength && std::all_of(text.begin(), text.end(), isHexDigit);
+}
+
+// A UUID: 8-4-4-4-12 hexadecimal digits with hyphens.
+bool isEor(const QString& text)
+{
+    if (text.size() != kEorLength)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != u'-' : !isHexDigit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+// A text of the reply as a message may show it: control characters (escape codes, zero
+// bytes) as "?", at most `limit` characters.
+QString shown(QString text, qsizetype limit)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    if (text.size() > limit)
+        text = text.left(limit - 3) + QStringLiteral("...");
+    return text;
+}
+
+// The longest a line of the reply is read: a ZOI, an EOR or an error line longer than
+// that is cut here already.
+constexpr qsizetype kLineBytes = 4096;
+
 }  // namespace
 
 FiscalReply readFiscalReply(const QByteArray& bytes)
 {
-    QList<QByteArray> raw = bytes.split('\n');
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast();  // the end of the last line
+    // The first three lines are all that is read.
     QStringList lines;
-    for (QByteArray& line : raw) {
+    for (qsizetype start = 0; start < bytes.size() && lines.size() < 3;) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, std::min(end - start, kLineBytes));
         if (line.endsWith('\r'))
             line.chop(1);
         lines << platform::trimmedRight(platform::fromCp1250(line));
+        start = end + 1;
     }
     if (lines.isEmpty())
         return missing(QString(), QString());  // the caller names the file
@@ -54,7 +99,7 @@ FiscalReply readFiscalReply(const QByteArray& bytes)
     if (lines.size() < 2 || saysNo(lines[1]))
         return refused(QStringLiteral(" EOR ni izračunana ..."));
     if (lines.size() >= 3 && !lines[2].isEmpty())
-        return refused(lines[2]);
+        return refused(shown(lines[2], kFailureLength));
 
     FiscalReply r;
     r.zoi = lines[0];
@@ -63,12 +108,13 @@ FiscalReply readFiscalReply(const QByteArray& bytes)
         return refused(QStringLiteral(" ZOI ni izračunan ..."));
     if (r.eor.isEmpty())
         return refused(QStringLiteral(" EOR ni izračunana ..."));
-    if (r.zoi.size() > kZoiLength || r.eor.size() > kEorLength) {
+    if (!isZoi(r.zoi) || !isEor(r.eor)) {
         r.state = FiscalReply::State::Malformed;
-        r.failure = QStringLiteral(" Odgovor ni pravilen: ZOI ima lahko največ %1, EOR %2 znakov.|| ZOI: %3| EOR: %4")
-                        .arg(kZoiLength)
-                        .arg(kEorLength)
-                        .arg(r.zoi, r.eor);
+        r.failure = QStringLiteral(" Odgovor ni pravilen: ZOI je iz 32 šestnajstiških števk, EOR iz 32 šestnajstiških "
+                                   "števk v skupinah 8-4-4-4-12, ločenih z vezaji.|| ZOI: %1| EOR: %2")
+                        .arg(shown(r.zoi, kZoiLength + 8), shown(r.eor, kEorLength + 8));
+        r.zoi.clear();
+        r.eor.clear();
         return r;
     }
     r.state = FiscalReply::State::Confirmed;
@@ -77,24 +123,24 @@ FiscalReply readFiscalReply(const QByteArray& bytes)
 
 FiscalReply readFiscalReplyFile(const QString& path, const QDateTime& requestWritten)
 {
-    QFile file(path);
     const QFileInfo info(path);
     if (!info.exists())
         return missing(path, QStringLiteral("2-Datoteka ne obstaja"));
     if (info.lastModified() < requestWritten)
         return missing(path, QStringLiteral("2-Odgovor je starejši od zahteve"));
-    if (!file.open(QIODevice::ReadOnly))
-        return missing(path, QString::number(int(file.error())) + u'-' + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    // Three short lines: what lies past them is never read.
+    const platform::LocalFileRead read = platform::readRegularFile(path, kReplyBytes, platform::OverLimit::ReadStart);
+    if (!read.ok())
+        return missing(path, QStringLiteral("5-") + read.reason);
+    if (read.bytes.isEmpty())
         return missing(path, QStringLiteral("33-Datoteka je prazna"));
-    FiscalReply r = readFiscalReply(bytes);
+    FiscalReply r = readFiscalReply(read.bytes);
     if (r.state == FiscalReply::State::Missing)
         return missing(path, QStringLiteral("33-Datoteka je prazna"));
     return r;
 }
 
-bool archiveStaleReply(const QString& path, const QDateTime& now, QString* error)
+bool archiveStaleReply(const QString& path, const QDateTime& now, QString* error, QString* archivedAs)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -113,6 +159,8 @@ bool archiveStaleReply(const QString& path, const QDateTime& now, QString* error
             *error = QStringLiteral("datoteke ") + path + QStringLiteral(" ni mogoče premakniti v ") + target;
         return false;
     }
+    if (archivedAs)
+        *archivedAs = target;
     return true;
 }
 

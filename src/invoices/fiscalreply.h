@@ -9,8 +9,11 @@
 // number (of another kind, or a failed try) may have left: before the console starts,
 // any reply of that name goes into the folder "Arhiv" of the exchange folder with the
 // date and time in its name, and afterwards only a reply written after the request is
-// read. A mark longer than its field (ZOI 32, EOR 36) makes the reply malformed: it is
-// shown, never stored cut.
+// read. A ZOI is 32 hexadecimal digits, an EOR a UUID (8-4-4-4-12 hexadecimal digits
+// with hyphens); marks of any other form make the reply malformed: nothing of it is
+// stored, and the exchange archives it as a stale reply. Only the start of the file is
+// read (kReplyBytes), each line at most 4096 bytes of it; an error line is shown with
+// control characters as "?" and cut to kFailureLength characters.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,11 +25,11 @@ struct FiscalReply {
     enum class State : std::uint8_t {
         Confirmed,  // ZOI and EOR
         Refused,    // the reply says why there are none ("NP", an error line)
-        Malformed,  // a mark longer than its field: nothing to store
+        Malformed,  // a mark of another form: nothing to store
         Missing,    // no reply (none, empty, older than the request, unreadable)
     };
     State state = State::Missing;
-    QString zoi;      // as read (without trailing blanks); emptied unless Confirmed or Malformed
+    QString zoi;      // as read (without trailing blanks); empty unless Confirmed
     QString eor;
     QString failure;  // what the result message says after " Opis: "
     QString message;  // for Missing: the reading's own message ("Napaka v ...")
@@ -36,6 +39,8 @@ struct FiscalReply {
 
 inline constexpr int kZoiLength = 32;
 inline constexpr int kEorLength = 36;
+inline constexpr qsizetype kFailureLength = 400;  // of the error line
+inline constexpr qint64 kReplyBytes = 64 * 1024;  // of the reply file
 
 // The reply's text read.
 FiscalReply readFiscalReply(const QByteArray& bytes);
@@ -44,8 +49,8 @@ FiscalReply readFiscalReply(const QByteArray& bytes);
 FiscalReply readFiscalReplyFile(const QString& path, const QDateTime& requestWritten);
 
 // Moves a reply left at `path` into "Arhiv" beside it, named
-// "<base>_<yyyyMMdd_hhmmsszzz>.<suffix>"; true when there was none or it was moved.
-// `error` gets the reason otherwise.
-bool archiveStaleReply(const QString& path, const QDateTime& now, QString* error);
+// "<base>_<yyyyMMdd_hhmmsszzz>.<suffix>"; true when there was none or it was moved
+// (`archivedAs` gets its new path then). `error` gets the reason otherwise.
+bool archiveStaleReply(const QString& path, const QDateTime& now, QString* error, QString* archivedAs = nullptr);
 
 }  // namespace invoices

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -134,6 +135,47 @@ TEST_F(FiscalExchangeTest, RefusalStoresEmptyMarksAndCash)
         EXPECT_EQ(r.text(u"NACINPLACILA"), u"G");
         EXPECT_TRUE(messages_.shown().back().text.contains(u"NI bila uspešna"));
     }
+}
+
+// Replies whose marks are not a ZOI and an EOR: nothing is stored, the reply goes into
+// the archive, the user is told, and the invoice can be sent again.
+TEST_F(FiscalExchangeTest, MalformedReplyStoresNothingIsArchivedAndTheInvoiceCanBeSentAgain)
+{
+    const QByteArray replies[] = {
+        "Connection refused\r\nplease try again later\r\n\r\n",
+        QByteArray("\0\r\n\0\r\n", 6),
+        "\x1B[2J\x1B[31m\r\n\x1B]0;FURS\x07\r\n\r\n",
+        QByteArray(1024 * 1024, 'f') + "\r\n12345678-1234-1234-1234-123456789012\r\n\r\n",
+    };
+    const QString given = folder_.file(QStringLiteral("reply.txt"));
+    int archived = 0;
+    for (const QByteArray& bytes : replies) {
+        SCOPED_TRACE(bytes.left(40).toStdString());
+        {
+            QFile f(given);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        console(QStringLiteral("mode=copy\nreply=") + given + u'\n');
+        messages_.clear();
+        EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Malformed);
+        const platform::data::Record r = storedInvoice();
+        EXPECT_TRUE(r.text(u"ZOI").trimmed().isEmpty());
+        EXPECT_TRUE(r.text(u"EOR").trimmed().isEmpty());
+        EXPECT_EQ(r.integer(u"EORDATUM"), 0);
+        EXPECT_EQ(r.text(u"NACINPLACILA"), u"B");
+        ASSERT_FALSE(messages_.shown().empty());
+        const QString said = messages_.shown().back().text;
+        EXPECT_TRUE(said.contains(u"NI bila uspešna")) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"Odgovor ni pravilen")) << said.toStdString();
+        EXPECT_LT(said.size(), 1000);
+        EXPECT_FALSE(QFile::exists(settings().replyFile(1234)));
+        EXPECT_EQ(QDir(exchange() + QStringLiteral("/Arhiv")).entryList(QDir::Files).size(), ++archived);
+        EXPECT_TRUE(said.contains(exchange() + QStringLiteral("/Arhiv/"))) << said.toStdString();
+    }
+    console(QStringLiteral("mode=ok\n"));
+    EXPECT_EQ(exchangeOnce(settings(), context_.data()), Outcome::Confirmed);
+    EXPECT_EQ(storedInvoice().text(u"EOR").trimmed().size(), 36);
 }
 
 TEST_F(FiscalExchangeTest, StaleReplyOfTheSameNumberIsNotReadAgain)
