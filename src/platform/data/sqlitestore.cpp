@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/core/decimal.h"
@@ -62,6 +63,27 @@ namespace {
 
 using platform::Decimal;
 using namespace storeformat;
+
+// The kind of network file system a folder lies on; empty for a local one (or when
+// it cannot be told).
+QString networkFileSystem(const QString& folder)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return {};
+    switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL) {
+    case 0x6969UL: return QStringLiteral("NFS");
+    case 0x517BUL: return QStringLiteral("SMB");
+    case 0xFF534D42UL: return QStringLiteral("CIFS");
+    case 0xFE534D42UL: return QStringLiteral("SMB2");
+    case 0x564CUL: return QStringLiteral("NCP");
+    case 0x73757245UL: return QStringLiteral("Coda");
+    case 0x5346414FUL: return QStringLiteral("AFS");
+    case 0x01021997UL: return QStringLiteral("9P");
+    case 0x00C36400UL: return QStringLiteral("Ceph");
+    default: return {};
+    }
+}
 
 // The sleeps between two tries while waiting for a lock: short and of random length.
 constexpr int kBusySleepMinUs = 50;
@@ -559,6 +581,7 @@ bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString
     // the switch is tried again for as long as a busy write would wait.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
     QString mode, why;
+    bool held = false;
     for (;;) {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db_, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), -1, &stmt, nullptr);
@@ -568,19 +591,23 @@ bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString
                                : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_finalize(stmt);
         const int primary = rc & 0xff;
-        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+        held = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (!held || std::chrono::steady_clock::now() >= deadline)
             break;
         std::uniform_int_distribution<int> micros(kBusySleepMinUs, kBusySleepMaxUs);
         std::this_thread::sleep_for(std::chrono::microseconds(micros(random_)));
     }
     if (mode.compare(u"wal", Qt::CaseInsensitive) == 0)
         return true;
-    error_ = makeFileError(
-        StoreFailure,
-        QStringLiteral("the database in %1 cannot be switched to write-ahead logging (%2). The likely cause is a "
-                       "network folder: stations must not share one database over a network folder (keep the data "
-                       "on a local disk, or use the server store). Else another program holds the database open.")
-            .arg(folder, why));
+    // What is known of the cause, and only that.
+    QString text = QStringLiteral("the database in %1 cannot be switched to write-ahead logging (%2).").arg(folder, why);
+    if (held)
+        text += QStringLiteral(" Another program holds the database open: end it, or wait until it has ended.");
+    if (const QString network = networkFileSystem(folder); !network.isEmpty())
+        text += QStringLiteral(" The folder is on a network drive (%1): stations must not share one database over a "
+                               "network folder (keep the data on a local disk, or use the server store).")
+                    .arg(network);
+    error_ = makeFileError(StoreFailure, text);
     return false;
 }
 

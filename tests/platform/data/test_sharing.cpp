@@ -31,7 +31,9 @@ TEST_F(SharingTest, ADatabaseThatCannotUseTheWriteAheadLogIsRefusedWithTheReason
     ASSERT_EQ(titles(), std::vector<QString>{QStringLiteral("File Access Error")});
     const QString text = messages_.shown()[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("write-ahead logging"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("network folder"))) << text.toStdString();
+    // The cause that is known, and no other: the folder is a local one.
+    EXPECT_TRUE(text.contains(QStringLiteral("Another program holds the database"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("network"))) << text.toStdString();
 
     // Once the other program lets go, the database is switched and used.
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
