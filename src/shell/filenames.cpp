@@ -13,20 +13,37 @@ using platform::data::FileDef;
 
 FileNames::FileNames(std::shared_ptr<const platform::PathMap> paths) : paths_(std::move(paths)) {}
 
-void FileNames::readFromSettings(platform::Settings& settingsObject)
+namespace {
+
+// The key of every name variable, in the dictionary's order of labels.
+std::vector<platform::DataFileKey> nameKeys(std::vector<const FileDef*>* named = nullptr)
 {
-    std::vector<const FileDef*> named;
     std::vector<platform::DataFileKey> keys;
     for (const FileDef& def : dictionary::files()) {
         if (def.nameVariable.empty() || !def.aliasOf.empty())
             continue;
-        named.push_back(&def);
+        if (named)
+            named->push_back(&def);
         keys.push_back({qs(def.nameVariable), qs(def.defaultName)});
     }
-    const std::vector<QString> paths = platform::resolveDataFileNames(settingsObject, *paths_, keys);
+    return keys;
+}
+
+}  // namespace
+
+void FileNames::readFromSettings(platform::Settings& settingsObject, platform::MissingFileKeys missing)
+{
+    std::vector<const FileDef*> named;
+    const std::vector<platform::DataFileKey> keys = nameKeys(&named);
+    const std::vector<QString> paths = platform::resolveDataFileNames(settingsObject, *paths_, keys, missing);
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < named.size(); ++i)
         names_[named[i]->label] = paths[i];
+}
+
+bool FileNames::writeMissingKeys(platform::Settings& settingsObject) const
+{
+    return platform::writeMissingDataFileKeys(settingsObject, *paths_, nameKeys());
 }
 
 void FileNames::setName(std::string_view label, const QString& name)

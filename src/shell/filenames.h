@@ -29,8 +29,12 @@ class FileNames {
 public:
     explicit FileNames(std::shared_ptr<const platform::PathMap> paths);
 
-    // Every name variable from section "FILE", in the dictionary's order of labels.
-    void readFromSettings(platform::Settings& settingsObject);
+    // Every name variable from section "FILE", in the dictionary's order of labels;
+    // with MissingFileKeys::Leave the names of missing keys are used but not written.
+    void readFromSettings(platform::Settings& settingsObject,
+                          platform::MissingFileKeys missing = platform::MissingFileKeys::Write);
+    // Writes the keys readFromSettings left missing, in one save. False when it failed.
+    bool writeMissingKeys(platform::Settings& settingsObject) const;
 
     // Names a data file by a name as the settings give it ("SFPARFIN.TPS",
     // "C:\FURS\RacunZaFurs.TXT", "D:\Podatki\ARTIKLI.TPS").

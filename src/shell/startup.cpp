@@ -21,6 +21,7 @@
 
 namespace shell {
 
+using platform::data::DatabaseLook;
 
 ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     : options_(options),
@@ -42,8 +43,12 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
         startFault_ = storeFault(paths_->dataFolder(), connect);
     if (startFault_.isEmpty())
         startFault_ = settingsFault(settings_);
-    if (startFault_.isEmpty())
-        names_.readFromSettings(settings_.settingsObject);
+    // The names are written to the missing keys once the start has been let go on: a
+    // refused start writes nothing.
+    if (startFault_.isEmpty()) {
+        startedHereBefore_ = settingsNameDataFilesHere(settings_.settingsObject, paths_->dataFolder());
+        names_.readFromSettings(settings_.settingsObject, platform::MissingFileKeys::Leave);
+    }
     environment_ = std::make_unique<platform::data::DataEnvironment>(dictionary_, names_.resolver(), connect);
     environment_->setReservations(std::make_shared<platform::data::ReservationRegister>(
         platform::data::defaultReservationFolder(paths_->dataFolder())));
@@ -73,11 +78,26 @@ bool ProgramRun::open()
     }
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
+    // The user is asked before anything is written: data missing from a folder that was
+    // used before are not made anew without a word, nor are missing files made empty.
+    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), looks);
+    const DatabaseLook& own = looks.of(paths_->dataFolder());
+    bool goOn = true;
+    if (folderCheck_.state == DataFolderCheck::State::Incomplete)
+        goOn = confirmIncompleteFolder(folderCheck_);
+    else if (folderCheck_.state == DataFolderCheck::State::New && startedHereBefore_ &&
+             own.state == DatabaseLook::State::Missing)
+        goOn = confirmNewDataInUsedFolder(paths_->dataFolder(), own);
+    if (!goOn) {
+        failed_ = false;  // the user's choice
+        return false;
+    }
+    names_.writeMissingKeys(settings_.settingsObject);  // a failed write is not reported
+
     // The partner mirror's name depends on a setting, and the data files must not be
     // created before it is known.
     readFirstSettings(settings_, globals_, names_);
 
-    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), looks);
     switch (folderCheck_.state) {
     case DataFolderCheck::State::New:
         if (!setUpDataFolder(context, globals_, *paths_,
@@ -85,10 +105,6 @@ bool ProgramRun::open()
             return false;
         break;
     case DataFolderCheck::State::Incomplete:
-        if (!confirmIncompleteFolder(folderCheck_)) {
-            failed_ = false;  // the user's choice
-            return false;
-        }
         if (!createDataFiles(context))
             return false;
         break;

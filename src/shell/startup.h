@@ -10,7 +10,8 @@
 //   the data environment (structure versions are the data layer's own: a table is
 //   brought up to its definition when it is opened);
 // then the main frame's opening: the data folder checked (a first start creates the
-// data files, and with demo set a demo firm), the settings and the firm's record read
+// data files, and with demo set a demo firm; a folder started before whose database
+// is gone is made anew only when the user says so; until then nothing is written), the settings and the firm's record read
 // into the globals, the fiscal folder and the fiscal settings (the business premises
 // looked up when they name none), and the main frame run until it closes, with its
 // checks once its window has opened, the fiscal settings check first (startupchecks.h).
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<platform::data::DataContext> startContext_;
     DataFolderCheck folderCheck_;
     QString startFault_;  // found before anything was read: the folder's path or a settings file
+    bool startedHereBefore_ = false;  // section "FILE" named this folder's files before this start
     bool failed_ = false;
 };
 

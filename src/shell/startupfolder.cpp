@@ -1,6 +1,7 @@
 #include "shell/startupfolder.h"
 
 #include "dictionary/dictionary.h"
+#include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/config/settings.h"
 #include "platform/core/text.h"
@@ -138,6 +139,14 @@ QString settingsFault(SettingsFiles& files)
 
 QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect)
 {
+    const QString config = QDir(dataFolder).filePath(platform::PathMap::kConfigFileName.toString());
+    if (const QString fault = platform::sharedIniFile(config)->fault(); !fault.isEmpty())
+        return QStringLiteral(" Datoteke z nastavitvami ni mogoče uporabiti:|") + config + QStringLiteral("|| Razlog: ") +
+               fault +
+               QStringLiteral(
+                   "|| Datoteka pove, s katero podatkovno bazo program dela (razdelek Store) in kam vodijo pogoni; "
+                   "brez nje bi program odprl prazne ali tuje podatke. Uredite datoteko ali njena dovoljenja in "
+                   "program zaženite znova.");
     const platform::data::StoreChoice choice = platform::data::readStoreChoice(dataFolder);
     if (!choice.fault.isEmpty())
         return QStringLiteral(" Nastavitev podatkovne baze v razdelku Store datoteke zadaver.conf ni mogoče uporabiti.|| ") +
@@ -246,6 +255,31 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
         changed = true;
     }
     return changed;
+}
+
+bool settingsNameDataFilesHere(platform::Settings& settingsObject, const QString& dataFolder)
+{
+    const QString here = QDir::cleanPath(dataFolder);
+    for (const FileDef& def : dictionary::files()) {
+        if (def.nameVariable.empty() || !def.aliasOf.empty())
+            continue;
+        const QString value = settingsObject.readText(QStringLiteral("FILE"), qs(def.nameVariable), {});
+        if (value == here + u'/' + qs(def.defaultName).replace(u'\\', u'/').toLower())
+            return true;
+    }
+    return false;
+}
+
+bool confirmNewDataInUsedFolder(const QString& dataFolder, const DatabaseLook& look)
+{
+    const QString text =
+        QStringLiteral(" Podatkov ni v mapi:|") + dataFolder +
+        QStringLiteral("||Nastavitve mape (KAL.INI) kažejo, da je program v njej že delal, podatkovne baze pa ni:|") +
+        look.path +
+        QStringLiteral("||Morda je bila izbrisana ali premaknjena ali pa datoteka zadaver.conf ne vodi več do strežnika"
+                       " podatkovne baze. Če podatke ustvarite na novo, bodo prazni in jih druge postaje ne bodo"
+                       " videle.||Ustvarim nove?");
+    return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
 }
 
 void showStartFault(const QString& text)

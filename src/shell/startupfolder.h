@@ -3,7 +3,8 @@
 // foreign or half-made folder is never opened as if it were sound:
 // - the folder's path must be writable in Windows-1250, as section "FILE" of the
 //   settings keeps the data files' names in it;
-// - a server store named in section "Store" of zadaver.conf must be reachable;
+// - zadaver.conf, which chooses the store, must be readable text, and a server store
+//   named in its section "Store" must be reachable;
 // - every settings file must be readable text (a file that cannot be read would give
 //   the default settings, the default access password among them);
 // - every database that the data files lead to must be usable: not damaged, not
@@ -37,9 +38,11 @@ QString folderPathFault(const QString& dataFolder);
 // A file read as UTF-8 is written back in Windows-1250 here.
 QString settingsFault(SettingsFiles& files);
 
-// The message when section "Store" of the data folder's zadaver.conf cannot be used
-// or names a server that cannot be reached; empty when it can (`connect` then makes
-// the server's connections; it stays empty for the SQLite store).
+// The message when the data folder's zadaver.conf cannot be read (its store could
+// not be told: without it the program would open a local database in place of the
+// server's), when its section "Store" cannot be used, or when it names a server that
+// cannot be reached; empty when it can (`connect` then makes the server's
+// connections; it stays empty for the SQLite store).
 QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory& connect);
 
 // The looks at the databases of folders during one start-up, each folder's taken once
@@ -75,6 +78,15 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
 // lead into this folder ("Ne", the default, keeps them). True when they were changed.
 bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
                           platform::data::DataEnvironment& environment, const platform::PathMap& paths);
+
+// Whether section "FILE" holds a name in the form the program writes for this folder
+// ("<dataFolder>/<default name>"): a start on this folder has been made before.
+bool settingsNameDataFilesHere(platform::Settings& settingsObject, const QString& dataFolder);
+
+// For a folder that has been started before (settingsNameDataFilesHere) but whose
+// database is gone: a warning that names the folder and asks whether to create new,
+// empty data ("Ne", the default, ends the start). True: create them.
+bool confirmNewDataInUsedFolder(const QString& dataFolder, const platform::data::DatabaseLook& look);
 
 // Shows a fault that ends the start.
 void showStartFault(const QString& text);

@@ -280,8 +280,8 @@ TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
         ASSERT_TRUE(framed(first, kDemoCaption)) << first.describe();
     }
     c.prepare(firm);
-    // What the folder held: the refused start leaves it so (section "FILE" of a new
-    // settings file may be written).
+    // What the folder held: the refused start leaves it so, and writes no file that
+    // was not there.
     const auto contents = [](const QString& path) {
         QFile f(path);
         return QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly) ? std::optional(f.readAll()) : std::nullopt;
@@ -301,9 +301,7 @@ TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
     EXPECT_TRUE(out.messages[0].text.contains(c.file(firm))) << out.describe();
     EXPECT_TRUE(out.messages[0].text.contains(QString::fromUtf8(c.reason))) << out.describe();
     for (qsizetype i = 0; i < kept.size(); ++i)
-        if (before[std::size_t(i)]) {
-            EXPECT_EQ(contents(kept[i]), before[std::size_t(i)]) << kept[i].toStdString();
-        }
+        EXPECT_EQ(contents(kept[i]), before[std::size_t(i)]) << kept[i].toStdString();
 }
 
 namespace {
@@ -430,7 +428,9 @@ TEST(DataFolderPath, TheLongestPathWorksAndOneByteMoreIsRefusedWithTheLimit)
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("predolga"))) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bytes").arg(c.length))) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("do %1 bajtov").arg(kLimit))) << out.describe();
+        // A refused start writes nothing: no database, no settings.
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/zadaver.sqlite")));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/KAL.INI")));
     }
 }
 
@@ -794,4 +794,118 @@ TEST(ServerStore, FirstStartSetsUpTheDemoFirmOnTheServer)
     EXPECT_EQ(second.exitCode, 0) << second.describe();
     EXPECT_TRUE(framed(second, kDemoCaption)) << second.describe();
     EXPECT_EQ(second.titles(), "") << second.describe();
+}
+
+// ------------------------------------------------------------------------------------
+// A server workstation whose zadaver.conf is damaged or gone: the program never opens a
+// new local firm in place of the server's without a word.
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A folder as starts on the server leave it: its settings name the data files here,
+// and it holds no database of its own.
+void serverWorkstation(Firm& firm)
+{
+    firm.write(QStringLiteral("KAL.INI"),
+               ("[FILE]\r\nGlo:DOKUMENT=" + firm.data + "/dokument.tps\r\nGlo:ARTIKLI=" + firm.data +
+                "/artikli.tps\r\n")
+                   .toUtf8());
+}
+
+// Section "Store" naming a server that is not there.
+QByteArray serverConf(const Firm& firm, const char* lineEnd)
+{
+    return QStringLiteral("[Store]%1Kind=postgresql%1Connection=host=%2 port=5999 dbname=nikjer user=prodaja "
+                          "connect_timeout=5%1")
+        .arg(QString::fromLatin1(lineEnd), firm.root.file(QStringLiteral("no-server")))
+        .toUtf8();
+}
+
+}  // namespace
+
+TEST(ServerWorkstation, ADamagedOrMissingStoreChoiceNeverOpensANewLocalFirm)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const Firm&)> conf;  // nullptr: no zadaver.conf
+        std::vector<int> answers;
+        const char* title;
+        const char* says;  // part of the one message
+        int exitCode;
+        bool namesConf;  // the message names zadaver.conf
+    };
+    const Case cases[] = {
+        {"a zero byte", [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", QByteArray("K\0ind", 5)); },
+         {}, " NAPAKA", "ničelne bajte", 1, true},
+        {"UTF-16",
+         [](const Firm& f) {
+             const QString text = QString::fromUtf8(serverConf(f, "\r\n"));
+             return QByteArray("\xFF\xFE") +
+                    QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+         },
+         {}, " NAPAKA", "UTF-16", 1, true},
+        {"a byte undefined in Windows-1250",
+         [](const Firm& f) { return serverConf(f, "\r\n").replace("user=", "user=\x81"); }, {}, " NAPAKA",
+         "ne v zapisu Windows-1250", 1, true},
+        {"control characters", [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", "\x1B[2JKind"); }, {},
+         " NAPAKA", "kontrolne znake", 1, true},
+        {"no section or key", [](const Firm&) { return QByteArray("Store: postgresql on streznik\r\n"); }, {},
+         " NAPAKA", "ni ne razdelka ne ključa", 1, true},
+        // Read as it is meant: the server is looked for (and is not there).
+        {"CR-only line ends", [](const Firm& f) { return serverConf(f, "\r"); }, {}, " NAPAKA",
+         "Strežnika podatkovne baze ni mogoče doseči", 1, false},
+        // The folder was used before and its data are not here: asked, "Ne" by default.
+        {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 0, false},
+        {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm firm;
+        serverWorkstation(firm);
+        if (c.conf)
+            firm.write(QStringLiteral("zadaver.conf"), c.conf(firm));
+        const QByteArray settings = fileBytes(firm.file(QStringLiteral("KAL.INI")));
+
+        const Outcome out = run(firm, {.answers = c.answers});
+
+        EXPECT_EQ(out.exitCode, c.exitCode) << out.describe();
+        EXPECT_FALSE(out.crashed);
+        EXPECT_FALSE(out.frame) << out.describe();
+        ASSERT_EQ(out.messages.size(), 1u) << out.describe();
+        EXPECT_EQ(out.messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_TRUE(out.said(QString::fromUtf8(c.says))) << out.describe();
+        if (c.namesConf) {
+            EXPECT_TRUE(out.said(firm.file(QStringLiteral("zadaver.conf")))) << out.describe();
+        }
+        if (out.messages[0].title == QStringLiteral(" OPOZORILO")) {
+            EXPECT_TRUE(out.said(firm.data)) << out.describe();
+            EXPECT_EQ(out.messages[0].buttons, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
+        }
+        // No local firm was made, and the settings are as they were.
+        EXPECT_FALSE(QFile::exists(firm.database()));
+        EXPECT_FALSE(QFile::exists(firm.parentDatabase()));
+        EXPECT_EQ(fileBytes(firm.file(QStringLiteral("KAL.INI"))), settings);
+    }
+}
+
+TEST(ServerWorkstation, DataMadeAnewOnlyWhenTheUserSaysSo)
+{
+    Firm firm;
+    serverWorkstation(firm);
+    const Outcome out = run(firm, {.answers = {1}});
+    EXPECT_EQ(out.exitCode, 0) << out.describe();
+    EXPECT_EQ(out.titles(), "[ OPOZORILO]") << out.describe();
+    EXPECT_TRUE(framed(out, kDemoCaption)) << out.describe();
+    EXPECT_EQ(sqliteShell(firm.database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    // A first start on a folder never used asks nothing.
+    Firm fresh;
+    const Outcome first = run(fresh, {});
+    EXPECT_EQ(first.titles(), "") << first.describe();
+    EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
 }

@@ -151,14 +151,23 @@ void setCurrentPathMap(std::shared_ptr<const PathMap> map)
 
 namespace {
 
-// The settings' name of a data file, the default written to a missing or blank key.
-QString dataFileName(Settings& settings, const PathMap& paths, const QString& key, const QString& defaultName)
+const QString kFileSection = QStringLiteral("FILE");
+
+QString defaultDataFileName(const PathMap& paths, const QString& defaultName)
 {
-    static const QString kSection = QStringLiteral("FILE");
-    QString name = settings.readText(kSection, key, QString());
+    return paths.dataFolder() + u'/' + QString(defaultName).replace(u'\\', u'/').toLower();
+}
+
+// The settings' name of a data file, the default written to a missing or blank key
+// when asked.
+QString dataFileName(Settings& settings, const PathMap& paths, const QString& key, const QString& defaultName,
+                     MissingFileKeys missing = MissingFileKeys::Write)
+{
+    QString name = settings.readText(kFileSection, key, QString());
     if (name.isEmpty()) {  // values are read without surrounding blanks
-        name = paths.dataFolder() + u'/' + QString(defaultName).replace(u'\\', u'/').toLower();
-        settings.write(kSection, key, name);
+        name = defaultDataFileName(paths, defaultName);
+        if (missing == MissingFileKeys::Write)
+            settings.write(kFileSection, key, name);
     }
     return name;
 }
@@ -172,13 +181,22 @@ QString resolveDataFileName(Settings& settings, const PathMap& paths, const QStr
 }
 
 std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,
-                                          const std::vector<DataFileKey>& files)
+                                          const std::vector<DataFileKey>& files, MissingFileKeys missing)
 {
     std::vector<QString> names;
     names.reserve(files.size());
     for (const DataFileKey& f : files)
-        names.push_back(dataFileName(settings, paths, f.key, f.defaultName));
+        names.push_back(dataFileName(settings, paths, f.key, f.defaultName, missing));
     return paths.toLocal(names);
+}
+
+bool writeMissingDataFileKeys(Settings& settings, const PathMap& paths, const std::vector<DataFileKey>& files)
+{
+    std::vector<IniFile::Entry> entries;
+    for (const DataFileKey& f : files)
+        if (settings.readText(kFileSection, f.key, QString()).isEmpty())
+            entries.push_back({kFileSection, f.key, defaultDataFileName(paths, f.defaultName)});
+    return entries.empty() || settings.writeAll(entries);
 }
 
 }  // namespace platform
