@@ -494,10 +494,9 @@ void FiscalExchange::consoleEnded(const platform::ProcessResult& result)
     if (reply.state == FiscalReply::State::Malformed) {
         // Out of the way as a stale reply is, kept for whoever looks into it.
         QString why, archived;
-        const QString where =
-            archiveStaleReply(replyFile, QDateTime::currentDateTime(), &why, &archived)
-                ? QStringLiteral("|| Odgovor je shranjen v ") + archived + u'.'
-                : QStringLiteral("|| Odgovora ni bilo mogoče umakniti v arhiv: ") + why + u'.';
+        const QString where = archiveStaleReply(replyFile, QDateTime::currentDateTime(), &why, &archived)
+                                  ? QStringLiteral("|| Odgovor je shranjen v ") + archived + u'.'
+                                  : QStringLiteral("|| Odgovora ni bilo mogoče umakniti v arhiv: ") + why + u'.';
         warn(QStringLiteral(" Prijava računa %1 NI bila uspešna!|| Opis: ").arg(number) + reply.failure + where +
              QStringLiteral(" Račun ni potrjen in ga lahko pošljete znova."));
         finish(Outcome::Malformed);

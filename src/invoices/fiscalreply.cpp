@@ -110,8 +110,9 @@ FiscalReply readFiscalReply(const QByteArray& bytes)
         return refused(QStringLiteral(" EOR ni izračunana ..."));
     if (!isZoi(r.zoi) || !isEor(r.eor)) {
         r.state = FiscalReply::State::Malformed;
-        r.failure = QStringLiteral(" Odgovor ni pravilen: ZOI je iz 32 šestnajstiških števk, EOR iz 32 šestnajstiških "
-                                   "števk v skupinah 8-4-4-4-12, ločenih z vezaji.|| ZOI: %1| EOR: %2")
+        r.failure = QStringLiteral(
+                        " Odgovor ni pravilen: ZOI je iz 32 šestnajstiških števk, EOR iz 32 šestnajstiških "
+                        "števk v skupinah 8-4-4-4-12, ločenih z vezaji.|| ZOI: %1| EOR: %2")
                         .arg(shown(r.zoi, kZoiLength + 8), shown(r.eor, kEorLength + 8));
         r.zoi.clear();
         r.eor.clear();

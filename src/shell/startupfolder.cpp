@@ -141,8 +141,8 @@ QString storeFault(const QString& dataFolder, platform::data::ConnectionFactory&
 {
     const QString config = QDir(dataFolder).filePath(platform::PathMap::kConfigFileName.toString());
     if (const QString fault = platform::sharedIniFile(config)->fault(); !fault.isEmpty())
-        return QStringLiteral(" Datoteke z nastavitvami ni mogoče uporabiti:|") + config + QStringLiteral("|| Razlog: ") +
-               fault +
+        return QStringLiteral(" Datoteke z nastavitvami ni mogoče uporabiti:|") + config +
+               QStringLiteral("|| Razlog: ") + fault +
                QStringLiteral(
                    "|| Datoteka pove, s katero podatkovno bazo program dela (razdelek Store) in kam vodijo pogoni; "
                    "brez nje bi program odprl prazne ali tuje podatke. Uredite datoteko ali njena dovoljenja in "
@@ -276,9 +276,10 @@ bool confirmNewDataInUsedFolder(const QString& dataFolder, const DatabaseLook& l
         QStringLiteral(" Podatkov ni v mapi:|") + dataFolder +
         QStringLiteral("||Nastavitve mape (KAL.INI) kažejo, da je program v njej že delal, podatkovne baze pa ni:|") +
         look.path +
-        QStringLiteral("||Morda je bila izbrisana ali premaknjena ali pa datoteka zadaver.conf ne vodi več do strežnika"
-                       " podatkovne baze. Če podatke ustvarite na novo, bodo prazni in jih druge postaje ne bodo"
-                       " videle.||Ustvarim nove?");
+        QStringLiteral(
+            "||Morda je bila izbrisana ali premaknjena ali pa datoteka zadaver.conf ne vodi več do strežnika"
+            " podatkovne baze. Če podatke ustvarite na novo, bodo prazni in jih druge postaje ne bodo"
+            " videle.||Ustvarim nove?");
     return platform::askYesNo(QStringLiteral(" OPOZORILO"), text, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2);
 }
 

@@ -812,17 +812,17 @@ QByteArray fileBytes(const QString& path)
 // and it holds no database of its own.
 void serverWorkstation(Firm& firm)
 {
-    firm.write(QStringLiteral("KAL.INI"),
-               ("[FILE]\r\nGlo:DOKUMENT=" + firm.data + "/dokument.tps\r\nGlo:ARTIKLI=" + firm.data +
-                "/artikli.tps\r\n")
-                   .toUtf8());
+    firm.write(QStringLiteral("KAL.INI"), ("[FILE]\r\nGlo:DOKUMENT=" + firm.data +
+                                           "/dokument.tps\r\nGlo:ARTIKLI=" + firm.data + "/artikli.tps\r\n")
+                                              .toUtf8());
 }
 
 // Section "Store" naming a server that is not there.
 QByteArray serverConf(const Firm& firm, const char* lineEnd)
 {
-    return QStringLiteral("[Store]%1Kind=postgresql%1Connection=host=%2 port=5999 dbname=nikjer user=prodaja "
-                          "connect_timeout=5%1")
+    return QStringLiteral(
+               "[Store]%1Kind=postgresql%1Connection=host=%2 port=5999 dbname=nikjer user=prodaja "
+               "connect_timeout=5%1")
         .arg(QString::fromLatin1(lineEnd), firm.root.file(QStringLiteral("no-server")))
         .toUtf8();
 }
@@ -841,25 +841,52 @@ TEST(ServerWorkstation, ADamagedOrMissingStoreChoiceNeverOpensANewLocalFirm)
         bool namesConf;  // the message names zadaver.conf
     };
     const Case cases[] = {
-        {"a zero byte", [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", QByteArray("K\0ind", 5)); },
-         {}, " NAPAKA", "ničelne bajte", 1, true},
+        {"a zero byte",
+         [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", QByteArray("K\0ind", 5)); },
+         {},
+         " NAPAKA",
+         "ničelne bajte",
+         1,
+         true},
         {"UTF-16",
          [](const Firm& f) {
              const QString text = QString::fromUtf8(serverConf(f, "\r\n"));
-             return QByteArray("\xFF\xFE") +
-                    QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
          },
-         {}, " NAPAKA", "UTF-16", 1, true},
+         {},
+         " NAPAKA",
+         "UTF-16",
+         1,
+         true},
         {"a byte undefined in Windows-1250",
-         [](const Firm& f) { return serverConf(f, "\r\n").replace("user=", "user=\x81"); }, {}, " NAPAKA",
-         "ne v zapisu Windows-1250", 1, true},
-        {"control characters", [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", "\x1B[2JKind"); }, {},
-         " NAPAKA", "kontrolne znake", 1, true},
-        {"no section or key", [](const Firm&) { return QByteArray("Store: postgresql on streznik\r\n"); }, {},
-         " NAPAKA", "ni ne razdelka ne ključa", 1, true},
+         [](const Firm& f) { return serverConf(f, "\r\n").replace("user=", "user=\x81"); },
+         {},
+         " NAPAKA",
+         "ne v zapisu Windows-1250",
+         1,
+         true},
+        {"control characters",
+         [](const Firm& f) { return serverConf(f, "\r\n").replace("Kind", "\x1B[2JKind"); },
+         {},
+         " NAPAKA",
+         "kontrolne znake",
+         1,
+         true},
+        {"no section or key",
+         [](const Firm&) { return QByteArray("Store: postgresql on streznik\r\n"); },
+         {},
+         " NAPAKA",
+         "ni ne razdelka ne ključa",
+         1,
+         true},
         // Read as it is meant: the server is looked for (and is not there).
-        {"CR-only line ends", [](const Firm& f) { return serverConf(f, "\r"); }, {}, " NAPAKA",
-         "Strežnika podatkovne baze ni mogoče doseči", 1, false},
+        {"CR-only line ends",
+         [](const Firm& f) { return serverConf(f, "\r"); },
+         {},
+         " NAPAKA",
+         "Strežnika podatkovne baze ni mogoče doseči",
+         1,
+         false},
         // The folder was used before and its data are not here: asked, "Ne" by default.
         {"deleted", nullptr, {}, " OPOZORILO", "Ustvarim nove?", 0, false},
         {"deleted, the answer is No", nullptr, {2}, " OPOZORILO", "Podatkov ni v mapi:", 0, false},

@@ -267,11 +267,14 @@ TEST_F(TerminalImportTest, OnlyARegularFileWithinTheLimitIsReadAndWrongLinesAreC
     const Line wrong[] = {
         {QByteArray("\"38300\0\";\"1\"", 13), "kontrolne znake"},
         {"\"3830\x1B[2J\";\"1\"", "kontrolne znake"},
-        {"38\x01""30;2", "kontrolne znake"},
+        {"38\x01"
+         "30;2",
+         "kontrolne znake"},
         {"\"3830\t11\";\"1\"", "kontrolne znake"},
     };
     for (const Line& l : wrong) {
-        const auto content = platform::data::parseTerminalFile("\"" + QByteArray(kA) + "\";\"1\"\r\n" + l.line + "\r\n");
+        const auto content =
+            platform::data::parseTerminalFile("\"" + QByteArray(kA) + "\";\"1\"\r\n" + l.line + "\r\n");
         ASSERT_EQ(content.faults.size(), 1u) << l.line.toStdString();
         EXPECT_EQ(content.faults[0].line, 2);
         EXPECT_TRUE(content.faults[0].reason.contains(QString::fromUtf8(l.reason))) << l.line.toStdString();

@@ -40,10 +40,8 @@ TEST(FiscalReply, EachFormOfTheReply)
         {"np in line 1", "np ni zoi\r\n" + kEor + "\r\n\r\n", State::Refused, " ZOI ni izračunan ..."},
         {"NP in line 2", kZoi + "\r\nNP ni eor\r\n\r\n", State::Refused, " EOR ni izračunana ..."},
         {"error line 3", kZoi + "\r\n" + kEor + "\r\nNapaka povezave\r\n", State::Refused, "Napaka povezave"},
-        {"error line 3 in Windows-1250", kZoi + "\r\n" + kEor + "\r\nNi \x9Aifre\r\n", State::Refused,
-         "Ni šifre"},
-        {"error line 3 with escape codes", "x\r\ny\r\n\x1B[31mNapaka\x1B[0m\r\n", State::Refused,
-         "?[31mNapaka?[0m"},
+        {"error line 3 in Windows-1250", kZoi + "\r\n" + kEor + "\r\nNi \x9Aifre\r\n", State::Refused, "Ni šifre"},
+        {"error line 3 with escape codes", "x\r\ny\r\n\x1B[31mNapaka\x1B[0m\r\n", State::Refused, "?[31mNapaka?[0m"},
         {"two lines: success", kZoi + "\r\n" + kEor + "\r\n", State::Confirmed, ""},
         {"two lines without line ends", kZoi + "\r\n" + kEor, State::Confirmed, ""},
         {"one line: no EOR", kZoi + "\r\n", State::Refused, " EOR ni izračunana ..."},
@@ -56,8 +54,7 @@ TEST(FiscalReply, EachFormOfTheReply)
         {"escape codes", "\x1B[2J\r\n\x1B]0;x\x07\r\n\r\n", State::Malformed, nullptr},
         {"ZOI not hexadecimal", QByteArray(32, 'g') + "\r\n" + kEor + "\r\n", State::Malformed, nullptr},
         {"EOR without its hyphens", kZoi + "\r\n" + QByteArray(36, 'a') + "\r\n", State::Malformed, nullptr},
-        {"EOR hyphens out of place", kZoi + "\r\n123456789-234-1234-1234-123456789012\r\n", State::Malformed,
-         nullptr},
+        {"EOR hyphens out of place", kZoi + "\r\n123456789-234-1234-1234-123456789012\r\n", State::Malformed, nullptr},
         {"a megabyte of ZOI", longError + "\r\n" + kEor + "\r\n", State::Malformed, nullptr},
     };
     for (const Case& c : cases) {

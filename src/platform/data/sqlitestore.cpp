@@ -600,12 +600,14 @@ bool SqliteConnection::useWriteAheadLog(const std::string& schema, const QString
     if (mode.compare(u"wal", Qt::CaseInsensitive) == 0)
         return true;
     // What is known of the cause, and only that.
-    QString text = QStringLiteral("the database in %1 cannot be switched to write-ahead logging (%2).").arg(folder, why);
+    QString text =
+        QStringLiteral("the database in %1 cannot be switched to write-ahead logging (%2).").arg(folder, why);
     if (held)
         text += QStringLiteral(" Another program holds the database open: end it, or wait until it has ended.");
     if (const QString network = networkFileSystem(folder); !network.isEmpty())
-        text += QStringLiteral(" The folder is on a network drive (%1): stations must not share one database over a "
-                               "network folder (keep the data on a local disk, or use the server store).")
+        text += QStringLiteral(
+                    " The folder is on a network drive (%1): stations must not share one database over a "
+                    "network folder (keep the data on a local disk, or use the server store).")
                     .arg(network);
     error_ = makeFileError(StoreFailure, text);
     return false;
