@@ -9,6 +9,7 @@
 // resolver(). Shared by every thread: a name changed by the main frame is seen by the
 // next open anywhere.
 
+#include "platform/config/datafilekeys.h"
 #include "platform/config/paths.h"
 #include "platform/data/context.h"
 

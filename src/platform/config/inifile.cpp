@@ -78,6 +78,25 @@ QString outsideCp1250(const QString& text)
     return out;
 }
 
+// Whether a text can be taken for settings: it holds a section or a key, or nothing but
+// blank lines and comments. Text with neither is something else. (CR LF, LF or CR
+// alone end a line.)
+bool holdsSettings(QStringView text)
+{
+    bool other = false;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView content = trimBlanks(text.mid(start, end - start));
+        start = end + 1;
+        if (content.startsWith(u'[') || (!content.startsWith(u';') && content.contains(u'=')))
+            return true;
+        other = other || !(content.isEmpty() || content.startsWith(u';') || content == u"\x1A");
+    }
+    return !other;
+}
+
 // A control character that no text of a settings file holds (tab, line ends, form
 // feed and the old end-of-file mark may stand in one).
 bool isControlByte(char byte)
@@ -194,18 +213,6 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     return std::nullopt;
 }
 
-bool IniDocument::holdsSettings() const
-{
-    bool other = false;
-    for (const Line& line : lines_) {
-        if (line.kind != Kind::Other)
-            return true;
-        const QStringView content = trimBlanks(line.text);
-        other = other || !(content.isEmpty() || content.startsWith(u';') || content == u"\x1A");
-    }
-    return !other;
-}
-
 IniDocument::Change IniDocument::setValue(QStringView section, QStringView key, QStringView value)
 {
     section = trimBlanks(section);
@@ -313,7 +320,7 @@ void IniFile::refresh(Look look) const
         return;
     }
     IniDocument doc = IniDocument::parse(text.text);
-    if (!doc.holdsSettings()) {
+    if (!holdsSettings(text.text)) {
         fault_ = QStringLiteral("v datoteki ni ne razdelka ne ključa, zato je ni mogoče brati kot nastavitve");
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Settings files in the INI format: "[section]" lines and "key=value" lines, kept in
-// Windows-1250 with CRLF line ends (LF or CR alone ends a line too). A file that a modern editor saved in UTF-8 (with
+// Windows-1250 with CRLF line ends. A file that a modern editor saved in UTF-8 (with
 // or without a byte-order mark) is read as UTF-8 and written back in Windows-1250.
 //
 // Section and key names are compared without regard to case (Š and š are the same
@@ -29,10 +29,6 @@ public:
     static IniDocument parse(QStringView text);
     // Every line followed by CRLF.
     QString toText() const;
-
-    // Whether it can be taken for settings: it holds a section or a key, or nothing but
-    // blank lines and comments. Text with neither is something else.
-    bool holdsSettings() const;
 
     // Nothing when the section or the key is missing; an empty text for "key=".
     std::optional<QString> value(QStringView section, QStringView key) const;
@@ -67,9 +63,8 @@ struct IniText {
 };
 // UTF-8 when the bytes begin with its byte-order mark or hold a byte above 127 and
 // are valid UTF-8 throughout; otherwise Windows-1250. Not text: UTF-16, a zero byte,
-// a control character other than tab, line ends, form feed and the end-of-file mark
-// 0x1A, a byte-order mark over invalid UTF-8, a byte that Windows-1250 leaves
-// undefined, or UTF-8 with characters that Windows-1250 cannot write back.
+// a byte-order mark over invalid UTF-8, a byte that Windows-1250 leaves undefined, or
+// UTF-8 with characters that Windows-1250 cannot write back.
 IniText decodeIniText(const QByteArray& bytes);
 
 // One INI file on disk, shared by every thread. Reads see the file as it is on disk:
@@ -77,9 +72,8 @@ IniText decodeIniText(const QByteArray& bytes);
 // change is written at once and atomically (a temporary file in the same folder,
 // renamed over the file) with permissions for its owner only, as settings files may
 // hold passwords. A missing file reads as empty and is created by the first change.
-// A file that exists but cannot be read (a folder, a device or a pipe, no permission),
-// is not text, or is text with neither a section nor a key, reads as empty and is
-// never written: fault() says why.
+// A file that exists but cannot be read, or is not text, reads as empty and is never
+// written: fault() says why.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -102,8 +96,7 @@ public:
     bool setValues(const std::vector<Entry>& entries);
 
     // Why the file cannot be used (it exists but cannot be read: no permission, a
-    // folder, not a regular file; or it is not settings text); empty when it can, or
-    // when it does not exist.
+    // folder; or it is not text); empty when it can, or when it does not exist.
     QString fault() const;
     // The file was read as UTF-8.
     bool readAsUtf8() const;

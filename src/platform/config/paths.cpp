@@ -1,4 +1,5 @@
 #include "platform/config/paths.h"
+#include "platform/config/datafilekeys.h"
 
 #include <map>
 
@@ -178,6 +179,12 @@ QString resolveDataFileName(Settings& settings, const PathMap& paths, const QStr
                             const QString& defaultName)
 {
     return paths.toLocal(dataFileName(settings, paths, key, defaultName));
+}
+
+std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,
+                                          const std::vector<DataFileKey>& files)
+{
+    return resolveDataFileNames(settings, paths, files, MissingFileKeys::Write);
 }
 
 std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,

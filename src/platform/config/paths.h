@@ -16,7 +16,6 @@
 #include <QStringView>
 
 #include <array>
-#include <cstdint>
 #include <vector>
 #include <memory>
 
@@ -75,14 +74,7 @@ struct DataFileKey {
     QString key;
     QString defaultName;
 };
-// Whether the names given to missing or blank keys are written to them at once, or
-// left for writeMissingDataFileKeys (a start that may still be refused writes nothing).
-enum class MissingFileKeys : std::uint8_t { Write, Leave };
 std::vector<QString> resolveDataFileNames(Settings& settings, const PathMap& paths,
-                                          const std::vector<DataFileKey>& files,
-                                          MissingFileKeys missing = MissingFileKeys::Write);
-// Writes every missing or blank key of `files` with its name, all in one save of the
-// file. False when it could not be written.
-bool writeMissingDataFileKeys(Settings& settings, const PathMap& paths, const std::vector<DataFileKey>& files);
+                                          const std::vector<DataFileKey>& files);
 
 }  // namespace platform
