@@ -185,7 +185,7 @@ struct InvoiceDocument {
 // What reading found.
 enum class ReadResult : std::uint8_t { Ok, NotFound, Failed };
 
-// Reads invoice `id` and works out its texts (shows the Part's messages for a
+// Reads invoice `id` and works out its texts (shows the print's messages for a
 // missing firm record or bank account as they occur). The copy line is the layout's.
 ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices::InvoiceId& id,
                                const PrintOptions& options, const PrintSettings& settings, LayoutVariant variant,

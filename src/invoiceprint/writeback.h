@@ -34,7 +34,7 @@ struct WriteBack {
 enum class WriteBackResult : std::uint8_t { Written, NotFound, Failed };
 
 // Writes the print back; a missing invoice or a failed write is shown with the
-// Part's messages (title " OPOZORILO") and leaves the invoice as it was.
+// print's messages (title " OPOZORILO") and leaves the invoice as it was.
 WriteBackResult writeBack(platform::data::DataContext& data, const WriteBack& print);
 
 }  // namespace invoiceprint

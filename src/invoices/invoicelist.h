@@ -35,8 +35,10 @@
 // " &OSTALO" starts the reports menu OknoMenuIzpRacuni; "x-izpis" clears the printed
 // mark (Ne_izpisRacuna); "  REG.FURS" starts the fiscal confirmation
 // (RegistracijaRacunaFURS) and then the print. A button whose window is not installed
-// stays disabled; the
-// e-invoice buttons wait, disabled, for the e-invoice run; "->" is not shown.
+// stays disabled. "e-RAČUN" makes the
+// highlighted invoice's e-invoice and "XML" runs the e-invoice program on the working data
+// (EInvoiceRunner), both only with e-invoices on ("ERACUN") and no run under way; "->" is
+// not shown.
 //
 // InvoiceList is the window without widgets (tests and the benchmark drive it);
 // InvoiceListView shows it.

@@ -1,5 +1,6 @@
 #include "partners/accountbank.h"
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 
@@ -11,14 +12,6 @@ namespace {
 
 constexpr int kAccountDigits = 15;
 constexpr int kBankNameWidth = 40;
-
-QStringView withoutTrailingBlanks(QStringView text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ')
-        --n;
-    return text.first(n);
-}
 
 }  // namespace
 
@@ -62,6 +55,9 @@ AccountBank bankOfAccount(DataContext& context, const QString& accountNumber)
     return bank;
 }
 
-bool isBudgetUsersBic(QStringView bic) { return withoutTrailingBlanks(bic) == kBudgetUsersBic; }
+bool isBudgetUsersBic(QStringView bic)
+{
+    return platform::clipped(bic.toString()) == kBudgetUsersBic;
+}
 
 }  // namespace partners

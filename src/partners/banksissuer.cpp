@@ -1,7 +1,10 @@
 #include "partners/banksissuer.h"
 
+#include <algorithm>
+
 #include "partners/accountbank.h"
 #include "partners/bankbic.h"
+#include "platform/core/text.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formaccepted.h"
 #include "platform/ui/listview.h"
@@ -115,15 +118,10 @@ void takeChosenAccount(WindowContext& context)
 
 bool isIssuerAccountNumber(const QString& number)
 {
-    qsizetype end = number.size();
-    while (end > 0 && number[end - 1] == u' ')
-        --end;
-    if (end != kAccountDigits)
+    const QString digits = platform::clipped(number);
+    if (digits.size() != kAccountDigits)
         return false;
-    for (qsizetype i = 0; i < end; ++i)
-        if (number[i] < u'0' || number[i] > u'9')
-            return false;
-    return true;
+    return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 const ListDeclaration& browseTRRSwiftList()

@@ -1,5 +1,6 @@
 #include "partners/partnermirror.h"
 
+#include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 
@@ -35,14 +36,6 @@ Record firstAccount(DataContext& context, std::int64_t partner)
     return found;
 }
 
-QString clipped(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
-
 }  // namespace
 
 void fillMirror(DataContext& context)
@@ -54,8 +47,10 @@ void fillMirror(DataContext& context)
                                  u"BONITETA"})
         m.set(same, p.value(same));
     m.setText(u"GSM", p.text(u"TELEFON2"));
-    m.setText(u"POSTA", (clipped(p.text(u"POSTNASTEVILKA")) + QStringLiteral("  ") + clipped(p.text(u"KRAJ"))).left(30));
-    const QString countryName = clipped(p.text(u"NAZIVDRZAVE"));
+    m.setText(u"POSTA",
+              (platform::clipped(p.text(u"POSTNASTEVILKA")) + QStringLiteral("  ") + platform::clipped(p.text(u"KRAJ")))
+                  .left(30));
+    const QString countryName = platform::clipped(p.text(u"NAZIVDRZAVE"));
     m.setText(u"DRZAVA", (countryName.isEmpty() ? p.text(u"DRZAVA") : countryName).left(20));
     const QString vat = p.text(u"DDV").trimmed();
     if (vat == u"D")

@@ -5,7 +5,7 @@
 // and the installation of the reports' windows for the product lists that call them.
 //
 // An option window keeps its choices in the values of the window that called it (the
-// product list, the group list): what the Part resets is set when it opens, the rest
+// product list, the group list): what the window resets is set when it opens, the rest
 // is that window's last choice. The report copies the values when it starts.
 
 #include <cstdint>

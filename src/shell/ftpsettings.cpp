@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,14 +20,6 @@ namespace shell {
 namespace {
 
 const QString kPrenosFTP = QStringLiteral("PrenosFTP");
-
-QString trailingBlanksCut(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
 
 // One FTP setting: its key and its global.
 struct FtpKey {
@@ -78,12 +71,12 @@ const FtpKey* findKey(const QString& key)
 AccessPassword readFtpAccessWord(platform::Settings& kal)
 {
     const std::optional<QString> inClear = kal.value(kPrenosFTP, QStringLiteral("DostopFTP"));
-    const bool migrate = inClear && !trailingBlanksCut(*inClear).isEmpty();
+    const bool migrate = inClear && !platform::clipped(*inClear).isEmpty();
     if (!migrate)
         if (const auto hashed = kal.value(kPrenosFTP, kDostopFTPHashKey.toString()))
             if (auto stored = AccessPassword::fromStored(*hashed))
                 return *stored;
-    const QString word = migrate ? trailingBlanksCut(*inClear) : kDostopFTPDefault.toString();
+    const QString word = migrate ? platform::clipped(*inClear) : kDostopFTPDefault.toString();
     AccessPassword access = AccessPassword::fromPassword(word);
     // The clear word goes in the same save that keeps its digest.
     std::vector<platform::IniFile::Entry> entries{{kPrenosFTP, kDostopFTPHashKey.toString(), access.stored()}};
@@ -107,7 +100,7 @@ QString GesloFTP::dateText() const
 
 void GesloFTP::setEntry(const QString& entry)
 {
-    const QString code = trailingBlanksCut(entry.left(kEntryLength)).toUpper();
+    const QString code = platform::clipped(entry.left(kEntryLength)).toUpper();
     const QString datePart = dateText().left(2) + dateText().mid(3, 2);
     offered_ = code.size() == 4 + kDostopFTPDefault.size() && code.startsWith(datePart) && word_.matches(code.mid(4));
 }
@@ -251,35 +244,13 @@ private:
              "Izberite imenik, kamor se bodo shranjevali podatki ZALOG iz 2. poslovalnice:"},
         };
         auto* page = new QWidget;
-        auto* form = new QFormLayout(page);
-        for (const auto& f : fields) {
-            const QString key = QString::fromUtf8(f.key);
-            auto* entry = new QLineEdit(edit_.text(key));
-            if (key == QStringLiteral("GesloFTP"))
-                entry->setEchoMode(QLineEdit::Password);
-            connect(entry, &QLineEdit::editingFinished, this, [this, entry, key] {
-                if (!edit_.setText(key, entry->text()))
-                    entry->setText(edit_.text(key));
-            });
-            if (!f.folderTitle) {
-                form->addRow(QString::fromUtf8(f.prompt), entry);
-                continue;
-            }
-            auto* row = new QHBoxLayout;
-            row->addWidget(entry);
-            auto* more = new QPushButton(QStringLiteral("..."));
-            connect(more, &QPushButton::clicked, this, [this, entry, key, title = QString::fromUtf8(f.folderTitle)] {
-                const QString current = QDir::currentPath();
-                const auto chosen = platform::MessageService::current().chooseFile(
-                    {.title = title, .folder = {}, .fileName = {}, .filter = {}, .save = false, .parent = this,
-                     .chooseFolder = true});
-                QDir::setCurrent(current);
-                if (chosen && edit_.setText(key, QDir::toNativeSeparators(*chosen)))
-                    entry->setText(edit_.text(key));
-            });
-            row->addWidget(more);
-            form->addRow(QString::fromUtf8(f.prompt), row);
-        }
+        auto* column = new QVBoxLayout(page);
+        auto* serverBox = new QGroupBox(QStringLiteral("  STREŽNIK FTP "));
+        auto* server = new QFormLayout(serverBox);
+        auto* localBox = new QGroupBox(QStringLiteral(" LOKALNI RAČUNALNIK "));
+        auto* local = new QFormLayout(localBox);
+        column->addWidget(serverBox);
+        column->addWidget(localBox);
         auto* central = new QCheckBox(QStringLiteral(" Centralno skladišče"));
         central->setToolTip(
             QStringLiteral("Ali je enota (skladišče) osrednja poslovalnica, iz katere se prenašajo artikli na FTP za "
@@ -299,7 +270,35 @@ private:
         auto* centralRow = new QHBoxLayout;
         centralRow->addWidget(central);
         centralRow->addWidget(info);
-        form->addRow(centralRow);
+        local->addRow(centralRow);
+        for (const auto& f : fields) {
+            const QString key = QString::fromUtf8(f.key);
+            auto* entry = new QLineEdit(edit_.text(key));
+            if (key == QStringLiteral("GesloFTP"))
+                entry->setEchoMode(QLineEdit::Password);
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry, key] {
+                if (!edit_.setText(key, entry->text()))
+                    entry->setText(edit_.text(key));
+            });
+            if (!f.folderTitle) {  // the server's
+                server->addRow(QString::fromUtf8(f.prompt), entry);
+                continue;
+            }
+            auto* row = new QHBoxLayout;
+            row->addWidget(entry);
+            auto* more = new QPushButton(QStringLiteral("..."));
+            connect(more, &QPushButton::clicked, this, [this, entry, key, title = QString::fromUtf8(f.folderTitle)] {
+                const QString current = QDir::currentPath();
+                const auto chosen = platform::MessageService::current().chooseFile(
+                    {.title = title, .folder = {}, .fileName = {}, .filter = {}, .save = false, .parent = this,
+                     .chooseFolder = true});
+                QDir::setCurrent(current);
+                if (chosen && edit_.setText(key, QDir::toNativeSeparators(*chosen)))
+                    entry->setText(edit_.text(key));
+            });
+            row->addWidget(more);
+            local->addRow(QString::fromUtf8(f.prompt), row);
+        }
         auto* ok = new QPushButton(QStringLiteral("POTRDI"));
         auto* cancel = new QPushButton(QStringLiteral("PREKLIČI"));
         connect(ok, &QPushButton::clicked, this, [this] {
@@ -315,7 +314,7 @@ private:
         buttons->addStretch();
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
-        form->addRow(buttons);
+        column->addLayout(buttons);
         return page;
     }
 

@@ -246,7 +246,7 @@ TEST_F(LineFormTest, GroupButtonIsDisabledWhileThePickerIsNotInstalled)
     FormController* f = open(Request::Insert);
     ASSERT_TRUE(f);
     EXPECT_FALSE(f->isButtonEnabled(1));
-    EXPECT_FALSE(f->isButtonEnabled(0));  // serial numbers: not built yet
+    EXPECT_FALSE(f->isButtonEnabled(0));  // serial numbers: their list is not installed here
 }
 
 // --- below-cost warnings ---------------------------------------------------------------------
