@@ -96,15 +96,15 @@ BuyBackRegister::BuyBackRegister()
             return partnerName(data, r.integer(u"SIFRADOBAVITELJA"));
         }),
         column("ŠTEV. DOBAV.", "ARTBB:STEVILKADOBAVNICE", "@s20", 14),
-        column("NABAVA DATUM", "ARTBB:DATUMNABAVE", "@D05.B", 8),
-        column("NABAVA KOLIČINA", "ARTBB:KOLICINA", "@n-13`3B", 10).aligned(Qt::AlignRight),
+        column("DATUM", "ARTBB:DATUMNABAVE", "@D05.B", 8),
+        column("KOLIČINA", "ARTBB:KOLICINA", "@n-13`3B", 10).aligned(Qt::AlignRight),
         column("EM", "ARTBB:NAZIVEM", "@s20", 6),
         column("(EAN)", "ARTBB:EAN", "@s13", 13),
         column("NAZIV IZDELKA", "ARTBB:NAZIV", "@s60", 30),
-        column("VRAČILO PREDVID.", "ARTBB:DATUMVRACILA", "@D05.B", 8),
-        column("VRAČILO DEJANSKO", "ARTBB:DEJANSKIDATUMVRACILA", "@D05.B", 8),
-        column("PRODAJA DATUM ...", "ARTBB:DATUMPRODAJE", "@D05.B", 8),
-        column("PRODAJA KOLIČINA", "ARTBB:KOLICINAIZDAJE", "@n-13`3B", 10).aligned(Qt::AlignRight),
+        column("PREDVID.", "ARTBB:DATUMVRACILA", "@D05.B", 8),
+        column("DEJANSKO", "ARTBB:DEJANSKIDATUMVRACILA", "@D05.B", 8),
+        column("DATUM ...", "ARTBB:DATUMPRODAJE", "@D05.B", 8),
+        column("KOLIČINA", "ARTBB:KOLICINAIZDAJE", "@n-13`3B", 10).aligned(Qt::AlignRight),
         column("NAB. CENA", "ARTBB:NABAVNACENA", "@n-15`2", 10).aligned(Qt::AlignRight),
         column("PRO. CENA", "ARTBB:PRODAJNACENABREZDDV", "@n-15`2", 10).aligned(Qt::AlignRight),
         column("Partner", "ARTBB:SIFRADOBAVITELJA", "@n8B", 8).aligned(Qt::AlignRight),
@@ -112,6 +112,8 @@ BuyBackRegister::BuyBackRegister()
         column("OZN.", "ARTBB:OZNAKADOKUMENTA", "@s1", 2),
         column("VP", "ARTBB:VRSTAPROMETA", "@n2", 3).aligned(Qt::AlignRight),
     };
+    d.columnGroups = {
+        {QStringLiteral("NABAVA"), 4, 2}, {QStringLiteral("VRAČILO"), 9, 2}, {QStringLiteral("PRODAJA"), 11, 2}};
     // A record added on the supplier tab starts with that tab's supplier.
     d.form = [state](WindowContext& context, Request request, Continuation done) {
         if (request == Request::Insert && state->supplier != 0 && state->list &&

@@ -32,6 +32,7 @@ const ListDeclaration& browseARTIKLI_IzbiraList()
             column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 6).aligned(Qt::AlignCenter, Qt::AlignCenter),
             column("Kataloška oznaka", "ARTIKLI:KATALOG", "@s30", 20).sortedBy("ARTIKLI:KATALOGKLJUC"),
         };
+        d.columnGroups = {{QStringLiteral("C E N A na debelo"), 2, 2}};
         d.defaultSortColumn = 1;
         d.marker = true;
         d.marksByClick = true;

@@ -203,6 +203,7 @@ const ListDeclaration& browseARTIKLIList()
             column("SKL.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right),
             column("Podskupina izdelkov", "ARTIKLI:PODSKUPINA", "@n4B", 4).aligned(right, right),
         };
+        d.columnGroups = {{QStringLiteral("CENA NA DEBELO"), 5, 4}, {QStringLiteral("CENA NA DROBNO"), 13, 1}};
         for (ListColumn& c : d.columns)
             c.rowColours = &stockColours;
         d.defaultSortColumn = 1;

@@ -45,6 +45,7 @@ ListDeclaration contentSearch(bool smallLabels)
         column("Kataloška oznaka", "ARTIKLI:KATALOG", "@s30", 20).sortedBy("ARTIKLI:KATALOGKLJUC"),
         column("Skladišče", "ZALOGA:ENOTA", "@n3B", 9).aligned(Qt::AlignCenter, Qt::AlignCenter),
     };
+    d.columnGroups = {{QStringLiteral("C E N A na debelo"), 4, 2}};
     for (ListColumn& c : d.columns)
         c.rowColours = &reversedStockColours;
     d.defaultSortColumn = 1;
