@@ -12,6 +12,7 @@
 #include "partners/partnerform.h"
 #include "partners/partnerreport.h"
 #include "partners/partnerrows.h"
+#include "platform/ui/listquery.h"
 #include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -24,43 +25,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("BrowseSFPARTNVsebina");
 constexpr int kSearchLength = 50;
-
-enum class Match : std::uint8_t { Contains, Without, StartsWith, EndsWith, Equal };
-
-struct Term {
-    Match match = Match::Contains;
-    QString text;
-
-    bool test(const QString& cell) const
-    {
-        switch (match) {
-        case Match::Contains: return cell.contains(text, Qt::CaseInsensitive);
-        case Match::Without: return !cell.contains(text, Qt::CaseInsensitive);
-        case Match::StartsWith: return cell.startsWith(text, Qt::CaseInsensitive);
-        case Match::EndsWith: return cell.endsWith(text, Qt::CaseInsensitive);
-        case Match::Equal: return cell.compare(text, Qt::CaseInsensitive) == 0;
-        }
-        return false;
-    }
-};
-
-Term termOf(QString text)
-{
-    text = text.trimmed();
-    Term t;
-    if (text.isEmpty())
-        return t;
-    switch (text.front().unicode()) {
-    case u'^': t.match = Match::StartsWith; break;
-    case u'.': t.match = Match::EndsWith; break;
-    case u'=': t.match = Match::Equal; break;
-    case u'-': t.match = Match::Without; break;
-    case u'*': t.match = Match::Contains; break;
-    default: t.text = text; return t;
-    }
-    t.text = text.mid(1).trimmed();
-    return t;
-}
 
 // The highlighted partner becomes the chosen one.
 void chooseHighlighted(ListController& list)
@@ -98,29 +62,8 @@ void colourSelection(QTableView* table, const QColor& colour)
 
 std::function<bool(const QString&)> compileSearch(const QString& query)
 {
-    std::vector<std::vector<Term>> alternatives;
-    for (const QString& alternative : query.split(u'|')) {
-        std::vector<Term> terms;
-        for (const QString& part : alternative.split(u'&')) {
-            Term t = termOf(part);
-            if (!t.text.isEmpty())
-                terms.push_back(std::move(t));
-        }
-        if (!terms.empty())
-            alternatives.push_back(std::move(terms));
-    }
-    if (alternatives.empty())
-        return [](const QString&) { return true; };
-    return [alternatives = std::move(alternatives)](const QString& cell) {
-        for (const auto& terms : alternatives) {
-            bool all = true;
-            for (const Term& t : terms)
-                if (!(all = t.test(cell)))
-                    break;
-            if (all)
-                return true;
-        }
-        return false;
+    return [parsed = ListQuery::parse(query, browseSFPARTNVsebinaList().queryMode)](const QString& cell) {
+        return parsed.matches(cell, {});
     };
 }
 
@@ -144,7 +87,7 @@ const ListDeclaration& browseSFPARTNVsebinaList()
             column("Naziv-drugi del", "SFPARTN:NAZIV2", "@s40", 40),
         };
         d.defaultSortColumn = 1;
-        d.queryLanguage = &compileSearch;
+        d.queryMode = QueryMode::Contains;
         d.buttons.insert = QStringLiteral("&Dodaj");
         d.buttons.change = QStringLiteral("&Spremeni");
         d.buttons.remove = QStringLiteral("&Briši");
@@ -209,11 +152,11 @@ QWidget* startBrowseSFPARTNVsebina(WindowContext& context)
     ListController& list = view->controller();
     QObject::connect(entry, &QLineEdit::editingFinished, view, [&list, entry] {
         if (entry->text().trimmed() != list.queryText())
-            list.setQuery(entry->text());
+            list.setQuery(entry->text(), list.declaration().queryMode);
     });
     QObject::connect(clear, &QPushButton::clicked, view, [&list, entry] {
         entry->clear();
-        list.setQuery(QString());
+        list.setQuery(QString(), list.declaration().queryMode);
     });
     return window;
 }

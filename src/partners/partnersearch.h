@@ -4,12 +4,9 @@
 // the sort column (the name, until another heading is clicked) matches the text of
 // its search line. The partner list starts it as a window of its own (" PO VSEBINI").
 //
-// The search text, case ignored:
-//     text      contains the text          ^text   starts with it
-//     .text     ends with it               =text   is exactly it
-//     -text     does not contain it        *text   contains it
-//     a & b     both                       a | b   either ("&" binds closer)
-// Blanks around a term do not count; an empty term is no condition.
+// The search text is the list engine's query language (platform/ui/listquery.h):
+// "text" contains it, "^text" starts with it, ".text" ends with it, "=text" is it,
+// "-text" does not contain it, "a & b" both, "a | b" either, and the rest there.
 //
 // IZBERI, shown always, makes the highlighted partner the chosen one (the three
 // chosen-partner globals) and closes the window; "Zapri" leaves them as they are.
@@ -24,7 +21,8 @@ class QWidget;
 
 namespace partners {
 
-// The search text turned into a test of a cell's text (trailing blanks cut).
+// The search text turned into a test of a cell's text (trailing blanks cut): the
+// list engine's query language (ListQuery), terms without a sign matched as "contains".
 std::function<bool(const QString& cell)> compileSearch(const QString& query);
 
 const platform::ui::ListDeclaration& browseSFPARTNVsebinaList();

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "platform/core/text.h"
+#include "platform/ui/listquery.h"
 #include "platform/ui/lookup.h"
 
 namespace platform::ui {
@@ -418,15 +419,12 @@ bool ListController::accepts(const ListRow& row, const RowTest& test) const
     if (query_.isEmpty() || decl_.columns.empty())
         return true;
     const QString text = cellTextOf(row, queryColumn()).trimmed();
-    if (queryTest_)
-        return queryTest_(text);
-    return queryMode_ == QueryMode::Contains ? text.contains(query_, Qt::CaseInsensitive)
-                                             : text.startsWith(query_, Qt::CaseInsensitive);
+    return !queryTest_ || queryTest_(text);
 }
 
 int ListController::querySlot() const
 {
-    if (query_.isEmpty() || queryMode_ != QueryMode::StartsWith || queryTest_ || decl_.columns.empty())
+    if (query_.isEmpty() || !queryFollowsKey_ || decl_.columns.empty())
         return -1;
     const ListColumn& column = decl_.columns[std::size_t(queryColumn())];
     const int slot = locatorSlot();
@@ -895,9 +893,19 @@ void ListController::setQuery(const QString& text, QueryMode mode)
     if (formOpen_)
         return;
     query_ = text.trimmed();
-    queryMode_ = mode;
     searchMarked_ = false;
-    queryTest_ = decl_.queryLanguage && !query_.isEmpty() ? decl_.queryLanguage(query_) : nullptr;
+    queryTest_ = nullptr;
+    queryFollowsKey_ = false;
+    if (!query_.isEmpty() && decl_.queryLanguage) {
+        queryTest_ = decl_.queryLanguage(query_);
+    } else if (!query_.isEmpty()) {
+        // The list's own language, on the query column's cells read back through its picture.
+        ListQuery parsed = ListQuery::parse(query_, mode);
+        queryFollowsKey_ = parsed.isPlainStartsWith();
+        queryTest_ = [this, parsed = std::move(parsed)](const QString& cell) {
+            return parsed.matches(cell, decl_.columns[std::size_t(queryColumn())].picture);
+        };
+    }
     locator_.clear();
     if (querySlot() >= 0)
         locate(query_);

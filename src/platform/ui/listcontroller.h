@@ -134,8 +134,9 @@ public:
     bool showRecord(const data::FileAccess::SavedBuffer& buffer);
 
     // Limits the rows to those whose sort column (the clicked one, else the first
-    // column) starts with or contains the text, or passes the declaration's query
-    // language; empty text shows all again. A new sort column applies the text to it.
+    // column) passes the query (ListQuery, terms without a sign matched as `mode`
+    // says), or the declaration's own query language; empty text shows all again. A
+    // new sort column applies the text to it.
     void setQuery(const QString& text, QueryMode mode = QueryMode::StartsWith);
     const QString& queryText() const { return query_; }
 
@@ -307,8 +308,8 @@ private:
     bool ascending_ = true;
     QString locator_;
     QString query_;
-    QueryMode queryMode_ = QueryMode::StartsWith;
-    std::function<bool(const QString&)> queryTest_;  // the declaration's query language, compiled
+    std::function<bool(const QString&)> queryTest_;  // the query compiled (the declaration's language or ListQuery)
+    bool queryFollowsKey_ = false;                   // plain text the cells start with: the key finds it
     std::vector<data::Value> lastRange_;
 
     Marks marks_;
