@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include "platform/core/text.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/calendarpopup.h"
@@ -186,6 +187,41 @@ const ListDeclaration& browseSFBANKEList()
     return list;
 }
 
+namespace {
+
+ListDeclaration partnerAccountsAt(ValueSource bic)
+{
+    ListDeclaration d;
+    d.procedure = QStringLiteral("UpdateSFBANKE");
+    d.title = QStringLiteral(" P&OSLOVNI PARTNERJI PRI BANKI ");
+    d.file = QStringLiteral("SFPARRA");
+    ListSortOrder order;
+    order.key = QStringLiteral("SFPARRA:BICKLJUC");
+    order.locator = LocatorKind::Incremental;
+    order.range = {std::move(bic)};
+    d.sortOrders = {order};
+    d.columns = {
+        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).sortedBy("SFPARRA:SIFRAKLJUC"),
+        column("Poslovni partner", {}, "@s40", 40)
+            .relatedBy([](platform::data::DataContext& context, const platform::data::Record& account) {
+                return relatedName(context, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
+                                   account.value(u"SIFRAPARTNERJA"), u"NAZIV");
+            }),
+        column("Tip", "SFPARRA:TIPRACUNA", "@n1", 3),
+        column("Številka računa", "SFPARRA:STEVILKARACUNA", "@s25", 25).sortedBy("SFPARRA:STEVILKAKLJUC"),
+    };
+    d.rowBands = kBankRows;
+    d.buttons.select.clear();
+    d.buttons.insert.clear();
+    d.buttons.change.clear();
+    d.buttons.remove.clear();
+    d.buttons.close.clear();
+    d.keepsPosition = false;
+    return d;
+}
+
+}  // namespace
+
 const FormDeclaration& updateSFBANKEForm()
 {
     static const FormDeclaration form = [] {
@@ -194,7 +230,8 @@ const FormDeclaration& updateSFBANKEForm()
         d.file = QStringLiteral("SFBANKE");
         d.otherFiles = {QStringLiteral("SFPARRA"), QStringLiteral("SFPARTN"), QStringLiteral("APPINRA")};
         d.title = QStringLiteral("  AŽURIRANJE PODATKOV BANKE");
-        d.tab = QStringLiteral(" PODATKI &BANKE ");
+        d.pages = {QStringLiteral(" PODATKI &BANKE "), QStringLiteral(" &PODATKI BANKE"),
+                   QStringLiteral(" P&OSLOVNI PARTNERJI PRI BANKI ")};
         d.fields = {
             // " PODATKI &BANKE "
             entryField("SFBANKE:SIFRABANKE", "Interna šifra:", "@n3B")
@@ -209,17 +246,28 @@ const FormDeclaration& updateSFBANKEForm()
             entryField("SFBANKE:EMAIL", "E-pošta:", "@s40").withRecall(),
             entryField("SFBANKE:KONTAKTNAOSEBA", "Kontaktna oseba:", "@s20").withRecall(),
             // " &PODATKI BANKE"
-            entryField("SFBANKE:KLJUCPODJETJA", "Ključ podjetja:", "@s10").withRecall(),
-            entryField("SFBANKE:DANPLACILA", "Dan plačila:", "@n-7B").withRecall(),
-            entryField("SFBANKE:STEVILKAPOGODBE", "Številka pogodbe:", "@s20").withRecall(),
-            entryField("SFBANKE:DATUMPOGODBE", "Datum pogodbe:", "@D06.B").withRecall().withButton(
-                QStringLiteral("Koledar"), pickDate),
-            entryField("SFBANKE:TEKSTIZPISEK", "Besedilo na izpisku:", "@s10").withRecall(),
-            entryField("SFBANKE:VHODNADATOTEKA", "Vhodna datoteka:", "@s64").withRecall().withButton(
-                QStringLiteral("..."), chooseBankFile("Vhodna datoteka za banko")),
-            entryField("SFBANKE:IZHODNADATOTEKA", "Izhodna datoteka:", "@s64").withRecall().withButton(
-                QStringLiteral("..."), chooseBankFile("Izhodna datoteka za banko")),
+            entryField("SFBANKE:KLJUCPODJETJA", "Ključ podjetja:", "@s10").withRecall().onPage(1),
+            entryField("SFBANKE:DANPLACILA", "Dan plačila:", "@n-7B").withRecall().onPage(1),
+            entryField("SFBANKE:STEVILKAPOGODBE", "Številka pogodbe:", "@s20").withRecall().onPage(1),
+            entryField("SFBANKE:DATUMPOGODBE", "Datum pogodbe:", "@D06.B")
+                .withRecall()
+                .withButton(QStringLiteral("Koledar"), pickDate)
+                .onPage(1),
+            entryField("SFBANKE:TEKSTIZPISEK", "Besedilo na izpisku:", "@s10").withRecall().onPage(1),
+            entryField("SFBANKE:VHODNADATOTEKA", "Vhodna datoteka:", "@s64")
+                .withRecall()
+                .withButton(QStringLiteral("..."), chooseBankFile("Vhodna datoteka za banko"))
+                .onPage(1),
+            entryField("SFBANKE:IZHODNADATOTEKA", "Izhodna datoteka:", "@s64")
+                .withRecall()
+                .withButton(QStringLiteral("..."), chooseBankFile("Izhodna datoteka za banko"))
+                .onPage(1),
         };
+        // " P&OSLOVNI PARTNERJI PRI BANKI ": the accounts of the BIC the form holds.
+        d.lists = {{.page = 2, .declare = [](FormController& form) {
+                        return partnerAccountsAt(
+                            [&form] { return Value(platform::clipped(form.file().record().text(u"TELEFON"))); });
+                    }}};
         d.beforeDelete = bankNotInUse;
         return d;
     }();
@@ -228,33 +276,7 @@ const FormDeclaration& updateSFBANKEForm()
 
 std::unique_ptr<ListDeclaration> bankPartnerAccountsList(const QString& bic)
 {
-    auto d = std::make_unique<ListDeclaration>();
-    d->procedure = QStringLiteral("UpdateSFBANKE");
-    d->title = QStringLiteral(" P&OSLOVNI PARTNERJI PRI BANKI ");
-    d->file = QStringLiteral("SFPARRA");
-    ListSortOrder order;
-    order.key = QStringLiteral("SFPARRA:BICKLJUC");
-    order.locator = LocatorKind::Incremental;
-    order.range = {[bic] { return Value(bic); }};
-    d->sortOrders = {order};
-    d->columns = {
-        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).sortedBy("SFPARRA:SIFRAKLJUC"),
-        column("Poslovni partner", {}, "@s40", 40)
-            .relatedBy([](platform::data::DataContext& context, const platform::data::Record& account) {
-                return relatedName(context, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
-                                   account.value(u"SIFRAPARTNERJA"), u"NAZIV");
-            }),
-        column("Tip", "SFPARRA:TIPRACUNA", "@n1", 3),
-        column("Številka računa", "SFPARRA:STEVILKARACUNA", "@s25", 25).sortedBy("SFPARRA:STEVILKAKLJUC"),
-    };
-    d->rowBands = kBankRows;
-    d->buttons.select.clear();
-    d->buttons.insert.clear();
-    d->buttons.change.clear();
-    d->buttons.remove.clear();
-    d->buttons.close.clear();
-    d->keepsPosition = false;
-    return d;
+    return std::make_unique<ListDeclaration>(partnerAccountsAt([bic] { return Value(bic); }));
 }
 
 const ListDeclaration& browseAPPINRAList()

@@ -158,6 +158,31 @@ TEST_F(BanksTest, ThirdTabListsThePartnerAccountsOfTheBanksBic)
         EXPECT_FALSE(list->isAvailable(a));
 }
 
+TEST_F(BanksTest, BankFormShowsItsBicsPartnerAccountsOnItsThirdTab)
+{
+    add(u"SFPARTN", {{u"SIFRA", std::int64_t{10}}, {u"NAZIV", QStringLiteral("Kovinar d.o.o.")}});
+    add(u"SFPARRA", {{u"SIFRAPARTNERJA", std::int64_t{10}},
+                     {u"SIFRAPOSLOVNEGARACUNA", std::int64_t{1}},
+                     {u"STEVILKARACUNA", QStringLiteral("SI56 0510 0801 2345 678")},
+                     {u"BIC", QStringLiteral("ABANSI2X")}});
+    add(u"SFPARRA", {{u"SIFRAPARTNERJA", std::int64_t{10}},
+                     {u"SIFRAPOSLOVNEGARACUNA", std::int64_t{2}},
+                     {u"STEVILKARACUNA", QStringLiteral("SI56 0600 0000 1111 222")},
+                     {u"BIC", QStringLiteral("SBCESI2X")}});
+    auto list = openList(browseSFBANKEList());
+    list->down();  // Abanka
+    list->trigger(ListAction::Change);
+    FormController& bank = form();
+    EXPECT_EQ(bank.declaration().pages.size(), 3);
+    EXPECT_EQ(bank.field(bank.fieldIndex(u"SFBANKE:KLJUCPODJETJA")).page, 1);
+    EXPECT_EQ(bank.field(bank.fieldIndex(u"SFBANKE:POSLOVNABANKANAZIV")).page, 0);
+    ASSERT_EQ(bank.listCount(), 1);
+    ASSERT_EQ(bank.declaration().lists.front().page, 2);
+    EXPECT_EQ(columnText(*bank.list(0), 1), (Texts{"Kovinar d.o.o."}));
+    EXPECT_EQ(columnText(*bank.list(0), 3), (Texts{"SI56 0510 0801 2345 678"}));
+    bank.cancel();
+}
+
 TEST_F(BanksTest, BankNamedByAnOwnAccountIsNotDeleted)
 {
     addAccount(1, 1, "SI56 0510 0801 0000 001", 2);
