@@ -137,6 +137,15 @@ bool codeAccepted(FormController& form)
     return true;
 }
 
+// Entering the code or the tax number marks it changed: its check runs every time the
+// focus leaves it, typed in or not.
+void checkedOnEveryLeave(FormController& form, int index)
+{
+    const QString& use = form.field(index).use;
+    if (use == u"SFPARTN:SIFRA" || use == u"SFPARTN:DAVCNASTEVILKA")
+        form.markChanged(index);
+}
+
 // The tax number as the partner's code; a number that cannot be one leaves the code.
 void taxNumberAsPartnerCode(FormController& form)
 {
@@ -596,6 +605,7 @@ const FormDeclaration& updateSFPARTNForm()
         d.opening = opening;
         d.prime = prime;
         d.okSelected = okSelected;
+        d.fieldSelected = checkedOnEveryLeave;
         d.beforeWrite = complete;
         d.writing = writePartner;
         d.closing = closing;

@@ -24,8 +24,8 @@ using platform::data::Value;
 CellColours ratingColours(const Record& partner)
 {
     switch (partner.integer(u"BONITETA")) {
-    case 5: return {Qt::black, kBlockedBackground};
-    case 4: return {Qt::black, kNonPayerBackground};
+    case 5: return {Qt::black, kBlockedBackground, Qt::white, kBlockedSelected};
+    case 4: return {Qt::black, kNonPayerBackground, Qt::white, kNonPayerSelected};
     default: return {};
     }
 }

@@ -18,8 +18,8 @@ inline const QColor kBlockedSelected{255, 0, 0};
 inline const QColor kNonPayerBackground{241, 209, 150};
 inline const QColor kNonPayerSelected{208, 149, 38};
 
-// The colours of a partner's rated columns (black on the rating's background; the
-// list's default for any other rating).
+// The colours of a partner's rated columns (black on the rating's background, white on
+// its selection colour while highlighted; the list's default for any other rating).
 platform::ui::CellColours ratingColours(const platform::data::Record& partner);
 platform::ui::ListColumn rated(platform::ui::ListColumn column);
 

@@ -233,6 +233,27 @@ TEST_F(PartnerFormTest, SupplierRangeWarningKeepsTheFormOpen)
     EXPECT_FALSE(anyFormOpen());
 }
 
+// Entering the code (or the tax number) marks it changed, so the view accepts it, and
+// the range warning comes, each time the focus leaves it, typed in or not.
+TEST_F(PartnerFormTest, SupplierRangeWarningComesEveryTimeTheCodeIsLeft)
+{
+    shell::globals().PodgrupaDobavitelj = 1;
+    FormController& f = openOn(20, Request::Change);
+    set(f, "SFPARTN:SIFRA", std::int64_t{1500});
+    const int code = at(f, "SFPARTN:SIFRA");
+    for (int leave = 0; leave < 2; ++leave) {
+        messages_.clear();
+        f.fieldSelected(code);
+        ASSERT_TRUE(f.takeMarkedChange(code)) << leave;  // what the view asks on leaving
+        EXPECT_FALSE(f.accept(code)) << leave;
+        EXPECT_EQ(shown().size(), 1u) << leave;
+    }
+    f.fieldSelected(at(f, "SFPARTN:DAVCNASTEVILKA"));
+    EXPECT_TRUE(f.takeMarkedChange(at(f, "SFPARTN:DAVCNASTEVILKA")));
+    f.fieldSelected(at(f, "SFPARTN:NAZIV"));
+    EXPECT_FALSE(f.takeMarkedChange(at(f, "SFPARTN:NAZIV")));
+}
+
 TEST_F(PartnerFormTest, NewPartnersRecordsFollowItsCodeOrGoWhenCancelled)
 {
     for (const bool save : {true, false}) {

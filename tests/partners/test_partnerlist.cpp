@@ -118,13 +118,20 @@ TEST_F(PartnerListTest, RatingsFourAndFiveColourTheFirstEightColumns)
     const struct {
         int row;  // in the order of names
         QColor background;
-    } rows[] = {{0, QColor(241, 209, 150)}, {1, QColor()}, {2, QColor(253, 165, 157)}, {3, QColor()}, {4, QColor()}};
+        QColor selected;  // the background while highlighted (white text on it)
+    } rows[] = {{0, QColor(241, 209, 150), QColor(208, 149, 38)},
+                {1, QColor(), QColor()},
+                {2, QColor(253, 165, 157), QColor(255, 0, 0)},
+                {3, QColor(), QColor()},
+                {4, QColor(), QColor()}};
     for (const auto& r : rows) {
         for (int c = 0; c < 10; ++c) {
             const CellColours colours = list->cellColours(r.row, c);
+            const bool rated = c < 8 && r.background.isValid();
             EXPECT_EQ(colours.background, c < 8 ? r.background : QColor()) << r.row << " " << c;
-            EXPECT_EQ(colours.foreground, c < 8 && r.background.isValid() ? QColor(Qt::black) : QColor())
-                << r.row << " " << c;
+            EXPECT_EQ(colours.foreground, rated ? QColor(Qt::black) : QColor()) << r.row << " " << c;
+            EXPECT_EQ(colours.selectedBackground, c < 8 ? r.selected : QColor()) << r.row << " " << c;
+            EXPECT_EQ(colours.selectedForeground, rated ? QColor(Qt::white) : QColor()) << r.row << " " << c;
         }
     }
 }
