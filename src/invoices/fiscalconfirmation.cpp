@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "codelists/salesreps.h"
@@ -14,6 +16,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/dialogframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -268,6 +271,7 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     entry->setParent(frame);
     entry->setMaxLength(20);
     entry->setToolTip(QStringLiteral("Up/Down/AltDown Look Up"));
+    entry->setStatusTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
     opis_ = entry;
     lookup_ = new QPushButton(QStringLiteral("▼"), frame);
     lookup_->setObjectName(QStringLiteral("LOOKUP"));
@@ -289,6 +293,18 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     date_ = new QLineEdit(frame);
     date_->setText(datePicture().format(static_cast<long long>(state.paymentDate)).trimmed());
     addCaptioned(*grid, 4, QStringLiteral("Datum plačila:"), date_);
+    auto* calendar = new QToolButton(frame);
+    calendar->setText(QStringLiteral("..."));
+    calendar->setToolTip(QStringLiteral("Koledar"));
+    calendar->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(calendar, 4, 2);
+    // The second picker button: the focus to the first, which it presses.
+    picker2_ = new QPushButton(QStringLiteral("..."), frame);
+    picker2_->setObjectName(QStringLiteral("BUTTON5"));
+    picker2_->setToolTip(QStringLiteral("Izberi način plačila računa"));
+    picker2_->setAutoDefault(false);
+    picker2_->setEnabled(state.pickerInstalled());
+    grid->addWidget(picker2_, 1, 2);
     layout->addWidget(frame);
 
     const ConfirmButtons buttons = addConfirmButtons(*this, *layout, QStringLiteral(" POTRDI"), QStringLiteral("PREKLIČI"));
@@ -317,6 +333,21 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
             show();
     };
     connect(lookup_, &QPushButton::clicked, this, [this, afterPick] { state_.pick(afterPick); });
+    connect(picker2_, &QPushButton::clicked, this, [this] {
+        lookup_->setFocus();
+        lookup_->click();
+    });
+    // The calendar (the button, or F6 in the field): the chosen day into the date field.
+    auto openCalendar = [this] {
+        platform::ui::openCalendarPopup(date_, date_->text(), datePicture(),
+                                        [field = QPointer<QLineEdit>(date_)](const QString& chosen) {
+                                            if (field && !chosen.isEmpty())
+                                                field->setText(chosen);
+                                        });
+    };
+    connect(calendar, &QToolButton::clicked, this, openCalendar);
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), date_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
+            this, openCalendar);
     connect(send_, &QCheckBox::toggled, this, [this](bool on) { state_.setSend(on); });
     connect(confirm_, &QPushButton::clicked, this, [this] { pressConfirm(); });
     connect(cancel_, &QPushButton::clicked, this, [this] {

@@ -120,6 +120,7 @@ public:
 
     QLineEdit* descriptionEntry() const { return opis_; }
     QPushButton* lookupButton() const { return lookup_; }
+    QPushButton* secondPickerButton() const { return picker2_; }
     QCheckBox* sendBox() const { return send_; }
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -133,6 +134,7 @@ private:
     FiscalConfirmation& state_;
     QLineEdit* opis_ = nullptr;
     QPushButton* lookup_ = nullptr;
+    QPushButton* picker2_ = nullptr;
     QCheckBox* send_ = nullptr;
     QLineEdit* amount_ = nullptr;
     QLineEdit* date_ = nullptr;
