@@ -1,5 +1,6 @@
 #include "shell/newversion.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/services/messages.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 
 namespace shell {
@@ -286,13 +288,14 @@ platform::ProcessResult NewVersionDownload::handOver()
 
 NewVersionWindow::NewVersionWindow(NewVersionSettings settings, QString workingFolder, QWidget* parent)
     : QWidget(parent),
-      download_(new NewVersionDownload(std::move(settings), std::move(workingFolder))),
+      download_(new NewVersionDownload(settings, std::move(workingFolder))),
       bar_(new QProgressBar(this)),
       percent_(new QLabel(this)),
       status_(new QLabel(this)),
       abort_(new QPushButton(u8("PREKINI"), this))
 {
     download_->setParent(this);
+    fileName_ = settings.url.fileName();
     setWindowTitle(QStringLiteral("    PRENOS ..."));
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
@@ -322,6 +325,11 @@ void NewVersionWindow::begin()
     if (begun_)
         return;
     begun_ = true;
+    if (placeKeeper_)
+        platform::ui::restoreWindowPlacement(placed(), *placeKeeper_, QStringLiteral("PrenosNV"),
+                                             platform::ui::Sizing::Fixed);
+    // While it runs the title names the file being received.
+    placed().setWindowTitle(QStringLiteral("Prejemam ") + fileName_ + QStringLiteral(" ..."));
     if (!download_->start()) {
         platform::showMessage(QStringLiteral(" OPOZORILO"), download_->status(), MessageIcon::Information,
                               {QStringLiteral("Zapri")}, 1, this);
@@ -338,9 +346,24 @@ void NewVersionWindow::refresh()
     status_->setText(download_->status());
 }
 
+QWidget& NewVersionWindow::placed()
+{
+    QWidget* frame = parentWidget();
+    return frame && frame->inherits("QMdiSubWindow") ? *frame : *this;
+}
+
+void NewVersionWindow::closeEvent(QCloseEvent* event)
+{
+    if (placeKeeper_ && begun_)
+        platform::ui::storeWindowPlacement(placed(), *placeKeeper_, QStringLiteral("PrenosNV"),
+                                           platform::ui::Sizing::Fixed);
+    QWidget::closeEvent(event);
+}
+
 void NewVersionWindow::ended()
 {
     download_->wait();
+    placed().setWindowTitle(QStringLiteral("    PRENOS ..."));
     refresh();
     if (download_->state() == NewVersionDownload::State::Verified) {
         const platform::ProcessResult result = download_->handOver();
@@ -360,10 +383,12 @@ void NewVersionWindow::ended()
     close();
 }
 
-QWidget* startPrenosNV(platform::ui::WindowContext&)
+QWidget* startPrenosNV(platform::ui::WindowContext& context)
 {
     const auto paths = platform::currentPathMap();
-    return new NewVersionWindow(NewVersionSettings::read(paths->configFile()), paths->dataFolder());
+    auto* window = new NewVersionWindow(NewVersionSettings::read(paths->configFile()), paths->dataFolder());
+    window->setPlaceKeeper(context.settings);
+    return window;
 }
 
 }  // namespace shell

@@ -27,6 +27,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/config/settings.h"
 #include "platform/services/process.h"
 #include "platform/services/transfer.h"
 
@@ -121,10 +122,16 @@ public:
 
     // Starts the download (the window does it when shown).
     void begin();
+    // Where the window keeps its place ("PrenosNV"); none: nowhere.
+    void setPlaceKeeper(std::optional<platform::Settings> settings) { placeKeeper_ = std::move(settings); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refresh();
     void ended();
+    QWidget& placed();
 
     NewVersionDownload* download_;
     QProgressBar* bar_;
@@ -132,6 +139,8 @@ private:
     QLabel* status_;
     QPushButton* abort_;
     std::function<void()> endProgram_;
+    std::optional<platform::Settings> placeKeeper_;
+    QString fileName_;  // the file being received, named in the title
     bool begun_ = false;
 };
 

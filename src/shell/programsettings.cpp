@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/lookup.h"
 
 #include <QDir>
 
@@ -378,6 +379,49 @@ QString ProgramSettingsEdit::codeName(platform::ui::WindowContext& context, cons
     const QString shown = found ? file->record().text(lookup->nameField).trimmed() : QString();
     (void)file->close(platform::data::Report::Quiet);
     return shown;
+}
+
+bool ProgramSettingsEdit::typeWarehouseName(platform::ui::WindowContext& context, const QString& text)
+{
+    const QString before = this->text(QStringLiteral("OSNOVNAENOTA"));
+    std::int64_t code = 0;
+    platform::ui::LookupDeclaration byName{.codeField = QStringLiteral("SFENOTE:ENOTA"),
+                                           .nameField = QStringLiteral("SFENOTE:NAZIV"),
+                                           .target = {},
+                                           .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+                                           .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+                                           .picker = programSettingsWindows().warehousePicker};
+    byName.targetGet = [&code] { return platform::data::Value{code}; };
+    byName.targetSet = [&code](const platform::data::Value& v) {
+        const auto* c = std::get_if<std::int64_t>(&v);
+        code = c ? *c : 0;
+    };
+    const bool found = !text.trimmed().isEmpty() &&
+                       platform::ui::LookupField(byName, context).typeName(text) == platform::ui::TypedName::Found;
+    if (!found || !setText(QStringLiteral("OSNOVNAENOTA"), QString::number(code))) {
+        setText(QStringLiteral("OSNOVNAENOTA"), before);
+        return false;
+    }
+    accepted(QStringLiteral("OSNOVNAENOTA"));
+    return true;
+}
+
+QStringList ProgramSettingsEdit::invoiceNoteLines(platform::ui::WindowContext& context)
+{
+    const QString name = QStringLiteral("SIFRAOPOMBENARACUNIH");
+    const auto lookup = codeLookup(name);
+    const QString code = text(name).trimmed();
+    if (!lookup || code.isEmpty() || code == QStringLiteral("0"))
+        return {};
+    platform::data::FileAccess* file = primed(context, *lookup, code, copy_);
+    if (!file || file->open(platform::data::Report::Quiet) != platform::data::Status::Ok)
+        return {};
+    QStringList lines;
+    if (file->fetch(lookup->key, platform::data::Report::Quiet) == platform::data::Status::Ok)
+        for (const char16_t* field : {u"VRSTICA1", u"VRSTICA2", u"VRSTICA3"})
+            lines.push_back(platform::clipped(file->record().text(field).left(100)));
+    (void)file->close(platform::data::Report::Quiet);
+    return lines;
 }
 
 void ProgramSettingsEdit::codeAccepted(platform::ui::WindowContext& context, const QString& name,

@@ -124,6 +124,13 @@ public:
     void pickCode(platform::ui::WindowContext& context, const QString& name, std::function<void(bool)> done);
     // The name shown beside a code (the looked-up record's), empty when none.
     QString codeName(platform::ui::WindowContext& context, const QString& name);
+    // The main warehouse chosen by its name: the first warehouse whose name starts with
+    // the text (case ignored, by SFENOTE:NAZIVKLJUC) becomes "OSNOVNAENOTA" and is
+    // accepted; false (the warehouse stays) when none does.
+    bool typeWarehouseName(platform::ui::WindowContext& context, const QString& text);
+    // The first three lines of the invoice note "SIFRAOPOMBENARACUNIH" (100 characters
+    // each), empty when there is no such note.
+    QStringList invoiceNoteLines(platform::ui::WindowContext& context);
 
     // Called with the name of each shared setting that changed (the frame follows
     // "PodgrupaDobavitelj" with its "SKUPINE" button).

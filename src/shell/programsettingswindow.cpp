@@ -3,6 +3,7 @@
 
 #include "shell/programsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -162,6 +163,8 @@ private:
         QWidget* row;
         QLabel* name = nullptr;
         QLabel* label = nullptr;
+        QLineEdit* nameEntry = nullptr;  // the main warehouse, chosen by its name
+        std::vector<QLabel*> noteLines;  // the invoice note's first three lines
     };
 
     void build(const Control& c, QFormLayout& form)
@@ -213,6 +216,21 @@ private:
             break;
         }
         }
+        if (name == QStringLiteral("OSNOVNAENOTA")) {
+            w.field->setToolTip(QStringLiteral("Uporabniki z (v glavnem) enim skladiščem"));
+            w.nameEntry = new QLineEdit;
+            w.nameEntry->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
+            QLineEdit* entry = w.nameEntry;
+            connect(entry, &QLineEdit::editingFinished, this, [this, entry] {
+                if (refreshing_ || !entry->isModified())
+                    return;
+                entry->setModified(false);
+                if (!edit_.typeWarehouseName(context_, entry->text()))
+                    QApplication::beep();
+                refresh();
+            });
+            line->addWidget(w.nameEntry, 1);
+        }
         line->addWidget(w.field);
         if (c.button != Button::None) {
             auto* more = new QPushButton(QStringLiteral("..."));
@@ -220,7 +238,7 @@ private:
             connect(more, &QPushButton::clicked, this, [this, &c, name] { press(c, name); });
             line->addWidget(more);
         }
-        if (c.button == Button::Code) {
+        if (c.button == Button::Code && !w.nameEntry) {
             w.name = new QLabel;
             line->addWidget(w.name, 1);
         }
@@ -230,6 +248,11 @@ private:
             w.label = new QLabel(QString::fromUtf8(c.caption));
             form.addRow(w.label, row);
         }
+        if (name == QStringLiteral("SIFRAOPOMBENARACUNIH"))
+            for (int i = 0; i < 3; ++i) {
+                w.noteLines.push_back(new QLabel);
+                form.addRow(QString(), w.noteLines.back());
+            }
         widgets_.push_back(w);
     }
 
@@ -275,6 +298,13 @@ private:
                 entry->setText(value == QStringLiteral("0") || value == QStringLiteral("0.00") ? QString() : value);
             if (w.name)
                 w.name->setText(edit_.codeName(context_, name));
+            if (w.nameEntry && !(w.nameEntry->hasFocus() && w.nameEntry->isModified()))
+                w.nameEntry->setText(edit_.codeName(context_, name));
+            if (!w.noteLines.empty()) {
+                const QStringList lines = edit_.invoiceNoteLines(context_);
+                for (std::size_t i = 0; i < w.noteLines.size(); ++i)
+                    w.noteLines[i]->setText(qsizetype(i) < lines.size() ? lines[qsizetype(i)] : QString());
+            }
             const bool shown = !w.control->eInvoice || edit_.eInvoiceFieldsShown();
             w.row->setVisible(shown);
             if (w.label)

@@ -247,4 +247,32 @@ TEST_F(ProgramSettingsTest, KindOnlyUnderAnotherMarkOpensThePicker)
     windows = saved;
 }
 
+// The main warehouse is chosen by its name and written at once; a name no warehouse
+// starts with leaves it.
+TEST_F(ProgramSettingsTest, MainWarehouseChosenByNameAndTheInvoiceNotesLinesShown)
+{
+    add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("Glavno skladišče")}});
+    add(u"SFENOTE", {{u"ENOTA", std::int64_t{4}}, {u"NAZIV", QStringLiteral("Trgovina Koper")}});
+    add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{51}},
+                      {u"SIFRAOPOMBE", std::int64_t{3}},
+                      {u"VRSTICA1", QStringLiteral("Prva")},
+                      {u"VRSTICA2", QStringLiteral("Druga")},
+                      {u"VRSTICA3", QStringLiteral("Tretja")}});
+    ProgramSettingsEdit edit(shared_, settings());
+    const struct {
+        const char* typed;
+        bool found;
+        const char* standing;
+    } cases[] = {{"trg", true, "4"}, {"Zaloga", false, "4"}, {"", false, "4"}, {"glavno", true, "1"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(edit.typeWarehouseName(context_, QString::fromUtf8(c.typed)), c.found) << c.typed;
+        EXPECT_EQ(edit.text(QStringLiteral("OSNOVNAENOTA")), QString::fromUtf8(c.standing)) << c.typed;
+    }
+    EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("1"));
+    edit.setText(QStringLiteral("SIFRAOPOMBENARACUNIH"), QStringLiteral("3"));
+    EXPECT_EQ(edit.invoiceNoteLines(context_), (QStringList{"Prva", "Druga", "Tretja"}));
+    edit.setText(QStringLiteral("SIFRAOPOMBENARACUNIH"), QStringLiteral("9"));
+    EXPECT_TRUE(edit.invoiceNoteLines(context_).isEmpty());
+}
+
 }  // namespace
