@@ -10,6 +10,7 @@ function(zv_folder_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zv_warnings(${name})
+  zv_fast_build(${name})
 endfunction()
 
 # Declarations (data files, lists, forms, reports) are designated initialisers that name

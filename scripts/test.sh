@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (headless).
+# --no-build: only the tests, on the build there is.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # A CI build (environment variable CI set) treats warnings as errors; the option is
 # given either way, so a later local build does not keep it from the cache.
 if [ -n "${CI:-}" ]; then werror=ON; else werror=OFF; fi
-bash scripts/setup.sh -DZV_WARNINGS_AS_ERRORS="$werror"
+[ "${1:-}" = --no-build ] || bash scripts/setup.sh -DZV_WARNINGS_AS_ERRORS="$werror"
 export QT_QPA_PLATFORM=offscreen
+# The longest tests start first: ctest orders by the times of the last run, and a fresh
+# build starts from the times kept in tests/ctest-times.txt.
+mkdir -p build/Testing/Temporary
+if [ ! -f build/Testing/Temporary/CTestCostData.txt ] && [ -f tests/ctest-times.txt ]; then
+  cp tests/ctest-times.txt build/Testing/Temporary/CTestCostData.txt
+fi
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,0 +1,47 @@
+# What keeps a clean build and the whole test run within a two-core machine's time:
+# a compiler cache, the linker lld and unity builds.
+# scripts/two-core-measure.sh measures it.
+
+# The compiler cache, when installed: its folder lies outside the clone (ccache's own
+# default), and the clone's path is no part of its key (paths relative to the source
+# root, the working folder not hashed), so a fresh clone of an unchanged tree hits.
+option(ZV_CCACHE "Compile through ccache when it is installed" ON)
+if(ZV_CCACHE)
+  find_program(ZV_CCACHE_PROGRAM ccache)
+endif()
+if(ZV_CCACHE_PROGRAM)
+  set(zv_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${ZV_CCACHE_PROGRAM})
+  # A launcher given as plain ccache gets the same settings; another one is kept.
+  foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_COMPILER_LAUNCHER OR CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${zv_launcher})
+    endif()
+  endforeach()
+endif()
+
+# lld links every target: several times faster than the default linker on the
+# test programs' debug information.
+find_program(ZV_LLD ld.lld)
+if(ZV_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: the sources of one library compiled in batches, so the common headers
+# are read and their inline code compiled once a batch. A file that cannot join says why
+# (SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt).
+option(ZV_UNITY_BUILD "Compile the sources of a target in batches" ON)
+set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a unity build")
+
+# Only the libraries (zv_folder_library): the test programs' files are written each on
+# its own, their fixtures and helpers have the same names from file to file.
+# Precompiled headers were measured and left out: with the debug information a
+# precompiled header of Qt and the platform is 160 to 280 MB, and reading it costs a
+# test source more system time than it saves in parsing (40 s against 37 s of CPU).
+function(zv_fast_build target)
+  if(ZV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
