@@ -31,7 +31,9 @@ endif()
 # Unity builds: the sources of one library compiled in batches, so the common headers
 # are read and their inline code compiled once a batch. A file that cannot join says why
 # (SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt).
-option(ZV_UNITY_BUILD "Compile the sources of a target in batches" ON)
+# Off until a whole build with warnings as errors has passed with it (the batches were
+# checked for collisions with -fsyntax-only only); then switch it on here.
+option(ZV_UNITY_BUILD "Compile the sources of a target in batches" OFF)
 set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a unity build")
 
 # Only the libraries (zv_folder_library): the test programs' files are written each on
