@@ -1,6 +1,10 @@
 // The delivery-note line form in its window: what is typed reaches the stored line.
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,7 +37,7 @@ TEST_F(LineFormTest, ATypedCodeInTheWindowStoresTheProductsName)
     // Typed, then Tab: the name field takes the focus as the code is accepted, and the
     // form sends it on to the quantity.
     ean->setText(QStringLiteral("C"));
-    name->setFocus();
+    name->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(name->text().trimmed(), u"Izdelek C");
     view->okButton()->click();
@@ -41,6 +45,47 @@ TEST_F(LineFormTest, ATypedCodeInTheWindowStoresTheProductsName)
     const auto lines = linesOf();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.front().text(u"NAZIV").trimmed(), u"Izdelek C");
+    context_.window = nullptr;
+    QApplication::processEvents();
+}
+
+// A product without stock: the warning comes once each time the quantity is entered,
+// not again when the window takes the focus back as the warning's box closes.
+TEST_F(LineFormTest, TheStockWarningComesOncePerEntryIntoTheQuantity)
+{
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    open(Request::Insert, 1);
+    FormView* view = window.findChild<FormView*>();
+    ASSERT_TRUE(view);
+    const auto control = [view](const char* use) { return view->fieldWidget(view->form().fieldIndex(use)); };
+    auto* ean = qobject_cast<QLineEdit*>(control("DOKPROME:EAN"));
+    QWidget* quantity = control("DOKPROME:KOLICINA");
+    ASSERT_TRUE(ean && quantity);
+    view->activateWindow();
+    QApplication::setActiveWindow(view);
+    ean->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const auto warnings = [this] { return std::ranges::count(titles(), QStringLiteral(" NI ZALOGE")); };
+
+    ean->setText(QStringLiteral("C"));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(ean, &tab);  // the code is accepted, the form moves on to the quantity
+    QApplication::processEvents();
+    ASSERT_TRUE(quantity->hasFocus());
+    EXPECT_EQ(warnings(), 1);
+    // The box closes (V redu, Enter, Esc): the window is active again, the quantity has
+    // the focus back; so after a popup or another window's dialog.
+    for (const Qt::FocusReason back : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent in(QEvent::FocusIn, back);
+        QApplication::sendEvent(quantity, &in);
+    }
+    EXPECT_EQ(warnings(), 1);
+    // Left and clicked into again: a new entry, a new warning.
+    control("DOKPROME:NAZIV")->setFocus(Qt::MouseFocusReason);
+    quantity->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(warnings(), 2);
     context_.window = nullptr;
     QApplication::processEvents();
 }

@@ -6,16 +6,19 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -36,35 +39,65 @@ QMdiSubWindow* mdiChildOf(QWidget* widget)
     return nullptr;
 }
 
-// Keeps an MDI child disabled while boxes that belong to it are open. Window
-// modality would block the whole frame with every other MDI child; disabling
-// the one child blocks just that window. The boxes of one child are counted:
-// the child comes back, in the state it had, when the last one closes.
-class MdiChildBlock {
+// Keeps a window disabled while windows it called are open: the MDI child that a
+// dialog belongs to (window modality would block the whole frame with every other MDI
+// child; disabling the one child blocks just that window), and the dialog of that
+// child which called it (a form under its picker or its message box). The calls are
+// counted: the window comes back, in the state it had, when the last one closes, and
+// takes the focus back where it had it.
+class CallerBlock {
 public:
-    explicit MdiChildBlock(QMdiSubWindow* child) : child_(child)
+    explicit CallerBlock(QWidget* caller) : caller_(caller)
     {
-        const int open = child->property(kOpenBoxesProperty).toInt();
-        if (open == 0)
-            child->setProperty(kEnabledBeforeProperty, !child->testAttribute(Qt::WA_ForceDisabled));
-        child->setProperty(kOpenBoxesProperty, open + 1);
-        child->setEnabled(false);
+        const int open = caller->property(kOpenBoxesProperty).toInt();
+        if (open == 0) {
+            caller->setProperty(kEnabledBeforeProperty, !caller->testAttribute(Qt::WA_ForceDisabled));
+            focus_ = caller->focusWidget();  // disabled, the window loses its focus
+        }
+        caller->setProperty(kOpenBoxesProperty, open + 1);
+        caller->setEnabled(false);
     }
-    ~MdiChildBlock()
+    ~CallerBlock()
     {
-        if (!child_)
+        if (!caller_)
             return;
-        const int open = child_->property(kOpenBoxesProperty).toInt() - 1;
-        child_->setProperty(kOpenBoxesProperty, open);
-        if (open == 0)
-            child_->setEnabled(child_->property(kEnabledBeforeProperty).toBool());
+        const int open = caller_->property(kOpenBoxesProperty).toInt() - 1;
+        caller_->setProperty(kOpenBoxesProperty, open);
+        if (open > 0)
+            return;
+        caller_->setEnabled(caller_->property(kEnabledBeforeProperty).toBool());
+        if (auto* child = qobject_cast<QMdiSubWindow*>(caller_.data()); child && child->mdiArea())
+            child->mdiArea()->setActiveSubWindow(child);  // not another child of the frame
+        caller_->window()->activateWindow();
+        if (focus_ && focus_->isEnabled())
+            focus_->setFocus(Qt::OtherFocusReason);
     }
-    MdiChildBlock(const MdiChildBlock&) = delete;
-    MdiChildBlock& operator=(const MdiChildBlock&) = delete;
+    CallerBlock(const CallerBlock&) = delete;
+    CallerBlock& operator=(const CallerBlock&) = delete;
 
 private:
-    QPointer<QMdiSubWindow> child_;
+    QPointer<QWidget> caller_;
+    QPointer<QWidget> focus_;
 };
+
+// The dialogs open for an MDI child are the frame's (so that disabling the child does
+// not disable them too); each is marked with its child and its order of opening.
+constexpr const char* kCalledForProperty = "zvCalledFor";
+constexpr const char* kCallNumberProperty = "zvCallNumber";
+
+// The dialog of `child` opened last and still open: the window that makes the next
+// call from the child, or nullptr when the child itself calls.
+QDialog* lastCalledFor(QMdiSubWindow* child)
+{
+    QDialog* last = nullptr;
+    for (QDialog* dialog : child->window()->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible() && dialog->property(kCalledForProperty).value<QObject*>() == child &&
+            (!last ||
+             dialog->property(kCallNumberProperty).toULongLong() > last->property(kCallNumberProperty).toULongLong()))
+            last = dialog;
+    }
+    return last;
+}
 
 using DialogFactory = std::function<QDialog*(QWidget* dialogParent)>;
 // Called with the finished dialog, or nullptr when it went away unanswered.
@@ -81,20 +114,36 @@ void openDialog(bool hasOwner, QWidget* owner, const DialogFactory& make, Dialog
         return;
     }
     QMdiSubWindow* mdiChild = mdiChildOf(owner);
+    // The window that calls: the child's dialog opened last (a form calling its
+    // picker), else the child itself.
+    QDialog* caller = mdiChild ? lastCalledFor(mdiChild) : nullptr;
     QDialog* dialog = make(mdiChild ? owner->window() : owner);
     dialog->setWindowModality(!owner ? Qt::ApplicationModal : mdiChild ? Qt::NonModal : Qt::WindowModal);
 
     struct Pending {
         DialogDone done;
-        std::unique_ptr<MdiChildBlock> block;
+        std::vector<std::unique_ptr<CallerBlock>> blocks;
     };
-    auto pending = std::make_shared<Pending>(
-        Pending{std::move(done), mdiChild ? std::make_unique<MdiChildBlock>(mdiChild) : nullptr});
+    auto pending = std::make_shared<Pending>(Pending{std::move(done), {}});
+    if (mdiChild) {
+        static quint64 calls = 0;
+        dialog->setProperty(kCalledForProperty, QVariant::fromValue<QObject*>(mdiChild));
+        dialog->setProperty(kCallNumberProperty, ++calls);
+        pending->blocks.push_back(std::make_unique<CallerBlock>(mdiChild));
+        if (caller)
+            pending->blocks.push_back(std::make_unique<CallerBlock>(caller));
+        // The window manager keeps a called window above its caller, not merely above
+        // the frame: a click on the caller does not bury it.
+        dialog->winId();
+        if (QWindow* handle = dialog->windowHandle())
+            handle->setTransientParent((caller ? static_cast<QWidget*>(caller) : owner->window())->windowHandle());
+    }
     auto finish = [pending](QDialog* answered) {
         if (!pending->done)
             return;
         DialogDone done = std::exchange(pending->done, nullptr);
-        pending->block.reset();
+        while (!pending->blocks.empty())
+            pending->blocks.pop_back();  // the caller first, then its MDI child
         done(answered);
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish] {

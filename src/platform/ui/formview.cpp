@@ -1,9 +1,11 @@
 #include "platform/ui/formview.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,6 +37,14 @@ namespace {
 QString plainValue(const FormController& form, int index) { return data::valueText(form.value(index)); }
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+// The focus moved within the window by the user; activation, popups and programs'
+// own moves (a closed picker giving it back) are not.
+bool movedByUser(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
 
 // A page of fields that asks for its whole height, but never for more of the
 // screen than is free for it: a longer page scrolls, so a form taller than the
@@ -415,14 +425,16 @@ void FormView::showFocus(int index)
     // that loses it must show what the record holds first, or it would hand its stale
     // text back when it is left.
     refresh();
-    if (index == FormController::kOkFocus) {
-        ok_->setFocus(Qt::OtherFocusReason);
+    if (index != FormController::kOkFocus && (index < 0 || index >= int(fields_.size())))
         return;
-    }
-    if (index < 0 || index >= int(fields_.size()))
-        return;
-    QWidget* widget = fields_[std::size_t(index)].widget;
+    QWidget* widget = index == FormController::kOkFocus ? ok_ : fields_[std::size_t(index)].widget;
+    // A control that holds the focus already gets no focus-in: it is not selected again.
+    moving_ = widget->window()->focusWidget() == widget ? nullptr : widget;
     widget->setFocus(Qt::OtherFocusReason);
+    if (widget->window()->focusWidget() != widget)
+        moving_ = nullptr;  // it cannot take the focus (disabled)
+    if (index == FormController::kOkFocus)
+        return;
     for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         if (auto* page = qobject_cast<QScrollArea*>(w)) {
             page->ensureWidgetVisible(widget);
@@ -533,6 +545,9 @@ void FormView::openCalendar(int index)
 bool FormView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
+        const bool formMoved = watched == std::exchange(moving_, nullptr);
+        if (!formMoved && !movedByUser(static_cast<QFocusEvent*>(event)->reason()))
+            return false;  // the window came back to the control it left
         if (watched == ok_)
             form_->okSelected();
         if (const int index = fieldOf(watched); index >= 0)

@@ -9,6 +9,9 @@
 //   Up, Down, Alt+Down  in a lookup field: step through the code list, open the picker
 // A lookup field's name that no record of the code list starts with is shown in
 // kNoMatchColour (its code is blank meanwhile).
+// A field (or OK) is selected, and the form's selection steps run, when the focus moves
+// to it within the form: Tab, Shift+Tab, a click, a shortcut, or the form's own move.
+// The window becoming active again (a message box or a picker closed) selects nothing.
 // It opens without waiting: a form in one MDI child blocks only that child, and a
 // lookup's picker blocks only the form until it closes. The window keeps its place
 // in the procedure's section of the context's settings.
@@ -82,6 +85,9 @@ private:
     std::vector<QPushButton*> own_;         // the declaration's buttons
     std::vector<QWidget*> listViews_;       // the views of the form's lists
     bool refreshing_ = false;
+    // The control the form moved the focus to, until its focus-in arrives: that one
+    // selects whatever the reason Qt gives (the window may take it on activation).
+    QWidget* moving_ = nullptr;
 };
 
 // Opens `form` (FormController::open) and, when it stays open, its view for the form's

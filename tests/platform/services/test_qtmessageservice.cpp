@@ -2,8 +2,10 @@
 // service shows, checks it and clicks one of its buttons.
 
 #include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,63 @@ TEST(QtMessageService, BoxOfAnMdiChildBlocksOnlyThatChild)
     whenShown<QMessageBox>([](QMessageBox* box) { box->buttons().front()->click(); });
     showMessage("t", "x", MessageIcon::None, {}, 1, form);
     EXPECT_FALSE(asking->isEnabled());
+}
+
+// A window called from an MDI child's dialog belongs to that dialog: the window manager
+// keeps it above its caller, which stays disabled under it. When a call closes, its
+// caller is the active window again with the focus where it was, also after the user
+// went to another child meanwhile.
+TEST(QtMessageService, CalledWindowBelongsToItsCallerWhichGetsTheFocusBack)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* list = new QLineEdit;
+    QMdiSubWindow* calling = area->addSubWindow(list);
+    QMdiSubWindow* other = area->addSubWindow(new QLineEdit);
+    frame.show();
+    area->setActiveSubWindow(calling);
+    list->setFocus();
+    const auto open = [list](QDialog*& made) {
+        openWindowDialog(
+            list,
+            [&made](QWidget* parent) {
+                made = new QDialog(parent);
+                (void)new QLineEdit(made);
+                return made;
+            },
+            [](QDialog*) {});
+        QApplication::processEvents();
+    };
+    QDialog* form = nullptr;
+    open(form);
+    ASSERT_TRUE(form && form->windowHandle());
+    EXPECT_EQ(form->windowHandle()->transientParent(), frame.windowHandle());
+    QWidget* field = form->findChild<QLineEdit*>();
+    field->setFocus();
+    QDialog* picker = nullptr;
+    open(picker);
+    ASSERT_TRUE(picker && picker->windowHandle());
+    EXPECT_EQ(picker->windowHandle()->transientParent(), form->windowHandle());
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_FALSE(calling->isEnabled());
+    EXPECT_TRUE(other->isEnabled());
+
+    area->setActiveSubWindow(other);
+    picker->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(calling->isEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), form);
+    EXPECT_EQ(form->focusWidget(), field);
+
+    form->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(calling->isEnabled());
+    EXPECT_EQ(area->activeSubWindow(), calling);
+    EXPECT_EQ(QApplication::activeWindow(), &frame);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST(QtMessageService, BoxGoesAwayWithItsWindowAndAnswersNothing)

@@ -5,6 +5,7 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,48 @@ TEST_F(FormViewTest, EnterMovesOnAndPressesButtonsRecallBringsBackTheSavedValue)
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1].second, Response::Cancelled);
     EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Save Record")});
+}
+
+// A field is selected (its selection steps run) when the focus moves to it within the
+// form; the window taking the focus back when a message box or a picker closed selects
+// nothing, or a step that shows a box would show it again and again.
+TEST_F(FormViewTest, OnlyAMoveWithinTheFormSelectsAField)
+{
+    int selected = 0;
+    decl_.fieldSelected = [&selected](FormController& form, int index) {
+        if (index == form.fieldIndex(u"UNIT:NAME"))
+            ++selected;
+    };
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(view);
+    QApplication::processEvents();
+    QWidget* name = widget(view, u"UNIT:NAME");
+    const struct {
+        Qt::FocusReason reason;
+        int selects;
+    } cases[] = {{Qt::TabFocusReason, 1},      {Qt::BacktabFocusReason, 1},      {Qt::MouseFocusReason, 1},
+                 {Qt::ShortcutFocusReason, 1}, {Qt::ActiveWindowFocusReason, 0}, {Qt::PopupFocusReason, 0},
+                 {Qt::OtherFocusReason, 0}};
+    for (const auto& c : cases) {
+        selected = 0;
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(name, &in);
+        EXPECT_EQ(selected, c.selects) << "reason " << c.reason;
+    }
+    // The form's own move selects once, whether the focus-in comes at once or when the
+    // window is next activated; the activations after it select nothing.
+    widget(view, u"UNIT:NO")->setFocus(Qt::TabFocusReason);
+    selected = 0;
+    view->form().setFocus(view->form().fieldIndex(u"UNIT:NAME"));
+    QApplication::processEvents();
+    for (const Qt::FocusReason back : {Qt::ActiveWindowFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent in(QEvent::FocusIn, back);
+        QApplication::sendEvent(name, &in);
+    }
+    EXPECT_EQ(selected, 1);
+    view->cancelButton()->click();
 }
 
 TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
