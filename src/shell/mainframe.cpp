@@ -1,5 +1,8 @@
 #include "shell/mainframe.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,6 +10,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -58,6 +62,36 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The windows of the area side by side in a grid that fills it. Unlike the area's own
+// tiling, which grows the frame until every window has its minimum size, this never
+// resizes the frame: a window that cannot be as small as its cell stays within the
+// area.
+void tileWithin(QMdiArea& area)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (window->isVisible() && !window->isMinimized())
+            windows.push_back(window);
+    if (windows.isEmpty())
+        return;
+    const int count = int(windows.size());
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    const int rows = (count + columns - 1) / columns;
+    const QSize space = area.viewport()->size();
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int inRow = row == rows - 1 ? count - row * columns : columns;  // the last row fills its width
+        const int column = i % columns;
+        const QRect cell(QPoint(column * space.width() / inRow, row * space.height() / rows),
+                         QPoint((column + 1) * space.width() / inRow - 1, (row + 1) * space.height() / rows - 1));
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        window->setGeometry(cell);
+        platform::ui::keepWithin(*window, space);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -80,6 +114,9 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(captionBeforeFirm());
     mdi_ = new QMdiArea(this);
+    // A window taller or wider than the frame's area can be scrolled to its buttons.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     plainBackground_ = mdi_->background();
     setCentralWidget(mdi_);
     statusBar();
@@ -198,15 +235,26 @@ void MainFrame::restorePlace()
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const auto settings = placeSettings();
     const auto stored = settings ? platform::ui::readWindowPlacement(*settings, kPlaceSection) : std::nullopt;
-    bool onScreen = false;
+    // Where the kept place shows the frame's top left corner: the screen that holds it.
+    const QRect corner(stored ? stored->geometry.topLeft() : QPoint(), QSize(100, 50));
+    const QScreen* shownOn = nullptr;
     for (const QScreen* s : QGuiApplication::screens()) {
-        if (stored && s->availableGeometry().intersects(QRect(stored->geometry.topLeft(), QSize(100, 50))))
-            onScreen = true;
+        if (stored && !shownOn && s->availableGeometry().intersects(corner))
+            shownOn = s;
     }
-    if (stored && onScreen)
-        platform::ui::restoreWindowPlacement(*this, *settings, kPlaceSection, platform::ui::Sizing::Resizable);
-    else
+    if (!shownOn) {
         placeAtFirstStart(available);
+        return;
+    }
+    // A size kept from a larger screen (or grown past this one) is brought within it.
+    const QRect room = shownOn->availableGeometry();
+    const QSize size =
+        (stored->geometry.size().isEmpty() ? this->size() : stored->geometry.size()).boundedTo(room.size());
+    resize(size);
+    move(std::clamp(stored->geometry.x(), room.left(), room.right() + 1 - size.width()),
+         std::clamp(stored->geometry.y(), room.top(), room.bottom() + 1 - size.height()));
+    if (stored->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool MainFrame::toolBarInTwoRows() const
@@ -248,9 +296,9 @@ QAction* MainFrame::makeAction(const Item& item, QObject* owner)
         action->setToolTip(u8(item.tip));
     else if (item.tip)
         action->setStatusTip(u8(item.tip));
-    bool available = item.act != Act::Unbuilt;
-    if (item.procedure)
-        available = setup_.procedures.isBuilt(QString::fromUtf8(item.procedure));
+    // An item that does something: its procedure is installed, or it needs none.
+    bool available = item.procedure ? setup_.procedures.isBuilt(QString::fromUtf8(item.procedure))
+                                    : item.act == Act::Exit || item.act == Act::Backup;
     // The new version: the hand-over to a configured installer works without its
     // download procedure.
     if (item.act == Act::NewVersion && !available)
@@ -284,11 +332,17 @@ void MainFrame::buildMenus()
             break;
         }
     }
+    // A submenu offers something only when one of its items does.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        if (qobject_cast<QMenu*>(menu->parentWidget()))
+            menu->menuAction()->setEnabled(
+                std::ranges::any_of(menu->actions(), [](const QAction* a) { return a->isEnabled(); }));
+    }
 
     // Arranging the procedures' windows.
     QMenu* windows = menuBar()->addMenu(u8("O&kna"));
     windows->addAction(u8("Razporedi &kaskadno"), mdi_, &QMdiArea::cascadeSubWindows);
-    windows->addAction(u8("Razporedi &drugo ob drugem"), mdi_, &QMdiArea::tileSubWindows);
+    windows->addAction(u8("Razporedi &drugo ob drugem"), mdi_, [this] { tileWithin(*mdi_); });
     windows->addAction(u8("&Naslednje okno"), QKeySequence::NextChild, mdi_, &QMdiArea::activateNextSubWindow);
     windows->addAction(u8("&Prejšnje okno"), QKeySequence::PreviousChild, mdi_,
                        &QMdiArea::activatePreviousSubWindow);

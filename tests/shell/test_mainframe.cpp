@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +33,7 @@
 #include "platform/data/dictionary.h"
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "shell/globals.h"
 #include "support/testsupport.h"
@@ -292,13 +295,15 @@ TEST_F(MainFrameTest, UnbuiltProceduresAreDisabledAndStartNothing)
     EXPECT_TRUE(messages_.shown().empty());
     // What the frame does itself, the About window, the file manager and the new
     // version (its download is built).
-    for (int equate : {-6, -57, -54, -29, -33, -79, -52, -55})
+    for (int equate : {-6, -57, -54, -79, -52, -55})
         EXPECT_TRUE(frame->action(equate)->isEnabled()) << equate;
-
-    // Items without an action do nothing.
-    EXPECT_EQ(press(*frame, -29), nullptr);
-    EXPECT_EQ(press(*frame, -33), nullptr);
-    EXPECT_TRUE(messages_.shown().empty());
+    // Items that do nothing are not offered; nor is a submenu whose every item is
+    // disabled ("Izpisi": its list is not built), while one with an item is.
+    for (int equate : {-29, -33, -12})
+        EXPECT_FALSE(frame->action(equate)->isEnabled()) << equate;
+    auto procedures = shell::ProcedureRegistry::entryProcedures();
+    procedures.provide(u"BrowseNarocanje", [](platform::ui::WindowContext&) { return new QLabel; });
+    EXPECT_TRUE(makeFrame(std::move(procedures))->action(-12)->isEnabled());
 }
 
 TEST_F(MainFrameTest, EveryProcedureOfTheMenuAndToolbarIsInTheRegistry)
@@ -314,7 +319,8 @@ TEST_F(MainFrameTest, EveryProcedureOfTheMenuAndToolbarIsInTheRegistry)
         if (!a->isEnabled())
             disabled.push_back(a->text());
     }
-    EXPECT_EQ(disabled, QStringList{u8("Nastavitev &tiskalnika ...")});
+    EXPECT_EQ(disabled,
+              (QStringList{u8("Nastavitev &tiskalnika ..."), u8("Prenos iz ročnega terminala"), u8("NORKAL d.o.o.")}));
 }
 
 TEST_F(MainFrameTest, GroupsButtonOnlyWithSubgroupsAsSuppliers)
@@ -782,16 +788,16 @@ TEST_F(MainFrameTest, RemembersItsPlaceAndSize)
     {
         auto frame = makeFrame();
         frame->showNormal();
-        frame->setGeometry(60, 70, 1200, 640);
+        frame->setGeometry(60, 70, 700, 500);  // within the screen of the tests
         processEvents();
         EXPECT_TRUE(frame->close());
     }
     const platform::Settings settings = platform::Settings::open(*paths_, u"KAL.INI");
     EXPECT_EQ(settings.value(QStringLiteral("Main"), QStringLiteral("Maximize")), QStringLiteral("No"));
-    EXPECT_EQ(settings.value(QStringLiteral("Main"), QStringLiteral("Width")), QStringLiteral("1200"));
+    EXPECT_EQ(settings.value(QStringLiteral("Main"), QStringLiteral("Width")), QStringLiteral("700"));
     {
         auto frame = makeFrame();
-        EXPECT_EQ(frame->size(), QSize(1200, 640));
+        EXPECT_EQ(frame->size(), QSize(700, 500));
         frame->show();
         frame->showMaximized();
         processEvents();
@@ -800,13 +806,66 @@ TEST_F(MainFrameTest, RemembersItsPlaceAndSize)
     {
         auto frame = makeFrame();
         EXPECT_TRUE(frame->windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_EQ(frame->size(), QSize(1200, 640));  // the size it returns to
+        EXPECT_EQ(frame->size(), QSize(700, 500));  // the size it returns to
     }
     // A place off every screen is not taken.
     platform::Settings(settings).write(QStringLiteral("Main"), QStringLiteral("Maximize"), QStringLiteral("No"));
     platform::Settings(settings).write(QStringLiteral("Main"), QStringLiteral("XPos"), 30000);
     auto frame = makeFrame();
     EXPECT_LT(frame->x(), 30000);
+}
+
+// A kept place larger than the screen, or reaching past it, is taken within the screen.
+TEST_F(MainFrameTest, AKeptPlaceIsTakenWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        QRect kept;
+    } cases[] = {{QRect(screen.topLeft() + QPoint(10, 10), QSize(screen.width() + 252, screen.height() - 104))},
+                 {QRect(screen.topLeft(), screen.size() * 3)},
+                 {QRect(screen.center(), QSize(screen.width() / 2 + 40, screen.height() / 2 + 30))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept.width());
+        platform::Settings settings = platform::Settings::open(*paths_, u"KAL.INI");
+        platform::ui::writeWindowPlacement(settings, QStringLiteral("Main"), platform::ui::WindowShown::Normal, c.kept,
+                                           platform::ui::Sizing::Resizable);
+        auto frame = makeFrame();
+        EXPECT_TRUE(screen.contains(QRect(frame->pos(), frame->size())));
+        EXPECT_EQ(frame->size(), c.kept.size().boundedTo(screen.size()));
+    }
+}
+
+// "Razporedi drugo ob drugem" puts the windows side by side within the frame; windows
+// that cannot be as small as their share stay inside, and the frame keeps its size.
+TEST_F(MainFrameTest, ArrangingSideBySideNeverResizesTheFrame)
+{
+    auto frame = makeFrame();
+    frame->showNormal();
+    frame->resize(700, 500);
+    processEvents();
+    const QSize before = frame->size();
+    for (const QSize least : {QSize(100, 80), QSize(100, 80), QSize(600, 300), QSize(600, 300)}) {
+        auto* content = new QLabel;
+        content->setMinimumSize(least);
+        ProcedureWindow* window =
+            frame->startBuilt(u"Okno", {}, [content](platform::ui::WindowContext&) { return content; });
+        ASSERT_NE(window, nullptr);
+    }
+    QAction* arrange = nullptr;
+    for (QAction* a : frame->findChildren<QAction*>())
+        if (a->text() == u8("Razporedi &drugo ob drugem"))
+            arrange = a;
+    ASSERT_NE(arrange, nullptr);
+    arrange->trigger();
+    processEvents();
+    EXPECT_EQ(frame->size(), before);
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    for (QMdiSubWindow* window : frame->mdiArea()->subWindowList())
+        EXPECT_TRUE(area.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y();
+    // The small ones share the first row.
+    const auto windows = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    EXPECT_EQ(windows[0]->y(), windows[1]->y());
+    EXPECT_LT(windows[0]->x() + windows[0]->width(), windows[1]->x() + 1);
 }
 
 // --- windows -----------------------------------------------------------------------------

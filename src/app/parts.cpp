@@ -1,0 +1,121 @@
+#include "app/parts.h"
+
+#include "codelists/entryprocedures.h"
+#include "codelists/notes.h"
+#include "codelists/paymentmethods.h"
+#include "codelists/purposecodes.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/unitpartnerlinks.h"
+#include "codelists/warehouses.h"
+#include "delivery/bulktransfer.h"
+#include "delivery/invoicetransferwindow.h"
+#include "delivery/noteexport.h"
+#include "delivery/noteheaderform.h"
+#include "delivery/notelineform.h"
+#include "delivery/notelist.h"
+#include "delivery/noteprintoptions.h"
+#include "delivery/terminalimport.h"
+#include "invoices/fiscalsettingscheck.h"
+#include "invoices/framehooks.h"
+#include "invoices/customerinvoices.h"
+#include "invoices/invoiceheaderform.h"
+#include "invoices/invoicelist.h"
+#include "invoices/paidunpaidreport.h"
+#include "invoices/paymentlist.h"
+#include "invoices/serviceheaderform.h"
+#include "invoices/servicelineform.h"
+#include "invoiceprint/printwindow.h"
+#include "invoices/servicelist.h"
+#include "partners/banks.h"
+#include "partners/partnerlist.h"
+#include "products/buyback.h"
+#include "products/generalcalc.h"
+#include "products/groupsuppliers.h"
+#include "products/labels.h"
+#include "products/productform.h"
+#include "products/productreportfields.h"
+#include "products/productwindows.h"
+#include "shell/programsettings.h"
+#include "shell/startupchecks.h"
+#include "stock/openingstock.h"
+#include "stock/serialnumbers.h"
+#include "stock/stockcard.h"
+
+namespace app {
+
+void installParts()
+{
+    // The shell runs the invoices part's check of the fiscal settings at start-up.
+    shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS);
+    // The demo firm's opening stock is posted by the stock part.
+    shell::installOpeningStockPosting(&stock::prepareOpeningStock);
+    // The document buttons apply the invoices part's rules (e-invoice work, advance kind).
+    shell::installInvoiceHooks(invoices::frameHooks());
+    codelists::installEntryProcedures();
+    // The payment methods: the fiscal window's picker.
+    codelists::installPaymentMethodWindows();
+    partners::installBankProcedures();
+    partners::installPartnerListProcedure();
+    // The partner picker of the unit-partner links.
+    codelists::installLinkPartnerPicker(partners::BrowseSFPARTN);
+    // Product groups with their suppliers: menu, toolbar and the partner form.
+    products::installEntryProcedures();
+    // The general price calculator: toolbar.
+    products::installGeneralCalculatorProcedure();
+    products::installProductForms();
+    // The delivery-note header form, which the delivery-note lists call.
+    delivery::installNoteHeaderForm();
+    // The delivery-note print, which the delivery-note lists call.
+    delivery::installNotePrint();
+    // The delivery-note line form, which the note lists' line buttons call.
+    delivery::installLineForm();
+    // The transfer of a delivery note into an invoice, which the note lists' button calls.
+    delivery::installInvoiceTransfer();
+    // The note lists' terminal import and spreadsheet export.
+    delivery::installTerminalImport();
+    delivery::installNoteExport();
+    // The bulk transfer of delivery notes into invoices ("Prenos dobavnic v račune").
+    delivery::installBulkTransfer();
+    // The invoice print window, which the invoice lists and the note transfer call.
+    invoiceprint::installInvoicePrint();
+    // The invoice header form, which the invoice lists call.
+    invoices::installInvoiceHeaderForm();
+    // The service-invoice header and line forms, which the service-invoice list calls.
+    invoices::installServiceHeaderForm();
+    invoices::installServiceLineForm();
+    // The catalogue's reports that the product lists call by name.
+    products::installCatalogueReports();
+    // Shelf labels: the product lists' and the marker lists' buttons.
+    products::installLabelProcedures();
+    // Delivery notes: the selection window (menu, the toolbar's "...") and the toolbar's list.
+    delivery::installEntryProcedures();
+    // Issued invoices: the selection window (menu, the toolbar's "...") and the toolbar's list.
+    invoices::installEntryProcedures();
+    // The register of invoice copies, the invoice print settings and the invoices of one
+    // customer (menu, and the partner list's F9).
+    invoices::installCustomerInvoiceProcedures();
+    // Service invoices: the selection window (menu, toolbar) and its list.
+    invoices::installServiceProcedures();
+    // The product pickers, the stock-card choice and the marker lists of products.
+    products::installProductWindows();
+    // Serial numbers: the stock card's and the line forms' lists, the product list's
+    // button and the register of the main menu.
+    stock::installSerialNumberWindows();
+    // The buy-back register: menu "BuyBack sistem".
+    products::installBuyBackProcedures();
+    // The product stock card: the stock-card choice, the product and document lists.
+    stock::installStockCard();
+    // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the
+    // paid and unpaid invoice reports that the payments list starts.
+    invoices::installPaymentProcedures();
+    invoices::installPaidUnpaidReports();
+    // The pickers of the settings window.
+    shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
+    settingsWindows.warehousePicker = codelists::BrowseSFENOTE;
+    settingsWindows.kindPicker = codelists::BrowseSFVRPROM;
+    settingsWindows.wholesaleKindPicker = codelists::BrowseSFVRPROMVELE;
+    settingsWindows.purposeCodePicker = codelists::PregledKodNamenov;
+    settingsWindows.notePicker = codelists::BrowseSFOPOMBE;
+}
+
+}  // namespace app
