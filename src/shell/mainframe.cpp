@@ -235,11 +235,11 @@ void MainFrame::restorePlace()
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const auto settings = placeSettings();
     const auto stored = settings ? platform::ui::readWindowPlacement(*settings, kPlaceSection) : std::nullopt;
-    // Where the kept place shows the frame's top left corner: the screen that holds it.
-    const QRect corner(stored ? stored->geometry.topLeft() : QPoint(), QSize(100, 50));
+    const platform::ui::WindowPlacement kept = stored.value_or(platform::ui::WindowPlacement{});
+    // The screen that holds the kept place's top left corner.
     const QScreen* shownOn = nullptr;
     for (const QScreen* s : QGuiApplication::screens()) {
-        if (stored && !shownOn && s->availableGeometry().intersects(corner))
+        if (stored && !shownOn && s->availableGeometry().intersects(QRect(kept.geometry.topLeft(), QSize(100, 50))))
             shownOn = s;
     }
     if (!shownOn) {
@@ -248,12 +248,11 @@ void MainFrame::restorePlace()
     }
     // A size kept from a larger screen (or grown past this one) is brought within it.
     const QRect room = shownOn->availableGeometry();
-    const QSize size =
-        (stored->geometry.size().isEmpty() ? this->size() : stored->geometry.size()).boundedTo(room.size());
+    const QSize size = (kept.geometry.size().isEmpty() ? this->size() : kept.geometry.size()).boundedTo(room.size());
     resize(size);
-    move(std::clamp(stored->geometry.x(), room.left(), room.right() + 1 - size.width()),
-         std::clamp(stored->geometry.y(), room.top(), room.bottom() + 1 - size.height()));
-    if (stored->maximized)
+    move(std::clamp(kept.geometry.x(), room.left(), room.right() + 1 - size.width()),
+         std::clamp(kept.geometry.y(), room.top(), room.bottom() + 1 - size.height()));
+    if (kept.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
