@@ -20,6 +20,7 @@
 
 #include "platform/data/definition.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/pass.h"
 
 namespace bench {
 
@@ -124,6 +125,14 @@ inline int repeatsFrom(int defaults)
 {
     return qEnvironmentVariableIsSet("ZV_BENCH_REPEAT") ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_REPEAT"))
                                                         : defaults;
+}
+
+// How a report's passes read the data files: ZV_BENCH_READS=live reads fresh rows as a
+// list does (to set a report's figures beside those read in one consistent state).
+inline platform::report::PassReads passReadsFromEnvironment()
+{
+    return qEnvironmentVariable("ZV_BENCH_READS") == QLatin1String("live") ? platform::report::PassReads::Live
+                                                                           : platform::report::PassReads::OneState;
 }
 
 // The microseconds of one operation in every run: the program's and its floor's.

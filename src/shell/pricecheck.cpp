@@ -67,6 +67,7 @@ public:
         setWindowTitle(QStringLiteral("KONTROLA CEN"));
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->addWidget(waiting_);
+        pass_->setReads(platform::report::PassReads::OneState);
         connect(pass_.get(), &PassController::finished, this, [this] { passEnded(); });
         pass_->start();
         // The progress window belongs to this window once the frame has shown it.

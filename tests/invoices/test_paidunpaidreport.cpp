@@ -6,12 +6,16 @@
 
 #include "invoices/paidunpaidreport.h"
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include <QRadioButton>
 
 #include "invoices/paymentlist.h"
 #include "paymentfixture.h"
+#include "platform/data/fileaccess.h"
 #include "platform/report/reportfixture.h"
 #include "shell/globals.h"
 
@@ -24,13 +28,26 @@ namespace {
 
 class PaidUnpaidReportTest : public paymenttest::PaymentFixture {
 protected:
-    bool run(PaidUnpaidReport report, std::uint32_t customer, bool cancelAtOnce = false)
+    // `whilePreparing` runs once on the preparation's worker, after its first invoice.
+    bool run(PaidUnpaidReport report, std::uint32_t customer, bool cancelAtOnce = false,
+             std::function<void()> whilePreparing = {})
     {
         presented_ = {};
         presentations_ = 0;
         run_ = std::make_unique<ReportRun>(context_,
                                            std::vector<ProcessProcedure>{invoices::paidUnpaidPreparation(report, customer)},
                                            invoices::paidUnpaidReport(report, customer));
+        if (whilePreparing)
+            QObject::connect(run_.get(), &ReportRun::passStarted, run_.get(), [whilePreparing](PassController* pass) {
+                auto once = std::make_shared<bool>(false);
+                QObject::connect(
+                    pass, &PassController::progressChanged, pass,
+                    [whilePreparing, once] {
+                        if (!std::exchange(*once, true))
+                            whilePreparing();
+                    },
+                    Qt::DirectConnection);
+            });
         run_->setPresenter([this](const PageModel& pages, const ReportProcedure&, QWidget*, Continuation done) {
             presented_ = pages;
             ++presentations_;
@@ -168,6 +185,49 @@ TEST_F(PaidUnpaidReportTest, ForOneCustomerPrintsItsInvoicesOnlyAndEmptyWithoutO
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].second, kEmptyReportText.toString());
     }
+}
+
+// Another station moves a payment of an invoice the pass has not reached yet onto the
+// one it has just done, and adds a payment, while the pass runs: the report's totals
+// are those of the store as it stood when the pass began, never a mix.
+TEST_F(PaidUnpaidReportTest, PaymentsChangedWhileThePassRunsAreCountedAsTheStoreStoodAtItsStart)
+{
+    const auto paidSum = [this] { return sqlRows(QStringLiteral("SELECT SUM(ZNESEKPLACILA) FROM plracfin")).value(0); };
+    const QString before = paidSum();
+    platform::data::DataEnvironment& environment = context_.data().environment();
+    const auto anotherStation = [&environment] {
+        platform::data::DataContext other(environment);
+        platform::data::FileAccess& pay = *other.file(u"PLRACFIN");
+        ASSERT_EQ(pay.open(), platform::data::Status::Ok);
+        ASSERT_EQ(pay.setToStart(), platform::data::Status::Ok);
+        while (pay.next() == platform::data::Status::Ok && pay.record().decimal(u"ZNESEKPLACILA") != dec("86.50")) {
+        }
+        // V F 51 #2's second instalment onto M F 51 #1, the first in date order.
+        pay.record().setText(u"VRSTAPRODAJE", QStringLiteral("M"));
+        pay.record().setInteger(u"STEVILKARACUNA", 1);
+        pay.record().setInteger(u"ENOTA", 1);
+        ASSERT_EQ(pay.put(), platform::data::Status::Ok);
+        pay.record().clear();
+        for (const auto& [field, value] : std::initializer_list<std::pair<const char16_t*, platform::data::Value>>{
+                 {u"VRSTAPRODAJE", QStringLiteral("V")},
+                 {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                 {u"VRSTAPROMETA", std::int64_t{51}},
+                 {u"STEVILKARACUNA", std::int64_t{7}},
+                 {u"ENOTA", std::int64_t{1}},
+                 {u"DATUMPLACILA", std::int64_t{day(6, 1)}},
+                 {u"NACINPLACILA", QStringLiteral("B")},
+                 {u"ZNESEKPLACILA", dec("7")}})
+            pay.record().set(QStringView(field), value);
+        ASSERT_EQ(pay.add(), platform::data::Status::Ok);
+    };
+    ASSERT_TRUE(run(PaidUnpaidReport::ByDate, 0, false, anotherStation));
+    const QString after = paidSum();
+    ASSERT_EQ(before, QStringLiteral("30370"));
+    ASSERT_EQ(after, QStringLiteral("31070"));
+    const std::vector<Texts> footers = linesStarting(QStringLiteral("SKUPAJ znesek računov, plačil in odprtega:"));
+    ASSERT_FALSE(footers.empty());
+    EXPECT_EQ(footers.back().value(2), QStringLiteral("303,70")) << "a mix would count 224,20";
+    EXPECT_TRUE(messages_.shown().empty());
 }
 
 TEST_F(PaidUnpaidReportTest, CancelShowsNoPreview)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/filemessages.h"
 #include "platform/services/errorreporter.h"
 
 namespace platform::report {
@@ -86,8 +87,21 @@ void PassController::run()
     {
         ProcedureScope scope(procedure_, window_.data());
         data::DataContext context(environment_, scope_);
+        std::optional<data::DataContext::ReadScope> reads;
+        if (reads_ == PassReads::OneState)
+            reads.emplace(context);
         PassControl control(*this, context);
-        result = work_(control);
+        if (reads && !reads->ok()) {
+            data::showFileMessage(data::FileMessage::FileAccessError, {procedure_, reads->error().errorText(), {}, {}});
+            result = PassOutcome::Failed;
+        } else {
+            result = work_(control);
+        }
+        // The work files' rows written inside the read are kept at its end.
+        if (reads && reads->ok() && !reads->end() && result == PassOutcome::Completed) {
+            data::showFileMessage(data::FileMessage::InsertError, {procedure_, reads->error().errorText(), {}, {}});
+            result = PassOutcome::Failed;
+        }
     }
     {
         std::lock_guard lock(mutex_);

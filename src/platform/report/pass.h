@@ -30,6 +30,16 @@ enum class PassOutcome : std::uint8_t {
     Failed,     // a data error, already shown to the user, ended it
 };
 
+// How a pass reads the data files.
+enum class PassReads : std::uint8_t {
+    // One consistent state from its first read to its end, whatever other stations write
+    // meanwhile: a report, a preparation, an export counts every record once. It writes
+    // only work files.
+    OneState,
+    // Every read fresh: a pass that also writes the data files, in transactions of its own.
+    Live,
+};
+
 // The texts of a progress window.
 struct ProgressTexts {
     QString title;
@@ -90,6 +100,9 @@ public:
     const ProgressTexts& texts() const { return texts_; }
     const QVariantMap& values() const { return values_; }
 
+    // How the work reads the data files (Live unless set before the start).
+    void setReads(PassReads reads) { reads_ = reads; }
+
     // Starts the work on its worker (once).
     void start();
     // Asks the work to stop; it ends as cancelled when it next looks.
@@ -123,6 +136,7 @@ private:
     PassWork work_;
     QVariantMap values_;
     QPointer<QWidget> window_;
+    PassReads reads_ = PassReads::Live;
 
     std::thread worker_;
     bool started_ = false;

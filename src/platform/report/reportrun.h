@@ -93,6 +93,7 @@ struct ReportProcedure {
     MessageIcon noticeIcon = MessageIcon::Warning;
     PreviewZoom previewZoom = PreviewZoom::WholePage;
     RunWorkFiles workFiles = RunWorkFiles::Window;
+    PassReads reads = PassReads::OneState;
 
     // How the destination keeps the pages: only the preview holds them all.
     PageStorage pageStorage() const
@@ -105,6 +106,7 @@ struct ProcessProcedure {
     QString procedure;  // "ProcesPriodajaObdobje"
     ProgressTexts progress;
     PassWork run;       // empties its work files first, then fills them
+    PassReads reads = PassReads::OneState;
 };
 
 // Shows finished pages and calls `done` with the result once they are dealt with.
@@ -145,7 +147,8 @@ signals:
 
 private:
     void runNext();
-    void startPass(const QString& procedure, const ProgressTexts& texts, PassWork work, void (ReportRun::*then)());
+    void startPass(const QString& procedure, const ProgressTexts& texts, PassReads reads, PassWork work,
+                   void (ReportRun::*then)());
     void notice(QStringView text) const;
     void preparationEnded();
     void reportEnded();
