@@ -1,5 +1,7 @@
 #include "platform/data/context.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "platform/core/text.h"
@@ -183,7 +185,21 @@ bool DataContext::endTransaction(TransactionEnd wanted, FileError& error)
     if (!committed)
         noteWrite();
     finishEnlisted(committed ? TransactionEnd::Committed : TransactionEnd::RolledBack);
+    std::vector<int> changed;
+    changed.swap(changedTables_);
+    if (committed)
+        env_.changes().post(changed);
     return committed;
+}
+
+void DataContext::noteChanged(int table)
+{
+    if (table < 0)
+        return;
+    if (depth_ == 0)
+        return env_.changes().post({table});
+    if (std::find(changedTables_.begin(), changedTables_.end(), table) == changedTables_.end())
+        changedTables_.push_back(table);
 }
 
 DataContext::Transaction::Transaction(DataContext& context) : context_(context)

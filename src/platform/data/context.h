@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/data/changenotices.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/recorddriver.h"
 #include "platform/data/store.h"
@@ -69,6 +70,9 @@ public:
     void setReservations(std::shared_ptr<ReservationRegister> reservations) { reservations_ = std::move(reservations); }
     ReservationRegister* reservations() const { return reservations_.get(); }
 
+    // The notices of the tables this program changed (see changenotices.h).
+    ChangeNotices& changes() { return changes_; }
+
     // Replaces the drivers of the outside files (tests).
     void setDriverFactory(DriverFactory factory) { drivers_ = std::move(factory); }
     std::unique_ptr<RecordDriver> makeDriver(const FileDef& def) const;
@@ -79,6 +83,7 @@ private:
     ConnectionFactory connect_;
     DriverFactory drivers_;
     std::shared_ptr<ReservationRegister> reservations_;
+    ChangeNotices changes_;
     std::mutex checkedMutex_;
     std::map<const FileDef*, QString> checkedNames_;  // names that passed tableConflict
 };
@@ -192,6 +197,9 @@ public:
     // A file whose state (position, row, version, reservation) changes inside the
     // transaction: told at the outermost end whether it committed or rolled back.
     void enlist(FileAccess* file) { enlisted_.push_back(file); }
+    // A write changed the table of that number (ChangeNotices::table): its notice is
+    // posted now, or when the outermost transaction commits.
+    void noteChanged(int table);
 
 private:
     friend class Transaction;
@@ -214,6 +222,7 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t serial_ = 0;
     std::vector<FileAccess*> enlisted_;
+    std::vector<int> changedTables_;  // to post when the transaction commits
     int stamp_ = 0;
 };
 

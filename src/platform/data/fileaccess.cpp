@@ -169,6 +169,8 @@ Status FileAccess::openStorage(Report report)
     }
     table_ = opened->handle;
     readOnly_ = opened->readOnly;
+    if (!storage_.privateWork)
+        changeTable_ = env.changes().table(folder, spec.name);
     if (readOnly_ && report == Report::Show)
         showFileMessage(FileMessage::AccessDenied, {name_, {}, {}, {}});
     return Status::Ok;
@@ -182,6 +184,7 @@ Status FileAccess::close(Report report)
     const FileError e = driver_ ? driver_->close() : FileError{};
     driver_.reset();
     table_ = -1;
+    changeTable_ = -1;
     std::vector<Row>().swap(batch_);
     dropBatch();
     rowId_ = 0;
@@ -275,6 +278,7 @@ void FileAccess::changing()
 void FileAccess::wrote()
 {
     context_.noteWrite();
+    context_.noteChanged(changeTable_);
     if (!context_.inTransaction())
         return;
     changing();

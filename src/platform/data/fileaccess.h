@@ -66,6 +66,9 @@ public:
     Status close(Report report = Report::Show);
     bool isOpen() const { return openCount_ > 0; }
     int openCount() const { return openCount_; }
+    // The number of the file's table among the change notices (ChangeNotices); -1 for
+    // a file not open, a work file or an outside program's file.
+    int changeTable() const { return changeTable_; }
 
     // --- reading ------------------------------------------------------------
     // The record whose key components equal the buffer's (the first of equal ones).
@@ -200,6 +203,7 @@ private:
     Record buffer_;
     int openCount_ = 0;
     int table_ = -1;
+    int changeTable_ = -1;
     bool readOnly_ = false;
     std::unique_ptr<RecordDriver> driver_;
     QString name_;

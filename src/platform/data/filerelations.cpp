@@ -298,6 +298,7 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
             return Outcome::Restricted;
         }
         context_.noteWrite();
+        context_.noteChanged(child.changeTable_);
         const std::vector<StoredValue>& written = mode == RelationMode::Cascade ? newLinks : clearedLinks(c);
         if (!changesGrandchildren(c)) {
             // Nothing below follows these fields: one statement for the whole level.
@@ -390,6 +391,7 @@ Status FileRelations::deleteWithin(std::int64_t id, std::optional<std::int64_t> 
         showFileMessage(FileMessage::DeleteError, {file_.name(), file_.error_.errorText(), {}, {}});
         return Status::Failed;
     }
+    context_.noteChanged(file_.changeTable_);
     if (!tx.commit()) {
         file_.error_ = tx.error();
         showFileMessage(FileMessage::DeleteError, {file_.name(), tx.error().errorText(), {}, {}});
@@ -429,6 +431,7 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
             return Outcome::Restricted;
         }
         context_.noteWrite();
+        context_.noteChanged(child.changeTable_);
         // Cleared children keep their own children; children without children of their own
         // to treat go in one statement.
         if (mode == RelationMode::Clear || !hasGrandchildrenToDelete(c)) {

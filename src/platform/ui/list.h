@@ -224,6 +224,9 @@ struct ListExtraButton {
     std::function<void(ListController&)> action;
     int key = 0;  // a key of the list (Qt::Key_F5) that presses it too; 0: none
     QString tip;
+    // It acts on the highlighted row: disabled while the list shows none (before
+    // `enabled` is asked).
+    bool needsRow = false;
 };
 
 struct ListDeclaration {

@@ -553,7 +553,15 @@ std::vector<std::optional<data::Record>> ListController::lookUp(const data::Reco
 void ListController::fillAround(const Position& anchor, int index)
 {
     index = std::clamp(index, 0, pageSize_ - 1);
+    noteRead();
+    if (withoutParentRow()) {
+        rows_.clear();
+        highlighted_ = -1;
+        atEnd_ = true;
+        return showHighlighted();
+    }
     std::vector<PageRow> after = read(anchor, true, pageSize_);
+    atEnd_ = int(after.size()) < pageSize_;
     std::vector<PageRow> before =
         after.empty() ? read(anchor, false, pageSize_)
                       : read(after.front().position, false, std::max(index, pageSize_ - int(after.size())));
@@ -565,6 +573,7 @@ void ListController::fillAround(const Position& anchor, int index)
         const int dropFront = std::max(0, first - index);
         const int fromFront = std::min(dropFront, int(rows_.size()) - pageSize_);
         rows_.erase(rows_.begin(), rows_.begin() + fromFront);
+        atEnd_ = atEnd_ && int(rows_.size()) <= pageSize_;
         rows_.erase(rows_.begin() + pageSize_, rows_.end());
         highlighted_ = after.empty() ? int(rows_.size()) - 1 : first - fromFront;
     } else {
@@ -694,8 +703,11 @@ void ListController::down()
     if (highlighted_ < rowCount() - 1)
         return highlight(highlighted_ + 1);
     std::vector<PageRow> more = read(rows_.back().position, true, 1);
-    if (more.empty())
+    if (more.empty()) {
+        atEnd_ = true;
         return;
+    }
+    atEnd_ = false;  // not known until the next step down
     if (rowCount() >= pageSize_)
         rows_.erase(rows_.begin());
     rows_.push_back(std::move(more.front()));
@@ -711,8 +723,10 @@ void ListController::up()
     std::vector<PageRow> more = read(rows_.front().position, false, 1);
     if (more.empty())
         return;
-    if (rowCount() >= pageSize_)
+    if (rowCount() >= pageSize_) {
         rows_.pop_back();
+        atEnd_ = false;
+    }
     rows_.insert(rows_.begin(), std::move(more.front()));
     highlight(0);
 }
@@ -723,6 +737,7 @@ void ListController::pageDown()
         return;
     std::vector<PageRow> more = read(rows_.back().position, true, pageSize_);
     const bool atEnd = int(more.size()) < pageSize_;
+    atEnd_ = atEnd;
     rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     if (rowCount() > pageSize_)
         rows_.erase(rows_.begin(), rows_.begin() + (rowCount() - pageSize_));
@@ -736,8 +751,10 @@ void ListController::pageUp()
     std::vector<PageRow> more = read(rows_.front().position, false, pageSize_);
     const bool atStart = int(more.size()) < pageSize_;
     rows_.insert(rows_.begin(), std::make_move_iterator(more.rbegin()), std::make_move_iterator(more.rend()));
-    if (rowCount() > pageSize_)
+    if (rowCount() > pageSize_) {
         rows_.erase(rows_.begin() + pageSize_, rows_.end());
+        atEnd_ = false;
+    }
     highlight(atStart ? 0 : highlighted_);
 }
 
@@ -760,7 +777,11 @@ void ListController::end()
         const bool descending = file_->record().layout().keys()[std::size_t(k.index)].descending[std::size_t(k.fixed)];
         from = positionAt(descending != ascending_ ? query_ + QString(8, QChar(0xFFFF)) : query_);
     }
-    std::vector<PageRow> last = read(from, false, pageSize_);
+    noteRead();
+    std::vector<PageRow> last;
+    if (!withoutParentRow())
+        last = read(from, false, pageSize_);
+    atEnd_ = true;
     rows_.assign(std::make_move_iterator(last.rbegin()), std::make_move_iterator(last.rend()));
     highlighted_ = rowCount() - 1;
     showHighlighted();
@@ -795,6 +816,14 @@ bool ListController::followRange()
 {
     if (!opened_ || closed_)
         return false;
+    if (withoutParentRow()) {
+        // Nothing to show; the next parent row is read whatever its values.
+        const bool shown = !rows_.empty() || !lastRange_.empty();
+        lastRange_.clear();
+        if (shown)
+            home();
+        return shown;
+    }
     std::vector<Value> values = rangeValues();
     if (values == lastRange_)
         return false;
@@ -929,7 +958,7 @@ bool ListController::isAvailable(ListAction action) const
 
 bool ListController::isEnabled(ListAction action) const
 {
-    if (!isAvailable(action) || closed_ || formOpen_)
+    if (!isAvailable(action) || closed_ || formOpen_ || withoutParentRow())
         return false;
     const bool any = highlighted_ >= 0;
     switch (action) {
@@ -946,7 +975,9 @@ bool ListController::isEnabled(ListAction action) const
 
 bool ListController::isEnabled(const ListExtraButton& button) const
 {
-    return !closed_ && !formOpen_ && (!button.enabled || button.enabled(*this));
+    if (closed_ || formOpen_ || withoutParentRow() || (button.needsRow && highlighted_ < 0))
+        return false;
+    return !button.enabled || button.enabled(*this);
 }
 
 void ListController::trigger(ListAction action, Continuation done)
@@ -1072,13 +1103,13 @@ void ListController::forEachRow(bool withQuery, const std::function<void(const P
         queryTest_ = nullptr;
     }
     Position at = startPosition();
-    for (;;) {
+    for (bool more = !withoutParentRow(); more;) {  // a child without a parent row has none
         const std::vector<PageRow> batch = read(at, true, kBatch);
         for (const PageRow& row : batch)
             take(row);
-        if (int(batch.size()) < kBatch)
-            break;
-        at = batch.back().position;
+        more = int(batch.size()) == kBatch;
+        if (more)
+            at = batch.back().position;
     }
     query_ = query;
     queryTest_ = test;

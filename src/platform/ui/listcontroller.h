@@ -108,8 +108,24 @@ public:
     // Reads the page again from its first row, keeping the highlighted row's place
     // (after ranges or outside changes).
     void refresh();
-    // Re-reads when a bound range value changed; true when it did.
+    // Re-reads when a bound range value changed; true when it did. A child list whose
+    // parent shows no row is empty.
     bool followRange();
+    // A child list whose parent list shows no row: it shows none and its buttons are
+    // disabled.
+    bool withoutParentRow() const { return parent_ && parent_->highlighted_ < 0; }
+
+    // --- following the changes of this program's windows ---------------------------
+    // A table the list shows (its file, a view's joined file) was changed by a window
+    // of this program since the page was last read (ChangeNotices).
+    bool stale() const;
+    // No window that this list's window called is open in its context: the list may
+    // read its page now without taking the buffers from under that window.
+    bool onTop() const;
+    // Reads the page again where it is stale (a list that showed its end shows the end
+    // again, with the new rows; else from where it stood), then its children; true when
+    // it read. Nothing while the list's form is open.
+    bool followChanges();
 
     // --- sort orders, headings, locator and query --------------------------------
     int sortOrderCount() const;
@@ -274,6 +290,9 @@ private:
     void showRow(const PageRow& row);
     void showHighlighted();
     void notify();
+    // The counts of the tables the page is read from, taken just before a whole page
+    // is read.
+    void noteRead();
     void afterForm(Request request, Response response, Continuation done, FormCall form);
     bool primeInsert();
 
@@ -301,6 +320,10 @@ private:
     int pageSize_ = 20;
     std::vector<PageRow> rows_;
     int highlighted_ = -1;
+    // The page's last row was the list's last when it was read.
+    bool atEnd_ = false;
+    // Each change-notice table the page is read from, with its count when it was read.
+    std::vector<std::pair<int, std::uint64_t>> seen_;
 
     int tab_ = 0;
     int sortColumn_ = -1;

@@ -269,6 +269,8 @@ QSize ListView::sizeHint() const
 void ListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (list_.stale())
+        takeChangesLater();
     if (std::exchange(fitted_, true))
         return;
     QMdiSubWindow* child = nullptr;
@@ -462,9 +464,42 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     list_.changed = [this] { refresh(); };
     refresh();
     table_->setFocus();
+    // Told on the thread that committed: only noted here, taken from the event loop.
+    notices_ = &list_.context().data().environment().changes();
+    changeListener_ = notices_->listen([this] { takeChangesLater(); });
 }
 
-ListView::~ListView() { list_.changed = nullptr; }
+ListView::~ListView()
+{
+    notices_->unlisten(changeListener_);
+    list_.changed = nullptr;
+}
+
+void ListView::takeChangesLater()
+{
+    if (changePending_->exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, pending = changePending_] {
+            pending->store(false);
+            takeChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void ListView::takeChanges()
+{
+    if (isVisible() && isEnabled() && list_.onTop())
+        list_.followChanges();
+}
+
+void ListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled() && list_.stale())
+        takeChangesLater();
+}
 
 QPushButton* ListView::button(ListAction action) const
 {
@@ -630,6 +665,8 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_ && event->type() == QEvent::KeyPress)
         return key(static_cast<QKeyEvent*>(event));
+    if (watched == table_ && event->type() == QEvent::FocusIn && list_.stale())
+        takeChangesLater();
     if (watched == query_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6) {
         openCalendar(query_);

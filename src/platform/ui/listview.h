@@ -22,6 +22,7 @@
 //   closing the list closes the child, and closing the child ends every window still
 //   open in the context (WindowContext::closeWindows).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -76,9 +77,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    // Reads the list again when a window of this program changed what it shows: at once
+    // while the list can be seen and used and no window it called is open, else when it
+    // is shown, enabled or focused again. Always from the event loop, never from within
+    // the code that wrote or that closed a dialog.
+    void takeChanges();
+    void takeChangesLater();
     void runQuery();
     void fitPage();
     void press(ListAction action);
@@ -104,6 +112,9 @@ private:
     bool syncing_ = false;
     bool reported_ = false;
     bool fitted_ = false;  // the window was grown to the list once
+    data::ChangeNotices* notices_ = nullptr;
+    int changeListener_ = 0;
+    std::shared_ptr<std::atomic_bool> changePending_ = std::make_shared<std::atomic_bool>(false);
 };
 
 // Opens the list of `declaration` in `context` as a window that belongs to `owner`

@@ -75,6 +75,9 @@ public:
     // (answering Cancelled). Returns the ticket with which it reports that it closed.
     int windowOpened(std::function<void()> end);
     void windowClosed(int ticket);
+    // The window of this ticket is the one opened last of those still open (none that
+    // it called is open).
+    bool isLastWindow(int ticket) const { return !open_.empty() && open_.back().first == ticket; }
     // Ends every window still open, the one opened last first.
     void closeWindows();
 
