@@ -200,7 +200,7 @@ TEST_F(PaidUnpaidReportTest, PaymentsChangedWhileThePassRunsAreCountedAsTheStore
         platform::data::FileAccess& pay = *other.file(u"PLRACFIN");
         ASSERT_EQ(pay.open(), platform::data::Status::Ok);
         ASSERT_EQ(pay.setToStart(), platform::data::Status::Ok);
-        while (pay.next() == platform::data::Status::Ok && pay.record().decimal(u"ZNESEKPLACILA") != dec("86.50")) {
+        while (pay.next() == platform::data::Status::Ok && pay.record().decimal(u"ZNESEKPLACILA") != paymenttest::dec("86.50")) {
         }
         // V F 51 #2's second instalment onto M F 51 #1, the first in date order.
         pay.record().setText(u"VRSTAPRODAJE", QStringLiteral("M"));
@@ -214,9 +214,9 @@ TEST_F(PaidUnpaidReportTest, PaymentsChangedWhileThePassRunsAreCountedAsTheStore
                  {u"VRSTAPROMETA", std::int64_t{51}},
                  {u"STEVILKARACUNA", std::int64_t{7}},
                  {u"ENOTA", std::int64_t{1}},
-                 {u"DATUMPLACILA", std::int64_t{day(6, 1)}},
+                 {u"DATUMPLACILA", std::int64_t{paymenttest::day(6, 1)}},
                  {u"NACINPLACILA", QStringLiteral("B")},
-                 {u"ZNESEKPLACILA", dec("7")}})
+                 {u"ZNESEKPLACILA", paymenttest::dec("7")}})
             pay.record().set(QStringView(field), value);
         ASSERT_EQ(pay.add(), platform::data::Status::Ok);
     };
