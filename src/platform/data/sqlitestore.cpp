@@ -388,6 +388,12 @@ private:
     // Begins the consistent read's transaction at its first read; false (error_ says
     // why) when it cannot. True outside a consistent read.
     bool readReady();
+    // The same before a read of `table`: a work table's rows are the pass's own, so
+    // reading them begins nothing (the pass opens its data files after its work files).
+    bool readReady(int table)
+    {
+        return databases_[tables_[std::size_t(table)].database].privateWork || readReady();
+    }
 
     bool reading_ = false;  // inside a consistent read (beginRead)
     bool started_ = false;  // its transaction has begun
@@ -1551,7 +1557,7 @@ std::optional<std::int64_t> SqliteConnection::removeWhere(int table, int index, 
 std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return std::nullopt;
     const Table& t = tables_[table];
     return oneRow(prepare(t.readSql), t, [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); });
@@ -1560,7 +1566,7 @@ std::optional<Row> SqliteConnection::read(int table, std::int64_t id)
 std::optional<Row> SqliteConnection::firstWith(int table, int column, const StoredValue& value)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return std::nullopt;
     const Table& t = tables_[table];
     return oneRow(prepare("SELECT " + t.columns + " FROM " + t.qualified + " WHERE " +
@@ -1588,7 +1594,7 @@ std::optional<Row> SqliteConnection::oneRow(sqlite3_stmt* stmt, const Table& t,
 bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& out)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return false;
     Table& t = tables_[table];
     static const std::vector<IndexPart> none;
@@ -1632,7 +1638,7 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
 bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector<ViewRow>& out)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return false;
     const Table& p = tables_[table];
     if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size())) {
@@ -1699,7 +1705,7 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
                                                       const std::vector<StoredValue>& prefix)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return std::nullopt;
     const Table& t = tables_[table];
     const IndexSpec& ix = t.spec.indexes[index];
@@ -1724,7 +1730,7 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
 std::optional<std::int64_t> SqliteConnection::count(int table)
 {
     error_ = {};
-    if (!readReady())
+    if (!readReady(table))
         return std::nullopt;
     sqlite3_stmt* stmt = prepare("SELECT count(*) FROM " + tables_[table].qualified);
     if (!stmt)
