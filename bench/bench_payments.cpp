@@ -14,7 +14,7 @@
 //   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
 //   ZV_BENCH_REPEAT=3                       runs per figure (the median is printed)
 //   ZV_BENCH_PAYMENTS_FOLDER=/tmp/zv-bench-payments   where the folders are kept
-//   ZV_BENCH_READS=live                     the report's passes read fresh rows, not one state
+//   ZV_BENCH_READS=live                     the preparation reads fresh rows, not one state
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -313,7 +313,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             platform::report::ProcessProcedure preparation =
                 invoices::paidUnpaidPreparation(invoices::PaidUnpaidReport::ByDate, 0);
             platform::report::ReportProcedure print = invoices::paidUnpaidReport(invoices::PaidUnpaidReport::ByDate, 0);
-            preparation.reads = print.reads = bench::passReadsFromEnvironment();
+            preparation.reads = bench::passReadsFromEnvironment();
             platform::report::ReportRun run(context, {std::move(preparation)}, std::move(print));
             run.setPresenter([&pages](const platform::report::PageModel& p, const platform::report::ReportProcedure&,
                                       QWidget*, platform::ui::Continuation done) {

@@ -344,8 +344,10 @@ QString paidUnpaidProcedure(PaidUnpaidReport report)
 
 ProcessProcedure paidUnpaidPreparation(PaidUnpaidReport report, std::uint32_t customer)
 {
+    // It sums every invoice's lines and payments: one state, whatever others post meanwhile.
     return {paidUnpaidProcedure(report), progressTexts(),
-            [report, customer](PassControl& control) { return prepare(control, report, customer); }};
+            [report, customer](PassControl& control) { return prepare(control, report, customer); },
+            PassReads::OneState};
 }
 
 ReportProcedure paidUnpaidReport(PaidUnpaidReport report, std::uint32_t customer)

@@ -93,7 +93,7 @@ struct ReportProcedure {
     MessageIcon noticeIcon = MessageIcon::Warning;
     PreviewZoom previewZoom = PreviewZoom::WholePage;
     RunWorkFiles workFiles = RunWorkFiles::Window;
-    PassReads reads = PassReads::OneState;
+    PassReads reads = PassReads::Live;
 
     // How the destination keeps the pages: only the preview holds them all.
     PageStorage pageStorage() const
@@ -106,7 +106,7 @@ struct ProcessProcedure {
     QString procedure;  // "ProcesPriodajaObdobje"
     ProgressTexts progress;
     PassWork run;       // empties its work files first, then fills them
-    PassReads reads = PassReads::OneState;
+    PassReads reads = PassReads::Live;
 };
 
 // Shows finished pages and calls `done` with the result once they are dealt with.
