@@ -15,6 +15,7 @@
 #include <tuple>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -997,15 +998,19 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
                     return std::nullopt;
                 }
         } else {
-            if (!begin())
-                return std::nullopt;
-            if (!bringUpToDate(db->schema, spec)) {
+            // A structure change is a transaction of its own, also while a consistent
+            // read waits for its first read (outside a transaction, so not yet begun).
+            const bool armed = std::exchange(reading_, false);
+            bool changed = begin();
+            if (changed && !bringUpToDate(db->schema, spec)) {
                 const FileError failed = error_;
                 rollback();
                 error_ = failed;
-                return std::nullopt;
+                changed = false;
             }
-            if (!commit())
+            changed = changed && commit();
+            reading_ = armed;
+            if (!changed)
                 return std::nullopt;
             found = inspect(db->schema, spec);
             if (!found)
