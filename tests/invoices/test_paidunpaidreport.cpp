@@ -37,9 +37,9 @@ protected:
         run_ = std::make_unique<ReportRun>(context_,
                                            std::vector<ProcessProcedure>{invoices::paidUnpaidPreparation(report, customer)},
                                            invoices::paidUnpaidReport(report, customer));
+        auto once = std::make_shared<bool>(false);  // the preparation is the run's first pass
         if (whilePreparing)
-            QObject::connect(run_.get(), &ReportRun::passStarted, run_.get(), [whilePreparing](PassController* pass) {
-                auto once = std::make_shared<bool>(false);
+            QObject::connect(run_.get(), &ReportRun::passStarted, run_.get(), [whilePreparing, once](PassController* pass) {
                 QObject::connect(
                     pass, &PassController::progressChanged, pass,
                     [whilePreparing, once] {
@@ -200,7 +200,8 @@ TEST_F(PaidUnpaidReportTest, PaymentsChangedWhileThePassRunsAreCountedAsTheStore
         platform::data::FileAccess& pay = *other.file(u"PLRACFIN");
         ASSERT_EQ(pay.open(), platform::data::Status::Ok);
         ASSERT_EQ(pay.setToStart(), platform::data::Status::Ok);
-        while (pay.next() == platform::data::Status::Ok && pay.record().decimal(u"ZNESEKPLACILA") != paymenttest::dec("86.50")) {
+        while (pay.next() == platform::data::Status::Ok &&
+               pay.record().decimal(u"ZNESEKPLACILA") != paymenttest::dec("86.50")) {
         }
         // V F 51 #2's second instalment onto M F 51 #1, the first in date order.
         pay.record().setText(u"VRSTAPRODAJE", QStringLiteral("M"));
