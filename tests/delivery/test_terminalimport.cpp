@@ -265,7 +265,7 @@ TEST_F(TerminalImportTest, OnlyARegularFileWithinTheLimitIsReadAndWrongLinesAreC
         const char* reason;
     };
     const Line wrong[] = {
-        {QByteArray("\"38300\0\";\"1\"", 13), "kontrolne znake"},
+        {QByteArray("\"38300\0\";\"1\"", 12), "kontrolne znake"},
         {"\"3830\x1B[2J\";\"1\"", "kontrolne znake"},
         {"38\x01"
          "30;2",

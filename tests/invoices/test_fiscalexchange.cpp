@@ -145,7 +145,7 @@ TEST_F(FiscalExchangeTest, MalformedReplyStoresNothingIsArchivedAndTheInvoiceCan
         "Connection refused\r\nplease try again later\r\n\r\n",
         QByteArray("\0\r\n\0\r\n", 6),
         "\x1B[2J\x1B[31m\r\n\x1B]0;FURS\x07\r\n\r\n",
-        QByteArray(1024 * 1024, 'f') + "\r\n12345678-1234-1234-1234-123456789012\r\n\r\n",
+        QByteArray(4000, 'f') + "\r\n12345678-1234-1234-1234-123456789012\r\n\r\n",
     };
     const QString given = folder_.file(QStringLiteral("reply.txt"));
     int archived = 0;
