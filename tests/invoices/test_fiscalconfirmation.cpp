@@ -352,8 +352,10 @@ TEST_F(FiscalConfirmationTest, ChosenSellerGoesOnWithTheConfirmation)
     ASSERT_TRUE(
         waitFor([&copy, &list] { return (copy = invoices::KopijaRacunaDialog::openFor(*list.context)) != nullptr; }));
     EXPECT_EQ(sellerPicks_, std::vector<Request>{Request::Select});
-    EXPECT_TRUE(std::any_of(messages_.shown().begin(), messages_.shown().end(), [](const auto& m) {
-        return m.text == u" Prodajalec(ka) nima ažurirane davčne številke !";
+    EXPECT_TRUE(waitFor([this] {
+        const auto shown = messages_.shown();
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const auto& m) { return m.text == u" Prodajalec(ka) nima ažurirane davčne številke !"; });
     }));
     EXPECT_EQ(storedInvoice().integer(u"REFERENT"), 7);
     EXPECT_FALSE(storedInvoice().text(u"EOR").trimmed().isEmpty());
