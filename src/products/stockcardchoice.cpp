@@ -11,6 +11,7 @@
 
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
+#include "platform/services/messages.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
 #include "products/productcalls.h"
@@ -104,6 +105,37 @@ void IzborKarticaArtikla::looked()
     shell::globals().ODEAN = product_;
 }
 
+bool IzborKarticaArtikla::typeProductCode(const QString& code)
+{
+    if (!lookups_.isOpen())
+        return false;
+    platform::data::FileAccess& products = *context_.data().file(u"ARTIKLI");
+    const QString typed = code.trimmed();
+    if (typed.isEmpty()) {
+        (void)productLookup().typeName(QString());  // no product
+        shell::globals().ODEAN = product_;
+        return true;
+    }
+    const platform::data::FileAccess::SavedBuffer before = products.saveBuffer();
+    products.record().clear();
+    products.record().set(u"ARTIKLI:EAN", Value{typed});
+    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", platform::data::Report::Quiet) != platform::data::Status::Ok) {
+        products.restoreBuffer(before);
+        refuse(kUnknownCode, typed);
+        return false;
+    }
+    product_ = platform::clipped(products.record().text(u"EAN"));
+    productLookup().targetAccepted();  // the lookup's own: a name typed before is forgotten
+    shell::globals().ODEAN = product_;
+    return true;
+}
+
+void IzborKarticaArtikla::refuse(const QString& what, const QString& value) const
+{
+    platform::showMessage(kUnknownTitle, what + value + kUnknownEnd, platform::MessageIcon::Warning,
+                          {QStringLiteral("V redu")}, 1, context_.window);
+}
+
 bool IzborKarticaArtikla::okEntered() { return lookups_.named(0); }
 
 bool IzborKarticaArtikla::canConfirm() const { return isStartable(procedure::BrowseKarticaArtikla); }
@@ -112,6 +144,10 @@ bool IzborKarticaArtikla::confirm()
 {
     if (!lookups_.isOpen() || warehouseName().isEmpty())
         return false;
+    if (productLookup().noMatch()) {
+        refuse(kUnknownName, productName().trimmed());
+        return false;
+    }
     shell::globals().ODEAN = product_;
     return startStockCard(warehouse_, product_, QStringLiteral("I"));
 }
@@ -170,6 +206,10 @@ public:
         productButton_ = lookups_->addButton(productName_);
         productCode_ = display(QStringLiteral("Od kode izdelka (EAN)"), 13);
         productCode_->setObjectName(QStringLiteral("GLO:ODEAN"));
+        productCode_->setReadOnly(false);  // a code may be typed
+        productCode_->setFocusPolicy(Qt::StrongFocus);
+        productCode_->setMaxLength(13);
+        connect(productCode_, &QLineEdit::editingFinished, this, [this] { (void)acceptCode(); });
         auto* warehousePrompt = new QLabel(QStringLiteral("Skladišče:"), this);
         warehousePrompt->setBuddy(warehouseName_);
         auto* productPrompt = new QLabel(QStringLiteral("Naziv izdelka:"), this);
@@ -198,8 +238,12 @@ public:
                 warehouseName_->setFocus();
                 return;
             }
+            if (!acceptCode())
+                return;
             if (choice_.confirm())
                 closeChild();
+            else if (choice_.productLookup().noMatch())
+                productName_->setFocus();
         });
         connect(cancel_, &QPushButton::clicked, this, [this] { closeChild(); });
         showValues();
@@ -212,6 +256,21 @@ protected:
     void closing() override { choice_.close(); }
 
 private:
+    // The code typed into "EAN Koda", when it differs from the choice's: taken, or
+    // refused (shown again as it was, the focus back in it).
+    bool acceptCode()
+    {
+        if (productCode_->text().trimmed() == choice_.productCode())
+            return true;
+        const bool taken = choice_.typeProductCode(productCode_->text());
+        showValues();
+        if (!taken) {
+            productCode_->setFocus();
+            productCode_->selectAll();
+        }
+        return taken;
+    }
+
     void lookedUp()
     {
         choice_.looked();

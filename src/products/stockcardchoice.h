@@ -11,6 +11,11 @@
 // in this run, emptied when that product is gone; the product is the one proposal
 // shared between windows (shell::Globals::ODEAN).
 //
+// The product's code ("EAN Koda") can be typed too: the product of that code is looked
+// up by ARTIKLI:SIFRAKLJUC and its name shown; an unknown code is refused with a
+// message and the choice stays as it was. A product name typed that matched no product
+// is refused by "V redu" with a message (never a card of no product without a word).
+//
 // A warehouse code without a warehouse shows no name: entering "V redu" then beeps and
 // puts the focus back on the warehouse name. "V redu" hands the warehouse, the product
 // (possibly none) and the document mark "I" to the card with its start, never through
@@ -54,6 +59,9 @@ public:
     QString productName() const;
     platform::ui::LookupField& productLookup() { return lookups_[1]; }
     bool productPickable() const;
+    // A code typed into "EAN Koda": its product becomes the choice (empty: none). An
+    // unknown code is refused with a message, the choice unchanged: false.
+    bool typeProductCode(const QString& code);
 
     // After a lookup of either field changed its code: both read again by their codes
     // (a code without a record shows no name), the type text from the warehouse found.
@@ -63,7 +71,8 @@ public:
     bool okEntered();
     // "V redu" can start a stock card (one is installed).
     bool canConfirm() const;
-    // "V redu": starts the card with the choice; false when none could be started.
+    // "V redu": starts the card with the choice; false when none could be started (a
+    // product name that matched none is refused with a message).
     bool confirm();
     int beeps() const { return lookups_.beeps(); }
 
@@ -71,9 +80,16 @@ public:
     // stays as it was).
     static QString typeText(const QString& type);
 
+    static inline const QString kUnknownTitle = QStringLiteral(" OPOZORILO");
+    // The unknown code or name follows, then kUnknownEnd.
+    static inline const QString kUnknownCode = QStringLiteral(" Izdelka s kodo ");
+    static inline const QString kUnknownName = QStringLiteral(" Izdelka z nazivom ");
+    static inline const QString kUnknownEnd = QStringLiteral(" ni v šifrantu izdelkov !");
+
 private:
     void readWarehouse();
     void readProduct();
+    void refuse(const QString& what, const QString& value) const;
 
     platform::ui::WindowContext& context_;
     platform::ui::LookupDeclaration warehouseDecl_;

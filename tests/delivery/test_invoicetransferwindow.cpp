@@ -5,6 +5,8 @@
 // the print hand-over, and that "Prekliči" or a failure prints nothing.
 
 #include "delivery/invoicetransferwindow.h"
+#include "delivery/notecancel.h"
+#include "invoices/invoicelist.h"
 #include "platform/ui/listcontroller.h"
 #include "transferfixture.h"
 
@@ -180,6 +182,53 @@ TEST_F(TransferWindowTest, TheCheckBoxesAreKeptAndSayWhetherToPrintAndReadAgain)
     EXPECT_FALSE(window()->print());
     EXPECT_FALSE(window()->refresh());
     window()->cancel();
+}
+
+TEST_F(TransferWindowTest, ListsFollowWhatTheTransferWroteWithoutTheRefreshSetting)
+{
+    installPrint();
+    runSql("UPDATE dokument SET prenosnaracun = 1 WHERE stevilkadokumenta = 2");
+    // The invoice list of the kind, open in a window of its own before the transfer.
+    WindowContext invoiceWindow(env_, QStringLiteral("list"));
+    shell::DocumentContext{QStringLiteral("V"), QStringLiteral("F"), 51, QString(), 1}.copyInto(invoiceWindow.values);
+    invoices::InvoiceList invoiceList(invoiceWindow, invoices::InvoiceListKind::Selection);
+    ASSERT_TRUE(invoiceList.open());
+    ListController& invoices = invoiceList.invoices();
+    EXPECT_TRUE(invoices.isEmpty());
+    list_->choose(delivery::NoteChoice::NotTransferred);
+    ListController& notes = list_->notes();
+    ListController& lines = list_->lines();
+    ASSERT_EQ(numbers(notes), std::vector<int>{1});
+    ASSERT_EQ(lines.rowCount(), 2);
+
+    press(1);
+    ASSERT_TRUE(window());
+    window()->setRefresh(false);
+    window()->proceed();
+    ASSERT_EQ(sql("SELECT stevilkadokumenta FROM racuni"), QStringList{QStringLiteral("1")});
+
+    // What each list's view does when it is shown and can be used.
+    EXPECT_TRUE(notes.stale());
+    EXPECT_TRUE(invoices.stale());
+    EXPECT_TRUE(notes.followChanges());
+    EXPECT_TRUE(invoices.followChanges());
+
+    // The note left the notes not transferred: no note, none of its lines, and no button
+    // that acts on a note or a line.
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(lines.isEmpty());
+    for (ListAction a : {ListAction::Insert, ListAction::Change, ListAction::Delete})
+        EXPECT_FALSE(lines.isEnabled(a)) << int(a);
+    for (const ListExtraButton& b : lines.declaration().extraButtons)
+        EXPECT_FALSE(lines.isEnabled(b)) << b.caption.toStdString();
+    for (const ListExtraButton& b : notes.declaration().extraButtons)
+        if (b.caption == delivery::cancel::kButton || b.caption == delivery::transfer::kButton)
+            EXPECT_FALSE(notes.isEnabled(b)) << b.caption.toStdString();
+    EXPECT_FALSE(notes.isEnabled(ListAction::Change));
+
+    // The invoice list shows the new invoice.
+    ASSERT_EQ(invoices.rowCount(), 1);
+    EXPECT_EQ(invoices.rowRecord(0).integer(u"STEVILKADOKUMENTA"), 1);
 }
 
 TEST_F(TransferWindowTest, CancelWritesAndPrintsNothing)

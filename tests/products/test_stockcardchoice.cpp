@@ -141,6 +141,60 @@ TEST_F(StockCardChoiceTest, NoProductIsNeeded)
     EXPECT_EQ(started[0].second.value(QStringLiteral("GLO:ODEAN")).toString(), QString());
 }
 
+TEST_F(StockCardChoiceTest, ATypedCodeChoosesItsProductAndAnUnknownOneIsRefused)
+{
+    installCard();
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    const QString refused =
+        IzborKarticaArtikla::kUnknownCode + QStringLiteral("3830000009999") + IzborKarticaArtikla::kUnknownEnd;
+    const struct {
+        const char* typed;
+        bool taken;
+        const char* code;  // the choice afterwards
+        const char* name;
+    } cases[] = {{" 3830000000028 ", true, "3830000000028", "Žaga"},
+                 {"3830000009999", false, "3830000000028", "Žaga"},  // the choice stays
+                 {"", true, "", ""},
+                 {"3830000000011", true, "3830000000011", "Kladivo"}};
+    for (const auto& c : cases) {
+        messages_.clear();
+        EXPECT_EQ(choice.typeProductCode(QString::fromUtf8(c.typed)), c.taken) << c.typed;
+        EXPECT_EQ(choice.productCode(), QString::fromUtf8(c.code)) << c.typed;
+        EXPECT_EQ(choice.productName().trimmed(), QString::fromUtf8(c.name)) << c.typed;
+        EXPECT_EQ(shown(),
+                  c.taken ? std::vector<std::pair<QString, QString>>{}
+                          : std::vector<std::pair<QString, QString>>{{IzborKarticaArtikla::kUnknownTitle, refused}})
+            << c.typed;
+    }
+    // "V redu" starts the card of the product of the typed code.
+    ASSERT_TRUE(choice.confirm());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].second.value(QStringLiteral("GLO:ODEAN")).toString(), QStringLiteral("3830000000011"));
+}
+
+TEST_F(StockCardChoiceTest, ANameThatMatchedNoProductStartsNoCard)
+{
+    installCard();
+    IzborKarticaArtikla choice(context_);
+    ASSERT_TRUE(choice.open());
+    // A code typed where the name goes matches no name.
+    EXPECT_EQ(choice.productLookup().typeName(QStringLiteral("3830000000028")), TypedName::NoMatch);
+    choice.looked();
+    EXPECT_FALSE(choice.confirm());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(
+        shown(),
+        (std::vector<std::pair<QString, QString>>{
+            {IzborKarticaArtikla::kUnknownTitle,
+             IzborKarticaArtikla::kUnknownName + QStringLiteral("3830000000028") + IzborKarticaArtikla::kUnknownEnd}}));
+    // The code typed where it belongs: the card of that product.
+    ASSERT_TRUE(choice.typeProductCode(QStringLiteral("3830000000028")));
+    EXPECT_EQ(choice.productName().trimmed(), QStringLiteral("Žaga"));
+    ASSERT_TRUE(choice.confirm());
+    ASSERT_EQ(started.size(), 1u);
+}
+
 TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
 {
     installProductWindows();
@@ -153,6 +207,14 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
         auto* name = child->findChild<QLineEdit*>(QStringLiteral("SFENOTE:NAZIV"));
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), QStringLiteral("Glavno skladišče"));
+        // The product's code is typed and left: its product's name shows.
+        auto* code = child->findChild<QLineEdit*>(QStringLiteral("GLO:ODEAN"));
+        ASSERT_TRUE(code);
+        EXPECT_FALSE(code->isReadOnly());
+        code->setText(QStringLiteral("3830000000011"));
+        emit code->editingFinished();
+        EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("ARTIKLI:KRATEKNAZIV"))->text(),
+                  QStringLiteral("Kladivo"));
         // No stock card yet: "V redu" cannot be pressed.
         for (QPushButton* b : child->findChildren<QPushButton*>()) {
             if (b->text() == u"V redu") {
