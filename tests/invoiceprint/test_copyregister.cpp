@@ -38,8 +38,15 @@ TEST_F(CopyRegisterTest, TwoStationsWithOneProposalGetTwoNumbers)
     ASSERT_TRUE(second.ok()) << second.errorText.toStdString();
     EXPECT_EQ(first.numbers, std::vector<std::uint16_t>{1});
     EXPECT_EQ(second.numbers, std::vector<std::uint16_t>{2});
-    EXPECT_EQ(sqlRows(QStringLiteral("SELECT id, stevilka FROM rackop ORDER BY id")),
-              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|2")}));
+    // Read through the layer: the test runs on the server store too.
+    const QStringList stored = readFile(u"RACKOP", [](platform::data::FileAccess& f) {
+        QStringList out;
+        EXPECT_EQ(f.setToStart(u"RACKOP:IDKLJUC"), platform::data::Status::Ok);
+        while (f.next() == platform::data::Status::Ok)
+            out << QStringLiteral("%1|%2").arg(f.record().integer(u"ID")).arg(f.record().integer(u"STEVILKA"));
+        return out;
+    });
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("1|1"), QStringLiteral("2|2")}));
 }
 
 TEST_F(CopyRegisterTest, EachCopyOfTheCountHasItsOwnNumber)
