@@ -162,10 +162,9 @@ TEST_F(StockCardChoiceTest, ATypedCodeChoosesItsProductAndAnUnknownOneIsRefused)
         EXPECT_EQ(choice.typeProductCode(QString::fromUtf8(c.typed)), c.taken) << c.typed;
         EXPECT_EQ(choice.productCode(), QString::fromUtf8(c.code)) << c.typed;
         EXPECT_EQ(choice.productName().trimmed(), QString::fromUtf8(c.name)) << c.typed;
-        EXPECT_EQ(shown(),
-                  c.taken ? std::vector<std::pair<QString, QString>>{}
-                          : std::vector<std::pair<QString, QString>>{{IzborKarticaArtikla::kUnknownTitle, refused}})
-            << c.typed;
+        using Shown = std::vector<std::pair<QString, QString>>;
+        const Shown expected = c.taken ? Shown{} : Shown{{IzborKarticaArtikla::kUnknownTitle, refused}};
+        EXPECT_EQ(shown(), expected) << c.typed;
     }
     // "V redu" starts the card of the product of the typed code.
     ASSERT_TRUE(choice.confirm());
