@@ -221,9 +221,11 @@ TEST_F(TransferWindowTest, ListsFollowWhatTheTransferWroteWithoutTheRefreshSetti
         EXPECT_FALSE(lines.isEnabled(a)) << int(a);
     for (const ListExtraButton& b : lines.declaration().extraButtons)
         EXPECT_FALSE(lines.isEnabled(b)) << b.caption.toStdString();
-    for (const ListExtraButton& b : notes.declaration().extraButtons)
-        if (b.caption == delivery::cancel::kButton || b.caption == delivery::transfer::kButton)
+    for (const ListExtraButton& b : notes.declaration().extraButtons) {
+        if (b.caption == delivery::cancel::kButton || b.caption == delivery::transfer::kButton) {
             EXPECT_FALSE(notes.isEnabled(b)) << b.caption.toStdString();
+        }
+    }
     EXPECT_FALSE(notes.isEnabled(ListAction::Change));
 
     // The invoice list shows the new invoice.
