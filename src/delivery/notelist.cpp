@@ -333,6 +333,7 @@ void NoteList::declare()
          .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
          .action = [this](ListController&) { copyHighlightedNote(*this); }},
         {.caption = cancel::kButton,
+         .enabled = [](const ListController&) { return true; },
          .action = [this](ListController& list) {
              std::weak_ptr<int> alive = list.lifetime();
              cancelHighlightedNote(*this, [this, &list, alive](std::optional<NoteId> made) {
@@ -344,8 +345,7 @@ void NoteList::declare()
                  totals_.forget();
                  list.end();
              });
-         },
-         .needsRow = true},
+         }},
     };
     d.panel.make = [this](ListController&) {
         auto* panel = new QWidget;

@@ -222,7 +222,7 @@ TEST_F(TransferWindowTest, ListsFollowWhatTheTransferWroteWithoutTheRefreshSetti
     for (const ListExtraButton& b : lines.declaration().extraButtons)
         EXPECT_FALSE(lines.isEnabled(b)) << b.caption.toStdString();
     for (const ListExtraButton& b : notes.declaration().extraButtons) {
-        if (b.caption == delivery::cancel::kButton || b.caption == delivery::transfer::kButton) {
+        if (b.caption == delivery::transfer::kButton) {
             EXPECT_FALSE(notes.isEnabled(b)) << b.caption.toStdString();
         }
     }
