@@ -185,6 +185,65 @@ ListLineValues listLineValues(const AmountLine& line, ListRounding rounding)
     return out;
 }
 
+PurchaseLine PurchaseLine::fromRecord(const platform::data::Record& line)
+{
+    PurchaseLine out;
+    out.quantity = line.decimal(u"KOLICINA");
+    out.purchasePrice = line.decimal(u"NABAVNACENA");
+    out.discount = line.decimal(u"POPUSTIRABATI");
+    out.costs = line.decimal(u"NABCENASTROSKI");
+    out.rate = line.decimal(u"STOPNJADDV");
+    out.salePrice = line.decimal(u"PRODAJNACENABREZDDV");
+    return out;
+}
+
+Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount)
+{
+    return over(purchasePrice * (kHundred - discount), 100, 4);
+}
+
+PurchaseLineValues lineValues(const PurchaseLine& line)
+{
+    PurchaseLineValues v;
+    v.netPrice = netPurchasePrice(line.purchasePrice, line.discount);
+    const Decimal value = v.netPrice * line.quantity;  // exact: 4 + 3 places
+    v.net = value.rounded(4);
+    v.withCosts = (value + line.costs).rounded(2);
+    v.withVat = over(value * (kHundred + line.rate), 100, 2);
+    v.saleValue = (line.quantity * line.salePrice).rounded(2);
+    return v;
+}
+
+PurchaseHeader PurchaseHeader::fromRecord(const platform::data::Record& header)
+{
+    PurchaseHeader out;
+    out.discountAmount = header.decimal(u"POPUSTZNESEK");
+    out.discountPercent = header.decimal(u"POPUSTODSTOTEK");
+    out.costs1 = header.decimal(u"STROSKI1");
+    out.costs2 = header.decimal(u"STROSKI2");
+    out.costs3 = header.decimal(u"STROSKI3");
+    return out;
+}
+
+PurchaseAmounts documentAmounts(std::span<const PurchaseLine> lines, const PurchaseHeader& header)
+{
+    PurchaseAmounts out;
+    out.lines.reserve(lines.size());
+    for (const PurchaseLine& line : lines) {
+        const PurchaseLineValues v = lineValues(line);
+        out.lines.push_back(v);
+        ++out.count;
+        out.quantity += line.quantity;
+        out.withCosts += v.withCosts;
+        out.withVat += v.withVat;
+        out.saleValue += v.saleValue;
+    }
+    const Decimal costs = header.costs1 + header.costs2 + header.costs3;
+    out.total =
+        over((out.withVat - header.discountAmount) * (kHundred - header.discountPercent) + costs * kHundred, 100, 2);
+    return out;
+}
+
 ListTotals listTotals(std::span<const AmountLine> lines, ListRounding rounding)
 {
     ListTotals out;

@@ -19,7 +19,8 @@
 // first occurs among the lines: two reverse-charge rates never share a group.
 //
 // The delivery-note line form's own path (unit prices, margin, shrinkage) and the two
-// roundings of the delivery-note lists are here too.
+// roundings of the delivery-note lists are here too, and the lines of goods receipts
+// and returns (below).
 
 #include <cstdint>
 #include <span>
@@ -168,5 +169,61 @@ struct ListTotals {
     Decimal costValue;  // 4 places
 };
 ListTotals listTotals(std::span<const AmountLine> lines, ListRounding rounding);
+
+// --- goods receipts and returns -------------------------------------------------------
+//
+// A receipt line holds one net purchase price c = purchase price × (1 − discount / 100)
+// to 4 places, the price the stock posting posts and keeps as the last purchase price,
+// and one value: c × quantity. The line form, the stock posting, the receipt lists and
+// the receipt prints take them from here, so that a receipt's value and the stock value
+// it posted agree.
+
+// A line of a receipt or return (DOKPROME of mark N) as its amounts see it.
+struct PurchaseLine {
+    Decimal quantity;       // KOLICINA; negative on a return
+    Decimal purchasePrice;  // NABAVNACENA, before the discount
+    Decimal discount;       // POPUSTIRABATI, percent
+    Decimal costs;          // NABCENASTROSKI: the line's extra costs
+    Decimal rate;           // STOPNJADDV, percent
+    Decimal salePrice;      // PRODAJNACENABREZDDV
+
+    // From a record of DOKPROME or one of its aliases.
+    static PurchaseLine fromRecord(const platform::data::Record& line);
+};
+
+// The values of one receipt line; the three 2-place values are worked out from the
+// exact c × quantity, so nothing is rounded twice.
+struct PurchaseLineValues {
+    Decimal netPrice;   // c, 4 places ("Neto nab. cena:")
+    Decimal net;        // c × quantity, 4 places ("Nab. vrednost")
+    Decimal withCosts;  // c × quantity + costs, 2 places
+    Decimal withVat;    // c × quantity × (1 + rate / 100), 2 places
+    Decimal saleValue;  // quantity × sale price without VAT, 2 places
+};
+// c alone: the purchase price less the discount, 4 places.
+Decimal netPurchasePrice(const Decimal& purchasePrice, const Decimal& discount);
+PurchaseLineValues lineValues(const PurchaseLine& line);
+
+// What of a receipt's header (DOKUMENT) reaches its total.
+struct PurchaseHeader {
+    Decimal discountAmount;          // POPUSTZNESEK
+    Decimal discountPercent;         // POPUSTODSTOTEK
+    Decimal costs1, costs2, costs3;  // STROSKI1 .. STROSKI3
+
+    static PurchaseHeader fromRecord(const platform::data::Record& header);
+};
+
+struct PurchaseAmounts {
+    std::vector<PurchaseLineValues> lines;  // in the order of the lines given
+    int count = 0;                          // number of lines
+    Decimal quantity;                       // sum of the quantities
+    Decimal withCosts;                      // sum of the lines' values with costs ("Nab.vredn.:")
+    Decimal withVat;                        // sum of their values with VAT ("z  DDV:")
+    Decimal saleValue;                      // sum of their sale values ("Prod. vredn.:")
+    // (withVat − discount amount) × (1 − discount percent / 100) + the three costs,
+    // 2 places ("SKUPAJ :").
+    Decimal total;
+};
+PurchaseAmounts documentAmounts(std::span<const PurchaseLine> lines, const PurchaseHeader& header);
 
 }  // namespace invoices

@@ -283,3 +283,84 @@ TEST(ListLineValues, TakeTheValueWithVatFromTheirOwnValueWithout)
         EXPECT_EQ(v.costValue, (c.line.quantity * c.line.costPrice).rounded(4));
     }
 }
+
+// --- goods receipts and returns ----------------------------------------------------------
+
+namespace {
+
+// quantity, purchase price, discount, costs, rate, sale price
+invoices::PurchaseLine purchase(std::string_view quantity, std::string_view price, std::string_view discount = "0",
+                                std::string_view costs = "0", std::string_view rate = "22",
+                                std::string_view salePrice = "0")
+{
+    invoices::PurchaseLine l;
+    l.quantity = d(quantity);
+    l.purchasePrice = d(price);
+    l.discount = d(discount);
+    l.costs = d(costs);
+    l.rate = d(rate);
+    l.salePrice = d(salePrice);
+    return l;
+}
+
+}  // namespace
+
+TEST(PurchaseLineValues, HoldTheNetPriceToFourPlacesAndValueItTimesTheQuantity)
+{
+    struct Case {
+        invoices::PurchaseLine line;
+        const char *netPrice, *net, *withCosts, *withVat, *saleValue;
+    };
+    const Case cases[] = {
+        // the stock posting's figures: 10 at 2.00, then 12 at 2.50
+        {purchase("10", "2", "0", "0", "22", "3"), "2.0000", "20.0000", "20.00", "24.40", "30.00"},
+        {purchase("12", "2.5"), "2.5000", "30.0000", "30.00", "36.60", "0.00"},
+        // c at 4 places is what the value multiplies: 1000 × 1.0001, not 1000 × 1.00005
+        {purchase("1000", "1.00005", "0", "0", "9.5"), "1.0001", "1000.1000", "1000.10", "1095.11", "0.00"},
+        {purchase("3", "3.33333", "10"), "3.0000", "9.0000", "9.00", "10.98", "0.00"},
+        {purchase("1.5", "7.77", "5", "1.25", "9.5", "9.99"), "7.3815", "11.0723", "12.32", "12.12", "14.99"},
+        // a discount of 100: nothing but the costs
+        {purchase("5", "7.3", "100", "1.50"), "0.0000", "0.0000", "1.50", "0.00", "0.00"},
+        // a return: negative values, rounded away from zero
+        {purchase("-2", "12.34565", "0", "0", "22", "15.555"), "12.3457", "-24.6914", "-24.69", "-30.12", "-31.11"},
+    };
+    for (const Case& c : cases) {
+        const auto v = invoices::lineValues(c.line);
+        SCOPED_TRACE(text(c.line.quantity) + " x " + text(c.line.purchasePrice));
+        EXPECT_EQ(v.netPrice, d(c.netPrice)) << text(v.netPrice);
+        EXPECT_EQ(v.netPrice, invoices::netPurchasePrice(c.line.purchasePrice, c.line.discount));
+        EXPECT_EQ(v.net, d(c.net)) << text(v.net);
+        EXPECT_EQ(v.withCosts, d(c.withCosts)) << text(v.withCosts);
+        EXPECT_EQ(v.withVat, d(c.withVat)) << text(v.withVat);
+        EXPECT_EQ(v.saleValue, d(c.saleValue)) << text(v.saleValue);
+    }
+}
+
+TEST(PurchaseAmounts, SumTheLinesAtTwoPlacesAndTakeTheHeadersDiscountsAndCosts)
+{
+    // Lines worth 100.00 with VAT, discount 10.00 and 10 %, costs 5.00: 86.00.
+    invoices::PurchaseHeader header{d("10"), d("10"), d("5"), d("0"), d("0")};
+    const std::vector<invoices::PurchaseLine> hundred{purchase("1", "100", "0", "0", "0", "120")};
+    const auto a = invoices::documentAmounts(hundred, header);
+    EXPECT_EQ(a.count, 1);
+    EXPECT_EQ(a.withVat, d("100.00"));
+    EXPECT_EQ(a.saleValue, d("120.00"));
+    EXPECT_EQ(a.total, d("86.00")) << text(a.total);
+
+    // Each line's values are held to 2 places before they are summed; every cost counts.
+    header = {d("0.01"), d("12.5"), d("0.10"), d("0.20"), d("0.30")};
+    const std::vector<invoices::PurchaseLine> small{purchase("1", "0.0041", "0", "0.004"),
+                                                    purchase("1", "0.0041", "0", "0.004"),
+                                                    purchase("-0.5", "2", "0", "0", "9.5", "1")};
+    const auto b = invoices::documentAmounts(small, header);
+    ASSERT_EQ(b.lines.size(), 3u);
+    EXPECT_EQ(b.count, 3);
+    EXPECT_EQ(b.quantity, d("1.5"));
+    EXPECT_EQ(b.withCosts, d("-0.98")) << text(b.withCosts);  // 0.01 + 0.01 − 1.00
+    EXPECT_EQ(b.withVat, d("-1.08")) << text(b.withVat);      // 0.01 + 0.01 − 1.10
+    EXPECT_EQ(b.saleValue, d("-0.50"));
+    // (−1.08 − 0.01) × 0.875 + 0.60 = −0.35375
+    EXPECT_EQ(b.total, d("-0.35")) << text(b.total);
+
+    EXPECT_EQ(invoices::documentAmounts(std::span<const invoices::PurchaseLine>{}, {}).total, d("0"));
+}
