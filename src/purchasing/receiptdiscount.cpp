@@ -1,0 +1,154 @@
+#include "purchasing/receiptdiscount.h"
+
+#include <vector>
+
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+
+namespace purchasing {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+QString codeAndText(const FileError& error)
+{
+    return QString::number(error.code) + QStringLiteral(" - ") + error.text;
+}
+
+// The percent as the list shows it ("12.5").
+QString percent(const Decimal& value)
+{
+    return QString::fromStdString(value.rounded(2).normalized().toString());
+}
+
+void setIdentity(Record& r, const stock::DocumentId& id)
+{
+    r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+    r.setInteger(u"ENOTA", id.enota);
+    r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
+}
+
+}  // namespace
+
+Decimal spreadDiscount(const Decimal& line, const Decimal& total, shell::DiscountCombination how)
+{
+    return how == shell::DiscountCombination::Add ? line + total : total;
+}
+
+bool SpreadResult::show(QWidget* parent) const
+{
+    if (postingMessages && postingMessages())
+        return true;
+    if (!text.isEmpty())
+        platform::showMessage(title, text, platform::MessageIcon::Warning, {}, 1, parent);
+    return false;
+}
+
+SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& receipt, const Decimal& total,
+                                   shell::DiscountCombination how, const stock::PostingContext& context)
+{
+    SpreadResult result;
+    const auto fail = [&result](SpreadResult::Outcome outcome, QString text) {
+        result.outcome = outcome;
+        result.lines = 0;
+        result.title = receiptdiscount::kTitle;
+        result.text = std::move(text);
+    };
+
+    // Everything the transaction uses is opened before it.
+    stock::KnjizenjeZaloge posting(data);
+    posting.holdMessages(true);
+    FileAccess& lines = *data.file(u"DOKPROME");
+    if (!posting.open() || lines.open(Report::Quiet) != Status::Ok) {
+        fail(SpreadResult::Outcome::Failed,
+             receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+        return result;
+    }
+    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+    const FileAccess::SavedPosition position = lines.savePosition();
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok()) {
+            fail(SpreadResult::Outcome::Failed,
+                 receiptdiscount::kWriteFailed + codeAndText(tx.error()) + receiptdiscount::kUnchanged);
+        } else {
+            // The lines as they stand inside the transaction, by line number.
+            std::vector<Record> all;
+            lines.record().clear();
+            setIdentity(lines.record(), receipt);
+            Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
+            while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
+                all.push_back(lines.record());
+            if (s != Status::NotFound)
+                fail(SpreadResult::Outcome::Failed,
+                     receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+
+            // No line may come to more than 100 %: its net price would turn negative.
+            const Decimal hundred(100);
+            for (std::size_t i = 0; i < all.size() && result.text.isEmpty(); ++i) {
+                const Decimal own = all[i].decimal(u"POPUSTIRABATI");
+                if (spreadDiscount(own, total, how) > hundred) {
+                    result.refusedLine = all[i].integer(u"POSTAVKADOKUMENTA");
+                    fail(SpreadResult::Outcome::Refused,
+                         QStringLiteral(" Skupni popust %1 % in popust postavke %2 (%3 %) dajo več kot 100 % !")
+                                 .arg(percent(total))
+                                 .arg(result.refusedLine)
+                                 .arg(percent(own)) +
+                             receiptdiscount::kUnchanged);
+                }
+            }
+
+            for (std::size_t i = 0; i < all.size() && result.text.isEmpty() && !result.postingMessages; ++i) {
+                const Record& l = all[i];
+                lines.record() = l;
+                if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+                    result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
+                    fail(SpreadResult::Outcome::Failed,
+                         receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+                    break;
+                }
+                lines.record().setDecimal(u"POPUSTIRABATI", spreadDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
+                // The quantity moves nothing: the line posts with the sign it was posted with.
+                stock::PostingContext own = context;
+                own.prometNaZalogo = l.text(u"PROMETNAZALOGO");
+                const stock::PostingResult posted =
+                    posting.post(stock::PostingRequest::Change, stock::PostingVariant::Receipt, own);
+                if (!posted.ok()) {
+                    result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
+                    fail(posted.outcome == stock::PostingOutcome::Refused ? SpreadResult::Outcome::Refused
+                                                                          : SpreadResult::Outcome::Failed,
+                         receiptdiscount::kWriteFailed + QStringLiteral("Postavka %1").arg(result.refusedLine) +
+                             receiptdiscount::kUnchanged);
+                    result.postingMessages = posted.messages;
+                    break;
+                }
+                ++result.lines;
+            }
+        }
+        if (result.text.isEmpty()) {
+            if (tx.commit())
+                result.outcome = SpreadResult::Outcome::Spread;
+            else
+                fail(SpreadResult::Outcome::Failed,
+                     receiptdiscount::kWriteFailed + codeAndText(tx.error()) + receiptdiscount::kUnchanged);
+        } else if (tx.ok()) {
+            tx.rollback();
+        }
+    }
+    lines.restoreBuffer(buffer);
+    lines.restorePosition(position);
+    (void)lines.close(Report::Quiet);
+    return result;
+}
+
+}  // namespace purchasing
