@@ -112,6 +112,62 @@ PriceLogEntry ZapisSpremembeCen(platform::data::DataContext& data, const Record&
     return entry;
 }
 
+Decimal loggedSalePrice(const Record& product, const QString& vrstaProdaje)
+{
+    return vrstaProdaje.trimmed() == u"V" ? product.decimal(u"CENABREZDDV") : product.decimal(u"MPCENABREZDDV");
+}
+
+LinePriceChange LinePriceChange::of(const Record& line, const Record& productBefore, const Record& productAfter)
+{
+    LinePriceChange c;
+    c.vrstaProdaje = line.text(u"VRSTAPRODAJE");
+    c.oznakaDokumenta = line.text(u"OZNAKADOKUMENTA");
+    c.vrstaPrometa = line.integer(u"VRSTAPROMETA");
+    c.stevilkaDokumenta = line.integer(u"STEVILKADOKUMENTA");
+    c.enota = line.integer(u"ENOTA");
+    const bool ownCode = !platform::clipped(productAfter.text(u"EAN")).isEmpty();
+    c.ean = ownCode ? productAfter.text(u"EAN") : line.text(u"EAN");
+    c.naziv = ownCode ? productAfter.text(u"NAZIV") : line.text(u"NAZIV");
+    c.nazivEM = line.text(u"NAZIVEM");
+    c.kolicina = line.decimal(u"KOLICINA");
+    c.staraProdajnaCena = loggedSalePrice(productBefore, c.vrstaProdaje);
+    c.novaProdajnaCena = loggedSalePrice(productAfter, c.vrstaProdaje);
+    return c;
+}
+
+PriceLogEntry ZapisSpremembeCen(platform::data::DataContext& data, const LinePriceChange& change,
+                                platform::DayNumber today, platform::ClockValue now)
+{
+    PriceLogEntry entry;
+    FileAccess& log = *data.file(u"SPRECEN");
+    if (log.open(Report::Quiet) != Status::Ok) {
+        entry.error = failureOf(log);
+        return entry;
+    }
+    Record& r = log.record();
+    r.clear();
+    r.setText(u"VRSTAPRODAJE", change.vrstaProdaje);
+    r.setText(u"OZNAKADOKUMENTA", change.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", change.vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", change.stevilkaDokumenta);
+    r.setInteger(u"ENOTA", change.enota);
+    r.setText(u"EAN", change.ean);
+    r.setText(u"NAZIV", change.naziv);
+    r.setDecimal(u"KOLICINA", change.kolicina);
+    r.setText(u"NAZIVEM", change.nazivEM);
+    r.setDecimal(u"STARANABAVNACENA", change.staraNabavnaCena);
+    r.setDecimal(u"NOVANABAVNACENA", change.novaNabavnaCena);
+    r.setDecimal(u"STARAPRODAJNACENA", change.staraProdajnaCena);
+    r.setDecimal(u"NOVAPRODAJNACENA", change.novaProdajnaCena);
+    r.setDecimal(u"POPUSTIRABATI", Decimal());
+    r.setDay(u"DATUMSPREMEMBE", today);
+    r.setInteger(u"URAZAPISA", now);
+    if (log.add() != Status::Ok)
+        entry.error = failureOf(log);
+    (void)log.close(Report::Quiet);
+    return entry;
+}
+
 namespace {
 QString errorPart(const FileError& error) { return QStringLiteral("%1-%2").arg(error.code).arg(error.text); }
 }  // namespace

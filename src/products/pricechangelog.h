@@ -1,6 +1,8 @@
 #pragma once
-// ZapisSpremembeCen, the record that the product form adds to the price-change log
-// (SPRECEN) when a price without VAT of a product changed.
+// ZapisSpremembeCen, the records of the price-change log (SPRECEN): the product form's
+// when a price without VAT of a product changed, and a document line's when a receipt
+// line's net purchase price differs from the last purchase price or its calculation
+// rewrote the product's sale price (LinePriceChange, below).
 //
 // The form hands over the prices the product had when it opened and the name of its
 // unit; the routine adds the record inside the transaction that writes the product,
@@ -18,6 +20,8 @@
 // stock record by ZALOGA:SIFRAKLJUC; the old and new sale price: the retail pair when
 // it differs, the wholesale pair when that differs (the wholesale pair wins when both
 // do); the unit's name; today and the clock.
+
+#include <cstdint>
 
 #include <QString>
 
@@ -56,6 +60,41 @@ struct PriceLogEntry {
 // rolls back and the missing stock only after its commit.
 PriceLogEntry ZapisSpremembeCen(platform::data::DataContext& data, const platform::data::Record& product,
                                 const OpeningPrices& opening, const QString& unitName,
+                                platform::DayNumber today = platform::today(),
+                                platform::ClockValue now = platform::clockNow());
+
+// A document line's change: the line's document, product and quantity, the purchase
+// price before (the stock's last purchase price) and after (the line's net price), and
+// the product's sale price without VAT before and after the line (the wholesale price
+// for sales type "V", else the retail one).
+struct LinePriceChange {
+    QString vrstaProdaje;
+    QString oznakaDokumenta;
+    std::int64_t vrstaPrometa = 0;
+    std::int64_t stevilkaDokumenta = 0;
+    std::int64_t enota = 0;
+    QString ean;  // the product's code; the line's when the product has none
+    QString naziv;
+    QString nazivEM;
+    platform::Decimal kolicina;
+    platform::Decimal staraNabavnaCena;
+    platform::Decimal novaNabavnaCena;
+    platform::Decimal staraProdajnaCena;
+    platform::Decimal novaProdajnaCena;
+
+    // From the line (DOKPROME) and the product (ARTIKLI, as it stood before and after
+    // the line's rewrite of its prices); the purchase prices are the caller's.
+    static LinePriceChange of(const platform::data::Record& line, const platform::data::Record& productBefore,
+                              const platform::data::Record& productAfter);
+};
+
+// The sale price a document of `vrstaProdaje` logs: ARTIKLI:CENABREZDDV for "V", else
+// ARTIKLI:MPCENABREZDDV.
+platform::Decimal loggedSalePrice(const platform::data::Record& product, const QString& vrstaProdaje);
+
+// Adds the document line's record in `data`'s current transaction. Shows nothing: a
+// failure is the caller's to show (showPriceLogFailure) once it rolled back.
+PriceLogEntry ZapisSpremembeCen(platform::data::DataContext& data, const LinePriceChange& change,
                                 platform::DayNumber today = platform::today(),
                                 platform::ClockValue now = platform::clockNow());
 

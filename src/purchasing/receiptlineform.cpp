@@ -1,0 +1,1279 @@
+#include "purchasing/receiptlineform.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <QApplication>
+
+#include "platform/core/dates.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/filemessages.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
+#include "products/pricechangelog.h"
+#include "purchasing/receiptcalculation.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/serialhandover.h"
+
+namespace purchasing {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::FileMessage;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::ui::Continuation;
+using platform::ui::FieldCheck;
+using platform::ui::FormButton;
+using platform::ui::FormController;
+using platform::ui::FormDeclaration;
+using platform::ui::FormWrite;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+using platform::ui::WindowProcedure;
+using platform::ui::readOrClear;
+using platform::ui::shownField;
+using platform::ui::toOpenForm;
+
+// --- the call ---------------------------------------------------------------------------
+
+namespace {
+
+namespace key {
+const QString VrstaProdaje = QStringLiteral("Nabava:VrstaProdaje");
+const QString Enota = QStringLiteral("Nabava:Enota");
+const QString OznakaDokumenta = QStringLiteral("Nabava:OznakaDokumenta");
+const QString VrstaPrometa = QStringLiteral("Nabava:VrstaPrometa");
+const QString StevilkaDokumenta = QStringLiteral("Nabava:StevilkaDokumenta");
+const QString PrometNaZalogo = QStringLiteral("Nabava:PrometNaZalogo");
+const QString Dobavitelj = QStringLiteral("Nabava:Dobavitelj");
+}  // namespace key
+
+// The identity fields a line shares with its document.
+void setIdentity(Record& r, const stock::DocumentId& id)
+{
+    r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+    r.setInteger(u"ENOTA", id.enota);
+    r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
+}
+
+stock::DocumentId identityOf(const Record& r)
+{
+    return {r.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(r.integer(u"ENOTA")), r.text(u"OZNAKADOKUMENTA"),
+            static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
+            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
+}
+
+bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
+{
+    return a.vrstaProdaje.trimmed() == b.vrstaProdaje.trimmed() && a.enota == b.enota &&
+           a.oznakaDokumenta.trimmed() == b.oznakaDokumenta.trimmed() && a.vrstaPrometa == b.vrstaPrometa &&
+           a.stevilka == b.stevilka;
+}
+
+}  // namespace
+
+void ReceiptLineCall::copyInto(QVariantMap& values) const
+{
+    values[key::VrstaProdaje] = receipt.vrstaProdaje;
+    values[key::Enota] = uint{receipt.enota};
+    values[key::OznakaDokumenta] = receipt.oznakaDokumenta;
+    values[key::VrstaPrometa] = uint{receipt.vrstaPrometa};
+    values[key::StevilkaDokumenta] = receipt.stevilka;
+    values[key::PrometNaZalogo] = prometNaZalogo;
+    values[key::Dobavitelj] = uint{dobavitelj};
+}
+
+void ReceiptLineCall::forget(QVariantMap& values)
+{
+    for (const QString* k : {&key::VrstaProdaje, &key::Enota, &key::OznakaDokumenta, &key::VrstaPrometa,
+                             &key::StevilkaDokumenta, &key::PrometNaZalogo, &key::Dobavitelj})
+        values.remove(*k);
+}
+
+std::optional<ReceiptLineCall> ReceiptLineCall::from(const QVariantMap& values)
+{
+    if (!values.contains(key::StevilkaDokumenta))
+        return std::nullopt;
+    ReceiptLineCall c;
+    c.receipt.vrstaProdaje = values.value(key::VrstaProdaje).toString();
+    c.receipt.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
+    c.receipt.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
+    c.receipt.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
+    c.receipt.stevilka = values.value(key::StevilkaDokumenta).toInt();
+    c.prometNaZalogo = values.value(key::PrometNaZalogo).toString();
+    c.dobavitelj = values.value(key::Dobavitelj).toUInt();
+    return c;
+}
+
+// --- the rules ---------------------------------------------------------------------------
+
+Decimal netPurchasePrice(const Decimal& price, const Decimal& discount)
+{
+    return ((Decimal(1) - discount / Decimal(100)) * price).rounded(4);
+}
+
+std::optional<Decimal> marginOver(const Decimal& salePrice, const Decimal& net)
+{
+    if (!(net > Decimal()))
+        return std::nullopt;
+    const auto ratio = Decimal::divide(salePrice * Decimal(100), net, 10);
+    if (!ratio)
+        return std::nullopt;
+    return (*ratio - Decimal(100)).rounded(2);
+}
+
+QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool transferKind)
+{
+    QuantityCheck c{entered, {}, {}};
+    const bool inStock = stock > Decimal();
+    if (transferKind) {
+        c.quantity = -entered;
+        if (inStock && entered > stock) {
+            c.title = receiptline::kWarningTitle;
+            c.text = receiptline::kTransferQuantity;
+        }
+    } else if (inStock && entered > Decimal(100) * stock) {
+        c.title = receiptline::kGentleTitle;
+        c.text = receiptline::kLargeQuantity;
+    }
+    return c;
+}
+
+std::vector<QString> priceWarnings(const Decimal& net, const Decimal& newMargin, const Decimal& salePrice,
+                                   const Decimal& limit)
+{
+    std::vector<QString> out;
+    if (limit > Decimal() && newMargin > limit)
+        out.push_back(receiptline::kMarginHigh);
+    if (net > salePrice)
+        out.push_back(receiptline::kNetOverSale);
+    return out;
+}
+
+// --- the form's own values ---------------------------------------------------------------
+
+namespace {
+
+// The settings the form works with, as they stood when it opened.
+struct Settings {
+    QString kalkulacijaVP;         // "D": a calculation also writes the retail prices
+    QString nabavnaEnakaProdajni;  // "D": an empty purchase price takes the sale price
+    Decimal mejnaMarza;            // margin above which the form warns
+    bool prikazMarze = false;      // the margins shown
+    std::uint16_t vrstaPrometaPrenos = 16;
+    bool podgrupaDobavitelj = false;
+
+    static Settings read()
+    {
+        const shell::Globals& g = shell::globals();
+        Settings s;
+        s.kalkulacijaVP = g.KalkulacijaVP.clipped();
+        s.nabavnaEnakaProdajni = g.NabavnaEnakaProdajni.clipped();
+        s.mejnaMarza = g.MejnaMarza;
+        s.prikazMarze = g.PrikazMarzePriVnosu != 0;
+        s.vrstaPrometaPrenos = g.VrstaPrometaPrenos;
+        s.podgrupaDobavitelj = g.PodgrupaDobavitelj != 0;
+        return s;
+    }
+};
+
+// What one open line form keeps beside its record.
+struct Session {
+    ReceiptLineCall call;
+    std::optional<Record> header;  // the receipt as stored when the form opened
+    Settings settings;
+    Decimal zaloga;                               // the product's stock in the warehouse
+    Decimal narocenaZaloga;                       // ordered
+    Decimal zadnjaNabCena;                        // its last purchase price, 4 places
+    QString chosenProduct;                        // ARTIKLI:EAN when the quantity was entered last
+    std::optional<CalculatedPrices> calculation;  // a confirmed calculation, taken at completion
+    std::unique_ptr<stock::KnjizenjeZaloge> posting;
+    std::vector<std::pair<QString, QString>> notices;  // (title, text) shown once the line stands
+    bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
+};
+
+std::map<const WindowContext*, Session>& sessions()
+{
+    static std::map<const WindowContext*, Session> all;
+    return all;
+}
+
+Session& session(FormController& form)
+{
+    return sessions()[&form.context()];
+}
+Record& line(FormController& form)
+{
+    return form.file().record();
+}
+bool adding(const FormController& form)
+{
+    return form.request() == Request::Insert;
+}
+QWidget* window(FormController& form)
+{
+    return form.context().window;
+}
+
+namespace var {
+const QString TipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString NetoNabavnaCena = QStringLiteral("LOC:NETONABAVNACENA");
+const QString NetoNabVrednost = QStringLiteral("LOC:NETONABVREDNOST");
+const QString NapisMarze = QStringLiteral("LOC:NAPISMARZE");
+const QString SedanjaMarza = QStringLiteral("LOC:SEDANJAMARZA");
+const QString NovaMarza = QStringLiteral("LOC:NOVAMARZA");
+const QString BB = QStringLiteral("LOC:BB");
+const QString DatumVracilaBB = QStringLiteral("LOC:DATUMVRACILABB");
+const QString ZadnjaNabCena = QStringLiteral("GLO:ZADNJANABCENA");
+const QString TrenutnaZaloga = QStringLiteral("GLO:TRENUTNAZALOGAIZDELKA");
+const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
+}  // namespace var
+
+const QString kMarginPrompt = QStringLiteral("Prejšnja in nova marža :");
+
+Decimal stateDecimal(FormController& form, const QString& name)
+{
+    return Decimal::numericValue(form.state().value(name).toString().toStdString());
+}
+
+std::int64_t wholeNumber(FormController& form, const QString& name)
+{
+    const platform::data::Value v = form.variable(name);
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return *n;
+    return form.state().value(name).toString().trimmed().toLongLong();
+}
+
+QString warehouseType(FormController& form)
+{
+    return form.state().value(var::TipSkladisca).toString().trimmed();
+}
+
+bool isTransferKind(FormController& form)
+{
+    return line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
+}
+
+void warn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
+{
+    platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, window(form));
+}
+
+QString codeAndText(const FileError& e)
+{
+    return QStringLiteral("%1 - %2").arg(e.code).arg(e.text);
+}
+
+FileError failureOf(const FileAccess& file)
+{
+    return file.lastError() ? file.lastError() : platform::data::makeFileError(platform::data::StoreFailure);
+}
+
+bool readProduct(FormController& form, const QString& ean)
+{
+    Record& p = form.record(u"ARTIKLI");
+    p.clear();
+    p.setText(u"EAN", ean);
+    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
+}
+
+// The VAT record of the product in the ARTIKLI buffer, read for this request.
+bool readVat(FormController& form)
+{
+    Record& r = form.record(u"SFDDV");
+    r.clear();
+    r.setInteger(u"SIFRADDV", form.record(u"ARTIKLI").integer(u"DAVEK"));
+    return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+}
+
+void readUnitOfMeasure(FormController& form)
+{
+    Record& r = form.record(u"SFEM");
+    r.clear();
+    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
+    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+}
+
+// The stock figures of the line's product in its warehouse; zeros without a record.
+void readStock(FormController& form)
+{
+    Session& s = session(form);
+    const Record& l = line(form);
+    Status status = Status::Ok;
+    const auto z = shell::readAside(
+        *form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC",
+        [&l](Record& k) {
+            k.setInteger(u"ENOTA", l.integer(u"ENOTA"));
+            k.setText(u"EAN", l.text(u"EAN"));
+        },
+        &status);
+    if (!z && status != Status::NotFound)
+        warn(form, receiptline::kStockReadTitle,
+             QStringLiteral(" Izdelka še ni v zalogah ...|| ") + codeAndText(failureOf(*form.file(u"ZALOGA"))),
+             {QStringLiteral("ZAPRI")});
+    s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
+    s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
+    s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
+    form.setVariable(var::ZadnjaNabCena, s.zadnjaNabCena);
+    form.setVariable(var::TrenutnaZaloga, s.zaloga);
+    form.setVariable(var::NarocenaZaloga, s.narocenaZaloga);
+}
+
+// The net price, value and margins (not while OK checks every field).
+void recalculate(FormController& form)
+{
+    if (form.acceptingAll())
+        return;
+    const Record& l = line(form);
+    const Decimal c = netPurchasePrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
+    form.setVariable(var::NetoNabavnaCena, c);
+    form.setVariable(var::NetoNabVrednost, (c * l.decimal(u"KOLICINA")).rounded(4));
+    if (const auto m = marginOver(l.decimal(u"PRODAJNACENABREZDDV"), c))
+        form.setVariable(var::NovaMarza, *m);
+    const Record& product = form.record(u"ARTIKLI");
+    if (warehouseType(form) == u"M") {
+        form.setVariable(var::SedanjaMarza, product.decimal(u"MARZANADROBNO"));
+        form.setVariable(var::NapisMarze, QStringLiteral("Zadnja MP marža:"));
+    } else if (warehouseType(form) == u"V") {
+        form.setVariable(var::SedanjaMarza, product.decimal(u"MARZANADEBELO"));
+        form.setVariable(var::NapisMarze, QStringLiteral("Zadnja VP marža:"));
+    }
+}
+
+void showSerialButton(FormController& form)
+{
+    for (int b = 0; b < int(form.declaration().buttons.size()); ++b)
+        if (form.declaration().buttons[std::size_t(b)].caption == receiptline::kSerialButton)
+            form.setButtonHidden(b, form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() != u"D");
+}
+
+void showReturnDate(FormController& form)
+{
+    const bool on = form.state().value(var::BB).toString() == u"1";
+    form.setHidden(form.fieldIndex(var::DatumVracilaBB), !on);
+}
+
+// --- the product ------------------------------------------------------------------------
+
+// The product in the ARTIKLI buffer is the line's.
+void productChosen(FormController& form)
+{
+    Record& l = line(form);
+    const Record& product = form.record(u"ARTIKLI");
+    l.setText(u"EAN", product.text(u"EAN"));
+    readVat(form);
+    readUnitOfMeasure(form);
+    l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
+    l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+    l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
+    showSerialButton(form);
+    readStock(form);
+    recalculate(form);
+    form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
+}
+
+const WindowProcedure* procedure(const QString& name)
+{
+    return shell::windowProcedure(name);
+}
+
+// BrowseARTIKLI; true when it has answered with a product already. `keepOnCancel`: a
+// cancel leaves the line as it was (F4), else the focus goes back to the code.
+bool pickProduct(FormController& form, bool keepOnCancel)
+{
+    const WindowProcedure* picker = procedure(receiptline::kProductPicker);
+    const int code = form.fieldIndex("DOKPROME:EAN");
+    if (!picker) {
+        form.setFocus(code);
+        return false;
+    }
+    Session& s = session(form);
+    if (s.settings.podgrupaDobavitelj)
+        shell::globals().IzbraniDobavitelj = s.call.dobavitelj;  // the receipt's supplier, read as the list opens
+    const QString before = line(form).text(u"EAN");
+    const auto chosen = std::make_shared<bool>(false);
+    (*picker)(form.context(), Request::Select,
+              toOpenForm(form, [code, chosen, keepOnCancel, before](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  if (r != Response::Completed) {
+                      if (keepOnCancel)
+                          readProduct(f, before);
+                      else
+                          f.setFocus(code);
+                      return;
+                  }
+                  *chosen = true;
+                  productChosen(f);
+              }));
+    return *chosen;
+}
+
+bool eanAccepted(FormController& form)
+{
+    const QString ean = line(form).text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;  // the required test speaks
+    if (readProduct(form, ean)) {
+        if (!form.acceptingAll() && adding(form))
+            productChosen(form);
+        return true;
+    }
+    return !form.acceptingAll() && pickProduct(form, false);
+}
+
+void eanButton(FormController& form, int)
+{
+    (void)pickProduct(form, true);
+}
+
+// --- quantity, price, discount ------------------------------------------------------------
+
+void quantitySelected(FormController& form)
+{
+    Session& s = session(form);
+    const Record& l = line(form);
+    if (l.text(u"EAN").trimmed().isEmpty()) {
+        QApplication::beep();
+        form.setFocus(form.fieldIndex("DOKPROME:EAN"));
+        return;
+    }
+    s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");
+    showSerialButton(form);
+    readStock(form);
+}
+
+bool quantityAccepted(FormController& form)
+{
+    Record& l = line(form);
+    if (!form.acceptingAll()) {
+        const QuantityCheck c = checkQuantity(l.decimal(u"KOLICINA"), session(form).zaloga, isTransferKind(form));
+        l.setDecimal(u"KOLICINA", c.quantity);
+        if (!c.title.isEmpty())
+            warn(form, c.title, c.text);
+    }
+    l.setText(u"PROMETNAZALOGO", session(form).call.prometNaZalogo);
+    if (!l.decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    return true;
+}
+
+void priceWarningsShown(FormController& form)
+{
+    if (form.acceptingAll())
+        return;
+    const Record& l = line(form);
+    for (const QString& text :
+         priceWarnings(stateDecimal(form, var::NetoNabavnaCena), stateDecimal(form, var::NovaMarza),
+                       l.decimal(u"PRODAJNACENABREZDDV"), session(form).settings.mejnaMarza)) {
+        QApplication::beep();
+        warn(form, receiptline::kWarningTitle, text);
+    }
+}
+
+void priceSelected(FormController& form)
+{
+    Record& l = line(form);
+    if (l.decimal(u"KOLICINA").isZero()) {
+        QApplication::beep();
+        form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
+        return;
+    }
+    if (l.decimal(u"NABAVNACENA").isZero()) {
+        if (session(form).settings.nabavnaEnakaProdajni == u"D")
+            l.setDecimal(u"NABAVNACENA", form.record(u"ARTIKLI").decimal(u"CENABREZDDV"));
+        else if (isTransferKind(form))
+            l.setDecimal(u"NABAVNACENA", session(form).zadnjaNabCena);
+    }
+    form.markChanged(form.fieldIndex("DOKPROME:NABAVNACENA"));  // leaving it always accepts it
+}
+
+bool priceAccepted(FormController& form)
+{
+    if (line(form).decimal(u"NABAVNACENA") < Decimal()) {
+        warn(form, receiptline::kWarningTitle, receiptline::kNegativePrice, {QStringLiteral("ZAPRI")});
+        form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
+        return false;
+    }
+    recalculate(form);
+    priceWarningsShown(form);
+    return true;
+}
+
+void discountSelected(FormController& form)
+{
+    Record& l = line(form);
+    const auto& header = session(form).header;
+    if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
+        l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
+    form.markChanged(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
+}
+
+bool discountAccepted(FormController& form)
+{
+    if (line(form).decimal(u"POPUSTIRABATI") > Decimal(100)) {
+        warn(form, receiptline::kWarningTitle, receiptline::kDiscountOver100, {QStringLiteral("ZAPRI")});
+        form.setFocus(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
+        return false;
+    }
+    recalculate(form);
+    priceWarningsShown(form);
+    return true;
+}
+
+// "Stalna cena:": that field alone written on the product read again, at once.
+bool fixedPriceAccepted(FormController& form)
+{
+    FileAccess& products = *form.file(u"ARTIKLI");
+    const QString ean = products.record().text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;
+    const Decimal wanted = products.record().decimal(u"STALNACENASIT");
+    const FileAccess::SavedBuffer shown = products.saveBuffer();
+    DataContext::Transaction tx(form.context().data());
+    if (!tx.ok()) {
+        platform::data::showFileMessage(FileMessage::UpdateError, {products.name(), tx.error().errorText(), {}, {}});
+        return true;
+    }
+    products.record().clear();
+    products.record().setText(u"EAN", ean);
+    Status s = products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet);
+    if (s == Status::Ok && products.record().decimal(u"STALNACENASIT") == wanted) {
+        tx.rollback();
+        return true;  // nothing to write
+    }
+    if (s == Status::Ok) {
+        products.record().setDecimal(u"STALNACENASIT", wanted);
+        s = products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
+    }
+    if (s == Status::Ok && tx.commit())
+        return true;
+    const FileError error = s == Status::Ok ? tx.error() : failureOf(products);
+    tx.rollback();
+    products.restoreBuffer(shown);
+    platform::data::showFileMessage(FileMessage::UpdateError, {products.name(), error.errorText(), {}, {}});
+    return true;
+}
+
+bool buyBackAccepted(FormController& form)
+{
+    showReturnDate(form);
+    if (!form.acceptingAll() && form.state().value(var::BB).toString() == u"1")
+        form.setFocus(form.fieldIndex(var::DatumVracilaBB));
+    return true;
+}
+
+bool returnDateAccepted(FormController& form)
+{
+    const auto day = wholeNumber(form, var::DatumVracilaBB);
+    if (!form.acceptingAll() && day > 0 && day <= platform::today())
+        warn(form, receiptline::kWarningTitle, receiptline::kReturnDate);
+    return true;
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    if (index == form.fieldIndex("DOKPROME:KOLICINA"))
+        quantitySelected(form);
+    else if (index == form.fieldIndex("DOKPROME:NABAVNACENA"))
+        priceSelected(form);
+    else if (index == form.fieldIndex("DOKPROME:POPUSTIRABATI"))
+        discountSelected(form);
+}
+
+// "V redu" with the purchase price 0 sends the focus to the price (reached or pressed).
+bool priceMissing(FormController& form)
+{
+    if (!form.isEditing() || !line(form).decimal(u"NABAVNACENA").isZero())
+        return false;
+    form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
+    return true;
+}
+
+void okSelected(FormController& form)
+{
+    (void)priceMissing(form);
+}
+
+bool beforeWrite(FormController& form)
+{
+    if (priceMissing(form))
+        return false;
+    Record& l = line(form);
+    l.setInteger(u"ZAKLJUCENANABAVA", 0);
+    if (l.text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    return true;
+}
+
+// --- the calculation (F10) and serial numbers (F7) ------------------------------------
+
+void calculation(FormController& form)
+{
+    if (!form.isEditing())
+        return;
+    Session& s = session(form);
+    const QString type = warehouseType(form);
+    if (type == u"M" && !s.zaloga.isZero() && s.settings.kalkulacijaVP == u"N") {
+        warn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
+        form.focusOk();
+        return;
+    }
+    if (type != u"M" && type != u"V")
+        return;
+    if (!readProduct(form, line(form).text(u"EAN")))
+        return;
+    readVat(form);  // the product's own rate, whatever another list read meanwhile
+    CalculationInputs in;
+    in.retail = type == u"M";
+    in.product = form.record(u"ARTIKLI");
+    in.stopnjaDDV = form.record(u"SFDDV").decimal(u"STOPNJADDV");
+    in.sifraDDV = static_cast<std::uint16_t>(form.record(u"SFDDV").integer(u"SIFRADDV"));
+    in.marza = stateDecimal(form, var::NovaMarza);
+    in.netoNabavnaCena = stateDecimal(form, var::NetoNabavnaCena);
+    in.zadnjaNabCena = s.zadnjaNabCena;
+    runCalculation(form.context(), in,
+                   toOpenForm<std::optional<CalculatedPrices>>(
+                       form, [](FormController& f, std::optional<CalculatedPrices> answer) {
+                           Session& again = session(f);
+                           again.calculation = answer;
+                           if (answer) {
+                               Record& l = line(f);
+                               l.setDecimal(u"PRODAJNACENABREZDDV", answer->cenaBrezDDV);
+                               l.setDecimal(u"PRODAJNACENAZDDV", answer->cenaZDDV);
+                               f.setVariable(var::NovaMarza,
+                                             answer->retail ? answer->marzaNaDrobno : answer->marzaNaDebelo);
+                           }
+                           f.focusOk();
+                       }));
+}
+
+void serialNumbers(FormController& form)
+{
+    if (!procedure(receiptline::kSerialNumbers))
+        return;
+    const auto& header = session(form).header;
+    stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
+        line(form), header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate);
+    handed.novaPostavka = adding(form);
+    stock::callSerialNumbers(form.context(), receiptline::kSerialNumbers, handed,
+                             toOpenForm(form, [](FormController& f, Response) {
+                                 f.context().odzivOkna = Response::None;
+                                 f.focusOk();
+                             }));
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+void opening(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    form.record(u"SFENOTE").clear();
+    form.record(u"SFENOTE").setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    form.record(u"SFVRPROM").clear();
+    form.record(u"SFVRPROM").setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+    form.record(u"SFVRPROM").setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+    form.record(u"SFVRPROM").setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
+    form.setVariable(var::ZadnjaNabCena, Decimal());
+    form.setVariable(var::TrenutnaZaloga, Decimal());
+    form.setVariable(var::NarocenaZaloga, Decimal());
+    form.setVariable(var::NovaMarza, Decimal());
+    form.setVariable(var::SedanjaMarza, Decimal());
+    form.setVariable(var::NapisMarze, kMarginPrompt);
+    form.state()[var::BB] = QStringLiteral("0");
+    form.setVariable(var::DatumVracilaBB, std::int64_t{0});
+
+    if (!adding(form)) {
+        readProduct(form, l.text(u"EAN"));
+        readUnitOfMeasure(form);
+        readStock(form);
+        form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
+    } else {
+        form.record(u"ARTIKLI").clear();
+    }
+    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+    if (s.header)
+        l.setInteger(u"DATUMDOKUMENTA", s.header->integer(u"DATUMDOKUMENTA"));
+    if (!adding(form) && !l.decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    // The posting's files are opened now: no file opens inside its transaction.
+    s.posting = std::make_unique<stock::KnjizenjeZaloge>(form.context().data());
+    s.posting->holdMessages(true);
+    (void)s.posting->open();  // one that cannot be opened is reported when the line is written
+    for (const char* use : {"LOC:NAPISMARZE", "LOC:SEDANJAMARZA", "LOC:NOVAMARZA"})
+        form.setHidden(form.fieldIndex(use), !s.settings.prikazMarze);
+    showSerialButton(form);
+    showReturnDate(form);
+    if (form.request() == Request::Delete)
+        QApplication::beep();
+    if (form.request() == Request::Change)
+        form.setFocus(form.fieldIndex("DOKPROME:KOLICINA"));
+}
+
+// --- completion ------------------------------------------------------------------------
+
+// Shown after the commit (the afterWrite hook), never while the transaction holds the data.
+void notice(Session& s, const QString& title, const QString& text)
+{
+    s.notices.emplace_back(title, text);
+}
+
+QString priceNotice(const CalculatedPrices& c, const Record& product)
+{
+    static const platform::Picture amount = platform::Picture::parse(u"@n11.2");
+    return QStringLiteral(" Kalkulacijska cena ") + amount.format(c.cenaZDDV) +
+           QStringLiteral(" EUR z DDV| za izdelek ") + platform::clipped(product.text(u"EAN").trimmed()) +
+           QStringLiteral(" - ") + platform::clipped(product.text(u"NAZIV")) + QStringLiteral(" bo upoštevana !");
+}
+
+// The receipt and its warehouse's closed-to date read again; true when the line may be written.
+bool receiptOpen(FormController& form, const Record& l)
+{
+    const auto header = shell::readAside(*form.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&l](Record& r) { setIdentity(r, identityOf(l)); });
+    if (!header)
+        return true;  // the posting speaks for a receipt that is gone
+    const platform::DayNumber date = static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA"));
+    const auto unit = shell::readAside(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                       [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
+    const platform::DayNumber closedTo =
+        unit ? static_cast<platform::DayNumber>(unit->integer(u"PROMETZAKLJUCENDODATUMA")) : 0;
+    return !(date > 0 && closedTo > 0 && date <= closedTo);
+}
+
+enum class StepFailure : std::uint8_t { None, Refused };
+
+// The product's prices and margins from the confirmed calculation, on the product read
+// again; only those fields written.
+Status rewritePrices(FormController& form, const CalculatedPrices& c, bool alsoRetail)
+{
+    FileAccess& products = *form.file(u"ARTIKLI");
+    const QString ean = line(form).text(u"EAN");
+    products.record().clear();
+    products.record().setText(u"EAN", ean);
+    if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
+        const FileError e = failureOf(products);
+        form.afterTransaction([&form, e] {
+            warn(form, receiptline::kSeriousTitle,
+                 QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| ") + codeAndText(e) +
+                     QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+        });
+        return Status::Failed;
+    }
+    Record& p = products.record();
+    if (c.retail) {
+        p.setDecimal(u"MARZANADROBNO", c.marzaNaDrobno);
+    } else {
+        p.setDecimal(u"MARZANADEBELO", c.marzaNaDebelo);
+        p.setDecimal(u"MARZADEALER", c.dealerMarza);
+        p.setDecimal(u"DEALERCENABREZDDV", c.dealerCenaBrezDDV);
+        p.setDecimal(u"DEALERCENAZDDV", c.dealerCenaZDDV);
+    }
+    p.setDecimal(u"CENABREZDDV", c.cenaBrezDDV);
+    p.setDecimal(u"CENAZDDV", c.cenaZDDV);
+    if (alsoRetail) {
+        p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDDV);
+        p.setDecimal(u"MPCENA", c.cenaZDDV);
+    }
+    if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+        const FileError e = failureOf(products);
+        form.afterTransaction([&form, e] {
+            warn(form, receiptline::kSeriousTitle,
+                 QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| ") + codeAndText(e) +
+                     QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+        });
+        return Status::Failed;
+    }
+    return Status::Ok;
+}
+
+QString buyBackFailure(const FileError& e)
+{
+    return QStringLiteral(" Napaka pri dodajanju izdelka v evidenco BB ! Oznaka: ") + codeAndText(e);
+}
+
+// The buy-back record of the line (the box ticked); a record of the product on the
+// receipt that exists already is kept, with the duplicate warning after the commit.
+Status addBuyBack(FormController& form, const Record& l, const Record& header)
+{
+    FileAccess& bb = *form.file(u"ARTBB");
+    Record& r = bb.record();
+    r.clear();
+    setIdentity(r, identityOf(l));
+    r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
+    r.setText(u"EAN", l.text(u"EAN"));
+    const Status found = bb.fetch(u"ARTBB:ARTIKELDATUMNABAVE", Report::Quiet);
+    if (found == Status::Ok) {
+        Session& s = session(form);
+        notice(s, receiptline::kWarningTitle, receiptline::kBuyBackDuplicate);
+        notice(s, receiptline::kWarningTitle,
+               buyBackFailure(platform::data::makeFileError(platform::data::DuplicateKey)));
+        return Status::Ok;
+    }
+    if (found == Status::NotFound) {
+        r.clear();
+        setIdentity(r, identityOf(l));
+        r.setInteger(u"SIFRADOBAVITELJA", header.integer(u"PARTNER"));
+        r.setText(u"STEVILKADOBAVNICE", header.text(u"STEVILKADOBAVNICE"));
+        r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
+        r.setInteger(u"DATUMVRACILA", wholeNumber(form, var::DatumVracilaBB));
+        for (const char16_t* f : {u"EAN", u"NAZIV", u"NAZIVEM"})
+            r.setText(f, l.text(f));
+        for (const char16_t* f : {u"KOLICINA", u"NABAVNACENA", u"PRODAJNACENABREZDDV", u"PRODAJNACENAZDDV"})
+            r.setDecimal(f, l.decimal(f));
+        if (bb.add() == Status::Ok)
+            return Status::Ok;
+    }
+    const FileError e = failureOf(bb);
+    form.afterTransaction([&form, e] { warn(form, receiptline::kWarningTitle, buyBackFailure(e)); });
+    return Status::Failed;
+}
+
+// A deleted line that was the receipt's last of its product takes the receipt's buy-back
+// record of the product with it.
+Status removeBuyBack(FormController& form, const Record& deleted)
+{
+    const stock::DocumentId id = identityOf(deleted);
+    const QString ean = deleted.text(u"EAN");
+    FileAccess& lines = *form.file(u"ADOKPROME");
+    lines.record().clear();
+    setIdentity(lines.record(), id);
+    lines.record().setText(u"EAN", ean);
+    Status s = lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6);
+    if (s == Status::Ok)
+        s = lines.next(Report::Quiet);
+    if (s == Status::Ok)
+        return Status::Ok;  // another line of the product holds the record
+    FileAccess& bb = *form.file(u"ARTBB");
+    if (s == Status::NotFound) {
+        bb.record().clear();
+        bb.record().setInteger(u"ENOTA", id.enota);
+        bb.record().setText(u"EAN", ean);
+        s = bb.setRange(u"ARTBB:ARTIKELDATUMVRACILA", 2);
+        while (s == Status::Ok && (s = bb.next(Report::Quiet)) == Status::Ok)
+            if (sameDocument(identityOf(bb.record()), id) && (s = bb.erase()) != Status::Ok)
+                break;
+        if (s == Status::NotFound)
+            return Status::Ok;
+    }
+    const FileError e = failureOf(s == Status::NotFound ? lines : bb);
+    form.afterTransaction([name = bb.name(), e] {
+        platform::data::showFileMessage(FileMessage::DeleteError, {name, e.errorText(), {}, {}});
+    });
+    return Status::Failed;
+}
+
+// The completion in the form's write transaction: the receipt checked again, the line
+// with its stock, the product's prices, the log record and the buy-back register.
+Status writeLine(FormController& form, FormWrite what)
+{
+    Session& s = session(form);
+    s.notices.clear();
+    FileAccess& products = *form.file(u"ARTIKLI");
+    const FileAccess::SavedBuffer shownProduct = products.saveBuffer();
+    const auto failed = [&products, &shownProduct](Status st) {
+        products.restoreBuffer(shownProduct);
+        return st;
+    };
+    const Record l = line(form);
+    if (!receiptOpen(form, l)) {
+        form.afterTransaction([&form] { warn(form, receiptline::kClosedTitle, receiptline::kClosed); });
+        return Status::Refused;
+    }
+    const QString ean = l.text(u"EAN");
+    // What the log compares: the stock's last purchase price and the sale price before.
+    const auto stockBefore = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& k) {
+        k.setInteger(u"ENOTA", l.integer(u"ENOTA"));
+        k.setText(u"EAN", l.text(u"EAN"));
+    });
+    const Decimal lastPrice = stockBefore ? stockBefore->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
+    Record productBefore = products.record();
+    productBefore.clear();
+    if (const auto p = shell::readAside(products, u"ARTIKLI:SIFRAKLJUC", [&ean](Record& k) { k.setText(u"EAN", ean); }))
+        productBefore = *p;
+
+    const stock::PostingRequest request = what == FormWrite::Insert   ? stock::PostingRequest::Add
+                                          : what == FormWrite::Change ? stock::PostingRequest::Change
+                                                                      : stock::PostingRequest::Delete;
+    stock::PostingContext context;
+    context.vrstaProdaje = s.call.receipt.vrstaProdaje;
+    context.oznakaDokumenta = s.call.receipt.oznakaDokumenta;
+    context.vrstaPrometa = s.call.receipt.vrstaPrometa;
+    context.enota = s.call.receipt.enota;
+    context.prometNaZalogo = s.call.prometNaZalogo;
+    context.danes = shell::globals().DANES;
+    context.window = window(form);
+    const stock::PostingResult r = s.posting->post(request, stock::PostingVariant::Receipt, context);
+    if (r.messages)
+        form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
+    if (!r.ok())
+        return failed(Status::Refused);
+
+    if (request == stock::PostingRequest::Delete)
+        return removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
+
+    const Record& written = line(form);
+    bool rewritten = false;
+    if (s.calculation) {
+        if (platform::clipped(s.chosenProduct) != platform::clipped(ean) ||
+            platform::clipped(shownProduct.record.text(u"EAN")) != platform::clipped(ean)) {
+            notice(s, receiptline::kWarningTitle,
+                   QStringLiteral(" Napaka pri ažuriranju izdelka z novo ceno !||Izbran je bil izdelek ") +
+                       platform::clipped(s.chosenProduct) + QStringLiteral(" oz. ") +
+                       platform::clipped(shownProduct.record.text(u"EAN")) + QStringLiteral(", ažuriran pa bo ") +
+                       platform::clipped(ean) +
+                       QStringLiteral(" !||Preverite, ali je bila zaloga pravilno razklnjižena !"));
+        } else {
+            if (rewritePrices(form, *s.calculation, s.settings.kalkulacijaVP == u"D") != Status::Ok)
+                return failed(Status::Refused);
+            rewritten = true;
+            notice(s, receiptline::kInfoTitle, priceNotice(*s.calculation, products.record()));
+        }
+    }
+    const Decimal net = netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
+    if (net != lastPrice || rewritten) {
+        products::LinePriceChange change =
+            products::LinePriceChange::of(written, productBefore, rewritten ? products.record() : productBefore);
+        change.staraNabavnaCena = lastPrice;
+        change.novaNabavnaCena = net;
+        const products::PriceLogEntry entry = products::ZapisSpremembeCen(form.context().data(), change);
+        if (!entry.added()) {
+            const Record shown = rewritten ? products.record() : productBefore;
+            form.afterTransaction(
+                [&form, shown, e = entry.error] { products::showPriceLogFailure(shown, e, window(form)); });
+            return failed(Status::Refused);
+        }
+    }
+    if (form.state().value(var::BB).toString() == u"1") {
+        const Record header = s.header ? *s.header : Record(written);
+        if (addBuyBack(form, written, header) != Status::Ok)
+            return failed(Status::Refused);
+    }
+    return Status::Ok;
+}
+
+void afterWrite(FormController& form)
+{
+    Session& s = session(form);
+    for (const auto& [title, text] : std::exchange(s.notices, {}))
+        platform::showMessage(
+            title, text,
+            title == receiptline::kInfoTitle ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation,
+            {}, 1, window(form));
+}
+
+// A cancelled new line goes with the serial numbers entered for it: those of its product
+// on the receipt, unless another line of the receipt holds that product.
+bool removeSerialNumbers(FormController& form, const Record& cancelled)
+{
+    const QString ean = cancelled.text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;
+    DataContext& data = form.context().data();
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    FileAccess& serials = *data.file(u"SNSTEV");
+    lines.record().clear();
+    setIdentity(lines.record(), identityOf(cancelled));
+    lines.record().setText(u"EAN", ean);
+    if (lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6) != Status::Ok)
+        return false;
+    const Status held = lines.next(Report::Quiet);
+    if (held == Status::Ok)
+        return true;
+    if (held != Status::NotFound)
+        return false;
+    serials.record().clear();
+    setIdentity(serials.record(), identityOf(cancelled));
+    serials.record().setText(u"EAN", ean);
+    if (serials.setRange(u"SNSTEV:DOKUMENTKLJUC", 6) != Status::Ok)
+        return false;
+    Status st;
+    while ((st = serials.next(Report::Quiet)) == Status::Ok)
+        if (serials.erase() != Status::Ok)
+            return false;
+    return st == Status::NotFound;
+}
+
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    if (what != FormWrite::CancelInsert)
+        return write();
+    const Record cancelled = line(form);
+    DataContext::Transaction tx(form.context().data());
+    if (!tx.ok())
+        return write();  // the layer's own removal reports why it cannot begin either
+    if (!write() || !removeSerialNumbers(form, cancelled)) {
+        tx.rollback();
+        return false;
+    }
+    return tx.commit();
+}
+
+void closing(FormController& form)
+{
+    Session& s = session(form);
+    s.posting.reset();
+    if (s.openedLines)
+        (void)form.file().close(Report::Quiet);  // the form's own opening still holds it
+    sessions().erase(&form.context());
+}
+
+FieldCheck check(bool (*f)(FormController&))
+{
+    return [f](FormController& form) { return f(form); };
+}
+
+}  // namespace
+
+// --- the declaration ---------------------------------------------------------------------
+
+const FormDeclaration& updateDOKPROMENabave1Form()
+{
+    using platform::ui::checkField;
+    using platform::ui::entryField;
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = receiptline::kProcedure;
+        d.file = QStringLiteral("DOKPROME");
+        d.otherFiles = {QStringLiteral("ARTIKLI"), QStringLiteral("SFDDV"),     QStringLiteral("SFEM"),
+                        QStringLiteral("ZALOGA"),  QStringLiteral("SFENOTE"),   QStringLiteral("SFVRPROM"),
+                        QStringLiteral("ARTBB"),   QStringLiteral("ADOKPROME"), QStringLiteral("ADOKUMENT"),
+                        QStringLiteral("SNSTEV"),  QStringLiteral("SPRECEN")};
+        d.title = receiptline::kTitle;
+        d.caption = [](const FormController& f) {
+            return f.request() == Request::Delete ? receiptline::kDeleteTitle : receiptline::kTitle;
+        };
+        d.tab = QStringLiteral(" PODATKI ");
+        d.modes.view = QStringLiteral("Pregled zapisa");
+        d.opensForDelete = true;
+        d.fields = {
+            shownField("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n3")
+                .asRequired(QStringLiteral("Skladišče"), QStringLiteral("DOKPROME:Enota"))
+                .withRecall(),
+            shownField("SFENOTE:NAZIV", "").besidePrevious(),
+            shownField("LOC:TIPSKLADISCA", "").besidePrevious(),
+            shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n3")
+                .asRequired(QStringLiteral("Vrsta prometa"), QStringLiteral("DOKPROME:VrstaPrometa"))
+                .withRecall(),
+            shownField("SFVRPROM:OPISPROMETA", "").besidePrevious(),
+            shownField("DOKPROME:STEVILKADOKUMENTA", "Dokument:", "@n9")
+                .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOKPROME:StevilkaDokumenta"))
+                .withRecall(),
+            shownField("DOKPROME:POSTAVKADOKUMENTA", "Postavka:", "@n5")
+                .asRequired(QStringLiteral("Zap.št.postavke"), QStringLiteral("DOKPROME:PostavkaDokumenta"))
+                .withRecall(),
+            entryField(QStringLiteral("DOKPROME:EAN"), QStringLiteral("Koda izdelka (EAN):"), QStringLiteral("@s13"))
+                .asRequired(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("DOKPROME:EAN"))
+                .withRecall()
+                .checkedBy(check(eanAccepted))
+                .withButton(QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka"),
+                            [](const FormController& f) {
+                                return f.request() == Request::Insert && procedure(receiptline::kProductPicker);
+                            }),
+            shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").withRecall(),
+            shownField("DOKPROME:PRODAJNACENABREZDDV", "Prod. cena brez DDV:", "@n-15.4").withRecall(),
+            shownField("DOKPROME:SIFRADDV", "Šifra in stopnja DDV:", "@n3")
+                .asRequired(QStringLiteral("Šifra DDV"), QStringLiteral("DOKPROME:SifraDDV"))
+                .withRecall(),
+            shownField("DOKPROME:STOPNJADDV", "", "@n6.2~ %~").besidePrevious().withRecall(),
+            shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4").withRecall(),
+            shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-14.3"),
+            shownField("SFEM:NAZIVEM", "").besidePrevious(),
+            shownField("GLO:TRENUTNANAROCENAZALOGA", "Naroč. zaloga:", "@n-14.3"),
+            entryField(QStringLiteral("DOKPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12.3"))
+                .asRequired(QStringLiteral("Količina"), QStringLiteral("DOKPROME:Kolicina"))
+                .withRecall()
+                .checkedBy(check(quantityAccepted)),
+            shownField("DOKPROME:NAZIVEM", "").besidePrevious().withRecall(),
+            shownField("GLO:ZADNJANABCENA", "Zadnja nab. cena:", "@n-15.4"),
+            entryField(QStringLiteral("DOKPROME:NABAVNACENA"), QStringLiteral("Nabavna cena:"),
+                       QStringLiteral("@n-15.4"))
+                .withRecall()
+                .checkedBy(check(priceAccepted)),
+            entryField(QStringLiteral("DOKPROME:POPUSTIRABATI"), QStringLiteral("Popust:"),
+                       QStringLiteral("@n-7.2~ %~"))
+                .withRecall()
+                .checkedBy(check(discountAccepted)),
+            shownField("LOC:NETONABAVNACENA", "Neto nab. cena:", "@n-15.4"),
+            shownField("LOC:NETONABVREDNOST", "Neto nab. vred.:", "@n-15.4"),
+            shownField("LOC:NAPISMARZE", ""),
+            shownField("LOC:SEDANJAMARZA", "", "@n-10.2~%~").besidePrevious(),
+            shownField("LOC:NOVAMARZA", "", "@n-10.2~%~").besidePrevious(),
+            entryField(QStringLiteral("ARTIKLI:STALNACENASIT"), QStringLiteral("Stalna cena:"),
+                       QStringLiteral("@n-15.4"))
+                .checkedBy(check(fixedPriceAccepted)),
+            checkField(QStringLiteral("LOC:BB"), QStringLiteral("  Izdelek nabavljen po sistemu BB"))
+                .checkedBy(check(buyBackAccepted)),
+            entryField(QStringLiteral("LOC:DATUMVRACILABB"), QStringLiteral("Predvideni datum vračila:"),
+                       QStringLiteral("@d6.b"))
+                .checkedBy(check(returnDateAccepted)),
+        };
+        d.firstField = 7;  // the product code
+        d.buttons = {
+            FormButton{.caption = receiptline::kCalculationButton,
+                       .tip = QStringLiteral("Kalkulacija prodajnih cen"),
+                       .key = Qt::Key_F10,
+                       .action = calculation,
+                       .enabled = [](const FormController& f) { return f.isEditing(); }},
+            FormButton{.caption = receiptline::kSerialButton,
+                       .tip = QStringLiteral("Vnos serijskih številk"),
+                       .key = Qt::Key_F7,
+                       .action = serialNumbers,
+                       .enabled =
+                           [](const FormController& f) {
+                               return f.request() != Request::View && procedure(receiptline::kSerialNumbers);
+                           }},
+        };
+        d.opening = opening;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        d.beforeWrite = beforeWrite;
+        d.writeStep = writeLine;
+        d.afterWrite = afterWrite;
+        d.writing = writing;
+        d.closing = closing;
+        return d;
+    }();
+    return form;
+}
+
+// --- the window procedure ---------------------------------------------------------------
+
+namespace {
+
+// The receipt and the list's context of the call: by value from the caller, else (a
+// change, view or delete) the receipt of the line in the DOKPROME buffer with the stock
+// sign of its kind and, in the supplier mode, its supplier.
+std::optional<ReceiptLineCall> callOf(WindowContext& context, Request request)
+{
+    const auto call = ReceiptLineCall::from(context.values);
+    ReceiptLineCall::forget(context.values);  // the values hold for one call
+    if (call)
+        return call;
+    if (request == Request::Insert)
+        return std::nullopt;
+    DataContext& data = context.data();
+    ReceiptLineCall c;
+    c.receipt = identityOf(data.file(u"DOKPROME")->record());
+    const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&c](Record& r) {
+        r.setText(u"VRSTAPRODAJE", c.receipt.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", c.receipt.oznakaDokumenta);
+        r.setInteger(u"VRSTAPROMETA", c.receipt.vrstaPrometa);
+    });
+    c.prometNaZalogo = kind ? kind->text(u"PROMETNAZALOGO") : QString();
+    return c;
+}
+
+// A new line of the receipt in the DOKPROME buffer: the one the caller reserved for it
+// when it is the receipt's, else primed and reserved here.
+bool primeNewLine(WindowContext& context, const ReceiptLineCall& call, bool& opened)
+{
+    FileAccess& lines = *context.data().file(u"DOKPROME");
+    if (lines.open() != Status::Ok)
+        return false;
+    opened = true;
+    if (!(lines.isReserved() && sameDocument(identityOf(lines.record()), call.receipt))) {
+        if (lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        lines.record().clear();
+        setIdentity(lines.record(), call.receipt);
+        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
+            return false;
+    }
+    Record& l = lines.record();
+    const auto number = l.integer(u"POSTAVKADOKUMENTA");
+    setIdentity(l, call.receipt);
+    l.setInteger(u"POSTAVKADOKUMENTA", number);
+    l.setInteger(u"SIFRADDV", 0);
+    l.setDecimal(u"STOPNJADDV", Decimal());
+    l.setText(u"NAZIVEM", QString());
+    l.setText(u"NAZIV", QString());
+    l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    l.setInteger(u"URAZAPISA", platform::clockNow());
+    return true;
+}
+
+void cancelReserved(WindowContext& context, Request request)
+{
+    FileAccess& lines = *context.data().file(u"DOKPROME");
+    if (request == Request::Insert && lines.isReserved())
+        (void)context.data().relations(u"DOKPROME")->cancelReserved();
+}
+
+}  // namespace
+
+void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation done)
+{
+    const std::optional<ReceiptLineCall> handed = callOf(context, request);
+    const auto answer = [&context, &done](Response r) {
+        context.zahtevaOkna = Request::None;
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    if (!handed) {
+        cancelReserved(context, Request::Insert);
+        return answer(Response::Cancelled);
+    }
+    ReceiptLineCall call = *handed;
+    call.receipt.oznakaDokumenta = QStringLiteral("N");
+    DataContext& data = context.data();
+    const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&call](Record& r) { setIdentity(r, call.receipt); });
+    if (!header) {
+        cancelReserved(context, request);
+        return answer(Response::Cancelled);
+    }
+    if (!handed->dobavitelj && shell::globals().PodgrupaDobavitelj != 0)
+        call.dobavitelj = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
+    // A receipt within its warehouse's closed period is not opened for any request.
+    const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                       [&call](Record& r) { r.setInteger(u"ENOTA", call.receipt.enota); });
+    const auto date = header->integer(u"DATUMDOKUMENTA");
+    const auto closedTo = unit ? unit->integer(u"PROMETZAKLJUCENDODATUMA") : 0;
+    if (date > 0 && closedTo > 0 && date <= closedTo) {
+        platform::showMessage(receiptline::kClosedTitle, receiptline::kClosed, platform::MessageIcon::Exclamation, {},
+                              1, context.window);
+        cancelReserved(context, request);
+        return answer(Response::Cancelled);
+    }
+    bool opened = false;
+    if (request == Request::Insert && !primeNewLine(context, call, opened)) {
+        if (opened)
+            (void)data.file(u"DOKPROME")->close(Report::Quiet);
+        return answer(Response::Cancelled);
+    }
+    Session& s = sessions()[&context];
+    s = Session{};
+    s.openedLines = opened;
+    s.call = call;
+    s.header = header;
+    s.settings = Settings::read();
+    context.zahtevaOkna = request;
+    platform::ui::openForm(updateDOKPROMENabave1Form(), context, request, std::move(done));
+}
+
+void installReceiptLineForm()
+{
+    shell::installWindowProcedure(receiptline::kProcedure, UpdateDOKPROMENabave1);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,123 @@
+#pragma once
+// The goods-receipt line form UpdateDOKPROMENabave1 "  AŽURIRANJE POSTAVKE DOKUMENTA
+// NABAVE": one line of a receipt (document mark "N") added, changed, viewed or deleted.
+// The user picks the product (typed, or BrowseARTIKLI, also with "F4"), enters quantity,
+// purchase price and discount; the form shows the product's stock, its last purchase
+// price, the net price and value and, with PrikazMarzePriVnosu, the margins. "Kalkulacija
+// [F10]" works out new sale prices from the net price (KalkulacijaMPpriNabavi in a retail
+// warehouse, KalkulacijaVPpriNabavi in a wholesale one), "Vnos SN  [F7]" opens the serial
+// numbers of the line's product (BrowseSNSTEVenArtikel). Answers Completed when the line
+// was written or deleted, Cancelled otherwise.
+//
+// "V redu" writes, in one transaction: the line and its stock (stock::KnjizenjeZaloge,
+// the receipt's rule), the product's new prices and margins when a calculation was
+// confirmed (the product read again inside it, only those fields written), the
+// price-change log record (ZapisSpremembeCen) and the buy-back record. Any failure
+// rolls all of it back, shows why and keeps the form open; notices (the calculated
+// price taken, a buy-back record that already exists) come after the commit. Deleting
+// the last line of a product on the receipt removes the receipt's buy-back record of
+// that product. The warehouse's closed-to date and the receipt are read again inside
+// that transaction: a receipt closed meanwhile is refused.
+//
+// The call. The receipt list calls the form in its own context by name
+// (shell::windowProcedure(u"UpdateDOKPROMENabave1")) with the request and, by value in
+// the context's values (ReceiptLineCall), the receipt, the list's stock sign and, in the
+// supplier mode, the receipt's supplier (what the product picker offers). The values hold
+// for one call: the form removes them. Without them a change, view or delete takes the
+// receipt of the line in the DOKPROME buffer and the sign of its transaction kind; a new
+// line without a receipt handed is not opened.
+//
+// Nothing the form needs comes from a global another window may change: the stock
+// figures, the calculation's results, the closed-to date and the supplier belong to the
+// form. Only the settings (and the supplier the product picker reads, set just before
+// it is called) are shared.
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+#include <QVariantMap>
+
+#include "platform/core/decimal.h"
+#include "platform/ui/form.h"
+#include "stock/stockposting.h"
+
+namespace purchasing {
+
+namespace receiptline {
+inline const QString kProcedure = QStringLiteral("UpdateDOKPROMENabave1");
+inline const QString kTitle = QStringLiteral("  AŽURIRANJE POSTAVKE DOKUMENTA NABAVE");
+inline const QString kDeleteTitle = QStringLiteral(" BRISANJE POSTAVKE DOKUMENTA - potrdite z gumbom *V redu* ");
+inline const QString kProductPicker = QStringLiteral("BrowseARTIKLI");
+inline const QString kSerialNumbers = QStringLiteral("BrowseSNSTEVenArtikel");
+inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F10]");
+inline const QString kSerialButton = QStringLiteral("Vnos SN  [F7]");
+
+inline const QString kClosedTitle = QStringLiteral("PREPOVEDANO");
+inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
+inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kTransferQuantity =
+    QStringLiteral(" Verjetno je podatek o količini prevelik - trenutna zaloga je namreč manjša !?");
+inline const QString kGentleTitle = QStringLiteral(" SAMO NEŽNO OPOZORILO");
+inline const QString kLargeQuantity = QStringLiteral(" Morda je podatek o količini prevelik (ali pa tudi ne!) ?");
+inline const QString kNegativePrice = QStringLiteral("Nabavna cena ne more imeti negativne vrednosti !");
+inline const QString kDiscountOver100 = QStringLiteral("Popust ne more biti večji od 100 % !");
+inline const QString kMarginHigh = QStringLiteral(" Marža je morda (pre)velika - preverite ceno in popust !");
+inline const QString kNetOverSale = QStringLiteral(" (Neto) nabavna cena je večja od trenutne prodajne cene izdelka !");
+inline const QString kReturnDate = QStringLiteral(" Ali ste prepričani, da je datum vračila pravilen ? ");
+inline const QString kRetailWithStock = QStringLiteral(
+    " Kalkulacije za izračun cen v prodaji na drobno| ne morete uporabiti, ker ima ta izdelek zalogo !|| "
+    "Cene lahko spreminjate samo z zapisnikom o spremembi cen !");
+inline const QString kStockReadTitle = QStringLiteral(" ZADNJA NAB. CENA");
+inline const QString kBuyBackDuplicate = QStringLiteral(" Izdelek tega dokumenta že obstaja v evidenci BB !");
+inline const QString kInfoTitle = QStringLiteral(" INFORMACIJA");
+inline const QString kSeriousTitle = QStringLiteral(" UHH ... - RESNA NAPAKA");
+}  // namespace receiptline
+
+// What the receipt list hands the form (see above).
+struct ReceiptLineCall {
+    stock::DocumentId receipt;     // sales type, warehouse, mark "N", kind, number
+    QString prometNaZalogo;        // the list's stock sign: "+", "-" or other
+    std::uint32_t dobavitelj = 0;  // the receipt's supplier for the product picker (supplier mode), else 0
+
+    void copyInto(QVariantMap& values) const;
+    // Nothing when the values hold no receipt.
+    static std::optional<ReceiptLineCall> from(const QVariantMap& values);
+    static void forget(QVariantMap& values);
+};
+
+// --- the rules of the form, apart from its window ------------------------------------
+
+// The net purchase price c of a line: (1 − discount / 100) × price, 4 places.
+platform::Decimal netPurchasePrice(const platform::Decimal& price, const platform::Decimal& discount);
+
+// The margin of `salePrice` over the net purchase price `net`: sale / net × 100 − 100,
+// 2 places; nothing while `net` is not above 0.
+std::optional<platform::Decimal> marginOver(const platform::Decimal& salePrice, const platform::Decimal& net);
+
+// The quantity as stored and the warning (title, text) of a quantity accepted: on the
+// transfer kind the sign turns and a quantity above the stock (while it is above 0)
+// warns; on any other kind a quantity above 100 × the stock warns.
+struct QuantityCheck {
+    platform::Decimal quantity;
+    QString title;  // empty: no warning
+    QString text;
+};
+QuantityCheck checkQuantity(const platform::Decimal& entered, const platform::Decimal& stock, bool transferKind);
+
+// The warnings after the purchase price or the discount: a margin above `limit` (when
+// the limit is above 0), a net price above the sale price. Texts in the order shown.
+std::vector<QString> priceWarnings(const platform::Decimal& net, const platform::Decimal& newMargin,
+                                   const platform::Decimal& salePrice, const platform::Decimal& limit);
+
+// --- the window procedure ------------------------------------------------------------
+
+const platform::ui::FormDeclaration& updateDOKPROMENabave1Form();
+
+void UpdateDOKPROMENabave1(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// Installs the form by its name (shell::installWindowProcedure).
+void installReceiptLineForm();
+
+}  // namespace purchasing
