@@ -35,6 +35,7 @@
 #include "products/productform.h"
 #include "products/productreportfields.h"
 #include "products/productwindows.h"
+#include "purchasing/receiptlineform.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
 #include "stock/openingstock.h"
@@ -69,6 +70,8 @@ void installParts()
     delivery::installNotePrint();
     // The delivery-note line form, which the note lists' line buttons call.
     delivery::installLineForm();
+    // The goods-receipt line form, which the receipt lists' line buttons call.
+    purchasing::installReceiptLineForm();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
     // The note lists' terminal import and spreadsheet export.
