@@ -17,14 +17,15 @@ void setCalculationRunner(CalculationRunner runner)
     standIn() = std::move(runner);
 }
 
-void runCalculation(platform::ui::WindowContext& context, const CalculationInputs& in, CalculationAnswer done)
+void runCalculation(platform::ui::WindowContext& context, CalculationWindow window, const PurchaseCalcRequest& request,
+                    CalculationAnswer done)
 {
-    if (standIn()) {
-        standIn()(context, in, std::move(done));
-        return;
-    }
-    if (done)
-        done(std::nullopt);
+    if (standIn())
+        standIn()(context, window, request, std::move(done));
+    else if (window == CalculationWindow::Retail)
+        openKalkulacijaMPpriNabavi(context, request, std::move(done));
+    else
+        openKalkulacijaVPpriNabavi(context, request, std::move(done));
 }
 
 }  // namespace purchasing

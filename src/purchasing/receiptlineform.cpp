@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "invoices/amounts.h"
 #include "platform/core/dates.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -119,11 +120,6 @@ std::optional<ReceiptLineCall> ReceiptLineCall::from(const QVariantMap& values)
 
 // --- the rules ---------------------------------------------------------------------------
 
-Decimal netPurchasePrice(const Decimal& price, const Decimal& discount)
-{
-    return ((Decimal(1) - discount / Decimal(100)) * price).rounded(4);
-}
-
 std::optional<Decimal> marginOver(const Decimal& salePrice, const Decimal& net)
 {
     if (!(net > Decimal()))
@@ -198,7 +194,8 @@ struct Session {
     Decimal narocenaZaloga;                       // ordered
     Decimal zadnjaNabCena;                        // its last purchase price, 4 places
     QString chosenProduct;                        // ARTIKLI:EAN when the quantity was entered last
-    std::optional<CalculatedPrices> calculation;  // a confirmed calculation, taken at completion
+    std::optional<PurchaseCalcAnswer> calculation;  // a confirmed calculation, taken at completion
+    bool calculatedRetail = false;                  // by the retail window
     std::unique_ptr<stock::KnjizenjeZaloge> posting;
     std::vector<std::pair<QString, QString>> notices;  // (title, text) shown once the line stands
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
@@ -337,9 +334,10 @@ void recalculate(FormController& form)
     if (form.acceptingAll())
         return;
     const Record& l = line(form);
-    const Decimal c = netPurchasePrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
+    const invoices::PurchaseLineValues values = invoices::lineValues(invoices::PurchaseLine::fromRecord(l));
+    const Decimal c = values.netPrice;
     form.setVariable(var::NetoNabavnaCena, c);
-    form.setVariable(var::NetoNabVrednost, (c * l.decimal(u"KOLICINA")).rounded(4));
+    form.setVariable(var::NetoNabVrednost, values.net);
     if (const auto m = marginOver(l.decimal(u"PRODAJNACENABREZDDV"), c))
         form.setVariable(var::NovaMarza, *m);
     const Record& product = form.record(u"ARTIKLI");
@@ -637,29 +635,28 @@ void calculation(FormController& form)
         return;
     if (!readProduct(form, line(form).text(u"EAN")))
         return;
-    readVat(form);  // the product's own rate, whatever another list read meanwhile
-    CalculationInputs in;
-    in.retail = type == u"M";
-    in.product = form.record(u"ARTIKLI");
-    in.stopnjaDDV = form.record(u"SFDDV").decimal(u"STOPNJADDV");
-    in.sifraDDV = static_cast<std::uint16_t>(form.record(u"SFDDV").integer(u"SIFRADDV"));
-    in.marza = stateDecimal(form, var::NovaMarza);
-    in.netoNabavnaCena = stateDecimal(form, var::NetoNabavnaCena);
-    in.zadnjaNabCena = s.zadnjaNabCena;
-    runCalculation(form.context(), in,
-                   toOpenForm<std::optional<CalculatedPrices>>(
-                       form, [](FormController& f, std::optional<CalculatedPrices> answer) {
-                           Session& again = session(f);
-                           again.calculation = answer;
-                           if (answer) {
-                               Record& l = line(f);
-                               l.setDecimal(u"PRODAJNACENABREZDDV", answer->cenaBrezDDV);
-                               l.setDecimal(u"PRODAJNACENAZDDV", answer->cenaZDDV);
-                               f.setVariable(var::NovaMarza,
-                                             answer->retail ? answer->marzaNaDrobno : answer->marzaNaDebelo);
-                           }
-                           f.focusOk();
-                       }));
+    // The product's own VAT record, read for this request whatever another list read.
+    PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
+    request.netoNabavnaCena = stateDecimal(form, var::NetoNabavnaCena);
+    request.zadnjaNabCena = s.zadnjaNabCena;
+    request.marza = stateDecimal(form, var::NovaMarza);
+    const bool retail = type == u"M";
+    runCalculation(
+        form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
+        toOpenForm<const PurchaseCalcAnswer&>(form, [retail](FormController& f, const PurchaseCalcAnswer& a) {
+            Session& again = session(f);
+            if (a.confirmed) {
+                again.calculation = a;
+                again.calculatedRetail = retail;
+                Record& l = line(f);
+                l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
+                l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
+                f.setVariable(var::NovaMarza, a.marza);
+            } else if (a.cancelled) {
+                again.calculation.reset();  // a cancel drops an earlier calculation too
+            }
+            f.focusOk();
+        }));
 }
 
 void serialNumbers(FormController& form)
@@ -736,10 +733,10 @@ void notice(Session& s, const QString& title, const QString& text)
     s.notices.emplace_back(title, text);
 }
 
-QString priceNotice(const CalculatedPrices& c, const Record& product)
+QString priceNotice(const PurchaseCalcAnswer& c, const Record& product)
 {
     static const platform::Picture amount = platform::Picture::parse(u"@n11.2");
-    return QStringLiteral(" Kalkulacijska cena ") + amount.format(c.cenaZDDV) +
+    return QStringLiteral(" Kalkulacijska cena ") + amount.format(c.cenaZDdv) +
            QStringLiteral(" EUR z DDV| za izdelek ") + platform::clipped(product.text(u"EAN").trimmed()) +
            QStringLiteral(" - ") + platform::clipped(product.text(u"NAZIV")) + QStringLiteral(" bo upoštevana !");
 }
@@ -763,7 +760,7 @@ enum class StepFailure : std::uint8_t { None, Refused };
 
 // The product's prices and margins from the confirmed calculation, on the product read
 // again; only those fields written.
-Status rewritePrices(FormController& form, const CalculatedPrices& c, bool alsoRetail)
+Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool retail, bool alsoRetail)
 {
     FileAccess& products = *form.file(u"ARTIKLI");
     const QString ean = line(form).text(u"EAN");
@@ -779,19 +776,19 @@ Status rewritePrices(FormController& form, const CalculatedPrices& c, bool alsoR
         return Status::Failed;
     }
     Record& p = products.record();
-    if (c.retail) {
-        p.setDecimal(u"MARZANADROBNO", c.marzaNaDrobno);
+    if (retail) {
+        p.setDecimal(u"MARZANADROBNO", c.marza);
     } else {
-        p.setDecimal(u"MARZANADEBELO", c.marzaNaDebelo);
+        p.setDecimal(u"MARZANADEBELO", c.marza);
         p.setDecimal(u"MARZADEALER", c.dealerMarza);
-        p.setDecimal(u"DEALERCENABREZDDV", c.dealerCenaBrezDDV);
-        p.setDecimal(u"DEALERCENAZDDV", c.dealerCenaZDDV);
+        p.setDecimal(u"DEALERCENABREZDDV", c.dealerCenaBrezDdv);
+        p.setDecimal(u"DEALERCENAZDDV", c.dealerCenaZDdv);
     }
-    p.setDecimal(u"CENABREZDDV", c.cenaBrezDDV);
-    p.setDecimal(u"CENAZDDV", c.cenaZDDV);
+    p.setDecimal(u"CENABREZDDV", c.cenaBrezDdv);
+    p.setDecimal(u"CENAZDDV", c.cenaZDdv);
     if (alsoRetail) {
-        p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDDV);
-        p.setDecimal(u"MPCENA", c.cenaZDDV);
+        p.setDecimal(u"MPCENABREZDDV", c.cenaBrezDdv);
+        p.setDecimal(u"MPCENA", c.cenaZDdv);
     }
     if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
         const FileError e = failureOf(products);
@@ -942,13 +939,13 @@ Status writeLine(FormController& form, FormWrite what)
                        platform::clipped(ean) +
                        QStringLiteral(" !||Preverite, ali je bila zaloga pravilno razklnjižena !"));
         } else {
-            if (rewritePrices(form, *s.calculation, s.settings.kalkulacijaVP == u"D") != Status::Ok)
+            if (rewritePrices(form, *s.calculation, s.calculatedRetail, s.settings.kalkulacijaVP == u"D") != Status::Ok)
                 return failed(Status::Refused);
             rewritten = true;
             notice(s, receiptline::kInfoTitle, priceNotice(*s.calculation, products.record()));
         }
     }
-    const Decimal net = netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
+    const Decimal net = invoices::netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
     if (net != lastPrice || rewritten) {
         products::LinePriceChange change =
             products::LinePriceChange::of(written, productBefore, rewritten ? products.record() : productBefore);

@@ -88,9 +88,6 @@ struct ReceiptLineCall {
 
 // --- the rules of the form, apart from its window ------------------------------------
 
-// The net purchase price c of a line: (1 − discount / 100) × price, 4 places.
-platform::Decimal netPurchasePrice(const platform::Decimal& price, const platform::Decimal& discount);
-
 // The margin of `salePrice` over the net purchase price `net`: sale / net × 100 − 100,
 // 2 places; nothing while `net` is not above 0.
 std::optional<platform::Decimal> marginOver(const platform::Decimal& salePrice, const platform::Decimal& net);

@@ -297,29 +297,29 @@ protected:
         return Decimal::numericValue(f.state().value(QString::fromUtf8(name)).toString().toStdString());
     }
 
-    // A calculation stand-in that confirms these prices (wholesale or retail as asked)
-    // and records what it was given.
+    // A calculation stand-in that confirms these prices and margin (the dealer pair 9 and
+    // 10.98 at 5 %) and records what it was asked.
     void confirmCalculation(const char* price, const char* gross, const char* margin)
     {
-        setCalculationRunner(
-            [this, price, gross, margin](WindowContext&, const CalculationInputs& in, CalculationAnswer done) {
-                given_.push_back(in);
-                CalculatedPrices p;
-                p.retail = in.retail;
-                p.cenaBrezDDV = D(price);
-                p.cenaZDDV = D(gross);
-                p.dealerCenaBrezDDV = D("9");
-                p.dealerCenaZDDV = D("10.98");
-                p.marzaNaDrobno = p.marzaNaDebelo = D(margin);
-                p.dealerMarza = D("5");
-                done(p);
-            });
+        setCalculationRunner([this, price, gross, margin](WindowContext&, CalculationWindow window,
+                                                          const PurchaseCalcRequest& request, CalculationAnswer done) {
+            given_.push_back({window, request});
+            PurchaseCalcAnswer a;
+            a.confirmed = true;
+            a.cenaBrezDdv = D(price);
+            a.cenaZDdv = D(gross);
+            a.marza = D(margin);
+            a.dealerCenaBrezDdv = D("9");
+            a.dealerCenaZDdv = D("10.98");
+            a.dealerMarza = D("5");
+            done(a);
+        });
     }
 
     shell::Globals saved_;
     Response answer_ = Response::None;
     std::vector<FileAccess*> opened_;
-    std::vector<CalculationInputs> given_;
+    std::vector<std::pair<CalculationWindow, PurchaseCalcRequest>> given_;
 };
 
 // A window installed by name for the duration of a test, then removed.

@@ -244,7 +244,11 @@ TEST_F(ReceiptTransactionTest, LogRecords)
 
 TEST_F(ReceiptTransactionTest, CancelledCalculationLeavesLineAndProduct)
 {
-    setCalculationRunner([](WindowContext&, const CalculationInputs&, CalculationAnswer done) { done(std::nullopt); });
+    setCalculationRunner([](WindowContext&, CalculationWindow, const PurchaseCalcRequest&, CalculationAnswer done) {
+        PurchaseCalcAnswer a;
+        a.cancelled = true;
+        done(a);
+    });
     FormController* f = open(Request::Insert);
     ASSERT_TRUE(f);
     ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
@@ -332,12 +336,14 @@ TEST_F(ReceiptTransactionTest, CalculationTakesTheProductsOwnVatRate)
     ASSERT_TRUE(f);
     f->press(calculationButton(*f));
     ASSERT_EQ(given_.size(), 1u);
-    EXPECT_EQ(given_.front().stopnjaDDV, D("22"));
-    EXPECT_EQ(given_.front().sifraDDV, 1);
-    EXPECT_EQ(given_.front().netoNabavnaCena, D("5"));
-    EXPECT_EQ(given_.front().zadnjaNabCena, D("5"));
-    EXPECT_EQ(given_.front().marza, D("100"));
-    EXPECT_FALSE(given_.front().retail);
+    const auto& [window, request] = given_.front();
+    EXPECT_EQ(window, CalculationWindow::Wholesale);
+    EXPECT_EQ(request.stopnjaDdv, D("22"));
+    EXPECT_EQ(request.sifraDdv, 1);
+    EXPECT_EQ(request.netoNabavnaCena, D("5"));
+    EXPECT_EQ(request.zadnjaNabCena, D("5"));
+    EXPECT_EQ(request.marza, D("100"));
+    EXPECT_EQ(request.ean.trimmed(), QStringLiteral("G"));
     f->abandon();
     (void)vat.close(Report::Quiet);
 }
@@ -358,6 +364,70 @@ TEST_F(ReceiptTransactionTest, ReceiptClosedByAnotherStationWhileTheFormIsOpen)
     EXPECT_TRUE(linesOf().empty());
     EXPECT_EQ(stockOf("G"), S("10", "50", "5"));
     EXPECT_TRUE(logRows().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace receipttest;
+using Group = PurchaseCalculation::Group;
+using Field = PurchaseCalculation::Field;
+
+// F10 with the real windows: each line form gets its own window's answer; a cancel after
+// a confirmed calculation drops it.
+TEST_F(ReceiptTransactionTest, CalculationWindowsAnswerTheirOwnLine)
+{
+    const auto calculate = [this](WindowContext& ctx, std::int64_t receipt, const char* ean, Group group,
+                                  const char* margin) -> FormController* {
+        FormController* f = open(Request::Insert, receipt, 1, &ctx);
+        EXPECT_TRUE(f);
+        if (!f)
+            return nullptr;
+        EXPECT_TRUE(enter(*f, "DOKPROME:EAN", txt(ean)));
+        EXPECT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
+        EXPECT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("8")));
+        f->press(calculationButton(*f));
+        PurchaseCalcDialog* d = PurchaseCalcDialog::openFor(ctx);
+        EXPECT_TRUE(d);
+        if (!d)
+            return f;
+        EXPECT_EQ(d->kind(),
+                  group == Group::NaDrobno ? PurchaseCalcDialog::Kind::Retail : PurchaseCalcDialog::Kind::Wholesale);
+        d->calculation().enter(group, Field::NovaMarza);
+        d->calculation().type(group, Field::NovaMarza, D(margin));
+        d->calculation().leave(group, Field::NovaMarza);
+        return f;
+    };
+    WindowContext other(env_, QStringLiteral("other"));
+    FormController* wholesale = calculate(context_, 1, "G", Group::NaDebelo, "50");  // 8 x 1.5 = 12, 22 %: 14.64
+    FormController* retail = calculate(other, 4, "C", Group::NaDrobno, "25");        // 8 x 1.25 = 10, 22 %: 12.2
+    ASSERT_TRUE(wholesale && retail);
+    PurchaseCalcDialog::openFor(other)->pressConfirm();
+    PurchaseCalcDialog::openFor(context_)->pressConfirm();
+    EXPECT_EQ(wholesale->file().record().decimal(u"PRODAJNACENABREZDDV"), D("12"));
+    EXPECT_EQ(state(*wholesale, "LOC:NOVAMARZA"), D("50"));
+    EXPECT_EQ(retail->file().record().decimal(u"PRODAJNACENABREZDDV"), D("10"));
+    retail->ok();
+    wholesale->ok();
+    auto g = productOf("G");
+    EXPECT_EQ(g->decimal(u"CENABREZDDV"), D("12"));
+    EXPECT_EQ(g->decimal(u"CENAZDDV"), D("14.64"));
+    EXPECT_EQ(g->decimal(u"MARZANADEBELO"), D("50"));
+    auto c = productOf("C");
+    EXPECT_EQ(c->decimal(u"CENABREZDDV"), D("10"));
+    EXPECT_EQ(c->decimal(u"CENAZDDV"), D("12.2"));
+    EXPECT_EQ(c->decimal(u"MARZANADROBNO"), D("25"));
+    EXPECT_EQ(c->decimal(u"MARZANADEBELO"), D("100"));  // the retail window leaves the wholesale margin
+
+    // A confirmed calculation, then a cancelled one: the product keeps its prices.
+    FormController* f = calculate(context_, 1, "Z", Group::NaDebelo, "50");
+    ASSERT_TRUE(f);
+    PurchaseCalcDialog::openFor(context_)->pressConfirm();
+    f->press(calculationButton(*f));
+    PurchaseCalcDialog::openFor(context_)->pressCancel();
+    f->ok();
+    EXPECT_EQ(productOf("Z")->decimal(u"CENABREZDDV"), D("10"));
 }
 
 }  // namespace

@@ -133,11 +133,12 @@ TEST_F(ReceiptLineTest, PriceZeroSendsOkToThePrice)
 TEST_F(ReceiptLineTest, RetailCalculationRefusedWhileTheProductHasStock)
 {
     int calculations = 0;
-    setCalculationRunner([&](WindowContext&, const CalculationInputs& in, CalculationAnswer done) {
-        ++calculations;
-        EXPECT_TRUE(in.retail);
-        done(std::nullopt);
-    });
+    setCalculationRunner(
+        [&](WindowContext&, CalculationWindow window, const PurchaseCalcRequest&, CalculationAnswer done) {
+            ++calculations;
+            EXPECT_EQ(window, CalculationWindow::Retail);
+            done(PurchaseCalcAnswer{});
+        });
     const struct {
         const char* ean;
         const char* setting;  // KalkulacijaVP
@@ -164,7 +165,8 @@ TEST_F(ReceiptLineTest, RetailCalculationRefusedWhileTheProductHasStock)
 TEST_F(ReceiptLineTest, NoCalculationInOtherWarehouseTypes)
 {
     int calculations = 0;
-    setCalculationRunner([&](WindowContext&, const CalculationInputs&, CalculationAnswer) { ++calculations; });
+    setCalculationRunner(
+        [&](WindowContext&, CalculationWindow, const PurchaseCalcRequest&, CalculationAnswer) { ++calculations; });
     FormController* f = open(Request::Insert, 5);
     ASSERT_TRUE(f);
     ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
