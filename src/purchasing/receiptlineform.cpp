@@ -918,9 +918,21 @@ Status writeLine(FormController& form, FormWrite what)
     context.prometNaZalogo = s.call.prometNaZalogo;
     context.danes = shell::globals().DANES;
     context.window = window(form);
+    FileAccess& lines = form.file();
+    const FileAccess::SavedBuffer shownLine = lines.saveBuffer();
     const stock::PostingResult r = s.posting->post(request, stock::PostingVariant::Receipt, context);
     if (r.messages)
         form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
+    if (r.outcome == stock::PostingOutcome::Refused && request == stock::PostingRequest::Change) {
+        // Changed by another station meanwhile: the form shows the stored line once the
+        // transaction has ended.
+        form.afterTransaction([&form, version = shownLine.version] {
+            if (form.file().reget(Report::Quiet) == Status::Ok && form.file().saveBuffer().version != version) {
+                recalculate(form);
+                form.redisplay();
+            }
+        });
+    }
     if (!r.ok())
         return failed(Status::Refused);
 

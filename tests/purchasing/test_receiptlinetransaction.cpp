@@ -431,3 +431,91 @@ TEST_F(ReceiptTransactionTest, CalculationWindowsAnswerTheirOwnLine)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace receipttest;
+
+TEST_F(ReceiptTransactionTest, ChangeAfterAnotherStationChangedTheLineShowsTheStoredLine)
+{
+    addLine("G", "2", "5");
+    FormController* f = open(Request::Change, 1, 1);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("5")));
+    {  // another station changes the line to 4 with its stock
+        WindowContext other(env_, QStringLiteral("other"));
+        FormController* g = open(Request::Change, 1, 1, &other);
+        ASSERT_TRUE(g);
+        complete(*g, {{"DOKPROME:KOLICINA", dec("4")}});
+        ASSERT_EQ(answer_, Response::Completed);
+        (void)other.data().file(u"DOKPROME")->close(Report::Quiet);
+        opened_.pop_back();
+    }
+    EXPECT_EQ(stockOf("G"), S("14", "70", "5"));
+    messages_.clear();
+    f->focusOk();
+    f->ok();
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_EQ(titles().size(), 1u);
+    EXPECT_EQ(f->file().record().decimal(u"KOLICINA"), D("4"));
+    EXPECT_EQ(stockOf("G"), S("14", "70", "5"));
+    complete(*f, {{"DOKPROME:KOLICINA", dec("5")}});
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(stockOf("G"), S("15", "75", "5"));  // 4 -> 5: one more
+}
+
+// The log record of a line whose product code is empty in the product buffer takes the
+// line's code and name.
+TEST_F(ReceiptLineTest, LogRecordOfALineWithoutAProductTakesTheLinesCode)
+{
+    FileAccess& lines = file(u"DOKPROME");
+    Record l = lines.record();
+    l.clear();
+    l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+    l.setInteger(u"VRSTAPROMETA", 11);
+    l.setInteger(u"STEVILKADOKUMENTA", 1);
+    l.setInteger(u"ENOTA", 1);
+    l.setText(u"EAN", QStringLiteral("X1"));
+    l.setText(u"NAZIV", QStringLiteral("Brez izdelka"));
+    l.setText(u"NAZIVEM", QStringLiteral("kos"));
+    l.setDecimal(u"KOLICINA", D("2"));
+    Record product = file(u"ARTIKLI").record();
+    product.clear();
+    products::LinePriceChange change = products::LinePriceChange::of(l, product, product);
+    change.staraNabavnaCena = D("1");
+    change.novaNabavnaCena = D("2");
+    ASSERT_EQ(file(u"SPRECEN").open(), Status::Ok);  // as the form opens it: no file opens inside a transaction
+    {
+        DataContext::Transaction tx(context_.data());
+        ASSERT_TRUE(tx.ok());
+        const products::PriceLogEntry entry = products::ZapisSpremembeCen(context_.data(), change, 80000, 100);
+        ASSERT_TRUE(entry.added()) << entry.error.text.toStdString();
+        ASSERT_TRUE(tx.commit());
+    }
+    (void)file(u"SPRECEN").close(Report::Quiet);
+    const auto rows = readFile(u"SPRECEN", [](FileAccess& f) {
+        std::vector<Record> out;
+        EXPECT_EQ(f.setToStart(u"SPRECEN:ARTIKELKLJUC"), Status::Ok);
+        while (f.next(Report::Quiet) == Status::Ok)
+            out.push_back(f.record());
+        return out;
+    });
+    ASSERT_EQ(rows.size(), 1u);
+    const Record& r = rows.front();
+    EXPECT_EQ(r.text(u"EAN").trimmed(), QStringLiteral("X1"));
+    EXPECT_EQ(r.text(u"NAZIV").trimmed(), QStringLiteral("Brez izdelka"));
+    EXPECT_EQ(r.text(u"VRSTAPRODAJE").trimmed(), QStringLiteral("V"));
+    EXPECT_EQ(r.text(u"OZNAKADOKUMENTA").trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(r.integer(u"VRSTAPROMETA"), 11);
+    EXPECT_EQ(r.integer(u"STEVILKADOKUMENTA"), 1);
+    EXPECT_EQ(r.text(u"NAZIVEM").trimmed(), QStringLiteral("kos"));
+    EXPECT_EQ(r.decimal(u"KOLICINA"), D("2"));
+    EXPECT_EQ(r.decimal(u"STARANABAVNACENA"), D("1"));
+    EXPECT_EQ(r.decimal(u"NOVANABAVNACENA"), D("2"));
+    EXPECT_EQ(r.decimal(u"POPUSTIRABATI"), D("0"));
+    EXPECT_EQ(r.integer(u"DATUMSPREMEMBE"), 80000);
+    EXPECT_EQ(r.integer(u"URAZAPISA"), 100);
+}
+
+}  // namespace
