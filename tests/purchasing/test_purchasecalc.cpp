@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "platform/config/inifile.h"
+#include "platform/ui/placement.h"
 #include "products/calcentries.h"
 #include "shell/calculator.h"
 #include "shell/globals.h"
@@ -360,6 +362,36 @@ TEST_F(PurchaseCalcTest, WindowsShowTheirGroupsButtonsAndTheCalculator)
         EXPECT_NE(gross, dec("25.01"));
         EXPECT_FALSE(PurchaseCalcDialog::openFor(context_));
     }
+}
+
+TEST_F(PurchaseCalcTest, EachWindowKeepsItsPlaceUnderItsProcedureName)
+{
+    context_.settings.emplace(std::make_shared<platform::IniFile>(folder_.file("kal.ini")));
+    platform::ui::writeWindowPlacement(*context_.settings, QStringLiteral("KalkulacijaVPpriNabavi"),
+                                       platform::ui::WindowShown::Normal, QRect(40, 30, 0, 0),
+                                       platform::ui::Sizing::Fixed);
+    purchasing::openKalkulacijaVPpriNabavi(context_, request(), [](const PurchaseCalcAnswer&) {});
+    PurchaseCalcDialog* dialog = PurchaseCalcDialog::openFor(context_);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->pos(), QPoint(40, 30));
+    dialog->move(70, 50);
+    dialog->pressCancel();
+    QApplication::processEvents();
+    EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("XPos")),
+              QStringLiteral("70"));
+    EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("YPos")),
+              QStringLiteral("50"));
+
+    purchasing::openKalkulacijaMPpriNabavi(context_, request(), [](const PurchaseCalcAnswer&) {});
+    dialog = PurchaseCalcDialog::openFor(context_);
+    ASSERT_TRUE(dialog);
+    dialog->move(90, 20);
+    dialog->pressConfirm();
+    QApplication::processEvents();
+    EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaMPpriNabavi"), QStringLiteral("XPos")),
+              QStringLiteral("90"));
+    EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("XPos")),
+              QStringLiteral("70"));
 }
 
 TEST_F(PurchaseCalcTest, AMissingVatRecordIsToldAndPricesCarryNoVat)
