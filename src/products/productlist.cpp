@@ -181,10 +181,12 @@ const ListDeclaration& browseARTIKLIList()
         stockView(d);
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         d.columns = {
-            column("NAZIV", "ARTIKLI:NAZIV", "@s60", 60).sortedBy("ARTIKLI:NAZIVKLJUC"),
+            // Name and unit shown narrower than they hold, so that the price and VAT
+            // columns still show in an 800-pixel window.
+            column("NAZIV", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("KODA", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),
             column("ZALOGA", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(right, right),
-            column("EM", "SFEM:NAZIVEM", "@s20", 20),
+            column("EM", "SFEM:NAZIVEM", "@s20", 6),
             column("SKLAD.", "ZALOGA:ENOTA", "@n3B", 3).aligned(right, right),
             column("brez DDV", "ARTIKLI:CENABREZDDV", "@n14`4B", 14).aligned(right, right),
             column("DDV", "SFDDV:STOPNJADDV", "@n8`2~ %~", 8).aligned(right, right),

@@ -2,9 +2,13 @@
 // supplier, colours, the search with its 13-digit offer, what its buttons hand on,
 // the stock card's close-after-card, the picker's buffers and the supplier button.
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTableView>
 
 #include "platform/core/decimal.h"
+#include "platform/ui/listview.h"
 #include "products/productlist.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -381,6 +385,27 @@ TEST_F(ProductListTest, SupplierButtonKeepsTheShownStockChoiceAndWarnsWithoutASu
     EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("OPOZORILO - F12"));
     EXPECT_EQ(messages_.shown()[0].text, QStringLiteral(" Dobavitelj ni izbran !"));
     EXPECT_EQ(rows(*list), (QStringList{"Dora/2"}));  // subgroup 0, still negative
+}
+
+}  // namespace
+
+namespace {
+
+// In an 800-pixel window the wholesale price and its VAT rate are in view without
+// scrolling: the name and unit columns give way.
+TEST_F(ProductListTest, AnEightHundredPixelPickerShowsThePriceAndVatColumns)
+{
+    auto list = open(Request::Select);
+    platform::ui::ListView view(*list);
+    view.resize(800, 500);
+    view.show();
+    QApplication::processEvents();
+    const QHeaderView* header = view.table()->horizontalHeader();
+    const int visible = view.table()->viewport()->width();
+    for (const int column : {5, 6}) {  // "brez DDV", "DDV"
+        SCOPED_TRACE(column);
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), visible);
+    }
 }
 
 }  // namespace
