@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/placement.h"
 
@@ -25,6 +26,8 @@ ProgressDialog::ProgressDialog(PassController& pass, QWidget* parent)
     bar_->setTextVisible(false);
     percentText_->setAlignment(Qt::AlignHCenter);
     userText_->setAlignment(Qt::AlignHCenter);
+    // A pass's text may carry several lines ("|"): shown broken, never clipped.
+    userText_->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);
@@ -49,7 +52,7 @@ void ProgressDialog::refresh()
 {
     if (!pass_)
         return;
-    userText_->setText(pass_->userText());
+    userText_->setText(platform::messageDisplayText(pass_->userText()));
     userText_->setVisible(!userText_->text().isEmpty());
     bar_->setValue(pass_->percent());
     percentText_->setText(pass_->percentText());

@@ -559,3 +559,19 @@ TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
     EXPECT_EQ(messages_.shown()[0].text, "|Report was canceled!|");
     EXPECT_FALSE(QFile::exists(pdf.pdfFile));
 }
+
+namespace {
+
+// A pass's text with "|" line breaks shows them as lines in the progress window.
+TEST_F(ReportRunTest, ProgressWindowBreaksThePassTextAtItsLineSeparators)
+{
+    PassController pass(context_.data(), "ProcesPrenosvRacune", ProgressTexts::process("Prenos dobavnice||v račun"),
+                        [](PassControl&) { return PassOutcome::Completed; });
+    ProgressDialog dialog(pass);
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Prenos dobavnice\n\nv račun")) << texts.join('/').toStdString();
+}
+
+}  // namespace
