@@ -21,6 +21,18 @@ if(ZV_CCACHE_PROGRAM)
   endforeach()
 endif()
 
+# Debug information: about a third of every compile's time. CI builds without it (a
+# fresh clone's test run configures ZV_DEBUG_INFO off); a developer's build keeps it.
+option(ZV_DEBUG_INFO "Compile with debug information" ON)
+if(NOT ZV_DEBUG_INFO)
+  foreach(lang C CXX)
+    foreach(config RELWITHDEBINFO DEBUG)
+      string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
+  add_compile_options(-g0)
+endif()
+
 # lld links every target: several times faster than the default linker on the
 # test programs' debug information.
 find_program(ZV_LLD ld.lld)

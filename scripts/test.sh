@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (headless).
-# --no-build: only the tests, on the build there is.
+# --no-build: only the tests, on the build there is; --build-only: only the build.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # A CI build (environment variable CI set) treats warnings as errors; the option is
 # given either way, so a later local build does not keep it from the cache.
 if [ -n "${CI:-}" ]; then werror=ON; else werror=OFF; fi
-[ "${1:-}" = --no-build ] || bash scripts/setup.sh -DZV_WARNINGS_AS_ERRORS="$werror"
+# A CI build folder made anew compiles without debug information (a third less time);
+# an existing folder keeps what it was configured with.
+options=(-DZV_WARNINGS_AS_ERRORS="$werror")
+if [ -n "${CI:-}" ] && [ ! -f build/CMakeCache.txt ]; then options+=(-DZV_DEBUG_INFO=OFF); fi
+[ "${1:-}" = --no-build ] || bash scripts/setup.sh "${options[@]}"
+[ "${1:-}" = --build-only ] && exit 0
 export QT_QPA_PLATFORM=offscreen
 # The longest tests start first: ctest orders by the times of the last run, and a fresh
 # build starts from the times kept in tests/ctest-times.txt.

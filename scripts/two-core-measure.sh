@@ -57,7 +57,7 @@ run() {  # run NAME [CHANGE]: a fresh clone, built and tested
     printf '\nnamespace {\n[[maybe_unused]] constexpr int kMeasuredChange%s = 1;\n}\n' "$(date +%s)" >>"$clone/$2"
   fi
   cd "$clone"
-  timed "$1 build" bash scripts/setup.sh -DZV_WARNINGS_AS_ERRORS=ON
+  timed "$1 build" bash scripts/test.sh --build-only
   timed "$1 tests" bash scripts/test.sh --no-build
   cd "$work"
 }
