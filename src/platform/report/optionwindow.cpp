@@ -74,6 +74,16 @@ OptionField checkField(QString key, QString caption, int initial)
 
 namespace {
 
+// The report a window starts; one without a title of its own is titled as its window, so
+// the preview and the proposed PDF name never show the internal procedure name.
+ReportProcedure reportOf(const OptionWindowDeclaration& declaration)
+{
+    ReportProcedure report = declaration.report();
+    if (report.title.trimmed().isEmpty())
+        report.title = declaration.title.trimmed();
+    return report;
+}
+
 const OptionField* fieldOf(const std::vector<OptionField>& fields, const QString& key)
 {
     for (const OptionField& field : fields) {
@@ -312,7 +322,7 @@ void OptionWindow::start()
     if (declaration_.run == OptionRun::KeepsOpen) {
         ++reportsStarted_;
         runReport(context_, declaration_.preparations ? declaration_.preparations() : std::vector<ProcessProcedure>{},
-                  declaration_.report(), {}, context_.settings);
+                  reportOf(declaration_), {}, context_.settings);
         return;
     }
     started_ = true;
@@ -323,7 +333,7 @@ void OptionWindow::start()
     run_ = std::make_unique<ReportRun>(context_,
                                        declaration_.preparations ? declaration_.preparations()
                                                                  : std::vector<ProcessProcedure>{},
-                                       declaration_.report());
+                                       reportOf(declaration_));
     if (declaration_.presenter)
         run_->setPresenter(declaration_.presenter);
     connect(run_.get(), &ReportRun::passStarted, this, [this](PassController* pass) {
@@ -428,7 +438,7 @@ void openOptionWindow(ui::WindowContext& context, const std::function<OptionWind
                 const OptionWindowDeclaration& declaration = window->declaration();
                 runReport(context,
                           declaration.preparations ? declaration.preparations() : std::vector<ProcessProcedure>{},
-                          declaration.report(), {}, context.settings);
+                          reportOf(declaration), {}, context.settings);
             }
             if (done)
                 done(response);

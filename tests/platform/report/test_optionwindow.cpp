@@ -259,4 +259,41 @@ TEST_F(OptionWindowTest, GoesWithItsContextsWindowAndKeepsItsPlace)
     window->reject();
 }
 
+// A report without a title of its own is titled as its window in the preview and the
+// proposed PDF name; a report's own title stays.
+TEST_F(OptionWindowTest, PreviewTitleIsTheWindowsTitleUnlessTheReportHasItsOwn)
+{
+    for (const QString& own : {QString(), QStringLiteral("Člani 2026")}) {
+        SCOPED_TRACE(own.toStdString());
+        OptionWindowDeclaration d = declaration();
+        d.report = [own] {
+            ReportProcedure report;
+            report.procedure = QStringLiteral("IzpisClanov");
+            report.title = own;
+            report.print = [](ReportControl& control) {
+                ReportLayout layout;
+                layout.page.paper = QSizeF(100, 80);
+                layout.details = {band(QStringLiteral("Vrstica"), 5, {text(0, 0, 40, 5, QStringLiteral("Ana"))})};
+                ReportWriter& writer = control.begin(layout);
+                writer.print(u"Vrstica");
+                writer.finish();
+                return PassOutcome::Completed;
+            };
+            return report;
+        };
+        std::optional<QString> shown;
+        d.run = OptionRun::InWindow;
+        d.presenter = [&shown](const PageModel&, const ReportProcedure& report, QWidget*, ui::Continuation done) {
+            shown = report.title;
+            done(Response::Completed);
+        };
+        openOptionWindow(context_, d, [this](Response r) { answer_ = r; });
+        OptionWindow* window = shownWindow();
+        ASSERT_TRUE(window);
+        press(window->startButton(), Qt::Key_Return);
+        ASSERT_TRUE(reporttest::waitFor([&shown] { return shown.has_value(); }));
+        EXPECT_EQ(*shown, own.isEmpty() ? QStringLiteral("IZPIS ČLANOV") : own);
+    }
+}
+
 }  // namespace
