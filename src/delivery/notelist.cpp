@@ -469,6 +469,9 @@ ListDeclaration NoteList::declareLines() const
         call->copyInto(context.values);
         (*form)(context, request, [self, done = std::move(done)](Response r) {
             self->totals_.forget();
+            // The note's panel shows the lines' totals: drawn again with them.
+            if (self->notes_ && self->notes_->changed)
+                self->notes_->changed();
             if (done)
                 done(r);
         });

@@ -4,6 +4,8 @@
 // closed-date test before the header form (the note's own warehouse, read when the
 // test runs) and the tests before the line form.
 
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -443,6 +445,9 @@ TEST_F(NoteListTest, ANewLineFromTheListLandsOnTheHighlightedNoteWhateverTheNote
     shell::installWindowProcedure(QStringLiteral("UpdateDOKPROMEDobavnica"), {});
     delivery::installLineForm();
     positionBufferOnNote1();
+    // The note's panel (its lines' totals) is drawn again once the line is written.
+    std::optional<platform::Decimal> panelCost;
+    l->notes().changed = [&l, &panelCost] { panelCost = l->totals().costValue; };
     Response answer = Response::None;
     l->callLineForm(Request::Insert, [&answer](Response r) { answer = r; });
     FormController* f = FormController::topmost(*l.context);
@@ -459,6 +464,8 @@ TEST_F(NoteListTest, ANewLineFromTheListLandsOnTheHighlightedNoteWhateverTheNote
     f->focusOk();
     f->ok();
     EXPECT_EQ(answer, Response::Completed);
+    EXPECT_EQ(panelCost, d("20.0000"));  // 2 at the last purchase price 10
+    l->notes().changed = nullptr;
     const auto stored = sqlRows(QStringLiteral("SELECT STEVILKADOKUMENTA || '/' || POSTAVKADOKUMENTA || ':' || EAN "
                                                "FROM DOKPROME ORDER BY STEVILKADOKUMENTA, POSTAVKADOKUMENTA"));
     EXPECT_EQ(stored, (QStringList{QStringLiteral("1/1:"), QStringLiteral("1/2:"), QStringLiteral("3/1:P")}));
