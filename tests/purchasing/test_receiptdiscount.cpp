@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "invoices/amounts.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "stock/stopprompt.h"
@@ -222,6 +223,28 @@ TEST_F(ReceiptDiscountTest, ZeroToFiveToSevenAddedMovesTheStockValueAndDeletingT
     EXPECT_EQ(a->quantity, D("10"));
     EXPECT_EQ(a->value, D("100"));
     EXPECT_EQ(stockOf(kB)->quantity, D("0"));
+}
+
+TEST_F(ReceiptDiscountTest, APostedLineHoldsTheNetPriceAndValueTheAmountsGiveIt)
+{
+    const LineSpec cases[] = {
+        {kC, "1000", "1.00005", "0"},  // c 1.0001: the value 1000.10, not 1000.05
+        {kC, "3", "3.33333", "10"},   {kC, "7", "2.34565", "0"}, {kC, "1.5", "7.77", "5"}, {kC, "-2", "12.34565", "0"},
+    };
+    int number = 20;
+    for (const LineSpec& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
+        const Figures before = stockOf(kC).value_or(Figures{});
+        addReceipt(++number, {c});
+        invoices::PurchaseLine line;
+        line.quantity = D(c.quantity);
+        line.purchasePrice = D(c.price);
+        line.discount = D(c.discount);
+        const invoices::PurchaseLineValues v = invoices::lineValues(line);
+        const Figures after = *stockOf(kC);
+        EXPECT_EQ(after.lastPrice, v.netPrice);
+        EXPECT_EQ(after.value - before.value, v.withCosts);
+    }
 }
 
 TEST_F(ReceiptDiscountTest, AddReplaceAndRefusals)
