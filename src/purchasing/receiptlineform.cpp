@@ -196,6 +196,7 @@ struct Session {
     QString chosenProduct;                        // ARTIKLI:EAN when the quantity was entered last
     std::optional<PurchaseCalcAnswer> calculation;  // a confirmed calculation, taken at completion
     bool calculatedRetail = false;                  // by the retail window
+    QString calculatedFor;                          // the product it was worked out for
     std::unique_ptr<stock::KnjizenjeZaloge> posting;
     std::vector<std::pair<QString, QString>> notices;  // (title, text) shown once the line stands
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
@@ -641,22 +642,23 @@ void calculation(FormController& form)
     request.zadnjaNabCena = s.zadnjaNabCena;
     request.marza = stateDecimal(form, var::NovaMarza);
     const bool retail = type == u"M";
-    runCalculation(
-        form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
-        toOpenForm<const PurchaseCalcAnswer&>(form, [retail](FormController& f, const PurchaseCalcAnswer& a) {
-            Session& again = session(f);
-            if (a.confirmed) {
-                again.calculation = a;
-                again.calculatedRetail = retail;
-                Record& l = line(f);
-                l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
-                l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
-                f.setVariable(var::NovaMarza, a.marza);
-            } else if (a.cancelled) {
-                again.calculation.reset();  // a cancel drops an earlier calculation too
-            }
-            f.focusOk();
-        }));
+    runCalculation(form.context(), retail ? CalculationWindow::Retail : CalculationWindow::Wholesale, request,
+                   toOpenForm<const PurchaseCalcAnswer&>(
+                       form, [retail, ean = request.ean](FormController& f, const PurchaseCalcAnswer& a) {
+                           Session& again = session(f);
+                           if (a.confirmed) {
+                               again.calculation = a;
+                               again.calculatedRetail = retail;
+                               again.calculatedFor = ean;
+                               Record& l = line(f);
+                               l.setDecimal(u"PRODAJNACENABREZDDV", a.cenaBrezDdv);
+                               l.setDecimal(u"PRODAJNACENAZDDV", a.cenaZDdv);
+                               f.setVariable(var::NovaMarza, a.marza);
+                           } else if (a.cancelled) {
+                               again.calculation.reset();  // a cancel drops an earlier calculation too
+                           }
+                           f.focusOk();
+                       }));
 }
 
 void serialNumbers(FormController& form)
@@ -942,8 +944,11 @@ Status writeLine(FormController& form, FormWrite what)
     const Record& written = line(form);
     bool rewritten = false;
     if (s.calculation) {
+        // The prices were worked out for one product: the product chosen, the one shown
+        // and the line's must all be that one.
         if (platform::clipped(s.chosenProduct) != platform::clipped(ean) ||
-            platform::clipped(shownProduct.record.text(u"EAN")) != platform::clipped(ean)) {
+            platform::clipped(shownProduct.record.text(u"EAN")) != platform::clipped(ean) ||
+            platform::clipped(s.calculatedFor) != platform::clipped(ean)) {
             notice(s, receiptline::kWarningTitle,
                    QStringLiteral(" Napaka pri ažuriranju izdelka z novo ceno !||Izbran je bil izdelek ") +
                        platform::clipped(s.chosenProduct) + QStringLiteral(" oz. ") +

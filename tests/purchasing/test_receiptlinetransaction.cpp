@@ -519,3 +519,59 @@ TEST_F(ReceiptLineTest, LogRecordOfALineWithoutAProductTakesTheLinesCode)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace receipttest;
+
+// Prices worked out for one product are never written into another.
+TEST_F(ReceiptTransactionTest, CalculationOfAnotherProductRewritesNothing)
+{
+    confirmCalculation("15", "18.3", "150");
+    FormController* f = open(Request::Insert);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("6")));
+    f->press(calculationButton(*f));
+    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("Z")));  // another product after the calculation
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
+    messages_.clear();
+    f->focusOk();
+    f->ok();
+    ASSERT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(productOf("G")->decimal(u"CENABREZDDV"), D("10"));
+    EXPECT_EQ(productOf("Z")->decimal(u"CENABREZDDV"), D("10"));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown().front().first, receiptline::kWarningTitle);
+    EXPECT_TRUE(shown().front().second.startsWith(QStringLiteral(" Napaka pri ažuriranju izdelka z novo ceno !")));
+    EXPECT_EQ(linesOf().front().text(u"EAN").trimmed(), QStringLiteral("Z"));  // the line is saved
+}
+
+TEST_F(ReceiptLineTest, DeleteOfALineWhoseStockRecordWentStartsFromZero)
+{
+    addLine("C", "5", "1");
+    runSql("DELETE FROM zaloga WHERE ean = 'C'");
+    FormController* f = open(Request::Delete, 1, 1);
+    ASSERT_TRUE(f);
+    f->ok();
+    ASSERT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(stockOf("C"), S("-5", "-5", "1"));
+}
+
+TEST_F(ReceiptLineTest, RecallTakesTheValueOfTheLineSavedLast)
+{
+    addLine("G", "3", "6", "2");
+    FormController* f = open(Request::Insert);
+    ASSERT_TRUE(f);
+    for (const char* use : {"DOKPROME:EAN", "DOKPROME:KOLICINA", "DOKPROME:NABAVNACENA", "DOKPROME:POPUSTIRABATI"})
+        EXPECT_TRUE(f->recall(f->fieldIndex(use))) << use;
+    EXPECT_FALSE(f->recall(f->fieldIndex("ARTIKLI:STALNACENASIT")));
+    const Record& l = f->file().record();
+    EXPECT_EQ(l.text(u"EAN").trimmed(), QStringLiteral("G"));
+    EXPECT_EQ(l.decimal(u"KOLICINA"), D("3"));
+    EXPECT_EQ(l.decimal(u"NABAVNACENA"), D("6"));
+    EXPECT_EQ(l.decimal(u"POPUSTIRABATI"), D("2"));
+}
+
+}  // namespace
