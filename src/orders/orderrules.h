@@ -1,0 +1,112 @@
+#pragma once
+// The rules of supplier orders (documents of mark "L") that the order windows share and
+// tests call directly: the figures of an order's lines (the list's sum, the print's
+// total), the checks of an order's dates, the checks and proposals of an order line, and
+// the discount of the supplier's latest receipt of a product.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <QString>
+
+#include "delivery/noterecords.h"
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+
+namespace platform::data {
+class DataContext;
+class Record;
+}  // namespace platform::data
+
+namespace orders {
+
+using platform::Decimal;
+using platform::DayNumber;
+
+// The mark of orders, and the receipts their lines look back at.
+inline const QString kOrderMark = QStringLiteral("L");
+inline const QString kReceiptMark = QStringLiteral("N");
+constexpr std::uint16_t kReceiptKind = 11;
+
+// --- figures of the lines ------------------------------------------------------------
+
+// One line as the figures take it (DOKPROME).
+struct OrderLineFigures {
+    Decimal kolicina;        // KOLICINA
+    Decimal nabavnaCena;     // NABAVNACENA
+    Decimal popust;          // POPUSTIRABATI, percent
+    Decimal nabCenaStroski;  // NABCENASTROSKI, the line's costs
+
+    static OrderLineFigures of(const platform::data::Record& line);
+};
+
+// The net value of a line, exact: quantity × price × (100 − discount) / 100.
+Decimal netValue(const OrderLineFigures& line);
+// The list's value of a line: its net value plus its costs, held to 2 places.
+Decimal listValue(const OrderLineFigures& line);
+// The list's "Skupaj :": the lines' list values summed exactly.
+Decimal listTotal(std::span<const OrderLineFigures> lines);
+// The print's total: the exact sum of the lines' net values, rounded once to 2 places.
+Decimal printTotal(std::span<const OrderLineFigures> lines);
+
+// --- the header's dates ------------------------------------------------------------------
+
+namespace header {
+inline const QString kDateTitle = QStringLiteral(" OPOZORILO");
+inline const QString kDateAfterToday = QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !");
+inline const QString kDateClosed = QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !");
+inline const QString kDeliveryDatePast = QStringLiteral(" Verjetna napaka pri vnosu datuma dobavnice !");
+}  // namespace header
+
+enum class DateFault : std::uint8_t {
+    None,
+    AfterToday,    // the order dated after today
+    Closed,        // on or before the month-closing date
+    DeliveryPast,  // the expected delivery date empty or before today
+};
+// The order date's check (after today first, then the closing date; a closing date of
+// 0 closes nothing).
+DateFault orderDateFault(DayNumber date, DayNumber today, DayNumber closedTo);
+DateFault deliveryDateFault(DayNumber delivery, DayNumber today);
+// The message of a fault (empty for None).
+QString dateFaultText(DateFault fault);
+
+// --- the line's checks and proposals -----------------------------------------------------
+
+namespace line {
+inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kNegativePrice = QStringLiteral("Nabavna cena ne more imeti negativne vrednosti !");
+inline const QString kDiscountAbove100 = QStringLiteral(" Popust ne more biti večji od 100 % !");
+inline const QString kQuantityTitle = QStringLiteral(" SAMO NEŽNO OPOZORILO");
+inline const QString kQuantityLarge = QStringLiteral(" Morda je podatek o količini prevelik (ali pa tudi ne!) ?");
+inline const QString kMarginLarge = QStringLiteral(" Marža je morda (pre)velika - preverite ceno in popust !");
+inline const QString kNetAboveSale =
+    QStringLiteral(" (Neto) nabavna cena je večja od trenutne prodajne cene izdelka !");
+}  // namespace line
+
+// A discount above 100 % would give a negative net price: refused.
+bool discountRefused(const Decimal& discount);
+bool priceRefused(const Decimal& price);
+// A quantity more than 100 times a stock above 0.
+bool quantityDoubtful(const Decimal& quantity, const Decimal& stock);
+// Net price: price × (1 − discount / 100).
+Decimal netPrice(const Decimal& price, const Decimal& discount);
+// The new margin (sale / net × 100 − 100), none unless the net price is above 0.
+std::optional<Decimal> newMargin(const Decimal& salePrice, const Decimal& net);
+bool marginDoubtful(const std::optional<Decimal>& margin, const Decimal& limit);
+bool netAboveSale(const Decimal& net, const Decimal& salePrice);
+
+// The purchase price proposed for a line without one: the last purchase price when it is
+// not 0, else the stock's average cost (value / quantity while both are above 0, else the
+// last purchase price); 0 without a stock record.
+Decimal proposedPrice(const std::optional<delivery::StockFigures>& stock);
+
+// The discount of the supplier's newest goods receipt (mark "N", kind 11) of the sales
+// type in the warehouse, dated up to `today`, that holds the product; none when no such
+// receipt holds it.
+std::optional<Decimal> lastReceiptDiscount(platform::data::DataContext& data, std::uint32_t supplier,
+                                           const QString& salesType, std::uint16_t warehouse, const QString& product,
+                                           DayNumber today);
+
+}  // namespace orders
