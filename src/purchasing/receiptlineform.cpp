@@ -702,6 +702,7 @@ void opening(FormController& form)
 
     if (!adding(form)) {
         readProduct(form, l.text(u"EAN"));
+        s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");  // as the quantity, where the focus starts
         readUnitOfMeasure(form);
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);

@@ -344,7 +344,9 @@ TEST_F(ReceiptTransactionTest, CalculationTakesTheProductsOwnVatRate)
     EXPECT_EQ(request.zadnjaNabCena, D("5"));
     EXPECT_EQ(request.marza, D("100"));
     EXPECT_EQ(request.ean.trimmed(), QStringLiteral("G"));
-    f->abandon();
+    f->ok();  // a change: the calculation is the line's product's
+    ASSERT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(productOf("G")->decimal(u"CENABREZDDV"), D("12"));
     (void)vat.close(Report::Quiet);
 }
 
