@@ -744,13 +744,15 @@ QString priceNotice(const PurchaseCalcAnswer& c, const Record& product)
            QStringLiteral(" - ") + platform::clipped(product.text(u"NAZIV")) + QStringLiteral(" bo upoštevana !");
 }
 
-// The receipt and its warehouse's closed-to date read again; true when the line may be written.
-bool receiptOpen(FormController& form, const Record& l)
+// The receipt and its warehouse's closed-to date read again: false when the receipt is
+// closed; `header` is the receipt as it stands now (none when it is gone: the posting
+// speaks for it).
+bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& header)
 {
-    const auto header = shell::readAside(*form.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                         [&l](Record& r) { setIdentity(r, identityOf(l)); });
+    header = shell::readAside(*form.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                              [&l](Record& r) { setIdentity(r, identityOf(l)); });
     if (!header)
-        return true;  // the posting speaks for a receipt that is gone
+        return true;
     const platform::DayNumber date = static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA"));
     const auto unit = shell::readAside(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                        [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
@@ -758,8 +760,6 @@ bool receiptOpen(FormController& form, const Record& l)
         unit ? static_cast<platform::DayNumber>(unit->integer(u"PROMETZAKLJUCENDODATUMA")) : 0;
     return !(date > 0 && closedTo > 0 && date <= closedTo);
 }
-
-enum class StepFailure : std::uint8_t { None, Refused };
 
 // The product's prices and margins from the confirmed calculation, on the product read
 // again; only those fields written.
@@ -894,7 +894,8 @@ Status writeLine(FormController& form, FormWrite what)
         return st;
     };
     const Record l = line(form);
-    if (!receiptOpen(form, l)) {
+    std::optional<Record> header;
+    if (!receiptOpen(form, l, header)) {
         form.afterTransaction([&form] { warn(form, receiptline::kClosedTitle, receiptline::kClosed); });
         return Status::Refused;
     }
@@ -977,9 +978,8 @@ Status writeLine(FormController& form, FormWrite what)
             return failed(Status::Refused);
         }
     }
-    if (form.state().value(var::BB).toString() == u"1") {
-        const Record header = s.header ? *s.header : Record(written);
-        if (addBuyBack(form, written, header) != Status::Ok)
+    if (form.state().value(var::BB).toString() == u"1" && (header || s.header)) {
+        if (addBuyBack(form, written, header ? *header : *s.header) != Status::Ok)
             return failed(Status::Refused);
     }
     return Status::Ok;
