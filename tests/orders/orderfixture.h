@@ -14,6 +14,7 @@ using platform::Decimal;
 using platform::DayNumber;
 using platform::data::Value;
 using testsupport::d;
+using testsupport::texts;
 
 class OrderTest : public testsupport::DocumentWindowTest {
 protected:
@@ -58,7 +59,9 @@ protected:
                                                           .date = date,
                                                           .partner = partner,
                                                           .representative = 5,
-                                                          .more = {{u"STATUS", QString::fromUtf8(status)}}}));
+                                                          .more = {{u"STATUS", QString::fromUtf8(status)},
+                                                                   {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
+                                                                   {u"STATUSPARTNERJA", QStringLiteral("D")}}}));
     }
     // A line of a document.
     void docLine(const char* mark, int kind, int unit, int number, int position, const char* ean, const char* quantity,
