@@ -26,7 +26,7 @@
 #include "invoices/servicelineform.h"
 #include "invoiceprint/printwindow.h"
 #include "invoices/servicelist.h"
-#include "orders/orderlist.h"
+#include "orders/entryprocedures.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
 #include "products/buyback.h"
@@ -113,8 +113,8 @@ void installParts()
     // paid and unpaid invoice reports that the payments list starts.
     invoices::installPaymentProcedures();
     invoices::installPaidUnpaidReports();
-    // Supplier orders: the selection window (menu, the toolbar's "...") and the toolbar's list.
-    orders::installOrderLists();
+    // Supplier orders: the selection window (menu, the toolbar's "..."), the lists and what they call.
+    orders::installOrderWindows();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

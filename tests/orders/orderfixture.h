@@ -78,7 +78,8 @@ protected:
                           {u"KOLICINA", d(quantity)},
                           {u"NABAVNACENA", d(price)},
                           {u"POPUSTIRABATI", d(discount)},
-                          {u"NABCENASTROSKI", d(costs)}});
+                          {u"NABCENASTROSKI", d(costs)},
+                          {u"BLAGOALISTORITEV", QStringLiteral("B")}});
     }
 
     std::int64_t lastId_ = 0;
