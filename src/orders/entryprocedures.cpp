@@ -1,6 +1,7 @@
 #include "orders/entryprocedures.h"
 
 #include "orders/orderheaderform.h"
+#include "orders/orderlineform.h"
 #include "orders/orderlist.h"
 
 namespace orders {
@@ -9,6 +10,7 @@ void installOrderWindows()
 {
     installOrderLists();
     installOrderHeaderForm();
+    installOrderLineForm();
 }
 
 }  // namespace orders

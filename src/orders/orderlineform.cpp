@@ -1,0 +1,520 @@
+#include "orders/orderlineform.h"
+
+#include <QApplication>
+
+#include "delivery/noterecords.h"
+#include "orders/ordercall.h"
+#include "orders/orderrules.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/serialhandover.h"
+
+namespace orders {
+
+using namespace platform::ui;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+// What the form keeps of the order it works in.
+const QString kPartner = QStringLiteral("order.partner");
+const QString kHeaderDate = QStringLiteral("order.date");
+const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+
+Record& line(FormController& form)
+{
+    return form.file().record();
+}
+
+const WindowProcedure* procedure(const QString& name)
+{
+    return shell::windowProcedure(name);
+}
+
+Decimal variable(const FormController& form, const QString& name)
+{
+    const platform::data::Value v = form.variable(name);
+    if (const auto* whole = std::get_if<std::int64_t>(&v))
+        return Decimal(static_cast<long long>(*whole));
+    if (const auto* text = std::get_if<QString>(&v))
+        return Decimal::parse(text->toStdString()).value_or(Decimal());
+    return {};
+}
+
+void message(FormController& form, const QString& title, const QString& text, platform::MessageIcon icon,
+             const QStringList& buttons = {QStringLiteral("OK")})
+{
+    platform::showMessage(title, text, icon, buttons, 1, form.context().window);
+}
+
+bool readOrClear(FormController& form, const char16_t* label, QStringView key,
+                 const std::function<void(Record&)>& setKey)
+{
+    return shell::fetchOrClear(*form.file(label), key, setKey);
+}
+
+bool readProduct(FormController& form, const QString& ean)
+{
+    if (ean.trimmed().isEmpty()) {
+        form.record(u"ARTIKLI").clear();
+        return false;
+    }
+    return readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", ean); });
+}
+
+// --- figures -------------------------------------------------------------------------------
+
+void figures(FormController& form)
+{
+    const Record& l = line(form);
+    const Decimal net = netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI"));
+    form.setVariable(lineform::kNetoNabavnaCena, net.rounded(4));
+    form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
+    if (const auto margin = newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
+        form.setVariable(lineform::kNovaMarza, margin->rounded(2));
+    const QString type = form.state().value(kTipSkladisca).toString().trimmed();
+    const Record& product = form.record(u"ARTIKLI");
+    if (type == u"M")
+        form.setVariable(lineform::kSedanjaMarza, product.decimal(u"MARZANADROBNO"));
+    else if (type == u"V")
+        form.setVariable(lineform::kSedanjaMarza, product.decimal(u"MARZANADEBELO"));
+}
+
+// The margin and price warnings after the price or the discount.
+void priceWarnings(FormController& form)
+{
+    const Record& l = line(form);
+    const Decimal net = variable(form, lineform::kNetoNabavnaCena);
+    if (marginDoubtful(newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net), shell::globals().MejnaMarza)) {
+        QApplication::beep();
+        message(form, line::kWarningTitle, line::kMarginLarge, platform::MessageIcon::Information);
+    }
+    if (netAboveSale(netPrice(l.decimal(u"NABAVNACENA"), l.decimal(u"POPUSTIRABATI")),
+                     l.decimal(u"PRODAJNACENABREZDDV"))) {
+        QApplication::beep();
+        message(form, line::kWarningTitle, line::kNetAboveSale, platform::MessageIcon::Exclamation);
+    }
+}
+
+// --- the product routine: last discount, stock, proposed price --------------------------------
+
+void productRoutine(FormController& form)
+{
+    Record& l = line(form);
+    const QString ean = l.text(u"EAN");
+    if (l.decimal(u"POPUSTIRABATI").isZero()) {
+        if (const auto discount = lastReceiptDiscount(
+                form.context().data(), static_cast<std::uint32_t>(form.state().value(kPartner).toLongLong()),
+                l.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(l.integer(u"ENOTA")), ean, platform::today()))
+            l.setDecimal(u"POPUSTIRABATI", *discount);
+    }
+    FileAccess& stock = *form.file(u"ZALOGA");
+    stock.record().clear();
+    stock.record().setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    stock.record().setText(u"EAN", ean);
+    std::optional<delivery::StockFigures> figuresOfStock;
+    const Status s = stock.fetch(u"ZALOGA:ENOTAKLJUC", Report::Quiet);
+    if (s == Status::Ok) {
+        figuresOfStock = delivery::StockFigures::of(stock.record());
+    } else {
+        if (s != Status::NotFound)
+            message(form, QString(), lineform::kStockError + delivery::fileErrorCodeAndText(stock.lastError()),
+                    platform::MessageIcon::Exclamation);
+        stock.record().clear();
+    }
+    form.setVariable(lineform::kZadnjaNabCena, stock.record().decimal(u"ZADNJANABCENA").rounded(4));
+    form.setVariable(lineform::kNarocenaZaloga, stock.record().decimal(u"ZALOGANAROC"));
+    form.setVariable(lineform::kTrenutnaZaloga, stock.record().decimal(u"ZALOGA"));
+    if (l.decimal(u"NABAVNACENA").isZero())
+        l.setDecimal(u"NABAVNACENA", proposedPrice(figuresOfStock));
+}
+
+// A product in the ARTIKLI buffer became the line's.
+void productChosen(FormController& form)
+{
+    Record& l = line(form);
+    const Record& product = form.record(u"ARTIKLI");
+    readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC",
+                [&](Record& r) { r.setInteger(u"SIFRADDV", product.integer(u"DAVEK")); });
+    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
+                [&](Record& r) { r.setInteger(u"SIFRAEM", product.integer(u"MERSKAENOTA")); });
+    l.setText(u"EAN", product.text(u"EAN"));
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
+    l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
+    l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
+    l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+    l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+    l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+    if (form.acceptingAll())
+        return;
+    productRoutine(form);
+    figures(form);
+    form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
+}
+
+void pickProduct(FormController& form)
+{
+    const WindowProcedure* picker = procedure(lineform::kProductPicker);
+    const int code = form.fieldIndex(u"DOKPROME:EAN");
+    if (!picker) {
+        form.setFocus(code);
+        return;
+    }
+    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    (*picker)(form.context(), Request::Select, toOpenForm(form, [code](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  if (r == Response::Completed && readProduct(f, f.record(u"ARTIKLI").text(u"EAN")))
+                      productChosen(f);
+                  else
+                      f.setFocus(code);
+              }));
+}
+
+bool eanAccepted(FormController& form)
+{
+    const QString ean = line(form).text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;  // the required-field check names it
+    if (readProduct(form, ean)) {
+        productChosen(form);
+        return true;
+    }
+    if (form.acceptingAll())
+        return false;
+    pickProduct(form);
+    return true;
+}
+
+void groupPick(FormController& form)
+{
+    const WindowProcedure* picker = procedure(lineform::kGroupPicker);
+    if (!picker || !form.isEditing())
+        return;
+    form.context().values.remove(callkey::kODEAN);  // only this pick's answer counts
+    (*picker)(
+        form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
+            f.context().odzivOkna = Response::None;
+            const QString code = f.context().values.take(callkey::kODEAN).toString();
+            if (r == Response::Completed && readProduct(f, code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code))
+                productChosen(f);
+            f.setFocus(f.fieldIndex(u"DOKPROME:EAN"));
+        }));
+}
+
+void serialNumbers(FormController& form)
+{
+    stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
+        line(form), static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
+    handed.novaPostavka = form.request() == Request::Insert;
+    stock::callSerialNumbers(form.context(), lineform::kSerialNumbers, handed,
+                             toOpenForm(form, [](FormController& f, Response) {
+                                 f.context().odzivOkna = Response::None;
+                                 f.focusOk();
+                             }));
+}
+
+// --- the fields ----------------------------------------------------------------------------
+
+bool quantityAccepted(FormController& form)
+{
+    Record& l = line(form);
+    l.setText(u"PROMETNAZALOGO", form.record(u"SFVRPROM").text(u"PROMETNAZALOGO"));
+    if (form.acceptingAll())
+        return true;
+    if (quantityDoubtful(l.decimal(u"KOLICINA"), variable(form, lineform::kTrenutnaZaloga)))
+        message(form, line::kQuantityTitle, line::kQuantityLarge, platform::MessageIcon::Information);
+    if (!l.decimal(u"KOLICINA").isZero())
+        figures(form);
+    return true;
+}
+
+bool priceAccepted(FormController& form)
+{
+    if (priceRefused(line(form).decimal(u"NABAVNACENA"))) {
+        message(form, line::kWarningTitle, line::kNegativePrice, platform::MessageIcon::Exclamation,
+                {QStringLiteral("ZAPRI")});
+        return false;
+    }
+    if (!form.acceptingAll()) {
+        figures(form);
+        priceWarnings(form);
+    }
+    return true;
+}
+
+bool discountAccepted(FormController& form)
+{
+    if (discountRefused(line(form).decimal(u"POPUSTIRABATI"))) {
+        message(form, line::kWarningTitle, line::kDiscountAbove100, platform::MessageIcon::Exclamation);
+        return false;
+    }
+    if (!form.acceptingAll()) {
+        figures(form);
+        priceWarnings(form);
+    }
+    return true;
+}
+
+// "Stalna cena:": the product read again and that one field written in a transaction of
+// its own; a failure is shown and the stored product stays as it was.
+bool fixedPriceAccepted(FormController& form)
+{
+    if (form.acceptingAll() || form.request() == Request::View)
+        return true;
+    FileAccess& products = *form.file(u"ARTIKLI");
+    const QString ean = products.record().text(u"EAN");
+    const Decimal price = products.record().decimal(u"STALNACENASIT");
+    if (ean.trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    {
+        DataContext::Transaction tx(form.context().data());
+        if (tx.ok() && readProduct(form, ean)) {
+            products.record().setDecimal(u"STALNACENASIT", price);
+            ok = products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) == Status::Ok && tx.commit();
+        }
+        if (!ok)
+            tx.rollback();
+    }
+    if (!ok) {
+        const auto error = products.lastError();
+        (void)readProduct(form, ean);  // the product as stored
+        message(form, line::kWarningTitle, lineform::kFixedPriceFailed + delivery::fileErrorCodeAndText(error),
+                platform::MessageIcon::Exclamation);
+    }
+    return true;
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    if (form.acceptingAll() || !form.isEditing())
+        return;
+    const QString& use = form.field(index).use;
+    Record& l = line(form);
+    if (use == u"DOKPROME:KOLICINA") {
+        if (l.text(u"EAN").trimmed().isEmpty()) {
+            QApplication::beep();
+            form.setFocus(form.fieldIndex(u"DOKPROME:EAN"));
+            return;
+        }
+        productRoutine(form);
+        form.redisplay();
+    } else if (use == u"DOKPROME:NABAVNACENA") {
+        if (l.decimal(u"KOLICINA").isZero()) {
+            QApplication::beep();
+            form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
+            return;
+        }
+        if (l.decimal(u"NABAVNACENA").isZero())
+            form.propose(index, QString(shell::globals().NabavnaEnakaProdajni).trimmed() == u"D"
+                                    ? form.record(u"ARTIKLI").decimal(u"CENABREZDDV")
+                                    : variable(form, lineform::kZadnjaNabCena));
+    }
+}
+
+void opening(FormController& form)
+{
+    Record& l = line(form);
+    // The order's supplier and date, handed by the procedure for this form.
+    form.state()[kPartner] = form.context().values.take(kPartner);
+    form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
+    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
+                [&](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
+    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    });
+    for (const QString* v :
+         {&lineform::kZadnjaNabCena, &lineform::kTrenutnaZaloga, &lineform::kNarocenaZaloga,
+          &lineform::kNetoNabavnaCena, &lineform::kNetoNabVrednost, &lineform::kNovaMarza, &lineform::kSedanjaMarza})
+        form.setVariable(*v, Decimal());
+    l.setText(u"OZNAKADOKUMENTA", kOrderMark);
+    l.setDay(u"DATUMDOKUMENTA", static_cast<platform::DayNumber>(form.state().value(kHeaderDate).toLongLong()));
+    if (form.request() != Request::Insert) {
+        readProduct(form, l.text(u"EAN"));
+        readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC",
+                    [&](Record& r) { r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA")); });
+        if (form.request() == Request::Change || form.request() == Request::View)
+            productRoutine(form);
+        if (!l.decimal(u"KOLICINA").isZero())
+            figures(form);
+        if (form.request() == Request::Change)
+            form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
+    } else {
+        form.record(u"ARTIKLI").clear();
+    }
+    const bool margins = shell::globals().PrikazMarzePriVnosu != 0;
+    form.setHidden(form.fieldIndex(lineform::kNovaMarza), !margins);
+    form.setHidden(form.fieldIndex(lineform::kSedanjaMarza), !margins);
+    if (form.request() == Request::Delete)
+        QApplication::beep();
+}
+
+void okSelected(FormController& form)
+{
+    if (form.isEditing())
+        line(form).setInteger(u"ZAKLJUCENANABAVA", 0);
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKPROMENarocPostavkaForm()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = lineform::kProcedure;
+        d.file = QStringLiteral("DOKPROME");
+        d.otherFiles = {QStringLiteral("ARTIKLI"),   QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),
+                        QStringLiteral("ZALOGA"),    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM"),
+                        QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")};
+        d.title = lineform::kTitle;
+        d.caption = [](const FormController& f) {
+            return f.request() == Request::Delete ? lineform::kDeleteTitle : lineform::kTitle;
+        };
+        d.tab = QStringLiteral(" PODATKI ");
+        d.modes.insert = QStringLiteral("Dodajanje zapisa");
+        d.modes.change = QStringLiteral("Spreminjanje zapisa");
+        d.modes.remove = QStringLiteral("Brisanje zapisa");
+        d.modes.view = QStringLiteral("Pregled zapisa");
+        d.opensForDelete = true;
+        d.fields = {
+            shownField("DOKPROME:ENOTA", "Skladišče:", "@n3").asRequired("Skladišče", "DOKPROME:Enota"),
+            shownField("SFENOTE:NAZIV", {}, "@s30").asRequired("Naziv", "SFENOTE:Naziv"),
+            shownField(kTipSkladisca, {}, "@s1"),
+            shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2")
+                .asRequired("Vrsta prometa", "DOKPROME:VrstaPrometa"),
+            shownField("SFVRPROM:OPISPROMETA", {}, "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+            shownField("DOKPROME:STEVILKADOKUMENTA", "Številka dokumenta:", "@n_8")
+                .asRequired("Številka dokumenta", "DOKPROME:StevilkaDokumenta"),
+            shownField("DOKPROME:POSTAVKADOKUMENTA", "Zap.št.postavke:", "@n_6")
+                .asRequired("Zap.št.postavke", "DOKPROME:PostavkaDokumenta"),
+            entryField("DOKPROME:EAN", "Koda izdelka (EAN):", "@s13")
+                .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
+                .asRequired("Koda izdelka (EAN)", "DOKPROME:EAN")
+                .checkedBy(eanAccepted)
+                .withButton(QStringLiteral("F4"), [](FormController& f, int) { pickProduct(f); }),
+            shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").asRequired("Naziv izdelka", "DOKPROME:Naziv"),
+            shownField("DOKPROME:PRODAJNACENABREZDDV", "Prod. cena brez DDV:", "@n-15.4"),
+            shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4"),
+            shownField("DOKPROME:SIFRADDV", "Šifra DDV:", "@n3").asRequired("Šifra DDV", "DOKPROME:SifraDDV"),
+            shownField("DOKPROME:STOPNJADDV", {}, "@n6.2~ %~"),
+            shownField(lineform::kZadnjaNabCena, "Zadnja nab. cena:", "@n-15.4")
+                .withTip("Zadnja nabavna cena tega izdelka"),
+            shownField(lineform::kNovaMarza, "Nova marža:", "@n-10.2")
+                .withTip("Izračunana vrednost marže (Prodajna cena / Nabavna cena)"),
+            shownField(lineform::kSedanjaMarza, "Zadnja marža:", "@n-10.2").withTip("Sedanja marža na tem izdelku"),
+            entryField("ARTIKLI:STALNACENASIT", "Stalna cena:", "@n-15.4")
+                .withTip("Stalna cena v SIT")
+                .checkedBy(fixedPriceAccepted),
+            shownField(lineform::kTrenutnaZaloga, "Trenutna zaloga:", "@n-12.3"),
+            shownField(lineform::kNarocenaZaloga, "Naročena zaloga:", "@n-12.3"),
+            entryField("DOKPROME:KOLICINA", "Količina:", "@n-12.3")
+                .asRequired("Količina", "DOKPROME:Kolicina")
+                .checkedBy(quantityAccepted),
+            shownField("DOKPROME:NAZIVEM", {}, "@s20"),
+            entryField("DOKPROME:NABAVNACENA", "Nabavna cena:", "@n-15.4").checkedBy(priceAccepted),
+            entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@n-7.2").checkedBy(discountAccepted),
+            shownField(lineform::kNetoNabavnaCena, "Neto nab. cena:", "@n-15.4"),
+            shownField(lineform::kNetoNabVrednost, "Neto nab. vrednost :", "@n-15.4"),
+        };
+        for (int i = 0; i < int(d.fields.size()); ++i)
+            if (d.fields[std::size_t(i)].use == u"DOKPROME:EAN")
+                d.firstField = i;
+        d.buttons = {
+            FormButton{.caption = lineform::kSerialButton,
+                       .tip = QStringLiteral("Vnos serijskih številk izdelka"),
+                       .key = Qt::Key_F7,
+                       .action = serialNumbers,
+                       .enabled =
+                           [](const FormController& f) {
+                               return f.request() != Request::View && procedure(lineform::kSerialNumbers) &&
+                                      const_cast<FormController&>(f).record(u"ARTIKLI").text(u"SNVNOS").trimmed() ==
+                                          u"D";
+                           }},
+            FormButton{
+                .caption = lineform::kGroupButton,
+                .key = Qt::Key_F9,
+                .action = groupPick,
+                .enabled = [](const FormController& f) { return f.isEditing() && procedure(lineform::kGroupPicker); }},
+        };
+        d.opening = opening;
+        d.fieldSelected = fieldSelected;
+        d.okSelected = okSelected;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateDOKPROMENarocPostavka(WindowContext& context, Request request, Continuation done)
+{
+    const auto call = OrderCall::from(context.values);
+    const auto answer = [&context, &done](Response r) {
+        context.zahtevaOkna = Request::None;
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    if (!call)
+        return answer(Response::Cancelled);
+    const auto header = shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&](Record& r) { call->order.setInto(r); });
+    FileAccess& lines = *context.data().file(u"DOKPROME");
+    if (!header || lines.open() != Status::Ok)
+        return answer(Response::Cancelled);
+    const auto closeAnd = [&lines](Continuation then) {
+        return [&lines, then = std::move(then)](Response r) {
+            (void)lines.close(Report::Quiet);
+            if (then)
+                then(r);
+        };
+    };
+    lines.record().clear();
+    call->order.setInto(lines.record());
+    if (request == Request::Insert) {
+        if (lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        lines.record().clear();
+        call->order.setInto(lines.record());
+        lines.record().setDecimal(u"NABAVNACENA", Decimal());
+        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
+            return closeAnd(answer)(Response::Cancelled);
+        Record& l = lines.record();
+        const auto number = l.integer(u"POSTAVKADOKUMENTA");
+        call->order.setInto(l);
+        l.setInteger(u"POSTAVKADOKUMENTA", number);
+        l.setInteger(u"SIFRADDV", 0);
+        l.setDecimal(u"STOPNJADDV", Decimal());
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+        l.setInteger(u"URAZAPISA", platform::clockNow());
+        l.setText(u"NAZIVEM", QString());
+        l.setText(u"NAZIV", QString());
+    } else {
+        lines.record().setInteger(u"POSTAVKADOKUMENTA", call->postavka);
+        if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged,
+                                                  {lines.name(), {}, {}, {}});
+            return closeAnd(answer)(Response::Cancelled);
+        }
+    }
+    context.values.insert(kPartner, qlonglong{header->integer(u"PARTNER")});
+    context.values.insert(kHeaderDate, qlonglong{header->integer(u"DATUMDOKUMENTA")});
+    context.zahtevaOkna = request;
+    openForm(updateDOKPROMENarocPostavkaForm(), context, request, closeAnd(std::move(done)));
+}
+
+void installOrderLineForm()
+{
+    shell::installWindowProcedure(lineform::kProcedure, UpdateDOKPROMENarocPostavka);
+}
+
+}  // namespace orders
