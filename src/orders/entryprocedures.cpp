@@ -2,6 +2,7 @@
 
 #include "orders/orderheaderform.h"
 #include "orders/orderlineform.h"
+#include "orders/terminalimport.h"
 #include "orders/orderlist.h"
 
 namespace orders {
@@ -11,6 +12,7 @@ void installOrderWindows()
     installOrderLists();
     installOrderHeaderForm();
     installOrderLineForm();
+    installOrderTerminalImport();
 }
 
 }  // namespace orders

@@ -1,0 +1,91 @@
+#pragma once
+// UvozPodatkovTerminalaNarocilo " PRENOS (uvoz) PODATKOV IZ TERMINALA": the readings of a
+// handheld terminal's file (INVASCI, platform/data/terminalfile.h) become lines of the
+// order highlighted in an order list. The list's "TERMINAL   [F10]" calls it by name,
+// handing the order by value (OrderCall); "V redu" runs the import, "Prekliči" reads
+// nothing. The import:
+// 1. reads the whole file and checks every line: a missing file is named (and not made),
+//    a file with wrong lines lists them and nothing is written;
+// 2. plans every reading in file order: a code not in the catalogue is skipped with its
+//    message; a product already on the order (or planned earlier in the run) asks
+//    "1 - zamenjaj|2 - dodaj|3 - preskoči" (the third the default; it plans nothing);
+// 3. writes the planned lines in one transaction, new ones numbered after the order's
+//    last line as stored inside it, a new line's purchase price the last purchase price
+//    or the stock's average cost (orderrules.h); a failure leaves nothing written and
+//    says why;
+// 4. shows "|| Prenos n podatkov je končan.||" with the lines written.
+// Orders change no stock: only order lines are written. The file stays as it is.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+
+#include "orders/ordercall.h"
+#include "platform/data/terminalfile.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+
+namespace platform::data {
+class DataContext;
+}
+
+namespace orders {
+
+namespace terminal {
+inline const QString kProcedure = QStringLiteral("UvozPodatkovTerminalaNarocilo");
+inline const QString kTitle = QStringLiteral(" PRENOS (uvoz) PODATKOV IZ TERMINALA");
+inline const QString kQuestionButtons = QStringLiteral("1 - zamenjaj|2 - dodaj|3 - preskoči");
+inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
+inline const QString kProductTitle = QStringLiteral(" BRANJE ŠIFRANTA IZDELKOV");
+inline const QString kFileTitle = QStringLiteral(" OPOZORILO - TERMINAL");
+inline const QString kFailedTitle = QStringLiteral(" OPOZORILO");
+}  // namespace terminal
+
+struct OrderImportResult {
+    enum class Outcome : std::uint8_t {
+        Imported,     // the planned lines were written (possibly none)
+        FileMissing,  // no terminal file, or it cannot be read (named)
+        FileFaults,   // wrong lines (listed); nothing written
+        Failed,       // the order is gone or the transaction failed; nothing written
+    };
+    Outcome outcome = Outcome::Failed;
+    int written = 0;  // lines added or changed
+    std::vector<platform::data::TerminalLineFault> faults;
+};
+
+// The whole import of the file at `path` into the order `call` names; messages belong
+// to `window`.
+OrderImportResult importOrderReadings(platform::data::DataContext& data, const OrderCall& call, const QString& path,
+                                      QWidget* window = nullptr);
+
+// The window without widgets (tests drive it; the view shows it).
+class OrderImportWindow {
+public:
+    OrderImportWindow(platform::ui::WindowContext& context, OrderCall call, platform::ui::Continuation done);
+    static OrderImportWindow* topmost(const platform::ui::WindowContext& context);
+    platform::ui::WindowContext& context() const { return context_; }
+    const OrderCall& call() const { return call_; }
+    // "V redu": the import; the window closes (Completed). "Prekliči": closes (Cancelled).
+    void accept();
+    void cancel();
+    std::optional<OrderImportResult> result() const { return result_; }
+
+private:
+    void finish(platform::ui::Response r);
+    platform::ui::WindowContext& context_;
+    OrderCall call_;
+    platform::ui::Continuation done_;
+    std::optional<OrderImportResult> result_;
+    bool open_ = true;
+};
+
+void UvozPodatkovTerminalaNarocilo(platform::ui::WindowContext& context, platform::ui::Request request,
+                                   platform::ui::Continuation done);
+
+void installOrderTerminalImport();
+
+}  // namespace orders
