@@ -36,7 +36,9 @@
 #include "products/productform.h"
 #include "products/productreportfields.h"
 #include "products/productwindows.h"
+#include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
+#include "purchasing/receiptlist.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
 #include "stock/openingstock.h"
@@ -73,6 +75,9 @@ void installParts()
     delivery::installLineForm();
     // The goods-receipt line form, which the receipt lists' line buttons call.
     purchasing::installReceiptLineForm();
+    // The goods-receipt header form, and the receipt lists with their selection window.
+    purchasing::installReceiptHeaderForm();
+    purchasing::installEntryProcedures();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
     // The note lists' terminal import and spreadsheet export.

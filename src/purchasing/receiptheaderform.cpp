@@ -1,0 +1,591 @@
+#include "purchasing/receiptheaderform.h"
+
+#include <QApplication>
+
+#include "codelists/notes.h"
+#include "codelists/salesreps.h"
+#include "codelists/warehouses.h"
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "purchasing/receiptrecords.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace purchasing {
+
+using namespace platform::ui;
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+
+// Form variables.
+const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString kKraj = QStringLiteral("LOC:KRAJ");
+
+// What the form keeps in its state.
+const QString kDateAtOpening = QStringLiteral("dateAtOpening");
+
+Record& header(FormController& form)
+{
+    return form.file().record();
+}
+
+void warn(FormController& form, const QString& text, const QString& title = kWarningTitle)
+{
+    QApplication::beep();
+    platform::showMessage(title, text, platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1,
+                          form.context().window);
+}
+
+QString dayText(DayNumber day)
+{
+    return platform::Picture::parse(u"@d6.").format(qlonglong{day});
+}
+
+bool readByCode(FormController& form, const char16_t* label, QStringView key, const char16_t* codeField,
+                std::int64_t code)
+{
+    FileAccess& f = *form.file(label);
+    if (code == 0) {
+        f.record().clear();
+        return false;
+    }
+    return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
+}
+
+// The closed-to date of the receipt's own warehouse, read now.
+DayNumber closedTo(FormController& form)
+{
+    return codelists::closedToDate(form.context().data(), static_cast<std::uint16_t>(header(form).integer(u"ENOTA")));
+}
+
+shell::DocumentContext listContext(FormController& form)
+{
+    return shell::DocumentContext::from(form.context().values);
+}
+
+// --- the partner and the note --------------------------------------------------------------
+
+// LOC:KRAJ: the partner's post number and the post's name.
+void showTown(FormController& form)
+{
+    const Record& partner = form.record(u"SFPARTN");
+    FileAccess& posts = *form.file(u"SFPTT");
+    QString town;
+    if (partner.integer(u"SIFRA") != 0 && shell::fetchOrClear(posts, u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
+            r.setText(u"OZNAKADRZAVE", partner.text(u"DRZAVA"));
+            r.setText(u"POSTNASTEVILKA", partner.text(u"POSTNASTEVILKA"));
+        }))
+        town = platform::clipped(posts.record().text(u"POSTNASTEVILKA")) + u' ' +
+               platform::clipped(posts.record().text(u"NAZIVPOSTE"));
+    form.state()[kKraj] = town;
+}
+
+bool partnerAccepted(FormController& form)
+{
+    if (form.acceptingAll())
+        return true;  // the partner was read when it was chosen
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER")))
+        form.record(u"SFPARTN").clear();
+    showTown(form);
+    return true;
+}
+
+bool salesRepAccepted(FormController& form)
+{
+    readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
+    return true;
+}
+
+// The note of the list's kind with the header's code.
+bool readNote(FormController& form)
+{
+    FileAccess& notes = *form.file(u"SFOPOMBE");
+    const std::int64_t code = header(form).integer(u"SIFRABESEDILA");
+    if (code == 0) {
+        notes.record().clear();
+        return false;
+    }
+    return shell::fetchOrClear(notes, u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
+        r.setInteger(u"VRSTAPROMETA", header(form).integer(u"VRSTAPROMETA"));
+        r.setInteger(u"SIFRAOPOMBE", code);
+    });
+}
+
+void pickNote(FormController& form, bool fromButton)
+{
+    const std::weak_ptr<FormController> alive = form.weak_from_this();
+    const QString field = QStringLiteral("DOK:SIFRABESEDILA");
+    codelists::BrowseSFOPOMBE(form.context(), Request::Select, [alive, field, fromButton](Response r) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        if (r == Response::Completed) {
+            header(*f).setInteger(u"SIFRABESEDILA", f->record(u"SFOPOMBE").integer(u"SIFRAOPOMBE"));
+            f->redisplay();
+            f->setFocus(f->fieldIndex(field) + 1);
+        } else {
+            if (!fromButton)
+                f->record(u"SFOPOMBE").clear();
+            f->redisplay();
+            f->setFocus(f->fieldIndex(field));
+        }
+    });
+}
+
+bool noteAccepted(FormController& form)
+{
+    if (header(form).integer(u"SIFRABESEDILA") == 0) {
+        form.record(u"SFOPOMBE").clear();
+        return true;
+    }
+    if (readNote(form))
+        return true;
+    if (form.acceptingAll())
+        return false;  // an unknown code stays on its field
+    pickNote(form, false);
+    return true;
+}
+
+// --- the dates -------------------------------------------------------------------------------
+
+// The document date: against the delivery-note date and today, then against the
+// monthly closing; a date that fails both shows both messages.
+bool documentDateAccepted(FormController& form)
+{
+    const Record& h = header(form);
+    const DayNumber date = h.day(u"DATUMDOKUMENTA");
+    bool ok = true;
+    if (date < h.day(u"DATUMDOBAVNICE") || date > platform::today()) {
+        warn(form, receiptheader::kDatesWrong);
+        ok = false;
+    }
+    const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
+    if (date <= monthly) {
+        warn(form, receiptheader::kMonthly);
+        ok = false;
+    }
+    return ok;
+}
+
+bool deliveryDateAccepted(FormController& form)
+{
+    const Record& h = header(form);
+    const DayNumber date = h.day(u"DATUMDOBAVNICE");
+    if (date > h.day(u"DATUMDOKUMENTA") || date > platform::today()) {
+        warn(form, receiptheader::kDatesWrong);
+        return false;
+    }
+    return true;
+}
+
+bool invoiceDateAccepted(FormController& form)
+{
+    const Record& h = header(form);
+    const DayNumber date = h.day(u"DATUMPREJETEGARACUNA");
+    if (date > 10 && (date < h.day(u"DATUMDOBAVNICE") || date > platform::today())) {
+        warn(form, receiptheader::kInvoiceDateWrong);
+        return false;
+    }
+    return true;
+}
+
+bool dueDateAccepted(FormController& form)
+{
+    const Record& h = header(form);
+    if (h.day(u"DATUMVALUTEPREJETEGARACUNA") < h.day(u"DATUMPREJETEGARACUNA")) {
+        warn(form, receiptheader::kDueDateWrong);
+        return false;
+    }
+    return true;
+}
+
+// --- opening ---------------------------------------------------------------------------------
+
+// The warehouse, kind, names and note shown for the header in the buffer.
+void showHeader(FormController& form)
+{
+    Record& h = header(form);
+    salesRepAccepted(form);
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", h.integer(u"PARTNER")))
+        form.record(u"SFPARTN").clear();
+    showTown(form);
+    readNote(form);
+    readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", h.integer(u"ENOTA"));
+    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    (void)shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", h.text(u"VRSTAPRODAJE"));
+        r.setText(u"OZNAKADOKUMENTA", h.text(u"OZNAKADOKUMENTA"));
+        r.setInteger(u"VRSTAPROMETA", h.integer(u"VRSTAPROMETA"));
+    });
+}
+
+// The fields a change of a closed receipt keeps: only the supplier's invoice, its due
+// date and the notes stay open.
+const char* const kClosedFields[] = {
+    "DOK:DATUMDOKUMENTA",
+    "SFPRODAJ:IME",
+    "SFPARTN:NAZIV",
+    "DOK:OZNAKANAPRAVE",
+    "DOK:NACINDODELJEVANJASTEVILK",
+    "DOK:OZNAKAPOSLOVNIPROSTOR",
+    "DOK:STEVILKADOBAVNICE",
+    "DOK:DATUMDOBAVNICE",
+    "DOK:PREVZEL",
+    "DOK:POPUSTZNESEK",
+    "DOK:POPUSTODSTOTEK",
+    "DOK:STROSKI1",
+    "DOK:STROSKI2",
+    "DOK:STROSKI3",
+    "DOK:POJASNILASTROSKOV",
+};
+
+void opening(FormController& form)
+{
+    if (form.request() != Request::Insert) {
+        showHeader(form);
+        form.state()[kDateAtOpening] = qlonglong{header(form).day(u"DATUMDOKUMENTA")};
+        form.context().values[receiptheader::PopustOdstotekPrej] =
+            QString::fromStdString(header(form).decimal(u"POPUSTODSTOTEK").toString());
+    }
+    if (form.request() == Request::Change && inClosedPeriod(header(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
+        for (const char* f : kClosedFields)
+            form.setDisabled(form.fieldIndex(f), true);
+}
+
+void prime(FormController& form)
+{
+    Record& h = header(form);
+    const shell::DocumentContext list = listContext(form);
+    const shell::Globals& g = shell::globals();
+    // The list primed the identity and the layer numbered and added the header.
+    h.setText(u"VRSTAPRODAJE", list.vrstaProdaje);
+    h.setInteger(u"ENOTA", list.enota);
+    h.setText(u"OZNAKADOKUMENTA", list.oznakaDokumenta);
+    h.setInteger(u"VRSTAPROMETA", list.vrstaPrometa);
+    h.setDecimal(u"TECAJVALUTE", platform::Decimal());
+    h.setInteger(u"URAZAPISA", platform::clockNow());
+    // The fiscal marks, cut to the fields' widths.
+    h.setText(u"NACINDODELJEVANJASTEVILK", QString(g.Stevilcenje).left(20));
+    h.setText(u"OZNAKAPOSLOVNIPROSTOR", QString(g.Prostor).left(10));
+    h.setText(u"OZNAKANAPRAVE", QString(g.Naprava).left(10));
+    for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
+        form.record(label).clear();
+    showHeader(form);
+    form.state()[kDateAtOpening] = qlonglong{0};
+    form.context().values[receiptheader::PopustOdstotekPrej] =
+        QString::fromStdString(h.decimal(u"POPUSTODSTOTEK").toString());
+}
+
+// --- the focus -------------------------------------------------------------------------------
+
+void fieldSelected(FormController& form, int index)
+{
+    const QString& use = form.field(index).use;
+    Record& h = header(form);
+    const bool insert = form.request() == Request::Insert;
+    const auto next = [&] { form.setFocus(index + 1); };
+    if (use == u"DOK:DATUMDOKUMENTA") {
+        if (h.day(u"DATUMDOKUMENTA") < 10)
+            form.propose(index, std::int64_t{platform::today()});
+    } else if (use == u"DOK:DATUMDOBAVNICE") {
+        if (platform::clipped(h.text(u"STEVILKADOBAVNICE")).isEmpty()) {
+            QApplication::beep();
+            form.setFocus(form.fieldIndex(u"DOK:STEVILKADOBAVNICE"));
+        } else if (h.day(u"DATUMDOBAVNICE") < 10) {
+            form.propose(index, std::int64_t{platform::today() - 1});
+        }
+    } else if (use == u"DOK:STEVILKAPREJETEGARACUNA") {
+        if (insert && platform::clipped(h.text(u"STEVILKAPREJETEGARACUNA")).isEmpty())
+            form.propose(index, h.text(u"STEVILKADOBAVNICE"));
+    } else if (use == u"DOK:DATUMPREJETEGARACUNA") {
+        if (h.day(u"DATUMPREJETEGARACUNA") < 10) {
+            if (platform::clipped(h.text(u"STEVILKAPREJETEGARACUNA")).isEmpty())
+                next();
+            else
+                form.propose(index, std::int64_t{h.day(u"DATUMDOBAVNICE")});
+        }
+    } else if (use == u"DOK:DATUMVALUTEPREJETEGARACUNA") {
+        const DayNumber invoice = h.day(u"DATUMPREJETEGARACUNA");
+        if (h.day(u"DATUMVALUTEPREJETEGARACUNA") < 10 && invoice > 0)
+            form.propose(index, std::int64_t{invoice + form.record(u"SFPARTN").integer(u"DNIVALUTE")});
+    } else if (use == u"DOK:POPUSTZNESEK") {
+        if (h.decimal(u"POPUSTODSTOTEK").sign() > 0 && h.decimal(u"POPUSTZNESEK").isZero())
+            next();
+    } else if (use == u"DOK:POPUSTODSTOTEK") {
+        if (h.decimal(u"POPUSTZNESEK").sign() > 0 && h.decimal(u"POPUSTODSTOTEK").isZero())
+            next();
+    } else if (use == u"DOK:STROSKI2") {
+        if (insert && h.decimal(u"STROSKI1").isZero())
+            form.focusOk();
+    } else if (use == u"DOK:POJASNILASTROSKOV") {
+        if (h.decimal(u"STROSKI1").isZero() && h.decimal(u"STROSKI2").isZero() && h.decimal(u"STROSKI3").isZero() &&
+            platform::clipped(h.text(u"POJASNILASTROSKOV")).isEmpty())
+            form.focusOk();
+    }
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+// A date in the closed period of the receipt's warehouse: refused on insert, and on a
+// change that moves the date (a receipt closed before keeps its date, its date field
+// being disabled).
+bool closedPeriodPasses(FormController& form)
+{
+    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    const bool moved = form.request() == Request::Insert || date != form.state().value(kDateAtOpening).toLongLong();
+    const DayNumber closed = closedTo(form);
+    if (!moved || !inClosedPeriod(date, closed))
+        return true;
+    platform::showMessage(QString(),
+                          QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen "),
+                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
+    form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
+    return false;
+}
+
+// On insert: a delivery note of this mark booked before in the list's context this year.
+bool deliveryNoteFree(FormController& form)
+{
+    if (form.request() != Request::Insert)
+        return true;
+    const Record& h = header(form);
+    const QString mark = h.text(u"STEVILKADOBAVNICE");
+    if (platform::clipped(mark).isEmpty())
+        return true;
+    const auto booked = findBookedDeliveryNote(form.context().data(), listContext(form), mark, h.day(u"DATUMDOKUMENTA"),
+                                               static_cast<std::int32_t>(h.integer(u"STEVILKADOKUMENTA")));
+    if (!booked)
+        return true;
+    const int answer = platform::showMessage(
+        kWarningTitle, bookedDeliveryNoteQuestion(*booked, static_cast<std::uint32_t>(h.integer(u"PARTNER"))),
+        platform::MessageIcon::Question, {QStringLiteral("DA"), QStringLiteral("NE")}, 1, form.context().window);
+    return answer == 1;
+}
+
+bool beforeWrite(FormController& form)
+{
+    return closedPeriodPasses(form) && deliveryNoteFree(form);
+}
+
+bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+{
+    DataContext& data = form.context().data();
+    if (what == FormWrite::CancelInsert) {
+        // The reserved header goes only while it has no line; a header another station
+        // gave a line meanwhile stays as it was reserved.
+        DataContext::Transaction tx(data);
+        if (!tx.ok())
+            return write();
+        if (hasLines(data, receiptOf(header(form)))) {
+            FileAccess& dok = form.file();
+            if (dok.reget(Report::Quiet) != Status::Ok || dok.insert(Report::Quiet) != Status::Ok) {
+                tx.rollback();
+                return false;
+            }
+        }
+        if (!write()) {
+            tx.rollback();
+            return false;
+        }
+        return tx.commit();
+    }
+    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
+        return write();
+    DataContext::Transaction tx(data);
+    if (!tx.ok())
+        return write();  // the layer's own write reports why it cannot begin either
+    if (!write())
+        return false;
+    const DateCarry carried = carryDateToLines(data, receiptOf(header(form)), date);
+    if (!carried.ok) {
+        tx.rollback();
+        platform::showMessage(kDateCarryTitle, carried.message(), platform::MessageIcon::Exclamation,
+                              {QStringLiteral("OK")}, 1, form.context().window);
+        return false;
+    }
+    return tx.commit();
+}
+
+void afterWrite(FormController& form)
+{
+    if (form.request() == Request::Insert)
+        form.context().values[receiptheader::StevilkaNovegaPrevzema] =
+            qlonglong{header(form).integer(u"STEVILKADOKUMENTA")};
+}
+
+std::vector<FormField> headerFields()
+{
+    return {
+        // "  &GLAVA DOKUMENTA  "
+        shownField("DOK:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "DOK:Enota"),
+        shownField("SFENOTE:NAZIV", {}, "@s60").asRequired("Naziv", "SFENOTE:Naziv"),
+        shownField(kTipSkladisca, {}, "@s1"),
+        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta Prometa", "DOK:VrstaPrometa"),
+        shownField("SFVRPROM:OPISPROMETA", {}, "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
+            .asRequired("Naziv dokumenta", "SFVRPROM:NazivDokumenta"),
+        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8")
+            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta"),
+        entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
+            .asRequired("Datum prometa", "DOK:DatumDokumenta")
+            .checkedBy(documentDateAccepted)
+            .withRecall(),
+        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
+            .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
+            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
+        entryField("SFPARTN:NAZIV", "Dobavitelj - skladišče:", "@s40")
+            .asRequired("Naziv", "SFPARTN:Naziv")
+            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                         .target = QStringLiteral("DOK:PARTNER"),
+                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                         .picker = partners::BrowseSFPARTN}),
+        shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(partnerAccepted),
+        shownField("SFPARTN:SIFRA", "Šifra:", "@N_8B").asRequired("Šifra", "SFPARTN:Sifra"),
+        shownField("SFPARTN:NASLOV", "Naslov:", "@s40").asRequired("Naslov", "SFPARTN:Naslov"),
+        shownField(kKraj, "Kraj:", "@s30"),
+        entryField("DOK:OZNAKANAPRAVE", "Podatki FURS:", "@s10")
+            .withTip("Oznaka elektronske naprave (blagajne)")
+            .withRecall(),
+        entryField("DOK:NACINDODELJEVANJASTEVILK", {}, "@s20").withRecall(),
+        entryField("DOK:OZNAKAPOSLOVNIPROSTOR", {}, "@s10").withRecall(),
+        entryField("DOK:STEVILKADOBAVNICE", "Oznaka in datum prejete dobavnice:", "@s20").withRecall(),
+        entryField("DOK:DATUMDOBAVNICE", {}, "@d06.b")
+            .asRequired("Datum prejete dobavnice", "DOK:DatumDobavnice")
+            .checkedBy(deliveryDateAccepted)
+            .withRecall(),
+        entryField("DOK:STEVILKAPREJETEGARACUNA", "Štev. in datum prejetega računa:", "@s20").withRecall(),
+        entryField("DOK:DATUMPREJETEGARACUNA", {}, "@d06.b").checkedBy(invoiceDateAccepted).withRecall(),
+        entryField("DOK:DATUMVALUTEPREJETEGARACUNA", "Rok plačila:", "@d06.b").checkedBy(dueDateAccepted).withRecall(),
+        entryField("DOK:PREVZEL", "Prevzel:", "@s20").withRecall(),
+        entryField("DOK:POPUSTZNESEK", "Znesek popusta:", "@n-13`2B").withRecall(),
+        entryField("DOK:POPUSTODSTOTEK", {}, "@n-7`2B").withRecall(),
+        entryField("DOK:STROSKI1", "Dodatni stroški :", "@n-14`2B").withRecall(),
+        entryField("DOK:STROSKI2", " (II):", "@n-14`2B").withRecall(),
+        entryField("DOK:STROSKI3", " (III):", "@n-14`2B").withRecall(),
+        entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
+        // "  &OPOMBE DOKUMENTA  "
+        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta:", "@s140").onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s140").onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s140").onPage(1).withRecall(),
+        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3")
+            .checkedBy(noteAccepted)
+            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form, true); })
+            .onPage(1)
+            .withRecall(),
+        shownField("SFOPOMBE:VRSTICA1", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
+    };
+}
+
+// The receipt of a change or view request read anew into the DOKUMENT buffer.
+bool readReceipt(WindowContext& context, FileAccess& dok)
+{
+    stock::DocumentId id = receiptOf(dok.record());
+    if (context.values.contains(receiptheader::StevilkaDokumenta))
+        id = receiptIn(shell::DocumentContext::from(context.values),
+                       static_cast<std::int32_t>(context.values.take(receiptheader::StevilkaDokumenta).toLongLong()));
+    dok.record().clear();
+    setReceiptInto(dok.record(), id);
+    return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKUMENTNabave1Form()
+{
+    static const FormDeclaration form = [] {
+        FormDeclaration d;
+        d.procedure = receiptheader::kProcedure;
+        d.file = QStringLiteral("DOKUMENT");
+        d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"),   QStringLiteral("SFVRPROM"),
+                        QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"),   QStringLiteral("SFPTT"),
+                        QStringLiteral("SFOPOMBE"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")};
+        d.title = receiptheader::kTitle;
+        d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE DOKUMENTA  ")};
+        d.modes.view = QStringLiteral("Vpogled zapisa");
+        d.modes.insert = QStringLiteral("Dodajanje zapisa");
+        d.modes.change = QStringLiteral("Spreminjanje zapisa");
+        d.fields = headerFields();
+        for (int i = 0; i < int(d.fields.size()); ++i)
+            if (d.fields[std::size_t(i)].use == u"DOK:STEVILKADOKUMENTA")
+                d.firstField = i;
+        d.opening = opening;
+        d.prime = prime;
+        d.fieldSelected = fieldSelected;
+        d.beforeWrite = beforeWrite;
+        d.writing = writing;
+        d.afterWrite = afterWrite;
+        return d;
+    }();
+    return form;
+}
+
+void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation done)
+{
+    const auto answer = [&context](Continuation& then, Response r) {
+        context.odzivOkna = r;
+        if (then)
+            then(r);
+    };
+    context.zahtevaOkna = request;
+    if (request == Request::Insert) {
+        context.values.remove(receiptheader::StevilkaDokumenta);
+        openForm(updateDOKUMENTNabave1Form(), context, request, std::move(done));
+        return;
+    }
+    FileAccess& dok = *context.data().file(u"DOKUMENT");
+    if (dok.open() != Status::Ok) {
+        answer(done, Response::Cancelled);
+        return;
+    }
+    const bool found = readReceipt(context, dok);
+    const DayNumber date = dok.record().day(u"DATUMDOKUMENTA");
+    const bool closed =
+        found && inClosedPeriod(date, codelists::closedToDate(
+                                          context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
+    if (!found || request == Request::Delete) {
+        (void)dok.close(Report::Quiet);
+        if (!found)
+            (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
+        else if (closed)
+            platform::showMessage(QString(), receiptheader::kClosed, platform::MessageIcon::Exclamation,
+                                  {QStringLiteral("OK")}, 1, context.window);
+        else
+            platform::showMessage(QStringLiteral("Invalid Request"),
+                                  QStringLiteral("This form cannot be used to delete a record"),
+                                  platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, context.window);
+        answer(done, Response::Cancelled);
+        return;
+    }
+    openForm(updateDOKUMENTNabave1Form(), context, request, [&dok, done = std::move(done)](Response r) {
+        (void)dok.close(Report::Quiet);
+        if (done)
+            done(r);
+    });
+}
+
+void installReceiptHeaderForm()
+{
+    shell::installWindowProcedure(receiptheader::kProcedure, UpdateDOKUMENTNabave1);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,65 @@
+#pragma once
+// UpdateDOKUMENTNabave1 "   AŽURIRANJE DOKUMENTA NABAVE": the header of one goods
+// receipt, with the tabs "  &GLAVA DOKUMENTA  " and "  &OPOMBE DOKUMENTA  ". The
+// receipt lists call it by name in their own context:
+//
+//     const auto* form = shell::windowProcedure(u"UpdateDOKUMENTNabave1");
+//     (*form)(context, Request::Change, [&](Response r) { ... });
+//
+// What the call reads of the caller's context:
+// - the request: Insert, Change or View; Delete is refused (a receipt with lines is
+//   never deleted whole: its lines go one by one through the line form, each with its
+//   stock, and the empty header through the list's waste bin);
+// - the list's document context in its values (shell::DocumentContext::copyInto): a new
+//   receipt takes its identity from it, the duplicate delivery-note check and the notes
+//   picker work in it;
+// - the receipt for change and view: values' "DOK:STEVILKADOKUMENTA" (within the list's
+//   context) when given, else the header in the context's DOKUMENT buffer; read anew.
+//   The value holds for one call: the form removes it;
+// - for insert, the new header the list primed and the layer numbered and added.
+// The closed-to date is never taken from the caller: each test reads the receipt's own
+// warehouse's SFENOTE:PROMETZAKLJUCENDODATUMA when it runs.
+//
+// What it leaves in the caller's context:
+// - the answer: Completed when the header was saved, Cancelled otherwise;
+// - values' "GLO:PopustOdstotekPrej": the total discount as the form found it when it
+//   opened (decimal text), which the list compares with the stored header's;
+// - values' "GLO:StevilkaNovegaPrevzema" after a new receipt was saved: its number.
+//
+// "V redu" refuses a date in the closed period of the receipt's warehouse on insert and
+// on change. A changed date reaches the receipt's lines in the transaction that writes
+// the header: a line that cannot take it leaves header and lines as they were, names
+// the line and keeps the form open. A cancelled insert removes its reserved header when
+// it still has no line (checked and removed in one transaction); a header that another
+// station gave a line meanwhile is kept.
+
+#include <QString>
+
+#include "platform/ui/form.h"
+
+namespace purchasing {
+
+namespace receiptheader {
+inline const QString kProcedure = QStringLiteral("UpdateDOKUMENTNabave1");
+inline const QString kTitle = QStringLiteral("   AŽURIRANJE DOKUMENTA NABAVE");
+inline const QString StevilkaDokumenta = QStringLiteral("DOK:STEVILKADOKUMENTA");
+inline const QString PopustOdstotekPrej = QStringLiteral("GLO:PopustOdstotekPrej");
+inline const QString StevilkaNovegaPrevzema = QStringLiteral("GLO:StevilkaNovegaPrevzema");
+inline const QString kClosed = QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !");
+inline const QString kDatesWrong = QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta ali datuma dobavnice !");
+inline const QString kMonthly = QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !");
+inline const QString kInvoiceDateWrong =
+    QStringLiteral(" Verjetna napaka pri vnosu datuma dobavnice ali datuma prejetega računa !");
+inline const QString kDueDateWrong =
+    QStringLiteral(" Verjetna napaka pri vnosu datuma prejetega računa ali datuma roka plačila !");
+}  // namespace receiptheader
+
+const platform::ui::FormDeclaration& updateDOKUMENTNabave1Form();
+
+void UpdateDOKUMENTNabave1(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// Installs the form under its name for the receipt lists.
+void installReceiptHeaderForm();
+
+}  // namespace purchasing

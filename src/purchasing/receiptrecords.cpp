@@ -1,0 +1,233 @@
+#include "purchasing/receiptrecords.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "shell/procedures.h"
+
+namespace purchasing {
+
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+constexpr std::array<std::uint16_t, 7> kReceiptKinds{11, 12, 14, 16, 17, 18, 19};
+
+QString dayText(platform::DayNumber day)
+{
+    return platform::Picture::parse(u"@d6.").format(qlonglong{day});
+}
+
+// Opens a file for the length of one function; closed again when it ends.
+class OpenFile {
+public:
+    OpenFile(DataContext& data, QStringView label) : file_(*data.file(label)), ok_(file_.open() == Status::Ok) {}
+    ~OpenFile()
+    {
+        if (ok_)
+            (void)file_.close(Report::Quiet);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool ok() const { return ok_; }
+    FileAccess* operator->() const { return &file_; }
+    FileAccess& operator*() const { return file_; }
+
+private:
+    FileAccess& file_;
+    bool ok_;
+};
+
+// Positions `lines` (ADOKPROME) on the lines of `receipt`.
+Status rangeOfLines(FileAccess& lines, const stock::DocumentId& receipt)
+{
+    lines.record().clear();
+    setReceiptInto(lines.record(), receipt);
+    return lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5);
+}
+
+}  // namespace
+
+stock::DocumentId receiptOf(const Record& r)
+{
+    return {r.text(u"VRSTAPRODAJE").trimmed(), static_cast<std::uint16_t>(r.integer(u"ENOTA")),
+            r.text(u"OZNAKADOKUMENTA").trimmed(), static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
+            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
+}
+
+void setReceiptInto(Record& r, const stock::DocumentId& id)
+{
+    r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+    r.setInteger(u"ENOTA", id.enota);
+    r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
+}
+
+stock::DocumentId receiptIn(const shell::DocumentContext& list, std::int32_t number)
+{
+    return {list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number};
+}
+
+bool receiptKindAccepted(const QString& sign, std::uint16_t kind)
+{
+    return sign.trimmed() == u"+" && std::find(kReceiptKinds.begin(), kReceiptKinds.end(), kind) != kReceiptKinds.end();
+}
+
+// --- removing a header ------------------------------------------------------------------
+
+bool hasLines(DataContext& data, const stock::DocumentId& receipt)
+{
+    OpenFile lines(data, u"ADOKPROME");
+    return lines.ok() && rangeOfLines(*lines, receipt) == Status::Ok && lines->next(Report::Quiet) == Status::Ok;
+}
+
+HeaderRemovalResult removeLinelessHeader(DataContext& data, const stock::DocumentId& receipt)
+{
+    OpenFile lines(data, u"ADOKPROME");
+    OpenFile headers(data, u"ADOKUMENT");
+    if (!lines.ok() || !headers.ok())
+        return {HeaderRemoval::Failed, !lines.ok() ? lines->lastError() : headers->lastError()};
+    DataContext::Transaction tx(data);
+    if (!tx.ok())
+        return {HeaderRemoval::Failed, tx.error()};
+    if (rangeOfLines(*lines, receipt) != Status::Ok)
+        return {HeaderRemoval::Failed, lines->lastError()};
+    const Status line = lines->next(Report::Quiet);
+    if (line == Status::Ok)
+        return {HeaderRemoval::HasLines, {}};
+    if (line != Status::NotFound)
+        return {HeaderRemoval::Failed, lines->lastError()};
+    headers->record().clear();
+    setReceiptInto(headers->record(), receipt);
+    const Status read = headers->fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
+    if (read == Status::NotFound)
+        return {HeaderRemoval::Missing, {}};
+    if (read != Status::Ok)
+        return {HeaderRemoval::Failed, headers->lastError()};
+    if (headers->remove(Report::Quiet) != Status::Ok)
+        return {HeaderRemoval::Failed, headers->lastError()};
+    if (!tx.commit())
+        return {HeaderRemoval::Failed, tx.error()};
+    return {HeaderRemoval::Removed, {}};
+}
+
+// --- a delivery note booked before ------------------------------------------------------
+
+std::optional<BookedDeliveryNote> findBookedDeliveryNote(DataContext& data, const shell::DocumentContext& list,
+                                                         const QString& mark, platform::DayNumber date,
+                                                         std::int32_t exceptNumber)
+{
+    OpenFile headers(data, u"ADOKUMENT");
+    if (!headers.ok())
+        return std::nullopt;
+    Record& h = headers->record();
+    h.clear();
+    setReceiptInto(h, receiptIn(list, std::numeric_limits<std::int32_t>::max()));
+    if (headers->setPosition(u"ADOKUMENT:ENOTASTEVILKAKLJUC") != Status::Ok)
+        return std::nullopt;
+    const int year = platform::yearOf(date);
+    // The mark as stored: blank-padded to its 20 characters, compared as typed.
+    const QString wanted = platform::clipped(mark);
+    while (headers->previous(Report::Quiet) == Status::Ok) {
+        const stock::DocumentId id = receiptOf(h);
+        if (id.vrstaProdaje != list.vrstaProdaje || id.enota != list.enota ||
+            id.oznakaDokumenta != list.oznakaDokumenta || id.vrstaPrometa != list.vrstaPrometa)
+            break;
+        if (id.stevilka == exceptNumber || platform::clipped(h.text(u"STEVILKADOBAVNICE")) != wanted ||
+            platform::yearOf(h.day(u"DATUMDOKUMENTA")) != year)
+            continue;
+        return BookedDeliveryNote{id, h.day(u"DATUMDOKUMENTA"), static_cast<std::uint32_t>(h.integer(u"PARTNER"))};
+    }
+    return std::nullopt;
+}
+
+QString bookedDeliveryNoteQuestion(const BookedDeliveryNote& booked, std::uint32_t partner)
+{
+    const stock::DocumentId& r = booked.receipt;
+    const QString document = r.vrstaProdaje + u' ' + r.oznakaDokumenta + u' ' + QString::number(r.vrstaPrometa) +
+                             QStringLiteral(" / ") + QString::number(r.stevilka) + QStringLiteral(" datum: ") +
+                             dayText(booked.date);
+    if (booked.partner != partner)
+        return QStringLiteral(" Dobavnica s to oznako je bila že knjižena| na dokumentu ") + document +
+               QStringLiteral(" drugega partnerja (") + QString::number(booked.partner) + QStringLiteral(").") +
+               QStringLiteral("|| Ali želiš vseeno nadaljevati vnos ?");
+    return QStringLiteral(" Dobavnica tega partnerja s to oznako je bila| že knjižena na dokumentu  ") + document +
+           QStringLiteral(" .||") + QStringLiteral(" Ali želiš vseeno nadaljevati vnos ?");
+}
+
+// --- count and totals -------------------------------------------------------------------
+
+invoices::PurchaseAmounts receiptAmounts(DataContext& data, const stock::DocumentId& receipt,
+                                         const invoices::PurchaseHeader& header)
+{
+    std::vector<invoices::PurchaseLine> amounts;
+    OpenFile lines(data, u"ADOKPROME");
+    if (lines.ok() && rangeOfLines(*lines, receipt) == Status::Ok)
+        while (lines->next(Report::Quiet) == Status::Ok)
+            amounts.push_back(invoices::PurchaseLine::fromRecord(lines->record()));
+    return invoices::documentAmounts(amounts, header);
+}
+
+// --- the date carried to the lines ------------------------------------------------------
+
+QString DateCarry::message() const
+{
+    return QStringLiteral(
+               " Spremenili ste datum dokumenta.|| Program je skušal spremeniti datum| tudi na postavkah, "
+               "a je naletel na težavo.|| Oznaka napake: ") +
+           QString::number(error.code) + QStringLiteral(" - ") + error.text + QStringLiteral("|| Postavka: ") +
+           QString::number(line) + QStringLiteral("| Izdelek: ") + ean + QStringLiteral(" - ") + name;
+}
+
+DateCarry carryDateToLines(DataContext& data, const stock::DocumentId& receipt, platform::DayNumber date)
+{
+    DateCarry result;
+    OpenFile lines(data, u"ADOKPROME");
+    if (!lines.ok()) {
+        result.ok = false;
+        result.error = lines->lastError();
+        return result;
+    }
+    // The numbers first, then each line read and written on its own.
+    std::vector<std::int64_t> numbers;
+    Status s = rangeOfLines(*lines, receipt);
+    while (s == Status::Ok && (s = lines->next(Report::Quiet)) == Status::Ok)
+        numbers.push_back(lines->record().integer(u"POSTAVKADOKUMENTA"));
+    if (s != Status::NotFound) {
+        result.ok = false;
+        result.error = lines->lastError();
+        return result;
+    }
+    for (const std::int64_t number : numbers) {
+        Record& line = lines->record();
+        line.clear();
+        setReceiptInto(line, receipt);
+        line.setInteger(u"POSTAVKADOKUMENTA", number);
+        Status w = lines->fetch(u"ADOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
+        if (w == Status::Ok) {
+            line.setDay(u"DATUMDOKUMENTA", date);
+            w = lines->update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
+        }
+        if (w != Status::Ok) {
+            result.ok = false;
+            result.line = number;
+            result.ean = platform::clipped(line.text(u"EAN"));
+            result.name = platform::clipped(line.text(u"NAZIV"));
+            result.error = lines->lastError();
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace purchasing

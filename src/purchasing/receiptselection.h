@@ -1,0 +1,72 @@
+#pragma once
+// IzborDokumSkladiscaNabave "  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE", the entry to
+// goods receipts from the menu ("Nabava", "Pregled in vnos dokumentov nabave") and the
+// toolbar's "...": the user chooses a stock-raising transaction kind and the warehouse,
+// and "NAPREJ" starts the receipt list BrowseDOKUMENTNabave1 with that choice in its
+// values and closes the window.
+//
+// The window opens on the main warehouse with the receipt kind used last proposed (a
+// "last used" proposal the program shares), with the sales type read from
+// "VrstaProdajeVP" of section "PRODAJAVP" (default "V"). The kind code opens the kind
+// picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the focus.
+// The kind check is one list at both moments, on the way to the warehouse and at
+// "NAPREJ": stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19. The started list
+// reads its warehouse's closed-to date itself; nothing is left in a shared global.
+//
+// ReceiptSelection holds the window without widgets (tests drive it);
+// ReceiptSelectionView shows it.
+
+#include <cstdint>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/ui/windowcontext.h"
+#include "shell/documentselection.h"
+#include "shell/selectionview.h"
+
+namespace purchasing {
+
+class ReceiptSelection : public shell::DocumentSelection {
+public:
+    static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaNabave");
+    static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
+    static inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
+    static inline const QString kWrongKindText =
+        QStringLiteral("Izbrana je napačna vrsta prometa, ker ne povečuje zaloge ali pa gre za napačen izbor !");
+
+    enum class Outcome : std::uint8_t {
+        Started,           // the list was started, the window closes
+        WrongKind,         // the kind check failed: its message, focus on the kind
+        UnknownKind,       // no such kind: a beep, focus on the kind
+        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
+    };
+
+    explicit ReceiptSelection(platform::ui::WindowContext& context);
+
+    // The warehouse code received the focus: the kind check (false: its message was
+    // shown and the focus goes back to the kind).
+    bool warehouseFocused();
+    // "NAPREJ": the checks, then the list started with the choice and the window closed.
+    Outcome proceed();
+
+    // The receipt kind used last, proposed by the next window (0: none yet).
+    static std::uint16_t lastKind();
+
+protected:
+    std::uint16_t proposedOnOpening() const override;
+    void kindTaken() override;
+    void completeChoice(shell::DocumentContext& context) const override;
+
+private:
+    bool kindAccepted() const;
+};
+
+class ReceiptSelectionView : public shell::SelectionView<ReceiptSelection> {
+public:
+    explicit ReceiptSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+};
+
+QWidget* startIzborDokumSkladiscaNabave(platform::ui::WindowContext& context);
+
+}  // namespace purchasing
