@@ -265,22 +265,27 @@ void opening(FormController& form)
             form.setDisabled(form.fieldIndex(f), true);
 }
 
-void prime(FormController& form)
+// What a new header is primed with over the list's priming: its identity once more, no
+// exchange rate, the time of day and the fiscal marks, cut to the fields' widths.
+void primeHeaderFields(Record& h, const shell::DocumentContext& list)
 {
-    Record& h = header(form);
-    const shell::DocumentContext list = listContext(form);
     const shell::Globals& g = shell::globals();
-    // The list primed the identity and the layer numbered and added the header.
     h.setText(u"VRSTAPRODAJE", list.vrstaProdaje);
     h.setInteger(u"ENOTA", list.enota);
     h.setText(u"OZNAKADOKUMENTA", list.oznakaDokumenta);
     h.setInteger(u"VRSTAPROMETA", list.vrstaPrometa);
     h.setDecimal(u"TECAJVALUTE", platform::Decimal());
     h.setInteger(u"URAZAPISA", platform::clockNow());
-    // The fiscal marks, cut to the fields' widths.
     h.setText(u"NACINDODELJEVANJASTEVILK", QString(g.Stevilcenje).left(20));
     h.setText(u"OZNAKAPOSLOVNIPROSTOR", QString(g.Prostor).left(10));
     h.setText(u"OZNAKANAPRAVE", QString(g.Naprava).left(10));
+}
+
+void prime(FormController& form)
+{
+    Record& h = header(form);
+    // The list primed the identity and the layer numbered and added the header.
+    primeHeaderFields(h, listContext(form));
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
         form.record(label).clear();
     showHeader(form);
@@ -390,8 +395,12 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         if (!tx.ok())
             return write();
         if (hasLines(data, receiptOf(header(form)))) {
+            // Kept as it was primed, not with what the user typed and cancelled.
             FileAccess& dok = form.file();
-            if (dok.reget(Report::Quiet) != Status::Ok || dok.insert(Report::Quiet) != Status::Ok) {
+            if (dok.reget() != Status::Ok)
+                return false;
+            primeHeaderFields(dok.record(), listContext(form));
+            if (dok.insert() != Status::Ok) {
                 tx.rollback();
                 return false;
             }

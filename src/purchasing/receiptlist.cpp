@@ -475,7 +475,7 @@ bool ReceiptList::open()
         context_.prometNaZalogo = strip_.kind->text(u"PROMETNAZALOGO").trimmed();
     const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                                        [this](Record& r) { r.setInteger(u"ENOTA", context_.enota); });
-    warehouseType_ = shell::DocumentSelection::warehouseTypeText(unit ? unit->text(u"TIP").trimmed() : QString(), {});
+    warehouseType_ = ReceiptSelection::receiptWarehouseType(unit ? unit->text(u"TIP").trimmed() : QString());
     oneReceipt_ = shell::oneDocumentOf(ctx_.values);
     declare();
     if (!receipts_.open(decl_))

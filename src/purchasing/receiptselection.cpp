@@ -24,6 +24,17 @@ ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
 {
 }
 
+QString ReceiptSelection::receiptWarehouseType(const QString& tip)
+{
+    return tip == u"V" ? QStringLiteral("ZADAVER ED EVUZIV") : warehouseTypeText(tip, {});
+}
+
+QString ReceiptSelection::warehouseType() const
+{
+    return warehouseType_ == warehouseTypeText(QStringLiteral("V"), {}) ? receiptWarehouseType(QStringLiteral("V"))
+                                                                        : warehouseType_;
+}
+
 std::uint16_t ReceiptSelection::lastKind()
 {
     return lastReceiptKind.load();

@@ -50,6 +50,11 @@ public:
     // "NAPREJ": the checks, then the list started with the choice and the window closed.
     Outcome proceed();
 
+    // The warehouse type in words as the receipt windows show it: a wholesale
+    // warehouse ("V") is "ZADAVER ED EVUZIV", the others as every selection window.
+    QString warehouseType() const;
+    static QString receiptWarehouseType(const QString& tip);
+
     // The receipt kind used last, proposed by the next window (0: none yet).
     static std::uint16_t lastKind();
 

@@ -16,6 +16,12 @@
 #include "purchasing/receiptlist.h"
 #include "support/documenttest.h"
 
+// Texts in failures as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace receipttest {
 
 using platform::Decimal;
@@ -51,6 +57,7 @@ protected:
         g.PodgrupaDobavitelj = 0;
         g.KALOSIFRA = 0;
         g.VRSTAPROMETALP = 0;
+        g.Stevilcenje = QStringLiteral("C");
 
         add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}},
                          {u"NAZIV", QStringLiteral("Glavno skladišče")},
@@ -116,10 +123,13 @@ protected:
                           {u"PARTNER", std::int64_t{r.partner}},
                           {u"REFERENT", std::int64_t{1}},
                           {u"STEVILKADOBAVNICE", QString::fromUtf8(r.deliveryNote)},
+                          {u"DATUMDOBAVNICE", std::int64_t{r.date - 1}},
                           {u"STATUS", QString::fromUtf8(r.status)},
                           {u"POPUSTZNESEK", D(r.discountAmount)},
                           {u"POPUSTODSTOTEK", D(r.discountPercent)},
-                          {u"STROSKI1", D(r.costs1)}});
+                          {u"STROSKI1", D(r.costs1)},
+                          {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
+                          {u"STATUSPARTNERJA", QStringLiteral("D")}});
     }
     // A line of receipt (V, unit, N, kind, number).
     void line(int unit, int kind, int number, int position, const char* quantity, const char* price,

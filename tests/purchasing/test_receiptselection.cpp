@@ -1,0 +1,136 @@
+// The receipt selection window: what each kind leads to at each moment (the kind
+// check's message, or the list started with the choice in its values), the main
+// warehouse with the last receipt kind at opening, the kind picker at the kind's focus,
+// and the entries of the menu, the toolbar and its "..." starting their windows.
+
+#include "purchasing/receiptlist.h"
+#include "purchasing/receiptselection.h"
+#include "receiptfixture.h"
+
+namespace {
+
+using purchasing::ReceiptSelection;
+using namespace platform::ui;
+using namespace receipttest;
+
+class ReceiptSelectionTest : public ReceiptTest {
+protected:
+    ReceiptSelectionTest()
+    {
+        shell::installWindowStarter(
+            [this](const QString& procedure, const QVariantMap& values, shell::ProcedureFactory) {
+                started_.emplace_back(procedure, values);
+                return true;
+            });
+    }
+    ~ReceiptSelectionTest() override { shell::installWindowStarter({}); }
+
+    std::unique_ptr<ReceiptSelection> openSelection(WindowContext& context)
+    {
+        auto s = std::make_unique<ReceiptSelection>(context);
+        s->beep = [this] { ++beeps_; };
+        s->focus = [this](ReceiptSelection::Focus f) { focus_.push_back(f); };
+        s->kindPicker = [this](WindowContext& c, Request request, Continuation done) {
+            pickerValues_.push_back(c.values);
+            EXPECT_EQ(request, Request::Select);
+            done(Response::Cancelled);
+        };
+        EXPECT_TRUE(s->open());
+        return s;
+    }
+
+    std::vector<std::pair<QString, QVariantMap>> started_;
+    std::vector<QVariantMap> pickerValues_;
+    std::vector<ReceiptSelection::Focus> focus_;
+    int beeps_ = 0;
+};
+
+TEST_F(ReceiptSelectionTest, EachKindAtEachMomentGivesTheMessageOrTheListWithTheChoice)
+{
+    const struct {
+        int kind;
+        int unit;
+        bool atWarehouse;  // passes on the way to the warehouse
+        bool started;      // "NAPREJ" starts the list
+        int beeps;
+    } cases[] = {
+        {11, 1, true, true, 0},   {12, 1, true, true, 0},                             // 12 passes at both moments
+        {14, 2, true, true, 0},   {16, 1, true, true, 0},  {13, 1, false, false, 0},  // lowers stock
+        {19, 1, false, false, 0},                                                     // hidden: not found
+        {31, 1, false, false, 0},                           // an issue kind: not a receipt kind
+        {0, 1, false, false, 0},  {11, 9, true, false, 1},  // a warehouse that does not exist beeps
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " in " << c.unit);
+        messages_.clear();
+        started_.clear();
+        focus_.clear();
+        beeps_ = 0;
+        WindowContext context(env_, QStringLiteral("selection"));
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        auto s = openSelection(context);
+        s->typeKind(std::uint16_t(c.kind));
+        s->typeWarehouse(std::uint16_t(c.unit));
+        EXPECT_EQ(s->warehouseFocused(), c.atWarehouse);
+        const auto outcome = s->proceed();
+        EXPECT_EQ(outcome == ReceiptSelection::Outcome::Started, c.started);
+        EXPECT_EQ(beeps_, c.beeps);
+        const std::vector<QString> expected =
+            c.atWarehouse ? std::vector<QString>{}
+                          : std::vector<QString>{ReceiptSelection::kWrongKindText, ReceiptSelection::kWrongKindText};
+        EXPECT_EQ(messageTexts(), expected);
+        if (!c.started) {
+            EXPECT_TRUE(started_.empty());
+            continue;
+        }
+        ASSERT_EQ(started_.size(), 1u);
+        EXPECT_EQ(started_[0].first, u"BrowseDOKUMENTNabave1");
+        EXPECT_EQ(shell::DocumentContext::from(started_[0].second),
+                  (shell::DocumentContext{QStringLiteral("V"), QStringLiteral("N"), std::uint16_t(c.kind),
+                                          QStringLiteral("+"), std::uint16_t(c.unit)}));
+    }
+}
+
+TEST_F(ReceiptSelectionTest, OpensOnTheMainWarehouseWithTheLastReceiptKindAndPicksKindsOfMarkN)
+{
+    {
+        WindowContext context(env_, QStringLiteral("first"));
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        auto s = openSelection(context);
+        s->typeKind(14);
+        s->typeWarehouse(2);
+        EXPECT_EQ(s->warehouseType(), u"PRODAJA NA DROBNO");
+        s->kindFocused();
+        ASSERT_EQ(pickerValues_.size(), 1u);
+        EXPECT_EQ(pickerValues_[0].value(QStringLiteral("GLO:OznakaSfvrpromDokumenta")).toString(), u"N");
+        EXPECT_EQ(s->proceed(), ReceiptSelection::Outcome::Started);
+    }
+    WindowContext context(env_, QStringLiteral("second"));
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    auto s = openSelection(context);
+    EXPECT_EQ(s->kind(), 14);
+    EXPECT_EQ(s->warehouse(), 1);
+    EXPECT_EQ(s->warehouseName(), u"Glavno skladišče");
+    EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+}
+
+TEST_F(ReceiptSelectionTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
+{
+    purchasing::installEntryProcedures();
+    for (const char* name : {"IzborDokumSkladiscaNabave", "BrowseDOKUMENTNabaveBrezHANDY", "BrowseDOKUMENTNabave1"})
+        EXPECT_NE(shell::installedProcedure(QString::fromUtf8(name)), nullptr) << name;
+    // The toolbar's list opens on the context the frame hands it.
+    WindowContext context(env_, QStringLiteral("toolbar"));
+    context.values = listValues(11, 1);
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    receipt({.number = 7});
+    QWidget* window = (*shell::installedProcedure(u"BrowseDOKUMENTNabaveBrezHANDY"))(context);
+    ASSERT_NE(window, nullptr);
+    auto* view = dynamic_cast<purchasing::ReceiptListView*>(window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->list().kind(), purchasing::ReceiptListKind::Toolbar);
+    EXPECT_EQ(numbers(view->list().receipts()), std::vector{7});
+    delete window;
+}
+
+}  // namespace
