@@ -1,0 +1,192 @@
+// The goods-receipt lists: the receipts of the list's own sales type, warehouse, mark and
+// kind from the last one, what the two lists differ in, the totals of the highlighted
+// receipt, one-receipt mode, the line form's call with the receipt by value and the
+// closed-period refusal of a new line read from the list's own warehouse, the waste bin,
+// and the hand-overs of the print and the transfer into an issue.
+
+#include "purchasing/receiptlineform.h"
+#include "receiptfixture.h"
+
+namespace {
+
+using namespace receipttest;
+using namespace platform::ui;
+using purchasing::ReceiptListKind;
+
+class ReceiptListTest : public ReceiptTest {
+protected:
+    ReceiptListTest()
+    {
+        for (const auto& [sales, unit, mark, kind, number] :
+             {std::tuple{"V", 1, "N", 11, 1}, std::tuple{"V", 1, "N", 11, 2}, std::tuple{"V", 1, "N", 11, 3},
+              std::tuple{"V", 2, "N", 11, 4}, std::tuple{"V", 1, "N", 14, 5}, std::tuple{"V", 1, "I", 11, 6},
+              std::tuple{"M", 1, "N", 11, 7}, std::tuple{"V", 1, "N", 16, 8}})
+            receipt({.sales = sales, .unit = unit, .mark = mark, .kind = kind, .number = number});
+        receipt({.number = 9, .date = kBefore, .status = "Z"});
+        line(1, 11, 3, 1, "1", "81.967");
+        line(1, 11, 3, 2, "-2", "10");
+        line(1, 11, 3, 3, "0", "7");
+        uninstall(purchasing::receiptline::kProcedure);
+        install(purchasing::receiptline::kProcedure, lineForm_);
+    }
+    static void highlight(OpenList& o, int number)
+    {
+        const std::vector<int> shown = numbers(o->receipts());
+        const auto at = std::find(shown.begin(), shown.end(), number);
+        ASSERT_NE(at, shown.end());
+        o->receipts().highlight(int(at - shown.begin()));
+    }
+    CalledWindow lineForm_;
+};
+
+TEST_F(ReceiptListTest, OnlyTheListsOwnReceiptsInNumberOrderFromTheLast)
+{
+    for (ReceiptListKind kind : {ReceiptListKind::Selection, ReceiptListKind::Toolbar}) {
+        OpenList o = openReceipts(kind, listValues(11, 1));
+        EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 2, 3, 9}));
+        EXPECT_EQ(o->receipts().highlighted(), 3);
+        EXPECT_EQ(numbers(*o->receipts().children().front()), std::vector<int>{});  // receipt 9: no lines
+        EXPECT_EQ(o->warehouseType(), u"ZADAVER ED EVUZIV");
+    }
+    EXPECT_EQ(numbers(openReceipts(ReceiptListKind::Toolbar, listValues(11, 2))->receipts()), std::vector{4});
+    EXPECT_EQ(numbers(openReceipts(ReceiptListKind::Toolbar, listValues(14, 1))->receipts()), std::vector{5});
+    EXPECT_EQ(numbers(openReceipts(ReceiptListKind::Toolbar, listValues(11, 1, "M"))->receipts()), std::vector{7});
+}
+
+TEST_F(ReceiptListTest, TheTwoListsDifferAsTheirTableSays)
+{
+    OpenList menu = openReceipts(ReceiptListKind::Selection, listValues(11, 1));
+    OpenList toolbar = openReceipts(ReceiptListKind::Toolbar, listValues(11, 1));
+    const auto& m = menu->receiptDeclaration();
+    const auto& t = toolbar->receiptDeclaration();
+    EXPECT_EQ(m.columns.size(), 15u);
+    EXPECT_EQ(t.columns.size(), 13u);
+    EXPECT_EQ(m.columns[3].heading, u"Dobavitelj / skladišče");
+    EXPECT_EQ(t.columns[2].heading, u"Dobavitelj");
+    EXPECT_EQ(m.columns[0].sortKey, u"DOK:ENOTASTEVILKAKLJUC");
+    EXPECT_EQ(m.columns[1].sortKey, u"DOK:DATUMKLJUC");
+    EXPECT_EQ(m.columns[13].sortKey, u"DOK:PARTNERKLJUC");
+    EXPECT_TRUE(t.columns[1].sortKey.isEmpty());
+    EXPECT_TRUE(m.buttons.select.isEmpty());
+    EXPECT_EQ(t.buttons.select, u"&Izberi");
+    const auto captions = [](const ListDeclaration& d) {
+        std::vector<QString> out;
+        for (const auto& b : d.extraButtons)
+            out.push_back(b.caption.trimmed());
+        return out;
+    };
+    EXPECT_EQ(captions(m), (std::vector<QString>{"&VPOGLED", "Briši glavo", "IZPIS     [F5]", "PRENOS V IZDAJO",
+                                                 "&OSTALI  IZPISI       [F7]", "PRENOS V SKLADIŠČE", "PRENOS NA KLJUČ",
+                                                 "PRENOS V OBLAK"}));
+    EXPECT_EQ(captions(t), (std::vector<QString>{"&VPOGLED", "Briši glavo", "IZPIS  [F5]", "PRENOS V IZDAJO",
+                                                 "&Ostali izpisi   [F7]", "PREVZEM - KLJUČ", "PREVZEM - OBLAK"}));
+    // Each waits for its window: disabled until one is installed.
+    for (std::size_t i = 2; i < t.extraButtons.size(); ++i)
+        EXPECT_FALSE(toolbar->receipts().isEnabled(t.extraButtons[i])) << i;
+    // The transfer buttons belong to the transfer kind of the settings (default 16).
+    EXPECT_FALSE(menu->transferKind());
+    EXPECT_TRUE(openReceipts(ReceiptListKind::Selection, listValues(16, 1))->transferKind());
+}
+
+TEST_F(ReceiptListTest, TotalsOfTheHighlightedReceiptAndOneReceiptMode)
+{
+    receipt({.number = 10, .discountAmount = "10", .discountPercent = "10", .costs1 = "5"});
+    line(1, 11, 10, 1, "1", "81.967");
+    line(1, 11, 10, 2, "0", "10");
+    QVariantMap values = listValues(11, 1);
+    for (ReceiptListKind kind : {ReceiptListKind::Selection, ReceiptListKind::Toolbar}) {
+        OpenList o = openReceipts(kind, values);
+        highlight(o, 9);
+        EXPECT_EQ(o->amounts().count, 0);  // no lines
+        EXPECT_EQ(o->amounts().total, D("0"));
+        highlight(o, 10);
+        EXPECT_EQ(o->amounts().count, 2);
+        EXPECT_EQ(o->amounts().withVat, D("100.00"));
+        EXPECT_EQ(o->amounts().total, D("86.00"));
+    }
+    values.insert(shell::kFilterDokumenta, 1);
+    values.insert(shell::kStevilkaDokumenta, 2);
+    OpenList one = openReceipts(ReceiptListKind::Selection, values);
+    EXPECT_EQ(numbers(one->receipts()), std::vector{2});
+    EXPECT_TRUE(one->oneReceipt());
+}
+
+TEST_F(ReceiptListTest, TheLineFormGetsTheReceiptByValueAndNoNewLineInTheClosedPeriod)
+{
+    shell::globals().PodgrupaDobavitelj = 1;
+    // The toolbar's list, with no selection window used: its own warehouse's date counts.
+    OpenList o = openReceipts(ReceiptListKind::Toolbar, listValues(11, 1));
+    highlight(o, 9);  // dated in the closed period of warehouse 1
+    o->callLineForm(Request::Insert);
+    EXPECT_TRUE(lineForm_.calls.empty());
+    EXPECT_EQ(messageTexts(), std::vector{QStringLiteral("Dokument je že zaključen, |zato ga ne moreš popravljati !")});
+    highlight(o, 3);
+    o->callLineForm(Request::Insert);
+    ASSERT_EQ(lineForm_.calls.size(), 1u);
+    const auto call = purchasing::ReceiptLineCall::from(lineForm_.calls[0].values);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->receipt.stevilka, 3);
+    EXPECT_EQ(call->receipt.enota, 1);
+    EXPECT_EQ(call->prometNaZalogo, u"+");
+    EXPECT_EQ(call->dobavitelj, 100u);
+    EXPECT_EQ(shell::globals().IzbraniDobavitelj, 0u);  // nothing through the shared global
+}
+
+TEST_F(ReceiptListTest, TheBinRemovesOnlyALinelessHeaderAfterItsQuestion)
+{
+    OpenList o = openReceipts(ReceiptListKind::Selection, listValues(11, 1));
+    const std::int64_t before = recordCount(u"DOKUMENT");
+    highlight(o, 3);
+    o->removeHighlightedHeader();
+    EXPECT_EQ(
+        messageTexts(),
+        std::vector{QStringLiteral(" Dokument št. 3 ima tudi postavke, zato brisanje glave dokumenta ni dovoljeno !")});
+    messages_.clear();
+    highlight(o, 2);
+    messages_.answer(2);  // NE
+    o->removeHighlightedHeader();
+    EXPECT_EQ(messageTexts(),
+              std::vector{QStringLiteral("Glava dokumenta 2 z dne 15.04.2026 bo pobrisana.|| Želite nadaljevati ?")});
+    EXPECT_EQ(recordCount(u"DOKUMENT"), before);
+    messages_.answer(1);  // DA
+    o->removeHighlightedHeader();
+    EXPECT_EQ(recordCount(u"DOKUMENT"), before - 1);
+    EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 3, 9}));
+}
+
+TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMark)
+{
+    CalledWindow print;
+    CalledWindow toIssue;
+    install(purchasing::receiptlist::kPrint, print);
+    install(purchasing::receiptlist::kToIssue, toIssue);
+    OpenList o = openReceipts(ReceiptListKind::Toolbar, listValues(11, 1));
+    highlight(o, 3);
+    const auto& buttons = o->receiptDeclaration().extraButtons;
+    buttons[2].action(o->receipts());
+    ASSERT_EQ(print.calls.size(), 1u);
+    const QVariantMap& v = print.calls[0].values;
+    EXPECT_EQ(v.value(purchasing::receiptlist::kStDokumZaPrenos).toInt(), 3);
+    EXPECT_EQ(v.value(purchasing::receiptlist::kPostavkaDokumenta).toInt(), 3);
+    EXPECT_EQ(v.value(purchasing::receiptlist::kStevec).toInt(), -1);  // 1 − 2 + 0
+
+    // " PRENOS V IZDAJO": "Ne" hands nothing over; a receipt marked before asks again.
+    messages_.answer(2);
+    o->transferToIssue();
+    EXPECT_TRUE(toIssue.calls.empty());
+    messages_.answer(1);
+    o->transferToIssue();
+    ASSERT_EQ(toIssue.calls.size(), 1u);
+    EXPECT_EQ(toIssue.calls[0].values.value(QStringLiteral("GLO:StevilkaDokumenta")).toInt(), 3);
+    EXPECT_EQ(toIssue.calls[0].values.value(purchasing::receiptlist::kOznakaSfvrprom).toString(), u"I");
+    highlight(o, 9);
+    messages_.clear();
+    messages_.answer(1);
+    o->transferToIssue();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, purchasing::receiptlist::kAgainTitle);
+    const auto statuses = stored(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", u"STATUS");
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QStringLiteral("Z")), 1);  // receipt 9's own
+}
+
+}  // namespace
