@@ -441,22 +441,25 @@ std::vector<FormField> headerFields()
     return {
         // "  &GLAVA DOKUMENTA  "
         shownField("DOK:ENOTA", "Skladišče:", "@n6").asRequired("Skladišče", "DOK:Enota"),
-        shownField("SFENOTE:NAZIV", {}, "@s60").asRequired("Naziv", "SFENOTE:Naziv"),
-        shownField(kTipSkladisca, {}, "@s1"),
+        shownField("SFENOTE:NAZIV", {}, "@s60").besidePrevious().asRequired("Naziv", "SFENOTE:Naziv"),
+        shownField(kTipSkladisca, {}, "@s1").besidePrevious(),
         shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2").asRequired("Vrsta Prometa", "DOK:VrstaPrometa"),
-        shownField("SFVRPROM:OPISPROMETA", {}, "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
+        shownField("SFVRPROM:OPISPROMETA", {}, "@s40")
+            .besidePrevious()
+            .asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
         shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40")
             .asRequired("Naziv dokumenta", "SFVRPROM:NazivDokumenta"),
         entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8")
             .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta"),
         entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
+            .besidePrevious()
             .asRequired("Datum prometa", "DOK:DatumDokumenta")
             .checkedBy(documentDateAccepted)
             .withRecall(),
         entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
             .asRequired("Ime (priimek)", "SFPRODAJ:Ime")
             .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
-        shownField("DOK:REFERENT", {}, "@n_5B").checkedBy(salesRepAccepted),
+        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
         entryField("SFPARTN:NAZIV", "Dobavitelj - skladišče:", "@s40")
             .asRequired("Naziv", "SFPARTN:Naziv")
             .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
@@ -465,26 +468,30 @@ std::vector<FormField> headerFields()
                          .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
                          .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
                          .picker = partners::BrowseSFPARTN}),
-        shownField("DOK:PARTNER", {}, "@n_8B").checkedBy(partnerAccepted),
+        shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
         shownField("SFPARTN:SIFRA", "Šifra:", "@N_8B").asRequired("Šifra", "SFPARTN:Sifra"),
         shownField("SFPARTN:NASLOV", "Naslov:", "@s40").asRequired("Naslov", "SFPARTN:Naslov"),
         shownField(kKraj, "Kraj:", "@s30"),
         entryField("DOK:OZNAKANAPRAVE", "Podatki FURS:", "@s10")
             .withTip("Oznaka elektronske naprave (blagajne)")
             .withRecall(),
-        entryField("DOK:NACINDODELJEVANJASTEVILK", {}, "@s20").withRecall(),
-        entryField("DOK:OZNAKAPOSLOVNIPROSTOR", {}, "@s10").withRecall(),
+        entryField("DOK:NACINDODELJEVANJASTEVILK", {}, "@s20").besidePrevious().withRecall(),
+        entryField("DOK:OZNAKAPOSLOVNIPROSTOR", {}, "@s10").besidePrevious().withRecall(),
         entryField("DOK:STEVILKADOBAVNICE", "Oznaka in datum prejete dobavnice:", "@s20").withRecall(),
         entryField("DOK:DATUMDOBAVNICE", {}, "@d06.b")
+            .besidePrevious()
             .asRequired("Datum prejete dobavnice", "DOK:DatumDobavnice")
             .checkedBy(deliveryDateAccepted)
             .withRecall(),
         entryField("DOK:STEVILKAPREJETEGARACUNA", "Štev. in datum prejetega računa:", "@s20").withRecall(),
-        entryField("DOK:DATUMPREJETEGARACUNA", {}, "@d06.b").checkedBy(invoiceDateAccepted).withRecall(),
+        entryField("DOK:DATUMPREJETEGARACUNA", {}, "@d06.b")
+            .besidePrevious()
+            .checkedBy(invoiceDateAccepted)
+            .withRecall(),
         entryField("DOK:DATUMVALUTEPREJETEGARACUNA", "Rok plačila:", "@d06.b").checkedBy(dueDateAccepted).withRecall(),
         entryField("DOK:PREVZEL", "Prevzel:", "@s20").withRecall(),
         entryField("DOK:POPUSTZNESEK", "Znesek popusta:", "@n-13`2B").withRecall(),
-        entryField("DOK:POPUSTODSTOTEK", {}, "@n-7`2B").withRecall(),
+        entryField("DOK:POPUSTODSTOTEK", {}, "@n-7`2B").besidePrevious().withRecall(),
         entryField("DOK:STROSKI1", "Dodatni stroški :", "@n-14`2B").withRecall(),
         entryField("DOK:STROSKI2", " (II):", "@n-14`2B").withRecall(),
         entryField("DOK:STROSKI3", " (III):", "@n-14`2B").withRecall(),

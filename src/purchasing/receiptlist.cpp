@@ -143,6 +143,8 @@ void ReceiptList::declare()
         return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(),
                       QString::fromUtf8(picture), characters(width));
     };
+    // The menu's list shows dates as its columns' pictures say, the toolbar's in full.
+    const char* date = selection ? "@d05.B" : "@d06.B";
     auto sorted = [selection](ListColumn c, const char* key) {
         if (selection)
             c.sortKey = QString::fromUtf8(key);
@@ -151,17 +153,17 @@ void ReceiptList::declare()
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(
         sorted(col("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight), "DOK:ENOTASTEVILKAKLJUC"));
-    cols.push_back(sorted(col("Datum", "DOK:DATUMDOKUMENTA", "@d05.B", 45), "DOK:DATUMKLJUC"));
+    cols.push_back(sorted(col("Datum", "DOK:DATUMDOKUMENTA", date, 45), "DOK:DATUMKLJUC"));
     if (selection)
         cols.push_back(col("Status", "DOK:STATUS", "@s1", 20));
     cols.push_back(
         col(selection ? "Dobavitelj / skladišče" : "Dobavitelj", nullptr, "@s40", 160).relatedBy(partnerName));
     cols.push_back(col(selection ? "Oznaka dok." : "Oznaka dobavn.", "DOK:STEVILKADOBAVNICE", "@s20", 70));
-    cols.push_back(col("Datum", "DOK:DATUMDOBAVNICE", "@d05.B", 45));
+    cols.push_back(col("Datum", "DOK:DATUMDOBAVNICE", date, 45));
     cols.push_back(col("Prevzel", "DOK:PREVZEL", "@s20", 70));
     cols.push_back(col(selection ? "Številka računa" : "Štev. računa", "DOK:STEVILKAPREJETEGARACUNA", "@s20", 70));
-    cols.push_back(col("Datum", "DOK:DATUMPREJETEGARACUNA", "@d05.B", 45));
-    cols.push_back(col("Valuta", "DOK:DATUMVALUTEPREJETEGARACUNA", "@d05.B", 45));
+    cols.push_back(col("Datum", "DOK:DATUMPREJETEGARACUNA", date, 45));
+    cols.push_back(col("Valuta", "DOK:DATUMVALUTEPREJETEGARACUNA", date, 45));
     cols.push_back(col("Izdelal(a)", nullptr, "@s30", 100).relatedBy(representative));
     cols.push_back(col("Opombe Dokumenta 2", "DOK:OPOMBEDOKUMENTA2", "@s80", 160));
     cols.push_back(col("Opombe Dokumenta 3", "DOK:OPOMBEDOKUMENTA3", "@s80", 160));
