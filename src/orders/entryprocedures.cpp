@@ -2,6 +2,7 @@
 
 #include "orders/orderheaderform.h"
 #include "orders/orderlineform.h"
+#include "orders/orderprint.h"
 #include "orders/terminalimport.h"
 #include "orders/orderlist.h"
 
@@ -13,6 +14,7 @@ void installOrderWindows()
     installOrderHeaderForm();
     installOrderLineForm();
     installOrderTerminalImport();
+    installOrderPrint();
 }
 
 }  // namespace orders

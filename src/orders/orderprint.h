@@ -1,0 +1,62 @@
+#pragma once
+// The order print: the option window OknoIzpisNarocila " IZPIS NAROČILA" and the report
+// IzpisNarocilaVele, the printed order sent to the supplier.
+//
+// The order list hands the window the highlighted order by value (OrderCall); the
+// window's options are that list's own values: "  Izpis z nabavnimi cenami" is ticked at
+// every opening, the catalogue number, the origin, " Izpis opombe dobavitelja" (kept, it
+// prints nothing) and "Šifra opombe :" are proposed as last used. " Tiskaj [F5]" runs the
+// report with the order and the options by value; it shows its pages in the preview.
+//
+// Bands: the page header (firm, logo, VAT number, warehouse, document name, number and
+// date, supplier, the column headings, blanked for the options that are off), a line
+// band and, with any option on, a second line band per order line, the total "Skupaj
+// naročena vrednost z upoštevanim rabatom:" with prices (the exact sum of the lines' net
+// values, rounded once), the standard note when its first line is not empty, the remarks
+// when the order's first remark line is not empty, the signature block, and the page
+// footer (register or trade-permit lines by the firm's legal form, "Stran:" "n od m").
+
+#include <QString>
+#include <QVariantMap>
+
+#include "orders/ordercall.h"
+#include "platform/report/optionwindow.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/windowcontext.h"
+
+namespace orders {
+
+namespace orderprint {
+inline const QString kWindow = QStringLiteral("OknoIzpisNarocila");
+inline const QString kTitle = QStringLiteral(" IZPIS NAROČILA");
+inline const QString kReport = QStringLiteral("IzpisNarocilaVele");
+inline const QString kPrices = QStringLiteral("GLO:CHECKBOX1");
+inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
+inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
+inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
+inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString kTotalText = QStringLiteral("Skupaj naročena vrednost z upoštevanim rabatom:");
+}  // namespace orderprint
+
+struct OrderPrintOptions {
+    OrderId order;
+    bool prices = true;
+    bool catalogue = false;
+    bool origin = false;
+    int noteCode = 0;
+
+    // The order handed by the list and the options in `values`.
+    static OrderPrintOptions from(const QVariantMap& values);
+};
+
+platform::report::OptionWindowDeclaration oknoIzpisNarocilaOptions();
+
+// The report of one order with its options.
+platform::report::ReportProcedure izpisNarocilaVele(const OrderPrintOptions& options);
+
+void OknoIzpisNarocila(platform::ui::WindowContext& context, platform::ui::Request request,
+                       platform::ui::Continuation done);
+
+void installOrderPrint();
+
+}  // namespace orders
