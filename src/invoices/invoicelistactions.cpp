@@ -20,7 +20,8 @@ using platform::data::Status;
 ReportsMenuCall ReportsMenuCall::of(const Record& invoice)
 {
     return {static_cast<std::int32_t>(invoice.integer(u"STEVILKADOKUMENTA")), invoice.day(u"DATUMDOKUMENTA"),
-            invoice.integer(u"PARTNER")};
+            invoice.integer(u"PARTNER"), invoice.text(u"VRSTAPRODAJE"), invoice.text(u"OZNAKADOKUMENTA"),
+            static_cast<std::uint16_t>(invoice.integer(u"VRSTAPROMETA"))};
 }
 
 QVariantMap ReportsMenuCall::values() const
@@ -29,6 +30,9 @@ QVariantMap ReportsMenuCall::values() const
     v[kSTDOKUMZAPRENOS] = stevilkaDokumenta;
     v[kDATUMRACUNA] = qlonglong{datumRacuna};
     v[kSifraStranke] = qlonglong{sifraStranke};
+    v[kVrstaProdaje] = vrstaProdaje;
+    v[kOznakaDokumenta] = oznakaDokumenta;
+    v[kVrstaPrometa] = uint{vrstaPrometa};
     return v;
 }
 
@@ -38,7 +42,10 @@ std::optional<ReportsMenuCall> ReportsMenuCall::from(const QVariantMap& values)
         return std::nullopt;
     return ReportsMenuCall{values.value(kSTDOKUMZAPRENOS).toInt(),
                            static_cast<platform::DayNumber>(values.value(kDATUMRACUNA).toLongLong()),
-                           values.value(kSifraStranke).toLongLong()};
+                           values.value(kSifraStranke).toLongLong(),
+                           values.value(kVrstaProdaje).toString(),
+                           values.value(kOznakaDokumenta).toString(),
+                           static_cast<std::uint16_t>(values.value(kVrstaPrometa).toUInt())};
 }
 
 // --- "x-izpis" ----------------------------------------------------------------------------

@@ -25,16 +25,25 @@ namespace invoices {
 
 // The invoice reports menu, a window of its own that a later part of the program builds
 // (shell::installEntryProcedure under this name). It is started with the highlighted
-// invoice's number, date and customer in its values and reads no result.
+// invoice's identity (sales type, mark, kind and number), date and customer in its
+// values and reads no result: the reports it starts take the invoice from there.
 struct ReportsMenuCall {
     static inline const QString kProcedure = QStringLiteral("OknoMenuIzpRacuni");
     static inline const QString kSTDOKUMZAPRENOS = QStringLiteral("GLO:STDOKUMZAPRENOS");
     static inline const QString kDATUMRACUNA = QStringLiteral("GLO:DATUMRACUNA");
     static inline const QString kSifraStranke = QStringLiteral("GLO:SifraStranke");
+    static inline const QString kVrstaProdaje = QStringLiteral("GLO:VrstaProdaje");
+    static inline const QString kOznakaDokumenta = QStringLiteral("GLO:OznakaDokumenta");
+    static inline const QString kVrstaPrometa = QStringLiteral("GLO:VrstaPrometa");
 
     std::int32_t stevilkaDokumenta = 0;         // RACUNI:STEVILKADOKUMENTA
     platform::DayNumber datumRacuna = 0;        // RACUNI:DATUMDOKUMENTA
     std::int64_t sifraStranke = 0;              // RACUNI:PARTNER
+    QString vrstaProdaje;                       // RACUNI:VRSTAPRODAJE
+    QString oznakaDokumenta;                    // RACUNI:OZNAKADOKUMENTA
+    std::uint16_t vrstaPrometa = 0;             // RACUNI:VRSTAPROMETA
+
+    InvoiceId invoice() const { return {vrstaProdaje, oznakaDokumenta, vrstaPrometa, stevilkaDokumenta}; }
 
     static ReportsMenuCall of(const platform::data::Record& invoice);
     QVariantMap values() const;

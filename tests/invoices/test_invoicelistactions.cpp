@@ -245,7 +245,7 @@ TEST_F(InvoiceListActionsTest, ButtonsWaitForTheirWindowsAndTheRangeIsTheTwinsOn
     EXPECT_TRUE(twin->invoices().isEnabled(*button(*twin, "OD ... DO štev.")));
 }
 
-TEST_F(InvoiceListActionsTest, ReportsMenuStartsWithTheHighlightedInvoicesNumberDateAndCustomer)
+TEST_F(InvoiceListActionsTest, ReportsMenuStartsWithTheHighlightedInvoicesIdentityDateAndCustomer)
 {
     std::vector<std::pair<QString, QVariantMap>> started;
     shell::installWindowStarter([&](const QString& procedure, const QVariantMap& values, shell::ProcedureFactory) {
@@ -264,8 +264,8 @@ TEST_F(InvoiceListActionsTest, ReportsMenuStartsWithTheHighlightedInvoicesNumber
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, QStringLiteral("OknoMenuIzpRacuni"));
     EXPECT_EQ(invoices::ReportsMenuCall::from(started[0].second),
-              (invoices::ReportsMenuCall{2, kDay, 100}));
-    EXPECT_EQ(started[0].second.size(), 3);
+              (invoices::ReportsMenuCall{2, kDay, 100, QStringLiteral("V"), QStringLiteral("F"), 51}));
+    EXPECT_EQ(started[0].second.size(), 6);
 }
 
 TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkFollowsTheCorrectionsRuleAndNeverTouchesAConfirmedInvoice)

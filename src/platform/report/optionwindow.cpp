@@ -180,7 +180,7 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
     if (!declaration_.startKey.isEmpty())
         connect(new QShortcut(declaration_.startKey, this), &QShortcut::activated, this, &OptionWindow::start);
 
-    if (context_.settings)
+    if (context_.settings && declaration_.keepsPlace)
         ui::restoreWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.sizing);
     // The context's window goes: a run stops at once, before the context does.
     ticket_ = context_.windowOpened([this] {
@@ -369,7 +369,7 @@ void OptionWindow::reject()
 
 void OptionWindow::done(int result)
 {
-    if (context_.settings)
+    if (context_.settings && declaration_.keepsPlace)
         ui::storeWindowPlacement(*this, *context_.settings, declaration_.procedure, declaration_.sizing);
     if (ticket_)
         context_.windowClosed(std::exchange(ticket_, 0));

@@ -126,6 +126,8 @@ struct OptionWindowDeclaration {
     std::function<std::vector<ProcessProcedure>()> preparations;
     // InWindow: shows the finished pages in place of the report destination's presenter.
     Presenter presenter;
+    // False: the window opens at its default place and keeps none.
+    bool keepsPlace = true;
 };
 
 // The values of an option window's fields while it is open: read from the context's

@@ -1,0 +1,167 @@
+#include "reports/periodsales.h"
+
+#include <map>
+
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/listframe.h"
+#include "reports/salesreportkeys.h"
+#include "reports/salesrows.h"
+#include "shell/firmheader.h"
+#include "shell/recordlookup.h"
+
+namespace reports {
+
+using namespace platform::report;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const QString kProcedure = QStringLiteral("ProcesPriodajaObdobje");
+const QString kReport = QStringLiteral("IzpisProdajaObdobje");
+
+platform::DayNumber dayOf(const QVariantMap& values, const QString& key)
+{
+    return static_cast<platform::DayNumber>(values.value(key).toLongLong());
+}
+
+QString dateText(platform::DayNumber day)
+{
+    return platform::Picture::parse(u"@D06.").format(static_cast<long long>(day));
+}
+
+struct PrintedRow {
+    InvoiceRow row;
+    QString customer;
+};
+
+ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, const QString& period,
+                          const PrintedRow& r, const InvoiceRowTotals& totals)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    top.push_back(field(0, 23, 120, 5, constantValue(period), QStringLiteral("@s50")));
+    ReportLayout l = listReportFrame(std::move(top), PageOrientation::Portrait, 8,
+                                     {
+                                         text(0, 29, 16, 5, QStringLiteral("Dokument")).right().inFont(bold),
+                                         text(20, 29, 20, 5, QStringLiteral("Datum")).inFont(bold),
+                                         text(42, 29, 20, 5, QStringLiteral("Valuta")).inFont(bold),
+                                         text(64, 29, 70, 5, QStringLiteral("Kupec")).inFont(bold),
+                                         text(134, 29, 27, 5, QStringLiteral("Znesek DDV")).right().inFont(bold),
+                                         text(163, 29, 27, 5, QStringLiteral("Vrednost")).right().inFont(bold),
+                                     },
+                                     35);
+    l.details = {band(QStringLiteral("Racun"), 5,
+                      {
+                          field(0, 0, 16, 5, [&r] { return Value{r.row.number}; }, QStringLiteral("@n_6")).right(),
+                          field(20, 0, 20, 5, [&r] { return Value{std::int64_t{r.row.date}}; },
+                                QStringLiteral("@D06.B")),
+                          field(42, 0, 20, 5, [&r] { return Value{std::int64_t{r.row.due}}; },
+                                QStringLiteral("@D06.B")),
+                          field(64, 0, 70, 5, [&r] { return Value{r.customer}; }, QStringLiteral("@s40")),
+                          field(134, 0, 27, 5, [&r] { return Value{r.row.figures.vat}; }, QStringLiteral("@N-14`2B"))
+                              .right(),
+                          field(163, 0, 27, 5, [&r] { return Value{r.row.figures.value}; },
+                                QStringLiteral("@N-14`2B"))
+                              .right(),
+                      })};
+    l.closing = {band(QStringLiteral("Skupaj"), 8,
+                      {
+                          line(0, 1, 190, 1),
+                          text(64, 2, 40, 5, QStringLiteral("Skupaj:")).inFont(bold),
+                          field(134, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14`2B"))
+                              .right()
+                              .inFont(bold),
+                          field(163, 2, 27, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-14`2B"))
+                              .right()
+                              .inFont(bold),
+                      })};
+    return l;
+}
+
+PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
+{
+    DataContext& data = control.data();
+    FileAccess& work = *data.file(kWorkFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    const QVariantMap& values = control.values();
+    const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOf(values, key::OdDatuma)) +
+                           QStringLiteral(" do: ") + dateText(dayOf(values, key::DoDatuma));
+    PrintedRow r;
+    InvoiceRowTotals totals;
+    ReportWriter& writer =
+        control.begin(periodLayout(firm, values.value(key::NazivIzpisa).toString(), period, r, totals));
+    std::map<std::int64_t, QString> names;  // a customer's name is read once per run
+    const qint64 count = work.records().value_or(0);
+    qint64 done = 0;
+    Status s = work.setToStart();
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            (void)work.close();
+            return PassOutcome::Cancelled;
+        }
+        r.row = InvoiceRow::of(work.record());
+        auto [known, added] = names.try_emplace(r.row.partner);
+        if (added)
+            if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                      [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
+                known->second = platform::clipped(partner->text(u"NAZIV"));
+        r.customer = known->second;
+        totals.add(r.row.figures);
+        writer.print(u"Racun");
+        control.progress(++done, count);
+    }
+    writer.finish();
+    (void)work.close();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+}  // namespace
+
+ProcessProcedure procesPriodajaObdobje()
+{
+    return {kProcedure, ProgressTexts::process(QStringLiteral("Priprava izpisa prodaje")),
+            [](PassControl& control) {
+                const QVariantMap& v = control.values();
+                return prepareInvoiceRows(control, {.by = InvoiceSelection::By::Period,
+                                                    .from = dayOf(v, key::OdDatuma),
+                                                    .to = dayOf(v, key::DoDatuma)});
+            },
+            PassReads::OneState};
+}
+
+ReportProcedure izpisProdajaObdobje()
+{
+    ReportProcedure r;
+    r.procedure = kReport;
+    r.print = [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) { return printPeriod(control, firm); };
+    r.workFiles = RunWorkFiles::OwnRun;
+    return r;
+}
+
+OptionWindowDeclaration oknoProdajaObdobjeOptions()
+{
+    return {
+        .procedure = QStringLiteral("OknoProdajaObdobje"),
+        .title = QStringLiteral(" Izpis prodaje za obdobje"),
+        .fields = {dateField(key::OdDatuma, QStringLiteral("Od datuma:")),
+                   dateField(key::DoDatuma, QStringLiteral("Do datuma:")),
+                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                             QStringLiteral("Prodaja za obdobje"), OptionOpening::Initial,
+                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .startCaption = QStringLiteral("Tiskaj"),
+        .startKey = QKeySequence(),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .report = izpisProdajaObdobje,
+        .preparations = [] { return std::vector<ProcessProcedure>{procesPriodajaObdobje()}; },
+    };
+}
+
+}  // namespace reports
