@@ -39,6 +39,7 @@
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptlist.h"
+#include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
 #include "stock/openingstock.h"
@@ -120,6 +121,8 @@ void installParts()
     invoices::installPaidUnpaidReports();
     // Supplier orders: the selection window (menu, the toolbar's "..."), the lists and what they call.
     orders::installOrderWindows();
+    // The sales-report menu of the invoice lists (" &OSTALO").
+    reports::installSalesReportMenu();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -1,0 +1,289 @@
+#include "reports/customeroverview.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "invoices/invoicelistactions.h"
+#include "partners/partnerlist.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/listframe.h"
+#include "reports/salesreportkeys.h"
+#include "reports/salesrows.h"
+#include "shell/firmheader.h"
+#include "shell/recordlookup.h"
+
+namespace reports {
+
+using namespace platform::report;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Request;
+using platform::ui::Response;
+
+namespace {
+
+platform::DayNumber dayOf(const QVariantMap& values, const QString& key)
+{
+    return static_cast<platform::DayNumber>(values.value(key).toLongLong());
+}
+
+std::optional<Record> partnerOf(DataContext& data, std::int64_t code)
+{
+    return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                            [code](Record& r) { r.setInteger(u"SIFRA", code); });
+}
+
+ReportLayout overviewLayout(const shell::FirmHeader& firm, const QString& title, std::int64_t code,
+                            const std::optional<Record>& partner, const InvoiceRow& r,
+                            const InvoiceRowTotals& totals)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    auto partnerText = [&partner](QStringView f) { return partner ? platform::clipped(partner->text(f)) : QString(); };
+    top.push_back(text(0, 24, 18, 5, QStringLiteral("Partner:")).inFont(bold));
+    top.push_back(field(18, 24, 20, 5, constantValue(code), QStringLiteral("@N_8B")).inFont(bold));
+    top.push_back(field(40, 24, 100, 5, constantValue(partnerText(u"NAZIV")), QStringLiteral("@s40")).inFont(bold));
+    top.push_back(field(40, 29, 100, 5, constantValue(partnerText(u"NAZIV2")), QStringLiteral("@s40")));
+    top.push_back(field(40, 34, 100, 5, constantValue(partnerText(u"NASLOV")), QStringLiteral("@s40")));
+    top.push_back(field(40, 39, 100, 5, constantValue(partnerText(u"KRAJ")), QStringLiteral("@s40")));
+    const double h = 46;
+    ReportLayout l = listReportFrame(std::move(top), PageOrientation::Portrait, 8,
+                                     {
+                                         text(0, h, 12, 5, QStringLiteral("Enota")).right().inFont(bold),
+                                         text(14, h, 18, 5, QStringLiteral("Dokument")).right().inFont(bold),
+                                         text(35, h, 20, 5, QStringLiteral("Datum")).inFont(bold),
+                                         text(56, h, 20, 5, QStringLiteral("Valuta")).inFont(bold),
+                                         text(77, h, 27, 5, QStringLiteral("Neto znesek")).right().inFont(bold),
+                                         text(105, h, 27, 5, QStringLiteral("Znesek DDV")).right().inFont(bold),
+                                         text(133, h, 25, 5, QStringLiteral("Količina")).right().inFont(bold),
+                                         text(160, h, 30, 5, QStringLiteral("Vrednost")).right().inFont(bold),
+                                     },
+                                     h + 6);
+    const QString money = QStringLiteral("@N-14.`2B");
+    l.details = {band(QStringLiteral("Racun"), 5,
+                      {
+                          field(0, 0, 12, 5, [&r] { return Value{std::int64_t{r.unit}}; }, QStringLiteral("@n6"))
+                              .right(),
+                          field(14, 0, 18, 5, [&r] { return Value{r.number}; }, QStringLiteral("@n8")).right(),
+                          field(35, 0, 20, 5, [&r] { return Value{std::int64_t{r.date}}; }, QStringLiteral("@D06.B")),
+                          field(56, 0, 20, 5, [&r] { return Value{std::int64_t{r.due}}; }, QStringLiteral("@D06.B")),
+                          field(77, 0, 27, 5, [&r] { return Value{r.figures.net}; }, money).right(),
+                          field(105, 0, 27, 5, [&r] { return Value{r.figures.vat}; }, money).right(),
+                          field(133, 0, 25, 5, [&r] { return Value{r.figures.quantity}; }, QStringLiteral("@N-12.`3"))
+                              .right(),
+                          field(160, 0, 30, 5, [&r] { return Value{r.figures.value}; }, money).right(),
+                      })};
+    l.closing = {band(QStringLiteral("Skupaj"), 8,
+                      {
+                          line(0, 1, 190, 1),
+                          text(35, 2, 30, 5, QStringLiteral("Skupaj:")).inFont(bold),
+                          field(77, 2, 27, 5, [&totals] { return Value{totals.net}; }, QStringLiteral("@N-14.`2"))
+                              .right()
+                              .inFont(bold),
+                          field(105, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14.`2"))
+                              .right()
+                              .inFont(bold),
+                          field(133, 2, 25, 5, [&totals] { return Value{totals.quantity}; },
+                                QStringLiteral("@N-13.`3"))
+                              .right()
+                              .inFont(bold),
+                          field(160, 2, 30, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-17.`2"))
+                              .right()
+                              .inFont(bold),
+                      })};
+    return l;
+}
+
+PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
+{
+    DataContext& data = control.data();
+    const QVariantMap& values = control.values();
+    const std::int64_t code = values.value(key::OdSifreStranke).toLongLong();
+    const auto partner = partnerOf(data, code);
+    FileAccess& work = *data.file(kWorkFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    InvoiceRow r;
+    InvoiceRowTotals totals;
+    ReportWriter& writer =
+        control.begin(overviewLayout(firm, values.value(key::NazivIzpisa).toString(), code, partner, r, totals));
+    const qint64 count = work.records().value_or(0);
+    qint64 done = 0;
+    Status s = work.setToStart(kWorkKey);
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            (void)work.close();
+            return PassOutcome::Cancelled;
+        }
+        r = InvoiceRow::of(work.record());
+        totals.add(r.figures);
+        writer.print(u"Racun");
+        control.progress(++done, count);
+    }
+    writer.finish();
+    (void)work.close();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+// --- the customer field -------------------------------------------------------------------
+
+// The name of the code shown beside it, looked up again after every change; "..." and
+// Alt+Down pick the partner in BrowseSFPARTN, Up and Down step to the neighbouring
+// partner by name.
+class CustomerLookup : public QObject {
+public:
+    static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
+    {
+        auto* name = new QLabel(&window);
+        name->setObjectName(QStringLiteral("SFPARTN:NAZIV"));
+        name->setMinimumWidth(220);
+        auto* pick = new QPushButton(QStringLiteral("..."), &window);
+        pick->setToolTip(QStringLiteral("Up/Down/AltDown Look Up"));
+        pick->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(pick);
+        row->addWidget(name);
+        entry->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
+        auto* self = new CustomerLookup(window, entry, name);
+        entry->installEventFilter(self);
+        QObject::connect(entry, &QLineEdit::textChanged, self, [self] { self->showName(); });
+        QObject::connect(pick, &QPushButton::clicked, self, [self] { self->pickPartner(); });
+        self->showName();
+    }
+
+private:
+    CustomerLookup(OptionWindow& window, QLineEdit* entry, QLabel* name)
+        : QObject(&window), window_(&window), entry_(entry), name_(name)
+    {
+    }
+
+    std::int64_t code() const { return entry_->text().remove(u'.').trimmed().toLongLong(); }
+
+    void showName()
+    {
+        const auto p = code() != 0 ? partnerOf(window_->context().data(), code()) : std::nullopt;
+        name_->setText(p ? platform::clipped(p->text(u"NAZIV")) : QString());
+    }
+
+    void setCode(std::int64_t code)
+    {
+        window_->setValue(key::OdSifreStranke, qlonglong(code));
+        showName();
+    }
+
+    // The neighbour by name of the partner shown (SFPARTN:NAZIVKLJUC).
+    void step(bool down)
+    {
+        FileAccess& partners = *window_->context().data().file(u"SFPARTN");
+        const bool opened = !partners.isOpen();
+        if (opened && partners.open() != Status::Ok)
+            return;
+        partners.record().clear();
+        partners.record().setText(u"NAZIV", name_->text());
+        partners.record().setInteger(u"SIFRA", code());
+        Status s = partners.setPosition(u"SFPARTN:NAZIVKLJUC");
+        while (s == Status::Ok) {
+            s = down ? partners.next(platform::data::Report::Quiet) : partners.previous(platform::data::Report::Quiet);
+            if (s == Status::Ok && partners.record().integer(u"SIFRA") != code()) {
+                setCode(partners.record().integer(u"SIFRA"));
+                break;
+            }
+        }
+        if (opened)
+            (void)partners.close(platform::data::Report::Quiet);
+    }
+
+    void pickPartner()
+    {
+        QPointer<OptionWindow> window(window_);
+        platform::ui::WindowContext& context = window_->context();
+        partners::BrowseSFPARTN(context, Request::Select, [this, window, &context](Response r) {
+            if (!window || r != Response::Completed)
+                return;
+            setCode(context.data().file(u"SFPARTN")->record().integer(u"SIFRA"));
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == entry_ && event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
+                pickPartner();
+                return true;
+            }
+            if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+                step(k->key() == Qt::Key_Down);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QPointer<OptionWindow> window_;
+    QLineEdit* entry_;
+    QLabel* name_;
+};
+
+}  // namespace
+
+ProcessProcedure procesPripravaPregledPoKupcu()
+{
+    return {QStringLiteral("ProcesPripravaPregledPoKupcu"),
+            ProgressTexts::process(QStringLiteral("Priprava pregleda za stranko")),
+            [](PassControl& control) {
+                const QVariantMap& v = control.values();
+                return prepareInvoiceRows(
+                    control, {.by = InvoiceSelection::By::Customer,
+                              .from = dayOf(v, key::OdDatuma),
+                              .to = dayOf(v, key::DoDatuma),
+                              .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
+                              .kind = static_cast<std::uint16_t>(
+                                  v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())});
+            },
+            PassReads::OneState};
+}
+
+ReportProcedure izpisPregledPoPartnerju()
+{
+    ReportProcedure r;
+    r.procedure = QStringLiteral("IzpisPregledPoPartnerju");
+    r.print = [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+        return printOverview(control, firm);
+    };
+    r.workFiles = RunWorkFiles::OwnRun;
+    return r;
+}
+
+OptionWindowDeclaration oknoPregledPoKupcuOptions()
+{
+    OptionField customer = numberField(key::OdSifreStranke, QStringLiteral("Kupec:"), QStringLiteral("@N_8B"),
+                                       QStringLiteral("Šifra poslovnega partnerja"));
+    customer.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        CustomerLookup::attach(window, entry, row);
+    };
+    return {
+        .procedure = QStringLiteral("OknoPregledPoKupcu"),
+        .title = QStringLiteral(" Priprava pregleda po kupcu"),
+        .fields = {std::move(customer), dateField(key::OdDatuma, QStringLiteral("Od datuma:")),
+                   dateField(key::DoDatuma, QStringLiteral("Do datuma:")),
+                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                             QStringLiteral("Pregled dokumentov za poslovnega partnerja"), OptionOpening::Initial,
+                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .startCaption = QStringLiteral("Pregled"),
+        .startKey = QKeySequence(),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .report = izpisPregledPoPartnerju,
+        .preparations = [] { return std::vector<ProcessProcedure>{procesPripravaPregledPoKupcu()}; },
+    };
+}
+
+}  // namespace reports
