@@ -242,12 +242,14 @@ ProcessProcedure procesPripravaPregledPoKupcu()
             [](PassControl& control) {
                 const QVariantMap& v = control.values();
                 return prepareInvoiceRows(
-                    control, {.by = InvoiceSelection::By::Customer,
-                              .from = dayOf(v, key::OdDatuma),
-                              .to = dayOf(v, key::DoDatuma),
-                              .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-                              .kind = static_cast<std::uint16_t>(
-                                  v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())});
+                    control,
+                    {.by = InvoiceSelection::By::Customer,
+                     .from = dayOf(v, key::OdDatuma),
+                     .to = dayOf(v, key::DoDatuma),
+                     .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
+                     .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
+                     .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
+                     .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())});
             },
             PassReads::OneState};
 }

@@ -7,7 +7,7 @@
 // dokumentov za poslovnega partnerja" at each opening). The customer is proposed as
 // the menu's invoice customer, the period as last used. "Pregled" runs
 // ProcesPripravaPregledPoKupcu ("Priprava pregleda za stranko"): one row per invoice
-// of the customer in the period and of the invoice list's kind (handed with the
+// of the customer in the period and of the invoice list's sales type, mark and kind (handed with the
 // call), in number order, with the invoice's own figures; then IzpisPregledPoPartnerju
 // prints the partner block (the chosen customer), the eight columns and "Skupaj:" of
 // net, VAT, quantity and value, summed exactly. A code with no partner still runs,

@@ -93,16 +93,18 @@ PassOutcome prepareTariffs(PassControl& control)
 {
     DataContext& data = control.data();
     const invoices::ReportsMenuCall call = callOf(control.values());
+    FileAccess& work = *data.file(kWorkFile);
+    if (work.open() != Status::Ok)  // before the first read: a pass reads one state
+        return PassOutcome::Failed;
     std::set<QString> tariffs;
     const PassOutcome read = forEachLine(control, call.invoice(), [&](const Record& line) {
         tariffs.insert(textOf(product(data, line.text(u"EAN")), u"TARIFNASTEVILKA"));
         return true;
     });
-    if (read != PassOutcome::Completed)
+    if (read != PassOutcome::Completed) {
+        (void)work.close();
         return read;
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
+    }
     DataContext::Transaction batch(data);
     bool ok = work.emptyFile() == Status::Ok;
     for (auto t = tariffs.begin(); ok && t != tariffs.end(); ++t) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
@@ -123,8 +124,9 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
         if (byPeriod) {
             if (r.text(u"VRSTAPRODAJE") != u"V" || date > selection.to)
                 break;
-        } else if (date < selection.from || date > selection.to ||
-                   r.integer(u"VRSTAPROMETA") != selection.kind) {
+        } else if (date < selection.from || date > selection.to || r.integer(u"VRSTAPROMETA") != selection.kind ||
+                   platform::clipped(r.text(u"VRSTAPRODAJE")) != selection.salesType ||
+                   platform::clipped(r.text(u"OZNAKADOKUMENTA")) != selection.mark) {
             continue;
         }
         Collected c;
