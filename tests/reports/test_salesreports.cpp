@@ -11,12 +11,29 @@
 #include "reports/invoicerowfigures.h"
 #include "reports/periodsales.h"
 #include "salesfixture.h"
+#include "platform/data/sqlitestore.h"
+#include "support/forwardingstore.h"
 
 using namespace platform::report;
 using namespace salestest;
 namespace key = reports::key;
 
 namespace {
+
+// A store that refuses every new row, as a full disk would.
+class AddRefusingStore final : public testsupport::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    std::optional<std::int64_t> insert(int, const std::vector<platform::data::StoredValue>&, std::int64_t*) override
+    {
+        return std::nullopt;
+    }
+    const platform::data::FileError& lastError() const override { return error_; }
+
+private:
+    platform::data::FileError error_ =
+        platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("disk full"));
+};
 
 class SalesReportsTest : public SalesFixture {
 protected:
@@ -355,6 +372,38 @@ TEST_F(SalesReportsTest, OverviewOfNoInvoiceIsEmptyAndACancelShowsNothing)
     ASSERT_TRUE(runOverview(kCasa, 51, day(5, 1), day(5, 31), true));
     EXPECT_EQ(presentations_, 0);
     EXPECT_TRUE(cancelNoticeShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesReportsTest, OverviewWhoseWorkRowIsRefusedSaysSoAndPrintsNothing)
+{
+    platform::data::DataEnvironment failing(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<AddRefusingStore>(std::move(inner));
+        });
+    platform::ui::WindowContext context(failing, QStringLiteral("OknoPregledPoKupcu"));
+    context.values = overviewValues(kCasa, 51, day(5, 1), day(5, 31));
+    ReportRun run(context, {reports::procesPripravaPregledPoKupcu()}, reports::izpisPregledPoPartnerju());
+    int presented = 0;
+    run.setPresenter([&presented](const PageModel&, const ReportProcedure&, QWidget*, platform::ui::Continuation done) {
+        ++presented;
+        done(platform::ui::Response::Completed);
+    });
+    run.start();
+    ASSERT_TRUE(reporttest::waitFor([&run] { return run.isFinished(); }));
+    EXPECT_EQ(presented, 0);
+    const auto messages = shown();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
+    EXPECT_TRUE(messages[0].second.contains(QStringLiteral("disk full"))) << messages[0].second.toStdString();
+    EXPECT_NE(run.response(), platform::ui::Response::Completed);
 }
 
 }  // namespace
