@@ -7,8 +7,15 @@
 // for, the product, its VAT code, unit and stock read, the line inserted and the stock
 // updated), on tables with the same columns and indexes.
 //
-// Printed: readings, seconds of the service and of the floor, and their ratio. Only the
-// ratio compares between runs. ZV_BENCH_READINGS chooses another size.
+// The terminal import into a supplier order (UvozPodatkovTerminalaNarocilo's run) of a
+// file of as many readings, nine in ten of different products and the rest repeats of
+// the first products answered "2 - dodaj", into an empty order, against the SQLite C API
+// reading the same file and writing the same lines in one transaction (per reading the
+// order's line of the product looked for; a new one with the product, VAT code, unit and
+// stock read for its price, a repeat's quantity added to its line).
+//
+// Printed: readings, seconds of the service and of the floor, and their ratio, per
+// import. Only the ratios compare between runs. ZV_BENCH_READINGS chooses another size.
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include "delivery/terminalimport.h"
 #include "dictionary/dictionary.h"
 #include "notefixture.h"
+#include "orders/terminalimport.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
@@ -36,6 +44,21 @@ using bench::kKind;
 using bench::kUnit;
 using bench::product;
 using bench::seconds;
+
+constexpr int kOrderKind = 41;
+
+// The order's file: products 1 to `products`, then `repeats` readings of products 1 on.
+void writeOrderFile(const QString& path, int products, int repeats)
+{
+    QFile f(path);
+    check(f.open(QIODevice::WriteOnly), "order terminal file");
+    QByteArray content;
+    for (int i = 1; i <= products + repeats; ++i) {
+        const int p = i <= products ? i : i - products;
+        content += "\"" + product(p).toLatin1() + "\";\"" + QByteArray::number(i % 5 + 1) + "\"\r\n";
+    }
+    f.write(content);
+}
 
 // The file: one reading of each product, quantities 1 to 5.
 void writeFile(const QString& path, int readings)
@@ -64,6 +87,18 @@ void build(DataEnvironment& env, int products)
     });
     fixture.addWarehouse();
     fixture.addNote(1, kDate, 7);
+    // The empty supplier order the order import writes into.
+    fixture.add(u"DOKUMENT", "order", [](Record& r) {
+        r.setInteger(u"ID", 2);
+        r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        r.setInteger(u"ENOTA", kUnit);
+        r.setText(u"OZNAKADOKUMENTA", QStringLiteral("L"));
+        r.setInteger(u"VRSTAPROMETA", kOrderKind);
+        r.setInteger(u"STEVILKADOKUMENTA", 1);
+        r.setInteger(u"DATUMDOKUMENTA", kDate);
+        r.setInteger(u"PARTNER", 7);
+        r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+    });
     for (int i = 1; i <= products; ++i) {
         fixture.add(u"ARTIKLI", "product", [&](Record& p) {
             p.setText(u"EAN", product(i));
@@ -199,6 +234,130 @@ double floorRun(const QString& folder, const Dictionary& dictionary, const QStri
     return took;
 }
 
+double orderServiceRun(DataEnvironment& env, const QString& file, int products, int repeats,
+                       platform::ScriptedMessageService& messages)
+{
+    DataContext context(env);
+    orders::OrderCall call;
+    call.order = {QStringLiteral("V"), kUnit, QStringLiteral("L"), kOrderKind, 1};
+    call.context = {QStringLiteral("V"), QStringLiteral("L"), kOrderKind, QStringLiteral("+"), kUnit};
+    messages.clear();
+    for (int i = 0; i < repeats; ++i)
+        messages.answer(2);  // "2 - dodaj"
+    const auto start = std::chrono::steady_clock::now();
+    const orders::OrderImportResult r = orders::importOrderReadings(context, call, file);
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    check(r.outcome == orders::OrderImportResult::Outcome::Imported && r.written == products, "order import");
+    check(int(messages.shown().size()) == repeats + 1, "the questions and the closing message");
+    messages.clear();
+    return took;
+}
+
+double orderFloorRun(const QString& folder, const Dictionary& dictionary, const QString& file, int products)
+{
+    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"SFDDV", u"SFEM", u"ZALOGA"});
+    {
+        db.exec("BEGIN");
+        db.exec("INSERT INTO sfddv (SIFRADDV, STOPNJADDV) VALUES (1, 2200)");
+        db.exec("INSERT INTO sfem (SIFRAEM, NAZIVEM) VALUES (1, 'kos')");
+        db.exec(
+            "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
+            "DATUMDOKUMENTA, PARTNER, STATUSPARTNERJA) VALUES (2, 'V', 1, 'L', 41, 1, 80000, 7, 'D')");
+        sqlite3_stmt* addProduct = db.prepare(
+            "INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA, DAVEK, MERSKAENOTA, "
+            "CENABREZDDV, CENAZDDV) VALUES (?1, ?2, 'B', 1, 1, 15000000, 18300000)");
+        sqlite3_stmt* addStock = db.prepare(
+            "INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES "
+            "(1, ?1, 1000000, 500000)");
+        for (int i = 1; i <= products; ++i) {
+            const QByteArray code = product(i).toUtf8();
+            const QByteArray name = bench::spreadName(i, products).toUtf8();
+            sqlite3_bind_text(addProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(addProduct, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(addProduct) == SQLITE_DONE, "product");
+            sqlite3_reset(addProduct);
+            sqlite3_bind_text(addStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
+            sqlite3_reset(addStock);
+        }
+        db.exec("COMMIT");
+    }
+    sqlite3_stmt* findLine = db.prepare(
+        "SELECT rowid, KOLICINA FROM dokprome WHERE EAN = ?1 AND ENOTA = 1 AND "
+        "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'L' AND VRSTAPROMETA = 41 AND "
+        "STEVILKADOKUMENTA = 1");
+    sqlite3_stmt* readProduct =
+        db.prepare("SELECT NAZIV, CENABREZDDV, CENAZDDV, DAVEK, MERSKAENOTA FROM artikli WHERE EAN = ?1");
+    sqlite3_stmt* readVat = db.prepare("SELECT SIFRADDV, STOPNJADDV FROM sfddv WHERE SIFRADDV = ?1");
+    sqlite3_stmt* readUnit = db.prepare("SELECT NAZIVEM FROM sfem WHERE SIFRAEM = ?1");
+    sqlite3_stmt* readStock =
+        db.prepare("SELECT ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
+    sqlite3_stmt* addLine = db.prepare(
+        "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
+        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
+        "NABAVNACENA, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, STOPNJADDV, "
+        "DATUMDOKUMENTA, PROMETNAZALOGO, BLAGOALISTORITEV) VALUES ('V', 1, 'L', 41, 1, "
+        "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 80000, '0', 'B')");
+    sqlite3_stmt* addQuantity = db.prepare("UPDATE dokprome SET KOLICINA = ?2 WHERE rowid = ?1");
+
+    const auto start = std::chrono::steady_clock::now();
+    QFile f(file);
+    check(f.open(QIODevice::ReadOnly), "read order file");
+    const QList<QByteArray> rows = f.readAll().split('\n');
+    db.exec("BEGIN IMMEDIATE");
+    int position = 0;
+    for (QByteArray row : rows) {
+        if (row.endsWith('\r'))
+            row.chop(1);
+        if (row.isEmpty())
+            continue;
+        const QList<QByteArray> fields = row.split(';');
+        check(fields.size() == 2, "fields");
+        const QByteArray code = fields[0].mid(1, fields[0].size() - 2);
+        const sqlite3_int64 quantity = fields[1].mid(1, fields[1].size() - 2).toLongLong() * 1000;
+        sqlite3_bind_text(findLine, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(findLine) == SQLITE_ROW) {
+            sqlite3_bind_int64(addQuantity, 1, sqlite3_column_int64(findLine, 0));
+            sqlite3_bind_int64(addQuantity, 2, sqlite3_column_int64(findLine, 1) + quantity);
+            check(sqlite3_step(addQuantity) == SQLITE_DONE, "repeat");
+            sqlite3_reset(addQuantity);
+            sqlite3_reset(findLine);
+            continue;
+        }
+        sqlite3_reset(findLine);
+        sqlite3_bind_text(readProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(readProduct) == SQLITE_ROW, "product");
+        sqlite3_bind_int(readVat, 1, sqlite3_column_int(readProduct, 3));
+        check(sqlite3_step(readVat) == SQLITE_ROW, "vat");
+        sqlite3_bind_int(readUnit, 1, sqlite3_column_int(readProduct, 4));
+        check(sqlite3_step(readUnit) == SQLITE_ROW, "unit");
+        sqlite3_bind_text(readStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(readStock) == SQLITE_ROW, "stock");
+        const sqlite3_int64 stock = sqlite3_column_int64(readStock, 0);
+        const sqlite3_int64 value = sqlite3_column_int64(readStock, 1);
+        const sqlite3_int64 last = sqlite3_column_int64(readStock, 2);
+        const sqlite3_int64 price = last != 0 ? last : (stock > 0 && value > 0 ? value * 10'000'000 / stock : 0);
+        sqlite3_bind_int(addLine, 1, ++position);
+        sqlite3_bind_text(addLine, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_value(addLine, 3, sqlite3_column_value(readProduct, 0));
+        sqlite3_bind_int64(addLine, 4, quantity);
+        sqlite3_bind_value(addLine, 5, sqlite3_column_value(readUnit, 0));
+        sqlite3_bind_int64(addLine, 6, price);
+        sqlite3_bind_value(addLine, 7, sqlite3_column_value(readProduct, 1));
+        sqlite3_bind_value(addLine, 8, sqlite3_column_value(readProduct, 2));
+        sqlite3_bind_value(addLine, 9, sqlite3_column_value(readVat, 0));
+        sqlite3_bind_value(addLine, 10, sqlite3_column_value(readVat, 1));
+        check(sqlite3_step(addLine) == SQLITE_DONE, "line");
+        sqlite3_reset(addLine);
+        for (sqlite3_stmt* s : {readProduct, readVat, readUnit, readStock})
+            sqlite3_reset(s);
+    }
+    db.exec("COMMIT");
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    check(position == products, "order lines");
+    return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -214,7 +373,19 @@ int main(int argc, char** argv)
             const double service = serviceRun(folders.env, file, readings);
             // The closing message is the import's only one.
             check(messages.shown().size() == 1, "one message");
-            std::printf("%-9d %12.3f %12.3f %8.2f\n", readings, service, floor, service / floor);
+            std::printf("%-9d %12.3f %12.3f %8.2f  note\n", readings, service, floor, service / floor);
+            std::fflush(stdout);
+
+            bench::ScratchFolders orderFolders(dictionary);
+            const QString orderFile = orderFolders.path(QStringLiteral("INVASCII.txt"));
+            const int repeats = readings / 10;
+            const int products = readings - repeats;
+            writeOrderFile(orderFile, products, repeats);
+            build(orderFolders.env, products);
+            const double orderFloor = orderFloorRun(orderFolders.floor, dictionary, orderFile, products);
+            const double orderService = orderServiceRun(orderFolders.env, orderFile, products, repeats, messages);
+            std::printf("%-9d %12.3f %12.3f %8.2f  order\n", readings, orderService, orderFloor,
+                        orderService / orderFloor);
             std::fflush(stdout);
         }
     });
