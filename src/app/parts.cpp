@@ -36,6 +36,7 @@
 #include "products/productform.h"
 #include "products/productreportfields.h"
 #include "products/productwindows.h"
+#include "proforma/proformalist.h"
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptlist.h"
@@ -123,6 +124,9 @@ void installParts()
     orders::installOrderWindows();
     // The sales-report menu of the invoice lists (" &OSTALO").
     reports::installSalesReportMenu();
+    // Pro-forma invoices: the selection window (menu, the toolbar's "..."), the toolbar's
+    // pro-forma list and the advance-invoice list.
+    proforma::installEntryProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

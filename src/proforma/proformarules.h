@@ -1,0 +1,145 @@
+#pragma once
+// Pro-forma invoices, offers and advance invoices: documents of mark "P" in DOKUMENT and
+// DOKPROME, the pro-formas and offers under the kind "SifraPrometaPredracuni" (71), the
+// advance invoices under kind 72. They never change stock. Here the rules their windows
+// share, as plain functions the tests call directly:
+//
+// - a line's prices as the line form works them out (invoices::lineFormAmounts: the
+//   net prices, the value with VAT and the margin, each to 4 places, the margin to 2),
+//   a discount above 100 % refused, the proposed purchase price from the stock record
+//   (delivery::averageCost);
+// - the re-pricing of a pro-forma's lines after its total discount changed: one
+//   transaction, the pro-forma read again inside it, each line worked out again by the
+//   line form's rule, lines already carried into another document left as they are, a
+//   line whose discount would come to more than 100 % refused by name, and a failure
+//   leaving every line as it was;
+// - a header's new date carried into its lines inside the transaction that writes the
+//   header (a line that cannot take it is named and nothing stays written);
+// - the lists' count and totals from invoices::documentAmounts (line values to 4
+//   places, VAT groups to 2), so lists, prints and the advance proposal agree;
+// - the proposal an advance invoice is made from a pro-forma with.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+#include "delivery/notediscount.h"
+#include "delivery/noterecords.h"
+#include "invoices/amounts.h"
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/data/record.h"
+#include "shell/discountchoice.h"
+
+namespace platform::data {
+class DataContext;
+class FileAccess;
+}  // namespace platform::data
+namespace platform::ui {
+class WindowContext;
+}
+
+namespace proforma {
+
+using platform::Decimal;
+// A pro-forma or advance invoice: the five leading fields of DOK:ENOTASTEVILKAKLJUC.
+using DocumentId = delivery::NoteId;
+
+inline const QString kMark = QStringLiteral("P");
+inline constexpr std::uint16_t kProformaKind = 71;  // default of "SifraPrometaPredracuni"
+inline constexpr std::uint16_t kAdvanceKind = 72;
+
+// --- lines ------------------------------------------------------------------------------
+
+// A line carried into a delivery note or an advance invoice
+// (DOKPROME:PRENOSNADRUGDOKUMENT 1): its form refuses it and nothing rewrites it.
+bool isCarried(const platform::data::Record& line);
+
+inline const QString kCarriedTitle = QStringLiteral(" OPOZORILO");
+inline const QString kCarriedText =
+    QStringLiteral(" Predračun je že prenešen na drug dokument.|Spreminjanje ni dovoljeno!");
+
+// The line's prices: net unit price (1 − discount / 100) × price, price with VAT from
+// it, value with VAT, each to 4 places; the margin against `lastPurchasePrice` to 2
+// places, 0 while that is 0 (the form then shows it blank).
+invoices::LineFormAmounts linePrices(const platform::data::Record& line, const Decimal& lastPurchasePrice);
+
+// A line's discount may be at most 100 %.
+bool discountAllowed(const Decimal& discount);
+inline const QString kDiscountTitle = QStringLiteral(" OPOZORILO");
+inline const QString kDiscountText = QStringLiteral(" Popust ne more biti večji od 100 % !");
+
+// The purchase price a line without one is proposed from its product's stock record in
+// the line's warehouse: the average cost while quantity and value are above 0, else the
+// last purchase price; 0 without a stock record.
+Decimal proposedCost(const std::optional<delivery::StockFigures>& stock);
+
+// --- the total discount ------------------------------------------------------------------
+
+// Whether the lines are re-priced after a header form: only after a saved insert or
+// change whose stored total discount differs from the one the form opened with.
+bool discountChanged(bool saved, const Decimal& before, const Decimal& now);
+
+// Re-prices the lines of `id` to total discount `total` combined by `how`, in one
+// transaction (see the head of this file). RepricingResult::lines counts the lines
+// written; carried lines are not counted.
+delivery::RepricingResult repriceLines(platform::data::DataContext& data, const DocumentId& id, const Decimal& total,
+                                       shell::DiscountCombination how);
+
+// After the header form saved `id` (`saved`) having found total discount `before`:
+// when the stored total differs and the pro-forma has lines that may change,
+// IzborNacinPopust asks how the total applies and the lines are re-priced (a refusal
+// or failure shown). `done` gets whether lines were re-priced.
+void repriceAfterHeaderForm(platform::ui::WindowContext& context, const DocumentId& id, bool saved,
+                            const Decimal& before, std::function<void(bool repriced)> done);
+
+// --- the date of the lines ---------------------------------------------------------------
+
+// A line that could not take the header's new date.
+struct DateCarryFailure {
+    std::int64_t line = 0;
+    QString ean;
+    QString name;
+    int code = 0;
+    QString error;
+};
+inline const QString kDateCarryTitle = QStringLiteral(" NE GRE VSE VEDNO GLADKO");
+QString dateCarryText(const DateCarryFailure& failure);
+
+// Every line of `id` takes `date`; the caller holds the transaction that writes the
+// header. The first line that fails is returned (the caller rolls back); the lines'
+// buffer and position are kept.
+std::optional<DateCarryFailure> carryDateToLines(platform::data::FileAccess& lines, const DocumentId& id,
+                                                 platform::DayNumber date);
+
+// --- totals --------------------------------------------------------------------------------
+
+// The count and totals under a list's lines.
+struct Totals {
+    int lines = 0;
+    Decimal net;    // "Skupaj :", 2 places
+    Decimal gross;  // "z  DDV:", 2 places
+    friend bool operator==(const Totals&, const Totals&) = default;
+};
+Totals totalsOf(std::span<const invoices::AmountLine> lines);
+// The lines of `id` read from `data` (the DOKPROME buffer and position kept).
+Totals storedTotals(platform::data::DataContext& data, const DocumentId& id);
+
+// --- the advance proposal ---------------------------------------------------------------------
+
+// What an advance invoice made from a pro-forma is proposed with: the prepayment date
+// and amount of the header, the total with VAT, the pro-forma's effective VAT rate and
+// its class ("V" when it is within half a point of the higher rate, else "N"; "N" for
+// a pro-forma whose total without VAT is 0).
+struct AdvanceProposal {
+    platform::DayNumber datum = platform::kNoDate;  // DOK:STEVILKADN
+    Decimal predplacilo;                            // DOK:TECAJVALUTE
+    Decimal znesek;                                 // the total with VAT
+    Decimal stopnja;                                // effective VAT rate, 2 places
+    QString stopnjaAvansa;                          // "V" or "N"
+};
+AdvanceProposal advanceProposal(const platform::data::Record& header, const Totals& totals, const Decimal& higherRate);
+
+}  // namespace proforma
