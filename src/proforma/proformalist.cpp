@@ -8,6 +8,8 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
+#include "proforma/proformaheaderform.h"
+#include "proforma/proformalineform.h"
 #include "proforma/proformaselection.h"
 #include "shell/documentstrip.h"
 #include "shell/globals.h"
@@ -552,6 +554,8 @@ bool startBrowseDOKUMENTpredracun(const QVariantMap& values)
 void installEntryProcedures()
 {
     kLists.install(ProformaSelection::kProcedure, &startIzborDokumSkladiscaPredracun);
+    installHeaderForms();
+    installLineForms();
     shell::installEntryProcedure(names::kAdvanceList, listWindowFactory<ProformaListView>(ListKind::Advance));
 }
 

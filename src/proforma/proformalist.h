@@ -178,7 +178,8 @@ private:
 bool startBrowseDOKUMENTpredracun(const QVariantMap& values);
 
 // Menu -23 and button -69 (the selection window), -68 (the twin) and -71 (advance
-// invoices), and BrowseDOKUMENTpredracun by its name.
+// invoices), BrowseDOKUMENTpredracun by its name, and the header and line forms the
+// lists call by name.
 void installEntryProcedures();
 
 }  // namespace proforma

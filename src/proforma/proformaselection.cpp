@@ -18,6 +18,11 @@ std::uint16_t ProformaSelection::proposedOnOpening() const
     return shell::globals().SifraPrometaPredracuni;
 }
 
+QString ProformaSelection::typeText(const QString& tip, const QString& before) const
+{
+    return tip == u"V" ? QStringLiteral("ZADAVER ED EVUZIV") : warehouseTypeText(tip, before);
+}
+
 bool ProformaSelection::proceed()
 {
     if (refuseUnknown())

@@ -136,7 +136,7 @@ void DocumentSelection::lookUpWarehouse()
         if (units.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) != Status::Ok)
             units.record().clear();
     }
-    warehouseType_ = warehouseTypeText(units.record().text(u"TIP").trimmed(), warehouseType_);
+    warehouseType_ = typeText(units.record().text(u"TIP").trimmed(), warehouseType_);
 }
 
 void DocumentSelection::kindFocused(Continuation done)

@@ -84,6 +84,9 @@ protected:
     virtual std::uint16_t proposedOnOpening() const = 0;
     // A kind was typed or picked (also a picker left without a choice).
     virtual void kindTaken() {}
+    // The warehouse type in this window's words (warehouseTypeText unless a subclass
+    // words it otherwise).
+    virtual QString typeText(const QString& tip, const QString& before) const { return warehouseTypeText(tip, before); }
     // What the subclass adds to the context handed to the list.
     virtual void completeChoice(DocumentContext& context) const { (void)context; }
 

@@ -36,6 +36,8 @@ protected:
         g.SifraPrometaPredracuni = 71;
         g.DatumZakljuceneMesecneObdelave = kClosing;
         g.VrstaPrometa = 0;
+        g.VisjaStopnjaDDV = d("22");
+        g.Stevilcenje = QStringLiteral("C");
 
         add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}},
                          {u"NAZIV", QStringLiteral("Glavno skladišče")},
@@ -100,6 +102,7 @@ protected:
         const char* discount = "0";
         int transferred = 0;  // PRENOSNARACUN
         QString status;
+        platform::DayNumber prepaid = 0;  // STEVILKADN
     };
     void header(const Header& h)
     {
@@ -113,7 +116,15 @@ protected:
                                              .partner = h.partner,
                                              .representative = 5,
                                              .transferred = h.transferred,
-                                             .more = {{u"POPUSTODSTOTEK", d(h.discount)}, {u"STATUS", h.status}}}));
+                                             .more = {{u"POPUSTODSTOTEK", d(h.discount)},
+                                                      {u"STATUS", h.status},
+                                                      {u"DATUMVALUTEPREJETEGARACUNA", std::int64_t{h.date + 8}},
+                                                      {u"DATUMDOBAVNICE", std::int64_t{h.date}},
+                                                      {u"DATUMSTORITVE", std::int64_t{platform::today() + 8}},
+                                                      {u"STEVILKADN", std::int64_t{h.prepaid}},
+                                                      {u"NACINPLACILA", QStringLiteral("B")},
+                                                      {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
+                                                      {u"STATUSPARTNERJA", QStringLiteral("D")}}}));
     }
 
     struct Line {
@@ -147,6 +158,8 @@ protected:
                                        QString::fromUtf8(l.ean) == u"S" ? QStringLiteral("S") : QStringLiteral("B")},
                                       {u"DATUMDOKUMENTA", std::int64_t{kDate}}}}));
     }
+
+    QStringList sql(const char* query) const { return sqlRows(QString::fromUtf8(query)); }
 
     std::vector<Record> linesOf(const DocumentId& id)
     {

@@ -1,0 +1,495 @@
+#include "proforma/proformalineform.h"
+
+#include <map>
+
+#include <QApplication>
+
+#include "platform/data/context.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "platform/ui/formcalls.h"
+#include "proforma/proformalist.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+#include "stock/serialhandover.h"
+
+namespace proforma {
+
+using namespace platform::ui;
+using namespace lineform;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+// What one call of the form keeps, per window context.
+struct Session {
+    std::optional<Record> header;  // the pro-forma the line belongs to, as read at the call
+    std::int64_t vatOverride = 0;  // the contract's VAT code of a new line
+    bool openedLines = false;
+};
+
+std::map<const WindowContext*, Session>& sessions()
+{
+    static std::map<const WindowContext*, Session> open;
+    return open;
+}
+Session& session(FormController& form)
+{
+    return sessions()[&form.context()];
+}
+
+Record& line(FormController& form)
+{
+    return form.file().record();
+}
+bool adding(const FormController& form)
+{
+    return form.request() == Request::Insert;
+}
+
+Decimal variable(FormController& form, const QString& name)
+{
+    return Decimal::numericValue(form.state().value(name).toString().toStdString());
+}
+
+const WindowProcedure* procedure(const QString& name)
+{
+    return shell::windowProcedure(name);
+}
+
+bool readProduct(FormController& form, const QString& ean)
+{
+    Record& p = form.record(u"ARTIKLI");
+    p.clear();
+    p.setText(u"EAN", ean);
+    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
+}
+
+void readUnitOfMeasure(FormController& form)
+{
+    Record& r = form.record(u"SFEM");
+    r.clear();
+    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
+    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+}
+
+// The VAT rate of `code`; a failed read says so and leaves code and rate 0.
+void readVat(FormController& form, std::int64_t code)
+{
+    FileAccess& f = *form.file(u"SFDDV");
+    f.record().clear();
+    f.record().setInteger(u"SIFRADDV", code);
+    if (f.fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet) == Status::Ok)
+        return;
+    const auto error = f.lastError();
+    f.record().clear();
+    platform::showMessage(QStringLiteral(" OPOZORILO"),
+                          QStringLiteral("Napaka pri branju šifranta davčnih stopenj !||") +
+                              QString::number(error.code) + QStringLiteral(" - ") + error.text,
+                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
+}
+
+// The line's prices (never while the form confirms every field).
+void recalculate(FormController& form)
+{
+    if (form.acceptingAll())
+        return;
+    Record& l = line(form);
+    const invoices::LineFormAmounts a = linePrices(l, variable(form, kZadnjaNabCena));
+    form.setVariable(kCenaBrezDDV, a.netUnitPrice);
+    form.setVariable(kCenaZDDV, a.grossUnitPrice);
+    form.setVariable(kNetoProdVrednost, a.grossValue);
+    form.setVariable(kMarza, a.margin);
+    l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
+}
+
+// The stock record of the line's product in its warehouse, only read: the figures
+// shown, and the purchase price proposed while the line has none.
+void readStock(FormController& form)
+{
+    Record& l = line(form);
+    const auto stock = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& r) {
+        r.setInteger(u"ENOTA", l.integer(u"ENOTA"));
+        r.setText(u"EAN", l.text(u"EAN"));
+    });
+    const std::optional<delivery::StockFigures> figures =
+        stock ? std::optional(delivery::StockFigures::of(*stock)) : std::nullopt;
+    form.setVariable(kZadnjaNabCena, figures ? figures->zadnjaNabCena.rounded(4) : Decimal());
+    form.setVariable(kTrenutnaZaloga, figures ? figures->zaloga : Decimal());
+    if (l.decimal(u"NABAVNACENA").isZero())
+        l.setDecimal(u"NABAVNACENA", proposedCost(figures));
+}
+
+bool hasSerialNumbers(FormController& form)
+{
+    return form.record(u"ARTIKLI").text(u"SNVNOS").trimmed() == u"D";
+}
+
+void showSerialButton(FormController& form)
+{
+    form.setButtonHidden(0, !hasSerialNumbers(form));
+}
+
+// A new line's discount: the contract's by goods or services (and its VAT code), then
+// the customer's discount on the product.
+void discountProposal(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Record& product = form.record(u"ARTIKLI");
+    const std::int64_t partner = s.header->integer(u"PARTNER");
+    const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
+                                           [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+    if (contract) {
+        const bool goods = product.text(u"VRSTAIZDELKA").trimmed() == u"B";
+        l.setDecimal(u"POPUSTIRABATI", contract->decimal(goods ? u"POPUSTBLAGO" : u"POPUSTSTORITEV"));
+        s.vatOverride = contract->decimal(u"ZNESEK4").truncated(0).toInt64();
+    }
+    const auto customer = shell::readAside(*form.file(u"KUPARTPO"), u"KUPARTPO:SIFRAKLJUC", [&](Record& r) {
+        r.setInteger(u"SIFRAKUPCA", partner);
+        r.setInteger(u"SKUPINA", product.integer(u"SKUPINA"));
+        r.setInteger(u"PODSKUPINA", product.integer(u"PODSKUPINA"));
+        r.setText(u"ARTIKEL", product.text(u"EAN"));
+    });
+    if (customer)
+        l.setDecimal(u"POPUSTIRABATI", customer->decimal(u"POPUST"));
+}
+
+// The product in the ARTIKLI buffer taken into the line.
+void productChosen(FormController& form)
+{
+    Session& s = session(form);
+    Record& l = line(form);
+    const Record& product = form.record(u"ARTIKLI");
+    const bool all = form.acceptingAll();
+    l.setText(u"EAN", product.text(u"EAN"));
+    if (adding(form)) {
+        s.vatOverride = 0;
+        if (!all)
+            discountProposal(form);
+    }
+    if (!all) {
+        readVat(form, s.vatOverride != 0 ? s.vatOverride : product.integer(u"DAVEK"));
+        l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
+        l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
+    }
+    readUnitOfMeasure(form);
+    l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
+    if (!all) {
+        const Decimal price = product.decimal(u"CENABREZDDV");
+        l.setDecimal(u"PRODAJNACENABREZDDV", price);
+        l.setDecimal(u"PRODAJNACENAZDDV", (l.decimal(u"STOPNJADDV") / Decimal(100) + Decimal(1)) * price);
+    }
+    l.setText(u"NAZIV", product.text(u"NAZIV"));
+    showSerialButton(form);
+    if (all)
+        return;
+    readStock(form);
+    recalculate(form);
+    form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
+}
+
+// BrowseARTIKLI with the select request; true when it answered with a product at once.
+bool pickProduct(FormController& form)
+{
+    const WindowProcedure* picker = procedure(kProductPicker);
+    const int code = form.fieldIndex(u"DOKPROME:EAN");
+    if (!picker || form.request() == Request::View) {
+        form.setFocus(code);
+        return false;
+    }
+    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    const auto chosen = std::make_shared<bool>(false);
+    (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  if (r != Response::Completed) {
+                      f.setFocus(code);
+                      return;
+                  }
+                  *chosen = true;
+                  productChosen(f);
+              }));
+    return *chosen;
+}
+
+bool eanAccepted(FormController& form)
+{
+    const QString ean = line(form).text(u"EAN");
+    if (ean.trimmed().isEmpty())
+        return true;  // the required test speaks
+    if (readProduct(form, ean)) {
+        productChosen(form);
+        return true;
+    }
+    return !form.acceptingAll() && pickProduct(form);
+}
+
+void eanButton(FormController& form, int)
+{
+    (void)pickProduct(form);
+}
+
+bool priceAccepted(FormController& form)
+{
+    recalculate(form);
+    return true;
+}
+
+bool quantityAccepted(FormController& form)
+{
+    if (!line(form).decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    return true;
+}
+
+bool discountAccepted(FormController& form)
+{
+    if (!discountAllowed(line(form).decimal(u"POPUSTIRABATI"))) {
+        platform::showMessage(kDiscountTitle, kDiscountText, platform::MessageIcon::Exclamation, {QStringLiteral("OK")},
+                              1, form.context().window);
+        form.setFocus(form.fieldIndex(u"DOKPROME:POPUSTIRABATI"));
+        return false;
+    }
+    recalculate(form);
+    return true;
+}
+
+void fieldSelected(FormController& form, int index)
+{
+    Record& l = line(form);
+    if (index == form.fieldIndex(u"DOKPROME:KOLICINA")) {
+        if (l.text(u"EAN").trimmed().isEmpty()) {
+            QApplication::beep();
+            form.setFocus(form.fieldIndex(u"DOKPROME:EAN"));
+            return;
+        }
+        showSerialButton(form);
+        if (!form.acceptingAll())
+            readStock(form);
+    } else if (index == form.fieldIndex(u"DOKPROME:POPUSTIRABATI")) {
+        const Decimal total = session(form).header->decimal(u"POPUSTODSTOTEK");
+        if (adding(form) && !total.isZero()) {
+            l.setDecimal(u"POPUSTIRABATI", total);
+            form.markChanged(index);
+        }
+    }
+}
+
+void okSelected(FormController& form)
+{
+    if (line(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        line(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+}
+
+// "Vnos SN [F7]": the line by value to the serial numbers of its product.
+void serialNumbers(FormController& form)
+{
+    stock::SerialNumberLine handed =
+        stock::SerialNumberLine::ofLine(line(form), session(form).header->day(u"DATUMDOKUMENTA"));
+    handed.novaPostavka = adding(form);
+    stock::callSerialNumbers(form.context(), kSerialNumbers, handed, toOpenForm(form, [](FormController& f, Response) {
+                                 f.context().odzivOkna = Response::None;
+                                 f.focusOk();
+                             }));
+}
+
+void opening(FormController& form)
+{
+    Record& l = line(form);
+    shell::fetchOrClear(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                        [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
+    form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = form.record(u"SFENOTE").text(u"TIP");
+    shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&l](Record& r) {
+        r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+        r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+        r.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    });
+    for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
+        form.setVariable(v, Decimal());
+    form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
+    if (adding(form)) {
+        form.record(u"ARTIKLI").clear();
+        form.record(u"SFEM").clear();
+        showSerialButton(form);
+        return;
+    }
+    readProduct(form, l.text(u"EAN"));
+    readUnitOfMeasure(form);
+    readStock(form);
+    showSerialButton(form);
+    if (!l.decimal(u"KOLICINA").isZero())
+        recalculate(form);
+    form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
+}
+
+void closing(FormController& form)
+{
+    Session& s = session(form);
+    if (s.openedLines)
+        (void)form.file().close(Report::Quiet);
+    sessions().erase(&form.context());
+}
+
+FieldCheck check(bool (*f)(FormController&))
+{
+    return [f](FormController& form) { return f(form); };
+}
+
+FormDeclaration declaration(bool advance)
+{
+    FormDeclaration d;
+    d.procedure = advance ? kAdvanceProcedure : kProcedure;
+    d.file = QStringLiteral("DOKPROME");
+    d.otherFiles = {QStringLiteral("ARTIKLI"),  QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),
+                    QStringLiteral("SFPARPOG"), QStringLiteral("KUPARTPO"), QStringLiteral("ZALOGA"),
+                    QStringLiteral("SFENOTE"),  QStringLiteral("SFVRPROM"), QStringLiteral("SNSTEV")};
+    d.title = advance ? kAdvanceTitle : kTitle;
+    d.tab = QStringLiteral(" PODATKI ");
+    d.modes.view = QStringLiteral("Pregled zapisa");
+    d.opensForDelete = true;
+    d.fields = {
+        shownField("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n6").asRequired("Skladišče", "DOKPROME:Enota"),
+        shownField("SFENOTE:NAZIV", {}, "@s60"),
+        shownField("LOC:TIPSKLADISCA", {}, "@s1"),
+        shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2")
+            .asRequired("Vrsta prometa", "DOKPROME:VrstaPrometa"),
+        shownField("SFVRPROM:OPISPROMETA", {}, "@s40"),
+        shownField("DOKPROME:STEVILKADOKUMENTA", "Št. dokum.:", "@n_8")
+            .asRequired("Številka dokumenta", "DOKPROME:StevilkaDokumenta"),
+        shownField("DOKPROME:POSTAVKADOKUMENTA", "Zap.št.:", "@n_6")
+            .asRequired("Zap.št.postavke", "DOKPROME:PostavkaDokumenta"),
+        entryField("DOKPROME:EAN", "Koda izdelka (EAN):", "@S13B")
+            .asRequired("Koda izdelka (EAN)", "DOKPROME:EAN")
+            .checkedBy(check(eanAccepted))
+            .withButton(QStringLiteral("..."), eanButton, QStringLiteral("Izbor izdelka [F4]"),
+                        [](const FormController& f) { return f.isEditing() && procedure(kProductPicker); }),
+        shownField("ARTIKLI:NAZIV", "Naziv izdelka", "@s60"),
+        entryField("DOKPROME:PRODAJNACENABREZDDV", "Cena brez DDV:", "@N-15`4")
+            .skippedByTab()
+            .checkedBy(check(priceAccepted)),
+        shownField("DOKPROME:SIFRADDV", "Šifra in stopnja DDV:", "@n2B").asRequired("Šifra DDV", "DOKPROME:SifraDDV"),
+        shownField("DOKPROME:STOPNJADDV", {}, "@n8`2~ %~"),
+        shownField("DOKPROME:PRODAJNACENAZDDV", "Cena z DDV:", "@n-15`4"),
+        shownField(kZadnjaNabCena, "Zad. nab.cena:", "@n-15`4"),
+        shownField(kTrenutnaZaloga, "Trenutna zaloga:", "@n-13`3"),
+        shownField("DOKPROME:NAZIVEM", {}, "@s20"),
+        entryField("DOKPROME:KOLICINA", "Količina:", "@n-13`3B")
+            .asRequired("Količina", "DOKPROME:Kolicina")
+            .checkedBy(check(quantityAccepted)),
+        entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@N-9`2~ %~B").checkedBy(check(discountAccepted)),
+        shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6B"),
+        shownField(kCenaBrezDDV, "Neto cena brez in z DDV:", "@N-15.`4"),
+        shownField(kCenaZDDV, {}, "@N-15.`4"),
+        shownField(kNetoProdVrednost, "Vrednost:", "@N-15`2B"),
+        shownField(kMarza, "Marža:", "@n-9`2~%~B"),
+    };
+    d.firstField = 7;  // the product code
+    d.buttons = {FormButton{
+        .caption = kSerialButton,
+        .tip = QStringLiteral("Vnos serijskih številk"),
+        .key = Qt::Key_F7,
+        .action = serialNumbers,
+        .enabled = [](const FormController& f) { return f.request() != Request::View && procedure(kSerialNumbers); }}};
+    d.opening = opening;
+    d.fieldSelected = fieldSelected;
+    d.okSelected = okSelected;
+    d.closing = closing;
+    return d;
+}
+
+void run(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
+{
+    const auto answer = [&context, &done](Response r) {
+        context.zahtevaOkna = Request::None;
+        context.odzivOkna = r;
+        if (done)
+            done(r);
+    };
+    const std::optional<DocumentId> id = handedDocument(context.values);
+    const auto header = id ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                              [&id](Record& r) { id->setInto(r); })
+                           : std::nullopt;
+    if (!header)
+        return answer(Response::Cancelled);
+    FileAccess& lines = *context.data().file(u"DOKPROME");
+    bool opened = false;
+    if (request == Request::Insert) {
+        if (lines.open() != Status::Ok)
+            return answer(Response::Cancelled);
+        opened = true;
+        if (lines.isReserved())
+            (void)context.data().relations(u"DOKPROME")->cancelReserved();
+        lines.record().clear();
+        id->setInto(lines.record());
+        if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok) {
+            (void)lines.close(Report::Quiet);
+            return answer(Response::Cancelled);
+        }
+        Record& l = lines.record();
+        l.setDay(u"DATUMDOKUMENTA", header->day(u"DATUMDOKUMENTA"));
+        l.setInteger(u"SIFRADDV", 0);
+        l.setDecimal(u"STOPNJADDV", Decimal());
+        l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+        l.setDecimal(u"PRODAJNACENABREZDDV", Decimal());
+        l.setDecimal(u"KOLICINA", Decimal(1));
+        l.setInteger(u"ZAKLJUCENANABAVA", 0);
+        const auto kind = shell::readAside(*context.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&id](Record& r) {
+            r.setText(u"VRSTAPRODAJE", id->vrstaProdaje);
+            r.setText(u"OZNAKADOKUMENTA", id->oznakaDokumenta);
+            r.setInteger(u"VRSTAPROMETA", id->vrstaPrometa);
+        });
+        l.setText(u"PROMETNAZALOGO", kind ? kind->text(u"PROMETNAZALOGO") : QString());
+        l.setInteger(u"URAZAPISA", platform::clockNow());
+    } else {
+        // The line of the handed pro-forma in the buffer; a carried line never opens.
+        if (!(DocumentId::of(lines.record()) == *id))
+            return answer(Response::Cancelled);
+        if (isCarried(lines.record())) {
+            platform::showMessage(kCarriedTitle, kCarriedText, platform::MessageIcon::Exclamation,
+                                  {QStringLiteral("OK")}, 1, context.window);
+            return answer(Response::Cancelled);
+        }
+    }
+    Session& s = sessions()[&context];
+    s = Session{};
+    s.header = header;
+    s.openedLines = opened;
+    context.zahtevaOkna = request;
+    openForm(form, context, request, std::move(done));
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKPROMEpredracunForm()
+{
+    static const FormDeclaration form = declaration(false);
+    return form;
+}
+
+const FormDeclaration& updateDOKPROMEavansniForm()
+{
+    static const FormDeclaration form = declaration(true);
+    return form;
+}
+
+void UpdateDOKPROMEpredracun(WindowContext& context, Request request, Continuation done)
+{
+    run(updateDOKPROMEpredracunForm(), context, request, std::move(done));
+}
+
+void UpdateDOKPROMEavansni(WindowContext& context, Request request, Continuation done)
+{
+    run(updateDOKPROMEavansniForm(), context, request, std::move(done));
+}
+
+void installLineForms()
+{
+    shell::installWindowProcedure(kProcedure, UpdateDOKPROMEpredracun);
+    shell::installWindowProcedure(kAdvanceProcedure, UpdateDOKPROMEavansni);
+}
+
+}  // namespace proforma

@@ -1,0 +1,240 @@
+// The pro-forma selection window and lists: the context of each start (the window's own
+// values, never a shared global), a cancel that leaves other windows alone, two lists in
+// two contexts, the one-document start, the colours of transferred, closed and carried
+// rows, the marks of the lines, the totals against the document amounts, and the
+// windows called by name with the highlighted header by value.
+
+#include "platform/data/fileaccess.h"
+#include "proforma/proformalist.h"
+#include "proforma/proformaselection.h"
+#include "proformafixture.h"
+
+namespace {
+
+using namespace proformatest;
+using namespace platform::ui;
+using proforma::ListKind;
+using proforma::ProformaList;
+
+class SelectionTest : public ProformaTest {
+protected:
+    SelectionTest()
+    {
+        shell::installWindowStarter(
+            [this](const QString& procedure, const QVariantMap& values, shell::ProcedureFactory) {
+                started_.emplace_back(procedure, values);
+                return true;
+            });
+    }
+    ~SelectionTest() override { shell::installWindowStarter({}); }
+
+    std::unique_ptr<proforma::ProformaSelection> openSelection(WindowContext& context)
+    {
+        auto s = std::make_unique<proforma::ProformaSelection>(context);
+        s->beep = [this] { ++beeps_; };
+        s->kindPicker = [this](WindowContext&, Request request, Continuation done) {
+            pickerCalls_.push_back(request);
+            done(Response::Cancelled);
+        };
+        EXPECT_TRUE(s->open());
+        return s;
+    }
+
+    std::vector<std::pair<QString, QVariantMap>> started_;
+    std::vector<Request> pickerCalls_;
+    int beeps_ = 0;
+};
+
+TEST_F(SelectionTest, OpensOnTheProformaKindAndTheMainWarehouseAndSetsNoSharedContext)
+{
+    shell::Globals& g = shell::globals();
+    g.VrstaPrometa = 31;  // another window's last choice
+    WindowContext context(env_, QStringLiteral("selection"));
+    auto s = openSelection(context);
+    EXPECT_EQ(s->mark(), u"P");
+    EXPECT_EQ(s->kind(), 71);
+    EXPECT_EQ(s->kindDescription(), u"Predračun");
+    EXPECT_EQ(s->warehouse(), 1);
+    EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+    s->kindFocused();  // the picker at once, and whenever the kind gets the focus
+    s->kindFocused();
+    EXPECT_EQ(pickerCalls_, (std::vector<Request>{Request::Select, Request::Select}));
+    s->cancel();
+    EXPECT_TRUE(started_.empty());
+    EXPECT_EQ(g.VrstaPrometa, 31);
+
+    // A blank kind or warehouse is refused with a beep; any kind of mark "P" starts.
+    auto t = openSelection(context);
+    t->typeKind(0);
+    EXPECT_FALSE(t->proceed());
+    EXPECT_EQ(beeps_, 1);
+    t->typeKind(72);
+    t->typeWarehouse(9);
+    EXPECT_FALSE(t->proceed());
+    EXPECT_EQ(beeps_, 2);
+    t->typeWarehouse(2);
+    EXPECT_TRUE(t->proceed());
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].first, proforma::names::kSelectionList);
+    const auto chosen = shell::DocumentContext::from(started_[0].second);
+    EXPECT_EQ(chosen.oznakaDokumenta, u"P");
+    EXPECT_EQ(chosen.vrstaPrometa, 72);
+    EXPECT_EQ(chosen.enota, 2);
+    EXPECT_EQ(g.VrstaPrometa, 31);
+}
+
+class ListTest : public ProformaTest {
+protected:
+    ListTest()
+    {
+        header({.number = 1});
+        line(proformaId(1), {.position = 1, .quantity = "3", .price = "10", .discount = "10"});
+        line(proformaId(1), {.position = 2, .ean = "Z", .carried = 1});
+        header({.number = 2, .transferred = 1, .status = QStringLiteral("Z")});
+        header({.number = 3, .status = QStringLiteral("Z")});
+        header({.number = 4});  // no lines
+        header({.number = 1, .kind = 72});
+        line(proformaId(1, 72), {.position = 1, .quantity = "3", .price = "10", .discount = "10"});
+    }
+
+    struct Open {
+        std::unique_ptr<WindowContext> context;
+        std::unique_ptr<ProformaList> list;
+        ProformaList* operator->() { return list.get(); }
+    };
+    Open openList(ListKind kind, int number = 71, QVariantMap more = {})
+    {
+        Open o;
+        o.context = std::make_unique<WindowContext>(env_, QStringLiteral("list"));
+        shell::DocumentContext{QStringLiteral("V"), QStringLiteral("P"), std::uint16_t(number), {}, 1}.copyInto(
+            o.context->values);
+        for (auto it = more.begin(); it != more.end(); ++it)
+            o.context->values.insert(it.key(), it.value());
+        o.list = std::make_unique<ProformaList>(*o.context, kind);
+        EXPECT_TRUE(o.list->open());
+        o.list->headers().setPageSize(10);
+        o.list->headers().end();
+        return o;
+    }
+    static std::vector<int> numbers(ListController& list)
+    {
+        std::vector<int> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(int(list.rowRecord(r).integer(u"STEVILKADOKUMENTA")));
+        return out;
+    }
+    static const ListExtraButton& button(ListController& list, const QString& caption)
+    {
+        for (const ListExtraButton& b : list.declaration().extraButtons)
+            if (b.caption == caption)
+                return b;
+        ADD_FAILURE() << caption.toStdString();
+        return list.declaration().extraButtons.front();
+    }
+};
+
+TEST_F(ListTest, EachListShowsItsOwnContextAndTheOneDocumentStart)
+{
+    auto proformas = openList(ListKind::Selection);
+    auto advances = openList(ListKind::Advance, 72);
+    EXPECT_EQ(numbers(proformas->headers()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(proformas->headers().highlighted(), 3);  // the last
+    EXPECT_EQ(numbers(advances->headers()), (std::vector<int>{1}));
+    EXPECT_EQ(proformas->warehouseType(), u"VELEPRODAJA");
+    EXPECT_EQ(proformas->kindDescription(), u"Predračun");
+
+    auto one = openList(ListKind::Toolbar, 71, {{shell::kFilterDokumenta, 1}, {shell::kStevilkaDokumenta, 3}});
+    EXPECT_EQ(numbers(one->headers()), (std::vector<int>{3}));
+}
+
+TEST_F(ListTest, ColoursFollowTransferClosingAndCarriedLines)
+{
+    auto l = openList(ListKind::Selection);
+    ListController& h = l->headers();
+    // "Številka" and "Kupec" of each row: transferred pink (also when closed), closed red
+    // on the number only.
+    const QColor none;
+    EXPECT_EQ(h.cellColours(0, 0).foreground, none);
+    EXPECT_EQ(h.cellColours(1, 0).foreground, proforma::colours::kTransferred);
+    EXPECT_EQ(h.cellColours(1, 0).selectedForeground, proforma::colours::kTransferred);
+    EXPECT_EQ(h.cellColours(1, 2).foreground, proforma::colours::kTransferred);
+    EXPECT_EQ(h.cellColours(2, 0).foreground, proforma::colours::kClosed);
+    EXPECT_EQ(h.cellColours(2, 2).foreground, none);
+    EXPECT_EQ(h.cellColours(1, 3).foreground, none);  // "Naslov" keeps the defaults
+
+    h.highlight(0);
+    ListController& lines = l->lines();
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(lines.cellColours(0, 0).background, none);
+    EXPECT_EQ(lines.cellColours(1, 0).background, proforma::colours::kCarriedLine);
+    EXPECT_EQ(lines.cellColours(1, 8).background, proforma::colours::kCarriedLine);
+    EXPECT_EQ(lines.cellColours(1, 9).background, none);  // the time and the identity: defaults
+
+    auto a = openList(ListKind::Advance, 72);
+    a->headers().highlight(0);
+    EXPECT_EQ(a->lines().cellColours(0, 0).background, none);
+}
+
+TEST_F(ListTest, LinesAreMarkedOneAllOrAllButOne)
+{
+    auto l = openList(ListKind::Selection);
+    l->headers().highlight(0);
+    ListController& lines = l->lines();
+    lines.toggleMark(1);
+    EXPECT_FALSE(lines.isMarked(0));
+    EXPECT_TRUE(lines.isMarked(1));
+    lines.markAll();
+    EXPECT_TRUE(lines.allMarked());
+    lines.toggleMark(0);
+    EXPECT_FALSE(lines.isMarked(0));
+    EXPECT_TRUE(lines.isMarked(1));
+}
+
+TEST_F(ListTest, TotalsAreTheDocumentAmounts)
+{
+    auto l = openList(ListKind::Toolbar);
+    l->headers().highlight(0);
+    // 3 × 10.00 at -10 % and 22 %, and the carried line of 1 × 10.00.
+    EXPECT_EQ(l->totals(), (proforma::Totals{2, d("37"), d("45.14")}));
+    l->headers().highlight(3);
+    EXPECT_EQ(l->totals(), (proforma::Totals{}));
+    auto a = openList(ListKind::Advance, 72);
+    a->headers().highlight(0);
+    EXPECT_EQ(a->totals(), (proforma::Totals{1, d("27"), d("32.94")}));
+}
+
+TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
+{
+    std::vector<std::pair<Request, QVariantMap>> calls;
+    for (const QString& name : {proforma::names::kIntoNote, proforma::names::kIntoAdvance})
+        uninstall(name);
+    const auto standIn = [&calls](WindowContext& context, Request request, Continuation done) {
+        calls.emplace_back(request, context.values);
+        done(Response::Cancelled);
+    };
+    shell::installWindowProcedure(proforma::names::kIntoNote, standIn);
+    shell::installWindowProcedure(proforma::names::kIntoAdvance, standIn);
+
+    auto l = openList(ListKind::Toolbar);
+    ListController& h = l->headers();
+    h.highlight(0);
+    ASSERT_EQ(l->lines().rowCount(), 2);
+    h.highlight(3);  // the pro-forma without lines
+    const ListExtraButton& intoNote = button(h, QStringLiteral("  V DOBAVNICO     [F8]"));
+    ASSERT_TRUE(h.isEnabled(intoNote));
+    intoNote.action(h);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(proforma::handedDocument(calls[0].second), std::optional(proformaId(4)));
+
+    h.highlight(0);
+    button(h, QStringLiteral(" V AVANSNI RAČUN")).action(h);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(proforma::handedDocument(calls[1].second), std::optional(proformaId(1)));
+    EXPECT_EQ(calls[1].second.value(proforma::handkey::Znesek).toString(), u"45.14");
+    EXPECT_EQ(calls[1].second.value(proforma::handkey::StopnjaAvansa).toString(), u"V");
+
+    // Not installed: disabled.
+    EXPECT_FALSE(h.isEnabled(button(h, QStringLiteral("        IZPIS  [F5]"))));
+}
+
+}  // namespace
