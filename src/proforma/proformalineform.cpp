@@ -272,10 +272,8 @@ void fieldSelected(FormController& form, int index)
             readStock(form);
     } else if (index == form.fieldIndex(u"DOKPROME:POPUSTIRABATI")) {
         const Decimal total = session(form).header->decimal(u"POPUSTODSTOTEK");
-        if (adding(form) && !total.isZero()) {
-            l.setDecimal(u"POPUSTIRABATI", total);
-            form.markChanged(index);
-        }
+        if (adding(form) && !total.isZero())
+            form.propose(index, total);  // marked as changed: leaving it works the prices out
     }
 }
 
