@@ -2,6 +2,12 @@
 
 #include <array>
 
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "codelists/notes.h"
 #include "delivery/noteprint.h"
 #include "orders/orderrules.h"
 #include "platform/core/picture.h"
@@ -352,6 +358,40 @@ PassOutcome printOrder(ReportControl& control, const OrderPrintOptions& o, const
 
 }  // namespace
 
+namespace {
+
+// "Šifra opombe :" with its lookup button: BrowseSFOPOMBE over the notes of the list's
+// kind; a chosen note's code goes into the entry.
+OptionField noteCodeField()
+{
+    OptionField f = numberField(orderprint::kNoteCode, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
+    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
+        row->addWidget(lookup);
+        QObject::connect(
+            lookup, &QPushButton::clicked, &window,
+            [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
+             lookup = QPointer<QPushButton>(lookup)] {
+                if (!win)
+                    return;
+                codelists::BrowseSFOPOMBE(
+                    win->context(), Request::Select, [win, entry, lookup](platform::ui::Response r) {
+                        if (!win)
+                            return;
+                        if (r == platform::ui::Response::Completed && entry) {
+                            entry->setText(QString::number(win->context().values.value(orderprint::kNoteCode).toInt()));
+                            entry->setFocus();
+                        } else if (lookup) {
+                            lookup->setFocus();
+                        }
+                    });
+            });
+    };
+    return f;
+}
+
+}  // namespace
+
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
     OptionField prices = checkField(orderprint::kPrices, QStringLiteral("  Izpis z nabavnimi cenami"), 1);
@@ -361,8 +401,7 @@ OptionWindowDeclaration oknoIzpisNarocilaOptions()
         .title = orderprint::kTitle,
         .fields = {prices, checkField(orderprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
                    checkField(orderprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   checkField(orderprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
-                   numberField(orderprint::kNoteCode, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"))},
+                   checkField(orderprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")), noteCodeField()},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },
