@@ -360,7 +360,9 @@ ListDeclaration ProformaList::declareLines()
     cols.push_back(paint(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144)));
     cols.push_back(paint(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55)));
     cols.push_back(paint(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight)));
-    cols.push_back(paint(invoices::productUnitColumn(*related_, characters(38))));
+    ListColumn unit = invoices::productUnitColumn(*related_, characters(38));
+    unit.heading = QStringLiteral("Naziv EM");
+    cols.push_back(paint(std::move(unit)));
     cols.push_back(paint(
         col("Cena brez DDV", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", selection ? 50 : 54).aligned(Qt::AlignRight)));
     cols.push_back(
