@@ -7,6 +7,7 @@
 
 #include "orderfixture.h"
 #include "orders/orderlist.h"
+#include "orders/orderprint.h"
 #include "orders/orderselection.h"
 
 namespace {
@@ -254,6 +255,8 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     auto first = open(listValues("V", 1, 41));
     auto second = open(listValues("V", 1, 42, ""), OrderListKind::Toolbar);
     highlight(*first.list, 1);
+    // Each list's print options are its own: the catalogue chosen in the first only.
+    first.context->values.insert(orderprint::kCatalogue, 1);
     first->handOver(orderlist::kPrint, false);
     second->handOver(orderlist::kPrint, false);
     first->handOver(orderlist::kTerminal, false);
@@ -265,6 +268,12 @@ TEST_F(OrderListTest, TwoListsHandTheirOwnOrderAndContextWithEveryCall)
     EXPECT_EQ(a->datum, kDay);
     EXPECT_EQ(b->order, (OrderId{QStringLiteral("V"), 1, QStringLiteral("L"), 42, 4}));
     EXPECT_EQ(b->context.vrstaPrometa, 42);
+    const OrderPrintOptions firstPrint = OrderPrintOptions::from(print.calls[0].second);
+    const OrderPrintOptions secondPrint = OrderPrintOptions::from(print.calls[1].second);
+    EXPECT_TRUE(firstPrint.catalogue);
+    EXPECT_FALSE(secondPrint.catalogue);
+    EXPECT_EQ(firstPrint.order, a->order);
+    EXPECT_EQ(secondPrint.order, b->order);
     EXPECT_EQ(OrderCall::from(terminal.calls.at(0).second)->order.stevilkaDokumenta, 1);
     // They hold for one call.
     EXPECT_FALSE(OrderCall::from(first.context->values).has_value());
