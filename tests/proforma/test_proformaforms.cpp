@@ -430,3 +430,43 @@ TEST_F(CarryOverTest, OnlyASavedChangedTotalIsAskedAndCarriedLinesStay)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace proformatest;
+using namespace platform::ui;
+
+// The real forms called by the advance-invoice list: a new advance invoice is saved in
+// the list's own context and the list stands on it afterwards; its lines keep their
+// discounts (no carry-over on advance invoices).
+class AdvanceListTest : public ProformaTest {};
+
+TEST_F(AdvanceListTest, ANewAdvanceInvoiceIsHighlightedAndNothingIsCarriedOver)
+{
+    proforma::installHeaderForms();
+    header({.number = 1, .kind = 72, .prepaid = kDate});
+    line(proformaId(1, 72), {.position = 1, .discount = "10"});
+    WindowContext list(env_, QStringLiteral("list"));
+    shell::DocumentContext{QStringLiteral("V"), QStringLiteral("P"), 72, {}, 1}.copyInto(list.values);
+    proforma::ProformaList advances(list, proforma::ListKind::Advance);
+    ASSERT_TRUE(advances.open());
+    ASSERT_EQ(advances.headers().rowCount(), 1);
+
+    advances.callHeaderForm(Request::Insert);
+    FormController* f = FormController::topmost(list);
+    ASSERT_TRUE(f);
+    const platform::DayNumber today = platform::today();
+    for (const auto& [use, day] : {std::pair{u"DOK:DATUMDOKUMENTA", today}, std::pair{u"DOK:DATUMDOBAVNICE", today},
+                                   std::pair{u"DOK:STEVILKADN", today}, std::pair{u"DOK:DATUMSTORITVE", today}})
+        f->setValue(f->fieldIndex(QStringView(use)), std::int64_t{day});
+    f->setValue(f->fieldIndex(u"DOK:PARTNER"), std::int64_t{200});
+    ASSERT_TRUE(f->accept(f->fieldIndex(u"DOK:PARTNER")));
+    f->ok();
+    ASSERT_FALSE(FormController::topmost(list)) << shown().size();
+    ASSERT_EQ(advances.headers().rowCount(), 2);
+    EXPECT_EQ(advances.headers().rowRecord(advances.headers().highlighted()).integer(u"STEVILKADOKUMENTA"), 2);
+    EXPECT_FALSE(shell::IzborNacinPopustDialog::openFor(list));
+    EXPECT_EQ(linesOf(proformaId(1, 72))[0].decimal(u"POPUSTIRABATI"), d("10"));
+}
+
+}  // namespace
