@@ -131,6 +131,11 @@ std::optional<BookedDeliveryNote> findBookedDeliveryNote(DataContext& data, cons
     if (!headers.ok())
         return std::nullopt;
     Record& h = headers->record();
+    // Mostly no header anywhere holds the mark: one look for it spares the walk.
+    h.clear();
+    h.setText(u"STEVILKADOBAVNICE", mark);
+    if (headers->fetchFirstWith(u"STEVILKADOBAVNICE", Report::Quiet) == Status::NotFound)
+        return std::nullopt;
     h.clear();
     setReceiptInto(h, receiptIn(list, std::numeric_limits<std::int32_t>::max()));
     if (headers->setPosition(u"ADOKUMENT:ENOTASTEVILKAKLJUC") != Status::Ok)
