@@ -9,11 +9,12 @@
 // (product, unit and VAT rate looked up per line) and the receipt's count and totals
 // over all its lines; then a click on "Datum" and on "Partner" (each sorting by its
 // key within the range) with what the window shows, and the check of a new header's
-// delivery note against the receipts of the context (a mark nobody booked: the whole
-// range read from the newest down). Beside each, the floor: plain SQLite (C API,
+// delivery note against the receipts of the context (a mark nobody booked: one look
+// for it in the file). Beside each, the floor: plain SQLite (C API,
 // prepared statements, a connection of its own) doing the same work: the same range,
 // order, keyset and limit through the same indexes, the same look-ups, the receipt's
-// lines summed in the exact decimal type, the same backward read for the check. After
+// lines summed in the exact decimal type, the same look and backward read for the
+// check. After
 // opening, Page Up and the locator both must show the same page, highlighted receipt,
 // line page and total, or the run stops. Printed: the median times and their ratio.
 //
@@ -130,6 +131,7 @@ public:
         backward_ = prepare("SELECT * FROM \"dokument\" WHERE " + range +
                             " ORDER BY \"zv_sortnc_VRSTAPRODAJE\" DESC, \"ENOTA\" DESC, "
                             "\"zv_sortnc_OZNAKADOKUMENTA\" DESC, \"VRSTAPROMETA\" DESC, \"STEVILKADOKUMENTA\" DESC");
+        anyMark_ = prepare("SELECT 1 FROM \"dokument\" WHERE \"STEVILKADOBAVNICE\" = ? LIMIT 1");
         markColumn_ = columnOf("dokument", "STEVILKADOBAVNICE");
         dateColumn_ = columnOf("dokument", "DATUMDOKUMENTA");
         positionColumn_ = columnOf("dokprome", "POSTAVKADOKUMENTA");
@@ -150,6 +152,12 @@ public:
     // compared; the number of the first receipt of `mark`, 0 when none.
     std::int64_t booked(const std::string& mark)
     {
+        // As the list: one look for the mark anywhere, then the walk.
+        sqlite3_bind_text(anyMark_, 1, mark.c_str(), int(mark.size()), SQLITE_TRANSIENT);
+        const bool any = sqlite3_step(anyMark_) == SQLITE_ROW;
+        sqlite3_reset(anyMark_);
+        if (!any)
+            return 0;
         bindAll(backward_, range_);
         std::int64_t found = 0;
         while (sqlite3_step(backward_) == SQLITE_ROW) {
@@ -231,7 +239,7 @@ private:
         total_ = invoices::documentAmounts(lines, header).total;
     }
 
-    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr, *header_ = nullptr, *backward_ = nullptr;
+    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr, *header_ = nullptr, *backward_ = nullptr, *anyMark_ = nullptr;
     Lookup partner_, rep_, product_, unit_, vat_;
     int markColumn_ = 0, dateColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, vatColumn_ = 0, unitColumn_ = 0;
     std::vector<int> amountColumns_, headerColumns_;
@@ -273,8 +281,13 @@ void measure(const QString& dataFolder, const char* name, int repeat)
             for (int i = 0; i < list.lines().rowCount(); ++i)
                 positions.push_back(list.lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
             if (numbers != floor.pageNumbers() || list.receipts().highlighted() != floor.highlighted() ||
-                positions != floor.linePositions() || list.amounts().total != floor.total())
+                positions != floor.linePositions() || list.amounts().total != floor.total()) {
+                std::fprintf(stderr, "page %d/%d highlighted %d/%d lines %d/%d total %s/%s\n", int(numbers.size()),
+                             int(floor.pageNumbers().size()), list.receipts().highlighted(), floor.highlighted(),
+                             int(positions.size()), int(floor.linePositions().size()),
+                             list.amounts().total.toString().c_str(), floor.total().toString().c_str());
                 throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
+            }
         };
         open.program.push_back(micros([&] {
             if (!list.open())
@@ -320,6 +333,7 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         };
         sortBy(byDate, 1);
         sortBy(byPartner, 13);
+        list.receipts().sortByColumn(0);  // the number's order again, as the next run opens
         // The delivery-note check of a new header: a mark nobody booked.
         const shell::DocumentContext& c = list.context();
         std::optional<purchasing::BookedDeliveryNote> booked;

@@ -176,7 +176,7 @@ void ReceiptList::declare()
     d.buttons.change = QStringLiteral("&Spremeni");
     d.buttons.remove = QStringLiteral("&Briši");
     d.buttons.close = selection ? QStringLiteral("ZAPRI") : QStringLiteral(" ZAPRI");
-    d.buttons.insertAllowed = [this](const ListController&) { return headerFormInstalled() && !oneReceipt(); };
+    d.buttons.insertAllowed = [this](const ListController&) { return headerFormInstalled(); };
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.form = [this](WindowContext& context, Request request, Continuation done) {

@@ -4,6 +4,9 @@
 // closed-period refusal of a new line read from the list's own warehouse, the waste bin,
 // and the hand-overs of the print and the transfer into an issue.
 
+#include <QPushButton>
+
+#include "platform/ui/listview.h"
 #include "purchasing/receiptlineform.h"
 #include "receiptfixture.h"
 
@@ -86,6 +89,21 @@ TEST_F(ReceiptListTest, TheTwoListsDifferAsTheirTableSays)
     // The transfer buttons belong to the transfer kind of the settings (default 16).
     EXPECT_FALSE(menu->transferKind());
     EXPECT_TRUE(openReceipts(ReceiptListKind::Selection, listValues(16, 1))->transferKind());
+}
+
+TEST_F(ReceiptListTest, TheTransferButtonsShowOnlyForTheTransferKind)
+{
+    for (const auto& [kind, shown] : {std::pair{16, true}, std::pair{11, false}}) {
+        WindowContext context(env_, QStringLiteral("view"));
+        context.values = listValues(kind, 1);
+        context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+        purchasing::ReceiptListView view(context, ReceiptListKind::Selection);
+        ASSERT_TRUE(view.opened());
+        const auto& buttons = view.view()->extraButtons();
+        ASSERT_EQ(buttons.size(), 8u);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(!buttons[i]->isHidden(), i < 5 || shown) << kind << " " << i;
+    }
 }
 
 TEST_F(ReceiptListTest, TotalsOfTheHighlightedReceiptAndOneReceiptMode)
