@@ -9,6 +9,10 @@
 
 #include "invoices/invoicelistactions.h"
 #include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/report/progressdialog.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
@@ -265,6 +269,142 @@ ReportProcedure izpisPregledPoPartnerju()
     return r;
 }
 
+ReportProcedure izpisPregledPoPartnerjuOfWindow()
+{
+    ReportProcedure r = izpisPregledPoPartnerju();
+    r.workFiles = RunWorkFiles::Window;
+    return r;
+}
+
+namespace {
+
+using platform::ui::ListController;
+using platform::ui::ListDeclaration;
+
+platform::data::Value wholeOf(const Record& r, const char16_t* field)
+{
+    return Value{r.decimal(field).toInt64()};
+}
+
+platform::ui::ListColumn computedColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                        bool whole)
+{
+    platform::ui::ListColumn c =
+        platform::ui::column(QString::fromUtf8(heading), QString(), QString::fromUtf8(picture), width);
+    c.computed = [field, whole](const Record& r) { return whole ? wholeOf(r, field) : Value{r.decimal(field)}; };
+    c.alignment = Qt::AlignRight;
+    c.headingAlignment = Qt::AlignRight;
+    return c;
+}
+
+}  // namespace
+
+const ListDeclaration& browsePregledPoKupcuList()
+{
+    static const ListDeclaration list = [] {
+        ListDeclaration d;
+        d.procedure = QStringLiteral("BrowsePregledPoKupcu");
+        d.title = QStringLiteral(" Pregled dokumentov za partnerja");
+        d.file = kWorkFile;
+        d.sortOrders = {{.caption = {}, .key = kWorkKey}};
+        platform::ui::ListColumn number = computedColumn("Št. dok.", u"VREDNOST6", "@N8B", 9, true);
+        number.sortKey = kWorkKey;
+        d.columns = {
+            computedColumn("Enota", u"VREDNOST8", "@N6", 6, true),
+            std::move(number),
+            computedColumn("Datum", u"VREDNOST7", "@D06.B", 10, true),
+            computedColumn("Valuta", u"VREDNOST5", "@D06.B", 10, true),
+            computedColumn("Neto znesek", u"VREDNOST1", "@N-12.`2B", 12, false),
+            computedColumn("Znesek DDV", u"VREDNOST2", "@N-12.`2B", 12, false),
+            computedColumn("Količina", u"VREDNOST4", "@N-13.`3b", 13, false),
+            computedColumn("Vrednost", u"VREDNOST3", "@N-12.`2B", 12, false),
+        };
+        d.buttons.select.clear();
+        d.buttons.insert.clear();
+        d.buttons.change.clear();
+        d.buttons.remove.clear();
+        d.buttons.close = QStringLiteral("Zapri");
+        d.extraButtons = {{.caption = QStringLiteral("Tiskaj [F5]"),
+                           .action =
+                               [](ListController& l) {
+                                   runReport(l.context(), {}, izpisPregledPoPartnerjuOfWindow(), {},
+                                             l.context().settings);
+                               },
+                           .key = Qt::Key_F5}};
+        d.panel = {.make = [](ListController& l) -> QWidget* {
+                       auto* w = new QWidget;
+                       auto* row = new QHBoxLayout(w);
+                       row->setContentsMargins(0, 0, 0, 0);
+                       auto* partner = new QLabel(w);
+                       partner->setObjectName(kPartnerName);
+                       auto* total = new QLabel(w);
+                       total->setObjectName(kTotal);
+                       row->addWidget(new QLabel(QStringLiteral("Partner:"), w));
+                       row->addWidget(partner, 1);
+                       row->addWidget(new QLabel(QStringLiteral("Skupaj:"), w));
+                       row->addWidget(total);
+                       (void)l;
+                       return w;
+                   },
+                   .refresh =
+                       [](QWidget* w, ListController& l) {
+                           const QVariantMap& v = l.context().values;
+                           const QString code = platform::Picture::parse(u"@N_8B").format(
+                               static_cast<long long>(v.value(key::OdSifreStranke).toLongLong()));
+                           w->findChild<QLabel*>(kPartnerName)
+                               ->setText(code.trimmed() + QStringLiteral("  ") + v.value(kPartnerName).toString());
+                           w->findChild<QLabel*>(kTotal)->setText(
+                               platform::Picture::parse(u"@N-17.`2")
+                                   .format(platform::Decimal::parse(v.value(kTotal).toString().toStdString())
+                                               .value_or(Decimal())));
+                       }};
+        d.keepsPosition = true;
+        return d;
+    }();
+    return list;
+}
+
+void pregledPoKupcu(platform::ui::WindowContext& context)
+{
+    auto totals = std::make_shared<InvoiceRowTotals>();
+    const ProcessProcedure prep = procesPripravaPregledPoKupcu();
+    PassWork work = [run = prep.run, totals](PassControl& control) {
+        // The same pass, its sums kept for the list.
+        const QVariantMap& v = control.values();
+        return prepareInvoiceRows(
+            control,
+            {.by = InvoiceSelection::By::Customer,
+             .from = static_cast<platform::DayNumber>(v.value(key::OdDatuma).toLongLong()),
+             .to = static_cast<platform::DayNumber>(v.value(key::DoDatuma).toLongLong()),
+             .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
+             .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
+             .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
+             .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())},
+            totals.get());
+    };
+    auto* pass = new PassController(context.data(), prep.procedure, prep.progress, std::move(work), context.values,
+                                    context.window);
+    pass->setReads(prep.reads);
+    QPointer<QWidget> window(context.window);
+    QObject::connect(pass, &PassController::finished, pass, [pass, totals, window, &context] {
+        pass->deleteLater();
+        if (!window)
+            return;
+        if (pass->outcome() == PassOutcome::Cancelled)
+            platform::showMessage(kNoticeTitle.toString(), kCancelledReportText.toString(),
+                                  platform::MessageIcon::Warning, {QStringLiteral("OK")}, 1, window);
+        if (pass->outcome() != PassOutcome::Completed)
+            return;  // no list; a failure was shown by the file layer
+        const std::int64_t code = context.values.value(key::OdSifreStranke).toLongLong();
+        const auto partner = partnerOf(context.data(), code);
+        context.values[kPartnerName] = partner ? platform::clipped(partner->text(u"NAZIV")) : QString();
+        context.values[kTotal] = QString::fromStdString(totals->value.toString());
+        platform::ui::openList(browsePregledPoKupcuList(), context, Request::None, {});
+    });
+    ProgressDialog::open(*pass, context.window, context.settings);
+    pass->start();
+}
+
 OptionWindowDeclaration oknoPregledPoKupcuOptions()
 {
     OptionField customer = numberField(key::OdSifreStranke, QStringLiteral("Kupec:"), QStringLiteral("@N_8B"),
@@ -285,6 +425,7 @@ OptionWindowDeclaration oknoPregledPoKupcuOptions()
         .cancelCaption = QStringLiteral("Prekliči - izhod"),
         .report = izpisPregledPoPartnerju,
         .preparations = [] { return std::vector<ProcessProcedure>{procesPripravaPregledPoKupcu()}; },
+        .instead = pregledPoKupcu,
     };
 }
 

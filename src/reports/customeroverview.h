@@ -8,18 +8,36 @@
 // the menu's invoice customer, the period as last used. "Pregled" runs
 // ProcesPripravaPregledPoKupcu ("Priprava pregleda za stranko"): one row per invoice
 // of the customer in the period and of the invoice list's sales type, mark and kind (handed with the
-// call), in number order, with the invoice's own figures; then IzpisPregledPoPartnerju
-// prints the partner block (the chosen customer), the eight columns and "Skupaj:" of
-// net, VAT, quantity and value, summed exactly. A code with no partner still runs,
-// its name blank.
+// call), in number order, with the invoice's own figures, into the window's work
+// rows; then the list BrowsePregledPoKupcu " Pregled dokumentov za partnerja" shows
+// them (eight columns, "Št. dok." sorted by number, the query line, "Partner:" the
+// chosen customer, "Skupaj:" the exact sum of the values, taken once after the
+// preparation). Its "Tiskaj [F5]" starts IzpisPregledPoPartnerju on the list's rows
+// while the list stays: the partner block (the chosen customer), the eight columns
+// and "Skupaj:" of net, VAT, quantity and value, summed exactly. A code with no
+// partner still runs, its name blank. A cancelled or failed preparation opens no list.
 
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
+#include "platform/ui/list.h"
 
 namespace reports {
 
 platform::report::ProcessProcedure procesPripravaPregledPoKupcu();
+// Of the run's own rows (after its own preparation).
 platform::report::ReportProcedure izpisPregledPoPartnerju();
+// Of the rows of the window's work files (the list's).
+platform::report::ReportProcedure izpisPregledPoPartnerjuOfWindow();
+
+// The list over the window's work rows; the partner and the total it shows are the
+// context's values kPartnerName and kTotal.
+const platform::ui::ListDeclaration& browsePregledPoKupcuList();
+inline const QString kPartnerName = QStringLiteral("LOC:NAZIVPARTNER");
+inline const QString kTotal = QStringLiteral("LOC:ZNESEKSKUPAJ");
+
+// "Pregled": the preparation into the context's work rows with its progress window,
+// then the list when it completed.
+void pregledPoKupcu(platform::ui::WindowContext& context);
 
 platform::report::OptionWindowDeclaration oknoPregledPoKupcuOptions();
 

@@ -66,7 +66,7 @@ InvoiceRow InvoiceRow::of(const Record& w)
     return r;
 }
 
-PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& selection)
+PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& selection, InvoiceRowTotals* totals)
 {
     DataContext& data = control.data();
     FileAccess& work = *data.file(kWorkFile);
@@ -177,6 +177,9 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
     const bool committed = batch->commit();
     batch.reset();
     closeAll();
+    if (committed && totals)
+        for (const Collected& c : rows)
+            totals->add(c.figures);
     return committed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 

@@ -63,8 +63,8 @@ struct InvoiceRow {
 
 // Empties the pass's TmpPrint and fills it with the selected invoices. A failed read
 // or add ends the pass as failed (the file layer has shown its message); what was
-// written is rolled back.
+// written is rolled back. `totals`, when given, gets the sums of the rows written.
 platform::report::PassOutcome prepareInvoiceRows(platform::report::PassControl& control,
-                                                 const InvoiceSelection& selection);
+                                                 const InvoiceSelection& selection, InvoiceRowTotals* totals = nullptr);
 
 }  // namespace reports

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+
 #include "invoices/amounts.h"
 #include "reports/customeroverview.h"
 #include "reports/declarations.h"
@@ -12,6 +15,8 @@
 #include "reports/periodsales.h"
 #include "salesfixture.h"
 #include "platform/data/sqlitestore.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "support/forwardingstore.h"
 
 using namespace platform::report;
@@ -404,6 +409,65 @@ TEST_F(SalesReportsTest, OverviewWhoseWorkRowIsRefusedSaysSoAndPrintsNothing)
     EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
     EXPECT_TRUE(messages[0].second.contains(QStringLiteral("disk full"))) << messages[0].second.toStdString();
     EXPECT_NE(run.response(), platform::ui::Response::Completed);
+}
+
+}  // namespace
+
+namespace {
+
+class OverviewListTest : public SalesReportsTest {
+protected:
+    // "Pregled" on the context's window: the list that opened, nullptr when none did.
+    platform::ui::ListView* pregled(std::uint32_t customer, DayNumber from, DayNumber to)
+    {
+        window_ = std::make_unique<QWidget>();
+        context_.window = window_.get();
+        context_.values = overviewValues(customer, 51, from, to);
+        reports::pregledPoKupcu(context_);
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                QApplication::processEvents();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(5));
+        return view;
+    }
+
+    QString label(const platform::ui::ListView& view, const QString& name) const
+    {
+        const QWidget* top = view.window();
+        const auto* l = top->findChild<QLabel*>(name);
+        return l ? l->text().trimmed() : QString();
+    }
+
+    std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(OverviewListTest, ListShowsTheRowsInNumberOrderWithTheChosenPartnerAndTheReportsTotal)
+{
+    platform::ui::ListView* view = pregled(kCasa, day(5, 1), day(5, 31));
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.cellText(0, 1).trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(list.cellText(1, 1).trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(list.cellText(1, 7).trimmed(), QStringLiteral("50,59"));
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("187,09"));  // the report's "Skupaj:" value
+    EXPECT_TRUE(label(*view, reports::kPartnerName).contains(QStringLiteral("Čaša in Žlica d.o.o.")));
+    view->window()->close();
+}
+
+TEST_F(OverviewListTest, EmptySelectionShowsNoRowAndZero)
+{
+    platform::ui::ListView* view = pregled(kSola, day(6, 1), day(6, 30));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->controller().rowCount(), 0);
+    EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("0,00"));
+    view->window()->close();
 }
 
 }  // namespace

@@ -436,6 +436,12 @@ void openOptionWindow(ui::WindowContext& context, const std::function<OptionWind
             if (window && window->declaration().run == OptionRun::AfterClosing &&
                 response == Response::Completed) {
                 const OptionWindowDeclaration& declaration = window->declaration();
+                if (declaration.instead) {
+                    declaration.instead(context);
+                    if (done)
+                        done(response);
+                    return;
+                }
                 runReport(context,
                           declaration.preparations ? declaration.preparations() : std::vector<ProcessProcedure>{},
                           reportOf(declaration), {}, context.settings);

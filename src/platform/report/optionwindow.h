@@ -128,6 +128,9 @@ struct OptionWindowDeclaration {
     Presenter presenter;
     // False: the window opens at its default place and keeps none.
     bool keepsPlace = true;
+    // AfterClosing: called once the window closed in place of running the report (a
+    // preparation whose rows a list shows before anything is printed).
+    std::function<void(ui::WindowContext& context)> instead;
 };
 
 // The values of an option window's fields while it is open: read from the context's
