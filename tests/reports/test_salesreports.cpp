@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include "invoices/amounts.h"
 #include "reports/customeroverview.h"
 #include "reports/declarations.h"
 #include "reports/invoicerowfigures.h"
 #include "reports/periodsales.h"
+#include "reports/salesreportmenu.h"
 #include "salesfixture.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/ui/listcontroller.h"
@@ -468,6 +470,64 @@ TEST_F(OverviewListTest, EmptySelectionShowsNoRowAndZero)
     EXPECT_EQ(view->controller().rowCount(), 0);
     EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("0,00"));
     view->window()->close();
+}
+
+}  // namespace
+
+namespace {
+
+class SalesMenuTest : public SalesReportsTest {
+protected:
+    reports::OknoMenuIzpRacuniWindow& menu(const invoices::ReportsMenuCall& c)
+    {
+        context_.values = c.values();
+        menu_ = std::make_unique<reports::OknoMenuIzpRacuniWindow>(context_);
+        menu_->show();
+        return *menu_;
+    }
+    platform::report::OptionWindow* optionWindow() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = qobject_cast<platform::report::OptionWindow*>(w); o && o->isVisible())
+                return o;
+        return nullptr;
+    }
+    std::unique_ptr<reports::OknoMenuIzpRacuniWindow> menu_;
+};
+
+TEST_F(SalesMenuTest, ButtonsInOrderAndMinimalnaZalogaDoesNothing)
+{
+    reports::OknoMenuIzpRacuniWindow& m = menu(call("V", 51, 10, day(5, 4), kCasa));
+    EXPECT_EQ(m.windowTitle(), QStringLiteral(" IZPISI DOKUMENTOV PRODAJE"));
+    QStringList captions;
+    for (QPushButton* b : m.findChildren<QPushButton*>())
+        captions << b->text();
+    EXPECT_EQ(captions, (QStringList{"Izjava", "Kratkoročna izjava", "Pregled po kupcu", "Minimalna zaloga",
+                                     "Prodaja za obdobje", "Prekliči"}));
+    m.button(QStringLiteral("Minimalna zaloga"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(optionWindow(), nullptr);
+    EXPECT_TRUE(m.isVisible());
+}
+
+TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold)
+{
+    shell::globals().SifraStranke = kSola;
+    shell::globals().OdSifreStranke = kSola;
+    reports::OknoMenuIzpRacuniWindow& m = menu(call("V", 51, 10, day(5, 4), kCasa));
+    m.pregledPoKupcu();
+    QApplication::processEvents();
+    platform::report::OptionWindow* o = optionWindow();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->windowTitle(), QStringLiteral(" Priprava pregleda po kupcu"));
+    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kCasa);
+    EXPECT_EQ(o->findChild<QLabel*>(QStringLiteral("SFPARTN:NAZIV"))->text(), QStringLiteral("Čaša in Žlica d.o.o."));
+    EXPECT_EQ(o->values().value(key::NazivIzpisa).toString(),
+              QStringLiteral("Pregled dokumentov za poslovnega partnerja"));
+    o->reject();
+    QApplication::processEvents();
+    shell::globals().SifraStranke = 0;
+    shell::globals().OdSifreStranke = 0;
 }
 
 }  // namespace
