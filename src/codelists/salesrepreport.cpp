@@ -138,6 +138,8 @@ ReportProcedure izpisSifrantReferentov()
     report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) {
         return printSalesReps(control, firm);
     };
+    report.reads = PassReads::OneState;
+    report.opens = {QStringLiteral("SFPRODAJ")};
     return report;
 }
 

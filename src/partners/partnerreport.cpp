@@ -481,6 +481,9 @@ ReportProcedure izpisSifrantPartnerji()
     report.print = [firm = FirmHeader::fromGlobals()](ReportControl& control) {
         return PartnerPrint(control, firm).run();
     };
+    report.reads = PassReads::OneState;
+    // The post offices' names are read per partner.
+    report.opens = {QStringLiteral("SFPARTN"), QStringLiteral("SFPTT")};
     return report;
 }
 

@@ -167,6 +167,8 @@ ReportProcedure buyBackReport(Kind kind, BuyBackPeriod period)
     report.print = [kind, period, firm = FirmHeader::fromGlobals()](ReportControl& control) {
         return printBuyBack(control, kind, firm, period);
     };
+    report.reads = PassReads::OneState;
+    report.opens = {QStringLiteral("ARTBB"), QStringLiteral("SFPARTN")};
     return report;
 }
 

@@ -307,9 +307,9 @@ private:
 
 ReportProcedure izpisSifrantArtikli()
 {
-    return catalogueReport(kReportProcedure, [firm = FirmHeader::fromGlobals()](ReportControl& control) {
-        return CatalogPrint(control, firm).run();
-    });
+    return catalogueReport(
+        kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("ZALOGA")},
+        [firm = FirmHeader::fromGlobals()](ReportControl& control) { return CatalogPrint(control, firm).run(); });
 }
 
 }  // namespace products

@@ -149,9 +149,9 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
 
 ReportProcedure izpisSifrantGrup()
 {
-    return catalogueReport(kReportProcedure, [firm = FirmHeader::fromGlobals()](ReportControl& control) {
-        return printGroups(control, firm);
-    });
+    return catalogueReport(
+        kReportProcedure, {QStringLiteral("SFGRUPE"), QStringLiteral("SFPODGRU")},
+        [firm = FirmHeader::fromGlobals()](ReportControl& control) { return printGroups(control, firm); });
 }
 
 }  // namespace products

@@ -199,6 +199,8 @@ ReportProcedure labelReport(QString procedure, QString printerTitle)
     report.procedure = std::move(procedure);
     report.printerTitle = std::move(printerTitle);
     report.noticeIcon = platform::MessageIcon::Information;
+    report.reads = PassReads::OneState;
+    report.opens = {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA"), QStringLiteral("SFEM")};
     return report;
 }
 

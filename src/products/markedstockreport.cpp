@@ -160,11 +160,10 @@ PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QS
 
 ReportProcedure izpisArtiklovIzbranih(QStringList markedCodes, std::uint16_t warehouse)
 {
-    ReportProcedure report = catalogueReport(
-        kReportProcedure,
-        [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes), warehouse](ReportControl& control) {
-            return printMarked(control, firm, codes, warehouse);
-        });
+    ReportProcedure report =
+        catalogueReport(kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA")},
+                        [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes),
+                         warehouse](ReportControl& control) { return printMarked(control, firm, codes, warehouse); });
     report.previewZoom = PreviewZoom::PageWidth;
     return report;
 }

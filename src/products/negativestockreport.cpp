@@ -227,7 +227,10 @@ ProcessProcedure pripravaZaIzpisNegZalog(WorkRowAdd add)
 {
     return {.procedure = kPreparationProcedure,
             .progress = ProgressTexts::process(QStringLiteral("Priprava datoteke za izpis neg. zalog")),
-            .run = [add = std::move(add)](PassControl& control) { return Preparation(control, add).run(); }};
+            .run = [add = std::move(add)](PassControl& control) { return Preparation(control, add).run(); },
+            .reads = PassReads::OneState,
+            .opens = {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA"), QStringLiteral("SFEM"),
+                      QStringLiteral("SFGRUPE"), QStringLiteral("TmpWKF")}};
 }
 
 // --- the report -------------------------------------------------------------------------
@@ -361,8 +364,9 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
 
 ReportProcedure izpisZalogeArtikliNegativno()
 {
-    ReportProcedure report =
-        catalogueReport(kReportProcedure, [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+    ReportProcedure report = catalogueReport(
+        kReportProcedure, {QStringLiteral("TmpWKF"), QStringLiteral("SFENOTE"), QStringLiteral("SFGRUPE")},
+        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
             return printNegativeStock(control, firm);
         });
     report.workFiles = RunWorkFiles::OwnRun;

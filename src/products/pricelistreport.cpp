@@ -163,9 +163,11 @@ PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::
 
 ReportProcedure izpisArtikliCenik()
 {
-    return catalogueReport(kReportProcedure,
-                           [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](
-                               ReportControl& control) { return printPriceList(control, firm, firmCode); });
+    return catalogueReport(
+        kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("APPINS")},
+        [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](ReportControl& control) {
+            return printPriceList(control, firm, firmCode);
+        });
 }
 
 }  // namespace products

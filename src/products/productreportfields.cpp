@@ -74,12 +74,15 @@ QString nameByCode(DataContext& data, QStringView file, QStringView codeKey, QSt
 
 }  // namespace
 
-platform::report::ReportProcedure catalogueReport(QString procedure, platform::report::ReportWork print)
+platform::report::ReportProcedure catalogueReport(QString procedure, QStringList opens,
+                                                  platform::report::ReportWork print)
 {
     platform::report::ReportProcedure report;
     report.procedure = std::move(procedure);
     report.noticeIcon = platform::MessageIcon::Information;
     report.print = std::move(print);
+    report.reads = platform::report::PassReads::OneState;
+    report.opens = std::move(opens);
     return report;
 }
 

@@ -71,7 +71,9 @@ struct NameRange {
 };
 
 // A report of the catalogue: its empty and cancelled notices with the information icon.
-platform::report::ReportProcedure catalogueReport(QString procedure, platform::report::ReportWork print);
+// It reads one state of the data files `opens` (every file its pass reads).
+platform::report::ReportProcedure catalogueReport(QString procedure, QStringList opens,
+                                                  platform::report::ReportWork print);
 
 // Runs `read` on `file`, opened for it, and puts the file's record buffer and position
 // back afterwards, so that a window reading the file aside keeps its own record; false

@@ -211,6 +211,9 @@ ReportProcedure izpisKarticaArtikla(const StockCardPrint& card)
     report.print = [card, firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
         return printCard(control, card, firm);
     };
+    report.reads = PassReads::OneState;
+    report.opens = {QStringLiteral("DOKPROME"), QStringLiteral("DOKUMENT"), QStringLiteral("ARTIKLI"),
+                    QStringLiteral("SFENOTE")};
     return report;
 }
 

@@ -1,11 +1,52 @@
 #include "platform/report/pass.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/errorreporter.h"
 
 namespace platform::report {
+
+namespace {
+
+// The files a pass names, opened in order and closed in reverse when it ends.
+class OpenedFiles {
+public:
+    OpenedFiles(data::DataContext& context, const QStringList& labels)
+    {
+        for (const QString& label : labels) {
+            data::FileAccess* file = context.file(label);
+            if (!file) {
+                data::showFileMessage(data::FileMessage::FileAccessError,
+                                      {label, QStringLiteral("no such data file"), {}, {}});
+                ok_ = false;
+                return;
+            }
+            if (file->open() != data::Status::Ok) {
+                ok_ = false;
+                return;
+            }
+            files_.push_back(file);
+        }
+    }
+    ~OpenedFiles()
+    {
+        for (auto it = files_.rbegin(); it != files_.rend(); ++it)
+            (void)(*it)->close();  // only read
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<data::FileAccess*> files_;
+    bool ok_ = true;
+};
+
+}  // namespace
 
 ProgressTexts ProgressTexts::report()
 {
@@ -87,11 +128,14 @@ void PassController::run()
     {
         ProcedureScope scope(procedure_, window_.data());
         data::DataContext context(environment_, scope_);
+        const OpenedFiles opened(context, opens_);
         std::optional<data::DataContext::ReadScope> reads;
-        if (reads_ == PassReads::OneState)
+        if (reads_ == PassReads::OneState && opened.ok())
             reads.emplace(context);
         PassControl control(*this, context);
-        if (reads && !reads->ok()) {
+        if (!opened.ok()) {
+            result = PassOutcome::Failed;  // the file layer said why
+        } else if (reads && !reads->ok()) {
             data::showFileMessage(data::FileMessage::FileAccessError, {procedure_, reads->error().errorText(), {}, {}});
             result = PassOutcome::Failed;
         } else {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -102,6 +103,10 @@ public:
 
     // How the work reads the data files (Live unless set before the start).
     void setReads(PassReads reads) { reads_ = reads; }
+    // The files (labels) the work reads, opened before its first read and kept open until
+    // it ends: once one state is read, a table can no longer be created, brought up to
+    // date or attached, so a pass that reads one state names every file it opens.
+    void setOpens(QStringList labels) { opens_ = std::move(labels); }
 
     // Starts the work on its worker (once).
     void start();
@@ -137,6 +142,7 @@ private:
     QVariantMap values_;
     QPointer<QWidget> window_;
     PassReads reads_ = PassReads::Live;
+    QStringList opens_;
 
     std::thread worker_;
     bool started_ = false;

@@ -71,7 +71,7 @@ void ReportRun::runNext()
 {
     if (next_ < preparations_.size()) {
         const ProcessProcedure& preparation = preparations_[next_++];
-        startPass(preparation.procedure, preparation.progress, preparation.reads, preparation.run,
+        startPass(preparation.procedure, preparation.progress, preparation.reads, preparation.opens, preparation.run,
                   &ReportRun::preparationEnded);
         return;
     }
@@ -88,17 +88,19 @@ void ReportRun::runNext()
         }
         return outcome;
     };
-    startPass(report_.procedure, report_.progress, report_.reads, std::move(work), &ReportRun::reportEnded);
+    startPass(report_.procedure, report_.progress, report_.reads, report_.opens, std::move(work),
+              &ReportRun::reportEnded);
 }
 
-void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, PassReads reads, PassWork work,
-                          void (ReportRun::*then)())
+void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, PassReads reads,
+                          const QStringList& opens, PassWork work, void (ReportRun::*then)())
 {
     auto pass = scope_ ? std::make_unique<PassController>(context_.data().environment(), scope_, procedure, texts,
                                                           std::move(work), values_, context_.window)
                        : std::make_unique<PassController>(context_.data(), procedure, texts, std::move(work), values_,
                                                           context_.window);
     pass->setReads(reads);
+    pass->setOpens(opens);
     PassController* started = pass.get();
     passes_.push_back(std::move(pass));
     connect(started, &PassController::finished, this, then);

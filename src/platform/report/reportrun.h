@@ -94,6 +94,7 @@ struct ReportProcedure {
     PreviewZoom previewZoom = PreviewZoom::WholePage;
     RunWorkFiles workFiles = RunWorkFiles::Window;
     PassReads reads = PassReads::Live;
+    QStringList opens;  // opened before the first read (PassController::setOpens)
 
     // How the destination keeps the pages: only the preview holds them all.
     PageStorage pageStorage() const
@@ -107,6 +108,7 @@ struct ProcessProcedure {
     ProgressTexts progress;
     PassWork run;       // empties its work files first, then fills them
     PassReads reads = PassReads::Live;
+    QStringList opens;  // opened before the first read (PassController::setOpens)
 };
 
 // Shows finished pages and calls `done` with the result once they are dealt with.
@@ -147,8 +149,8 @@ signals:
 
 private:
     void runNext();
-    void startPass(const QString& procedure, const ProgressTexts& texts, PassReads reads, PassWork work,
-                   void (ReportRun::*then)());
+    void startPass(const QString& procedure, const ProgressTexts& texts, PassReads reads, const QStringList& opens,
+                   PassWork work, void (ReportRun::*then)());
     void notice(QStringView text) const;
     void preparationEnded();
     void reportEnded();
