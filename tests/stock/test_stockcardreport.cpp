@@ -5,8 +5,13 @@
 
 #include "cardfixture.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include <QFile>
 
+#include "platform/data/fileaccess.h"
 #include "platform/report/reportfixture.h"
 #include "platform/report/render.h"
 #include "platform/report/reportrun.h"
@@ -22,10 +27,22 @@ using platform::data::Record;
 
 class CardPrintTest : public CardTest {
 protected:
-    // Runs the print of a card with the pages kept instead of shown.
-    bool run(const stock::StockCardPrint& card)
+    // Runs the print of a card with the pages kept instead of shown; `whileRunning` runs
+    // once on the pass's worker, at its first step.
+    bool run(const stock::StockCardPrint& card, std::function<void()> whileRunning = {})
     {
         run_ = std::make_unique<ReportRun>(context_, std::vector<ProcessProcedure>{}, stock::izpisKarticaArtikla(card));
+        if (whileRunning)
+            QObject::connect(run_.get(), &ReportRun::passStarted, run_.get(), [whileRunning](PassController* pass) {
+                auto once = std::make_shared<bool>(false);
+                QObject::connect(
+                    pass, &PassController::progressChanged, pass,
+                    [whileRunning, once] {
+                        if (!std::exchange(*once, true))
+                            whileRunning();
+                    },
+                    Qt::DirectConnection);
+            });
         run_->setPresenter([this](const PageModel& pages, const ReportProcedure&, QWidget*, Continuation done) {
             presented_ = pages;
             done(Response::Completed);
@@ -149,6 +166,34 @@ TEST_F(CardPrintTest, SameDayLinesPrintInTheCardsOrder)
         if (t == u"9" || t == u"8" || t == u"3")
             printed.push_back(t);
     EXPECT_EQ(printed, window);
+}
+
+// Another station dates the card's later documents anew while the print runs: the
+// card prints them as they stood when it began.
+TEST_F(CardPrintTest, DocumentsChangedWhileThePrintRunsPrintAsTheyStoodAtItsStart)
+{
+    history();
+    platform::data::DataEnvironment& environment = context_.data().environment();
+    const auto anotherStation = [&environment] {
+        platform::data::DataContext other(environment);
+        platform::data::FileAccess& headers = *other.file(u"DOKUMENT");
+        ASSERT_EQ(headers.open(), platform::data::Status::Ok);
+        ASSERT_EQ(headers.setToStart(), platform::data::Status::Ok);
+        while (headers.next() == platform::data::Status::Ok) {
+            if (headers.record().integer(u"DATUMDOKUMENTA") != day(2024, 1, 15))
+                continue;
+            (void)headers.record().setInteger(u"DATUMDOKUMENTA", day(2024, 2, 20));
+            ASSERT_EQ(headers.put(), platform::data::Status::Ok);
+        }
+    };
+    ASSERT_TRUE(run({1, kProduct, 4}, anotherStation));
+    ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
+    const QStringList all = texts();
+    EXPECT_EQ(all.count(QStringLiteral("15.01.24")), 2) << all.join(u'|').toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("20.02.24")));
+    EXPECT_EQ(sqlRows(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE datumdokumenta = %1").arg(day(2024, 2, 20)))
+                  .value(0),
+              QStringLiteral("2"));
 }
 
 TEST_F(CardPrintTest, CardWithoutLinesIsAnEmptyReport)

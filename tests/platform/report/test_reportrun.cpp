@@ -263,6 +263,48 @@ TEST_F(ReportRunTest, PreparationFillsTheWorkFileAndTheReportPrintsItOnWorkers)
     EXPECT_EQ(line(2, 35), (QStringList{"B", "100,10"}));
 }
 
+// A pass reading one state that opens its work file after its first read of a data file:
+// the work file's database cannot be attached then, unless the pass named it.
+TEST_F(ReportRunTest, APassReadingOneStateOpensTheFilesItNamesBeforeItsFirstRead)
+{
+    addMembers(kMembers);
+    const struct {
+        QStringList opens;
+        ReportRun::Outcome outcome;
+    } cases[] = {
+        {{}, ReportRun::Outcome::Empty},  // failed at the late open
+        {{"CLANI", "WCLANI"}, ReportRun::Outcome::Shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opens.join(u',').toStdString());
+        ReportProcedure r;
+        r.procedure = "IzpisClanov";
+        r.reads = PassReads::OneState;
+        r.opens = c.opens;
+        r.print = [](ReportControl& control) {
+            FileAccess& members = *control.data().file(u"CLANI");
+            FileAccess& work = *control.data().file(u"WCLANI");
+            if (members.open() != Status::Ok || members.setToStart(u"CLA:SIFRAKLJUC") != Status::Ok ||
+                members.next() != Status::Ok)
+                return PassOutcome::Failed;
+            const bool opened = work.open(data::Report::Quiet) == Status::Ok;
+            (void)members.close();
+            if (!opened)
+                return PassOutcome::Failed;
+            (void)work.close();
+            ReportLayout l;
+            l.page.paper = QSizeF(100, 80);
+            l.details = {band("Vrstica", 5, {text(0, 0, 40, 5, "Ana")})};
+            control.begin(l).print(u"Vrstica");
+            return PassOutcome::Completed;
+        };
+        ReportRun run(context_, {}, std::move(r));
+        run.setPresenter(recording(ui::Response::Completed));
+        ASSERT_TRUE(runToEnd(run));
+        EXPECT_EQ(run.outcome(), c.outcome);
+    }
+}
+
 TEST_F(ReportRunTest, ThePreviewsAnswerIsTheResponse)
 {
     addMembers(kMembers);
