@@ -15,6 +15,7 @@
 #include "platform/config/inifile.h"
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
+#include "platform/data/consistentread.h"
 #include "platform/data/pqlibrary.h"
 #include "platform/data/sqlitestore.h"
 #include "platform/data/storeformat.h"
@@ -173,7 +174,7 @@ public:
     bool inTransaction() const override { return inTransaction_; }
     bool beginRead() override;
     bool endRead() override;
-    bool inRead() const override { return reading_; }
+    bool inRead() const override { return read_.armed(); }
     std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
                                        std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
@@ -279,9 +280,7 @@ private:
     // table; false (error_ says why) when it cannot. True outside a consistent read.
     bool readReady();
 
-    bool reading_ = false;  // inside a consistent read (beginRead)
-    bool started_ = false;  // its read-only transaction has begun
-    bool unit_ = false;     // inside it, a unit of writes to the local work tables
+    ConsistentRead read_;  // a read-only transaction; its units write the local work tables
     // A write into a server table inside a consistent read: refused, with the reason.
     bool refusedInRead();
     FileError aborted_;  // the failure that spoilt the current transaction
@@ -324,7 +323,7 @@ bool ServerConnection::ready()
 {
     if (pq().PQstatus(conn_) == CONNECTION_OK)
         return true;
-    if (inTransaction_ || started_) {
+    if (inTransaction_ || read_.begun()) {
         error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost").arg(server_));
         return false;
     }
@@ -377,7 +376,7 @@ Result ServerConnection::run(const std::string& sql, const Params& params, bool 
 
 bool ServerConnection::refusedInRead()
 {
-    if (!reading_)
+    if (!read_.armed())
         return false;
     error_ = makeFileError(StoreFailure, QStringLiteral("the server's data is not written inside a consistent read"));
     return true;
@@ -814,7 +813,7 @@ std::optional<OpenedTable> ServerConnection::openTable(const QString& folder, co
         }
     }
     if (!found || !upToDate(*found, schema, spec)) {
-        if (reading_) {
+        if (read_.armed()) {
             error_ = makeFileError(FileInUse, QStringLiteral("a table cannot be opened inside a transaction"));
             return std::nullopt;
         }
@@ -994,15 +993,15 @@ std::optional<QString> ServerConnection::mark(const QString& folder, const QStri
 bool ServerConnection::begin()
 {
     error_ = {};
-    if (reading_) {
+    if (read_.armed()) {
         // A unit of the work tables' writes: the server's part stays read-only.
-        if (unit_)
+        if (read_.inUnit())
             return false;
         if (local_ && !local_->begin()) {
             error_ = local_->lastError();
             return false;
         }
-        unit_ = true;
+        read_.openUnit();
         return true;
     }
     aborted_ = {};
@@ -1020,10 +1019,9 @@ bool ServerConnection::begin()
 bool ServerConnection::commit()
 {
     error_ = {};
-    if (reading_) {
-        if (!unit_)
+    if (read_.armed()) {
+        if (!read_.closeUnit())
             return false;
-        unit_ = false;
         if (local_ && local_->inTransaction() && !local_->commit()) {
             error_ = local_->lastError();
             return false;
@@ -1058,10 +1056,9 @@ bool ServerConnection::commit()
 
 void ServerConnection::rollback()
 {
-    if (reading_) {
-        if (unit_ && local_)
+    if (read_.armed()) {
+        if (read_.closeUnit() && local_)
             local_->rollback();
-        unit_ = false;
         return;
     }
     if (inTransaction_ && pq().PQstatus(conn_) == CONNECTION_OK)
@@ -1075,20 +1072,13 @@ void ServerConnection::rollback()
 bool ServerConnection::beginRead()
 {
     error_ = {};
-    if (reading_ || inTransaction_) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("a consistent read begins outside any transaction"));
-        return false;
-    }
     // Its transaction begins at the first read of the server's tables.
-    reading_ = true;
-    started_ = false;
-    unit_ = false;
-    return true;
+    return read_.arm(inTransaction_, error_);
 }
 
 bool ServerConnection::readReady()
 {
-    if (!reading_ || started_)
+    if (!read_.awaitsSnapshot())
         return true;
     aborted_ = {};
     // The snapshot is taken at the transaction's first statement: now.
@@ -1100,21 +1090,19 @@ bool ServerConnection::readReady()
         error_ = failed;
         return false;
     }
-    started_ = true;
+    read_.markBegun();
     return true;
 }
 
 bool ServerConnection::endRead()
 {
     error_ = {};
-    if (!reading_)
+    if (!read_.armed())
         return true;
-    if (unit_)
-        rollback();
-    reading_ = false;
+    rollback();  // a unit left open is not kept
     aborted_ = {};
     // Nothing was written on the server: the transaction ends the same either way.
-    if (std::exchange(started_, false) && pq().PQstatus(conn_) == CONNECTION_OK)
+    if (read_.disarm() && pq().PQstatus(conn_) == CONNECTION_OK)
         Result(pq().PQexec(conn_, "ROLLBACK"));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/data/sqlitestore.h"
 
+#include "platform/data/consistentread.h"
 #include "platform/data/context.h"
 #include "platform/data/sqliteerror.h"
 #include "platform/data/storeformat.h"
@@ -226,7 +227,7 @@ public:
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
     bool beginRead() override;
     bool endRead() override;
-    bool inRead() const override { return reading_; }
+    bool inRead() const override { return read_.armed(); }
     std::optional<std::int64_t> insert(int table, const std::vector<StoredValue>& values,
                                        std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
@@ -396,9 +397,7 @@ private:
         return databases_[tables_[std::size_t(table)].database].privateWork || readReady();
     }
 
-    bool reading_ = false;  // inside a consistent read (beginRead)
-    bool started_ = false;  // its transaction has begun
-    bool unit_ = false;     // inside it, a unit of work-table writes (a savepoint)
+    ConsistentRead read_;  // its unit of work-table writes is a savepoint
     std::minstd_rand random_;
     std::chrono::steady_clock::time_point waitingSince_;
     std::vector<Database> databases_;
@@ -944,7 +943,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         const auto used = std::find_if(databases_.begin(), databases_.end(),
                                        [&](const Database& d) { return d.prepared && d.folder == canonical; });
-        if (reading_ && started_ && !unit_ && used != databases_.end()) {
+        if (read_.begun() && !read_.inUnit() && used != databases_.end()) {
             for (std::size_t i = 0; i < tables_.size(); ++i)
                 if (tables_[i].schema == used->schema &&
                     tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
@@ -1000,7 +999,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
         } else {
             // A structure change is a transaction of its own, also while a consistent
             // read waits for its first read (outside a transaction, so not yet begun).
-            const bool armed = std::exchange(reading_, false);
+            const ConsistentRead waiting = std::exchange(read_, ConsistentRead{});
             bool changed = begin();
             if (changed && !bringUpToDate(db->schema, spec)) {
                 const FileError failed = error_;
@@ -1009,7 +1008,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
                 changed = false;
             }
             changed = changed && commit();
-            reading_ = armed;
+            read_ = waiting;
             if (!changed)
                 return std::nullopt;
             found = inspect(db->schema, spec);
@@ -1248,7 +1247,7 @@ QString SqliteConnection::folderOf(const std::string& schema) const
 
 bool SqliteConnection::mayWrite(const std::string& schema)
 {
-    if (reading_) {
+    if (read_.armed()) {
         // A write into a data table would take its write lock until the read ends, and
         // fail once another station has written since the read began.
         const auto d =
@@ -1283,10 +1282,10 @@ bool SqliteConnection::mayWrite(const std::string& schema)
 bool SqliteConnection::begin()
 {
     error_ = {};
-    if (reading_) {
-        if (unit_ || !readReady() || !exec("SAVEPOINT zv_unit"))
+    if (read_.armed()) {
+        if (read_.inUnit() || !readReady() || !exec("SAVEPOINT zv_unit"))
             return false;
-        unit_ = true;
+        read_.openUnit();
         return true;
     }
     writing_.clear();
@@ -1296,10 +1295,9 @@ bool SqliteConnection::begin()
 bool SqliteConnection::commit()
 {
     error_ = {};
-    if (reading_) {
-        if (!unit_)
+    if (read_.armed()) {
+        if (!read_.closeUnit())
             return false;
-        unit_ = false;
         if (exec("RELEASE zv_unit"))
             return true;
         const FileError failed = error_;
@@ -1318,10 +1316,9 @@ bool SqliteConnection::commit()
 
 void SqliteConnection::rollback()
 {
-    if (reading_) {
-        if (unit_)
+    if (read_.armed()) {
+        if (read_.closeUnit())
             sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
-        unit_ = false;
         return;
     }
     writing_.clear();
@@ -1332,21 +1329,14 @@ void SqliteConnection::rollback()
 bool SqliteConnection::beginRead()
 {
     error_ = {};
-    if (reading_ || inTransaction()) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("a consistent read begins outside any transaction"));
-        return false;
-    }
     // It takes its snapshot at the first read (or unit of writes): the tables the pass
     // opens before then are attached as usual.
-    reading_ = true;
-    started_ = false;
-    unit_ = false;
-    return true;
+    return read_.arm(inTransaction(), error_);
 }
 
 bool SqliteConnection::readReady()
 {
-    if (!reading_ || started_)
+    if (!read_.awaitsSnapshot())
         return true;
     // The work databases take their numbers now: inside the read they are written, but
     // a number must never go back with a rollback.
@@ -1365,22 +1355,18 @@ bool SqliteConnection::readReady()
             error_ = failed;
             return false;
         }
-    started_ = true;
+    read_.markBegun();
     return true;
 }
 
 bool SqliteConnection::endRead()
 {
     error_ = {};
-    if (!reading_)
+    const bool unit = read_.inUnit();
+    if (!read_.disarm())
         return true;
-    reading_ = false;
-    if (!started_)
-        return true;
-    started_ = false;
-    if (unit_)
+    if (unit)  // a unit left open is not kept
         sqlite3_exec(db_, "ROLLBACK TO zv_unit; RELEASE zv_unit", nullptr, nullptr, nullptr);
-    unit_ = false;
     const bool kept = exec("COMMIT");
     if (!kept) {
         const FileError failed = error_;
