@@ -17,6 +17,7 @@
 //
 //   ZV_BENCH_PRODUCTS=200000 bench_catalog        (default 5,000)
 //   ZV_BENCH_CASES=1,2,3                          (default all three)
+//   ZV_BENCH_READS=live                           the pass reads fresh rows, not one state
 //   ZV_BENCH_KEPT=1                               also the cases with their pages kept in
 //                                                 memory, as the engine kept them before
 // The folder of each size is built once and kept in ZV_BENCH_CATALOG_FOLDER (default
@@ -124,6 +125,7 @@ int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageSto
 {
     s.context.values = values;
     report.destination = storage == PageStorage::Spooled ? ReportDestination::PdfFile : ReportDestination::Preview;
+    report.reads = bench::passReadsFromEnvironment();
     report.pdfFile = pdf;
     int pages = 0;
     bool landscape = false;
