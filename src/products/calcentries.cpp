@@ -3,7 +3,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+
+#include "shell/calculator.h"
 
 namespace products::calc {
 
@@ -83,6 +86,35 @@ QLineEdit* addCalculatorLine(QBoxLayout& into, const QString& prompt, const QStr
 void showResult(QLineEdit& field, const platform::Decimal& value)
 {
     field.setText(platform::Picture::parse(u"@n15`4B").format(value).trimmed());
+}
+
+QString vatMissingText(std::int64_t code)
+{
+    return QStringLiteral("Stopnja DDV s šifro %1 ne obstaja !||Cene bodo izračunane brez DDV (0 %).").arg(code);
+}
+
+void CalculationDialog::openCalculator()
+{
+    takeScreenValues();
+    shell::openKalkulator(this, {}, [self = QPointer(this)](const platform::Decimal& value) {
+        if (!self)
+            return;
+        self->takeResult(value);
+        self->showValues();
+    });
+}
+
+void CalculationDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F8) {
+        openCalculator();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace products::calc

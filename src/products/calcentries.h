@@ -1,13 +1,16 @@
 #pragma once
 // What the price calculators' windows share: number entries that show their value
 // through a picture and tell when they are entered and left, Enter acting as Tab,
-// and finding a calculator's dialog open for a window context.
+// the keys of a calculation window, its warning of a VAT code without a rate, and
+// finding a calculator's dialog open for a window context.
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QLineEdit>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/decimal.h"
@@ -47,6 +50,30 @@ QLineEdit* displayField(const QString& text, QWidget* parent = nullptr);
 QLineEdit* addCalculatorLine(QBoxLayout& into, const QString& prompt, const QString& resultPrompt, QObject* receiver,
                              std::function<void()> open);
 void showResult(QLineEdit& field, const platform::Decimal& value);
+
+// The warning of a calculation whose product's VAT code `code` has no record: it works
+// at 0 % (title " OPOZORILO").
+QString vatMissingText(std::int64_t code);
+
+// A calculation window: "[F8]" opens the calculator pop-up, whose value the window
+// takes (after what was typed), and Esc closes the window as its frame's close does,
+// not as its cancel button.
+class CalculationDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+    // "[F8]": the calculator pop-up; its value goes into the result field.
+    void openCalculator();
+
+protected:
+    // The typed values taken into the calculation, nothing worked out.
+    virtual void takeScreenValues() = 0;
+    virtual void showValues() = 0;
+    // The calculator's value kept in the result field.
+    virtual void takeResult(const platform::Decimal& value) = 0;
+
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // The dialog of type T shown for `context` (its context() is that one), the one opened
 // last; nullptr when none.

@@ -9,16 +9,13 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "products/calcentries.h"
-#include "shell/calculator.h"
 #include "shell/globals.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -135,8 +132,7 @@ KalkulacijaMP::KalkulacijaMP(platform::data::DataContext& data, RetailCalcProduc
 
 QString KalkulacijaMP::vatMissingText() const
 {
-    return QStringLiteral("Stopnja DDV s šifro %1 ne obstaja !||Cene bodo izračunane brez DDV (0 %).")
-        .arg(product_.davek);
+    return calc::vatMissingText(product_.davek);
 }
 
 const Decimal& KalkulacijaMP::value(Field field) const
@@ -220,7 +216,7 @@ RetailCalcResult KalkulacijaMP::cancel()
 
 KalkulacijaMPDialog::KalkulacijaMPDialog(platform::ui::WindowContext& context, RetailCalcProduct product,
                                          QWidget* parent)
-    : QDialog(parent), context_(context), calc_(context.data(), std::move(product), shell::globals())
+    : calc::CalculationDialog(parent), context_(context), calc_(context.data(), std::move(product), shell::globals())
 {
     setWindowTitle(KalkulacijaMP::kTitle);
     using calc::displayField;
@@ -325,15 +321,9 @@ void KalkulacijaMPDialog::takeScreenValues()
         }
 }
 
-void KalkulacijaMPDialog::openCalculator()
+void KalkulacijaMPDialog::takeResult(const Decimal& value)
 {
-    takeScreenValues();
-    shell::openKalkulator(this, {}, [self = QPointer(this)](const Decimal& value) {
-        if (!self)
-            return;
-        self->calc_.setRezultat(value);
-        self->showValues();
-    });
+    calc_.setRezultat(value);
 }
 
 void KalkulacijaMPDialog::pressPotrdi()
@@ -354,21 +344,6 @@ void KalkulacijaMPDialog::closeEvent(QCloseEvent* event)
     if (!calc_.isClosed())
         result_ = calc_.confirm();
     QDialog::closeEvent(event);
-}
-
-void KalkulacijaMPDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F8) {
-        openCalculator();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        // The window's close, not a cancel: the answer is that of "POTRDI" without
-        // taking the screen values.
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void openKalkulacijaMP(platform::ui::WindowContext& context, const RetailCalcProduct& product,

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "platform/core/decimal.h"
+#include "products/calcentries.h"
 #include "products/pricecalc.h"
 
 class QLineEdit;
@@ -39,10 +40,6 @@ struct Globals;
 }
 
 namespace products {
-
-namespace calc {
-class NumberEntry;
-}
 
 // What the product form hands over: its current values of the product.
 struct RetailCalcProduct {
@@ -131,7 +128,7 @@ private:
     bool closed_ = false;
 };
 
-class KalkulacijaMPDialog : public QDialog {
+class KalkulacijaMPDialog : public calc::CalculationDialog {
     Q_OBJECT
 public:
     KalkulacijaMPDialog(platform::ui::WindowContext& context, RetailCalcProduct product, QWidget* parent = nullptr);
@@ -141,8 +138,6 @@ public:
     KalkulacijaMP& calculation() { return calc_; }
     const RetailCalcResult& result() const { return result_; }
 
-    // "[F8]": the calculator pop-up; its value goes into "Izračun:".
-    void openCalculator();
     void pressPotrdi();
     void pressPreklici();
 
@@ -151,12 +146,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void takeScreenValues() override;
+    void showValues() override;
+    void takeResult(const Decimal& value) override;
 
 private:
-    void showValues();
-    void takeScreenValues();
-
     platform::ui::WindowContext& context_;
     KalkulacijaMP calc_;
     RetailCalcResult result_;

@@ -10,16 +10,13 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 #include "products/calcentries.h"
-#include "shell/calculator.h"
 #include "shell/globals.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,7 +86,7 @@ PurchaseCalcRequest PurchaseCalcRequest::forProduct(platform::data::DataContext&
 
 QString PurchaseCalcRequest::vatMissingText() const
 {
-    return QStringLiteral("Stopnja DDV s šifro %1 ne obstaja !||Cene bodo izračunane brez DDV (0 %).").arg(sifraDdv);
+    return products::calc::vatMissingText(sifraDdv);
 }
 
 // --- the calculation ---------------------------------------------------------------------
@@ -254,7 +251,7 @@ const platform::Picture& marginPicture()
 
 PurchaseCalcDialog::PurchaseCalcDialog(platform::ui::WindowContext& context, Kind kind, PurchaseCalcRequest request,
                                        QWidget* parent)
-    : QDialog(parent), context_(context), kind_(kind)
+    : products::calc::CalculationDialog(parent), context_(context), kind_(kind)
 {
     if (kind == Kind::Retail)
         calc_ = std::make_unique<KalkulacijaMPpriNabavi>(std::move(request));
@@ -394,7 +391,6 @@ void PurchaseCalcDialog::showValues()
 
 void PurchaseCalcDialog::takeScreenValues()
 {
-    // Stored as typed: nothing is worked out while the window takes its fields.
     for (int g = 0; g < 3; ++g)
         for (int f = 0; f < 3; ++f)
             if (entries_[g][f])
@@ -404,15 +400,9 @@ void PurchaseCalcDialog::takeScreenValues()
                 }
 }
 
-void PurchaseCalcDialog::openCalculator()
+void PurchaseCalcDialog::takeResult(const Decimal& value)
 {
-    takeScreenValues();
-    shell::openKalkulator(this, {}, [self = QPointer(this)](const Decimal& value) {
-        if (!self)
-            return;
-        self->calc_->setRezultat(value);
-        self->showValues();
-    });
+    calc_->setRezultat(value);
 }
 
 void PurchaseCalcDialog::pressConfirm()
@@ -433,20 +423,6 @@ void PurchaseCalcDialog::closeEvent(QCloseEvent* event)
     if (!calc_->isClosed())
         calc_->confirm();
     QDialog::closeEvent(event);
-}
-
-void PurchaseCalcDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F8) {
-        openCalculator();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        // The window's close, not its cancel button.
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 namespace {

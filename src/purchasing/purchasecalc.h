@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "platform/core/decimal.h"
+#include "products/calcentries.h"
 #include "products/pricecalc.h"
 
 class QLineEdit;
@@ -42,9 +43,6 @@ class WindowContext;
 }
 namespace shell {
 struct Globals;
-}
-namespace products::calc {
-class NumberEntry;
 }
 
 namespace purchasing {
@@ -177,7 +175,7 @@ public:
 };
 
 // The window of either calculation.
-class PurchaseCalcDialog : public QDialog {
+class PurchaseCalcDialog : public products::calc::CalculationDialog {
     Q_OBJECT
 public:
     // Retail: the KalkulacijaMPpriNabavi window, else KalkulacijaVPpriNabavi's.
@@ -196,8 +194,6 @@ public:
     // The entry of a group's field (nullptr when the window has no such group).
     products::calc::NumberEntry* entry(PurchaseCalculation::Group group, PurchaseCalculation::Field field) const;
 
-    // "[F8]": the calculator pop-up; its value goes into the result field.
-    void openCalculator();
     void pressConfirm();  // "POTRDI" / "V redu"
     void pressCancel();   // "PREKLIČI" / "Prekliči"
 
@@ -206,12 +202,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Stored as typed: nothing is worked out while the window takes its fields.
+    void takeScreenValues() override;
+    void showValues() override;
+    void takeResult(const Decimal& value) override;
 
 private:
-    void showValues();
-    void takeScreenValues();
-
     platform::ui::WindowContext& context_;
     Kind kind_;
     std::unique_ptr<PurchaseCalculation> calc_;
