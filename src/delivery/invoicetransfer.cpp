@@ -7,6 +7,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "shell/recordlookup.h"
 
 namespace delivery {
@@ -20,11 +21,6 @@ using platform::data::Report;
 using platform::data::Status;
 
 namespace {
-
-QString codeAndText(const FileError& e, const QString& between = QStringLiteral(" - "))
-{
-    return QString::number(e.code) + between + e.text;
-}
 
 // Reads a file aside: buffer and position as they were afterwards.
 class Aside {
@@ -230,7 +226,7 @@ TransferResult noteNotMarked(const FileError& e)
 {
     return failure(QStringLiteral("OPOZORILO"),
                    QStringLiteral("Dobavnica ni bila označena pri prenosu v račun!|| Napaka: ") +
-                       codeAndText(e, QStringLiteral("-")));
+                       QString::number(e.code) + u'-' + e.text);
 }
 
 TransferResult refused(const TransferRefusal& why)

@@ -1,6 +1,5 @@
 #include "delivery/notelineform.h"
 
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -12,10 +11,12 @@
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "shell/formproduct.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
-#include "stock/serialhandover.h"
+#include "stock/lineformsession.h"
+#include "stock/lineserials.h"
 #include "stock/stocklookup.h"
 #include "stock/stockposting.h"
 
@@ -191,13 +192,16 @@ struct Session {
     bool reloadLine = false;  // the stored line moved under a change: show it again
 };
 
-std::map<const WindowContext*, Session>& sessions()
+stock::LineFormSessions<Session>& sessions()
 {
-    static std::map<const WindowContext*, Session> all;
+    static stock::LineFormSessions<Session> all;
     return all;
 }
 
-Session& session(FormController& form) { return sessions()[&form.context()]; }
+Session& session(FormController& form)
+{
+    return sessions().of(form);
+}
 
 Record& line(FormController& form) { return form.file().record(); }
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
@@ -255,28 +259,12 @@ std::int64_t headerInteger(FormController& form, const char16_t* name)
     return h ? h->integer(name) : 0;
 }
 
-bool readProduct(FormController& form, const QString& ean)
-{
-    Record& p = form.record(u"ARTIKLI");
-    p.clear();
-    p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
-}
-
 bool readVat(FormController& form, std::int64_t code)
 {
     Record& r = form.record(u"SFDDV");
     r.clear();
     r.setInteger(u"SIFRADDV", code);
     return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
-}
-
-void readUnitOfMeasure(FormController& form)
-{
-    Record& r = form.record(u"SFEM");
-    r.clear();
-    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
 void showInfo(FormController& form, const QString& title, const QString& text)
@@ -446,7 +434,7 @@ void productChosen(FormController& form)
     }
     if (isOwnUse(form))
         zeroRateCode(form);
-    readUnitOfMeasure(form);
+    (void)shell::readFormProductUnit(form);
     showSerialButton(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
@@ -507,7 +495,7 @@ bool eanAccepted(FormController& form)
     const QString ean = line(form).text(u"EAN");
     if (ean.trimmed().isEmpty())
         return true;  // nothing to look up: the required test speaks
-    if (readProduct(form, ean)) {
+    if (shell::readFormProduct(form, ean)) {
         if (form.acceptingAll() || form.request() != Request::Insert)
             return true;
         productChosen(form);
@@ -537,7 +525,7 @@ void groupPick(FormController& form)
                   if (r != Response::Completed)
                       return;
                   const QString ean = code.isEmpty() ? f.record(u"ARTIKLI").text(u"EAN") : code;
-                  if (!readProduct(f, ean))
+                  if (!shell::readFormProduct(f, ean))
                       return;
                   productChosen(f);
                   f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
@@ -661,7 +649,7 @@ void quantitySelected(FormController& form)
         form.setFocus(form.fieldIndex("DOKPROME:EAN"));
         return;
     }
-    readProduct(form, l.text(u"EAN"));
+    shell::readFormProduct(form, l.text(u"EAN"));
     showSerialButton(form);
     if (!form.acceptingAll())
         readStock(form);
@@ -726,16 +714,7 @@ void okSelected(FormController& form)
 
 void serialNumbers(FormController& form)
 {
-    if (!procedure(lineform::kSerialNumbers))
-        return;
-    stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
-        line(form), static_cast<platform::DayNumber>(headerInteger(form, u"DATUMDOKUMENTA")));
-    handed.novaPostavka = adding(form);
-    stock::callSerialNumbers(form.context(), lineform::kSerialNumbers, handed,
-                             toOpenForm(form, [](FormController& f, Response) {
-                                 f.context().odzivOkna = Response::None;
-                                 f.focusOk();
-                             }));
+    stock::openLineSerials(form, static_cast<platform::DayNumber>(headerInteger(form, u"DATUMDOKUMENTA")));
 }
 
 // --- opening and writing -----------------------------------------------------------------
@@ -761,8 +740,8 @@ void opening(FormController& form)
     form.state()[var::Pogodba] = QString();
 
     if (!adding(form)) {
-        readProduct(form, l.text(u"EAN"));
-        readUnitOfMeasure(form);
+        shell::readFormProduct(form, l.text(u"EAN"));
+        (void)shell::readFormProductUnit(form);
         readVat(form, l.integer(u"SIFRADDV"));
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
@@ -816,62 +795,6 @@ Status writeLine(FormController& form, FormWrite what)
             });
     }
     return Status::Refused;
-}
-
-// A cancelled new line goes with the serial numbers entered for it: those of its product
-// on the note, unless another line of the note holds that product.
-bool removeSerialNumbers(FormController& form, const Record& cancelled)
-{
-    const QString ean = cancelled.text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;
-    DataContext& data = form.context().data();
-    FileAccess& lines = *data.file(u"ADOKPROME");
-    FileAccess& serials = *data.file(u"SNSTEV");
-    lines.record().clear();
-    NoteId::of(cancelled).setInto(lines.record());
-    lines.record().setText(u"EAN", ean);
-    if (lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6) != Status::Ok)
-        return false;
-    const Status held = lines.next(Report::Quiet);
-    if (held == Status::Ok)
-        return true;
-    if (held != Status::NotFound)
-        return false;
-    serials.record().clear();
-    NoteId::of(cancelled).setInto(serials.record());
-    serials.record().setText(u"EAN", ean);
-    if (serials.setRange(u"SNSTEV:DOKUMENTKLJUC", 6) != Status::Ok)
-        return false;
-    Status s;
-    while ((s = serials.next(Report::Quiet)) == Status::Ok)
-        if (serials.erase() != Status::Ok)
-            return false;
-    return s == Status::NotFound;
-}
-
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    if (what != FormWrite::CancelInsert)
-        return write();
-    const Record cancelled = line(form);
-    DataContext::Transaction tx(form.context().data());
-    if (!tx.ok())
-        return write();  // the layer's own removal reports why it cannot begin either
-    if (!write() || !removeSerialNumbers(form, cancelled)) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
-}
-
-void closing(FormController& form)
-{
-    Session& s = session(form);
-    s.posting.reset();
-    if (s.openedLines)
-        (void)form.file().close(Report::Quiet);  // the form's own opening still holds it
-    sessions().erase(&form.context());
 }
 
 FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
@@ -978,8 +901,8 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
         d.fieldSelected = fieldSelected;
         d.okSelected = okSelected;
         d.writeStep = writeLine;
-        d.writing = writing;
-        d.closing = closing;
+        d.writing = stock::writeWithLineSerials;
+        d.closing = [](FormController& f) { sessions().close(f); };
         return d;
     }();
     return form;
@@ -1083,8 +1006,7 @@ void UpdateDOKPROMEDobavnica(WindowContext& context, Request request, Continuati
             (void)context.data().file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions()[&context];
-    s = Session{};
+    Session& s = sessions().start(context);
     s.openedLines = opened;
     s.call = call;
     s.header = header;

@@ -14,18 +14,13 @@ using platform::data::Record;
 
 NoteId NoteId::of(const Record& r)
 {
-    return {r.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(r.integer(u"ENOTA")), r.text(u"OZNAKADOKUMENTA"),
-            static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
-            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
+    const stock::DocumentId d = stock::DocumentId::of(r);
+    return {d.vrstaProdaje, d.enota, d.oznakaDokumenta, d.vrstaPrometa, d.stevilka};
 }
 
 void NoteId::setInto(Record& r) const
 {
-    r.setText(u"VRSTAPRODAJE", vrstaProdaje);
-    r.setInteger(u"ENOTA", enota);
-    r.setText(u"OZNAKADOKUMENTA", oznakaDokumenta);
-    r.setInteger(u"VRSTAPROMETA", vrstaPrometa);
-    r.setInteger(u"STEVILKADOKUMENTA", stevilkaDokumenta);
+    stockDocument(*this).setInto(r);
 }
 
 stock::DocumentId stockDocument(const NoteId& id)

@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
@@ -50,8 +51,6 @@ QString plain(const Decimal& value)
     }
     return text;
 }
-
-QString codeAndText(const platform::data::FileError& e) { return QString::number(e.code) + QStringLiteral(" - ") + e.text; }
 
 // A line planned by the run: a new one, or a change of a stored line.
 struct Planned {

@@ -12,6 +12,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "shell/formproduct.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -178,22 +179,6 @@ void showStock(FormController& form)
     form.setVariable(var::TrenutnaZaloga, stock::BranjeZalogeIzdelka(form.context().data(), l, where).zaloga);
 }
 
-void readUnitOfMeasure(FormController& form)
-{
-    Record& r = form.record(u"SFEM");
-    r.clear();
-    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    (void)readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
-}
-
-bool readProduct(FormController& form, const QString& ean)
-{
-    Record& p = form.record(u"ARTIKLI");
-    p.clear();
-    p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
-}
-
 // The customer's contract: its discount on services into the line and its agreed code.
 void readContract(FormController& form)
 {
@@ -239,7 +224,7 @@ void codeSettled(FormController& form, CodeFrom from)
     }
     showContractNotice(form, s.agreedVat != 0);
     const bool vatRead = keepOwn ? readVat(form, l.integer(u"SIFRADDV")) : readVatOrKeep(form, code);
-    readUnitOfMeasure(form);
+    (void)shell::readFormProductUnit(form);
     if (withCode) {
         l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
         if (vatRead)
@@ -295,7 +280,7 @@ void pickProduct(FormController& form, std::function<void(FormController&)> take
               toOpenForm(form, [code, take = std::move(take)](FormController& f, Response r) {
                   f.context().odzivOkna = Response::None;
                   if (r != Response::Completed) {
-                      (void)readProduct(f, line(f).text(u"EAN"));
+                      (void)shell::readFormProduct(f, line(f).text(u"EAN"));
                       f.setFocus(code);
                       return;
                   }
@@ -321,7 +306,7 @@ bool eanAccepted(FormController& form)
         codeSettled(form, CodeFrom::Typed);
         return true;
     }
-    if (readProduct(form, ean)) {
+    if (shell::readFormProduct(form, ean)) {
         typedProductChosen(form);
         return true;
     }
@@ -432,7 +417,7 @@ void vatSelected(FormController& form)
     const std::int64_t code = s.agreedVat != 0 ? s.agreedVat : l.integer(u"SIFRADDV");
     if (readVatOrKeep(form, code))
         takeVat(form);
-    if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped && readProduct(form, l.text(u"EAN"))) {
+    if (!l.text(u"EAN").trimmed().isEmpty() && !s.priceTyped && shell::readFormProduct(form, l.text(u"EAN"))) {
         l.setDecimal(u"PRODAJNACENABREZDDV", form.record(u"ARTIKLI").decimal(u"CENABREZDDV"));
         l.setDecimal(u"PRODAJNACENAZDDV", form.record(u"ARTIKLI").decimal(u"CENAZDDV"));
     }
@@ -583,8 +568,8 @@ void opening(FormController& form)
     if (adding(form)) {
         takeDefaultVat(form);
     } else {
-        (void)readProduct(form, l.text(u"EAN"));
-        readUnitOfMeasure(form);
+        (void)shell::readFormProduct(form, l.text(u"EAN"));
+        (void)shell::readFormProductUnit(form);
         (void)readVat(form, l.integer(u"SIFRADDV"));
         form.setFocus(form.fieldIndex("RACPROME:KOLICINA"));
     }

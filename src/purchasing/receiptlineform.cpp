@@ -1,6 +1,5 @@
 #include "purchasing/receiptlineform.h"
 
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -11,15 +10,18 @@
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
+#include "shell/formproduct.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
-#include "stock/serialhandover.h"
+#include "stock/lineformsession.h"
+#include "stock/lineserials.h"
 
 namespace purchasing {
 
@@ -58,23 +60,6 @@ const QString StevilkaDokumenta = QStringLiteral("Nabava:StevilkaDokumenta");
 const QString PrometNaZalogo = QStringLiteral("Nabava:PrometNaZalogo");
 const QString Dobavitelj = QStringLiteral("Nabava:Dobavitelj");
 }  // namespace key
-
-// The identity fields a line shares with its document.
-void setIdentity(Record& r, const stock::DocumentId& id)
-{
-    r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-    r.setInteger(u"ENOTA", id.enota);
-    r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-    r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-    r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
-}
-
-stock::DocumentId identityOf(const Record& r)
-{
-    return {r.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(r.integer(u"ENOTA")), r.text(u"OZNAKADOKUMENTA"),
-            static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
-            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
-}
 
 bool sameDocument(const stock::DocumentId& a, const stock::DocumentId& b)
 {
@@ -202,15 +187,15 @@ struct Session {
     bool openedLines = false;                          // the procedure opened DOKPROME to prime the new line
 };
 
-std::map<const WindowContext*, Session>& sessions()
+stock::LineFormSessions<Session>& sessions()
 {
-    static std::map<const WindowContext*, Session> all;
+    static stock::LineFormSessions<Session> all;
     return all;
 }
 
 Session& session(FormController& form)
 {
-    return sessions()[&form.context()];
+    return sessions().of(form);
 }
 Record& line(FormController& form)
 {
@@ -269,22 +254,9 @@ void warn(FormController& form, const QString& title, const QString& text, const
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, window(form));
 }
 
-QString codeAndText(const FileError& e)
-{
-    return QStringLiteral("%1 - %2").arg(e.code).arg(e.text);
-}
-
 FileError failureOf(const FileAccess& file)
 {
     return file.lastError() ? file.lastError() : platform::data::makeFileError(platform::data::StoreFailure);
-}
-
-bool readProduct(FormController& form, const QString& ean)
-{
-    Record& p = form.record(u"ARTIKLI");
-    p.clear();
-    p.setText(u"EAN", ean);
-    return !ean.trimmed().isEmpty() && readOrClear(form, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC");
 }
 
 // The VAT record of the product in the ARTIKLI buffer, read for this request.
@@ -294,14 +266,6 @@ bool readVat(FormController& form)
     r.clear();
     r.setInteger(u"SIFRADDV", form.record(u"ARTIKLI").integer(u"DAVEK"));
     return readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
-}
-
-void readUnitOfMeasure(FormController& form)
-{
-    Record& r = form.record(u"SFEM");
-    r.clear();
-    r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
-    readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
 }
 
 // The stock figures of the line's product in its warehouse; zeros without a record.
@@ -373,7 +337,7 @@ void productChosen(FormController& form)
     const Record& product = form.record(u"ARTIKLI");
     l.setText(u"EAN", product.text(u"EAN"));
     readVat(form);
-    readUnitOfMeasure(form);
+    (void)shell::readFormProductUnit(form);
     l.setText(u"NAZIVEM", form.record(u"SFEM").text(u"NAZIVEM"));
     l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
@@ -411,7 +375,7 @@ bool pickProduct(FormController& form, bool keepOnCancel)
                   f.context().odzivOkna = Response::None;
                   if (r != Response::Completed) {
                       if (keepOnCancel)
-                          readProduct(f, before);
+                          shell::readFormProduct(f, before);
                       else
                           f.setFocus(code);
                       return;
@@ -427,7 +391,7 @@ bool eanAccepted(FormController& form)
     const QString ean = line(form).text(u"EAN");
     if (ean.trimmed().isEmpty())
         return true;  // the required test speaks
-    if (readProduct(form, ean)) {
+    if (shell::readFormProduct(form, ean)) {
         if (!form.acceptingAll() && adding(form))
             productChosen(form);
         return true;
@@ -634,7 +598,7 @@ void calculation(FormController& form)
     }
     if (type != u"M" && type != u"V")
         return;
-    if (!readProduct(form, line(form).text(u"EAN")))
+    if (!shell::readFormProduct(form, line(form).text(u"EAN")))
         return;
     // The product's own VAT record, read for this request whatever another list read.
     PurchaseCalcRequest request = PurchaseCalcRequest::forProduct(form.context().data(), form.record(u"ARTIKLI"));
@@ -663,17 +627,9 @@ void calculation(FormController& form)
 
 void serialNumbers(FormController& form)
 {
-    if (!procedure(receiptline::kSerialNumbers))
-        return;
     const auto& header = session(form).header;
-    stock::SerialNumberLine handed = stock::SerialNumberLine::ofLine(
-        line(form), header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate);
-    handed.novaPostavka = adding(form);
-    stock::callSerialNumbers(form.context(), receiptline::kSerialNumbers, handed,
-                             toOpenForm(form, [](FormController& f, Response) {
-                                 f.context().odzivOkna = Response::None;
-                                 f.focusOk();
-                             }));
+    stock::openLineSerials(
+        form, header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate);
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -701,9 +657,9 @@ void opening(FormController& form)
     form.setVariable(var::DatumVracilaBB, std::int64_t{0});
 
     if (!adding(form)) {
-        readProduct(form, l.text(u"EAN"));
+        shell::readFormProduct(form, l.text(u"EAN"));
         s.chosenProduct = form.record(u"ARTIKLI").text(u"EAN");  // as the quantity, where the focus starts
-        readUnitOfMeasure(form);
+        (void)shell::readFormProductUnit(form);
         readStock(form);
         form.setDisabled(form.fieldIndex("DOKPROME:EAN"), true);
     } else {
@@ -750,7 +706,7 @@ QString priceNotice(const PurchaseCalcAnswer& c, const Record& product)
 bool receiptOpen(FormController& form, const Record& l, std::optional<Record>& header)
 {
     header = shell::readAside(*form.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                              [&l](Record& r) { setIdentity(r, identityOf(l)); });
+                              [&l](Record& r) { stock::DocumentId::of(l).setInto(r); });
     if (!header)
         return true;
     const platform::DayNumber date = static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA"));
@@ -817,7 +773,7 @@ Status addBuyBack(FormController& form, const Record& l, const Record& header)
     FileAccess& bb = *form.file(u"ARTBB");
     Record& r = bb.record();
     r.clear();
-    setIdentity(r, identityOf(l));
+    stock::DocumentId::of(l).setInto(r);
     r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
     r.setText(u"EAN", l.text(u"EAN"));
     const Status found = bb.fetch(u"ARTBB:ARTIKELDATUMNABAVE", Report::Quiet);
@@ -830,7 +786,7 @@ Status addBuyBack(FormController& form, const Record& l, const Record& header)
     }
     if (found == Status::NotFound) {
         r.clear();
-        setIdentity(r, identityOf(l));
+        stock::DocumentId::of(l).setInto(r);
         r.setInteger(u"SIFRADOBAVITELJA", header.integer(u"PARTNER"));
         r.setText(u"STEVILKADOBAVNICE", header.text(u"STEVILKADOBAVNICE"));
         r.setInteger(u"DATUMNABAVE", l.integer(u"DATUMDOKUMENTA"));
@@ -851,11 +807,11 @@ Status addBuyBack(FormController& form, const Record& l, const Record& header)
 // record of the product with it.
 Status removeBuyBack(FormController& form, const Record& deleted)
 {
-    const stock::DocumentId id = identityOf(deleted);
+    const stock::DocumentId id = stock::DocumentId::of(deleted);
     const QString ean = deleted.text(u"EAN");
     FileAccess& lines = *form.file(u"ADOKPROME");
     lines.record().clear();
-    setIdentity(lines.record(), id);
+    id.setInto(lines.record());
     lines.record().setText(u"EAN", ean);
     Status s = lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6);
     if (s == Status::Ok)
@@ -869,7 +825,7 @@ Status removeBuyBack(FormController& form, const Record& deleted)
         bb.record().setText(u"EAN", ean);
         s = bb.setRange(u"ARTBB:ARTIKELDATUMVRACILA", 2);
         while (s == Status::Ok && (s = bb.next(Report::Quiet)) == Status::Ok)
-            if (sameDocument(identityOf(bb.record()), id) && (s = bb.erase()) != Status::Ok)
+            if (sameDocument(stock::DocumentId::of(bb.record()), id) && (s = bb.erase()) != Status::Ok)
                 break;
         if (s == Status::NotFound)
             return Status::Ok;
@@ -995,62 +951,6 @@ void afterWrite(FormController& form)
             {}, 1, window(form));
 }
 
-// A cancelled new line goes with the serial numbers entered for it: those of its product
-// on the receipt, unless another line of the receipt holds that product.
-bool removeSerialNumbers(FormController& form, const Record& cancelled)
-{
-    const QString ean = cancelled.text(u"EAN");
-    if (ean.trimmed().isEmpty())
-        return true;
-    DataContext& data = form.context().data();
-    FileAccess& lines = *data.file(u"ADOKPROME");
-    FileAccess& serials = *data.file(u"SNSTEV");
-    lines.record().clear();
-    setIdentity(lines.record(), identityOf(cancelled));
-    lines.record().setText(u"EAN", ean);
-    if (lines.setRange(u"ADOKPROME:ARTIKELKLJUC", 6) != Status::Ok)
-        return false;
-    const Status held = lines.next(Report::Quiet);
-    if (held == Status::Ok)
-        return true;
-    if (held != Status::NotFound)
-        return false;
-    serials.record().clear();
-    setIdentity(serials.record(), identityOf(cancelled));
-    serials.record().setText(u"EAN", ean);
-    if (serials.setRange(u"SNSTEV:DOKUMENTKLJUC", 6) != Status::Ok)
-        return false;
-    Status st;
-    while ((st = serials.next(Report::Quiet)) == Status::Ok)
-        if (serials.erase() != Status::Ok)
-            return false;
-    return st == Status::NotFound;
-}
-
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
-{
-    if (what != FormWrite::CancelInsert)
-        return write();
-    const Record cancelled = line(form);
-    DataContext::Transaction tx(form.context().data());
-    if (!tx.ok())
-        return write();  // the layer's own removal reports why it cannot begin either
-    if (!write() || !removeSerialNumbers(form, cancelled)) {
-        tx.rollback();
-        return false;
-    }
-    return tx.commit();
-}
-
-void closing(FormController& form)
-{
-    Session& s = session(form);
-    s.posting.reset();
-    if (s.openedLines)
-        (void)form.file().close(Report::Quiet);  // the form's own opening still holds it
-    sessions().erase(&form.context());
-}
-
 FieldCheck check(bool (*f)(FormController&))
 {
     return [f](FormController& form) { return f(form); };
@@ -1163,8 +1063,8 @@ const FormDeclaration& updateDOKPROMENabave1Form()
         d.beforeWrite = beforeWrite;
         d.writeStep = writeLine;
         d.afterWrite = afterWrite;
-        d.writing = writing;
-        d.closing = closing;
+        d.writing = stock::writeWithLineSerials;
+        d.closing = [](FormController& f) { sessions().close(f); };
         return d;
     }();
     return form;
@@ -1187,7 +1087,7 @@ std::optional<ReceiptLineCall> callOf(WindowContext& context, Request request)
         return std::nullopt;
     DataContext& data = context.data();
     ReceiptLineCall c;
-    c.receipt = identityOf(data.file(u"DOKPROME")->record());
+    c.receipt = stock::DocumentId::of(data.file(u"DOKPROME")->record());
     const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&c](Record& r) {
         r.setText(u"VRSTAPRODAJE", c.receipt.vrstaProdaje);
         r.setText(u"OZNAKADOKUMENTA", c.receipt.oznakaDokumenta);
@@ -1205,17 +1105,17 @@ bool primeNewLine(WindowContext& context, const ReceiptLineCall& call, bool& ope
     if (lines.open() != Status::Ok)
         return false;
     opened = true;
-    if (!(lines.isReserved() && sameDocument(identityOf(lines.record()), call.receipt))) {
+    if (!(lines.isReserved() && sameDocument(stock::DocumentId::of(lines.record()), call.receipt))) {
         if (lines.isReserved())
             (void)context.data().relations(u"DOKPROME")->cancelReserved();
         lines.record().clear();
-        setIdentity(lines.record(), call.receipt);
+        call.receipt.setInto(lines.record());
         if (lines.prime(platform::data::Priming::KeepBuffer) != Status::Ok)
             return false;
     }
     Record& l = lines.record();
     const auto number = l.integer(u"POSTAVKADOKUMENTA");
-    setIdentity(l, call.receipt);
+    call.receipt.setInto(l);
     l.setInteger(u"POSTAVKADOKUMENTA", number);
     l.setInteger(u"SIFRADDV", 0);
     l.setDecimal(u"STOPNJADDV", Decimal());
@@ -1252,7 +1152,7 @@ void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation
     call.receipt.oznakaDokumenta = QStringLiteral("N");
     DataContext& data = context.data();
     const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
-                                         [&call](Record& r) { setIdentity(r, call.receipt); });
+                                         [&call](Record& r) { call.receipt.setInto(r); });
     if (!header) {
         cancelReserved(context, request);
         return answer(Response::Cancelled);
@@ -1276,8 +1176,7 @@ void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation
             (void)data.file(u"DOKPROME")->close(Report::Quiet);
         return answer(Response::Cancelled);
     }
-    Session& s = sessions()[&context];
-    s = Session{};
+    Session& s = sessions().start(context);
     s.openedLines = opened;
     s.call = call;
     s.header = header;

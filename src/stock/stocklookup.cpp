@@ -1,6 +1,7 @@
 #include "stock/stocklookup.h"
 
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 #include "stock/stockrules.h"
 #include "stock/stopprompt.h"
@@ -52,11 +53,6 @@ bool isGoods(DataContext& data, const QString& ean)
     products.restoreBuffer(saved);
     (void)products.close(Report::Quiet);  // only read
     return goods;
-}
-
-QString codeAndText(const platform::data::FileError& e)
-{
-    return QStringLiteral("%1 - %2").arg(e.code).arg(e.text);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
@@ -506,14 +507,21 @@ struct KnjizenjeZaloge::Work {
     }
 };
 
-namespace {
-
-QString codeAndText(const FileError& e)
+DocumentId DocumentId::of(const Record& r)
 {
-    return QStringLiteral("%1 - %2").arg(e.code).arg(e.text);
+    return {r.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(r.integer(u"ENOTA")), r.text(u"OZNAKADOKUMENTA"),
+            static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA")),
+            static_cast<std::int32_t>(r.integer(u"STEVILKADOKUMENTA"))};
 }
 
-}  // namespace
+void DocumentId::setInto(Record& r) const
+{
+    r.setText(u"VRSTAPRODAJE", vrstaProdaje);
+    r.setInteger(u"ENOTA", enota);
+    r.setText(u"OZNAKADOKUMENTA", oznakaDokumenta);
+    r.setInteger(u"VRSTAPROMETA", vrstaPrometa);
+    r.setInteger(u"STEVILKADOKUMENTA", stevilka);
+}
 
 KnjizenjeZaloge::KnjizenjeZaloge(DataContext& data) : data_(data) {}
 
@@ -778,17 +786,10 @@ CopyResult KnjizenjeZaloge::copyLines(const DocumentId& from, const DocumentId& 
     }
     FileAccess& source = *data_.file(u"ADOKPROME");
     FileAccess& line = *data_.file(u"DOKPROME");
-    const auto setIdentity = [](Record& r, const DocumentId& id) {
-        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-        r.setInteger(u"ENOTA", id.enota);
-        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-        r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
-    };
     // The source's lines first: the new lines may be of the same note's kind.
     std::vector<Record> all;
     source.record().clear();
-    setIdentity(source.record(), from);
+    from.setInto(source.record());
     if (source.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok) {
         while (source.next(Report::Quiet) == Status::Ok)
             all.push_back(source.record());
@@ -798,7 +799,7 @@ CopyResult KnjizenjeZaloge::copyLines(const DocumentId& from, const DocumentId& 
         target.clear();
         for (int slot = 0; slot < int(target.layout().slotList().size()); ++slot)
             target.setAt(slot, l.at(slot));
-        setIdentity(target, to);
+        to.setInto(target);
         if (lineDate > 0)
             target.setInteger(u"DATUMDOKUMENTA", lineDate);
         if (variant == PostingVariant::CancellingNote) {

@@ -94,6 +94,10 @@ struct DocumentId {
     QString oznakaDokumenta;
     std::uint16_t vrstaPrometa = 0;
     std::int32_t stevilka = 0;
+
+    // The identity fields of a document or line record (any alias of DOKUMENT or DOKPROME).
+    static DocumentId of(const platform::data::Record& r);
+    void setInto(platform::data::Record& r) const;
 };
 
 struct CopyResult {
