@@ -18,21 +18,6 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 
-namespace {
-
-// The percent as the list shows it ("12.5").
-QString percent(const Decimal& value)
-{
-    return QString::fromStdString(value.rounded(2).normalized().toString());
-}
-
-}  // namespace
-
-Decimal combinedDiscount(const Decimal& line, const Decimal& total, shell::DiscountCombination how)
-{
-    return how == shell::DiscountCombination::Add ? line + total : total;
-}
-
 void RepricingResult::show(QWidget* parent) const
 {
     if (!text.isEmpty())
@@ -43,7 +28,7 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                                  shell::DiscountCombination how, bool shrinkage)
 {
     RepricingResult result;
-    result.title = repricing::kTitle;
+    result.title = shell::discountspread::kTitle;
     FileAccess& lines = *data.file(u"DOKPROME");
     // The files the transaction reads are opened before it.
     FileAccess* const read[] = {data.file(u"DOKUMENT"), data.file(u"SFENOTE")};
@@ -56,7 +41,8 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                 (void)read[i]->close(Report::Quiet);
     };
     if (lines.open(Report::Quiet) != Status::Ok) {
-        result.text = repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged;
+        result.text = shell::discountspread::kWriteFailed + fileErrorCodeAndText(lines.lastError()) +
+                      shell::discountspread::kUnchanged;
         closeRead();
         return result;
     }
@@ -70,10 +56,13 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
     {
         DataContext::Transaction tx(data);
         if (!tx.ok()) {
-            fail(RepricingResult::Outcome::Failed, repricing::kWriteFailed + fileErrorCodeAndText(tx.error()) + repricing::kUnchanged);
+            fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                       fileErrorCodeAndText(tx.error()) +
+                                                       shell::discountspread::kUnchanged);
         } else if (const NoteLock lock = storedNoteLock(data, note); !lock.isEditable()) {
             fail(RepricingResult::Outcome::Refused,
-                 (lock.missing ? QStringLiteral(" Dobavnice ni več !") : lock.lineRefusalText()) + repricing::kUnchanged);
+                 (lock.missing ? QStringLiteral(" Dobavnice ni več !") : lock.lineRefusalText()) +
+                     shell::discountspread::kUnchanged);
         } else {
             // The lines first, then each written by its key.
             std::vector<Record> all;
@@ -83,20 +72,18 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
             while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
                 all.push_back(lines.record());
             if (s != Status::NotFound) {
-                fail(RepricingResult::Outcome::Failed,
-                     repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
+                fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                           fileErrorCodeAndText(lines.lastError()) +
+                                                           shell::discountspread::kUnchanged);
             } else {
                 const Decimal hundred(100);
                 for (const Record& l : all) {
-                    const Decimal discount = combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how);
+                    const Decimal discount = shell::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how);
                     if (discount > hundred) {
                         result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
-                        fail(RepricingResult::Outcome::Refused,
-                             QStringLiteral(" Skupni popust %1 % in popust postavke %2 (%3 %) dajo več kot 100 % !")
-                                     .arg(percent(total))
-                                     .arg(result.refusedLine)
-                                     .arg(percent(l.decimal(u"POPUSTIRABATI"))) +
-                                 repricing::kUnchanged);
+                        fail(
+                            RepricingResult::Outcome::Refused,
+                            shell::discountspread::overHundred(total, result.refusedLine, l.decimal(u"POPUSTIRABATI")));
                         break;
                     }
                 }
@@ -104,20 +91,22 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
                     const Record& l = all[i];
                     lines.record() = l;
                     if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
-                        fail(RepricingResult::Outcome::Failed,
-                             repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
+                        fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                                   fileErrorCodeAndText(lines.lastError()) +
+                                                                   shell::discountspread::kUnchanged);
                         break;
                     }
                     Record& r = lines.record();
-                    r.setDecimal(u"POPUSTIRABATI", combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
+                    r.setDecimal(u"POPUSTIRABATI", shell::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
                     const invoices::LineFormAmounts a = invoices::lineFormAmounts(
                         invoices::AmountLine::fromRecord(r), Decimal(),
                         shrinkage ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
                     r.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
                     r.setDecimal(u"ZNESEKDDVOBR", a.reverseVat);
                     if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
-                        fail(RepricingResult::Outcome::Failed,
-                             repricing::kWriteFailed + fileErrorCodeAndText(lines.lastError()) + repricing::kUnchanged);
+                        fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                                   fileErrorCodeAndText(lines.lastError()) +
+                                                                   shell::discountspread::kUnchanged);
                         break;
                     }
                     ++result.lines;
@@ -128,8 +117,9 @@ RepricingResult repriceNoteLines(DataContext& data, const NoteId& note, const De
             if (tx.commit()) {
                 result.outcome = RepricingResult::Outcome::Repriced;
             } else {
-                fail(RepricingResult::Outcome::Failed,
-                     repricing::kWriteFailed + fileErrorCodeAndText(tx.error()) + repricing::kUnchanged);
+                fail(RepricingResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                           fileErrorCodeAndText(tx.error()) +
+                                                           shell::discountspread::kUnchanged);
             }
         } else if (tx.ok()) {
             tx.rollback();

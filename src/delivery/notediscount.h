@@ -34,15 +34,9 @@ class WindowContext;
 
 namespace delivery {
 
-namespace repricing {
-inline const QString kTitle = QStringLiteral(" OPOZORILO");
-inline const QString kWriteFailed = QStringLiteral(" Napaka pri ažuriranju postavke dokumenta s skupnim popustom!||");
-inline const QString kUnchanged = QStringLiteral("|| Postavke dokumenta niso spremenjene.");
-}  // namespace repricing
-
-// The new discount of a line with discount `line` under total `total`.
-platform::Decimal combinedDiscount(const platform::Decimal& line, const platform::Decimal& total,
-                                   shell::DiscountCombination how);
+// The spread's messages and the combined discount, as every document's spread has them.
+namespace repricing = shell::discountspread;
+using shell::combinedDiscount;
 
 struct RepricingResult {
     enum class Outcome : std::uint8_t {

@@ -4,6 +4,7 @@
 
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 
 namespace purchasing {
@@ -11,39 +12,9 @@ namespace purchasing {
 using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
-using platform::data::FileError;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
-
-namespace {
-
-QString codeAndText(const FileError& error)
-{
-    return QString::number(error.code) + QStringLiteral(" - ") + error.text;
-}
-
-// The percent as the list shows it ("12.5").
-QString percent(const Decimal& value)
-{
-    return QString::fromStdString(value.rounded(2).normalized().toString());
-}
-
-void setIdentity(Record& r, const stock::DocumentId& id)
-{
-    r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-    r.setInteger(u"ENOTA", id.enota);
-    r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-    r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-    r.setInteger(u"STEVILKADOKUMENTA", id.stevilka);
-}
-
-}  // namespace
-
-Decimal spreadDiscount(const Decimal& line, const Decimal& total, shell::DiscountCombination how)
-{
-    return how == shell::DiscountCombination::Add ? line + total : total;
-}
 
 bool SpreadResult::show(QWidget* parent) const
 {
@@ -61,7 +32,7 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
     const auto fail = [&result](SpreadResult::Outcome outcome, QString text) {
         result.outcome = outcome;
         result.lines = 0;
-        result.title = receiptdiscount::kTitle;
+        result.title = shell::discountspread::kTitle;
         result.text = std::move(text);
     };
 
@@ -71,7 +42,7 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
     FileAccess& lines = *data.file(u"DOKPROME");
     if (!posting.open() || lines.open(Report::Quiet) != Status::Ok) {
         fail(SpreadResult::Outcome::Failed,
-             receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+             shell::discountspread::kWriteFailed + codeAndText(lines.lastError()) + shell::discountspread::kUnchanged);
         return result;
     }
     const FileAccess::SavedBuffer buffer = lines.saveBuffer();
@@ -80,31 +51,28 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
         DataContext::Transaction tx(data);
         if (!tx.ok()) {
             fail(SpreadResult::Outcome::Failed,
-                 receiptdiscount::kWriteFailed + codeAndText(tx.error()) + receiptdiscount::kUnchanged);
+                 shell::discountspread::kWriteFailed + codeAndText(tx.error()) + shell::discountspread::kUnchanged);
         } else {
             // The lines as they stand inside the transaction, by line number.
             std::vector<Record> all;
             lines.record().clear();
-            setIdentity(lines.record(), receipt);
+            receipt.setInto(lines.record());
             Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
             while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
                 all.push_back(lines.record());
             if (s != Status::NotFound)
-                fail(SpreadResult::Outcome::Failed,
-                     receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+                fail(SpreadResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                        codeAndText(lines.lastError()) +
+                                                        shell::discountspread::kUnchanged);
 
             // No line may come to more than 100 %: its net price would turn negative.
             const Decimal hundred(100);
             for (std::size_t i = 0; i < all.size() && result.text.isEmpty(); ++i) {
                 const Decimal own = all[i].decimal(u"POPUSTIRABATI");
-                if (spreadDiscount(own, total, how) > hundred) {
+                if (shell::combinedDiscount(own, total, how) > hundred) {
                     result.refusedLine = all[i].integer(u"POSTAVKADOKUMENTA");
                     fail(SpreadResult::Outcome::Refused,
-                         QStringLiteral(" Skupni popust %1 % in popust postavke %2 (%3 %) dajo več kot 100 % !")
-                                 .arg(percent(total))
-                                 .arg(result.refusedLine)
-                                 .arg(percent(own)) +
-                             receiptdiscount::kUnchanged);
+                         shell::discountspread::overHundred(total, result.refusedLine, own));
                 }
             }
 
@@ -113,11 +81,13 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
                 lines.record() = l;
                 if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
                     result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
-                    fail(SpreadResult::Outcome::Failed,
-                         receiptdiscount::kWriteFailed + codeAndText(lines.lastError()) + receiptdiscount::kUnchanged);
+                    fail(SpreadResult::Outcome::Failed, shell::discountspread::kWriteFailed +
+                                                            codeAndText(lines.lastError()) +
+                                                            shell::discountspread::kUnchanged);
                     break;
                 }
-                lines.record().setDecimal(u"POPUSTIRABATI", spreadDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
+                lines.record().setDecimal(u"POPUSTIRABATI",
+                                          shell::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
                 // The quantity moves nothing: the line posts with the sign it was posted with.
                 stock::PostingContext own = context;
                 own.prometNaZalogo = l.text(u"PROMETNAZALOGO");
@@ -127,8 +97,8 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
                     result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
                     fail(posted.outcome == stock::PostingOutcome::Refused ? SpreadResult::Outcome::Refused
                                                                           : SpreadResult::Outcome::Failed,
-                         receiptdiscount::kWriteFailed + QStringLiteral("Postavka %1").arg(result.refusedLine) +
-                             receiptdiscount::kUnchanged);
+                         shell::discountspread::kWriteFailed + QStringLiteral("Postavka %1").arg(result.refusedLine) +
+                             shell::discountspread::kUnchanged);
                     result.postingMessages = posted.messages;
                     break;
                 }
@@ -140,7 +110,7 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
                 result.outcome = SpreadResult::Outcome::Spread;
             else
                 fail(SpreadResult::Outcome::Failed,
-                     receiptdiscount::kWriteFailed + codeAndText(tx.error()) + receiptdiscount::kUnchanged);
+                     shell::discountspread::kWriteFailed + codeAndText(tx.error()) + shell::discountspread::kUnchanged);
         } else if (tx.ok()) {
             tx.rollback();
         }

@@ -34,16 +34,6 @@ class DataContext;
 
 namespace purchasing {
 
-namespace receiptdiscount {
-inline const QString kTitle = QStringLiteral(" OPOZORILO");
-inline const QString kWriteFailed = QStringLiteral(" Napaka pri ažuriranju postavke dokumenta s skupnim popustom!||");
-inline const QString kUnchanged = QStringLiteral("|| Postavke dokumenta niso spremenjene.");
-}  // namespace receiptdiscount
-
-// A line's new discount: its own plus the total ("D"), or the total ("P").
-platform::Decimal spreadDiscount(const platform::Decimal& line, const platform::Decimal& total,
-                                 shell::DiscountCombination how);
-
 struct SpreadResult {
     enum class Outcome : std::uint8_t {
         Spread,

@@ -17,6 +17,29 @@ namespace shell {
 
 QString discountLetter(DiscountCombination choice) { return QString(QChar::fromLatin1(char(choice))); }
 
+platform::Decimal combinedDiscount(const platform::Decimal& line, const platform::Decimal& total,
+                                   DiscountCombination how)
+{
+    return how == DiscountCombination::Add ? line + total : total;
+}
+
+namespace discountspread {
+
+QString overHundred(const platform::Decimal& total, std::int64_t line, const platform::Decimal& own)
+{
+    // The percents as the list shows them ("12.5").
+    const auto percent = [](const platform::Decimal& value) {
+        return QString::fromStdString(value.rounded(2).normalized().toString());
+    };
+    return QStringLiteral(" Skupni popust %1 % in popust postavke %2 (%3 %) dajo več kot 100 % !")
+               .arg(percent(total))
+               .arg(line)
+               .arg(percent(own)) +
+           kUnchanged;
+}
+
+}  // namespace discountspread
+
 IzborNacinPopustDialog::IzborNacinPopustDialog(platform::ui::WindowContext& context, QWidget* parent)
     : QDialog(parent), context_(context)
 {

@@ -8,10 +8,13 @@
 // delivery-note lists use it after their header form; the receipt, return and
 // pro-forma lists do the same.
 
+#include <cstdint>
 #include <functional>
 
 #include <QDialog>
 #include <QString>
+
+#include "platform/core/decimal.h"
 
 class QRadioButton;
 class QPushButton;
@@ -26,6 +29,20 @@ enum class DiscountCombination : char { Add = 'D', Replace = 'P' };
 
 // "D" or "P".
 QString discountLetter(DiscountCombination choice);
+
+// A line's new discount under the document's total: its own plus the total ("D"), or
+// the total ("P").
+platform::Decimal combinedDiscount(const platform::Decimal& line, const platform::Decimal& total,
+                                   DiscountCombination how);
+
+// The messages of a total discount spread over a document's lines.
+namespace discountspread {
+inline const QString kTitle = QStringLiteral(" OPOZORILO");
+inline const QString kWriteFailed = QStringLiteral(" Napaka pri ažuriranju postavke dokumenta s skupnim popustom!||");
+inline const QString kUnchanged = QStringLiteral("|| Postavke dokumenta niso spremenjene.");
+// Line `line` with discount `own` would come to more than 100 % under `total`.
+QString overHundred(const platform::Decimal& total, std::int64_t line, const platform::Decimal& own);
+}  // namespace discountspread
 
 class IzborNacinPopustDialog : public QDialog {
 public:

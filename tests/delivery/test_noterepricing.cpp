@@ -115,7 +115,7 @@ TEST_F(RepricingTest, ASumAbove100IsRefusedNamingTheLineAndAFailureChangesNothin
            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     r = delivery::repriceNoteLines(context_.data(), noteId(1), d("0"), DiscountCombination::Replace, false);
     EXPECT_EQ(r.outcome, delivery::RepricingResult::Outcome::Failed);
-    EXPECT_TRUE(r.text.startsWith(delivery::repricing::kWriteFailed));
+    EXPECT_TRUE(r.text.startsWith(shell::discountspread::kWriteFailed));
     lines = linesOf(noteId(1));
     EXPECT_EQ(lines[0].decimal(u"POPUSTIRABATI"), d("10"));  // the first line rolled back too
     EXPECT_EQ(lines[1].decimal(u"POPUSTIRABATI"), d("100"));

@@ -14,8 +14,8 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "stock/stopprompt.h"
-#include "support/datafolder.h"
 #include "support/teststore.h"
+#include "support/windowtest.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Status;
-using platform::data::Value;
 using shell::DiscountCombination;
 
 Decimal D(const char* text)
@@ -60,37 +59,22 @@ struct LineSpec {
 
 // The real dictionary; goods A, B, C and a service; warehouse 1 holding 10 of A worth
 // 100.00. Receipts of kind 11 ("+") whose lines are posted as the line form posts them.
-class ReceiptDiscountTest : public testsupport::DataFolderTest {
+class ReceiptDiscountTest : public testsupport::WindowTest {
 protected:
-    ReceiptDiscountTest() : DataFolderTest(dictionary::files()), data_(env_)
+    ReceiptDiscountTest() : data_(env_)
     {
         for (const QString& ean : {kA, kB, kC})
-            addRecord(
-                u"ARTIKLI",
+            add(u"ARTIKLI",
                 {{u"EAN", ean}, {u"KRATEKNAZIV", QStringLiteral("BLAGO")}, {u"VRSTAIZDELKA", QStringLiteral("B")}});
-        addRecord(
-            u"ARTIKLI",
+        add(u"ARTIKLI",
             {{u"EAN", kService}, {u"KRATEKNAZIV", QStringLiteral("PREVOZ")}, {u"VRSTAIZDELKA", QStringLiteral("S")}});
-        addRecord(
-            u"SFENOTE",
+        add(u"SFENOTE",
             {{u"ENOTA", std::int64_t{kUnit}}, {u"NAZIV", QStringLiteral("Centrala")}, {u"TIP", QStringLiteral("V")}});
-        addRecord(u"ZALOGA", {{u"EAN", kA},
-                              {u"ENOTA", std::int64_t{kUnit}},
-                              {u"ZALOGA", D("10")},
-                              {u"VREDNOSTZALOGE", D("100")},
-                              {u"ZADNJANABCENA", D("10")}});
-    }
-
-    void addRecord(const char16_t* label, std::initializer_list<std::pair<const char16_t*, Value>> values)
-    {
-        DataContext other(env_);
-        FileAccess& f = *other.file(label);
-        ASSERT_EQ(f.open(), Status::Ok);
-        f.record().clear();
-        for (const auto& [name, v] : values)
-            ASSERT_TRUE(f.record().set(name, v)) << QString::fromUtf16(name).toStdString();
-        ASSERT_EQ(f.add(), Status::Ok);
-        ASSERT_EQ(f.close(), Status::Ok);
+        add(u"ZALOGA", {{u"EAN", kA},
+                        {u"ENOTA", std::int64_t{kUnit}},
+                        {u"ZALOGA", D("10")},
+                        {u"VREDNOSTZALOGE", D("100")},
+                        {u"ZADNJANABCENA", D("10")}});
     }
 
     static stock::DocumentId receipt(int number)
@@ -113,13 +97,13 @@ protected:
     // A receipt with its lines, numbered 1, 2 ..., each posted to stock.
     void addReceipt(int number, const std::vector<LineSpec>& specs)
     {
-        addRecord(u"DOKUMENT", {{u"ID", std::int64_t{number}},
-                                {u"VRSTAPRODAJE", QStringLiteral("V")},
-                                {u"ENOTA", std::int64_t{kUnit}},
-                                {u"OZNAKADOKUMENTA", QStringLiteral("N")},
-                                {u"VRSTAPROMETA", std::int64_t{kKind}},
-                                {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                                {u"DATUMDOKUMENTA", std::int64_t{80000}}});
+        add(u"DOKUMENT", {{u"ID", std::int64_t{number}},
+                          {u"VRSTAPRODAJE", QStringLiteral("V")},
+                          {u"ENOTA", std::int64_t{kUnit}},
+                          {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                          {u"VRSTAPROMETA", std::int64_t{kKind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"DATUMDOKUMENTA", std::int64_t{80000}}});
         stock::KnjizenjeZaloge posting(data_);
         int n = 0;
         for (const LineSpec& s : specs) {
