@@ -22,7 +22,7 @@
 #include "shell/firstrun.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "support/windowtest.h"
+#include "support/lineformtest.h"
 
 namespace lineformtest {
 
@@ -35,11 +35,8 @@ using platform::data::Status;
 using platform::data::Value;
 using namespace platform::ui;
 using namespace delivery;
-
-inline Decimal D(const char* text) { return Decimal::numericValue(text); }
-inline Value dec(const char* text) { return D(text); }
-inline Value num(std::int64_t n) { return n; }
-inline Value txt(const char* s) { return QString::fromUtf8(s); }
+using namespace testsupport::linevalues;
+using testsupport::Installed;
 
 struct Stock {
     Decimal quantity;
@@ -48,11 +45,10 @@ struct Stock {
     friend void PrintTo(const Stock& s, std::ostream* os) { *os << s.quantity.toString() << " / " << s.value.toString(); }
 };
 
-class LineFormTest : public testsupport::WindowTest {
+class LineFormTest : public testsupport::LineFormFixture {
 protected:
     LineFormTest()
     {
-        saved_ = shell::globals();
         shell::Globals& g = shell::globals();
         g.KALOSIFRA = 37;
         g.VRSTAPROMETALP = 0;
@@ -103,18 +99,7 @@ protected:
         note(5, 40, 1, 9);
         note(6, 31, 2, 9);
         note(7, 31, 1, 9, "D", "IZVOZ");
-        EXPECT_EQ(file(u"DOKPROME").open(), Status::Ok);  // as the line list holds it
-        EXPECT_EQ(file(u"DOKUMENT").open(), Status::Ok);
-    }
-    ~LineFormTest() override
-    {
-        while (anyFormOpen())
-            form().abandon();
-        for (FileAccess* f : opened_)
-            (void)f->close(Report::Quiet);
-        (void)file(u"DOKUMENT").close(Report::Quiet);
-        (void)file(u"DOKPROME").close(Report::Quiet);
-        shell::globals() = saved_;
+        holdDocumentFiles();
     }
 
     void product(const char* ean, const char* kind, const char* price, std::int64_t vat, const char* sn = "N")
@@ -123,10 +108,6 @@ protected:
                          {u"VRSTAIZDELKA", txt(kind)}, {u"SKUPINA", num(2)}, {u"PODSKUPINA", num(3)},
                          {u"MERSKAENOTA", num(1)}, {u"DAVEK", num(vat)}, {u"CENABREZDDV", dec(price)},
                          {u"SNVNOS", txt(sn)}});
-    }
-    void stock(const char* ean, std::int64_t unit, const char* quantity, const char* value, const char* last)
-    {
-        add(u"ZALOGA", fieldsOf(testsupport::StockRecord{QString::fromUtf8(ean), int(unit), quantity, value, last}));
     }
     void note(std::int64_t number, std::int64_t kind, std::int64_t unit, std::int64_t partner, const char* status = "D",
               const char* export_ = "")
@@ -158,6 +139,11 @@ protected:
         return c;
     }
 
+    static testsupport::SetDocument noteOf(std::int64_t number)
+    {
+        return [number](Record& r) { callFor(number).note.setInto(r); };
+    }
+
     // Opens the form on note `number` (a change, view or delete: on its line `lineNo`)
     // in `context`; the form, or nullptr when it ended at once.
     FormController* open(Request request, std::int64_t number = 1, std::int64_t lineNo = 0,
@@ -165,15 +151,8 @@ protected:
     {
         WindowContext& ctx = in ? *in : context_;
         callFor(number).copyInto(ctx.values);
-        if (request != Request::Insert) {
-            FileAccess& lines = *ctx.data().file(u"DOKPROME");
-            EXPECT_EQ(lines.open(), Status::Ok);
-            lines.record().clear();
-            callFor(number).note.setInto(lines.record());
-            lines.record().setInteger(u"POSTAVKADOKUMENTA", lineNo);
-            EXPECT_EQ(lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC"), Status::Ok);
-            opened_.push_back(&lines);
-        }
+        if (request != Request::Insert)
+            makeLineCurrent(ctx, noteOf(number), lineNo);
         answer_ = Response::None;
         ctx.zahtevaOkna = request;
         UpdateDOKPROMEDobavnica(ctx, request, [this](Response r) { answer_ = r; });
@@ -194,23 +173,12 @@ protected:
 
     Stock stockOf(const char* ean, std::int64_t unit = 1)
     {
-        const auto r = storedRecord(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", [&](Record& k) {
-            k.setInteger(u"ENOTA", unit);
-            k.setText(u"EAN", QString::fromUtf8(ean));
-        });
+        const auto r = stockRecord(ean, unit);
         return r ? Stock{r->decimal(u"ZALOGA"), r->decimal(u"VREDNOSTZALOGE")} : Stock{D("-999"), D("-999")};
     }
 
     // The stored lines of note `number` with a product (a reserved new line has none).
-    std::vector<Record> linesOf(std::int64_t number = 1)
-    {
-        std::vector<Record> out;
-        for (Record& r : storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5,
-                                     [&](Record& k) { callFor(number).note.setInto(k); }))
-            if (!r.text(u"EAN").trimmed().isEmpty())
-                out.push_back(std::move(r));
-        return out;
-    }
+    std::vector<Record> linesOf(std::int64_t number = 1) { return storedLines(noteOf(number)); }
 
     // The note's net total from the amount routine.
     Decimal netOf(std::int64_t number = 1)
@@ -220,24 +188,6 @@ protected:
             lines.push_back(invoices::AmountLine::fromRecord(r));
         return invoices::documentAmounts(lines).net;
     }
-
-    std::int64_t count(const char* sql) { return sqlRows(QString::fromUtf8(sql)).value(0).toLongLong(); }
-
-    static Decimal state(FormController& f, const char* name)
-    {
-        return Decimal::numericValue(f.state().value(QString::fromUtf8(name)).toString().toStdString());
-    }
-
-    shell::Globals saved_;
-    Response answer_ = Response::None;
-    std::vector<FileAccess*> opened_;
-};
-
-// A window installed by name for the duration of a test, then removed.
-struct Installed {
-    QString name;
-    Installed(const QString& n, WindowProcedure p) : name(n) { shell::installWindowProcedure(name, std::move(p)); }
-    ~Installed() { shell::installWindowProcedure(name, {}); }
 };
 
 }  // namespace lineformtest

@@ -22,7 +22,7 @@
 #include "shell/firstrun.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
-#include "support/windowtest.h"
+#include "support/lineformtest.h"
 
 namespace receipttest {
 
@@ -35,23 +35,8 @@ using platform::data::Status;
 using platform::data::Value;
 using namespace platform::ui;
 using namespace purchasing;
-
-inline Decimal D(const char* text)
-{
-    return Decimal::numericValue(text);
-}
-inline Value dec(const char* text)
-{
-    return D(text);
-}
-inline Value num(std::int64_t n)
-{
-    return n;
-}
-inline Value txt(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using namespace testsupport::linevalues;
+using testsupport::Installed;
 
 // A stock record: quantity, value, last purchase price.
 struct Stock {
@@ -87,11 +72,10 @@ inline Stock S(const char* q, const char* v, const char* last)
 }
 inline const Stock kNoStock{D("-999"), D("-999"), D("-999")};
 
-class ReceiptLineTest : public testsupport::WindowTest {
+class ReceiptLineTest : public testsupport::LineFormFixture {
 protected:
     ReceiptLineTest()
     {
-        saved_ = shell::globals();
         shell::Globals& g = shell::globals();
         g.VrstaPrometaPrenos = 16;
         g.PrikazMarzePriVnosu = 1;
@@ -128,20 +112,9 @@ protected:
         for (const auto& [number, kind, unit] : {std::tuple{1, 11, 1}, std::tuple{2, 16, 1}, std::tuple{3, 12, 1},
                                                  std::tuple{4, 11, 2}, std::tuple{5, 11, 3}, std::tuple{6, 11, 1}})
             receipt(number, kind, unit, number == 6 ? "5" : "0");
-        EXPECT_EQ(file(u"DOKPROME").open(), Status::Ok);  // as the line list holds it
-        EXPECT_EQ(file(u"DOKUMENT").open(), Status::Ok);
+        holdDocumentFiles();
     }
-    ~ReceiptLineTest() override
-    {
-        while (anyFormOpen())
-            form().abandon();
-        for (FileAccess* f : opened_)
-            (void)f->close(Report::Quiet);
-        (void)file(u"DOKUMENT").close(Report::Quiet);
-        (void)file(u"DOKPROME").close(Report::Quiet);
-        setCalculationRunner({});
-        shell::globals() = saved_;
-    }
+    ~ReceiptLineTest() override { setCalculationRunner({}); }
 
     void product(const char* ean, const char* kind, std::int64_t vat, const char* sn = "N")
     {
@@ -157,10 +130,6 @@ protected:
                          {u"MARZANADEBELO", dec("100")},
                          {u"MARZANADROBNO", dec("120")},
                          {u"SNVNOS", txt(sn)}});
-    }
-    void stock(const char* ean, std::int64_t unit, const char* quantity, const char* value, const char* last)
-    {
-        add(u"ZALOGA", fieldsOf(testsupport::StockRecord{QString::fromUtf8(ean), int(unit), quantity, value, last}));
     }
     void receipt(std::int64_t number, std::int64_t kind, std::int64_t unit, const char* discount)
     {
@@ -194,26 +163,19 @@ protected:
         return c;
     }
 
+    static testsupport::SetDocument receiptOf(std::int64_t number)
+    {
+        return [number](Record& r) { callFor(number).receipt.setInto(r); };
+    }
+
     // Opens the form on receipt `number` (a change, view or delete: on its line `lineNo`)
     // in `context`; the form, or nullptr when it ended at once.
     FormController* open(Request request, std::int64_t number = 1, std::int64_t lineNo = 1, WindowContext* in = nullptr)
     {
         WindowContext& ctx = in ? *in : context_;
         callFor(number).copyInto(ctx.values);
-        if (request != Request::Insert) {
-            FileAccess& lines = *ctx.data().file(u"DOKPROME");
-            EXPECT_EQ(lines.open(), Status::Ok);
-            lines.record().clear();
-            const ReceiptLineCall c = callFor(number);
-            lines.record().setText(u"VRSTAPRODAJE", c.receipt.vrstaProdaje);
-            lines.record().setInteger(u"ENOTA", c.receipt.enota);
-            lines.record().setText(u"OZNAKADOKUMENTA", c.receipt.oznakaDokumenta);
-            lines.record().setInteger(u"VRSTAPROMETA", c.receipt.vrstaPrometa);
-            lines.record().setInteger(u"STEVILKADOKUMENTA", c.receipt.stevilka);
-            lines.record().setInteger(u"POSTAVKADOKUMENTA", lineNo);
-            EXPECT_EQ(lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC"), Status::Ok);
-            opened_.push_back(&lines);
-        }
+        if (request != Request::Insert)
+            makeLineCurrent(ctx, receiptOf(number), lineNo);
         answer_ = Response::None;
         ctx.zahtevaOkna = request;
         UpdateDOKPROMENabave1(ctx, request, [this](Response r) { answer_ = r; });
@@ -227,6 +189,19 @@ protected:
             ASSERT_TRUE(enter(f, use, v)) << use;
         f.focusOk();
         f.ok();
+    }
+
+    // A new line of `ean` on receipt 1 with quantity and purchase price entered, the form
+    // still open; nullptr when it did not open.
+    FormController* started(const char* ean, const char* quantity, const char* price)
+    {
+        FormController* f = open(Request::Insert);
+        if (f) {
+            EXPECT_TRUE(enter(*f, "DOKPROME:EAN", txt(ean)));
+            EXPECT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec(quantity)));
+            EXPECT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec(price)));
+        }
+        return f;
     }
 
     // A new line of `ean`: quantity, price, discount, completed on receipt `number`.
@@ -244,10 +219,7 @@ protected:
 
     Stock stockOf(const char* ean, std::int64_t unit = 1)
     {
-        const auto r = storedRecord(u"ZALOGA", u"ZALOGA:ENOTAKLJUC", [&](Record& k) {
-            k.setInteger(u"ENOTA", unit);
-            k.setText(u"EAN", QString::fromUtf8(ean));
-        });
+        const auto r = stockRecord(ean, unit);
         return r ? Stock{r->decimal(u"ZALOGA"), r->decimal(u"VREDNOSTZALOGE"), r->decimal(u"ZADNJANABCENA")} : kNoStock;
     }
 
@@ -258,21 +230,7 @@ protected:
     }
 
     // The stored lines of receipt `number` with a product (a reserved new line has none).
-    std::vector<Record> linesOf(std::int64_t number = 1)
-    {
-        const ReceiptLineCall c = callFor(number);
-        std::vector<Record> out;
-        for (Record& r : storedRange(u"DOKPROME", u"DOKPROME:ENOTASTEVILKAKLJUC", 5, [&](Record& k) {
-                 k.setText(u"VRSTAPRODAJE", c.receipt.vrstaProdaje);
-                 k.setInteger(u"ENOTA", c.receipt.enota);
-                 k.setText(u"OZNAKADOKUMENTA", c.receipt.oznakaDokumenta);
-                 k.setInteger(u"VRSTAPROMETA", c.receipt.vrstaPrometa);
-                 k.setInteger(u"STEVILKADOKUMENTA", c.receipt.stevilka);
-             }))
-            if (!r.text(u"EAN").trimmed().isEmpty())
-                out.push_back(std::move(r));
-        return out;
-    }
+    std::vector<Record> linesOf(std::int64_t number = 1) { return storedLines(receiptOf(number)); }
 
     // The price-change log in the order of its product key.
     std::vector<LogRow> logRows()
@@ -288,13 +246,6 @@ protected:
             }
             return out;
         });
-    }
-
-    std::int64_t count(const char* sql) { return sqlRows(QString::fromUtf8(sql)).value(0).toLongLong(); }
-
-    static Decimal state(FormController& f, const char* name)
-    {
-        return Decimal::numericValue(f.state().value(QString::fromUtf8(name)).toString().toStdString());
     }
 
     // A calculation stand-in that confirms these prices and margin (the dealer pair 9 and
@@ -316,17 +267,7 @@ protected:
         });
     }
 
-    shell::Globals saved_;
-    Response answer_ = Response::None;
-    std::vector<FileAccess*> opened_;
     std::vector<std::pair<CalculationWindow, PurchaseCalcRequest>> given_;
-};
-
-// A window installed by name for the duration of a test, then removed.
-struct Installed {
-    QString name;
-    Installed(const QString& n, WindowProcedure p) : name(n) { shell::installWindowProcedure(name, std::move(p)); }
-    ~Installed() { shell::installWindowProcedure(name, {}); }
 };
 
 }  // namespace receipttest

@@ -196,33 +196,24 @@ TEST_F(ReceiptTransactionTest, LogRecords)
         {"a calculation at the unchanged price",
          [this] {
              confirmCalculation("12", "14.64", "140");
-             FormController* f = open(Request::Insert);
+             FormController* f = started("G", "1", "5");
              ASSERT_TRUE(f);
-             ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("5")));
              f->press(calculationButton(*f));
              f->ok();
          },
          {L("G", "1", "5", "5", "10", "12")}},
         {"a cancelled form",
          [this] {
-             FormController* f = open(Request::Insert);
+             FormController* f = started("G", "1", "7");
              ASSERT_TRUE(f);
-             ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("7")));
              messages_.answer(2);  // "Save Record": No
              f->cancel();
          },
          {}},
         {"a refused line write",
          [this] {
-             FormController* f = open(Request::Insert);
+             FormController* f = started("G", "1", "7");
              ASSERT_TRUE(f);
-             ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
-             ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("7")));
              runSql("CREATE TRIGGER refuse_line BEFORE UPDATE ON dokprome BEGIN SELECT RAISE(ABORT, 'refused'); END");
              runSql("CREATE TRIGGER refuse_new BEFORE INSERT ON dokprome BEGIN SELECT RAISE(ABORT, 'refused'); END");
              f->ok();
@@ -249,11 +240,8 @@ TEST_F(ReceiptTransactionTest, CancelledCalculationLeavesLineAndProduct)
         a.cancelled = true;
         done(a);
     });
-    FormController* f = open(Request::Insert);
+    FormController* f = started("G", "1", "5");
     ASSERT_TRUE(f);
-    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("5")));
     f->press(calculationButton(*f));
     EXPECT_EQ(f->file().record().decimal(u"PRODAJNACENABREZDDV"), D("10"));
     f->ok();
@@ -352,11 +340,8 @@ TEST_F(ReceiptTransactionTest, CalculationTakesTheProductsOwnVatRate)
 
 TEST_F(ReceiptTransactionTest, ReceiptClosedByAnotherStationWhileTheFormIsOpen)
 {
-    FormController* f = open(Request::Insert);
+    FormController* f = started("G", "2", "6");
     ASSERT_TRUE(f);
-    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("2")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("6")));
     runSql("UPDATE sfenote SET prometzakljucendodatuma = 80000 WHERE enota = 1");
     messages_.clear();
     f->focusOk();
@@ -530,11 +515,8 @@ using namespace receipttest;
 TEST_F(ReceiptTransactionTest, CalculationOfAnotherProductRewritesNothing)
 {
     confirmCalculation("15", "18.3", "150");
-    FormController* f = open(Request::Insert);
+    FormController* f = started("G", "1", "6");
     ASSERT_TRUE(f);
-    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
-    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("6")));
     f->press(calculationButton(*f));
     ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("Z")));  // another product after the calculation
     ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
