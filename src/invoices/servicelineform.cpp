@@ -12,7 +12,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
-#include "shell/formproduct.h"
+#include "shell/lineformrecords.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"

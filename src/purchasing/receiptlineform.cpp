@@ -16,7 +16,7 @@
 #include "platform/ui/formcalls.h"
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
-#include "shell/formproduct.h"
+#include "shell/lineformrecords.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -638,15 +638,8 @@ void opening(FormController& form)
 {
     Session& s = session(form);
     Record& l = line(form);
-    form.record(u"SFENOTE").clear();
-    form.record(u"SFENOTE").setInteger(u"ENOTA", l.integer(u"ENOTA"));
-    readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    shell::readFormWarehouseAndKind(form);
     form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
-    form.record(u"SFVRPROM").clear();
-    form.record(u"SFVRPROM").setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
-    form.record(u"SFVRPROM").setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
-    form.record(u"SFVRPROM").setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
-    readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
     form.setVariable(var::ZadnjaNabCena, Decimal());
     form.setVariable(var::TrenutnaZaloga, Decimal());
     form.setVariable(var::NarocenaZaloga, Decimal());

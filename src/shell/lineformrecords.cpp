@@ -1,4 +1,4 @@
-#include "shell/formproduct.h"
+#include "shell/lineformrecords.h"
 
 #include "platform/data/record.h"
 #include "platform/ui/formcalls.h"
@@ -22,6 +22,21 @@ bool readFormProductUnit(platform::ui::FormController& form)
     r.clear();
     r.setInteger(u"SIFRAEM", form.record(u"ARTIKLI").integer(u"MERSKAENOTA"));
     return readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
+}
+
+void readFormWarehouseAndKind(platform::ui::FormController& form)
+{
+    const Record& l = form.file().record();
+    Record& unit = form.record(u"SFENOTE");
+    unit.clear();
+    unit.setInteger(u"ENOTA", l.integer(u"ENOTA"));
+    (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
+    Record& kind = form.record(u"SFVRPROM");
+    kind.clear();
+    kind.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
+    kind.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
+    kind.setInteger(u"VRSTAPROMETA", l.integer(u"VRSTAPROMETA"));
+    (void)readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY");
 }
 
 }  // namespace shell
