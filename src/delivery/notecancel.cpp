@@ -15,6 +15,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
+#include "platform/ui/lookup.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -29,6 +30,7 @@ using platform::data::FileError;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
+using platform::data::Value;
 using platform::ui::Continuation;
 using platform::ui::Request;
 using platform::ui::Response;
@@ -309,6 +311,49 @@ void CancelNoteWindow::setReferent(std::uint16_t code)
     referent_ = code;
     lookUpReferent();
     notify();
+}
+
+bool CancelNoteWindow::typeReferentName(const QString& text)
+{
+    platform::ui::LookupDeclaration byName = codelists::salesRepLookup({});
+    byName.targetGet = [this] { return Value{std::int64_t{referent_}}; };
+    byName.targetSet = [this](const Value& v) {
+        const auto* code = std::get_if<std::int64_t>(&v);
+        referent_ = code ? static_cast<std::uint16_t>(*code) : 0;
+    };
+    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
+    lookUpReferent();
+    notify();
+    return typed == platform::ui::TypedName::Found;
+}
+
+bool CancelNoteWindow::typeKindDescription(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    const QString salesType = salesType_.isEmpty() ? start_.note.vrstaProdaje : salesType_;
+    std::optional<std::uint16_t> found;
+    if (!wanted.isEmpty()) {
+        FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+        if (kinds.open(Report::Quiet) == Status::Ok) {
+            const auto saved = kinds.saveBuffer();
+            kinds.record().clear();
+            kinds.record().setText(u"VRSTAPRODAJE", salesType);
+            if (kinds.setPosition(u"SFVRPROM:OPISPROMETAKLJUC") == Status::Ok)
+                while (!found && kinds.next(Report::Quiet) == Status::Ok &&
+                       platform::clipped(kinds.record().text(u"VRSTAPRODAJE")) == salesType) {
+                    const Record& k = kinds.record();
+                    if (k.text(u"OZNAKADOKUMENTA").trimmed() == kMark &&
+                        k.text(u"OPISPROMETA").startsWith(wanted, Qt::CaseInsensitive))
+                        found = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
+                }
+            kinds.restoreBuffer(saved);
+            (void)kinds.close(Report::Quiet);
+        }
+    }
+    if (found)
+        salesType_ = salesType;
+    setKind(found.value_or(0));
+    return found.has_value();
 }
 
 void CancelNoteWindow::setKind(std::uint16_t kind)

@@ -145,6 +145,9 @@ public:
     QString referentName() const { return referentName_; }
     // A representative typed by code: looked up (unknown: 0, no name).
     void setReferent(std::uint16_t code);
+    // A representative typed by name: the first whose name starts with the text (case
+    // ignored) by the name key; none (or an empty text): no representative.
+    bool typeReferentName(const QString& text);
     QString nacinPlacila() const { return nacinPlacila_; }
     void setNacinPlacila(const QString& way) { nacinPlacila_ = way; }
     QString opombe() const { return opombe_; }
@@ -155,6 +158,10 @@ public:
     void pickReferent(platform::ui::Continuation done = {});
     // A kind typed by number (0: emptied).
     void setKind(std::uint16_t kind);
+    // A kind typed by its description: the first kind of delivery notes of the note's
+    // sales type whose description starts with the text (case ignored), in the order of
+    // descriptions; none (or an empty text): the kind is emptied.
+    bool typeKindDescription(const QString& text);
 
     // "IZDELAJ" and "PREKLIČI".
     void make();
@@ -207,14 +214,14 @@ private:
     void refresh();
     std::shared_ptr<CancelNoteWindow> window_;
     QLabel* kind_ = nullptr;
-    QLabel* kindName_ = nullptr;
+    QLineEdit* kindName_ = nullptr;
     QLabel* documentName_ = nullptr;
     QLabel* warehouse_ = nullptr;
     QLabel* salesType_ = nullptr;
     QLabel* number_ = nullptr;
     QLineEdit* date_ = nullptr;
-    QLineEdit* referent_ = nullptr;
-    QLabel* referentName_ = nullptr;
+    QLabel* referent_ = nullptr;
+    QLineEdit* referentName_ = nullptr;
     QButtonGroup* payment_ = nullptr;
     QLineEdit* opombe_ = nullptr;
 };

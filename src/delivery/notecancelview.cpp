@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -12,7 +13,10 @@
 
 #include "delivery/notecancel.h"
 #include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/placement.h"
 
 namespace delivery {
@@ -39,7 +43,9 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     kindButton->setArrowType(Qt::DownArrow);
     kindButton->setToolTip(QStringLiteral("Mouse Look Up Button"));
     kind_ = displayField(this, 3);
-    kindName_ = displayField(this, 40);
+    kindName_ = new QLineEdit(this);  // the kind typed by its description
+    kindName_->setMaxLength(40);
+    kindName_->setToolTip(platform::ui::LookupField::kNameTip);
     grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
     grid->addWidget(kindName_, row, 1);
     grid->addWidget(kind_, row, 2);
@@ -56,19 +62,25 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     number_ = displayField(this, 10);
     date_ = new QLineEdit(this);
     date_->setMaxLength(10);
+    auto* calendar = new QToolButton(this);
+    calendar->setText(QStringLiteral("..."));
+    calendar->setToolTip(QStringLiteral("Koledar"));
+    calendar->setFocusPolicy(Qt::NoFocus);
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(number_);
     numberRow->addWidget(date_);
+    numberRow->addWidget(calendar);
     grid->addWidget(new QLabel(QStringLiteral("Štev. in datum nove /storno dobavnice:"), this), row, 0);
     grid->addLayout(numberRow, row++, 1);
-    referent_ = new QLineEdit(this);
-    referent_->setMaxLength(5);
-    referentName_ = displayField(this, 30);
+    referent_ = displayField(this, 5);
+    referentName_ = new QLineEdit(this);  // looked up by name
+    referentName_->setMaxLength(30);
+    referentName_->setToolTip(platform::ui::LookupField::kNameTip);
     auto* referentButton = new QToolButton(this);
     referentButton->setArrowType(Qt::DownArrow);
     auto* referentRow = new QHBoxLayout;
-    referentRow->addWidget(referent_);
     referentRow->addWidget(referentName_);
+    referentRow->addWidget(referent_);
     referentRow->addWidget(referentButton);
     grid->addWidget(new QLabel(QStringLiteral("Dokument izdelal:"), this), row, 0);
     grid->addLayout(referentRow, row++, 1);
@@ -108,10 +120,27 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
         if (const auto day = datePicture().deformatDate(date_->text()); day && *day != w->date())
             w->setDate(*day);
     });
-    connect(referent_, &QLineEdit::editingFinished, this, [this, w] {
-        const int code = referent_->text().trimmed().toInt();
-        if (code != w->referent())
-            w->setReferent(static_cast<std::uint16_t>(code));
+    connect(kindName_, &QLineEdit::editingFinished, this, [this, w] {
+        if (kindName_->isModified() && kindName_->text().trimmed() != w->kindDescription().trimmed())
+            w->typeKindDescription(kindName_->text());
+        kindName_->setModified(false);
+        refresh();
+    });
+    connect(referentName_, &QLineEdit::editingFinished, this, [this, w] {
+        if (referentName_->isModified() && referentName_->text().trimmed() != w->referentName().trimmed())
+            w->typeReferentName(referentName_->text());
+        referentName_->setModified(false);
+        refresh();
+    });
+    connect(calendar, &QToolButton::clicked, this, [this, w] {
+        platform::ui::openCalendarPopup(date_, date_->text(), datePicture(),
+                                        [view = QPointer<CancelNoteView>(this), w](const QString& chosen) {
+                                            if (!view || chosen.isEmpty() || !w->isOpen())
+                                                return;
+                                            view->date_->setText(chosen);
+                                            if (const auto day = datePicture().deformatDate(chosen))
+                                                w->setDate(*day);
+                                        });
     });
     connect(payment_, &QButtonGroup::idClicked, this,
             [this, w](int i) { w->setNacinPlacila(payment_->button(i)->property("value").toString()); });
@@ -120,7 +149,9 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     connect(cancelButton, &QPushButton::clicked, this, [w] { w->cancel(); });
     w->changed = [this] { refresh(); };
     w->focus = [this, cancelButton](CancelNoteWindow::Focus f) {
-        if (f == CancelNoteWindow::Focus::Date)
+        if (f == CancelNoteWindow::Focus::Kind)
+            kindName_->setFocus();
+        else if (f == CancelNoteWindow::Focus::Date)
             date_->setFocus();
         else if (f == CancelNoteWindow::Focus::Cancel)
             cancelButton->setFocus();
@@ -143,16 +174,17 @@ void CancelNoteView::refresh()
 {
     const CancelNoteWindow& w = *window_;
     kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
-    kindName_->setText(w.kindDescription());
+    if (!kindName_->hasFocus() || !kindName_->isModified())
+        kindName_->setText(platform::clipped(w.kindDescription()));
     documentName_->setText(w.documentName());
     warehouse_->setText(QString::number(w.warehouse()) + QStringLiteral("  ") + w.warehouseName());
     salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
     number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
     if (!date_->hasFocus())
         date_->setText(datePicture().format(static_cast<long long>(w.date())).trimmed());
-    if (!referent_->hasFocus())
-        referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
-    referentName_->setText(w.referentName());
+    referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
+    if (!referentName_->hasFocus() || !referentName_->isModified())
+        referentName_->setText(platform::clipped(w.referentName()));
     for (QAbstractButton* b : payment_->buttons())
         b->setChecked(b->property("value").toString() == w.nacinPlacila());
     if (!opombe_->hasFocus())

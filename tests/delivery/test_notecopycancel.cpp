@@ -189,6 +189,33 @@ TEST_F(CancelTest, ACancellingNoteNegatesTheLinesInOrderDatedAsTheNewNoteAndRais
     EXPECT_EQ(stockOf("A"), (Stock{d("17"), d("170")}));
 }
 
+TEST_F(CancelTest, KindTypedByItsDescriptionAndRepresentativeByName)
+{
+    CancelNoteWindow* w = open(1);
+    ASSERT_TRUE(w);
+    const struct {
+        const char* typed;
+        int kind;  // 0: emptied
+    } kinds[] = {
+        {"las", 32},      {"izdaja 3", 33}, {"izd", 31},  // the first by description
+        {"Prevzem", 0},                                   // a kind of another mark
+        {"Izdaja MP", 0},                                 // of another sales type
+        {"", 0},
+    };
+    for (const auto& k : kinds) {
+        EXPECT_EQ(w->typeKindDescription(QString::fromUtf8(k.typed)), k.kind != 0) << k.typed;
+        EXPECT_EQ(w->kind(), k.kind) << k.typed;
+        EXPECT_EQ(w->proposedNumber().has_value(), k.kind != 0) << k.typed;
+    }
+    EXPECT_TRUE(w->typeReferentName(QStringLiteral("an")));
+    EXPECT_EQ(w->referent(), 5);
+    EXPECT_EQ(w->referentName().trimmed(), u"Ana Referent");
+    EXPECT_FALSE(w->typeReferentName(QStringLiteral("Zala")));
+    EXPECT_EQ(w->referent(), 0);
+    EXPECT_TRUE(w->referentName().isEmpty());
+    w->cancel();
+}
+
 TEST_F(CancelTest, OnlyAnIssueKindThatLowersStockMayCancel)
 {
     struct Case {
