@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -79,57 +81,83 @@ const std::vector<QString>& exportHeadings()
     return headings;
 }
 
-NoteExportResult exportNoteLines(DataContext& data, const std::vector<NoteLineId>& lines, const QString& path)
+// --- the pass ----------------------------------------------------------------------------------------
+
+NoteExportPass::NoteExportPass(std::vector<NoteLineId> lines, QString path)
+    : lines_(std::move(lines)),
+      path_(std::move(path)),
+      sheet_(std::make_unique<platform::report::XlsxSheet>(QStringLiteral("DOBAVNICA")))
 {
-    NoteExportResult result;
-    FileAccess& file = *data.file(u"DOKPROME");
-    if (file.open(Report::Quiet) != Status::Ok) {
-        result.error = file.lastError().errorText();
-        return result;
-    }
-    const FileAccess::SavedBuffer saved = file.saveBuffer();
-    platform::report::XlsxSheet sheet(QStringLiteral("DOBAVNICA"));
     const auto& headings = exportHeadings();
     const double widths[] = {12, 10, 8, 15, 40, 12, 10, 14, 14, 10, 10};
     for (int c = 0; c < int(headings.size()); ++c) {
-        sheet.heading(0, c, headings[std::size_t(c)]);
-        sheet.setColumnWidth(c, widths[c]);
+        sheet_->heading(0, c, headings[std::size_t(c)]);
+        sheet_->setColumnWidth(c, widths[c]);
     }
+}
+
+NoteExportPass::~NoteExportPass() = default;
+
+int NoteExportPass::percent() const
+{
+    return lines_.empty() ? 100 : int(next_ * 100 / lines_.size());
+}
+
+bool NoteExportPass::step(DataContext& data, int count)
+{
+    if (result_)
+        return false;
+    FileAccess& file = *data.file(u"DOKPROME");
+    if (file.open(Report::Quiet) != Status::Ok) {
+        result_ = NoteExportResult{.ok = false, .rows = rows_, .error = file.lastError().errorText()};
+        return false;
+    }
+    const FileAccess::SavedBuffer saved = file.saveBuffer();
     const QString money = QStringLiteral("0.0000");
     const QString percent = QStringLiteral("0.00\" %\"");
-    int row = 1;
-    for (const NoteLineId& id : lines) {
+    for (; count > 0 && next_ < lines_.size(); --count, ++next_) {
         Record& l = file.record();
         l.clear();
-        id.setInto(l);
+        lines_[next_].setInto(l);
         const Status s = file.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
         if (s == Status::NotFound)
             continue;  // removed since it was marked
         if (s != Status::Ok) {
-            result.error = file.lastError().errorText();
+            result_ = NoteExportResult{.ok = false, .rows = rows_, .error = file.lastError().errorText()};
             file.restoreBuffer(saved);
             (void)file.close(Report::Quiet);
-            return result;
+            return false;
         }
+        const int row = ++rows_;
         int c = 0;
-        sheet.date(row, c++, l.day(u"DATUMDOKUMENTA"));
-        sheet.number(row, c++, platform::Decimal(l.integer(u"STEVILKADOKUMENTA")), QStringLiteral("0"));
-        sheet.number(row, c++, platform::Decimal(l.integer(u"POSTAVKADOKUMENTA")), QStringLiteral("0"));
-        sheet.text(row, c++, platform::clipped(l.text(u"EAN")));
-        sheet.text(row, c++, platform::clipped(l.text(u"NAZIV")));
-        sheet.number(row, c++, l.decimal(u"KOLICINA"), QStringLiteral("0.000"));
-        sheet.text(row, c++, platform::clipped(l.text(u"NAZIVEM")));
-        sheet.number(row, c++, l.decimal(u"PRODAJNACENABREZDDV"), money);
-        sheet.number(row, c++, l.decimal(u"PRODAJNACENAZDDV"), money);
-        sheet.number(row, c++, l.decimal(u"STOPNJADDV"), percent);
-        sheet.number(row, c++, l.decimal(u"POPUSTIRABATI"), percent);
-        ++row;
+        sheet_->date(row, c++, l.day(u"DATUMDOKUMENTA"));
+        sheet_->number(row, c++, platform::Decimal(l.integer(u"STEVILKADOKUMENTA")), QStringLiteral("0"));
+        sheet_->number(row, c++, platform::Decimal(l.integer(u"POSTAVKADOKUMENTA")), QStringLiteral("0"));
+        sheet_->text(row, c++, platform::clipped(l.text(u"EAN")));
+        sheet_->text(row, c++, platform::clipped(l.text(u"NAZIV")));
+        sheet_->number(row, c++, l.decimal(u"KOLICINA"), QStringLiteral("0.000"));
+        sheet_->text(row, c++, platform::clipped(l.text(u"NAZIVEM")));
+        sheet_->number(row, c++, l.decimal(u"PRODAJNACENABREZDDV"), money);
+        sheet_->number(row, c++, l.decimal(u"PRODAJNACENAZDDV"), money);
+        sheet_->number(row, c++, l.decimal(u"STOPNJADDV"), percent);
+        sheet_->number(row, c++, l.decimal(u"POPUSTIRABATI"), percent);
     }
     file.restoreBuffer(saved);
     (void)file.close(Report::Quiet);  // only read
-    result.rows = row - 1;
-    result.ok = sheet.save(path, &result.error);
-    return result;
+    if (next_ < lines_.size())
+        return true;
+    NoteExportResult done{.ok = false, .rows = rows_, .error = {}};
+    done.ok = sheet_->save(path_, &done.error);
+    result_ = done;
+    return false;
+}
+
+NoteExportResult exportNoteLines(DataContext& data, const std::vector<NoteLineId>& lines, const QString& path)
+{
+    NoteExportPass pass(lines, path);
+    while (pass.step(data, 500)) {
+    }
+    return *pass.result();
 }
 
 // --- opening the file --------------------------------------------------------------------------
@@ -171,13 +199,47 @@ QString NoteExportWindow::userText() const
         .arg(noteexport::kFileName);
 }
 
-bool NoteExportWindow::start()
+QString NoteExportWindow::startCaption() const
+{
+    switch (state_) {
+    case PassState::Running: return QStringLiteral("Ustavi");
+    case PassState::Paused: return QStringLiteral("Ponovi");
+    case PassState::Waiting: break;
+    }
+    return QStringLiteral("Začni");
+}
+
+void NoteExportWindow::pressStart()
 {
     if (!open_)
+        return;
+    switch (state_) {
+    case PassState::Waiting:
+        completed_ = false;
+        percent_ = 0;
+        pass_ = std::make_unique<NoteExportPass>(marked_.lines, path_);
+        state_ = PassState::Running;
+        break;
+    case PassState::Running: state_ = PassState::Paused; break;
+    case PassState::Paused: state_ = PassState::Running; break;
+    }
+    if (changed)
+        changed();
+}
+
+bool NoteExportWindow::step(int lines)
+{
+    if (!open_ || state_ != PassState::Running || !pass_)
         return false;
-    completed_ = false;
-    percent_ = 0;
-    last_ = exportNoteLines(context_.data(), marked_.lines, path_);
+    if (pass_->step(context_.data(), lines)) {
+        percent_ = pass_->percent();
+        if (changed)
+            changed();
+        return true;
+    }
+    last_ = pass_->result();
+    pass_.reset();
+    state_ = PassState::Waiting;
     if (!last_->ok)
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               QStringLiteral(" Datoteke ") + path_ + QStringLiteral(" ni bilo mogoče zapisati !|| ") +
@@ -187,6 +249,17 @@ bool NoteExportWindow::start()
     percent_ = 0;  // the window waits again
     if (changed)
         changed();
+    return false;
+}
+
+bool NoteExportWindow::start()
+{
+    if (!open_)
+        return false;
+    if (state_ != PassState::Running)
+        pressStart();
+    while (step(kLinesPerStep)) {
+    }
     return completed_;
 }
 
@@ -208,6 +281,8 @@ void NoteExportWindow::close()
     if (!open_)
         return;
     open_ = false;
+    pass_.reset();  // a running pass stops; its file is not written
+    state_ = PassState::Waiting;
     platform::showMessage(noteexport::kClosingTitle, noteexport::kClosing + path_, platform::MessageIcon::Information,
                           {}, 1, context_.window);
     Continuation done = std::move(done_);
@@ -225,6 +300,10 @@ NoteExportView::NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget
     auto* text = new QLabel(window_->userText(), this);
     text->setWordWrap(true);
     layout->addWidget(text);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    layout->addWidget(progress_);
     percent_ = new QLabel(this);
     layout->addWidget(percent_);
     auto* buttons = new QHBoxLayout;
@@ -238,7 +317,20 @@ NoteExportView::NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
-    connect(start_, &QPushButton::clicked, this, [this] { (void)window_->start(); });
+    // The pass runs a few lines at each tick of the timer while the window stays usable.
+    timer_ = new QTimer(this);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (!window_->step(NoteExportWindow::kLinesPerStep))
+            timer_->stop();
+    });
+    connect(start_, &QPushButton::clicked, this, [this] {
+        window_->pressStart();
+        if (window_->running())
+            timer_->start();
+        else
+            timer_->stop();
+    });
     connect(excel_, &QPushButton::clicked, this, [this] { window_->excel(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     window_->changed = [this] { refresh(); };
@@ -248,6 +340,8 @@ NoteExportView::NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget
 void NoteExportView::refresh()
 {
     percent_->setText(window_->percentText());
+    progress_->setValue(window_->percent());
+    start_->setText(window_->startCaption());
     excel_->setEnabled(window_->excelEnabled());
     cancel_->setText(window_->cancelCaption());
 }
@@ -255,6 +349,7 @@ void NoteExportView::refresh()
 void NoteExportView::reject()
 {
     auto keep = window_;
+    timer_->stop();
     keep->changed = {};
     keep->close();
     QDialog::reject();

@@ -9,8 +9,10 @@
 // two lists export at once without meeting, and a line of another warehouse with the
 // same number, kind and date is never taken for a marked one.
 //
-// The window " IZVOZ PODATKOV V EXCEL" waits for "Začni": the pass reads each marked
-// line again by its identity, in the order of the line list, and writes the workbook
+// The window " IZVOZ PODATKOV V EXCEL" waits for "Začni" (which then reads "Ustavi";
+// "Ustavi" pauses the pass and reads "Ponovi", which resumes it): the pass, a few lines
+// at each tick with its percentage shown, reads each marked line again by its identity,
+// in the order of the line list, and writes the workbook
 // under a temporary name that is renamed over "DOBAVNICA.xlsx" when complete; a
 // failure is shown and leaves the old file. "   Excel" is enabled after a completed
 // pass and opens the file (the cancel button then reads "Zapri"); "Začni" may run the
@@ -20,6 +22,7 @@
 // numbers, the EAN, names and unit texts (leading zeros kept), the quantity with 3
 // places, the prices with 4, the VAT rate and the discount with 2 and " %".
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,10 +37,15 @@
 #include "platform/ui/windowcontext.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace platform::data {
 class DataContext;
+}
+namespace platform::report {
+class XlsxSheet;
 }
 
 namespace delivery {
@@ -72,8 +80,31 @@ struct NoteExportResult {
     QString error;  // why the file could not be written
 };
 
-// Writes `lines` (read again from DOKPROME by their identity; a line no longer
-// stored is left out) into the workbook at `path`.
+// The pass over the marked lines, a few at a time: each step reads its lines again
+// from DOKPROME by their identity (a line no longer stored is left out) and adds them
+// to the workbook, which the last step writes to `path`.
+class NoteExportPass {
+public:
+    NoteExportPass(std::vector<NoteLineId> lines, QString path);
+    ~NoteExportPass();
+    NoteExportPass(const NoteExportPass&) = delete;
+    NoteExportPass& operator=(const NoteExportPass&) = delete;
+
+    // Up to `count` lines; true while lines are left (then result() is empty).
+    bool step(platform::data::DataContext& data, int count);
+    int percent() const;  // of the lines done
+    const std::optional<NoteExportResult>& result() const { return result_; }
+
+private:
+    std::vector<NoteLineId> lines_;
+    QString path_;
+    std::unique_ptr<platform::report::XlsxSheet> sheet_;
+    std::size_t next_ = 0;
+    int rows_ = 0;
+    std::optional<NoteExportResult> result_;
+};
+
+// Writes `lines` into the workbook at `path` in one pass.
 NoteExportResult exportNoteLines(platform::data::DataContext& data, const std::vector<NoteLineId>& lines,
                                  const QString& path);
 
@@ -93,13 +124,25 @@ public:
     platform::ui::WindowContext& context() const { return context_; }
     const QString& path() const { return path_; }
 
-    QString startCaption() const { return QStringLiteral("Začni"); }
+    static constexpr int kLinesPerStep = 50;
+
+    // "Začni" while the window waits, "Ustavi" while the pass runs, "Ponovi" while it
+    // is paused.
+    QString startCaption() const;
+    bool running() const { return state_ == PassState::Running; }
+    int percent() const { return percent_; }
     QString cancelCaption() const { return opened_ ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"); }
     bool excelEnabled() const { return completed_; }
     QString percentText() const { return QStringLiteral("%1% Completed").arg(percent_); }
     QString userText() const;
 
-    // "Začni": the pass; false when the file could not be written (its message shown).
+    // The start button: "Začni" begins the pass, "Ustavi" pauses it, "Ponovi" resumes it.
+    void pressStart();
+    // One step of a running pass (the view's timer); false once it is not running (a
+    // finished pass has written the file or shown why not, and the window waits again).
+    bool step(int lines);
+    // "Začni" (or "Ponovi") and the pass to its end at once; false when the file could
+    // not be written (its message shown).
     bool start();
     // "   Excel": opens the file (only after a completed pass).
     void excel();
@@ -110,6 +153,8 @@ public:
     std::function<void()> changed;
 
 private:
+    enum class PassState : std::uint8_t { Waiting, Running, Paused };
+
     platform::ui::WindowContext& context_;
     MarkedNoteLines marked_;
     QString path_;
@@ -119,6 +164,8 @@ private:
     bool opened_ = false;
     bool open_ = true;
     int percent_ = 0;
+    PassState state_ = PassState::Waiting;
+    std::unique_ptr<NoteExportPass> pass_;
 };
 
 class NoteExportView : public QDialog {
@@ -130,6 +177,8 @@ private:
     void refresh();
     std::shared_ptr<NoteExportWindow> window_;
     QLabel* percent_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTimer* timer_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* excel_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -200,6 +200,34 @@ TEST_F(NoteExportTest, AFailedPassIsShownAndTheExcelButtonStaysOff)
     EXPECT_TRUE(messages_.shown().back().text.startsWith(QStringLiteral(" Datoteke ") + target()));
 }
 
+TEST_F(NoteExportTest, StartButtonPausesAndResumesThePassAndThePercentageFollowsIt)
+{
+    auto window = std::make_shared<NoteExportWindow>(
+        context_, MarkedNoteLines{{lineId(1, 1), lineId(1, 9), lineId(1, 2), lineId(1, 1)}}, target(),
+        platform::ui::Continuation{});
+    EXPECT_EQ(window->startCaption(), QStringLiteral("Začni"));
+    EXPECT_FALSE(window->step(1));  // nothing runs before "Začni"
+    window->pressStart();
+    EXPECT_EQ(window->startCaption(), QStringLiteral("Ustavi"));
+    EXPECT_TRUE(window->step(1));
+    EXPECT_EQ(window->percentText(), QStringLiteral("25% Completed"));
+    window->pressStart();
+    EXPECT_EQ(window->startCaption(), QStringLiteral("Ponovi"));
+    EXPECT_FALSE(window->step(1));  // paused: no line is done
+    EXPECT_EQ(window->percent(), 25);
+    window->pressStart();
+    EXPECT_EQ(window->startCaption(), QStringLiteral("Ustavi"));
+    EXPECT_TRUE(window->step(2));
+    EXPECT_EQ(window->percent(), 75);
+    EXPECT_FALSE(window->excelEnabled());
+    EXPECT_FALSE(window->step(1));  // the last line: the file is written, the window waits again
+    EXPECT_EQ(window->startCaption(), QStringLiteral("Začni"));
+    EXPECT_EQ(window->percentText(), QStringLiteral("0% Completed"));
+    EXPECT_TRUE(window->excelEnabled());
+    EXPECT_EQ(window->lastResult()->rows, 3);  // the line no longer stored is left out
+    EXPECT_EQ(readWorkbook(target()).size(), 4);
+}
+
 TEST(XlsxSheet, NumbersKeepTheirDigitsAndEmptyTextsLeaveEmptyCells)
 {
     testsupport::TempFolder folder;
