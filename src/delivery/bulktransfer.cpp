@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "codelists/transactionkinds.h"
@@ -24,6 +26,7 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -117,6 +120,10 @@ BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const 
 {
     BulkResult result;
     const std::vector<CollectedNote> notes = collectNotes(data, order);
+    if (progress && !progress(0, int(notes.size()))) {
+        result.cancelled = !notes.empty();
+        return result;
+    }
     std::optional<std::int32_t> invoice;  // the invoice being built ("Skupno")
     std::uint32_t invoiceCustomer = 0;
     int done = 0;
@@ -330,11 +337,16 @@ bool BulkTransferWindow::proceedFocused()
         kindDescription_.trimmed().isEmpty()) {
         platform::showMessage(QStringLiteral(" OPOZORILO"), bulk::kMissing, platform::MessageIcon::Warning, {}, 1,
                               context_.window);
+        if (focus)
+            focus(Focus::Cancel);
         return false;
     }
-    if (order_.customer == 0)
-        return platform::askYesNo(QStringLiteral(" OPOZORILO"), bulk::kNoCustomer,
-                                  {QStringLiteral("Da"), QStringLiteral("Ne")}, 2, context_.window);
+    if (order_.customer == 0 && !platform::askYesNo(QStringLiteral(" OPOZORILO"), bulk::kNoCustomer,
+                                                    {QStringLiteral("Da"), QStringLiteral("Ne")}, 2, context_.window)) {
+        if (focus)
+            focus(Focus::Customer);
+        return false;
+    }
     return true;
 }
 
@@ -355,9 +367,11 @@ void BulkTransferWindow::proceed(std::function<void(const BulkResult&)> done)
     }
     auto result = std::make_shared<BulkResult>();
     auto* pass = new platform::report::PassController(
-        context_.data(), bulk::kProcedure, platform::report::ProgressTexts::process(bulk::kProgressTransfer),
+        context_.data(), bulk::kProcedure, platform::report::ProgressTexts::process(bulk::kProgressCollect),
         [order, result](platform::report::PassControl& control) {
             *result = transferNotesInBulk(control.data(), order, [&control](int n, int total) {
+                if (n == 0)  // collected: the notes go into invoices
+                    control.setUserText(bulk::kProgressTransfer);
                 control.progress(n, total);
                 return !control.cancelled();
             });
@@ -386,8 +400,12 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Prenos dobavnic do datuma:"), this), row, 0);
     date_ = new QLineEdit(this);
-    date_->setToolTip(QStringLiteral("Izberi datum"));
-    grid->addWidget(date_, row++, 1);
+    grid->addWidget(date_, row, 1);
+    auto* calendar = new QToolButton(this);
+    calendar->setText(QStringLiteral("..."));
+    calendar->setToolTip(QStringLiteral("Izberi datum"));
+    calendar->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(calendar, row++, 2, Qt::AlignLeft);
     auto* modeBox = new QWidget(this);
     auto* modeRow = new QHBoxLayout(modeBox);
     modeRow->setContentsMargins(0, 0, 0, 0);
@@ -434,7 +452,20 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     grid->addLayout(buttons, row, 0, 1, 4);
 
     window_.changed = [this] { refresh(); };
+    window_.focus = [this, cancel](BulkTransferWindow::Focus f) {
+        f == BulkTransferWindow::Focus::Cancel ? cancel->setFocus() : customer_->setFocus();
+    };
     window_.open();
+    connect(calendar, &QToolButton::clicked, this, [this] {
+        openCalendarPopup(date_, date_->text(), datePicture(),
+                          [view = QPointer<BulkTransferView>(this)](const QString& chosen) {
+                              if (!view || chosen.isEmpty())
+                                  return;
+                              if (const auto day = datePicture().deformatDate(chosen))
+                                  view->window_.setDoDatuma(*day);
+                              view->refresh();
+                          });
+    });
     connect(date_, &QLineEdit::editingFinished, this, [this] {
         if (const auto day = datePicture().deformatDate(date_->text()))
             window_.setDoDatuma(*day);

@@ -105,8 +105,8 @@ struct BulkResult {
     QString stopReason;
 };
 
-// Called after each note with the notes done and their count; false stops the run
-// after that note.
+// Called once the notes are collected (0 done) and after each note with the notes done
+// and their count; false stops the run there.
 using BulkProgress = std::function<bool(int done, int total)>;
 
 // The whole run in `data`; no message is shown.
@@ -146,8 +146,12 @@ public:
     std::uint16_t warehouse() const { return order_.mainUnit; }
     QString warehouseName() const { return warehouseName_; }
 
+    // Where a refused "Prenesi" sends the focus: missing data to "Prekliči - izhod",
+    // "Ne" to the question about all customers to the customer's name.
+    enum class Focus : std::uint8_t { Cancel, Customer };
+
     // "Prenesi" received the focus: the checks and the question about all customers;
-    // true when the run may go.
+    // true when the run may go (else `focus` is told where the focus goes).
     bool proceedFocused();
     // "Prenesi": the run (with its progress window when the context has a window),
     // then its messages; the window closes. `done` runs after the messages.
@@ -158,6 +162,7 @@ public:
     const BulkOrder& order() const { return order_; }
 
     std::function<void()> changed;
+    std::function<void(Focus)> focus;
 
 private:
     void lookUpKind();

@@ -201,16 +201,20 @@ TEST_F(BulkTransferTest, TheWindowChecksAsksAndRunsWithItsOwnChoices)
     EXPECT_EQ(window.mode(), BulkMode::Skupno);
     EXPECT_EQ(window.warehouseName(), QStringLiteral("Glavno skladišče"));
     EXPECT_EQ(window.kindDescription(), QStringLiteral("Račun"));
-    // A kind that does not exist: the checks refuse.
+    std::vector<delivery::BulkTransferWindow::Focus> focused;
+    window.focus = [&focused](delivery::BulkTransferWindow::Focus f) { focused.push_back(f); };
+    // A kind that does not exist: the checks refuse, the focus goes to "Prekliči - izhod".
     window.setInvoiceKind(77);
     EXPECT_FALSE(window.proceedFocused());
     EXPECT_EQ(messages_.shown().back().text, delivery::bulk::kMissing);
     window.setInvoiceKind(51);
-    // No customer: asked, "Ne" the default.
+    // No customer: asked, "Ne" the default, which sends the focus to the customer.
     messages_.answer(2);
     EXPECT_FALSE(window.proceedFocused());
     EXPECT_EQ(messages_.shown().back().text, delivery::bulk::kNoCustomer);
     EXPECT_EQ(messages_.shown().back().defaultButton, 2);
+    EXPECT_EQ(focused, (std::vector{delivery::BulkTransferWindow::Focus::Cancel,
+                                    delivery::BulkTransferWindow::Focus::Customer}));
     window.typeCustomerName(QStringLiteral("Kupec Pet"));
     EXPECT_EQ(window.customer(), 25u);
     EXPECT_EQ(window.customerName(), QStringLiteral("Kupec Petindvajset"));
