@@ -154,13 +154,27 @@ TEST_F(BulkTransferTest, ReverseChargeRateAndAmountAreTakenOver)
 TEST_F(BulkTransferTest, CancellingStopsAfterTheCurrentNote)
 {
     fiveNotes();
-    int calls = 0;
-    const BulkResult r = delivery::transferNotesInBulk(context_.data(), order(BulkMode::Loceno), [&calls](int, int) {
-        return ++calls < 2;
-    });
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(r.transferred, 2);
-    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("2"));
+    // The user cancels while the notes are collected (0 done) or while the second note
+    // goes into its invoice: the run stops there and nothing after it is written.
+    const struct {
+        int cancelAt;
+        int transferred;
+    } cases[] = {{0, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        std::vector<int> seen;
+        const BulkResult r =
+            delivery::transferNotesInBulk(context_.data(), order(BulkMode::Loceno), [&seen, &c](int done, int total) {
+                EXPECT_EQ(total, 5);
+                seen.push_back(done);
+                return done < c.cancelAt;
+            });
+        EXPECT_TRUE(r.cancelled) << c.cancelAt;
+        EXPECT_EQ(r.transferred, c.transferred) << c.cancelAt;
+        EXPECT_EQ(seen.back(), c.cancelAt);
+        EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0),
+                  QString::number(c.transferred));
+        EXPECT_EQ(sql("SELECT count(*) FROM racuni").value(0), QString::number(c.transferred));
+    }
 }
 
 TEST_F(BulkTransferTest, TwoRunsAtOnceInvoiceEachNoteOnce)
