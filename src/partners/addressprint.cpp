@@ -57,6 +57,8 @@ PassOutcome printAddress(ReportControl& control, std::uint32_t partnerCode)
     partners.record().setInteger(u"SIFRA", partnerCode);
     Status read = partners.setRange(u"SFPARTN:SIFRAKLJUC", 1);
     while (read == Status::Ok && (read = partners.next()) == Status::Ok) {
+        if (control.cancelled())  // also "Prekliči" while the print was paused
+            return PassOutcome::Cancelled;
         post = postLine(partners.record().text(u"POSTNASTEVILKA"), partners.record().text(u"KRAJ"));
         writer.print(u"Naslov");
         control.progress(1, 1);
@@ -105,6 +107,7 @@ OptionWindowDeclaration windowOf(std::uint32_t partnerCode)
         .startTip = QStringLiteral("Nadaljuj z izpisom naslova kupca"),
         .startKey = {},
         .runningCaption = QStringLiteral("Izpiši"),
+        .pausedCaption = QStringLiteral("Restart"),
         .cancelCaption = texts.cancelCaption,
         .cancelTip = QStringLiteral("Prekliči izpis naslova kupca"),
         .sizing = platform::ui::Sizing::Fixed,

@@ -5,7 +5,8 @@
 // for this one job (the system's default printer is never changed).
 //
 // Its window waits for the user: "Izpis" reads the partner on a worker and prints
-// the sheet, "Prekliči" ends without printing. The window closes when the print
+// the sheet (the button then reads "Izpiši" and pauses the print, reading "Restart",
+// which resumes it), "Prekliči" ends without printing. The window closes when the print
 // has ended; the procedure answers Completed when the sheet was printed.
 //
 //     IzpisNaslovaKupcaA4(context, Request::None, [](Response) { ... });

@@ -201,7 +201,14 @@ TEST_F(AddressPrintTest, WindowWaitsForTheUserAndCancelBeforeTheStartPrintsNothi
     IzpisNaslovaKupcaA4(context_, Request::None, [&answer](Response r) { answer = r; });
     window = openWindow();
     ASSERT_TRUE(window);
-    click(*window, "Izpis");
+    // The start button starts the print, then pauses and resumes it.
+    QPushButton* start = window->startButton();
+    EXPECT_EQ(start->text(), u"Izpis");
+    for (const char* caption : {"Izpiši", "Restart", "Izpiši"}) {
+        start->click();
+        EXPECT_EQ(start->text(), QString::fromUtf8(caption));
+        EXPECT_EQ(window->run()->isPaused(), start->text() == u"Restart");
+    }
     ASSERT_TRUE(reporttest::waitFor([&answer] { return answer.has_value(); }));
     EXPECT_EQ(answer, Response::Completed);
     EXPECT_EQ(messages_.printerRequests().size(), 1u);

@@ -313,8 +313,16 @@ void OptionWindow::setValue(const QString& key, const QVariant& value)
 
 void OptionWindow::start()
 {
-    if (started_)
+    if (started_) {
+        if (!run_ || run_->isFinished() || declaration_.pausedCaption.isEmpty())
+            return;
+        if (run_->isPaused())
+            run_->resume();
+        else
+            run_->pause();
+        start_->setText(run_->isPaused() ? declaration_.pausedCaption : declaration_.runningCaption);
         return;
+    }
     // A date typed and not yet left counts.
     if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
         emit focused->editingFinished();
@@ -345,7 +353,7 @@ void OptionWindow::start()
     });
     if (!declaration_.runningCaption.isEmpty())
         start_->setText(declaration_.runningCaption);
-    start_->setEnabled(false);
+    start_->setEnabled(!declaration_.pausedCaption.isEmpty());
     run_->start();
 }
 

@@ -24,6 +24,7 @@
 //   and answers Completed when it started at least one report;
 // - InWindow: the window is the report's progress window: the start button starts
 //   the run and the window shows its progress until it ends; cancel stops the run.
+//   With a paused caption, the start button then pauses and resumes the run.
 //   The procedure answers with the run's response.
 //
 //     const OptionWindowDeclaration kOptions{
@@ -115,6 +116,10 @@ struct OptionWindowDeclaration {
     QString startTip;
     QKeySequence startKey = QKeySequence(Qt::Key_F5);  // empty: the button alone
     QString runningCaption;                            // InWindow: the start button while the run goes
+    // InWindow: with a caption, the start button pauses the run that goes (and then
+    // reads so) and resumes it again (reading runningCaption); without one the button
+    // is off while the run goes.
+    QString pausedCaption;
     QString cancelCaption = QStringLiteral("Prekliči");
     QString cancelTip;
     ui::Sizing sizing = ui::Sizing::Resizable;
@@ -172,6 +177,7 @@ public:
 
     // The start button: the fields' values into the context's values, then the report
     // (AfterClosing: the window is accepted and the report starts once it closed).
+    // InWindow with a paused caption: once the run goes, it pauses or resumes it.
     void start();
     // InWindow: the run once started; nullptr before.
     const ReportRun* run() const { return run_.get(); }

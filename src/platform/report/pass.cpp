@@ -65,10 +65,15 @@ ProgressTexts ProgressTexts::process(QString userText)
 
 const QVariantMap& PassControl::values() const { return controller_.values_; }
 
-bool PassControl::cancelled() const { return controller_.cancelled_.load(); }
+bool PassControl::cancelled() const
+{
+    controller_.holdWhilePaused();
+    return controller_.cancelled_.load();
+}
 
 void PassControl::progress(qint64 done, qint64 total)
 {
+    controller_.holdWhilePaused();
     const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0;
     if (controller_.percent_.exchange(percent) != percent)
         emit controller_.progressChanged();
@@ -155,7 +160,53 @@ void PassController::run()
     emit finished();
 }
 
-void PassController::cancel() { cancelled_ = true; }
+void PassController::cancel()
+{
+    {
+        // Under the lock, so that a work about to hold sees the cancel.
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    pauseEnded_.notify_all();
+}
+
+void PassController::pause()
+{
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void PassController::resume()
+{
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    pauseEnded_.notify_all();
+}
+
+bool PassController::isPaused() const
+{
+    return paused_.load();
+}
+
+bool PassController::isHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void PassController::holdWhilePaused()
+{
+    if (!paused_.load())
+        return;  // the work's every look: no lock while the pass runs
+    std::unique_lock lock(mutex_);
+    if (!paused_.load() || cancelled_.load())
+        return;
+    held_ = true;
+    pauseEnded_.wait(lock, [this] { return !paused_ || cancelled_.load(); });
+    held_ = false;
+}
 
 std::optional<PassOutcome> PassController::wait()
 {

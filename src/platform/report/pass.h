@@ -6,8 +6,13 @@
 // PassController is the headless half: it starts the worker, holds the progress
 // and the outcome and signals changes; ProgressDialog (progressdialog.h) shows it.
 // The work sees its run through a PassControl.
+//
+// A pass can be paused: the work holds at its next look (PassControl::cancelled() or
+// progress()) until it is resumed or cancelled. The work needs nothing of its own for
+// it; a data read the work has begun stays open while it holds.
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,9 +70,10 @@ public:
     data::DataContext& data() { return context_; }
     // The options of the window that started the pass, copied when it started.
     const QVariantMap& values() const;
-    // The user asked to stop: the work returns PassOutcome::Cancelled soon.
+    // The user asked to stop: the work returns PassOutcome::Cancelled soon. While the
+    // pass is paused, it holds here until it is resumed or cancelled.
     bool cancelled() const;
-    // Moves the thermometer to done / total.
+    // Moves the thermometer to done / total; holds while the pass is paused.
     void progress(qint64 done, qint64 total);
     void setUserText(const QString& text);
 
@@ -113,6 +119,13 @@ public:
     // Asks the work to stop; it ends as cancelled when it next looks.
     void cancel();
     bool isCancelling() const { return cancelled_.load(); }
+    // Holds the work at its next look until resume() (or cancel(), which ends the
+    // pause). A pass paused before its start holds at its first look.
+    void pause();
+    void resume();
+    bool isPaused() const;
+    // The work holds in a pause now.
+    bool isHeld() const;
     // Blocks until the work has ended (tests, benchmarks); nothing when never started.
     std::optional<PassOutcome> wait();
 
@@ -133,6 +146,7 @@ signals:
 private:
     friend class PassControl;
     void run();
+    void holdWhilePaused();
 
     data::DataEnvironment& environment_;
     std::shared_ptr<data::WorkScope> scope_;
@@ -150,6 +164,9 @@ private:
     std::atomic<bool> ended_{false};
     std::atomic<int> percent_{0};
     mutable std::mutex mutex_;
+    std::condition_variable pauseEnded_;
+    std::atomic<bool> paused_{false};  // changed under mutex_
+    bool held_ = false;                // under mutex_
     QString userText_;
     std::optional<PassOutcome> outcome_;
 };

@@ -67,6 +67,20 @@ void ReportRun::cancel()
         pass->cancel();
 }
 
+void ReportRun::pause()
+{
+    paused_ = true;
+    if (PassController* pass = currentPass())
+        pass->pause();
+}
+
+void ReportRun::resume()
+{
+    paused_ = false;
+    if (PassController* pass = currentPass())
+        pass->resume();
+}
+
 void ReportRun::runNext()
 {
     if (next_ < preparations_.size()) {
@@ -101,6 +115,8 @@ void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, 
                                                           context_.window);
     pass->setReads(reads);
     pass->setOpens(opens);
+    if (paused_)
+        pass->pause();
     PassController* started = pass.get();
     passes_.push_back(std::move(pass));
     connect(started, &PassController::finished, this, then);

@@ -132,8 +132,14 @@ public:
     // Takes and clears the context's request and response, copies its values and
     // starts the first pass; `done` gets the response when the run has ended.
     void start(ui::Continuation done = {});
-    // Cancels the pass that runs.
+    // Cancels the pass that runs (a paused one too).
     void cancel();
+    // Holds the run: the pass that runs holds at its next look, a later pass at its
+    // first, until resume(). What follows the last pass (the preview, the printer)
+    // is not held.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
 
     PassController* currentPass() const { return passes_.empty() ? nullptr : passes_.back().get(); }
     bool isFinished() const { return finished_; }
@@ -171,6 +177,7 @@ private:
     Outcome outcome_ = Outcome::Empty;
     ui::Response response_ = ui::Response::None;
     bool finished_ = false;
+    bool paused_ = false;
     int ticket_ = 0;  // among the context's open windows while the run goes on
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 #include <QApplication>
@@ -176,6 +177,55 @@ TEST_F(OptionWindowTest, WindowThatStaysOpenStartsOneReportPerPressWithThatPress
     window->cancelButton()->click();
     EXPECT_EQ(answer_, Response::Completed);  // it started reports
     ASSERT_TRUE(reporttest::waitFor([this] { return messages_.shown().size() == 2; }));  // two empty runs
+}
+
+TEST_F(OptionWindowTest, InWindowStartButtonPausesAndResumesTheRunWhenItHasAPausedCaption)
+{
+    for (const bool pausable : {true, false}) {
+        answer_.reset();
+        std::atomic<bool> released{false};
+        OptionWindowDeclaration inWindow = declaration();
+        inWindow.run = OptionRun::InWindow;
+        inWindow.startCaption = QStringLiteral("Izpis");
+        inWindow.runningCaption = QStringLiteral("Izpiši");
+        inWindow.pausedCaption = pausable ? QStringLiteral("Restart") : QString();
+        inWindow.report = [&released] {
+            ReportProcedure report;
+            report.procedure = QStringLiteral("IzpisClanov");
+            report.print = [&released](ReportControl& control) {
+                while (!released)
+                    if (control.cancelled())
+                        return PassOutcome::Cancelled;
+                return PassOutcome::Completed;
+            };
+            return report;
+        };
+        openOptionWindow(context_, std::move(inWindow), [this](Response r) { answer_ = r; });
+        OptionWindow* window = shownWindow();
+        ASSERT_TRUE(window);
+        QPushButton* start = window->startButton();
+        EXPECT_EQ(start->text(), QStringLiteral("Izpis"));
+        start->click();
+        EXPECT_EQ(start->text(), QStringLiteral("Izpiši"));
+        EXPECT_EQ(start->isEnabled(), pausable);
+        const ReportRun* run = window->run();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(reporttest::waitFor([run] { return run->currentPass() != nullptr; }));
+        if (pausable) {
+            start->click();
+            EXPECT_EQ(start->text(), QStringLiteral("Restart"));
+            EXPECT_TRUE(run->isPaused());
+            EXPECT_TRUE(reporttest::waitFor([run] { return run->currentPass()->isHeld(); }));
+            start->click();
+            EXPECT_EQ(start->text(), QStringLiteral("Izpiši"));
+            EXPECT_FALSE(run->isPaused());
+            EXPECT_TRUE(reporttest::waitFor([run] { return !run->currentPass()->isHeld(); }));
+        }
+        released = true;
+        ASSERT_TRUE(reporttest::waitFor([this] { return answer_.has_value(); })) << pausable;
+        EXPECT_FALSE(shownWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OptionWindowTest, EscAndTheCancelButtonCloseWithoutAReport)

@@ -3,6 +3,7 @@
 // cancelled notice and the response it leaves.
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -170,10 +171,11 @@ protected:
         return r;
     }
 
+    // Waits for the cancel, or until released_.
     void holdUntilCancelled(PassControl& c)
     {
         holding_ = true;
-        while (!c.cancelled())
+        while (!c.cancelled() && !released_)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -206,6 +208,7 @@ protected:
     ScriptedMessageService messages_;
     std::vector<std::thread::id> workers_;
     std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
     PageModel presented_;
     int presentations_ = 0;
 };
@@ -303,6 +306,54 @@ TEST_F(ReportRunTest, APassReadingOneStateOpensTheFilesItNamesBeforeItsFirstRead
         ASSERT_TRUE(runToEnd(run));
         EXPECT_EQ(run.outcome(), c.outcome);
     }
+}
+
+TEST_F(ReportRunTest, PausedRunHoldsItsPassUntilResumed)
+{
+    // Paused while the preparation copies its fourth row: it holds there, with three of
+    // twelve rows done, until it is resumed; then both passes run to the end.
+    addMembers(kMembers);
+    ReportRun run(context_, {preparation(4)}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    std::optional<ui::Response> response;
+    run.start([&response](ui::Response r) { response = r; });
+    ASSERT_TRUE(reporttest::waitFor([this] { return holding_.load(); }));
+    run.pause();
+    released_ = true;
+    PassController* pass = run.currentPass();
+    ASSERT_TRUE(reporttest::waitFor([pass] { return pass->isHeld(); }));
+    EXPECT_TRUE(run.isPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(pass->isHeld());
+    EXPECT_EQ(pass->percent(), 25);
+    EXPECT_FALSE(response.has_value());
+    run.resume();
+    ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+    EXPECT_FALSE(pass->isHeld());
+    EXPECT_EQ(*response, ui::Response::Completed);
+    EXPECT_EQ(presentations_, 1);
+    EXPECT_EQ(run.pages().pageCount(), 2);  // all twelve rows
+}
+
+TEST_F(ReportRunTest, RunPausedBeforeItsStartHoldsAtTheFirstLookAndACancelEndsIt)
+{
+    addMembers(kMembers);
+    ReportRun run(context_, {preparation()}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    run.pause();
+    std::optional<ui::Response> response;
+    run.start([&response](ui::Response r) { response = r; });
+    PassController* pass = run.currentPass();
+    ASSERT_NE(pass, nullptr);
+    ASSERT_TRUE(reporttest::waitFor([pass] { return pass->isHeld(); }));
+    EXPECT_EQ(pass->percent(), 0);
+    run.cancel();
+    ASSERT_TRUE(reporttest::waitFor([&response] { return response.has_value(); }));
+    EXPECT_EQ(*response, ui::Response::Cancelled);
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Cancelled);
+    EXPECT_EQ(presentations_, 0);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, "|Report was canceled!|");
 }
 
 TEST_F(ReportRunTest, ThePreviewsAnswerIsTheResponse)
