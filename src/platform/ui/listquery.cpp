@@ -218,10 +218,11 @@ bool passes(const QueryTerm& t, QStringView cell, const Picture& column)
 {
     auto cmp = [&](const QString& text) { return compare(cell, text, column, t.date); };
     switch (t.match) {
-    case QueryMatch::Contains: return cell.contains(t.text, Qt::CaseInsensitive);
-    case QueryMatch::Without: return !cell.contains(t.text, Qt::CaseInsensitive);
-    case QueryMatch::StartsWith: return cell.startsWith(t.text, Qt::CaseInsensitive);
-    case QueryMatch::EndsWith: return cell.endsWith(t.text, Qt::CaseInsensitive);
+    // Case is folded as the stores fold it, so a list finds what a store's search finds.
+    case QueryMatch::Contains: return containsFolded(cell, t.text);
+    case QueryMatch::Without: return !containsFolded(cell, t.text);
+    case QueryMatch::StartsWith: return foldedCase(cell).startsWith(foldedCase(t.text));
+    case QueryMatch::EndsWith: return foldedCase(cell).endsWith(foldedCase(t.text));
     case QueryMatch::SoundsLike: return soundsLike(cell, t.text);
     // A cell that cannot be read as the kind passes no comparison (and "<>" then).
     case QueryMatch::Equal: return cmp(t.text).value_or(1) == 0;

@@ -130,6 +130,38 @@ TEST(ListQuery, SoundexCodes)
         EXPECT_EQ(soundexCode(QString::fromUtf8(c.word)), QString::fromUtf8(c.code)) << c.word;
 }
 
+// A search folds case by the program's own table, as the stores' searches do: the
+// capitals of Windows-1250 find their small letters both ways; other letters (Greek
+// capital mu against the micro sign, which Qt's folding would join) are only themselves.
+TEST_F(ListQueryTest, SearchFoldsCaseAsTheStoresDo)
+{
+    add({{1, QStringLiteral("ČAJ ZELENI"), 1},
+         {2, QStringLiteral("čajnik Šumi"), 1},
+         {3, QStringLiteral("Žaga ŽARKO"), 1},
+         {4, QStringLiteral("Upor 10 µF"), 1}});
+    auto list = openList();
+    list->sortByColumn(1);
+    const struct {
+        const char* query;
+        QueryMode mode;
+        Names found;
+    } cases[] = {
+        {"čaj", QueryMode::Contains, {"ČAJ ZELENI", "čajnik Šumi"}},
+        {"ČAJN", QueryMode::Contains, {"čajnik Šumi"}},
+        {"šUM", QueryMode::Contains, {"čajnik Šumi"}},
+        {"žarko", QueryMode::Contains, {"Žaga ŽARKO"}},
+        {"^ŽAGA", QueryMode::Contains, {"Žaga ŽARKO"}},
+        {".Šumi", QueryMode::StartsWith, {"čajnik Šumi"}},
+        {"-Č", QueryMode::Contains, {"Upor 10 µF", "Žaga ŽARKO"}},
+        {"µf", QueryMode::Contains, {"Upor 10 µF"}},
+        {"\u039cF", QueryMode::Contains, {}},
+    };
+    for (const auto& c : cases) {
+        list->setQuery(QString::fromUtf8(c.query), c.mode);
+        EXPECT_EQ(page(*list), c.found) << c.query;
+    }
+}
+
 // The list applies the language to its sort column, a number column by its values.
 TEST_F(ListQueryTest, QueryLanguageOnTheSortColumn)
 {
