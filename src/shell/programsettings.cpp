@@ -364,20 +364,33 @@ platform::data::FileAccess* primed(platform::ui::WindowContext& context, const C
     return file;
 }
 
+// The record of the code given to the setting `name`, read by its lookup: handed to
+// `read` while its file is open. False (nothing read) when the setting has no lookup,
+// the code is empty or 0, or there is no such record.
+bool readCodeRecord(platform::ui::WindowContext& context, const QString& name, const QString& code, const Globals& g,
+                    const std::function<void(const platform::data::Record&, const CodeLookup&)>& read = {})
+{
+    const auto lookup = codeLookup(name);
+    if (!lookup || code.isEmpty() || code == QStringLiteral("0"))
+        return false;
+    platform::data::FileAccess* file = primed(context, *lookup, code, g);
+    if (!file || file->open(platform::data::Report::Quiet) != platform::data::Status::Ok)
+        return false;
+    const bool found = file->fetch(lookup->key, platform::data::Report::Quiet) == platform::data::Status::Ok;
+    if (found && read)
+        read(file->record(), *lookup);
+    (void)file->close(platform::data::Report::Quiet);  // only read
+    return found;
+}
+
 }  // namespace
 
 QString ProgramSettingsEdit::codeName(platform::ui::WindowContext& context, const QString& name)
 {
-    const auto lookup = codeLookup(name);
-    const QString code = text(name).trimmed();
-    if (!lookup || code.isEmpty() || code == QStringLiteral("0"))
-        return {};
-    platform::data::FileAccess* file = primed(context, *lookup, code, copy_);
-    if (!file || file->open(platform::data::Report::Quiet) != platform::data::Status::Ok)
-        return {};
-    const bool found = file->fetch(lookup->key, platform::data::Report::Quiet) == platform::data::Status::Ok;
-    const QString shown = found ? file->record().text(lookup->nameField).trimmed() : QString();
-    (void)file->close(platform::data::Report::Quiet);
+    QString shown;
+    readCodeRecord(
+        context, name, text(name).trimmed(), copy_,
+        [&shown](const platform::data::Record& r, const CodeLookup& l) { shown = r.text(l.nameField).trimmed(); });
     return shown;
 }
 
@@ -409,18 +422,12 @@ bool ProgramSettingsEdit::typeWarehouseName(platform::ui::WindowContext& context
 QStringList ProgramSettingsEdit::invoiceNoteLines(platform::ui::WindowContext& context)
 {
     const QString name = QStringLiteral("SIFRAOPOMBENARACUNIH");
-    const auto lookup = codeLookup(name);
-    const QString code = text(name).trimmed();
-    if (!lookup || code.isEmpty() || code == QStringLiteral("0"))
-        return {};
-    platform::data::FileAccess* file = primed(context, *lookup, code, copy_);
-    if (!file || file->open(platform::data::Report::Quiet) != platform::data::Status::Ok)
-        return {};
     QStringList lines;
-    if (file->fetch(lookup->key, platform::data::Report::Quiet) == platform::data::Status::Ok)
-        for (const char16_t* field : {u"VRSTICA1", u"VRSTICA2", u"VRSTICA3"})
-            lines.push_back(platform::clipped(file->record().text(field).left(100)));
-    (void)file->close(platform::data::Report::Quiet);
+    readCodeRecord(context, name, text(name).trimmed(), copy_,
+                   [&lines](const platform::data::Record& r, const CodeLookup&) {
+                       for (const char16_t* field : {u"VRSTICA1", u"VRSTICA2", u"VRSTICA3"})
+                           lines.push_back(platform::clipped(r.text(field).left(100)));
+                   });
     return lines;
 }
 
@@ -428,20 +435,10 @@ void ProgramSettingsEdit::codeAccepted(platform::ui::WindowContext& context, con
                                        std::function<void(bool)> done)
 {
     const QString code = text(name).trimmed();
-    if (code.isEmpty() || code == QStringLiteral("0") || !codeName(context, name).isEmpty()) {
+    // A record without a name is a record all the same.
+    if (code.isEmpty() || code == QStringLiteral("0") || readCodeRecord(context, name, code, copy_)) {
         done(true);
         return;
-    }
-    // A record without a name is a record all the same.
-    const auto lookup = codeLookup(name);
-    platform::data::FileAccess* file = lookup ? primed(context, *lookup, code, copy_) : nullptr;
-    if (file && file->open(platform::data::Report::Quiet) == platform::data::Status::Ok) {
-        const bool found = file->fetch(lookup->key, platform::data::Report::Quiet) == platform::data::Status::Ok;
-        (void)file->close(platform::data::Report::Quiet);
-        if (found) {
-            done(true);
-            return;
-        }
     }
     pickCode(context, name, std::move(done));
 }
