@@ -343,7 +343,7 @@ bool CancelNoteWindow::typeKindDescription(const QString& text)
                        platform::clipped(kinds.record().text(u"VRSTAPRODAJE")) == salesType) {
                     const Record& k = kinds.record();
                     if (k.text(u"OZNAKADOKUMENTA").trimmed() == kMark &&
-                        k.text(u"OPISPROMETA").startsWith(wanted, Qt::CaseInsensitive))
+                        platform::foldedCase(k.text(u"OPISPROMETA")).startsWith(platform::foldedCase(wanted)))
                         found = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
                 }
             kinds.restoreBuffer(saved);
