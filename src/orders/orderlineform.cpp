@@ -82,10 +82,14 @@ void figures(FormController& form)
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
     const QString type = form.state().value(kTipSkladisca).toString().trimmed();
     const Record& product = form.record(u"ARTIKLI");
-    if (type == u"M")
+    const int margin = form.fieldIndex(lineform::kSedanjaMarza);
+    if (type == u"M") {
         form.setVariable(lineform::kSedanjaMarza, product.decimal(u"MARZANADROBNO"));
-    else if (type == u"V")
+        form.setPrompt(margin, QStringLiteral("Zadnja MP marža:"));
+    } else if (type == u"V") {
         form.setVariable(lineform::kSedanjaMarza, product.decimal(u"MARZANADEBELO"));
+        form.setPrompt(margin, QStringLiteral("Zadnja VP marža:"));
+    }
 }
 
 // The margin and price warnings after the price or the discount.

@@ -116,6 +116,9 @@ TEST_F(OrderLineFormTest, TheLatestReceiptsDiscountAndAPriceFromTheStockArePropo
                 EXPECT_EQ(lineValue(u"NABAVNACENA"), d(s.price));
                 EXPECT_EQ(form().file().record().text(u"NAZIV").trimmed(), QStringLiteral("Izdelek ") + ean);
                 EXPECT_EQ(lineValue(u"STOPNJADDV"), d("22"));
+                // A wholesale warehouse: the wholesale margin, under its own prompt.
+                EXPECT_EQ(form().prompt(form().fieldIndex(orders::lineform::kSedanjaMarza)),
+                          QStringLiteral("Zadnja VP marža:"));
                 EXPECT_TRUE(shown().empty());
                 messages_.answer(2);
                 form().cancel();

@@ -171,6 +171,7 @@ FormController::FormController(const FormDeclaration& declaration, WindowContext
         fields_.push_back({ref.file, ref.name, Picture::parse(f.picture).withDecimalComma()});
     }
     hidden_.assign(fields_.size(), false);
+    prompts_.assign(fields_.size(), std::nullopt);
     disabled_.assign(fields_.size(), false);
     marked_.assign(fields_.size(), false);
     buttonHidden_.assign(decl_.buttons.size(), false);
@@ -583,6 +584,18 @@ void FormController::setHidden(int index, bool hidden)
 {
     hidden_[std::size_t(index)] = hidden;
     refreshView();
+}
+
+void FormController::setPrompt(int index, const QString& prompt)
+{
+    prompts_[std::size_t(index)] = prompt;
+    refreshView();
+}
+
+QString FormController::prompt(int index) const
+{
+    const auto& set = prompts_[std::size_t(index)];
+    return set ? *set : field(index).prompt;
 }
 
 void FormController::setDisabled(int index, bool disabled)

@@ -290,6 +290,9 @@ public:
     bool accept(int index);
     // A hidden field is not shown and not checked as required; its value stays.
     void setHidden(int index, bool hidden);
+    // The prompt a field shows beside it: the declaration's until a form step sets another.
+    void setPrompt(int index, const QString& prompt);
+    QString prompt(int index) const;
     bool isHidden(int index) const { return hidden_[std::size_t(index)]; }
     // A disabled field is shown greyed and takes no input or focus; like a read-only
     // one it is not checked as required. Its value stays and the form's hooks may set it.
@@ -401,6 +404,7 @@ private:
     std::vector<data::FileRelations*> others_;
     std::vector<Bound> fields_;
     std::vector<bool> hidden_;
+    std::vector<std::optional<QString>> prompts_;
     std::vector<bool> disabled_;
     std::vector<bool> marked_;
     std::vector<bool> buttonHidden_;

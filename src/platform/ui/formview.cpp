@@ -387,8 +387,18 @@ void FormView::refresh()
     for (int i = 0; i < form_->fieldCount(); ++i) {
         FieldWidgets& w = fields_[std::size_t(i)];
         // A field that shares its row with another hides alone.
-        if (rowLayouts_[std::size_t(i)]->indexOf(w.row) >= 0)
-            rowLayouts_[std::size_t(i)]->setRowVisible(w.row, !form_->isHidden(i));
+        QFormLayout* rows = rowLayouts_[std::size_t(i)];
+        // The row's prompt: the one a form step set, else the declaration's (a field
+        // beside another keeps the row's prompt).
+        if (!form_->field(i).beside) {
+            QWidget* held = w.row;
+            while (held && rows->indexOf(held) < 0)
+                held = held->parentWidget();
+            if (auto* label = held ? qobject_cast<QLabel*>(rows->labelForField(held)) : nullptr)
+                label->setText(form_->prompt(i));
+        }
+        if (rows->indexOf(w.row) >= 0)
+            rows->setRowVisible(w.row, !form_->isHidden(i));
         else
             w.row->setVisible(!form_->isHidden(i));
         const bool enabled = !form_->isDisabled(i);

@@ -210,6 +210,13 @@ TEST_F(FormViewTest, AFieldBesideThePreviousSharesItsRowAndPrompt)
     for (const QLabel* label : view->findChildren<QLabel*>())
         prompts += label->text() == QStringLiteral("IDENT.ŠTEVILKA za DDV:");
     EXPECT_EQ(prompts, 1);
+    // A form step may give the row another prompt.
+    view->form().setPrompt(country, QStringLiteral("Oznaka države:"));
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Oznaka države:")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("IDENT.ŠTEVILKA za DDV:")));
     view->form().setHidden(country, true);
     QApplication::processEvents();
     EXPECT_FALSE(mark->isVisible());
