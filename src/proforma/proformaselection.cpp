@@ -20,7 +20,7 @@ std::uint16_t ProformaSelection::proposedOnOpening() const
 
 QString ProformaSelection::typeText(const QString& tip, const QString& before) const
 {
-    return tip == u"V" ? QStringLiteral("ZADAVER ED EVUZIV") : warehouseTypeText(tip, before);
+    return warehouseTypeText(tip, before);
 }
 
 bool ProformaSelection::proceed()

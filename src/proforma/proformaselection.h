@@ -35,7 +35,7 @@ public:
 
 protected:
     std::uint16_t proposedOnOpening() const override;
-    // "M" "PRODAJA NA DROBNO", "V" "ZADAVER ED EVUZIV", "R" "REPRO MATERIAL", "K"
+    // "M" "PRODAJA NA DROBNO", "V" "VELEPRODAJA", "R" "REPRO MATERIAL", "K"
     // "KONSIGNACIJA"; another type keeps the text shown.
     QString typeText(const QString& tip, const QString& before) const override;
 };

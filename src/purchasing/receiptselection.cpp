@@ -26,7 +26,7 @@ ReceiptSelection::ReceiptSelection(platform::ui::WindowContext& context)
 
 QString ReceiptSelection::receiptWarehouseType(const QString& tip)
 {
-    return tip == u"V" ? QStringLiteral("ZADAVER ED EVUZIV") : warehouseTypeText(tip, {});
+    return warehouseTypeText(tip, {});
 }
 
 QString ReceiptSelection::warehouseType() const

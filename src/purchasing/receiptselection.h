@@ -50,8 +50,8 @@ public:
     // "NAPREJ": the checks, then the list started with the choice and the window closed.
     Outcome proceed();
 
-    // The warehouse type in words as the receipt windows show it: a wholesale
-    // warehouse ("V") is "ZADAVER ED EVUZIV", the others as every selection window.
+    // The warehouse type in words as the receipt windows show it, as every selection
+    // window and list does ("V" "VELEPRODAJA").
     QString warehouseType() const;
     static QString receiptWarehouseType(const QString& tip);
 

@@ -55,7 +55,7 @@ TEST_F(SelectionTest, OpensOnTheProformaKindAndTheMainWarehouseAndSetsNoSharedCo
     EXPECT_EQ(s->kind(), 71);
     EXPECT_EQ(s->kindDescription(), u"Predračun");
     EXPECT_EQ(s->warehouse(), 1);
-    EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+    EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
     s->kindFocused();  // the picker at once, and whenever the kind gets the focus
     s->kindFocused();
     EXPECT_EQ(pickerCalls_, (std::vector<Request>{Request::Select, Request::Select}));

@@ -49,7 +49,7 @@ TEST_F(ReceiptListTest, OnlyTheListsOwnReceiptsInNumberOrderFromTheLast)
         EXPECT_EQ(numbers(o->receipts()), (std::vector{1, 2, 3, 9}));
         EXPECT_EQ(o->receipts().highlighted(), 3);
         EXPECT_EQ(numbers(*o->receipts().children().front()), std::vector<int>{});  // receipt 9: no lines
-        EXPECT_EQ(o->warehouseType(), u"ZADAVER ED EVUZIV");
+        EXPECT_EQ(o->warehouseType(), u"VELEPRODAJA");
     }
     EXPECT_EQ(numbers(openReceipts(ReceiptListKind::Toolbar, listValues(11, 2))->receipts()), std::vector{4});
     EXPECT_EQ(numbers(openReceipts(ReceiptListKind::Toolbar, listValues(14, 1))->receipts()), std::vector{5});

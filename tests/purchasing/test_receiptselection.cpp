@@ -111,7 +111,7 @@ TEST_F(ReceiptSelectionTest, OpensOnTheMainWarehouseWithTheLastReceiptKindAndPic
     EXPECT_EQ(s->kind(), 14);
     EXPECT_EQ(s->warehouse(), 1);
     EXPECT_EQ(s->warehouseName(), u"Glavno skladišče");
-    EXPECT_EQ(s->warehouseType(), u"ZADAVER ED EVUZIV");
+    EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
 }
 
 TEST_F(ReceiptSelectionTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
