@@ -6,21 +6,29 @@
 # Build (configure and build) and tests are timed apart: wall time, and the CPU time
 # (user + system) of all their processes.
 #
-#   scripts/two-core-measure.sh [-c CPUS] [-w FOLDER]
+#   scripts/two-core-measure.sh [-c CPUS] [-w FOLDER] [-r REVISION] [-o warm]
 #     -c CPUS     the cores to run on, as taskset takes them (default 0,1; "all" for all)
 #     -w FOLDER   where the clones and the cache go (default a new folder in /tmp);
 #                 it is left in place, for a look at the builds
+#     -r REVISION what both clones check out (default this repository's HEAD now, so
+#                 that commits landing meanwhile change neither run)
+#     -o warm     only the warm run, on the cache a cold run left in FOLDER
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cpus=0,1
 work=""
-while getopts c:w: opt; do
+revision=""
+only=""
+while getopts c:w:r:o: opt; do
   case $opt in
     c) cpus=$OPTARG ;;
     w) work=$OPTARG ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    r) revision=$OPTARG ;;
+    o) only=$OPTARG ;;
+    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
   esac
 done
+revision=$(git -C "$repo" rev-parse "${revision:-HEAD}")
 [ -n "$work" ] || work=$(mktemp -d /tmp/zv-measure.XXXXXX)
 mkdir -p "$work"
 pin=()
@@ -30,7 +38,7 @@ pin=()
 # but ccache's defaults and what the build itself sets.
 export CCACHE_DIR="$work/ccache"
 export CCACHE_CONFIGPATH="$work/ccache.conf"
-rm -rf "$CCACHE_DIR"
+[ "$only" = warm ] || rm -rf "$CCACHE_DIR"
 : >"$CCACHE_CONFIGPATH"
 export CI=true
 
@@ -52,6 +60,7 @@ run() {  # run NAME [CHANGE]: a fresh clone, built and tested
   local clone="$work/$1"
   rm -rf "$clone"
   git clone -q "$repo" "$clone"
+  git -C "$clone" checkout -q "$revision"
   if [ -n "${2:-}" ]; then
     # One unrelated change: a constant more at the end of one source.
     printf '\nnamespace {\n[[maybe_unused]] constexpr int kMeasuredChange%s = 1;\n}\n' "$(date +%s)" >>"$clone/$2"
@@ -62,9 +71,10 @@ run() {  # run NAME [CHANGE]: a fresh clone, built and tested
   cd "$work"
 }
 
-run cold
+[ "$only" = warm ] || run cold
 run warm src/codelists/warehouses.cpp
 echo
+echo "revision: $revision"
 echo "cores: ${cpus} ($("${pin[@]}" nproc) for the build's and the tests' -j); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${results[@]}"
 ccache --show-stats | grep -E 'Hits|Misses' || true
