@@ -386,7 +386,6 @@ void FormView::refresh()
     }
     for (int i = 0; i < form_->fieldCount(); ++i) {
         FieldWidgets& w = fields_[std::size_t(i)];
-        // A field that shares its row with another hides alone.
         QFormLayout* rows = rowLayouts_[std::size_t(i)];
         // The row's prompt: the one a form step set, else the declaration's (a field
         // beside another keeps the row's prompt).
@@ -397,6 +396,7 @@ void FormView::refresh()
             if (auto* label = held ? qobject_cast<QLabel*>(rows->labelForField(held)) : nullptr)
                 label->setText(form_->prompt(i));
         }
+        // A field that shares its row with another hides alone.
         if (rows->indexOf(w.row) >= 0)
             rows->setRowVisible(w.row, !form_->isHidden(i));
         else
