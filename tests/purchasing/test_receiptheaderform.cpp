@@ -38,18 +38,19 @@ protected:
         receipt({.number = 3, .date = kAfter});
         receipt({.kind = 14, .number = 1, .date = kAfter, .deliveryNote = "D-15"});
     }
+    // The lists live as long as the test, so their forms still open are abandoned while
+    // their contexts exist.
     ~ReceiptHeaderFormTest() override
     {
-        for (WindowContext* c : contexts_)
-            while (FormController* f = FormController::topmost(*c))
+        for (const std::unique_ptr<OpenList>& o : lists_)
+            while (FormController* f = FormController::topmost(*o->context))
                 f->abandon();
     }
 
-    OpenList list(ReceiptListKind kind = ReceiptListKind::Selection)
+    OpenList& list(ReceiptListKind kind = ReceiptListKind::Selection)
     {
-        OpenList o = openReceipts(kind, listValues(11, 1));
-        contexts_.push_back(o.context.get());
-        return o;
+        lists_.push_back(std::make_unique<OpenList>(openReceipts(kind, listValues(11, 1))));
+        return *lists_.back();
     }
     // Highlights receipt `number` of the list.
     static void highlight(OpenList& o, int number)
@@ -103,7 +104,7 @@ protected:
         return out;
     }
 
-    std::vector<WindowContext*> contexts_;
+    std::vector<std::unique_ptr<OpenList>> lists_;
     std::vector<Response> answers_;
 };
 
@@ -133,7 +134,7 @@ TEST_F(ReceiptHeaderFormTest, DatesOnInsertAndChangeAgainstDeliveryNoteMonthlyCl
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.request) << " " << c.number << " " << c.date);
         messages_.clear();
-        OpenList o = list();
+        OpenList& o = list();
         FormController* f = openForm(o, c.request, c.number);
         ASSERT_NE(f, nullptr);
         if (c.request == Request::Insert) {
@@ -163,7 +164,7 @@ TEST_F(ReceiptHeaderFormTest, DatesOnInsertAndChangeAgainstDeliveryNoteMonthlyCl
 
 TEST_F(ReceiptHeaderFormTest, ADeliveryNoteBookedBeforeIsAskedAboutOnInsertOnly)
 {
-    OpenList o = list();
+    OpenList& o = list();
     FormController* f = openForm(o, Request::Insert);
     ASSERT_NE(f, nullptr);
     fillNew(*f, kAfter, "D-15");
@@ -191,7 +192,7 @@ TEST_F(ReceiptHeaderFormTest, ADeliveryNoteBookedBeforeIsAskedAboutOnInsertOnly)
 
 TEST_F(ReceiptHeaderFormTest, FocusProposalsInvoiceFromDeliveryNoteAndDueDateFromPaymentDays)
 {
-    OpenList o = list();
+    OpenList& o = list();
     FormController* f = openForm(o, Request::Insert);
     ASSERT_NE(f, nullptr);
     fillNew(*f, kAfter, "D-15");
@@ -219,7 +220,7 @@ TEST_F(ReceiptHeaderFormTest, FocusProposalsInvoiceFromDeliveryNoteAndDueDateFro
 
 TEST_F(ReceiptHeaderFormTest, AChangedDateReachesAllLinesOrNoneWhenOneRefuses)
 {
-    OpenList o = list();
+    OpenList& o = list();
     FormController* f = openForm(o, Request::Change, 2);
     ASSERT_NE(f, nullptr);
     f->file().record().setDay(u"DATUMDOKUMENTA", kAfter + 2);
@@ -243,7 +244,7 @@ TEST_F(ReceiptHeaderFormTest, AChangedDateReachesAllLinesOrNoneWhenOneRefuses)
 
 TEST_F(ReceiptHeaderFormTest, ADeleteIsRefusedAsTheClosedPeriodOrTheFormSays)
 {
-    OpenList o = list();
+    OpenList& o = list();
     for (const auto& [number, text] : {std::pair{1, purchasing::receiptheader::kClosed},
                                        std::pair{3, QStringLiteral("This form cannot be used to delete a record")}}) {
         messages_.clear();
@@ -257,7 +258,7 @@ TEST_F(ReceiptHeaderFormTest, ADeleteIsRefusedAsTheClosedPeriodOrTheFormSays)
 TEST_F(ReceiptHeaderFormTest, ACancelledInsertRemovesItsHeaderUnlessAnotherStationGaveItALine)
 {
     const std::int64_t before = recordCount(u"DOKUMENT");
-    OpenList o = list();
+    OpenList& o = list();
     FormController* f = openForm(o, Request::Insert);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->file().record().integer(u"STEVILKADOKUMENTA"), 4);
@@ -277,8 +278,8 @@ TEST_F(ReceiptHeaderFormTest, ACancelledInsertRemovesItsHeaderUnlessAnotherStati
 
 TEST_F(ReceiptHeaderFormTest, TheSpreadFollowsOnlyASavedChangeOfTheFormsOwnOpeningPercentage)
 {
-    OpenList a = list();
-    OpenList b = list();
+    OpenList& a = list();
+    OpenList& b = list();
     // A view and a cancelled change ask nothing.
     for (Request request : {Request::View, Request::Change}) {
         FormController* f = openForm(a, request, 2);
