@@ -8,6 +8,9 @@
 
 #include <memory>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "dictionary/dictionary.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
@@ -21,6 +24,9 @@ namespace testsupport {
 class WindowTest : public DataFolderTest {
 protected:
     WindowTest() : DataFolderTest(dictionary::files()), context_(env_, QStringLiteral("test")) {}
+    // A window a test left to deleteLater goes while the context and the data files it
+    // listens to still exist, not in a later test after they are gone.
+    ~WindowTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Adds a record as it stands, through a context of its own.
     void add(const char16_t* label, std::initializer_list<std::pair<const char16_t*, platform::data::Value>> values)
