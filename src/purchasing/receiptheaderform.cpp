@@ -265,9 +265,9 @@ void opening(FormController& form)
             form.setDisabled(form.fieldIndex(f), true);
 }
 
-// What a new header is primed with over the list's priming: its identity once more, no
-// exchange rate, the time of day and the fiscal marks, cut to the fields' widths.
-void primeHeaderFields(Record& h, const shell::DocumentContext& list)
+}  // namespace
+
+void primeReceiptHeader(Record& h, const shell::DocumentContext& list)
 {
     const shell::Globals& g = shell::globals();
     h.setText(u"VRSTAPRODAJE", list.vrstaProdaje);
@@ -281,11 +281,13 @@ void primeHeaderFields(Record& h, const shell::DocumentContext& list)
     h.setText(u"OZNAKANAPRAVE", QString(g.Naprava).left(10));
 }
 
+namespace {
+
 void prime(FormController& form)
 {
     Record& h = header(form);
     // The list primed the identity and the layer numbered and added the header.
-    primeHeaderFields(h, listContext(form));
+    primeReceiptHeader(h, listContext(form));
     for (const char16_t* label : {u"SFPRODAJ", u"SFPARTN", u"SFOPOMBE"})
         form.record(label).clear();
     showHeader(form);
@@ -399,7 +401,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
             FileAccess& dok = form.file();
             if (dok.reget() != Status::Ok)
                 return false;
-            primeHeaderFields(dok.record(), listContext(form));
+            primeReceiptHeader(dok.record(), listContext(form));
             if (dok.insert() != Status::Ok) {
                 tx.rollback();
                 return false;

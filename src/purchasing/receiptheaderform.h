@@ -37,6 +37,13 @@
 
 #include "platform/ui/form.h"
 
+namespace platform::data {
+class Record;
+}
+namespace shell {
+struct DocumentContext;
+}
+
 namespace purchasing {
 
 namespace receiptheader {
@@ -55,6 +62,10 @@ inline const QString kDueDateWrong =
 }  // namespace receiptheader
 
 const platform::ui::FormDeclaration& updateDOKUMENTNabave1Form();
+
+// What a new header is primed with over its identity: the identity of `list` once more,
+// no exchange rate, the time of day and the fiscal marks, cut to the fields' widths.
+void primeReceiptHeader(platform::data::Record& header, const shell::DocumentContext& list);
 
 void UpdateDOKUMENTNabave1(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
