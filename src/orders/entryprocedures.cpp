@@ -3,6 +3,7 @@
 #include "orders/orderheaderform.h"
 #include "orders/orderlineform.h"
 #include "orders/orderprint.h"
+#include "orders/receipttransferwindow.h"
 #include "orders/terminalimport.h"
 #include "orders/orderlist.h"
 
@@ -15,6 +16,7 @@ void installOrderWindows()
     installOrderLineForm();
     installOrderTerminalImport();
     installOrderPrint();
+    installReceiptTransfer();
 }
 
 }  // namespace orders

@@ -1,0 +1,901 @@
+#include "orders/receipttransferwindow.h"
+
+#include <vector>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "codelists/salesreps.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/warehouses.h"
+#include "orders/orderrules.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/displayfield.h"
+#include "platform/ui/displayrow.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "purchasing/receiptrecords.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace orders {
+
+using namespace platform::ui;
+using platform::DayNumber;
+using platform::Decimal;
+using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+
+namespace {
+
+const Picture& transferDatePicture()
+{
+    static const Picture p = Picture::parse(u"@D06.B");
+    return p;
+}
+
+// What the next transfer of this run of the program proposes: the last choices.
+struct LastUsed {
+    std::uint16_t kind = receipttransfer::kDefaultKind;
+    TransferMode mode = TransferMode::NewReceipt;
+    PriceSource source = PriceSource::Order;
+    std::uint16_t author = 0;
+};
+LastUsed& lastUsed()
+{
+    static LastUsed last;
+    return last;
+}
+
+std::vector<std::shared_ptr<ReceiptTransferSettings>>& openTransferWindows()
+{
+    static std::vector<std::shared_ptr<ReceiptTransferSettings>> open;
+    return open;
+}
+
+std::optional<Record> receiptKindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
+{
+    return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", sales);
+        r.setText(u"OZNAKADOKUMENTA", purchasing::receipts::kMark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+}
+
+QString nameOf(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* codeField,
+               std::int64_t code, const char16_t* nameField)
+{
+    if (code == 0)
+        return {};
+    const auto r = shell::readAside(*data.file(QStringView(file)), QStringView(key),
+                                    [&](Record& k) { k.setInteger(QStringView(codeField), code); });
+    return r ? platform::clipped(r->text(QStringView(nameField))) : QString();
+}
+
+WindowProcedure installedOr(const QString& name, WindowProcedure built)
+{
+    const WindowProcedure* installed = shell::windowProcedure(name);
+    return installed && *installed ? *installed : std::move(built);
+}
+
+const QStringList kWindowFiles = {QStringLiteral("SFVRPROM"), QStringLiteral("SFENOTE"), QStringLiteral("SFPARTN"),
+                                  QStringLiteral("SFPRODAJ"), QStringLiteral("ADOKUMENT")};
+
+}  // namespace
+
+// --- the picker's totals -----------------------------------------------------------------------
+
+ReceiptPickerTotals receiptPickerTotals(DataContext& data, const OrderId& receipt)
+{
+    ReceiptPickerTotals t;
+    const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&receipt](Record& r) { receipt.setInto(r); });
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    const bool opened = !lines.isOpen();
+    if (opened && lines.open(Report::Quiet) != Status::Ok)
+        return t;
+    const FileAccess::SavedBuffer buffer = lines.saveBuffer();
+    const FileAccess::SavedPosition position = lines.savePosition();
+    lines.record().clear();
+    receipt.setInto(lines.record());
+    std::vector<Record> read;
+    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok)
+            read.push_back(lines.record());
+    lines.restoreBuffer(buffer);
+    lines.restorePosition(position);
+    if (opened)
+        (void)lines.close(Report::Quiet);
+    const Decimal hundred(100);
+    for (const Record& l : read) {
+        const OrderLineFigures f = OrderLineFigures::of(l);
+        t.value += listValue(f);
+        const auto vat = shell::readAside(*data.file(u"SFDDV"), u"SFDDV:SIFRADDVKLJUC",
+                                          [&l](Record& r) { r.setInteger(u"SIFRADDV", l.integer(u"SIFRADDV")); });
+        const Decimal rate = vat ? vat->decimal(u"STOPNJADDV") : Decimal();
+        t.valueWithVat += (netValue(f) * (hundred + rate) / hundred).rounded(2);
+    }
+    t.lines = int(read.size());
+    t.total = t.valueWithVat;
+    if (header) {
+        t.total = ((t.valueWithVat - header->decimal(u"POPUSTZNESEK")) *
+                       (hundred - header->decimal(u"POPUSTODSTOTEK")) / hundred +
+                   header->decimal(u"STROSKI1") + header->decimal(u"STROSKI2") + header->decimal(u"STROSKI3"))
+                      .rounded(2);
+    }
+    return t;
+}
+
+// --- the picker ---------------------------------------------------------------------------------
+
+ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString& vrstaProdaje, std::uint16_t enota,
+                                          std::uint16_t kind, std::uint32_t partner)
+{
+    DataContext& data = context.data();
+    ListDeclaration d;
+    d.procedure = receiptpicker::kProcedure;
+    d.title = receiptpicker::kTitle;
+    const auto kindRecord = receiptKindRecord(data, vrstaProdaje, kind);
+    const auto unit = shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                       [enota](Record& r) { r.setInteger(u"ENOTA", enota); });
+    d.heading = QStringLiteral(
+                    "Skladišče: %1 %2   Vrsta skladišča: %3   Vrsta prometa: %4 %5   Naziv dokumenta: %6   "
+                    "Poslovni partner: %7 %8")
+                    .arg(enota)
+                    .arg(unit ? platform::clipped(unit->text(u"NAZIV")) : QString())
+                    .arg(unit ? codelists::listWarehouseType(unit->text(u"TIP")) : QString())
+                    .arg(kind)
+                    .arg(kindRecord ? platform::clipped(kindRecord->text(u"OPISPROMETA")) : QString())
+                    .arg(kindRecord ? platform::clipped(kindRecord->text(u"NAZIVDOKUMENTA")) : QString())
+                    .arg(partner)
+                    .arg(nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner, u"NAZIV"));
+    d.file = QStringLiteral("ADOKUMENT");
+    // The supplier's receipts of the kind in the warehouse, newest first; the store
+    // keeps to them when another column's key sorts them.
+    d.sortOrders = {
+        {.key = QStringLiteral("ADOKUMENT:PARTNERKLJUC"),
+         .locator = LocatorKind::None,
+         .range = {[partner] { return Value{std::int64_t{partner}}; }, [vrstaProdaje] { return Value{vrstaProdaje}; },
+                   [] { return Value{purchasing::receipts::kMark}; }, [kind] { return Value{std::int64_t{kind}}; },
+                   [enota] { return Value{std::int64_t{enota}}; }}}};
+    d.storeFilter = [partner, vrstaProdaje, kind, enota]() -> std::vector<std::pair<QString, Value>> {
+        return {{QStringLiteral("ADOKUMENT:PARTNER"), std::int64_t{partner}},
+                {QStringLiteral("ADOKUMENT:VRSTAPRODAJE"), vrstaProdaje},
+                {QStringLiteral("ADOKUMENT:OZNAKADOKUMENTA"), purchasing::receipts::kMark},
+                {QStringLiteral("ADOKUMENT:VRSTAPROMETA"), std::int64_t{kind}},
+                {QStringLiteral("ADOKUMENT:ENOTA"), std::int64_t{enota}}};
+    };
+    d.lookups = {
+        {QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"), {QStringLiteral("ADOKUMENT:REFERENT")}}};
+    const auto right = Qt::AlignRight;
+    d.columns = {
+        column(QStringLiteral("Številka"), QStringLiteral("ADOKUMENT:STEVILKADOKUMENTA"), QStringLiteral("@n_8"), 8)
+            .aligned(right)
+            .sortedBy(QStringLiteral("ADOKUMENT:ENOTASTEVILKAKLJUC")),
+        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOKUMENTA"), QStringLiteral("@D06.B"), 10)
+            .sortedBy(QStringLiteral("ADOKUMENT:ENOTADATUMKLJUC")),
+        column(QStringLiteral("Oznaka dobavnice"), QStringLiteral("ADOKUMENT:STEVILKADOBAVNICE"),
+               QStringLiteral("@s20"), 20),
+        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOBAVNICE"), QStringLiteral("@D06.B"), 10),
+        column(QStringLiteral("Prevzel"), QStringLiteral("ADOKUMENT:PREVZEL"), QStringLiteral("@s20"), 20),
+        column(QStringLiteral("Številka računa"), QStringLiteral("ADOKUMENT:STEVILKAPREJETEGARACUNA"),
+               QStringLiteral("@s20"), 20),
+        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMPREJETEGARACUNA"), QStringLiteral("@D06.B"), 10),
+        column(QStringLiteral("Valuta"), QStringLiteral("ADOKUMENT:DATUMVALUTEPREJETEGARACUNA"),
+               QStringLiteral("@D06.B"), 10),
+        column(QStringLiteral("Izdelal(a)"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30),
+    };
+    d.selectedColour = QColor(97, 121, 235);
+    d.buttons.select = QStringLiteral("&IZBERI");
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("ZAPRI");
+
+    // The lines of the highlighted receipt, with their count and sums.
+    ListDeclaration l;
+    l.procedure = d.procedure;
+    l.file = QStringLiteral("ADOKPROME");
+    l.listControl = 2;
+    l.keepsPosition = false;
+    l.embedded = true;
+    l.sortOrders = {
+        {.key = QStringLiteral("ADOKPROME:ENOTASTEVILKAKLJUC"),
+         .locator = LocatorKind::Incremental,
+         .rangeFrom = {QStringLiteral("ADOKUMENT:VRSTAPRODAJE"), QStringLiteral("ADOKUMENT:ENOTA"),
+                       QStringLiteral("ADOKUMENT:OZNAKADOKUMENTA"), QStringLiteral("ADOKUMENT:VRSTAPROMETA"),
+                       QStringLiteral("ADOKUMENT:STEVILKADOKUMENTA")}}};
+    l.lookups = {
+        {QStringLiteral("ARTIKLI"), QStringLiteral("ARTIKLI:SIFRAKLJUC"), {QStringLiteral("ADOKPROME:EAN")}},
+        {QStringLiteral("SFDDV"), QStringLiteral("SFDDV:SIFRADDVKLJUC"), {QStringLiteral("ADOKPROME:SIFRADDV")}},
+        {QStringLiteral("SFEM"), QStringLiteral("SFEM:SIFRAKLJUC"), {QStringLiteral("ARTIKLI:MERSKAENOTA")}},
+    };
+    l.columns = {
+        column(QStringLiteral("Zap.št."), QStringLiteral("ADOKPROME:POSTAVKADOKUMENTA"), QStringLiteral("@n_6"), 6)
+            .aligned(right),
+        column(QStringLiteral("Naziv izdelka"), QStringLiteral("ARTIKLI:KRATEKNAZIV"), QStringLiteral("@s20"), 20),
+        column(QStringLiteral("Koda izdelka"), QStringLiteral("ADOKPROME:EAN"), QStringLiteral("@S13B"), 13),
+        column(QStringLiteral("Količina"), QStringLiteral("ADOKPROME:KOLICINA"), QStringLiteral("@n-13`3B"), 13)
+            .aligned(right),
+        column(QStringLiteral("Mer.enota"), QStringLiteral("SFEM:NAZIVEM"), QStringLiteral("@s20"), 10),
+        column(QStringLiteral("Nabavna cena"), QStringLiteral("ADOKPROME:NABAVNACENA"), QStringLiteral("@n-15`2"), 15)
+            .aligned(right),
+        column(QStringLiteral("Popust"), QStringLiteral("ADOKPROME:POPUSTIRABATI"), QStringLiteral("@n-8`2"), 8)
+            .aligned(right),
+        column(QStringLiteral("DDV"), QStringLiteral("SFDDV:STOPNJADDV"), QStringLiteral("@n8`2~ %~"), 8)
+            .aligned(right),
+    };
+    l.selectedColour = QColor(191, 215, 179);
+    l.buttons.select = QString();
+    l.buttons.insert = QString();
+    l.buttons.change = QString();
+    l.buttons.remove = QString();
+    l.buttons.close = QString();
+    l.panel.make = [](ListController&) {
+        auto* widget = new QWidget;
+        auto* row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 0, 0, 0);
+        addDisplayRow(widget, *row,
+                      {{.characters = 6,
+                        .field = {.name = QStringLiteral("postavk"),
+                                  .tip = QStringLiteral("Število postavk dokumenta"),
+                                  .align = DisplayAlign::Right}},
+                       {.prompt = QStringLiteral("Nabavna vrednost:"),
+                        .characters = 15,
+                        .field = {.name = QStringLiteral("vrednost"), .align = DisplayAlign::Right}},
+                       {.prompt = QStringLiteral("z  DDV:"),
+                        .characters = 15,
+                        .field = {.name = QStringLiteral("zddv"), .align = DisplayAlign::Right}},
+                       {.prompt = QStringLiteral("SKUPAJ:"),
+                        .characters = 15,
+                        .field = {.name = QStringLiteral("skupaj"),
+                                  .tip = QStringLiteral("Seštevek prav vsega (z DDV)"),
+                                  .align = DisplayAlign::Right}}});
+        return widget;
+    };
+    WindowContext* ctx = &context;
+    l.panel.refresh = [ctx, count = Picture::parse(QStringLiteral("@n_6b")),
+                       money = Picture::parse(QStringLiteral("@n-15`2"))](QWidget* widget, ListController&) {
+        const Record& h = ctx->data().file(u"ADOKUMENT")->record();
+        const ReceiptPickerTotals t = h.integer(u"STEVILKADOKUMENTA") != 0
+                                          ? receiptPickerTotals(ctx->data(), OrderId::of(h))
+                                          : ReceiptPickerTotals{};
+        showDisplayTexts(widget, {{QStringLiteral("postavk"), count.format(static_cast<long long>(t.lines)).trimmed()},
+                                  {QStringLiteral("vrednost"), money.format(t.value).trimmed()},
+                                  {QStringLiteral("zddv"), money.format(t.valueWithVat).trimmed()},
+                                  {QStringLiteral("skupaj"), money.format(t.total).trimmed()}});
+    };
+    d.children = {std::move(l)};
+    d.childrenBelow = true;
+    return d;
+}
+
+void BrowseNabavePartnerja(WindowContext& context, Request request, Continuation done)
+{
+    const shell::DocumentContext document = shell::DocumentContext::from(context.values);
+    auto declaration = std::make_shared<ListDeclaration>(
+        browseNabavePartnerjaList(context, document.vrstaProdaje, document.enota,
+                                  static_cast<std::uint16_t>(context.values.value(receiptpicker::kKindValue).toUInt()),
+                                  context.values.value(receiptpicker::kPartnerValue).toUInt()));
+    openList(*declaration, context, request, [declaration, done = std::move(done)](Response r) {
+        if (done)
+            done(r);
+    });
+}
+
+// --- the window without widgets ----------------------------------------------------------------
+
+ReceiptTransferSettings::ReceiptTransferSettings(WindowContext& context, OrderCall order)
+    : context_(context), order_(std::move(order))
+{
+}
+
+ReceiptTransferSettings::~ReceiptTransferSettings() = default;
+
+ReceiptTransferSettings* ReceiptTransferSettings::topmost(const WindowContext& context)
+{
+    const auto& open = openTransferWindows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (&(*it)->context_ == &context)
+            return it->get();
+    return nullptr;
+}
+
+bool ReceiptTransferSettings::open(std::function<void(std::optional<ReceiptTransfer>)> done)
+{
+    if (open_)
+        return false;
+    DataContext& data = context_.data();
+    std::vector<FileAccess*> opened;
+    for (const QString& label : kWindowFiles) {
+        FileAccess* f = data.file(label);
+        if (!f || f->open() != Status::Ok) {
+            for (FileAccess* o : opened)
+                (void)o->close(Report::Quiet);
+            return false;
+        }
+        opened.push_back(f);
+    }
+    const auto stored = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [this](Record& r) { order_.order.setInto(r); });
+    partner_ = stored ? std::uint32_t(stored->integer(u"PARTNER")) : 0;
+    done_ = std::move(done);
+    open_ = true;
+    const LastUsed& last = lastUsed();
+    choices_ = {};
+    choices_.kind = last.kind != 0 ? last.kind : receipttransfer::kDefaultKind;
+    choices_.mode = last.mode;
+    choices_.source = last.source;
+    choices_.referent = last.author;
+    choices_.date = choices_.mode == TransferMode::NewReceipt ? platform::today() : platform::kNoDate;
+    // The kind picker offers the receipt kinds while the window is open, in this context only.
+    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, purchasing::receipts::kMark);
+    partnerName_ = nameOf(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", partner_, u"NAZIV");
+    warehouseName_ = nameOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", order_.order.enota, u"NAZIV");
+    // The author's name starts empty; a code kept from the last transfer still counts.
+    authorName_.clear();
+    lookUpKind();
+    propose();
+    ticket_ = context_.windowOpened([this] { cancel(); });
+    openTransferWindows().push_back(shared_from_this());
+    notify();
+    return true;
+}
+
+void ReceiptTransferSettings::lookUpKind()
+{
+    const auto kind = choices_.kind != 0 ? receiptKindRecord(context_.data(), order_.order.vrstaProdaje, choices_.kind)
+                                         : std::nullopt;
+    kindDescription_ = kind ? platform::clipped(kind->text(u"OPISPROMETA")) : QString();
+    documentName_ = kind ? platform::clipped(kind->text(u"NAZIVDOKUMENTA")) : QString();
+}
+
+void ReceiptTransferSettings::propose()
+{
+    proposed_ = lastReceiptNumber(context_.data(), order_.order.vrstaProdaje, order_.order.enota, choices_.kind) + 1;
+}
+
+void ReceiptTransferSettings::notify()
+{
+    if (changed)
+        changed();
+}
+
+void ReceiptTransferSettings::moveFocus(Focus f)
+{
+    if (focus)
+        focus(f);
+}
+
+void ReceiptTransferSettings::setMode(TransferMode mode)
+{
+    choices_.mode = mode;
+    if (mode == TransferMode::NewReceipt)
+        choices_.date = platform::today();
+    propose();
+    notify();
+}
+
+bool ReceiptTransferSettings::setAuthorName(const QString& name)
+{
+    const QString typed = name.trimmed();
+    if (typed.isEmpty()) {
+        choices_.referent = 0;
+        authorName_.clear();
+        notify();
+        return true;
+    }
+    const auto found = shell::readAside(*context_.data().file(u"SFPRODAJ"), u"SFPRODAJ:IMEKLJUC",
+                                        [&typed](Record& r) { r.setText(u"IME", typed); });
+    if (!found) {
+        notify();
+        return false;
+    }
+    choices_.referent = std::uint16_t(found->integer(u"SIFRA"));
+    authorName_ = platform::clipped(found->text(u"IME"));
+    notify();
+    return true;
+}
+
+void ReceiptTransferSettings::pickKind(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker =
+        kindPicker ? kindPicker : installedOr(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            if (r == Response::Completed)
+                choices_.kind =
+                    static_cast<std::uint16_t>(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
+            lookUpKind();
+            propose();
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void ReceiptTransferSettings::pickAuthor(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker = installedOr(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
+    picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_ && r == Response::Completed) {
+            const Record& rep = context_.data().file(u"SFPRODAJ")->record();
+            choices_.referent = std::uint16_t(rep.integer(u"SIFRA"));
+            authorName_ = platform::clipped(rep.text(u"IME"));
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void ReceiptTransferSettings::proceed()
+{
+    if (!open_)
+        return;
+    if (choices_.kind == 0) {
+        choices_.kind = receipttransfer::kDefaultKind;
+        lookUpKind();
+    }
+    DataContext& data = context_.data();
+    // A kind that is missing, or that no receipt list would show: nothing runs.
+    const ReceiptKindCheck kind = checkReceiptKind(data, order_.order.vrstaProdaje, choices_.kind);
+    if (!kind.ok()) {
+        platform::showMessage(receipttransfer::kWarningTitle, kind.refusal, platform::MessageIcon::Exclamation, {}, 1,
+                              context_.window);
+        notify();
+        return;
+    }
+    if (choices_.mode == TransferMode::NewReceipt) {
+        // What the window asks for a new receipt: the last one missing takes the focus.
+        std::optional<Focus> missing;
+        if (choices_.referent == 0)
+            missing = Focus::Author;
+        if (choices_.deliveryDate <= 0)
+            missing = Focus::DeliveryDate;
+        if (choices_.deliveryNumber.trimmed().isEmpty())
+            missing = Focus::DeliveryNumber;
+        if (missing) {
+            QApplication::beep();
+            moveFocus(*missing);
+            return;
+        }
+        const auto refusals = newReceiptDateRefusals(choices_.date, choices_.deliveryDate, platform::today(),
+                                                     shell::globals().DatumZakljuceneMesecneObdelave,
+                                                     codelists::closedToDate(data, order_.order.enota));
+        for (const DateRefusal& r : refusals)
+            platform::showMessage(r.title, r.text, platform::MessageIcon::Exclamation, {}, 1, context_.window);
+        if (!refusals.empty()) {
+            moveFocus(Focus::DeliveryDate);
+            return;
+        }
+        propose();
+        finish(choices_);
+        return;
+    }
+    context_.values.insert(receiptpicker::kPartnerValue, uint{partner_});
+    context_.values.insert(receiptpicker::kKindValue, uint{choices_.kind});
+    std::weak_ptr<int> alive = life_;
+    const WindowProcedure picker =
+        receiptPicker ? receiptPicker : installedOr(receiptpicker::kProcedure, BrowseNabavePartnerja);
+    picker(context_, Request::Select, [this, alive](Response r) {
+        if (alive.expired() || !open_)
+            return;
+        context_.values.remove(receiptpicker::kPartnerValue);
+        context_.values.remove(receiptpicker::kKindValue);
+        if (r == Response::Completed) {
+            // The picked receipt as stored now: one transferred on or closed is refused.
+            const OrderId picked = OrderId::of(context_.data().file(u"ADOKUMENT")->record());
+            const auto header = shell::readAside(*context_.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                                 [&picked](Record& h) { picked.setInto(h); });
+            if (header && (header->text(u"STATUS").trimmed() == u"Z" ||
+                           purchasing::inClosedPeriod(header->day(u"DATUMDOKUMENTA"),
+                                                      codelists::closedToDate(context_.data(), picked.enota)))) {
+                platform::showMessage(receipttransfer::kWarningTitle, receipttransfer::kClosed,
+                                      platform::MessageIcon::Exclamation, {}, 1, context_.window);
+            } else if (header) {
+                choices_.receipt = picked.stevilkaDokumenta;
+                finish(choices_);
+                return;
+            }
+        }
+        moveFocus(Focus::Cancel);
+    });
+}
+
+void ReceiptTransferSettings::cancel()
+{
+    finish(std::nullopt);
+}
+
+void ReceiptTransferSettings::finish(std::optional<ReceiptTransfer> choice)
+{
+    if (!open_)
+        return;
+    std::shared_ptr<ReceiptTransferSettings> self;
+    auto& open = openTransferWindows();
+    for (auto it = open.begin(); it != open.end(); ++it)
+        if (it->get() == this) {
+            self = std::move(*it);
+            open.erase(it);
+            break;
+        }
+    open_ = false;
+    life_ = std::make_shared<int>();
+    // Kind, mode, price source and author are proposed next time, whether or not it ran.
+    LastUsed& last = lastUsed();
+    last.kind = choices_.kind;
+    last.mode = choices_.mode;
+    last.source = choices_.source;
+    last.author = choices_.referent;
+    if (markBefore_.isValid())
+        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
+    else
+        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
+    for (const QString& label : kWindowFiles)
+        (void)context_.data().file(label)->close(Report::Quiet);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    auto done = std::move(done_);
+    if (closed)
+        closed();
+    if (done)
+        done(std::move(choice));
+}
+
+// --- its window --------------------------------------------------------------------------------
+
+ReceiptTransferView::ReceiptTransferView(std::shared_ptr<ReceiptTransferSettings> settings, QWidget* parent)
+    : QDialog(parent), keep_(std::move(settings)), settings_(*keep_)
+{
+    setObjectName(receipttransfer::kProcedure);
+    setWindowTitle(receipttransfer::kTitle);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto prompt = [this](QGridLayout* g, const QString& text, int at) {
+        g->addWidget(new QLabel(text, this), at, 0);
+    };
+    prompt(grid, QStringLiteral("Poslovni partner:"), row);
+    partner_ = displayField(this, 50);
+    grid->addWidget(partner_, row++, 1, 1, 3);
+    prompt(grid, QStringLiteral("Opis dokumenta:"), row);
+    kind_ = displayField(this, 20);
+    kindCode_ = displayField(this, 2);
+    auto* kindButton = new QPushButton(QStringLiteral("..."), this);
+    kindButton->setAutoDefault(false);
+    kindButton->setToolTip(QStringLiteral("Izbor vrste prometa prevzema"));
+    grid->addWidget(kind_, row, 1);
+    grid->addWidget(kindCode_, row, 2);
+    grid->addWidget(kindButton, row++, 3);
+    prompt(grid, QStringLiteral("Naziv dokumenta:"), row);
+    documentName_ = displayField(this, 40);
+    grid->addWidget(documentName_, row++, 1, 1, 3);
+    prompt(grid, QStringLiteral("Skladišče:"), row);
+    warehouse_ = displayField(this, 60);
+    grid->addWidget(warehouse_, row++, 1, 1, 3);
+
+    auto* modeBox = new QGroupBox(QStringLiteral(" Način prenosa "), this);
+    modeBox_ = modeBox;
+    auto* modeRow = new QHBoxLayout(modeBox);
+    modes_[0] = new QRadioButton(QStringLiteral(" Nov prevzem"), modeBox);
+    modes_[1] = new QRadioButton(QStringLiteral(" Obstoječ  prevzem"), modeBox);
+    auto* modeGroup = new QButtonGroup(modeBox);
+    for (int i = 0; i < 2; ++i) {
+        modeGroup->addButton(modes_[i], i + 1);
+        modeRow->addWidget(modes_[i]);
+    }
+    grid->addWidget(modeBox, row++, 0, 1, 4);
+    connect(modeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        takeEntries();
+        settings_.setMode(static_cast<TransferMode>(id));
+    });
+
+    auto* sourceBox = new QGroupBox(QStringLiteral(" Nabavne cene na prevzemu"), this);
+    sourceBox->setToolTip(QStringLiteral("Izbira treh možnosti (string ali num) - radio bottons"));
+    auto* sourceRow = new QHBoxLayout(sourceBox);
+    const char* sourceCaptions[] = {" Iz naročilnice", " Zadnje nabavne", " Povprečne nabavne"};
+    auto* sourceGroup = new QButtonGroup(sourceBox);
+    for (int i = 0; i < 3; ++i) {
+        sources_[i] = new QRadioButton(QString::fromUtf8(sourceCaptions[i]), sourceBox);
+        sourceGroup->addButton(sources_[i], i);
+        sourceRow->addWidget(sources_[i]);
+    }
+    grid->addWidget(sourceBox, row++, 0, 1, 4);
+    connect(sourceGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        const PriceSource s[] = {PriceSource::Order, PriceSource::Last, PriceSource::Average};
+        settings_.setSource(s[id]);
+    });
+
+    // The rows of a new receipt, hidden for an existing one.
+    newRows_ = new QWidget(this);
+    auto* rows = new QGridLayout(newRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    int r = 0;
+    prompt(rows, QStringLiteral("Datum in štev. novega prevzema:"), r);
+    for (int i = 0; i < 2; ++i) {
+        dates_[i] = new QLineEdit(newRows_);
+        dates_[i]->setMaxLength(10);
+        dates_[i]->installEventFilter(this);
+        calendars_[i] = new QPushButton(QStringLiteral("..."), newRows_);
+        calendars_[i]->setAutoDefault(false);
+        calendars_[i]->setToolTip(QStringLiteral("Koledar"));
+        connect(dates_[i], &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+        connect(calendars_[i], &QPushButton::clicked, this, [this, i] { pickDate(i); });
+    }
+    rows->addWidget(dates_[0], r, 1);
+    rows->addWidget(calendars_[0], r, 2);
+    number_ = displayField(newRows_, 8,
+                           {.tip = QStringLiteral("Samo za prikaz na ekranu, na kateri prevzem gre naročilnica")});
+    rows->addWidget(number_, r++, 3);
+    prompt(rows, QStringLiteral("Dokument izdelal(a):"), r);
+    author_ = new QLineEdit(newRows_);
+    author_->setMaxLength(20);
+    author_->installEventFilter(this);
+    authorButton_ = new QPushButton(QStringLiteral("..."), newRows_);
+    authorButton_->setAutoDefault(false);
+    rows->addWidget(author_, r, 1);
+    rows->addWidget(authorButton_, r++, 2);
+    connect(author_, &QLineEdit::editingFinished, this, [this] {
+        if (!ending_ && author_->isModified()) {
+            author_->setModified(false);
+            if (!settings_.setAuthorName(author_->text()))
+                settings_.pickAuthor();
+        }
+    });
+    connect(authorButton_, &QPushButton::clicked, this, [this] { settings_.pickAuthor(); });
+    prompt(rows, QStringLiteral("Datum in oznaka (štev.)  prejete dobavnice:"), r);
+    rows->addWidget(dates_[1], r, 1);
+    rows->addWidget(calendars_[1], r, 2);
+    deliveryNumber_ = new QLineEdit(newRows_);
+    deliveryNumber_->setMaxLength(20);
+    deliveryNumber_->setToolTip(QStringLiteral("Številka (oznaka) prejete dobavnice"));
+    deliveryNumber_->installEventFilter(this);
+    rows->addWidget(deliveryNumber_, r++, 3);
+    connect(deliveryNumber_, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+    prompt(rows, QStringLiteral("Blago prevzel(a):"), r);
+    receivedBy_ = new QLineEdit(newRows_);
+    receivedBy_->setMaxLength(40);
+    receivedBy_->installEventFilter(this);
+    rows->addWidget(receivedBy_, r++, 1, 1, 3);
+    connect(receivedBy_, &QLineEdit::editingFinished, this, [this] { takeEntries(); });
+    grid->addWidget(newRows_, row++, 0, 1, 4);
+
+    auto* buttons = new QHBoxLayout;
+    proceed_ = new QPushButton(QStringLiteral(" Prenesi"), this);
+    cancel_ = new QPushButton(QStringLiteral("Prekliči - izhod"), this);
+    proceed_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(proceed_);
+    buttons->addWidget(cancel_);
+    grid->addLayout(buttons, row, 0, 1, 4);
+
+    for (QLabel* l : {partner_, kind_, kindCode_, documentName_, warehouse_, number_})
+        l->setFocusPolicy(Qt::NoFocus);
+    connect(kindButton, &QPushButton::clicked, this, [this] { settings_.pickKind(); });
+    connect(proceed_, &QPushButton::clicked, this, [this] {
+        takeEntries();
+        settings_.proceed();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { settings_.cancel(); });
+
+    settings_.changed = [this] { refresh(); };
+    settings_.focus = [this](ReceiptTransferSettings::Focus f) {
+        using F = ReceiptTransferSettings::Focus;
+        QWidget* w = f == F::Author           ? static_cast<QWidget*>(author_)
+                     : f == F::DeliveryDate   ? static_cast<QWidget*>(dates_[1])
+                     : f == F::DeliveryNumber ? static_cast<QWidget*>(deliveryNumber_)
+                     : f == F::Mode           ? static_cast<QWidget*>(modes_[0])
+                                              : static_cast<QWidget*>(cancel_);
+        QPointer<QWidget> target(w);
+        QMetaObject::invokeMethod(
+            this,
+            [target] {
+                if (target)
+                    target->setFocus();
+            },
+            Qt::QueuedConnection);
+    };
+    settings_.closed = [this] {
+        ending_ = true;
+        settings_.changed = {};
+        settings_.focus = {};
+        settings_.closed = {};
+        accept();
+    };
+    refresh();
+}
+
+void ReceiptTransferView::refresh()
+{
+    const ReceiptTransferSettings& s = settings_;
+    const ReceiptTransfer& c = s.choices();
+    partner_->setText((s.partner() ? QString::number(s.partner()) : QString()) + QStringLiteral("  ") +
+                      s.partnerName());
+    kind_->setText(s.kindDescription().left(20));
+    kindCode_->setText(c.kind ? QString::number(c.kind) : QString());
+    documentName_->setText(s.documentName());
+    warehouse_->setText(QString::number(s.warehouse()) + QStringLiteral("  ") + s.warehouseName());
+    modes_[0]->setChecked(c.mode == TransferMode::NewReceipt);
+    modes_[1]->setChecked(c.mode == TransferMode::ExistingReceipt);
+    sources_[0]->setChecked(c.source == PriceSource::Order);
+    sources_[1]->setChecked(c.source == PriceSource::Last);
+    sources_[2]->setChecked(c.source == PriceSource::Average);
+    newRows_->setVisible(s.newRowsShown());
+    newRows_->setEnabled(s.newRowsShown());
+    dates_[0]->setText(transferDatePicture().format(static_cast<long long>(c.date)).trimmed());
+    dates_[1]->setText(transferDatePicture().format(static_cast<long long>(c.deliveryDate)).trimmed());
+    number_->setText(s.proposedNumber() ? QString::number(s.proposedNumber()) : QString());
+    if (!author_->hasFocus())
+        author_->setText(s.authorName());
+    deliveryNumber_->setText(c.deliveryNumber);
+    receivedBy_->setText(c.receivedBy);
+}
+
+void ReceiptTransferView::takeEntries()
+{
+    if (const auto d = transferDatePicture().deformatDate(dates_[0]->text()))
+        settings_.setDate(*d);
+    if (const auto d = transferDatePicture().deformatDate(dates_[1]->text()))
+        settings_.setDeliveryDate(*d);
+    settings_.setDeliveryNumber(deliveryNumber_->text());
+    settings_.setReceivedBy(receivedBy_->text());
+    if (!ending_)
+        refresh();
+}
+
+void ReceiptTransferView::pickDate(int which)
+{
+    QPointer<ReceiptTransferView> self(this);
+    openCalendarPopup(this, dates_[which]->text(), transferDatePicture(), [self, which](const QString& chosen) {
+        if (!self || chosen.isEmpty())
+            return;
+        self->dates_[which]->setText(chosen);
+        self->takeEntries();
+    });
+}
+
+bool ReceiptTransferView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (int i = 0; i < 2; ++i)
+            if (watched == dates_[i] && key->key() == Qt::Key_F6) {
+                pickDate(i);
+                return true;
+            }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();  // Enter moves on, as Tab does
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReceiptTransferView::reject()
+{
+    if (!ending_)
+        settings_.cancel();
+    else
+        QDialog::reject();
+}
+
+// --- the procedure --------------------------------------------------------------------------
+
+namespace {
+
+void runReceiptTransfer(WindowContext& context, const OrderCall& order, const ReceiptTransfer& choices,
+                        const Continuation& done)
+{
+    const auto finished = [&context, done](const TransferResult& result) {
+        (void)result.show(context.window);
+        if (done)
+            done(result.ok() ? Response::Completed : Response::Cancelled);
+    };
+    if (!context.window) {
+        finished(transferOrderToReceipt(context.data(), order, choices));
+        return;
+    }
+    auto result = std::make_shared<TransferResult>();
+    auto* pass = new platform::report::PassController(
+        context.data(), receipttransfer::kProcessProcedure,
+        platform::report::ProgressTexts::process(receipttransfer::kProgressText),
+        [order, choices, result, window = QPointer<QWidget>(context.window)](platform::report::PassControl& control) {
+            *result = transferOrderToReceipt(
+                control.data(), order, choices,
+                [&control](int lines, int total) {
+                    control.progress(lines, total);
+                    return !control.cancelled();
+                },
+                window);
+            if (result->outcome == TransferResult::Outcome::Cancelled)
+                return platform::report::PassOutcome::Cancelled;
+            return result->ok() ? platform::report::PassOutcome::Completed : platform::report::PassOutcome::Failed;
+        },
+        {}, context.window, context.window);
+    WindowContext* ctx = &context;
+    QObject::connect(pass, &platform::report::PassController::finished, context.window, [ctx, pass, result, done] {
+        pass->deleteLater();
+        (void)result->show(ctx->window);
+        if (done)
+            done(result->ok() ? Response::Completed : Response::Cancelled);
+    });
+    platform::report::ProgressDialog::open(*pass, context.window, context.settings);
+    pass->start();
+}
+
+}  // namespace
+
+void NastavZaPrenosvPrevzem(WindowContext& context, Request, Continuation done)
+{
+    const auto call = OrderCall::from(context.values);
+    const auto cancelled = [&done] {
+        if (done)
+            done(Response::Cancelled);
+    };
+    if (!call)
+        return cancelled();
+    auto settings = std::make_shared<ReceiptTransferSettings>(context, *call);
+    WindowContext* ctx = &context;
+    const OrderCall order = *call;
+    const bool opened = settings->open([ctx, order, done](std::optional<ReceiptTransfer> choice) {
+        if (!choice) {
+            if (done)
+                done(Response::Cancelled);
+            return;
+        }
+        runReceiptTransfer(*ctx, order, *choice, done);
+    });
+    if (!opened)
+        return cancelled();
+    if (!context.window)
+        return;  // headless: ReceiptTransferSettings::topmost finds it
+    platform::openWindowDialog(
+        context.window, [settings](QWidget* parent) -> QDialog* { return new ReceiptTransferView(settings, parent); },
+        [](QDialog*) {});
+}
+
+void forgetReceiptTransferProposals()
+{
+    lastUsed() = {};
+}
+
+void installReceiptTransfer()
+{
+    shell::installWindowProcedure(receipttransfer::kProcedure, NastavZaPrenosvPrevzem);
+    shell::installWindowProcedure(receiptpicker::kProcedure, BrowseNabavePartnerja);
+}
+
+}  // namespace orders

@@ -1,0 +1,241 @@
+// The transfer window "  PRENOS NAROČILA V PREVZEM" and the receipt picker: what the
+// window asks before anything runs (a kind no receipt list takes, a new receipt's
+// author, delivery note and dates), the existing receipt picked (a closed one refused),
+// the run's message with the number stored, the choices proposed again next time, and
+// the picker's receipts and totals.
+
+#include "orders/receipttransferwindow.h"
+#include "platform/ui/listcontroller.h"
+#include "purchasing/receiptheaderform.h"
+#include "transferfixture.h"
+
+namespace {
+
+using namespace orders;
+using ordertest::d;
+using platform::data::Record;
+using platform::ui::Continuation;
+using platform::ui::ListController;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+class ReceiptTransferWindowTest : public ordertest::TransferTest {
+protected:
+    ReceiptTransferWindowTest()
+    {
+        forgetReceiptTransferProposals();
+        add(u"SFDDV", {{u"SIFRADDV", std::int64_t{1}}, {u"STOPNJADDV", d("22")}});
+        add(u"SFDDV", {{u"SIFRADDV", std::int64_t{2}}, {u"STOPNJADDV", d("9.5")}});
+    }
+    ReceiptTransferSettings* openWindow(int order)
+    {
+        context_.values.clear();
+        orderCall(order).copyInto(context_.values);
+        answer_ = Response::None;
+        NastavZaPrenosvPrevzem(context_, Request::None, [this](Response r) { answer_ = r; });
+        return ReceiptTransferSettings::topmost(context_);
+    }
+    // A picker that answers with the receipt `number` of kind 11 in the ADOKUMENT buffer.
+    platform::ui::WindowProcedure picking(int number)
+    {
+        return [this, number](WindowContext& c, Request, Continuation done) {
+            picked_.push_back(c.values.value(receiptpicker::kPartnerValue).toUInt());
+            Record& h = c.data().file(u"ADOKUMENT")->record();
+            h.clear();
+            h.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            h.setInteger(u"ENOTA", 1);
+            h.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+            h.setInteger(u"VRSTAPROMETA", 11);
+            h.setInteger(u"STEVILKADOKUMENTA", number);
+            done(number ? Response::Completed : Response::Cancelled);
+        };
+    }
+    void fillNewReceipt(ReceiptTransferSettings& w)
+    {
+        ASSERT_TRUE(w.setAuthorName(QStringLiteral("Ana Referent")));
+        w.setDeliveryDate(today_ - 1);
+        w.setDeliveryNumber(QStringLiteral("DOB-7"));
+    }
+
+    Response answer_ = Response::None;
+    std::vector<uint> picked_;
+};
+
+TEST_F(ReceiptTransferWindowTest, ANewReceiptNeedsItsAuthorDeliveryNoteAndRightDates)
+{
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->partner(), 10u);
+    EXPECT_EQ(w->partnerName(), QStringLiteral("Dobavitelj A"));
+    EXPECT_EQ(w->choices().kind, 11);
+    EXPECT_EQ(w->proposedNumber(), 5);
+    EXPECT_EQ(w->choices().date, today_);
+    std::vector<ReceiptTransferSettings::Focus> focused;
+    w->focus = [&focused](ReceiptTransferSettings::Focus f) { focused.push_back(f); };
+    // Nothing given: the last of the three missing takes the focus; nothing runs.
+    w->proceed();
+    EXPECT_EQ(focused, std::vector{ReceiptTransferSettings::Focus::DeliveryNumber});
+    EXPECT_TRUE(w->isOpen());
+    fillNewReceipt(*w);
+    // A delivery note after today, then a receipt date in the closed period: told, open.
+    w->setDeliveryDate(today_ + 1);
+    w->proceed();
+    EXPECT_EQ(messages_.shown().back().text, purchasing::receiptheader::kDatesWrong);
+    w->setDeliveryDate(today_ - 40);
+    w->setDate(today_ - 31);
+    w->proceed();
+    EXPECT_TRUE(messages_.shown().back().text.startsWith(QStringLiteral("Promet do datuma ")));
+    EXPECT_TRUE(w->isOpen());
+    EXPECT_EQ(orderStatus(1), QString());
+
+    w->setDate(today_);
+    messages_.clear();
+    w->proceed();
+    EXPECT_FALSE(ReceiptTransferSettings::topmost(context_));
+    EXPECT_EQ(answer_, Response::Completed);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, QStringLiteral("Naročilnica je bila prenesena na nov prevzem štev. 5."));
+    EXPECT_EQ(orderStatus(1), QStringLiteral("Z"));
+    EXPECT_EQ(receiptLines(5).size(), 3u);
+}
+
+TEST_F(ReceiptTransferWindowTest, AKindNoReceiptListTakesIsRefusedAndTheWindowStaysOpen)
+{
+    struct Case {
+        int kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {13, receipttransfer::kWrongKind}, {17, receipttransfer::kWrongKind}, {15, receipttransfer::kNoKind}};
+    for (const Case& c : cases) {
+        ReceiptTransferSettings* w = openWindow(1);
+        ASSERT_TRUE(w);
+        fillNewReceipt(*w);
+        w->kindPicker = [&c](WindowContext& ctx, Request, Continuation done) {
+            // The picker offers the receipt kinds of this window's context.
+            EXPECT_EQ(ctx.values.value(QStringLiteral("GLO:OznakaSfvrpromDokumenta")).toString(), u"N");
+            ctx.data().file(u"SFVRPROM")->record().setInteger(u"VRSTAPROMETA", c.kind);
+            done(Response::Completed);
+        };
+        w->pickKind();
+        EXPECT_EQ(w->choices().kind, c.kind);
+        messages_.clear();
+        w->proceed();
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].text, c.message);
+        EXPECT_TRUE(w->isOpen());
+        w->cancel();
+        EXPECT_EQ(answer_, Response::Cancelled);
+        EXPECT_FALSE(context_.values.contains(QStringLiteral("GLO:OznakaSfvrpromDokumenta")));
+    }
+    EXPECT_EQ(orderStatus(1), QString());
+}
+
+TEST_F(ReceiptTransferWindowTest, AnExistingReceiptIsPickedAndAClosedOneRefused)
+{
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    w->setMode(TransferMode::ExistingReceipt);
+    EXPECT_FALSE(w->newRowsShown());
+    std::vector<ReceiptTransferSettings::Focus> focused;
+    w->focus = [&focused](ReceiptTransferSettings::Focus f) { focused.push_back(f); };
+    for (int refused : {0, 3, 4}) {  // none picked, transferred on, in the closed period
+        w->receiptPicker = picking(refused);
+        messages_.clear();
+        w->proceed();
+        EXPECT_TRUE(w->isOpen());
+        ASSERT_FALSE(focused.empty());
+        EXPECT_EQ(focused.back(), ReceiptTransferSettings::Focus::Cancel);
+        EXPECT_EQ(messages_.shown().size(), refused ? 1u : 0u);
+    }
+    EXPECT_EQ(picked_.back(), 10u);
+    w->receiptPicker = picking(1);
+    messages_.clear();
+    w->proceed();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(messages_.shown().back().text,
+              QStringLiteral("Naročilnica je bila prenesena na obstoječ prevzem štev. 1."));
+    EXPECT_EQ(receiptLines(1).size(), 7u);
+}
+
+TEST_F(ReceiptTransferWindowTest, KindModeSourceAndAuthorAreProposedAgain)
+{
+    ReceiptTransferSettings* w = openWindow(1);
+    ASSERT_TRUE(w);
+    w->kindPicker = [](WindowContext& ctx, Request, Continuation done) {
+        ctx.data().file(u"SFVRPROM")->record().setInteger(u"VRSTAPROMETA", 12);
+        done(Response::Completed);
+    };
+    w->pickKind();
+    EXPECT_EQ(w->proposedNumber(), 1);  // the first receipt of kind 12
+    w->setSource(PriceSource::Average);
+    ASSERT_TRUE(w->setAuthorName(QStringLiteral("Ana Referent")));
+    w->setMode(TransferMode::ExistingReceipt);
+    w->cancel();
+    w = openWindow(1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->choices().kind, 12);
+    EXPECT_EQ(w->choices().mode, TransferMode::ExistingReceipt);
+    EXPECT_EQ(w->choices().source, PriceSource::Average);
+    EXPECT_EQ(w->choices().referent, 5);
+    EXPECT_TRUE(w->authorName().isEmpty());  // the name starts empty, the code counts
+    EXPECT_TRUE(w->choices().deliveryNumber.isEmpty());
+    w->setMode(TransferMode::NewReceipt);
+    w->kindPicker = [](WindowContext& ctx, Request, Continuation done) {
+        ctx.data().file(u"SFVRPROM")->record().setInteger(u"VRSTAPROMETA", 11);
+        done(Response::Completed);
+    };
+    w->pickKind();
+    w->setSource(PriceSource::Order);
+    w->cancel();
+}
+
+TEST_F(ReceiptTransferWindowTest, ThePickerTotalsLineValuesToTwoPlacesWithTheHeadersDiscountsAndCosts)
+{
+    document("N", 11, 1, 9, today_ - 2, 10);
+    readFile(u"DOKUMENT", [](platform::data::FileAccess& f) {
+        f.record().clear();
+        orderCall(0).order.setInto(f.record());
+        f.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+        f.record().setInteger(u"VRSTAPROMETA", 11);
+        f.record().setInteger(u"STEVILKADOKUMENTA", 9);
+        EXPECT_EQ(f.fetch(u"DOK:ENOTASTEVILKAKLJUC"), platform::data::Status::Ok);
+        const std::pair<const char16_t*, const char*> values[] = {{u"POPUSTZNESEK", "10"},
+                                                                  {u"POPUSTODSTOTEK", "10"},
+                                                                  {u"STROSKI1", "1"},
+                                                                  {u"STROSKI2", "2"},
+                                                                  {u"STROSKI3", "3"}};
+        for (const auto& [field, value] : values)
+            f.record().setDecimal(field, d(value));
+        EXPECT_EQ(f.update(), platform::data::Status::Ok);
+        return 0;
+    });
+    docLine("N", 11, 1, 9, 1, ordertest::kG1, "3", "3.333", "0", "0.5");  // 9.999 -> 10.00, +0.50 costs
+    docLine("N", 11, 1, 9, 2, ordertest::kG2, "2", "10", "100", "1.25");  // 100 %: costs only
+    runSql("UPDATE dokprome SET sifraddv = postavkadokumenta WHERE oznakadokumenta = 'N' AND stevilkadokumenta = 9");
+    const ReceiptPickerTotals t =
+        receiptPickerTotals(context_.data(), {QStringLiteral("V"), 1, QStringLiteral("N"), 11, 9});
+    EXPECT_EQ(t.lines, 2);
+    EXPECT_EQ(t.value, d("11.75"));
+    EXPECT_EQ(t.valueWithVat, d("12.20"));  // 9.999 × 1.22 = 12.19878
+    EXPECT_EQ(t.total, d("7.98"));          // (12.20 − 10) × 0.9 + 1 + 2 + 3
+}
+
+TEST_F(ReceiptTransferWindowTest, ThePickerListsTheSuppliersReceiptsOfTheKindNewestFirst)
+{
+    document("N", 11, 1, 9, today_ - 1, 20);   // another supplier
+    document("N", 12, 1, 10, today_ - 1, 10);  // another kind
+    document("N", 11, 2, 11, today_ - 1, 10);  // another warehouse
+    const platform::ui::ListDeclaration decl = browseNabavePartnerjaList(context_, QStringLiteral("V"), 1, 11, 10);
+    context_.zahtevaOkna = Request::Select;
+    ListController list(context_, decl);
+    ASSERT_TRUE(list.open());
+    std::vector<std::int64_t> numbers;
+    for (int i = 0; i < list.rowCount(); ++i)
+        numbers.push_back(list.rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{3, 2, 1, 4}));
+    list.close();
+}
+
+}  // namespace
