@@ -132,8 +132,8 @@ FileDef dokpromeFile()
         .prefix = "DOKPROME",
         .defaultName = "DOKPROME.TPS",
         .nameVariable = "Glo:DOKPROME",
-        .version = 34,
-        .recordLength = 198,
+        .version = 35,
+        .recordLength = 199,
         .fields = {
             text("VRSTAPRODAJE", 1),
             text("OZNAKADOKUMENTA", 1),
@@ -166,6 +166,8 @@ FileDef dokpromeFile()
             i32("STEVILKADELOVNEGANALOGA"),
             text("LETODELOVNEGANALOGA", 4),
             i32("URAZAPISA"),
+            // How the stock posting costed the line (stock::postingMark); 0: posted before it was kept.
+            u8("NACINKNJIZENJA"),
         },
         .keys = {
             key("DOKPROME:ENOTASTEVILKAKLJUC", " PO ENOTI, VP IN ŠTEVILKI DOKUMENTA", Kind::Primary,
@@ -290,7 +292,7 @@ FileDef wdokpromeFile()
     def.prefix = "WDOKPROME";
     def.defaultName = "WDOKPROME.TPS";
     def.nameVariable = "Glo:WDOKPROME";
-    def.version = 1;
+    def.version = 2;
     def.rules = base.rules;
     def.initials = base.initials;
     return def;

@@ -299,7 +299,7 @@ FileDef dokprodnFile()
     def.prefix = "DOKPRODN";
     def.defaultName = "DOKPRODN.TPS";
     def.nameVariable = "Glo:DOKPRODN";
-    def.version = 1;
+    def.version = 2;
     def.rules = base.rules;
     def.initials = base.initials;
     return def;

@@ -245,22 +245,16 @@ struct KnjizenjeZaloge::Work {
         return {};
     }
 
-    Failure applyAndWrite(const std::vector<const Part*>& parts, bool found,
-                          const std::optional<Decimal>& lastPrice)
+    Failure applyAndWrite(std::initializer_list<const Part*> parts, bool found, const std::optional<Decimal>& lastPrice)
     {
-        Record& z = stock.record();
-        Decimal q = z.decimal(u"ZALOGA");
-        Decimal v = z.decimal(u"VREDNOSTZALOGE");
-        for (const Part* p : parts) {
-            q += Decimal(p->sign) * p->dq;
-            v += Decimal(p->sign) * p->dv;
-        }
-        z.setDecimal(u"ZALOGA", q);
-        z.setDecimal(u"VREDNOSTZALOGE", v);
-        if (z.decimal(u"ZALOGA").isZero())
-            z.setDecimal(u"VREDNOSTZALOGE", Decimal());
-        if (lastPrice)
-            z.setDecimal(u"ZADNJANABCENA", *lastPrice);
+        std::vector<StockMove> moves;
+        for (const Part* p : parts)
+            if (p)
+                moves.push_back({Decimal(), p->sign, p->dq, p->dv, std::nullopt});
+        if (moves.size() == 1)
+            applyMoves(stock.record(), {&moves[0]}, lastPrice);
+        else
+            applyMoves(stock.record(), {&moves[0], &moves[1]}, lastPrice);
         if (found) {
             const Status s = stock.update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
             if (s == Status::Changed)
@@ -317,28 +311,20 @@ struct KnjizenjeZaloge::Work {
         Decimal newRecordPrice;
         if (request != PostingRequest::Delete) {
             now.setText(u"PROMETNAZALOGO", postingSignText());
+            now.setInteger(u"NACINKNJIZENJA", postingMark(variant));
             const auto goods = isGoods(now.text(u"EAN"));
             if (!goods)
                 return fail(Failure::Kind::StockRead, products, FileMessage::RetrievalError);
             if (*goods) {
                 const StockKey key{now.integer(u"ENOTA"), now.text(u"EAN")};
-                if (traits.netLastPriceOnNew)
-                    newRecordPrice = netCost(now);
+                newRecordPrice = newRecordLastPrice(now, variant);
                 if (Failure f = loadStock(key, newFound, newRecordPrice))
                     return f;
-                const Decimal q = now.decimal(u"KOLICINA");
-                Decimal cost;
-                if (traits.averaged) {
-                    cost = averageCost(stock.record(), traits.places);
-                    if (traits.storesCost)
-                        now.setDecimal(u"NABAVNACENA", cost);
-                } else if (traits.purchasePrice) {
-                    cost = netCost(now).rounded(4);
-                    lastPrice = cost;
-                } else {
-                    cost = now.decimal(u"NABAVNACENA");
-                }
-                posting = Part{key, postingSign(), q, q * cost};
+                const StockMove move = stockMove(stock.record(), now, variant, postingSign());
+                if (traits.storesCost)
+                    now.setDecimal(u"NABAVNACENA", move.cost);
+                lastPrice = move.lastPrice;
+                posting = Part{key, move.sign, move.quantity, move.value};
             }
         } else if (traits.purchasePrice && reversal) {
             lastPrice = lineCost(*before);  // a deleted receipt line leaves its net price
@@ -361,10 +347,7 @@ struct KnjizenjeZaloge::Work {
             if (reversal && !sameRecord)  // the buffer holds the other record now
                 if (Failure f = loadStock(posting->key, newFound, newRecordPrice))
                     return f;
-            std::vector<const Part*> parts{&*posting};
-            if (sameRecord)
-                parts.insert(parts.begin(), &*reversal);
-            if (Failure f = applyAndWrite(parts, newFound, lastPrice))
+            if (Failure f = applyAndWrite({sameRecord ? &*reversal : nullptr, &*posting}, newFound, lastPrice))
                 return f;
         }
         if (reversal || posting)
@@ -521,6 +504,61 @@ void DocumentId::setInto(Record& r) const
     r.setText(u"OZNAKADOKUMENTA", oznakaDokumenta);
     r.setInteger(u"VRSTAPROMETA", vrstaPrometa);
     r.setInteger(u"STEVILKADOKUMENTA", stevilka);
+}
+
+std::uint8_t postingMark(PostingVariant variant)
+{
+    return static_cast<std::uint8_t>(static_cast<int>(variant) + 1);
+}
+
+PostingVariant postedVariant(const Record& line)
+{
+    const std::int64_t mark = line.integer(u"NACINKNJIZENJA");
+    if (mark >= 1 && mark <= static_cast<int>(PostingVariant::Receipt) + 1)
+        return static_cast<PostingVariant>(mark - 1);
+    return line.text(u"PROMETNAZALOGO") == u"+" ? PostingVariant::Receipt : PostingVariant::LineForm;
+}
+
+bool costsAtAverage(PostingVariant variant)
+{
+    return traitsOf(variant).averaged;
+}
+
+Decimal newRecordLastPrice(const Record& line, PostingVariant variant)
+{
+    return traitsOf(variant).netLastPriceOnNew ? netCost(line) : Decimal();
+}
+
+StockMove stockMove(const Record& stock, const Record& line, PostingVariant variant, int sign, Costing costing)
+{
+    const Traits traits = traitsOf(variant);
+    StockMove move;
+    move.sign = sign;
+    move.quantity = line.decimal(u"KOLICINA");
+    if (traits.averaged) {
+        move.cost = costing == Costing::Now ? averageCost(stock, traits.places) : line.decimal(u"NABAVNACENA");
+    } else {
+        move.cost = netCost(line).rounded(4);
+        move.lastPrice = move.cost;
+    }
+    move.value = move.quantity * move.cost;
+    return move;
+}
+
+void applyMoves(Record& stock, std::initializer_list<const StockMove*> moves, const std::optional<Decimal>& lastPrice)
+{
+    Decimal q = stock.decimal(u"ZALOGA");
+    Decimal v = stock.decimal(u"VREDNOSTZALOGE");
+    for (const StockMove* m : moves) {
+        q += Decimal(m->sign) * m->quantity;
+        v += Decimal(m->sign) * m->value;
+    }
+    stock.setDecimal(u"ZALOGA", q);
+    stock.setDecimal(u"VREDNOSTZALOGE", v);
+    if (stock.decimal(u"ZALOGA").isZero())
+        stock.setDecimal(u"VREDNOSTZALOGE", Decimal());
+    if (lastPrice)
+        stock.setDecimal(u"ZADNJANABCENA", *lastPrice);
 }
 
 KnjizenjeZaloge::KnjizenjeZaloge(DataContext& data) : data_(data) {}

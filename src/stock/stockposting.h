@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,38 @@ enum class PostingVariant : std::uint8_t {
     // becomes the last purchase price.
     Receipt,
 };
+
+// The mark a posting leaves on its line (DOKPROME:NACINKNJIZENJA): the variant that
+// costed it. 0 on lines posted before lines kept it.
+std::uint8_t postingMark(PostingVariant variant);
+// The variant a stored line moves stock as: its mark's, else a "+" line as a receipt
+// (at its net price) and any other as the line form (at the average).
+PostingVariant postedVariant(const platform::data::Record& line);
+// Whether the variant costs its lines at the stock record's average (else at the net
+// purchase price, which becomes the last purchase price).
+bool costsAtAverage(PostingVariant variant);
+
+// One line's move of its stock record: the step that live posting applies to the record
+// it reads and the stock reconstruction folds over a product's lines.
+struct StockMove {
+    platform::Decimal cost;  // the cost the line moves at (stored on an average-costed line)
+    int sign = 0;
+    platform::Decimal quantity;
+    platform::Decimal value;                     // quantity x cost
+    std::optional<platform::Decimal> lastPrice;  // the record's new last purchase price
+};
+enum class Costing : std::uint8_t {
+    Now,     // at what the record holds now (a posting, a re-costed line)
+    Stored,  // an average-costed line at the cost stored on it
+};
+// A record that is missing starts from zeros and this last purchase price.
+platform::Decimal newRecordLastPrice(const platform::data::Record& line, PostingVariant variant);
+StockMove stockMove(const platform::data::Record& stock, const platform::data::Record& line, PostingVariant variant,
+                    int sign, Costing costing = Costing::Now);
+// Applies moves to a stock record (ZALOGA): quantity and value, the value cleared at
+// quantity 0, and the last purchase price when one is given.
+void applyMoves(platform::data::Record& stock, std::initializer_list<const StockMove*> moves,
+                const std::optional<platform::Decimal>& lastPrice);
 
 enum class PostingOutcome : std::uint8_t {
     Posted,

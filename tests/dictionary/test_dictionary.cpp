@@ -238,7 +238,7 @@ TEST(Dictionary, NamesAreSpeltAsTheTablesGiveThem)
     };
     const Case cases[] = {
         {"DOKUMENT", "DOK", "Glo:DOKUMENT", "DOKUMENT.TPS", 26, Driver::Indexed},
-        {"ADOKPROME", "ADOKPROME", "Glo:DOKPROME", "DOKPROME.TPS", 34, Driver::Indexed},
+        {"ADOKPROME", "ADOKPROME", "Glo:DOKPROME", "DOKPROME.TPS", 35, Driver::Indexed},
         {"PLACRAC", "PLA", "Glo:PLACRAC", "PLACRAC.TPS", 2, Driver::Indexed},
         {"NAROC", "NAROC", "GLO:NAROC", "NAROC.TPS", 2, Driver::Indexed},
         {"SFPARTN", "SFPARTN", "glo:SFPARTN", "SFPARTN.TPS", 8, Driver::Indexed},
@@ -294,7 +294,7 @@ TEST(Dictionary, RecordLengthsFollowFromTheFieldTypes)
         EXPECT_EQ(recordLength(def), def.recordLength) << def.label;
 
     const std::pair<std::string_view, int> known[] = {
-        {"DOKUMENT", 1049}, {"DOKPROME", 198}, {"RACUNI", 822},   {"ZALOGA", 625},
+        {"DOKUMENT", 1049}, {"DOKPROME", 199}, {"RACUNI", 822},   {"ZALOGA", 625},
         {"eRACUNI", 8240},  {"DOKUMEDN", 869}, {"WZALOGA", 632},  {"SFPARTFIN", 718},
         {"DELNALOG", 197},  {"DavParm", 256},  {"ADOKUMENT", 1049}, {"ZUNFKNJK", 367},
     };
@@ -667,9 +667,9 @@ TEST(Dictionary, CopiesKeepTheLayoutAndKeysOfTheirOriginal)
         int version;
     };
     const Case cases[] = {
-        {"ADOKUMENT", "DOKUMENT", "DOKUMENT", false, 26}, {"ADOKPROME", "DOKPROME", "DOKPROME", false, 34},
-        {"WDOK", "DOKUMENT", "", true, 2},                {"WDOKPROME", "DOKPROME", "", true, 1},
-        {"DOKUMEDN", "DOKUMENT", "", true, 3},            {"DOKPRODN", "DOKPROME", "", true, 1},
+        {"ADOKUMENT", "DOKUMENT", "DOKUMENT", false, 26}, {"ADOKPROME", "DOKPROME", "DOKPROME", false, 35},
+        {"WDOK", "DOKUMENT", "", true, 2},                {"WDOKPROME", "DOKPROME", "", true, 2},
+        {"DOKUMEDN", "DOKUMENT", "", true, 3},            {"DOKPRODN", "DOKPROME", "", true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copy);

@@ -1,0 +1,586 @@
+#include "stock/stockrebuild.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileerrortext.h"
+#include "platform/data/filerelations.h"
+#include "platform/services/messages.h"
+#include "stock/stockposting.h"
+#include "stock/stockrules.h"
+
+namespace stock {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::codeAndText;
+using platform::data::FileError;
+using platform::data::FileRelations;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+// The rebuild's own names, apart from those of the folder's other sources.
+namespace rebuilding {
+
+constexpr int kSlots = 15;
+constexpr int kMonths = 12;
+
+constexpr const char16_t* kLineIdentity[] = {
+    u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA", u"POSTAVKADOKUMENTA"};
+
+QString slot(const char16_t* field, int month)
+{
+    return QStringLiteral("%1[%2]").arg(QString::fromUtf16(field)).arg(month);
+}
+
+// The fields the rebuild gives a stock record.
+const std::vector<QString>& rebuiltFields()
+{
+    static const std::vector<QString> fields = [] {
+        std::vector<QString> f{QStringLiteral("ZALOGA"), QStringLiteral("VREDNOSTZALOGE"),
+                               QStringLiteral("ZADNJANABCENA")};
+        for (const char16_t* name :
+             {u"PROMETMESECAKOLICINANABAVA", u"PROMETMESECAVREDNOSTNABAVA", u"PROMETMESECAKOLICINAIZDAJA",
+              u"PROMETMESECAVREDNOSTIZDAJA", u"ZALOGAMESECA", u"ZALOGAVREDNOSTMESEC"})
+            for (int m = 1; m <= kSlots; ++m)
+                f.push_back(slot(name, m));
+        return f;
+    }();
+    return fields;
+}
+
+QString lineDetails(const Record& l)
+{
+    static const platform::Picture date = platform::Picture::parse(u"@d6.B");
+    return QStringLiteral("|Štev. dok.: %1|Datum: %2|Vrsta prodaje: %3|Oznaka dokumenta: %4|Vrsta prometa: %5")
+        .arg(l.integer(u"STEVILKADOKUMENTA"))
+        .arg(date.format(l.integer(u"DATUMDOKUMENTA")), l.text(u"VRSTAPRODAJE"), l.text(u"OZNAKADOKUMENTA"))
+        .arg(l.integer(u"VRSTAPROMETA"));
+}
+
+// A message to show once the product's transaction has ended.
+struct Failure {
+    QString title;
+    QString text;
+    bool shown = false;  // the layer showed its own
+};
+
+struct Run {
+    DataContext& data;
+    const RebuildOptions& options;
+    const RebuildHooks& hooks;
+    RebuildResult& result;
+    FileAccess& products;
+    FileAccess& lines;  // DOKPROME: the lines written
+    FileRelations& lineRelations;
+    FileAccess& reader;   // ADOKPROME: the lines read
+    FileAccess& headers;  // ADOKUMENT
+    FileAccess& kinds;
+    FileAccess& stock;
+    FileAccess& units;
+    platform::DayNumber closedTo = 0;
+    std::uint32_t caseCount = 0;
+    std::vector<LineCheckCase> cases;  // the product's, kept when it ends
+    std::int64_t linesWritten = 0;
+    bool recordWritten = false;
+
+    Run(DataContext& d, const RebuildOptions& o, const RebuildHooks& h, RebuildResult& r)
+        : data(d),
+          options(o),
+          hooks(h),
+          result(r),
+          products(*d.file(u"ARTIKLI")),
+          lines(*d.file(u"DOKPROME")),
+          lineRelations(*d.relations(u"DOKPROME")),
+          reader(*d.file(u"ADOKPROME")),
+          headers(*d.file(u"ADOKUMENT")),
+          kinds(*d.file(u"SFVRPROM")),
+          stock(*d.file(u"ZALOGA")),
+          units(*d.file(u"SFENOTE"))
+    {
+    }
+
+    bool open()
+    {
+        if (lineRelations.open() != Status::Ok)
+            return false;
+        for (FileAccess* f : {&products, &reader, &headers, &kinds, &stock, &units})
+            if (f->open() != Status::Ok)
+                return false;
+        return true;
+    }
+
+    void close()
+    {
+        for (FileAccess* f : {&products, &reader, &headers, &kinds, &stock, &units})
+            (void)f->close(Report::Quiet);
+        (void)lineRelations.close();
+    }
+
+    // The lines of the product in the warehouse, in DOKPROME:ARTIKELDATUM order.
+    std::optional<std::vector<Record>> readLines(const QString& ean)
+    {
+        std::vector<Record> all;
+        reader.record().clear();
+        reader.record().setInteger(u"ENOTA", options.enota);
+        reader.record().setText(u"EAN", ean);
+        if (reader.setRange(u"ADOKPROME:ARTIKELDATUM", 2) != Status::Ok)
+            return std::nullopt;
+        Status s;
+        while ((s = reader.next(Report::Quiet)) == Status::Ok)
+            all.push_back(reader.record());
+        if (s != Status::NotFound)
+            return std::nullopt;
+        return all;
+    }
+
+    Failure readFailure(const FileAccess& f) const
+    {
+        return {QString(), QStringLiteral("Napaka pri branju %1|%2").arg(f.name(), codeAndText(f.lastError()))};
+    }
+
+    // The stored line of `l` current in the DOKPROME buffer.
+    Status fetchLine(const Record& l)
+    {
+        lines.record().clear();
+        for (const char16_t* f : kLineIdentity)
+            lines.record().set(f, l.value(f));
+        return lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
+    }
+
+    LineCheckCase caseOf(const Record& l, const QString& text, const QString& date)
+    {
+        static const platform::Picture datePicture = platform::Picture::parse(u"@d6.B");
+        LineCheckCase c;
+        c.sifra1 = QStringLiteral("%1.").arg(++caseCount, 4, 10, QLatin1Char('0'));
+        c.sifra2 = QString::number(l.integer(u"STEVILKADOKUMENTA"));
+        c.sifra3 = date.isNull() ? datePicture.format(l.integer(u"DATUMDOKUMENTA")) : date;
+        c.sifra4 = QString::number(l.integer(u"VRSTAPROMETA"));
+        c.sifra5 = platform::clipped(l.text(u"EAN")).rightJustified(13, u' ');
+        c.opis1 = text;
+        c.opis2 = l.text(u"NAZIV").left(50);
+        c.opis3 = QStringLiteral("OK");
+        c.opis4 = l.text(u"OZNAKADOKUMENTA");
+        return c;
+    }
+
+    // ProcesPrometTest over the product's goods lines: a line without a date takes its
+    // document's (one without a product code is deleted), an issue or receipt line
+    // without a stock sign takes its kind's, a retail delivery-note line of kind 33 is
+    // deleted.
+    std::optional<Failure> checkLines(const QString& ean)
+    {
+        const auto all = readLines(ean);
+        if (!all)
+            return readFailure(reader);
+        for (Record l : *all) {
+            if (l.text(u"BLAGOALISTORITEV") != u"B")
+                continue;
+            if (l.day(u"DATUMDOKUMENTA") < 1) {
+                LineCheckCase c = caseOf(l, QStringLiteral("BREZ DATUMA PROMETA"), QStringLiteral("???"));
+                if (fetchLine(l) != Status::Ok) {
+                    c.opis3 = QStringLiteral("xx");
+                    cases.push_back(c);
+                    return readFailure(lines);
+                }
+                if (platform::clipped(l.text(u"EAN")).isEmpty()) {
+                    if (lineRelations.remove(platform::data::Confirm::No, platform::data::OnDeleteFailure::Return) !=
+                        Status::Ok) {
+                        c.opis3 = QStringLiteral("xx");
+                        cases.push_back(c);
+                        return Failure{QStringLiteral(" OPOZORILO"),
+                                       QStringLiteral("Napaka pri brisanju praznega zapisa DOKPROME|%1")
+                                           .arg(codeAndText(lines.lastError()))};
+                    }
+                    ++linesWritten;
+                    cases.push_back(c);
+                    continue;
+                }
+                headers.record().clear();
+                for (const char16_t* f :
+                     {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+                    headers.record().set(f, l.value(f));
+                const Status h = headers.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
+                if (h != Status::Ok && h != Status::NotFound) {
+                    c.opis3 = QStringLiteral("xx");
+                    cases.push_back(c);
+                    return readFailure(headers);
+                }
+                const platform::DayNumber date = h == Status::Ok ? headers.record().day(u"DATUMDOKUMENTA") : 0;
+                if (date > 0) {
+                    lines.record().setDay(u"DATUMDOKUMENTA", date);
+                    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+                        c.opis3 = QStringLiteral("xx");
+                        cases.push_back(c);
+                        return Failure{QStringLiteral(" OPOZORILO"),
+                                       QStringLiteral("Napaka pri ažuriranju datuma prometa DOKPROME|%1")
+                                           .arg(codeAndText(lines.lastError()))};
+                    }
+                    ++linesWritten;
+                    l.setDay(u"DATUMDOKUMENTA", date);
+                } else {
+                    c.opis3 = QStringLiteral("xx");
+                }
+                cases.push_back(c);
+            }
+            const QString sign = l.text(u"PROMETNAZALOGO");
+            const QString mark = l.text(u"OZNAKADOKUMENTA");
+            if (sign != u"+" && sign != u"-" && (mark == u"I" || mark == u"N")) {
+                LineCheckCase c = caseOf(l, QStringLiteral("NI *PROMET NA ZALOGO +/- *"), QString());
+                kinds.record().clear();
+                for (const char16_t* f : {u"VRSTAPRODAJE", u"OZNAKADOKUMENTA", u"VRSTAPROMETA"})
+                    kinds.record().set(f, l.value(f));
+                const Status k = kinds.fetch(u"SFVRPROM:PRIMARYKEY", Report::Quiet);
+                if (k != Status::Ok && k != Status::NotFound) {
+                    c.opis3 = QStringLiteral("xx");
+                    cases.push_back(c);
+                    return Failure{QStringLiteral(" OPOZORILO"),
+                                   QStringLiteral("Napaka pri branju vrste prometa SFVRPROM|%1%2")
+                                       .arg(codeAndText(kinds.lastError()), lineDetails(l))};
+                }
+                if (k == Status::Ok) {
+                    if (fetchLine(l) != Status::Ok) {
+                        c.opis3 = QStringLiteral("xx");
+                        cases.push_back(c);
+                        return readFailure(lines);
+                    }
+                    lines.record().setText(u"PROMETNAZALOGO", kinds.record().text(u"PROMETNAZALOGO"));
+                    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
+                        c.opis3 = QStringLiteral("xx");
+                        cases.push_back(c);
+                        return Failure{QStringLiteral(" OPOZORILO"),
+                                       QStringLiteral("Napaka pri ažuriranju vrste prometa DOKPROME|%1%2")
+                                           .arg(codeAndText(lines.lastError()), lineDetails(l))};
+                    }
+                    ++linesWritten;
+                } else {
+                    c.opis3 = QStringLiteral("xx");
+                }
+                cases.push_back(c);
+            }
+            if (l.text(u"VRSTAPRODAJE") == u"M" && mark == u"I" && l.integer(u"VRSTAPROMETA") == 33) {
+                LineCheckCase c = caseOf(l, QStringLiteral("NAPAČNA OZNAKA DOKUMENTA - \"I\""), QString());
+                if (fetchLine(l) != Status::Ok) {
+                    c.opis3 = QStringLiteral("xx");
+                    cases.push_back(c);
+                    return readFailure(lines);
+                }
+                if (lineRelations.remove(platform::data::Confirm::No, platform::data::OnDeleteFailure::Return) !=
+                    Status::Ok) {
+                    c.opis3 = QStringLiteral("xx");
+                    cases.push_back(c);
+                    return Failure{
+                        QStringLiteral(" OPOZORILO"),
+                        QStringLiteral("Napaka pri brisanju zapisa z napačno ozanko dokumenta - DOKPROME|%1%2")
+                            .arg(codeAndText(lines.lastError()), lineDetails(l))};
+                }
+                ++linesWritten;
+                cases.push_back(c);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A service of the warehouse without the box: its record, when there is one, is set
+    // to quantity, value and price 0; none is made.
+    std::optional<Failure> zeroService(const QString& ean, const Record& product)
+    {
+        stock.record().clear();
+        stock.record().setInteger(u"ENOTA", options.enota);
+        stock.record().setText(u"EAN", ean);
+        const Status s = stock.fetch(u"ZALOGA:ENOTAKLJUC", Report::Quiet);
+        if (s == Status::NotFound)
+            return std::nullopt;
+        FileError error = stock.lastError();
+        if (s == Status::Ok) {
+            Record& z = stock.record();
+            if (z.decimal(u"ZALOGA").isZero() && z.decimal(u"VREDNOSTZALOGE").isZero() &&
+                z.decimal(u"ZADNJANABCENA").isZero())
+                return std::nullopt;
+            z.setDecimal(u"ZALOGA", Decimal());
+            z.setDecimal(u"VREDNOSTZALOGE", Decimal());
+            z.setDecimal(u"ZADNJANABCENA", Decimal());
+            if (stock.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) == Status::Ok) {
+                recordWritten = true;
+                return std::nullopt;
+            }
+            error = stock.lastError();
+        }
+        return Failure{QStringLiteral("NAPAKA ! "),
+                       QStringLiteral(" Za storitev : %1 - %2 ni mogoče zalogo postaviti na 0 ! || Oznaka napake: %3")
+                           .arg(ean.leftJustified(13, u' ', true),
+                                product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true), codeAndText(error))};
+    }
+
+    // The replay of the product's lines and the writing of what changed.
+    std::optional<Failure> rebuild(const QString& ean, const Record& product)
+    {
+        auto all = readLines(ean);
+        if (!all)
+            return readFailure(reader);
+        if (hooks.linesRead)
+            hooks.linesRead(ean);
+
+        Record figures = stock.record();
+        figures.clear();
+        bool started = false;
+        std::array<Decimal, kMonths + 1> inQuantity, inValue, outQuantity, outValue;
+        for (Record& l : *all) {
+            const PostingVariant variant = postedVariant(l);
+            const int sign = signOf(l.text(u"PROMETNAZALOGO"));
+            if (!started) {
+                figures.setDecimal(u"ZADNJANABCENA", newRecordLastPrice(l, variant));
+                started = true;
+            }
+            const platform::DayNumber date = l.day(u"DATUMDOKUMENTA");
+            const bool recost =
+                costsAtAverage(variant) && (options.tudiZakljuceneMesece || closedTo <= 0 || date > closedTo);
+            const StockMove move = stockMove(figures, l, variant, sign, recost ? Costing::Now : Costing::Stored);
+            applyMoves(figures, {&move}, move.lastPrice);
+            if (recost) {
+                Record changed = l;
+                changed.setDecimal(u"NABAVNACENA", move.cost);
+                if (options.vrstaPrometaLP != 0 && l.integer(u"VRSTAPROMETA") == options.vrstaPrometaLP && sign < 0) {
+                    changed.setDecimal(u"PRODAJNACENABREZDDV", move.cost);
+                    changed.setDecimal(u"PRODAJNACENAZDDV", changed.decimal(u"PRODAJNACENABREZDDV") *
+                                                                (Decimal(1) + l.decimal(u"STOPNJADDV") / Decimal(100)));
+                }
+                if (!(changed == l)) {
+                    if (fetchLine(l) != Status::Ok)
+                        return readFailure(lines);
+                    for (const char16_t* f : {u"NABAVNACENA", u"PRODAJNACENABREZDDV", u"PRODAJNACENAZDDV"})
+                        lines.record().set(f, changed.value(f));
+                    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+                        return Failure{QString(),
+                                       QStringLiteral("Napaka PUT DOKPROME %1").arg(lines.lastError().errorText())};
+                    ++linesWritten;
+                }
+            }
+            const int month = date > 0 ? platform::monthOf(date) : 0;
+            if (month >= 1 && month <= kMonths && sign != 0) {
+                auto& q = sign > 0 ? inQuantity : outQuantity;
+                auto& v = sign > 0 ? inValue : outValue;
+                q[std::size_t(month)] += move.quantity;
+                v[std::size_t(month)] += move.value;
+            }
+        }
+        Decimal runningQuantity, runningValue;
+        for (int m = 1; m <= kSlots; ++m) {
+            const std::size_t i = std::size_t(m <= kMonths ? m : 0);
+            const bool turnover = m <= kMonths;
+            figures.setDecimal(slot(u"PROMETMESECAKOLICINANABAVA", m), turnover ? inQuantity[i] : Decimal());
+            figures.setDecimal(slot(u"PROMETMESECAVREDNOSTNABAVA", m), turnover ? inValue[i] : Decimal());
+            figures.setDecimal(slot(u"PROMETMESECAKOLICINAIZDAJA", m), turnover ? outQuantity[i] : Decimal());
+            figures.setDecimal(slot(u"PROMETMESECAVREDNOSTIZDAJA", m), turnover ? outValue[i] : Decimal());
+            if (turnover) {
+                runningQuantity += figures.decimal(slot(u"PROMETMESECAKOLICINANABAVA", m)) -
+                                   figures.decimal(slot(u"PROMETMESECAKOLICINAIZDAJA", m));
+                runningValue += figures.decimal(slot(u"PROMETMESECAVREDNOSTNABAVA", m)) -
+                                figures.decimal(slot(u"PROMETMESECAVREDNOSTIZDAJA", m));
+            }
+            figures.setDecimal(slot(u"ZALOGAMESECA", m), runningQuantity);
+            figures.setDecimal(slot(u"ZALOGAVREDNOSTMESEC", m), runningValue);
+        }
+        return writeRecord(ean, product, figures);
+    }
+
+    std::optional<Failure> writeRecord(const QString& ean, const Record& product, const Record& figures)
+    {
+        stock.record().clear();
+        stock.record().setInteger(u"ENOTA", options.enota);
+        stock.record().setText(u"EAN", ean);
+        const Status s = stock.fetch(u"ZALOGA:ENOTAKLJUC", Report::Quiet);
+        if (s != Status::Ok && s != Status::NotFound)
+            return readFailure(stock);
+        Record& z = stock.record();
+        bool changes = false;
+        for (const QString& f : rebuiltFields())
+            if (!(z.value(f) == figures.value(f))) {
+                changes = true;
+                z.set(f, figures.value(f));
+            }
+        if (s == Status::Ok) {
+            if (!changes)
+                return std::nullopt;
+            if (stock.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+                return Failure{QString(), QStringLiteral("Ne morem popraviti zaloge")};
+        } else {
+            if (!changes)
+                return std::nullopt;  // every value 0: no record is made
+            z.setInteger(u"ENOTA", options.enota);
+            z.setText(u"EAN", ean);
+            z.setText(u"KATALOG", product.text(u"KATALOG"));
+            if (stock.insert(Report::Quiet) != Status::Ok)
+                return Failure{QString(), QStringLiteral("Ne morem zapisati zaloge")};
+        }
+        recordWritten = true;
+        return std::nullopt;
+    }
+
+    // One product: checked, replayed and written in one transaction.
+    std::optional<Failure> product(const Record& p)
+    {
+        const QString ean = p.text(u"EAN");
+        const bool service = p.text(u"VRSTAIZDELKA") == u"S" && !options.tudiStoritve;
+        cases.clear();
+        linesWritten = 0;
+        recordWritten = false;
+        std::optional<Failure> failure;
+        {
+            DataContext::Transaction tx(data);
+            if (!tx.ok())
+                return Failure{QString(),
+                               QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
+            failure = service ? zeroService(ean, p) : checkLines(ean);
+            if (!failure && !service)
+                failure = rebuild(ean, p);
+            if (failure)
+                tx.rollback();
+            else if (!tx.commit())
+                failure = Failure{QString(), QStringLiteral("Napaka pri zapisovanju|%1").arg(codeAndText(tx.error()))};
+        }
+        if (failure)
+            for (LineCheckCase& c : cases)
+                c.opis3 = QStringLiteral("xx");
+        result.cases.insert(result.cases.end(), cases.begin(), cases.end());
+        if (!failure) {
+            result.linesWritten += linesWritten;
+            result.recordsWritten += recordWritten ? 1 : 0;
+        }
+        return failure;
+    }
+};
+
+}  // namespace rebuilding
+
+RebuildResult RekonstrukcijaZalogIzPrometa::run(const RebuildOptions& options, const RebuildHooks& hooks)
+{
+    using rebuilding::Failure;
+    RebuildResult result;
+    rebuilding::Run r(data_, options, hooks, result);
+    auto fail = [&](const Failure& f) {
+        if (!f.shown)
+            platform::showMessage(f.title, f.text, platform::MessageIcon::Warning);
+        result.outcome = RebuildOutcome::Failed;
+        r.close();
+        return result;
+    };
+    if (!r.open()) {
+        result.outcome = RebuildOutcome::Failed;
+        r.close();
+        return result;
+    }
+    // The closed-to date is the warehouse's as it stands now.
+    r.units.record().clear();
+    r.units.record().setInteger(u"ENOTA", options.enota);
+    const Status u = r.units.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet);
+    if (u != Status::Ok && u != Status::NotFound)
+        return fail(r.readFailure(r.units));
+    r.closedTo = u == Status::Ok ? r.units.record().day(u"PROMETZAKLJUCENDODATUMA") : 0;
+
+    const QString wanted = platform::clipped(options.artikel);
+    std::vector<Record> selected;
+    std::int64_t total = 0;
+    if (!wanted.isEmpty()) {
+        r.products.record().clear();
+        r.products.record().setText(u"EAN", wanted);
+        const Status s = r.products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet);
+        if (s == Status::NotFound ||
+            (s == Status::Ok && platform::clipped(r.products.record().text(u"EAN")) != wanted)) {
+            result.outcome = RebuildOutcome::UnknownProduct;
+            r.close();
+            return result;
+        }
+        if (s != Status::Ok)
+            return fail(r.readFailure(r.products));
+        selected.push_back(r.products.record());
+        total = 1;
+    } else {
+        total = r.products.records().value_or(0);
+    }
+
+    auto one = [&](const Record& p, std::int64_t done) -> std::optional<Failure> {
+        if (hooks.progress)
+            hooks.progress(p.text(u"KRATEKNAZIV"), done, total);
+        if (auto f = r.product(p))
+            return f;
+        ++result.products;
+        result.lastProduct = platform::clipped(p.text(u"EAN"));
+        result.lastProductName = p.text(u"KRATEKNAZIV");
+        return std::nullopt;
+    };
+
+    if (!selected.empty()) {
+        if (hooks.cancelled && hooks.cancelled()) {
+            result.outcome = RebuildOutcome::Cancelled;
+            r.close();
+            return result;
+        }
+        if (auto f = one(selected.front(), 0))
+            return fail(*f);
+    } else {
+        // Lines without a product code belong to no product: they are checked first.
+        {
+            DataContext::Transaction tx(data_);
+            std::optional<Failure> f;
+            if (!tx.ok())
+                f = Failure{QString(),
+                            QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
+            else if ((f = r.checkLines(QString())))
+                tx.rollback();
+            else if (!tx.commit())
+                f = Failure{QString(), QStringLiteral("Napaka pri zapisovanju|%1").arg(codeAndText(tx.error()))};
+            if (f)
+                for (auto& c : r.cases)
+                    c.opis3 = QStringLiteral("xx");
+            result.cases.insert(result.cases.end(), r.cases.begin(), r.cases.end());
+            r.cases.clear();
+            if (f)
+                return fail(*f);
+            result.linesWritten += r.linesWritten;
+            r.linesWritten = 0;
+        }
+        // The products in code order, read a batch at a time between the transactions.
+        QString after;
+        bool first = true;
+        std::int64_t done = 0;
+        for (;;) {
+            std::vector<Record> batch;
+            r.products.record().clear();
+            r.products.record().setText(u"EAN", after);
+            if ((first ? r.products.setToStart(u"ARTIKLI:SIFRAKLJUC")
+                       : r.products.setPosition(u"ARTIKLI:SIFRAKLJUC")) != Status::Ok)
+                return fail(r.readFailure(r.products));
+            Status s = Status::Ok;
+            while (batch.size() < 500 && (s = r.products.next(Report::Quiet)) == Status::Ok) {
+                if (!first && r.products.record().text(u"EAN") == after)
+                    continue;  // the last one of the batch before
+                batch.push_back(r.products.record());
+            }
+            if (s != Status::Ok && s != Status::NotFound)
+                return fail(r.readFailure(r.products));
+            if (batch.empty())
+                break;
+            for (const Record& p : batch) {
+                first = false;
+                if (hooks.cancelled && hooks.cancelled()) {
+                    result.outcome = RebuildOutcome::Cancelled;
+                    r.close();
+                    return result;
+                }
+                if (auto f = one(p, done++))
+                    return fail(*f);
+                after = p.text(u"EAN");
+            }
+        }
+    }
+    r.close();
+    return result;
+}
+
+}  // namespace stock
