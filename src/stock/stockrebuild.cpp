@@ -173,11 +173,12 @@ struct Run {
     // document's (one without a product code is deleted), an issue or receipt line
     // without a stock sign takes its kind's, a retail delivery-note line of kind 33 is
     // deleted.
-    std::optional<Failure> checkLines(const QString& ean)
+    std::optional<Failure> checkLines(const QString& ean, std::optional<std::vector<Record>>& all)
     {
-        const auto all = readLines(ean);
+        all = readLines(ean);
         if (!all)
             return readFailure(reader);
+        const std::int64_t before = linesWritten;
         for (Record l : *all) {
             if (l.text(u"BLAGOALISTORITEV") != u"B")
                 continue;
@@ -283,6 +284,8 @@ struct Run {
                 cases.push_back(c);
             }
         }
+        if (linesWritten != before)
+            all.reset();  // repaired: read anew
         return std::nullopt;
     }
 
@@ -318,9 +321,10 @@ struct Run {
     }
 
     // The replay of the product's lines and the writing of what changed.
-    std::optional<Failure> rebuild(const QString& ean, const Record& product)
+    std::optional<Failure> rebuild(const QString& ean, const Record& product, std::optional<std::vector<Record>> all)
     {
-        auto all = readLines(ean);
+        if (!all)
+            all = readLines(ean);
         if (!all)
             return readFailure(reader);
         if (hooks.linesRead)
@@ -436,9 +440,10 @@ struct Run {
             if (!tx.ok())
                 return Failure{QString(),
                                QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
-            failure = service ? zeroService(ean, p) : checkLines(ean);
+            std::optional<std::vector<Record>> lines;
+            failure = service ? zeroService(ean, p) : checkLines(ean, lines);
             if (!failure && !service)
-                failure = rebuild(ean, p);
+                failure = rebuild(ean, p, std::move(lines));
             if (failure)
                 tx.rollback();
             else if (!tx.commit())
@@ -531,7 +536,7 @@ RebuildResult RekonstrukcijaZalogIzPrometa::run(const RebuildOptions& options, c
             if (!tx.ok())
                 f = Failure{QString(),
                             QStringLiteral("Napaka pri začetku zapisovanja|%1").arg(codeAndText(tx.error()))};
-            else if ((f = r.checkLines(QString())))
+            else if (std::optional<std::vector<Record>> lines; (f = r.checkLines(QString(), lines)))
                 tx.rollback();
             else if (!tx.commit())
                 f = Failure{QString(), QStringLiteral("Napaka pri zapisovanju|%1").arg(codeAndText(tx.error()))};

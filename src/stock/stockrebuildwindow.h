@@ -1,0 +1,85 @@
+#pragma once
+// OknoRekonstrukcijaZalogIzdelka " REKONSTRUKCIJA ": the window of the stock
+// reconstruction, called by the product list (F10) with the highlighted product's code
+// in the call's values ("GLO:ARTIKEL"). The warehouse (the main one at opening; 0 is
+// taken, a code no warehouse has opens BrowseSFENOTE), the product (blank: every
+// product; a code no product has is refused) and the two boxes belong to the window.
+// " POTRDI" with warehouse 0 puts the focus back on the warehouse; otherwise the window
+// closes and the line check and the rebuild run as one pass on a worker with its
+// progress window ("Processing Records"). The cases the check met are listed from the
+// run's own work table (TmpPrint) before the closing message: "Rekonstrukcija zalog za
+// izdelek " ... " je končana.", or after a cancel the product it stopped after.
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "platform/report/optionwindow.h"
+#include "platform/report/pass.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+#include "stock/stockrebuild.h"
+
+namespace stock {
+
+inline const QString kOknoRekonstrukcijaZalogIzdelka = QStringLiteral("OknoRekonstrukcijaZalogIzdelka");
+
+namespace rebuildkey {
+inline const QString Enota = QStringLiteral("GLO:Enota");
+inline const QString Artikel = QStringLiteral("GLO:ARTIKEL");
+inline const QString TudiStoritev = QStringLiteral("GLO:REKTUDISTORITEV");
+inline const QString TudiZakljMesec = QStringLiteral("GLO:TUDIZAZAKLJMESEC");
+}  // namespace rebuildkey
+
+platform::report::OptionWindowDeclaration oknoRekonstrukcijaOptions(platform::ui::WindowContext& context);
+
+class OknoRekonstrukcijaZalogIzdelkaWindow : public platform::report::OptionWindow {
+    Q_OBJECT
+
+public:
+    explicit OknoRekonstrukcijaZalogIzdelkaWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+    // " POTRDI": warehouse 0 or a product no record has keeps the window open.
+    void confirm();
+};
+
+void OknoRekonstrukcijaZalogIzdelka(platform::ui::WindowContext& context, platform::ui::Request request,
+                                    platform::ui::Continuation done);
+
+// The reconstruction's options from a window's values.
+RebuildOptions rebuildOptionsOf(const QVariantMap& values);
+
+// One run: the pass with its progress window, the cases' list, the closing message. It
+// deletes itself once the message was answered.
+class RebuildRun : public QObject {
+    Q_OBJECT
+
+public:
+    RebuildRun(platform::ui::WindowContext& caller, const QVariantMap& values);
+    ~RebuildRun() override;
+    void start();
+    platform::report::PassController& pass() { return *pass_; }
+    const RebuildResult& result() const { return *result_; }
+
+signals:
+    void ended();
+
+private:
+    void passEnded();
+    void finish();
+
+    platform::ui::WindowContext& caller_;
+    QVariantMap values_;
+    std::unique_ptr<platform::ui::WindowContext> work_;  // the run's own work table
+    std::shared_ptr<RebuildResult> result_;
+    std::unique_ptr<platform::report::PassController> pass_;
+};
+
+// The list of the line check's cases (TmpPrint).
+const platform::ui::ListDeclaration& lineCheckCaseList();
+
+// Installs the window under its procedure name for the product list.
+void installStockRebuild();
+
+}  // namespace stock
