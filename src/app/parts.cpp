@@ -43,9 +43,11 @@
 #include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
+#include "stock/groupquantities.h"
 #include "stock/openingstock.h"
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
+#include "stock/stockrebuildwindow.h"
 
 namespace app {
 
@@ -116,6 +118,10 @@ void installParts()
     products::installBuyBackProcedures();
     // The product stock card: the stock-card choice, the product and document lists.
     stock::installStockCard();
+    // The product list's stock reconstruction (F10).
+    stock::installStockRebuild();
+    // Main menu "Zbir izdelkov po skupinah".
+    stock::installGroupQuantities();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the
     // paid and unpaid invoice reports that the payments list starts.
     invoices::installPaymentProcedures();
