@@ -114,7 +114,7 @@ TEST_F(GroupQuantitiesTest, BoundsOfGroupsAndDates)
         EXPECT_EQ(printedOf({"Barva bela SIJAJ", "Kladivo", "Nalepka"}), c.names);
     }
     ASSERT_TRUE(press(10, 10, kWholesaleChoice, day(1), 0));
-    EXPECT_EQ(lineOf("Kladivo"), (Texts{"abc1", "Kladivo", "kos", "9,00", "4,000", "1,000"}));
+    EXPECT_EQ(lineOf("Kladivo"), (Texts{"abc1", "Kladivo", "kos", "", "4,000", "1,000"}));  // the last line has no retail price
 }
 
 TEST_F(GroupQuantitiesTest, OptionWindowProposesWholesaleAndItsTitle)
