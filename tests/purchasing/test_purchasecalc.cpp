@@ -373,25 +373,27 @@ TEST_F(PurchaseCalcTest, EachWindowKeepsItsPlaceUnderItsProcedureName)
     purchasing::openKalkulacijaVPpriNabavi(context_, request(), [](const PurchaseCalcAnswer&) {});
     PurchaseCalcDialog* dialog = PurchaseCalcDialog::openFor(context_);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->pos(), QPoint(40, 30));
+    EXPECT_EQ(dialog->geometry().topLeft(), QPoint(40, 30));  // the place is the client area's
     dialog->move(70, 50);
+    const QPoint vp = dialog->geometry().topLeft();
     dialog->pressCancel();
     QApplication::processEvents();
     EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("XPos")),
-              QStringLiteral("70"));
+              QString::number(vp.x()));
     EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("YPos")),
-              QStringLiteral("50"));
+              QString::number(vp.y()));
 
     purchasing::openKalkulacijaMPpriNabavi(context_, request(), [](const PurchaseCalcAnswer&) {});
     dialog = PurchaseCalcDialog::openFor(context_);
     ASSERT_TRUE(dialog);
     dialog->move(90, 20);
+    const QPoint mp = dialog->geometry().topLeft();
     dialog->pressConfirm();
     QApplication::processEvents();
     EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaMPpriNabavi"), QStringLiteral("XPos")),
-              QStringLiteral("90"));
+              QString::number(mp.x()));
     EXPECT_EQ(context_.settings->value(QStringLiteral("KalkulacijaVPpriNabavi"), QStringLiteral("XPos")),
-              QStringLiteral("70"));
+              QString::number(vp.x()));
 }
 
 TEST_F(PurchaseCalcTest, AMissingVatRecordIsToldAndPricesCarryNoVat)

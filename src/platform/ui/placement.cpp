@@ -46,9 +46,21 @@ void restoreWindowPlacement(QWidget& window, const Settings& settings, const QSt
     const auto placement = readWindowPlacement(settings, section);
     if (!placement)
         return;
-    window.move(placement->geometry.topLeft());
-    if (sizing == Sizing::Resizable && !placement->geometry.size().isEmpty())
-        window.resize(placement->geometry.size());
+    const bool sized = sizing == Sizing::Resizable && !placement->geometry.size().isEmpty();
+    if (!window.isWindow()) {
+        window.move(placement->geometry.topLeft());
+        if (sized)
+            window.resize(placement->geometry.size());
+    } else {
+        // A top-level window's place is its client area's, both ways. Before it is shown
+        // the window manager's frame is unknown, and a window moved then lands by its
+        // frame or, once resized after its native window exists, by its client area:
+        // each open would move it by the frame's height. A fixed window takes the size
+        // showing it would give it.
+        if (!sized && !window.testAttribute(Qt::WA_Resized))
+            window.adjustSize();
+        window.setGeometry(QRect(placement->geometry.topLeft(), sized ? placement->geometry.size() : window.size()));
+    }
     if (placement->maximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
@@ -58,8 +70,9 @@ void storeWindowPlacement(const QWidget& window, Settings& settings, const QStri
     const WindowShown shown = window.isMinimized()   ? WindowShown::Minimized
                               : window.isMaximized() ? WindowShown::Maximized
                                                      : WindowShown::Normal;
-    // The frame's place, which move() takes back.
-    writeWindowPlacement(settings, section, shown, QRect(window.pos(), window.size()), sizing);
+    // The client area's place (the window's own in its parent for a child), which
+    // restoreWindowPlacement takes back.
+    writeWindowPlacement(settings, section, shown, QRect(window.geometry().topLeft(), window.size()), sizing);
 }
 
 void keepWithin(QWidget& window, QSize area)

@@ -152,15 +152,16 @@ TEST_F(WindowContextTest, FormKeepsItsPlaceInTheProceduresSection)
     EXPECT_FALSE(context().settings->value(section, QStringLiteral("Maximize")));
     view->move(123, 77);
     view->resize(420, 260);
+    const QPoint client = view->geometry().topLeft();  // what the place is kept by
     view->cancelButton()->click();
     EXPECT_EQ(context().settings->value(section, QStringLiteral("Maximize")), QStringLiteral("No"));
-    EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QStringLiteral("123"));
-    EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QStringLiteral("77"));
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QString::number(client.x()));
+    EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QString::number(client.y()));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     view = openView();
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->pos(), QPoint(123, 77));
+    EXPECT_EQ(view->geometry().topLeft(), client);
     EXPECT_EQ(view->size(), QSize(420, 260));
     view->cancelButton()->click();
 
@@ -202,16 +203,17 @@ TEST_F(WindowContextTest, APlacedDialogOpensWhereItWasLeftAndKeepsItsPlaceHowEve
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(open());
         if (!left.isNull()) {
-            EXPECT_EQ(dialog->pos(), left);
+            EXPECT_EQ(dialog->geometry().topLeft(), left);
         }
         dialog->move(c.moveTo);
+        const QPoint client = dialog->geometry().topLeft();  // what the place is kept by
         c.accept ? dialog->accept() : dialog->reject();
         ASSERT_FALSE(finished.empty());
         EXPECT_EQ(finished.back(), dialog);
-        EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QString::number(c.moveTo.x()));
-        EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QString::number(c.moveTo.y()));
+        EXPECT_EQ(context().settings->value(section, QStringLiteral("XPos")), QString::number(client.x()));
+        EXPECT_EQ(context().settings->value(section, QStringLiteral("YPos")), QString::number(client.y()));
         EXPECT_FALSE(context().settings->value(section, QStringLiteral("Width")));  // the size is the dialog's own
-        left = c.moveTo;
+        left = client;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -221,7 +223,7 @@ TEST_F(WindowContextTest, APlacedDialogOpensWhereItWasLeftAndKeepsItsPlaceHowEve
     dialog->move(5, 5);
     dialog->accept();
     EXPECT_EQ(finished.size(), 3u);
-    EXPECT_EQ(ini->value(section, QStringLiteral("XPos")), QStringLiteral("140"));
+    EXPECT_EQ(ini->value(section, QStringLiteral("XPos")), QString::number(left.x()));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
