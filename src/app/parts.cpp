@@ -40,6 +40,7 @@
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptlist.h"
+#include "purchasing/receiptprintwindow.h"
 #include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
@@ -82,6 +83,8 @@ void installParts()
     // The goods-receipt header form, and the receipt lists with their selection window.
     purchasing::installReceiptHeaderForm();
     purchasing::installEntryProcedures();
+    // The receipt lists' print options (F5) and purchase reports menu (F7).
+    purchasing::installReceiptPrint();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
     // The note lists' terminal import and spreadsheet export.
