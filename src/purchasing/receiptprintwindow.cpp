@@ -1,6 +1,7 @@
 #include "purchasing/receiptprintwindow.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,7 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include "codelists/notes.h"
 #include "platform/core/picture.h"
@@ -252,17 +253,12 @@ ReceiptPrintWindow::ReceiptPrintWindow(WindowContext& context, std::shared_ptr<c
                                                       ? layout()->itemAt(layout()->count() - 1)->layout()
                                                       : nullptr))
         buttons->insertWidget(buttons->indexOf(startButton()) + 1, labels_);
-    connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, [this] {
-        if (labelsShown_)
-            printLabels();
-    });
 
+    // After the window's own handler has taken the choice.
     if (auto* box = control(printkey::NacinIzpisa))
-        for (QRadioButton* radio : box->findChildren<QRadioButton*>())
-            connect(radio, &QRadioButton::toggled, this, [this](bool on) {
-                if (on)
-                    modeChanged();
-            });
+        if (const QList<QRadioButton*> radios = box->findChildren<QRadioButton*>(); !radios.isEmpty())
+            if (QButtonGroup* group = radios.front()->group())
+                connect(group, &QButtonGroup::idClicked, this, &ReceiptPrintWindow::modeChanged);
     const auto onToggle = [this](const QString& key, void (ReceiptPrintWindow::*then)()) {
         if (auto* box = qobject_cast<QCheckBox*>(control(key)))
             connect(box, &QCheckBox::toggled, this, then);
@@ -382,6 +378,16 @@ void ReceiptPrintWindow::evaluateWarning()
         warning_->setVisible(warningShown_);
     if (picture_)
         picture_->setVisible(warningShown_);
+}
+
+void ReceiptPrintWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F7 && event->modifiers() == Qt::NoModifier) {
+        printLabels();  // only while the labels show
+        event->accept();
+        return;
+    }
+    OptionWindow::keyPressEvent(event);
 }
 
 void ReceiptPrintWindow::printLabels()

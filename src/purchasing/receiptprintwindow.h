@@ -34,6 +34,7 @@
 #include "platform/report/optionwindow.h"
 #include "purchasing/receiptprint.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -100,6 +101,9 @@ public:
     void setMode(ReceiptPrintMode mode);
     // A row or column typed and left.
     void enterNumber(const QString& key, int value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void modeChanged();
