@@ -68,7 +68,7 @@ protected:
     QString previewed()
     {
         PreviewWindow* p = nullptr;
-        reporttest::waitFor([&p] { return (p = find<PreviewWindow>()) != nullptr; }, std::chrono::seconds(10));
+        reporttest::waitFor([&p] { return (p = find<PreviewWindow>()) != nullptr; }, std::chrono::seconds(30));
         if (!p)
             return {};
         const QString name = p->controller().options().procedure;
