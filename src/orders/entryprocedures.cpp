@@ -3,6 +3,8 @@
 #include "orders/orderheaderform.h"
 #include "orders/orderlineform.h"
 #include "orders/orderprint.h"
+#include "orders/proposals.h"
+#include "orders/proposaltransfer.h"
 #include "orders/receipttransferwindow.h"
 #include "orders/terminalimport.h"
 #include "orders/orderlist.h"
@@ -17,6 +19,8 @@ void installOrderWindows()
     installOrderTerminalImport();
     installOrderPrint();
     installReceiptTransfer();
+    installProposals();
+    installProposalTransfer();
 }
 
 }  // namespace orders
