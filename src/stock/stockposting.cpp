@@ -73,6 +73,7 @@ Traits traitsOf(PostingVariant variant)
     case PostingVariant::ProformaNote:
         t.forcedMinus = t.averaged = t.storesCost = true;
         break;
+    case PostingVariant::Transfer: t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true; break;
     case PostingVariant::Receipt:
         t.purchasePrice = t.everyFailureStops = true;
         t.updateTextMogozno = false;

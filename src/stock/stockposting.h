@@ -66,6 +66,11 @@ enum class PostingVariant : std::uint8_t {
     // context's sign, the net purchase price (1 - discount) x price (4 places), which
     // becomes the last purchase price.
     Receipt,
+    // A whole document turned into an issue or mirrored into another warehouse: the
+    // context's sign, the average (4 places, stored on the line); a missing stock record
+    // starts from 0 with the line's net cost as its price and last purchase price; an
+    // existing record's last purchase price stays; the line keeps its number.
+    Transfer,
 };
 
 // The mark a posting leaves on its line (DOKPROME:NACINKNJIZENJA): the variant that

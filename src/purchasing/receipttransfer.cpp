@@ -1,0 +1,315 @@
+#include "purchasing/receipttransfer.h"
+
+#include <map>
+
+#include "delivery/noterecords.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "shell/recordlookup.h"
+#include "stock/stockrules.h"
+
+namespace purchasing {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+std::function<void(int)>& transferLineHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// The receipt's lines from line 1 on, as stored.
+std::optional<std::vector<Record>> receiptLinesFrom(FileAccess& lines, const stock::DocumentId& source,
+                                                    FileError& error)
+{
+    std::vector<Record> out;
+    lines.record().clear();
+    source.setInto(lines.record());
+    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok) {
+        error = lines.lastError();
+        return std::nullopt;
+    }
+    Status s;
+    while ((s = lines.next(Report::Quiet)) == Status::Ok)
+        if (lines.record().integer(u"POSTAVKADOKUMENTA") > 0)
+            out.push_back(lines.record());
+    if (s != Status::NotFound) {
+        error = lines.lastError();
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
+
+void setTransferLineHook(std::function<void(int line)> hook)
+{
+    transferLineHook() = std::move(hook);
+}
+
+void TransferResult::show(QWidget* parent) const
+{
+    if (postingMessages)
+        (void)postingMessages();
+    if (!text.isEmpty())
+        platform::showMessage(title, text, platform::MessageIcon::Exclamation, {}, 1, parent);
+}
+
+TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order)
+{
+    TransferResult result;
+    result.title = receipttransfer::kWarningTitle;
+    const bool issue = order.way == TransferWay::Issue;
+    const QString mark = issue ? QStringLiteral("I") : order.source.oznakaDokumenta;
+
+    // What "IZDELAJ" needs before it writes.
+    const auto kind = order.kind == 0
+                          ? std::nullopt
+                          : shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+                                r.setText(u"VRSTAPRODAJE", order.vrstaProdaje);
+                                r.setText(u"OZNAKADOKUMENTA", mark);
+                                r.setInteger(u"VRSTAPROMETA", order.kind);
+                            });
+    if (!kind) {
+        result.text = QStringLiteral(" Vrsta prometa ") + QString::number(order.kind) + QStringLiteral(" (") + mark +
+                      QStringLiteral(") ne obstaja !|| Izberite vrsto prometa novega dokumenta.");
+        return result;
+    }
+    const auto unit = order.warehouse == 0
+                          ? std::nullopt
+                          : shell::readAside(*data.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                             [&](Record& r) { r.setInteger(u"ENOTA", order.warehouse); });
+    if (!unit) {
+        result.text = QStringLiteral(" Skladišče ") + QString::number(order.warehouse) +
+                      QStringLiteral(" ne obstaja !|| Izberite skladišče novega dokumenta.");
+        return result;
+    }
+    if (!issue && order.warehouse == order.source.enota) {
+        result.text = QStringLiteral(" Dokument prenosa mora biti v drugem skladišču,| kot je prevzem !");
+        return result;
+    }
+
+    FileAccess& dok = *data.file(u"DOKUMENT");
+    FileAccess& line = *data.file(u"DOKPROME");
+    FileAccess& source = *data.file(u"ADOKUMENT");
+    FileAccess& sourceLines = *data.file(u"ADOKPROME");
+    stock::KnjizenjeZaloge posting(data);
+    posting.holdMessages(true);
+    const auto headerFailed = [&](const FileError& error) {
+        result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta prenosa !| Oznaka: ") +
+                      delivery::fileErrorCodeAndText(error) + receipttransfer::kRetry;
+    };
+    if (dok.open(Report::Quiet) != Status::Ok) {
+        headerFailed(dok.lastError());
+        return result;
+    }
+    if (!posting.open()) {
+        headerFailed(line.lastError());
+        (void)dok.close(Report::Quiet);
+        return result;
+    }
+    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
+    const FileAccess::SavedPosition headerPosition = dok.savePosition();
+    const FileAccess::SavedBuffer lineBuffer = line.saveBuffer();
+    const FileAccess::SavedPosition linePosition = line.savePosition();
+
+    stock::PostingContext context;
+    context.vrstaProdaje = order.vrstaProdaje;
+    context.oznakaDokumenta = mark;
+    context.vrstaPrometa = order.kind;
+    context.enota = order.warehouse;
+    context.prometNaZalogo = kind->text(u"PROMETNAZALOGO").trimmed();
+    context.window = order.window;
+
+    {
+        DataContext::Transaction tx(data);
+        bool done = false;
+        if (!tx.ok()) {
+            headerFailed(tx.error());
+        } else {
+            Record& h = dok.record();
+            h.clear();
+            h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
+            h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
+            h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
+            stock::DocumentId{order.vrstaProdaje, order.warehouse, mark, order.kind, 0}.setInto(h);
+            h.setInteger(u"DATUMDOKUMENTA", order.date);
+            h.setInteger(u"REFERENT", order.referent);
+            h.setText(u"IZDAL", order.referentName.left(20));
+            h.setText(u"OPOMBEDOKUMENTA1", order.opombe.left(80));
+            if (issue) {
+                h.setInteger(u"URADOKUMENTA", order.now);
+                h.setInteger(u"URAZAPISA", order.now);
+                h.setText(u"DAVCNASTEVPRODAJALCA", order.referentTaxNumber);
+                h.setInteger(u"PARTNER", order.customer);
+                const QString vat = order.customerVat.trimmed();
+                h.setText(u"STATUSPARTNERJA", vat.isEmpty() ? QStringLiteral("N") : vat);
+                h.setText(u"PREVZEL", order.customerName.left(20));
+                h.setText(u"KRAJOPRAVLJENESTORITVE", order.place);
+                h.setInteger(u"DATUMSTORITVE", order.deliveryDate);
+                const auto civil = platform::civilFromDay(platform::today());
+                h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
+            } else {
+                h.setInteger(u"PARTNER", order.partner);
+                h.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+                h.setText(u"STEVILKADOBAVNICE", QString::number(order.source.stevilka));
+                h.setInteger(u"DATUMDOBAVNICE", order.sourceDate);
+            }
+            if (dok.insert(Report::Quiet) != Status::Ok) {
+                headerFailed(dok.lastError());
+            } else {
+                result.made = stock::DocumentId::of(dok.record());
+                FileError readError;
+                const auto lines = receiptLinesFrom(sourceLines, order.source, readError);
+                bool linesOk = lines.has_value();
+                if (!lines)
+                    result.text = QStringLiteral(" Napaka pri branju postavk dokumenta nabave !| Oznaka: ") +
+                                  delivery::fileErrorCodeAndText(readError) + receipttransfer::kRetry;
+                for (std::size_t i = 0; linesOk && i < lines->size(); ++i) {
+                    const Record& from = (*lines)[i];
+                    Record& to = line.record();
+                    to.clear();
+                    for (int slot = 0; slot < int(to.layout().slotList().size()); ++slot)
+                        to.setAt(slot, from.at(slot));
+                    result.made.setInto(to);
+                    // The net purchase price; the posting puts in the cost it moved stock at.
+                    to.setDecimal(u"NABAVNACENA", stock::netCost(from));
+                    to.setDecimal(u"POPUSTIRABATI", Decimal());
+                    if (issue) {
+                        to.setInteger(u"DATUMDOKUMENTA", order.date);
+                        to.setInteger(u"URAZAPISA", order.now);
+                        to.setInteger(u"STATUSRAZKNJ", 0);
+                    } else {
+                        to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
+                    }
+                    const stock::PostingResult r =
+                        posting.post(stock::PostingRequest::Add, stock::PostingVariant::Transfer, context);
+                    if (!r.ok()) {
+                        result.postingMessages = r.messages;
+                        if (r.outcome == stock::PostingOutcome::LineNotWritten)
+                            result.text = QStringLiteral(" Napaka pri dodajanju postavke dokumenta št. ") +
+                                          QString::number(from.integer(u"POSTAVKADOKUMENTA")) +
+                                          QStringLiteral("| Oznaka: ") +
+                                          delivery::fileErrorCodeAndText(line.lastError()) + receipttransfer::kRetry;
+                        linesOk = false;
+                        break;
+                    }
+                    ++result.lines;
+                    if (transferLineHook())
+                        transferLineHook()(result.lines);
+                }
+                // The receipt is marked as handed on, with the document.
+                if (linesOk) {
+                    source.record().clear();
+                    order.source.setInto(source.record());
+                    Status s = source.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet);
+                    if (s == Status::Ok) {
+                        source.record().setText(u"STATUS", QStringLiteral("Z"));
+                        s = source.put();
+                    }
+                    if (s != Status::Ok)
+                        result.text = QStringLiteral(" Napaka pri zaključevanju dokumenta nabave št. ") +
+                                      QString::number(order.source.stevilka) + QStringLiteral(" !| Oznaka: ") +
+                                      delivery::fileErrorCodeAndText(source.lastError()) + receipttransfer::kRetry;
+                    else
+                        done = true;
+                }
+            }
+        }
+        if (done) {
+            if (tx.commit())
+                result.ok = true;
+            else
+                headerFailed(tx.error());
+        } else if (tx.ok()) {
+            tx.rollback();
+        }
+    }
+    if (result.ok) {
+        result.title = receipttransfer::kDoneTitle;
+        result.text.clear();
+    } else {
+        result.lines = 0;
+    }
+    dok.restoreBuffer(headerBuffer);
+    dok.restorePosition(headerPosition);
+    line.restoreBuffer(lineBuffer);
+    line.restorePosition(linePosition);
+    (void)dok.close(Report::Quiet);
+    return result;
+}
+
+StockCheck checkTransferStock(DataContext& data, const stock::DocumentId& source, std::uint16_t warehouse)
+{
+    StockCheck check;
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    FileAccess& products = *data.file(u"ARTIKLI");
+    FileAccess& stockFile = *data.file(u"ZALOGA");
+    for (FileAccess* f : {&lines, &products, &stockFile})
+        if (f->open(Report::Quiet) != Status::Ok) {
+            check.readError = f->lastError();
+            return check;
+        }
+    const auto close = [&] {
+        for (FileAccess* f : {&lines, &products, &stockFile})
+            (void)f->close(Report::Quiet);
+    };
+    FileError error;
+    const auto all = receiptLinesFrom(lines, source, error);
+    if (!all) {
+        check.readError = error;
+        close();
+        return check;
+    }
+    // Each goods product's total, in the order the lines first name it.
+    std::vector<StockShortage> totals;
+    std::map<QString, std::size_t> at;
+    for (const Record& l : *all) {
+        const QString ean = l.text(u"EAN");
+        Status s;
+        const auto product = shell::readAside(
+            products, u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", ean); }, &s);
+        if (!product && s != Status::NotFound) {
+            check.readError = products.lastError();
+            close();
+            return check;
+        }
+        if (!product || product->text(u"VRSTAIZDELKA").trimmed() != u"B")
+            continue;
+        auto [it, added] = at.try_emplace(ean, totals.size());
+        if (added)
+            totals.push_back({ean, l.text(u"NAZIV"), {}, {}});
+        totals[it->second].needed += l.decimal(u"KOLICINA");
+    }
+    for (StockShortage& t : totals) {
+        Status s;
+        const auto record = shell::readAside(
+            stockFile, u"ZALOGA:ENOTAKLJUC",
+            [&](Record& r) {
+                r.setInteger(u"ENOTA", warehouse);
+                r.setText(u"EAN", t.ean);
+            },
+            &s);
+        if (!record && s != Status::NotFound) {
+            check.readError = stockFile.lastError();
+            break;
+        }
+        t.stock = record ? record->decimal(u"ZALOGA") : Decimal();
+        if (t.needed > t.stock)
+            check.shortages.push_back(t);
+    }
+    close();
+    return check;
+}
+
+}  // namespace purchasing
