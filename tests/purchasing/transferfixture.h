@@ -49,19 +49,21 @@ protected:
     void sourceLine(int position, const char* ean, const char* quantity, const char* price, const char* discount = "0",
                     int number = kSource)
     {
-        add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
-                          {u"ENOTA", std::int64_t{1}},
-                          {u"OZNAKADOKUMENTA", QStringLiteral("N")},
-                          {u"VRSTAPROMETA", std::int64_t{16}},
-                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
-                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
-                          {u"EAN", QString::fromUtf8(ean)},
-                          {u"NAZIV", QStringLiteral("Izdelek ") + QString::fromUtf8(ean)},
-                          {u"KOLICINA", D(quantity)},
-                          {u"NABAVNACENA", D(price)},
-                          {u"POPUSTIRABATI", D(discount)},
-                          {u"PROMETNAZALOGO", QStringLiteral("+")},
-                          {u"DATUMDOKUMENTA", std::int64_t{kAfter}}});
+        add(u"DOKPROME",
+            {{u"VRSTAPRODAJE", QStringLiteral("V")},
+             {u"ENOTA", std::int64_t{1}},
+             {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+             {u"VRSTAPROMETA", std::int64_t{16}},
+             {u"STEVILKADOKUMENTA", std::int64_t{number}},
+             {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+             {u"EAN", QString::fromUtf8(ean)},
+             {u"NAZIV", QStringLiteral("Izdelek ") + QString::fromUtf8(ean)},
+             {u"KOLICINA", D(quantity)},
+             {u"NABAVNACENA", D(price)},
+             {u"POPUSTIRABATI", D(discount)},
+             {u"PROMETNAZALOGO", QStringLiteral("+")},
+             {u"BLAGOALISTORITEV", QString::fromUtf8(ean) == u"S" ? QStringLiteral("S") : QStringLiteral("B")},
+             {u"DATUMDOKUMENTA", std::int64_t{kAfter}}});
     }
     static stock::DocumentId sourceId(int number = kSource)
     {

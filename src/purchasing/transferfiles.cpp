@@ -1,0 +1,488 @@
+#include "purchasing/transferfiles.h"
+
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include "delivery/noterecords.h"
+#include "platform/config/paths.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
+#include "platform/services/messages.h"
+#include "shell/recordlookup.h"
+
+namespace purchasing {
+
+using platform::Decimal;
+using platform::data::ContainerDocument;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::FileError;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::StoredValue;
+
+namespace {
+
+constexpr const char16_t* kPairIdentity[] = {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA",
+                                             u"STEVILKADOKUMENTA"};
+
+QString identityText(const Record& r)
+{
+    return r.text(u"VRSTAPRODAJE").trimmed() + u'/' + QString::number(r.integer(u"ENOTA")) + u'/' +
+           r.text(u"OZNAKADOKUMENTA").trimmed() + u'/' + QString::number(r.integer(u"VRSTAPROMETA")) + u'/' +
+           QString::number(r.integer(u"STEVILKADOKUMENTA"));
+}
+
+QString pairDate(platform::DayNumber day)
+{
+    return platform::Picture::parse(u"@d06.").format(qlonglong{day});
+}
+
+// " Oznaka napake: " code "| Opis napake: " text: the receipt's way of naming an error.
+QString receiveError(const FileError& e, const QString& what)
+{
+    return QStringLiteral(" Oznaka napake: ") + QString::number(e.code) + QStringLiteral("| Opis napake: ") + e.text +
+           QStringLiteral("|| ") + what;
+}
+
+Record recordFrom(const Record& blank, const std::vector<StoredValue>& row)
+{
+    Record r = blank;
+    r.clear();
+    const platform::data::FileLayout& layout = r.layout();
+    for (int slot = 0; slot < int(row.size()) && slot < int(layout.slotList().size()); ++slot)
+        r.setAt(slot, layout.fromStored(slot, row[std::size_t(slot)]));
+    return r;
+}
+
+platform::data::TableSpec headerSpec(DataContext& data)
+{
+    return data.file(u"WDOK")->record().layout().tableSpec(QStringLiteral("WDOK"));
+}
+
+platform::data::TableSpec linesSpec(DataContext& data)
+{
+    return data.file(u"WDOKPROME")->record().layout().tableSpec(QStringLiteral("WDOKPROME"));
+}
+
+// The partner of the sending warehouse (SFENPAR) and its VAT mark.
+struct SourcePartner {
+    std::uint32_t code = 0;
+    QString vat;
+};
+std::optional<SourcePartner> sourcePartnerOf(DataContext& data, const TransferPair& pair, QString* failure)
+{
+    const std::int64_t unit = pair.header.integer(u"ENOTA");
+    Status s;
+    const auto link = shell::readAside(
+        *data.file(u"SFENPAR"), u"SFENPAR:ENOTAKLJUC", [&](Record& r) { r.setInteger(u"ENOTA", unit); }, &s);
+    if (!link) {
+        if (failure)
+            *failure =
+                receiveError(data.file(u"SFENPAR")->lastError(), QStringLiteral("BRANJE SFENPAR za skladišče ") +
+                                                                     QString::number(unit) + QStringLiteral(" !"));
+        return std::nullopt;
+    }
+    SourcePartner p;
+    p.code = static_cast<std::uint32_t>(link->integer(u"SIFRA"));
+    const auto partner = shell::readAside(
+        *data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC", [&](Record& r) { r.setInteger(u"SIFRA", p.code); }, &s);
+    if (!partner) {
+        if (failure)
+            *failure =
+                receiveError(data.file(u"SFPARTN")->lastError(), QStringLiteral("BRANJE SFPARTN dobavitelj ") +
+                                                                     QString::number(unit) + QStringLiteral(" !"));
+        return std::nullopt;
+    }
+    p.vat = partner->text(u"DDV").trimmed();
+    return p;
+}
+
+std::optional<std::vector<DuplicateReceipt>> duplicatesFor(DataContext& data, const TransferPair& pair,
+                                                           const shell::DocumentContext& list, std::uint32_t partner,
+                                                           FileError* error)
+{
+    FileAccess& headers = *data.file(u"ADOKUMENT");
+    if (headers.open(Report::Quiet) != Status::Ok) {
+        if (error)
+            *error = headers.lastError();
+        return std::nullopt;
+    }
+    const QString number = QString::number(pair.header.integer(u"STEVILKADOKUMENTA"));
+    const std::int64_t date = pair.header.integer(u"DATUMDOKUMENTA");
+    std::vector<DuplicateReceipt> out;
+    headers.record().clear();
+    stock::DocumentId{list.vrstaProdaje, list.enota, QStringLiteral("N"), list.vrstaPrometa, 0}.setInto(
+        headers.record());
+    Status s = headers.setRange(u"ADOKUMENT:ENOTASTEVILKAKLJUC", 4);
+    if (s == Status::Ok)
+        while ((s = headers.next(Report::Quiet)) == Status::Ok) {
+            const Record& h = headers.record();
+            if (h.integer(u"PARTNER") == partner && h.text(u"STEVILKADOBAVNICE").trimmed() == number &&
+                h.integer(u"DATUMDOBAVNICE") == date)
+                out.push_back({static_cast<std::int32_t>(h.integer(u"STEVILKADOKUMENTA")), h.day(u"DATUMDOKUMENTA")});
+        }
+    const FileError e = headers.lastError();
+    (void)headers.close(Report::Quiet);
+    if (s != Status::NotFound) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
+
+// --- where the pair lies ------------------------------------------------------------------------
+
+TransferDrive transferDrive(const platform::PathMap& paths, const QString& pogonUsb)
+{
+    TransferDrive d;
+    const QString letter = pogonUsb.trimmed();
+    if (letter.size() != 1 || !((letter[0] >= u'A' && letter[0] <= u'Z') || (letter[0] >= u'a' && letter[0] <= u'z'))) {
+        d.message = transferfiles::kNoDrive;
+        return d;
+    }
+    d.letter = letter[0].toUpper();
+    const QString folder = paths.driveFolder(d.letter);
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        d.message = QString(d.letter) + QStringLiteral(":\\  USB ključ ni pripravljen za uporabo !");
+        return d;
+    }
+    d.folder = folder;
+    return d;
+}
+
+TransferPaths keyPaths(const QString& driveFolder)
+{
+    return {driveFolder + u'/' + transferfiles::kHeaderFile, driveFolder + u'/' + transferfiles::kKeyLinesFile};
+}
+
+TransferPaths cloudPaths(const QString& localFolder)
+{
+    const QString folder = platform::trimmedRight(localFolder);
+    return {folder + u'/' + transferfiles::kHeaderFile, folder + u'/' + transferfiles::kCloudLinesFile};
+}
+
+// --- writing the pair ---------------------------------------------------------------------------
+
+ExportResult exportReceipt(DataContext& data, const stock::DocumentId& receipt, const TransferPaths& paths,
+                           FileError* error)
+{
+    ExportResult result;
+    const QString linesName = QFileInfo(paths.lines).completeBaseName().toUpper();
+    FileAccess& headers = *data.file(u"ADOKUMENT");
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    const auto failed = [&](const QString& text, const FileError& e) {
+        result.text = text + QStringLiteral(" || Oznaka: ") + platform::data::codeAndText(e);
+        if (error)
+            *error = e;
+        return result;
+    };
+    if (headers.open(Report::Quiet) != Status::Ok)
+        return failed(QStringLiteral(" Napaka pri branju zapisa v ADOKUMENT:"), headers.lastError());
+    if (lines.open(Report::Quiet) != Status::Ok) {
+        (void)headers.close(Report::Quiet);
+        return failed(QStringLiteral(" Napaka pri branju zapisa v ADOKUMENT:"), lines.lastError());
+    }
+    const auto closeFiles = [&] {
+        (void)lines.close(Report::Quiet);
+        (void)headers.close(Report::Quiet);
+    };
+    std::optional<Record> header;
+    std::vector<std::vector<StoredValue>> lineRows;
+    {
+        DataContext::ReadScope read(data);
+        headers.record().clear();
+        receipt.setInto(headers.record());
+        if (!read.ok() || headers.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+            const FileError e = read.ok() ? headers.lastError() : read.error();
+            closeFiles();
+            return failed(QStringLiteral(" Napaka pri branju zapisa v ADOKUMENT:"), e);
+        }
+        header = headers.record();
+        lines.record().clear();
+        receipt.setInto(lines.record());
+        Status s = lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5);
+        if (s == Status::Ok)
+            while ((s = lines.next(Report::Quiet)) == Status::Ok)
+                if (lines.record().integer(u"POSTAVKADOKUMENTA") > 0)
+                    lineRows.push_back(lines.record().stored());
+        if (s != Status::NotFound) {
+            const FileError e = lines.lastError();
+            closeFiles();
+            return failed(QStringLiteral(" Napaka pri branju zapisa v ADOKPROME:"), e);
+        }
+    }
+    closeFiles();
+
+    ContainerDocument doc;
+    doc.identity = identityText(*header);
+    doc.id = header->integer(u"ID");
+    doc.lines = std::int64_t(lineRows.size());
+    doc.formatVersion = platform::data::kContainerFormatVersion;
+    doc.writtenMs = QDateTime::currentMSecsSinceEpoch();
+    FileError e;
+    auto preparedLines = platform::data::prepareContainer(paths.lines, linesSpec(data), lineRows, doc, &e);
+    if (!preparedLines)
+        return failed(QStringLiteral(" Napaka pri dodajanju zapisa v ") + linesName + u':', e);
+    auto preparedHeader = platform::data::prepareContainer(paths.header, headerSpec(data), {header->stored()}, doc, &e);
+    if (!preparedHeader)
+        return failed(QStringLiteral(" Napaka pri dodajanju zapisa v WDOK:"), e);
+    platform::data::reachContainerStep("prepared");
+    // The lines first: until the header follows, the old header names the old lines.
+    if (!preparedLines->install(&e))
+        return failed(QStringLiteral(" Napaka pri zapisu datoteke ") + linesName + u':', e);
+    platform::data::reachContainerStep("lines");
+    if (!preparedHeader->install(&e))
+        return failed(QStringLiteral(" Napaka pri zapisu datoteke WDOK:"), e);
+    result.ok = true;
+    result.lines = int(lineRows.size());
+    return result;
+}
+
+bool markTransferred(DataContext& data, const stock::DocumentId& receipt)
+{
+    FileAccess& headers = *data.file(u"ADOKUMENT");
+    if (headers.open(Report::Quiet) != Status::Ok)
+        return false;
+    bool ok = false;
+    {
+        DataContext::Transaction tx(data);
+        if (tx.ok()) {
+            headers.record().clear();
+            receipt.setInto(headers.record());
+            if (headers.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok) {
+                headers.record().setText(u"STATUS", QStringLiteral("Z"));
+                ok = headers.put() == Status::Ok;
+            }
+            if (ok)
+                ok = tx.commit();
+            else
+                tx.rollback();
+        }
+    }
+    (void)headers.close(Report::Quiet);
+    return ok;
+}
+
+// --- reading the pair ---------------------------------------------------------------------------
+
+std::optional<TransferPair> readTransferPair(DataContext& data, const TransferPaths& paths, FileError* error)
+{
+    const auto refuse = [&](const QString& detail) -> std::optional<TransferPair> {
+        if (error)
+            *error = platform::data::makeFileError(platform::data::InvalidDataFile, detail);
+        return std::nullopt;
+    };
+    FileError e;
+    const auto header = platform::data::readContainer(paths.header, headerSpec(data), &e);
+    if (!header) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    const auto lines = platform::data::readContainer(paths.lines, linesSpec(data), &e);
+    if (!lines) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    if (header->rows.size() != 1)
+        return refuse(QStringLiteral("%1 headers").arg(header->rows.size()));
+    if (header->document.identity != lines->document.identity || header->document.id != lines->document.id ||
+        header->document.lines != lines->document.lines || lines->document.lines != std::int64_t(lines->rows.size()))
+        return refuse(QStringLiteral("the files name other documents"));
+    TransferPair pair{recordFrom(data.file(u"DOKUMENT")->record(), header->rows.front()), {}, lines->document};
+    if (identityText(pair.header) != header->document.identity || pair.header.integer(u"ID") != header->document.id)
+        return refuse(QStringLiteral("header of another document"));
+    const Record blankLine = data.file(u"DOKPROME")->record();
+    for (const auto& row : lines->rows) {
+        Record l = recordFrom(blankLine, row);
+        for (const char16_t* f : kPairIdentity)
+            if (l.value(f) != pair.header.value(f))
+                return refuse(QStringLiteral("line of another document"));
+        pair.lines.push_back(std::move(l));
+    }
+    return pair;
+}
+
+// --- the receipt --------------------------------------------------------------------------------
+
+std::optional<std::vector<DuplicateReceipt>> duplicatesOf(DataContext& data, const TransferPair& pair,
+                                                          const shell::DocumentContext& list, FileError* error)
+{
+    const auto partner = sourcePartnerOf(data, pair, nullptr);
+    if (!partner)
+        return std::vector<DuplicateReceipt>{};  // the receipt says why
+    return duplicatesFor(data, pair, list, partner->code, error);
+}
+
+QString duplicateText(const TransferPair& pair, const DuplicateReceipt& found, TransferMedium medium)
+{
+    return QStringLiteral(" Dokument prenosa med skladišči številka ") +
+           QString::number(pair.header.integer(u"STEVILKADOKUMENTA")) + QStringLiteral(" - ") +
+           pairDate(pair.header.day(u"DATUMDOKUMENTA")) +
+           QStringLiteral(" že obstaja| med prevzemi (NABAVA) s številko ") + QString::number(found.number) +
+           QStringLiteral(" in datumom ") + pairDate(found.date) + QStringLiteral(".") +
+           QStringLiteral(
+               "|| Verjetno ste enkrat že naredili prevzem tega dokumenta iz ključka ali oblaka.||        "
+               "         ") +
+           (medium == TransferMedium::Key ? QStringLiteral("PRENOS BO PREKINJEN !")
+                                          : QStringLiteral("ALI ŽELITE VSEENO NADALJEVATI ?"));
+}
+
+void ReceiveResult::show(QWidget* parent) const
+{
+    if (postingMessages)
+        (void)postingMessages();
+    if (!text.isEmpty())
+        platform::showMessage(
+            title, text,
+            outcome == Outcome::Made ? platform::MessageIcon::Information : platform::MessageIcon::Exclamation,
+            {outcome == Outcome::Duplicate ? QStringLiteral("V redu")
+             : outcome == Outcome::Made    ? QStringLiteral("ZAPRI")
+                                           : QStringLiteral("Zapri")},
+            1, parent);
+}
+
+ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const ReceiveOrder& order)
+{
+    ReceiveResult result;
+    result.title = transferfiles::kReceiveErrorTitle;
+    QString failure;
+    const auto partner = sourcePartnerOf(data, pair, &failure);
+    if (!partner) {
+        result.text = failure;
+        return result;
+    }
+    const auto representative =
+        shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC", [](Record& r) { r.setInteger(u"SIFRA", 1); });
+    FileAccess& dok = *data.file(u"DOKUMENT");
+    FileAccess& line = *data.file(u"DOKPROME");
+    stock::KnjizenjeZaloge posting(data);
+    posting.holdMessages(true);
+    const auto headerFailed = [&](const FileError& e) {
+        result.text = receiveError(
+            e, QStringLiteral("DODAJANJE PREVZEMA ") + QStringLiteral("%1").arg(0, 10) + QStringLiteral(" !"));
+    };
+    if (dok.open(Report::Quiet) != Status::Ok) {
+        headerFailed(dok.lastError());
+        return result;
+    }
+    if (!posting.open()) {
+        headerFailed(line.lastError());
+        (void)dok.close(Report::Quiet);
+        return result;
+    }
+    const FileAccess::SavedBuffer headerBuffer = dok.saveBuffer();
+    const FileAccess::SavedBuffer lineBuffer = line.saveBuffer();
+    stock::PostingContext context;
+    context.vrstaProdaje = order.list.vrstaProdaje;
+    context.oznakaDokumenta = QStringLiteral("N");
+    context.vrstaPrometa = order.list.vrstaPrometa;
+    context.enota = order.list.enota;
+    context.prometNaZalogo = QStringLiteral("+");
+    context.window = order.window;
+    bool done = false;
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok()) {
+            headerFailed(tx.error());
+        } else {
+            FileError e;
+            const auto duplicates = duplicatesFor(data, pair, order.list, partner->code, &e);
+            const int allowed = order.medium == TransferMedium::Cloud ? order.acceptedDuplicates : 0;
+            if (!duplicates) {
+                headerFailed(e);
+            } else if (int(duplicates->size()) > allowed) {
+                result.outcome = ReceiveResult::Outcome::Duplicate;
+                result.title = transferfiles::kDuplicateTitle;
+                result.text = duplicateText(pair, duplicates->back(), TransferMedium::Key);
+            } else {
+                Record& h = dok.record();
+                h.clear();
+                stock::DocumentId{order.list.vrstaProdaje, order.list.enota, QStringLiteral("N"),
+                                  order.list.vrstaPrometa, 0}
+                    .setInto(h);
+                h.setInteger(u"DATUMDOKUMENTA", order.today);
+                h.setInteger(u"URADOKUMENTA", order.now);
+                h.setInteger(u"URAZAPISA", order.now);
+                h.setText(u"STEVILKADOBAVNICE", QString::number(pair.header.integer(u"STEVILKADOKUMENTA")));
+                h.setInteger(u"DATUMDOBAVNICE", pair.header.integer(u"DATUMDOKUMENTA"));
+                h.setInteger(u"REFERENT", 1);
+                h.setText(u"PREVZEL", representative ? representative->text(u"IME").left(20) : QString());
+                h.setInteger(u"PARTNER", partner->code);
+                h.setText(u"STATUSPARTNERJA", partner->vat.isEmpty() ? QStringLiteral("N") : partner->vat);
+                h.setDecimal(u"TECAJVALUTE", Decimal());
+                const auto civil = platform::civilFromDay(order.today);
+                h.setText(u"LETONALOGA", civil ? QString::number(civil->year) : QString());
+                h.setText(u"NACINDODELJEVANJASTEVILK", order.marks.stevilcenje);
+                h.setText(u"OZNAKAPOSLOVNIPROSTOR", order.marks.prostor.left(10));
+                h.setText(u"OZNAKANAPRAVE", order.marks.naprava.left(10));
+                if (dok.insert(Report::Quiet) != Status::Ok) {
+                    headerFailed(dok.lastError());
+                } else {
+                    result.made = stock::DocumentId::of(dok.record());
+                    bool linesOk = true;
+                    for (const Record& from : pair.lines) {
+                        Record& to = line.record();
+                        to.clear();
+                        for (int slot = 0; slot < int(to.layout().slotList().size()); ++slot)
+                            to.setAt(slot, from.at(slot));
+                        result.made.setInto(to);
+                        to.setInteger(u"POSTAVKADOKUMENTA", 0);  // numbered 1, 2, ... as added
+                        to.setInteger(u"DATUMDOKUMENTA", order.today);
+                        to.setInteger(u"URAZAPISA", order.now);
+                        to.setDecimal(u"KOLICINA", -from.decimal(u"KOLICINA"));
+                        const stock::PostingResult r =
+                            posting.post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
+                        if (!r.ok()) {
+                            result.postingMessages = r.messages;
+                            result.text =
+                                receiveError(line.lastError(), QStringLiteral("DODAJANJE POSTAVKE NABAVE št. ") +
+                                                                   QString::number(from.integer(u"POSTAVKADOKUMENTA")) +
+                                                                   QStringLiteral(" !"));
+                            linesOk = false;
+                            break;
+                        }
+                        ++result.lines;
+                    }
+                    done = linesOk;
+                }
+            }
+            if (done) {
+                if (!tx.commit()) {
+                    done = false;
+                    headerFailed(tx.error());
+                }
+            } else {
+                tx.rollback();
+            }
+        }
+    }
+    dok.restoreBuffer(headerBuffer);
+    line.restoreBuffer(lineBuffer);
+    (void)dok.close(Report::Quiet);
+    if (done) {
+        result.outcome = ReceiveResult::Outcome::Made;
+        result.title = transferfiles::kReceiveTitle;
+        result.text = QStringLiteral(" Prevzem izdelkov štev. ") + QString::number(result.made.stevilka) +
+                      QStringLiteral(" je končan. || Število prenesenih postavk: ") + QString::number(result.lines) +
+                      QStringLiteral("|| Po potrebi dopolnite podatke v glavi dokumenta.");
+    } else {
+        result.lines = 0;
+    }
+    return result;
+}
+
+}  // namespace purchasing

@@ -1,0 +1,290 @@
+// The transfer pair of a receipt: written whole, read only when it is our container
+// and agrees with itself, received once into a goods receipt; the transfer drive.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "platform/config/paths.h"
+#include "purchasing/transferfiles.h"
+#include "support/testsupport.h"
+#include "transferfixture.h"
+
+namespace receipttest {
+namespace {
+
+using purchasing::ReceiveResult;
+using purchasing::TransferMedium;
+
+class TransferFilesTest : public TransferTest {
+protected:
+    TransferFilesTest()
+    {
+        add(u"SFENPAR", {{u"ENOTA", std::int64_t{3}}, {u"SIFRA", std::int64_t{300}}});
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{300}},
+                         {u"NAZIV", QStringLiteral("Podružnica d.o.o.")},
+                         {u"DDV", QStringLiteral("D")}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{3}}, {u"NAZIV", QStringLiteral("Podružnica")}});
+        source();
+        sourceLine(0, "B", "99", "1");
+        sourceLine(1, "A", "-5", "10", "10");
+        sourceLine(2, "S", "-1", "20");
+    }
+
+    purchasing::TransferPaths paths() const { return purchasing::keyPaths(drive_.path()); }
+
+    purchasing::ExportResult exportSource(int number = kSource)
+    {
+        return purchasing::exportReceipt(context_.data(), sourceId(number), paths());
+    }
+
+    purchasing::ReceiveOrder receiving(TransferMedium medium = TransferMedium::Key)
+    {
+        purchasing::ReceiveOrder o;
+        o.list = {QStringLiteral("V"), QStringLiteral("N"), 11, QStringLiteral("+"), 2};
+        o.medium = medium;
+        o.today = kAfter + 5;
+        o.now = 200;
+        o.marks.stevilcenje = QStringLiteral("C");
+        return o;
+    }
+
+    ReceiveResult receive(platform::data::DataContext& data, const purchasing::ReceiveOrder& o)
+    {
+        platform::data::FileError e;
+        const auto pair = purchasing::readTransferPair(data, paths(), &e);
+        EXPECT_TRUE(pair) << e.text.toStdString();
+        if (!pair)
+            return {};
+        return purchasing::receiveTransfer(data, *pair, o);
+    }
+
+    // Another header in the header file (of other keys).
+    static void secondHeader(const QString& file)
+    {
+        for (const char* sql :
+             {"CREATE TABLE copy AS SELECT * FROM WDOK", "UPDATE copy SET ID = ID + 100, STEVILKADOKUMENTA = 77",
+              "INSERT INTO WDOK SELECT * FROM copy", "DROP TABLE copy"})
+            for (const QString& row : testsupport::sqlRows(file, QString::fromUtf8(sql)))
+                EXPECT_FALSE(row.startsWith(u"error: ")) << row.toStdString();
+    }
+
+    static stock::DocumentId receivedId(int number)
+    {
+        return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number};
+    }
+
+    testsupport::TempFolder drive_;
+};
+
+TEST_F(TransferFilesTest, APairWrittenIsReceivedAsAGoodsReceiptOfTheList)
+{
+    const purchasing::ExportResult written = exportSource();
+    ASSERT_TRUE(written.ok) << written.text.toStdString();
+    EXPECT_EQ(written.lines, 2);  // line 0 is not written
+    EXPECT_TRUE(QFile::exists(drive_.file(QStringLiteral("WDOK.TPS"))));
+    EXPECT_TRUE(QFile::exists(drive_.file(QStringLiteral("WDOKRPOME.TPS"))));
+    EXPECT_EQ(QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporaries left
+    EXPECT_EQ(sourceStatus(), u"");                                                  // the writer marks nothing itself
+
+    const ReceiveResult r = receive(context_.data(), receiving());
+    ASSERT_EQ(r.outcome, ReceiveResult::Outcome::Made) << r.text.toStdString();
+    EXPECT_EQ(r.made.enota, 2);
+    EXPECT_EQ(r.made.vrstaPrometa, 11);
+    EXPECT_EQ(r.made.stevilka, 1);
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_TRUE(r.text.contains(QStringLiteral("Število prenesenih postavk: 2")));
+    const auto h = headerOf(r.made);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text(u"STEVILKADOBAVNICE").trimmed(), u"5");
+    EXPECT_EQ(h->integer(u"DATUMDOBAVNICE"), kAfter);
+    EXPECT_EQ(h->integer(u"DATUMDOKUMENTA"), kAfter + 5);
+    EXPECT_EQ(h->integer(u"PARTNER"), 200);  // the sending warehouse's partner
+    EXPECT_EQ(h->integer(u"REFERENT"), 1);
+    EXPECT_EQ(h->text(u"PREVZEL").trimmed(), u"Ana Referent");
+    const auto lines = linesOf(r.made);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].integer(u"POSTAVKADOKUMENTA"), 1);
+    EXPECT_EQ(lines[1].integer(u"POSTAVKADOKUMENTA"), 2);
+    EXPECT_EQ(lines[0].decimal(u"KOLICINA"), D("5"));
+    EXPECT_EQ(lines[0].text(u"PROMETNAZALOGO").trimmed(), u"+");
+    // At the net price: 5 x 9.00; the service posts nothing.
+    EXPECT_EQ(stockRow(2, "A"), (StockRow{"5.000", "45.00", "9.0000"}));
+    EXPECT_EQ(stockRow(2, "S").quantity, u"missing");
+}
+
+TEST_F(TransferFilesTest, AFailedWriteKeepsTheOldPairAndLeavesNoTemporaries)
+{
+    ASSERT_TRUE(exportSource().ok);
+    const QByteArray oldHeader = drive_.read(QStringLiteral("WDOK.TPS"));
+    const QByteArray oldLines = drive_.read(QStringLiteral("WDOKRPOME.TPS"));
+    source(6);
+    sourceLine(1, "A", "-1", "10", "0", 6);
+    ASSERT_EQ(::chmod(QFile::encodeName(drive_.path()).constData(), 0555), 0);
+    const purchasing::ExportResult failed = exportSource(6);
+    ::chmod(QFile::encodeName(drive_.path()).constData(), 0755);
+    if (::geteuid() != 0) {  // root writes into a read-only folder all the same
+        EXPECT_FALSE(failed.ok);
+        EXPECT_FALSE(failed.text.isEmpty());
+        EXPECT_EQ(drive_.read(QStringLiteral("WDOK.TPS")), oldHeader);
+        EXPECT_EQ(drive_.read(QStringLiteral("WDOKRPOME.TPS")), oldLines);
+    }
+    EXPECT_EQ(QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(TransferFilesTest, APairThatIsNotOursOrDisagreesIsRefusedAndNothingIsWritten)
+{
+    source(6);
+    sourceLine(1, "A", "-1", "10", "0", 6);
+    testsupport::TempFolder other;
+    ASSERT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(6), purchasing::keyPaths(other.path())).ok);
+    const QString header = drive_.file(QStringLiteral("WDOK.TPS"));
+    const QString lines = drive_.file(QStringLiteral("WDOKRPOME.TPS"));
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"lines of another export",
+         [&] {
+             QFile::remove(lines);
+             QFile::copy(other.file(QStringLiteral("WDOKRPOME.TPS")), lines);
+         }},
+        {"two headers", [&] { secondHeader(header); }},
+        {"two headers, counted",
+         [&] {
+             secondHeader(header);
+             testsupport::sqlRows(header, QStringLiteral("UPDATE zv_document SET rows = 2"));
+         }},
+        {"a line taken away",
+         [&] { testsupport::sqlRows(lines, QStringLiteral("DELETE FROM WDOKPROME WHERE rowid = 1")); }},
+        {"truncated",
+         [&] {
+             QFile f(lines);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.resize(f.size() / 2);
+         }},
+        {"plain text", [&] { drive_.write(QStringLiteral("WDOK.TPS"), "WDOK\r\n1;2;3\r\n"); }},
+        {"an extra trigger",
+         [&] {
+             testsupport::sqlRows(lines,
+                                  QStringLiteral("CREATE TRIGGER t AFTER INSERT ON zv_document BEGIN SELECT 1; END"));
+         }},
+        {"an extra view", [&] { testsupport::sqlRows(header, QStringLiteral("CREATE VIEW v AS SELECT 1")); }},
+        {"a missing column",
+         [&] { testsupport::sqlRows(lines, QStringLiteral("ALTER TABLE WDOKPROME DROP COLUMN NAZIV")); }},
+        {"a missing lines file", [&] { QFile::remove(lines); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exportSource().ok);
+        c.spoil();
+        platform::data::FileError e;
+        EXPECT_FALSE(purchasing::readTransferPair(context_.data(), paths(), &e));
+        EXPECT_NE(e.code, 0);
+    }
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
+}
+
+TEST_F(TransferFilesTest, APairIsReceivedOnceFromTheKeyAndAgainFromTheCloudOnlyWhenAgreed)
+{
+    ASSERT_TRUE(exportSource().ok);
+    ASSERT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+    // A second context receiving the same pair finds the first receipt.
+    platform::ui::WindowContext other(env_, QStringLiteral("other"));
+    const ReceiveResult again = receive(other.data(), receiving());
+    EXPECT_EQ(again.outcome, ReceiveResult::Outcome::Duplicate);
+    EXPECT_TRUE(again.text.contains(QStringLiteral("že obstaja| med prevzemi (NABAVA) s številko 1")));
+    // From the cloud: the question names it, NE stops (the caller), DA makes a second one.
+    const auto pair = purchasing::readTransferPair(context_.data(), paths(), nullptr);
+    ASSERT_TRUE(pair);
+    const auto found = purchasing::duplicatesOf(context_.data(), *pair, receiving().list, nullptr);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1u);
+    purchasing::ReceiveOrder agreed = receiving(TransferMedium::Cloud);
+    agreed.acceptedDuplicates = 1;
+    EXPECT_EQ(receive(context_.data(), agreed).outcome, ReceiveResult::Outcome::Made);
+    EXPECT_EQ(linesOf(receivedId(2)).size(), 2u);
+    EXPECT_EQ(stockRow(2, "A").quantity, u"10.000");
+}
+
+TEST_F(TransferFilesTest, OnlyTheSameSendersTransferOfThatNumberAndDateBlocks)
+{
+    // A supplier's receipt of the same delivery-note number and date, and another
+    // warehouse's transfer of that number and date, are other documents.
+    receipt({.unit = 2, .kind = 11, .number = 1, .partner = 100, .deliveryNote = "5"});
+    runSql(
+        "UPDATE dokument SET DATUMDOBAVNICE = (SELECT DATUMDOKUMENTA FROM dokument WHERE STEVILKADOKUMENTA = 5) "
+        "WHERE ENOTA = 2");
+    // Warehouse 3's transfer number 5 of the same date.
+    receipt({.unit = 3, .kind = 16, .number = 5});
+    add(u"DOKPROME", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                      {u"ENOTA", std::int64_t{3}},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("N")},
+                      {u"VRSTAPROMETA", std::int64_t{16}},
+                      {u"STEVILKADOKUMENTA", std::int64_t{5}},
+                      {u"POSTAVKADOKUMENTA", std::int64_t{1}},
+                      {u"EAN", QStringLiteral("A")},
+                      {u"KOLICINA", D("-1")},
+                      {u"BLAGOALISTORITEV", QStringLiteral("B")},
+                      {u"NABAVNACENA", D("10")}});
+    ASSERT_TRUE(exportSource().ok);
+    EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+    ASSERT_TRUE(
+        purchasing::exportReceipt(context_.data(), {QStringLiteral("V"), 3, QStringLiteral("N"), 16, 5}, paths()).ok);
+    EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+}
+
+TEST_F(TransferFilesTest, AFailedLineLeavesNoHalfReceipt)
+{
+    ASSERT_TRUE(exportSource().ok);
+    runSql(
+        "CREATE TRIGGER refuse BEFORE INSERT ON dokprome WHEN NEW.POSTAVKADOKUMENTA = 2 BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
+    const ReceiveResult failed = receive(context_.data(), receiving());
+    runSql("DROP TRIGGER refuse");
+    EXPECT_EQ(failed.outcome, ReceiveResult::Outcome::Failed);
+    EXPECT_FALSE(headerOf(receivedId(1)));
+    EXPECT_EQ(stockRow(2, "A").quantity, u"missing");
+    // The pair is still there to be received, and is not taken for a duplicate.
+    EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+}
+
+TEST_F(TransferFilesTest, OnlyALetterNamesTheDriveAndItMustBeAWritableFolder)
+{
+    testsupport::TempFolder data;
+    testsupport::TempFolder readOnly;
+    ::chmod(QFile::encodeName(readOnly.path()).constData(), 0555);
+    data.write(QStringLiteral("zadaver.conf"), QStringLiteral("[Drives]\nE=%1\nF=%2\nG=%3/none\n")
+                                                   .arg(drive_.path(), readOnly.path(), drive_.path())
+                                                   .toUtf8());
+    const platform::PathMap map(data.path());
+    const QString noDrive = purchasing::transferfiles::kNoDrive;
+    const struct {
+        const char* letter;
+        QString message;
+    } cases[] = {
+        {"", noDrive},
+        {" ", noDrive},
+        {"1", noDrive},
+        {"/", noDrive},
+        {"EE", noDrive},
+        {"H", QStringLiteral("H:\\  USB ključ ni pripravljen za uporabo !")},  // unmapped: drives/h is not there
+        {"G", QStringLiteral("G:\\  USB ključ ni pripravljen za uporabo !")},  // mapped to a missing folder
+        {"e", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        const purchasing::TransferDrive d = purchasing::transferDrive(map, QString::fromUtf8(c.letter));
+        EXPECT_EQ(d.message, c.message);
+    }
+    EXPECT_EQ(purchasing::transferDrive(map, QStringLiteral("e")).folder, drive_.path());
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(purchasing::transferDrive(map, QStringLiteral("F")).ready());
+    }
+    ::chmod(QFile::encodeName(readOnly.path()).constData(), 0755);
+}
+
+}  // namespace
+}  // namespace receipttest
