@@ -8,10 +8,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include "codelists/salesreps.h"
 #include "codelists/transactionkinds.h"
 #include "codelists/warehouses.h"
 #include "orders/orderrules.h"
+#include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -337,16 +340,14 @@ void ProposalTransferWindow::setPartner(std::uint32_t code)
     notify();
 }
 
-void ProposalTransferWindow::pick(const QString& name, const std::function<void()>& take, Continuation done)
+void ProposalTransferWindow::pick(const QString& name, WindowProcedure built, const std::function<void()>& take,
+                                  Continuation done)
 {
-    const WindowProcedure* picker = shell::windowProcedure(name);
-    if (!picker || !*picker) {
-        if (done)
-            done(Response::Cancelled);
-        return;
-    }
+    // The picker installed under its name, else the one its part builds.
+    const WindowProcedure* installed = shell::windowProcedure(name);
+    const WindowProcedure picker = installed && *installed ? *installed : std::move(built);
     std::weak_ptr<int> alive = life_;
-    (*picker)(context_, Request::Select, [alive, take, done = std::move(done)](Response r) {
+    picker(context_, Request::Select, [alive, take, done = std::move(done)](Response r) {
         if (!alive.expired() && r == Response::Completed)
             take();
         if (done)
@@ -357,7 +358,7 @@ void ProposalTransferWindow::pick(const QString& name, const std::function<void(
 void ProposalTransferWindow::pickWarehouse(Continuation done)
 {
     pick(
-        QStringLiteral("BrowseSFENOTE"),
+        QStringLiteral("BrowseSFENOTE"), codelists::BrowseSFENOTE,
         [this] { setWarehouse(std::uint16_t(context_.data().file(u"SFENOTE")->record().integer(u"ENOTA"))); },
         std::move(done));
 }
@@ -365,7 +366,7 @@ void ProposalTransferWindow::pickWarehouse(Continuation done)
 void ProposalTransferWindow::pickKind(Continuation done)
 {
     pick(
-        QStringLiteral("IzborVRPROMEFilter"),
+        QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter,
         [this] { setKind(std::uint16_t(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"))); },
         std::move(done));
 }
@@ -373,7 +374,7 @@ void ProposalTransferWindow::pickKind(Continuation done)
 void ProposalTransferWindow::pickAuthor(Continuation done)
 {
     pick(
-        QStringLiteral("BrowseSFPRODAJ"),
+        QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ,
         [this] { setAuthor(std::uint16_t(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"))); },
         std::move(done));
 }
@@ -381,7 +382,7 @@ void ProposalTransferWindow::pickAuthor(Continuation done)
 void ProposalTransferWindow::pickPartner(Continuation done)
 {
     pick(
-        QStringLiteral("BrowseSFPARTN"),
+        QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN,
         [this] { setPartner(std::uint32_t(context_.data().file(u"SFPARTN")->record().integer(u"SIFRA"))); },
         std::move(done));
 }
@@ -558,9 +559,6 @@ public:
             const auto choices = window_->proceed();
             if (!choices)
                 return;
-            // The run goes on in the frame's window; this one closes.
-            QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-            (void)owner;
             runProposalTransfer(context_, *choices, [self = QPointer<ProposalTransferView>(this)](const auto&) {
                 if (self)
                     self->closeWindow();
@@ -572,10 +570,11 @@ public:
     }
 
 private:
+    // Its own MDI child, never the frame.
     void closeWindow()
     {
-        if (QWidget* w = window())
-            w->close();
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
     }
     void take(QLineEdit* edited = nullptr)
     {

@@ -114,7 +114,7 @@ public:
     void setDate(platform::DayNumber day) { choices_.date = day; }
     void setNumber(std::int32_t number) { choices_.number = number; }
 
-    // The pickers beside the fields (by name; a picker not installed does nothing).
+    // The pickers beside the fields.
     void pickWarehouse(platform::ui::Continuation done = {});
     void pickKind(platform::ui::Continuation done = {});
     void pickAuthor(platform::ui::Continuation done = {});
@@ -128,7 +128,8 @@ public:
 
 private:
     void notify();
-    void pick(const QString& name, const std::function<void()>& take, platform::ui::Continuation done);
+    void pick(const QString& name, platform::ui::WindowProcedure built, const std::function<void()>& take,
+              platform::ui::Continuation done);
 
     platform::ui::WindowContext& context_;
     ProposalTransfer choices_;
