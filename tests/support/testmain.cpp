@@ -1,6 +1,7 @@
 #include "support/testmain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,14 @@ int main(int argc, char** argv)
     // Headless also when the test list is read at build time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Scratch folders (the tests' data folders, the program's private work folders) in
+    // memory when the machine has a shared-memory folder and TMPDIR names none: on a
+    // disk every database write waits for its sync, most of a test's time.
+    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        if (shm.isDir() && shm.isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+    }
     QApplication app(argc, argv);
     if (const auto& h = testsupport::hook()) {
         if (const std::optional<int> code = h(QApplication::arguments().mid(1)))
