@@ -49,6 +49,7 @@
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
 #include "stock/stockrebuildwindow.h"
+#include "stock/valuewithoutquantity.h"
 
 namespace app {
 
@@ -125,6 +126,8 @@ void installParts()
     stock::installStockRebuild();
     // Main menu "Zbir izdelkov po skupinah".
     stock::installGroupQuantities();
+    // Products without quantity but with stock value, for the stock overview.
+    stock::installValueWithoutQuantity();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the
     // paid and unpaid invoice reports that the payments list starts.
     invoices::installPaymentProcedures();

@@ -193,8 +193,8 @@ ReportLayout groupQuantitiesLayout(const shell::FirmHeader& firm, const QString&
                                                    text(120, 29, 44, 4, "NABAVA").centred().inFont(bold),
                                                    text(166, 29, 24, 4, "IZDAJA").right().inFont(bold),
                                                    text(0, 33, 25, 4, "Šifra").inFont(bold),
-                                                   text(26, 33, 70, 4, "Naziv").inFont(bold),
-                                                   text(97, 33, 14, 4, "Enota mere").inFont(bold),
+                                                   text(26, 33, 67, 4, "Naziv").inFont(bold),
+                                                   text(94, 33, 18, 4, "Enota mere").inFont(bold),
                                                    text(112, 33, 26, 4, "Stalna cena").right().inFont(bold),
                                                    text(139, 33, 25, 4, "Količina").right().inFont(bold),
                                                    text(166, 33, 24, 4, "Količina").right().inFont(bold),
@@ -213,8 +213,8 @@ ReportLayout groupQuantitiesLayout(const shell::FirmHeader& firm, const QString&
     };
     l.details = {band("Izdelek", 4.5, {
         field(0, 0, 25, 4.5, fieldOf(row, "OPIS4"), "@s13"),
-        field(26, 0, 70, 4.5, fieldOf(row, "OPIS2"), "@s50"),
-        field(97, 0, 14, 4.5, fieldOf(row, "OPIS3"), "@s5"),
+        field(26, 0, 67, 4.5, fieldOf(row, "OPIS2"), "@s50"),
+        field(94, 0, 18, 4.5, fieldOf(row, "OPIS3"), "@s5"),
         field(112, 0, 26, 4.5, fieldOf(row, "VREDNOST5"), "@n-13.`2B").right(),
         field(139, 0, 25, 4.5, fieldOf(row, "VREDNOST2"), "@n-14.`3B").right(),
         field(166, 0, 24, 4.5, fieldOf(row, "VREDNOST1"), "@n-14.`3B").right(),

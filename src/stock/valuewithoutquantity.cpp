@@ -1,0 +1,361 @@
+#include "stock/valuewithoutquantity.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "products/productreportfields.h"
+#include "products/productselect.h"
+#include "products/reportframe.h"
+#include "shell/firmheader.h"
+#include "shell/procedures.h"
+
+namespace stock {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+namespace {
+
+const QString kPreparationProcedure = QStringLiteral("PripravaBrezZaloge");
+const QString kReportProcedure = QStringLiteral("IzpisBrezZaloge");
+const QString kCatalogueTip = QStringLiteral("Kataloška oznaka izdelka");
+
+QString lookupName(const QString& key)
+{
+    return key + QStringLiteral("/izbira");
+}
+
+// A range field with the product picker on the product at or after its value.
+OptionField productRangeField(const QString& key, const QString& prompt, int length, const QString& tip,
+                              bool byCode, const QString& initial, OptionOpening opening)
+{
+    OptionField f = textField(key, prompt, length, initial, opening, tip);
+    f.beside = [key, byCode, tip](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        auto* button = new QToolButton;
+        button->setText(QStringLiteral("..."));
+        button->setObjectName(lookupName(key));
+        button->setToolTip(QStringLiteral("Select ") + tip);
+        button->setStatusTip(button->toolTip());
+        row->addWidget(button);
+        QPointer<OptionWindow> self(&window);
+        QObject::connect(button, &QToolButton::clicked, &window, [self, key, byCode, button] {
+            if (!self || self->property("picking").toBool())
+                return;
+            WindowContext& context = self->context();
+            FileAccess* products = context.data().file(u"ARTIKLI");
+            if (!products)
+                return;
+            const QString value = self->values().value(key).toString();
+            products::readKeepingPlace(*products, [&] {
+                products->record().clear();
+                products->record().setText(byCode ? u"EAN" : u"KATALOG", value);
+                if (products->fetch(byCode ? u"ARTIKLI:SIFRAKLJUC" : u"ARTIKLI:KATALOGKLJUC", Report::Quiet) !=
+                    Status::Ok) {
+                    products->record().clear();
+                    products->record().setText(byCode ? u"EAN" : u"KATALOG", value);
+                    if (products->setPosition(byCode ? u"ARTIKLI:SIFRAKLJUC" : u"ARTIKLI:KATALOGKLJUC") == Status::Ok)
+                        (void)products->next(Report::Quiet);
+                }
+            });
+            self->setProperty("picking", true);
+            products::SelectARTIKLI(context, Request::Select, [self, key, byCode, button, products](Response r) {
+                if (!self)
+                    return;
+                self->setProperty("picking", false);
+                if (r != Response::Completed) {
+                    button->setFocus();
+                    return;
+                }
+                self->setValue(key, platform::clipped(products->record().text(byCode ? u"EAN" : u"KATALOG")));
+                if (QWidget* next = button->nextInFocusChain())
+                    next->setFocus();
+            });
+        });
+    };
+    return f;
+}
+
+// The bounds of the chosen order: a blank upper bound is open.
+struct TextRange {
+    QString from;
+    QString to;
+    bool beforeStart(const QString& v) const { return platform::compareSlovenian(v, from) < 0; }
+    bool pastEnd(const QString& v) const { return !to.isEmpty() && platform::compareSlovenian(v, to) > 0; }
+};
+
+class Preparation {
+public:
+    explicit Preparation(PassControl& control) : control_(control) {}
+
+    PassOutcome run()
+    {
+        const products::PassFiles files(control_.data(), {u"ZALOGA", u"WZALOGA"});
+        if (!files.ok())
+            return PassOutcome::Failed;
+        FileAccess& stock = files[0];
+        FileAccess& work = files[1];
+        const std::uint16_t warehouse = products::codeOf(control_.values().value(valuekey::Enota));
+        DataContext::Transaction tx(control_.data());
+        if (!tx.ok() || work.emptyFile() != Status::Ok) {
+            showError(QStringLiteral(" NAPAKA PRI BRISANJU DELOVNE DATOTEKE"), tx.ok() ? work.lastError() : tx.error());
+            return PassOutcome::Failed;
+        }
+        stock.record().clear();
+        stock.record().setInteger(u"ENOTA", warehouse);
+        Status read = stock.setRange(u"ZALOGA:ENOTAKLJUC", 1);
+        const qint64 total = stock.records().value_or(0);
+        qint64 done = 0;
+        while (read == Status::Ok && (read = stock.next()) == Status::Ok) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;
+            control_.progress(++done, total);
+            const Record& s = stock.record();
+            if (!s.decimal(u"ZALOGA").isZero() || s.decimal(u"VREDNOSTZALOGE").isZero())
+                continue;
+            Record& w = work.record();
+            w.clear();
+            for (int slot = 0; slot < int(s.layout().slotList().size()); ++slot)
+                w.setAt(slot, s.at(slot));
+            if (work.add() != Status::Ok) {
+                showError(QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"), work.lastError());
+                return PassOutcome::Failed;
+            }
+        }
+        if (read != Status::NotFound)
+            return PassOutcome::Failed;  // shown by the file layer
+        if (!tx.commit()) {
+            showError(QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"), tx.error());
+            return PassOutcome::Failed;
+        }
+        return PassOutcome::Completed;
+    }
+
+private:
+    static void showError(const QString& title, const platform::data::FileError& e)
+    {
+        platform::showMessage(title, QStringLiteral(" Oznaka napake: %1 - %2").arg(e.code).arg(e.text),
+                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1);
+    }
+
+    PassControl& control_;
+};
+
+ItemValue textOf(const QString& text)
+{
+    return [&text] { return Value(text); };
+}
+
+ReportLayout valueLayout(const shell::FirmHeader& firm, const QString& title, const Record& row, const QString& name,
+                         const QString& criterion1, const QString& criterion2, const QString& order)
+{
+    const ReportFont bold{.bold = true};
+    ReportLayout l = products::listReportFrame(firm, title, PageOrientation::Portrait, 8,
+                                               {
+                                                   text(0, 26, 25, 5, "EAN").inFont(bold),
+                                                   text(26, 26, 62, 5, "Naziv").inFont(bold),
+                                                   text(89, 26, 20, 5, "Zaloga").right().inFont(bold),
+                                                   text(110, 26, 20, 5, "Naročeno").right().inFont(bold),
+                                                   text(131, 26, 27, 5, "Nabavna cena").right().inFont(bold),
+                                                   text(159, 26, 31, 5, "Vrednost zaloge").right().inFont(bold),
+                                               });
+    l.details = {band("Vrstica", 4.5, {
+        field(0, 0, 25, 4.5, fieldOf(row, "EAN"), "@s20"),
+        field(26, 0, 62, 4.5, textOf(name), "@s60"),
+        field(89, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`3B").right(),
+        field(110, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`2B").right(),
+        field(131, 0, 27, 4.5, fieldOf(row, "ZADNJANABCENA"), "@n-14.`2B").right(),
+        field(159, 0, 31, 4.5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right(),
+    })};
+    l.closing = {band("Skupaj", 8, {
+                     line(131, 1, 190, 1),
+                     text(100, 2, 58, 5, "Skupaj vrednost zaloge:").right().inFont(bold),
+                     total(159, 2, 31, 5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right().inFont(bold),
+                 }),
+                 settingsBand(190, {textOf(criterion1), textOf(criterion2), textOf(order)})};
+    return l;
+}
+
+PassOutcome printValueWithoutQuantity(ReportControl& control, const shell::FirmHeader& firm)
+{
+    const products::PassFiles files(control.data(), {u"WZALOGA", u"ARTIKLI", u"SFENOTE"});
+    if (!files.ok())
+        return PassOutcome::Failed;
+    FileAccess& rows = files[0];
+    FileAccess& productFile = files[1];
+    FileAccess& units = files[2];
+    const QVariantMap& values = control.values();
+    const std::uint16_t warehouse = products::codeOf(values.value(valuekey::Enota));
+    const QString warehouseName =
+        shell::fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [warehouse](Record& u) { u.setInteger(u"ENOTA", warehouse); })
+            ? units.record().text(u"NAZIV")
+            : QString();
+    const QString title =
+        valueWithoutQuantityTitle(values.value(valuekey::NazivIzpisa).toString(), warehouse, warehouseName);
+    const int sort = values.value(valuekey::Sort).toInt();
+    const bool byCode = sort == kByCode;
+    const TextRange range = byCode ? TextRange{platform::clipped(values.value(valuekey::OdEan).toString()),
+                                               platform::clipped(values.value(valuekey::DoEan).toString())}
+                                   : TextRange{platform::clipped(values.value(valuekey::OdKataloske).toString()),
+                                               platform::clipped(values.value(valuekey::DoKataloske).toString())};
+    QString name, criterion1, criterion2, order;
+    ReportWriter& writer =
+        control.begin(valueLayout(firm, title, rows.record(), name, criterion1, criterion2, order));
+    const qint64 total = rows.records().value_or(0);
+    qint64 done = 0;
+    Status read = Status::Ok;
+    const bool ranged = sort == kByCode || sort == kByCatalogue;
+    if (ranged) {
+        rows.record().clear();
+        rows.record().setText(byCode ? u"EAN" : u"KATALOG", range.from);
+        read = rows.setPosition(byCode ? u"WZALOGA:SIFRAKLJUC" : u"WZALOGA:KATALOGENOTA");
+    } else {
+        read = rows.setToStart();
+    }
+    while (read == Status::Ok && (read = rows.next()) == Status::Ok) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        const Record& r = rows.record();
+        if (ranged) {
+            const QString v = platform::clipped(r.text(byCode ? u"EAN" : u"KATALOG"));
+            if (range.pastEnd(v)) {
+                read = Status::NotFound;  // the range ends here
+                break;
+            }
+            if (range.beforeStart(v))
+                continue;
+        }
+        const QString code = r.text(u"EAN").left(13);
+        name = shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC", [&code](Record& p) { p.setText(u"EAN", code); })
+                   ? platform::clipped(productFile.record().text(u"KRATEKNAZIV").leftJustified(20, u' ') +
+                                       productFile.record().text(u"DRUGIDELNAZIVA"))
+                   : QString();
+        writer.print(u"Vrstica");
+        control.progress(++done, total);
+    }
+    if (read != Status::NotFound)
+        return PassOutcome::Failed;
+    order = QStringLiteral("Razvrščanje: EAN kodi");
+    if (sort == kByCode) {
+        order = QStringLiteral("Razvrščanje: Po EAN kodi");
+        criterion1 = QStringLiteral("Od EAN: %1 do EAN: %2").arg(range.from, range.to);
+    } else if (sort == kByCatalogue) {
+        order = QStringLiteral("Razvrščanje: Po kataloški oznaki");
+        criterion2 = QStringLiteral("Od kataloške oznake: %1 do kataloške oznake: %2").arg(range.from, range.to);
+    }
+    writer.finish();
+    return PassOutcome::Completed;
+}
+
+}  // namespace
+
+QString valueWithoutQuantityTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName)
+{
+    const QString base = platform::clipped(title).isEmpty() ? QStringLiteral("Izdelki brez količinske zaloge :")
+                                                            : platform::clipped(title);
+    return (base + u' ' + QString::number(warehouse) + u' ' + platform::clipped(warehouseName)).left(100);
+}
+
+OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values)
+{
+    const int sort = values.value(valuekey::Sort).toInt();
+    OptionField order = choiceField(valuekey::Sort, QStringLiteral(" Razvrščanje"),
+                                    {{QStringLiteral(" Po EAN"), kByCode},
+                                     {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}},
+                                    kByCode);
+    if (sort == 0) {
+        order.opening = OptionOpening::Initial;
+    }
+    return {
+        .procedure = kOknoIzpisZalogeVrednosti,
+        .title = QStringLiteral(" IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO"),
+        .fields = {std::move(order),
+                   productRangeField(valuekey::OdEan, QStringLiteral("Od EAN:"), 13,
+                                     QStringLiteral("Od kode izdelka (EAN)"), true,
+                                     QStringLiteral("0000000000001"), OptionOpening::Initial),
+                   productRangeField(valuekey::DoEan, QStringLiteral("Do EAN:"), 13,
+                                     QStringLiteral("Do kode izdelka (EAN)"), true,
+                                     QStringLiteral("9999999999999"), OptionOpening::Initial),
+                   productRangeField(valuekey::OdKataloske, QStringLiteral("Od kataloške oznake:"), 30, kCatalogueTip,
+                                     false, {}, OptionOpening::FromValues),
+                   productRangeField(valuekey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30, kCatalogueTip,
+                                     false, {}, OptionOpening::FromValues),
+                   textField(valuekey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                             QStringLiteral("IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO"), OptionOpening::Initial,
+                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .startCaption = QStringLiteral(" Izpis  [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči"),
+        .run = OptionRun::KeepsOpen,
+        .report = izpisBrezZaloge,
+        .preparations = [] { return std::vector<ProcessProcedure>{pripravaBrezZaloge()}; },
+    };
+}
+
+OknoIzpisZalogeVrednostiWindow::OknoIzpisZalogeVrednostiWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoIzpisZalogeVrednostiOptions(context.values), parent)
+{
+    if (QWidget* choice = control(valuekey::Sort))
+        for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::toggled, this, [this] { enableRange(); });
+    enableRange();
+}
+
+void OknoIzpisZalogeVrednostiWindow::enableRange()
+{
+    const bool byCatalogue = values().value(valuekey::Sort).toInt() == kByCatalogue;
+    for (const QString& key : {valuekey::OdEan, valuekey::DoEan, valuekey::OdKataloske, valuekey::DoKataloske}) {
+        const bool on = (key == valuekey::OdKataloske || key == valuekey::DoKataloske) == byCatalogue;
+        if (QLineEdit* e = entry(key))
+            e->setEnabled(on);
+        if (auto* b = findChild<QToolButton*>(lookupName(key)))
+            b->setEnabled(on);
+    }
+}
+
+void OknoIzpisZalogeVrednosti(WindowContext& context, Request, Continuation done)
+{
+    openOptionWindowOf<OknoIzpisZalogeVrednostiWindow>(context, std::move(done));
+}
+
+ProcessProcedure pripravaBrezZaloge()
+{
+    return {.procedure = kPreparationProcedure,
+            .progress = ProgressTexts::process(QStringLiteral("Priprava podatkov")),
+            .run = [](PassControl& control) { return Preparation(control).run(); },
+            .reads = PassReads::OneState,
+            .opens = {QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA")}};
+}
+
+ReportProcedure izpisBrezZaloge()
+{
+    ReportProcedure report = products::catalogueReport(
+        kReportProcedure, {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
+        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+            return printValueWithoutQuantity(control, firm);
+        });
+    report.workFiles = RunWorkFiles::OwnRun;
+    return report;
+}
+
+void installValueWithoutQuantity()
+{
+    shell::installWindowProcedure(kOknoIzpisZalogeVrednosti, &OknoIzpisZalogeVrednosti);
+}
+
+}  // namespace stock

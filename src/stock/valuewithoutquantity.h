@@ -1,0 +1,65 @@
+#pragma once
+// The stock records of one warehouse that hold a value without a quantity.
+//
+// OknoIzpisZalogeVrednosti " IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO",
+// called by name with the caller's warehouse in its values ("GLO:Enota"): the order
+// (" Po EAN" or " Po kataloški oznaki", which enables its own range), the ranges with
+// the product picker SelectARTIKLI on the record at or after the typed value, and the
+// title. " Izpis  [F5]" prints with the choices of that press; the window stays open.
+//
+// IzpisBrezZaloge copies the records of that warehouse with quantity 0 and a value
+// other than 0 into the run's own WZALOGA and prints them in the chosen order and range
+// with their last purchase price, value and the total, the criteria last. The title of
+// each run is the window's title (or "Izdelki brez količinske zaloge :" when blank)
+// followed by the warehouse and its name; nothing is written back into the options. A
+// row that cannot be added ends the preparation with the error.
+//
+// Bounds: a blank upper bound is open; a start above the end holds nothing.
+
+#include <cstdint>
+
+#include "platform/report/optionwindow.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/windowcontext.h"
+
+namespace stock {
+
+inline const QString kOknoIzpisZalogeVrednosti = QStringLiteral("OknoIzpisZalogeVrednosti");
+
+namespace valuekey {
+inline const QString Enota = QStringLiteral("GLO:Enota");
+inline const QString Sort = QStringLiteral("GLO:SORT");  // 1 by code, 2 by catalogue mark
+inline const QString OdEan = QStringLiteral("GLO:ODEAN");
+inline const QString DoEan = QStringLiteral("GLO:DOEAN");
+inline const QString OdKataloske = QStringLiteral("GLO:ODKATALOSKESTEV");
+inline const QString DoKataloske = QStringLiteral("GLO:DOKATALOSKESTEV");
+inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+}  // namespace valuekey
+
+enum : int { kByCode = 1, kByCatalogue = 2 };
+
+platform::report::OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values);
+
+class OknoIzpisZalogeVrednostiWindow : public platform::report::OptionWindow {
+    Q_OBJECT
+
+public:
+    explicit OknoIzpisZalogeVrednostiWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+
+private:
+    void enableRange();
+};
+
+void OknoIzpisZalogeVrednosti(platform::ui::WindowContext& context, platform::ui::Request request,
+                              platform::ui::Continuation done);
+
+// The title of a run.
+QString valueWithoutQuantityTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName);
+
+platform::report::ProcessProcedure pripravaBrezZaloge();
+platform::report::ReportProcedure izpisBrezZaloge();
+
+// Registers the window under its procedure name for the stock overview.
+void installValueWithoutQuantity();
+
+}  // namespace stock
