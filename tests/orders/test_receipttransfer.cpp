@@ -8,7 +8,7 @@
 namespace {
 
 using namespace orders;
-using Outcome = TransferResult::Outcome;
+using TransferOutcome = TransferResult::Outcome;
 using ordertest::d;
 using ordertest::kG1;
 using ordertest::kG2;
@@ -76,7 +76,7 @@ TEST(TransferDates, AsTheReceiptHeaderFormChecksThem)
 TEST_F(ReceiptTransferTest, ANewReceiptTakesTheLinesWithTheirStockAndTheOrderIsMarked)
 {
     const TransferResult r = transfer(1, newReceipt());
-    ASSERT_EQ(r.outcome, Outcome::Transferred) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, TransferOutcome::Transferred) << r.text.toStdString();
     EXPECT_EQ(r.receipt, 5);
     EXPECT_EQ(r.text, QStringLiteral("Naročilnica je bila prenesena na nov prevzem štev. 5."));
     EXPECT_EQ(receiptLines(5), (std::vector<QString>{"1:" + QString(kG1) + ":3.000:10.000000:10.00:0",
@@ -149,7 +149,7 @@ TEST_F(ReceiptTransferTest, TheTargetTakesTheLinesOrRefusesWithNothingWritten)
         const QStringList before = everything();
         const TransferResult r = transfer(1, c.choices);
         if (c.receipt == 0) {
-            EXPECT_EQ(r.outcome, Outcome::Refused);
+            EXPECT_EQ(r.outcome, TransferOutcome::Refused);
             if (!c.refusal.isEmpty()) {
                 EXPECT_EQ(r.text, c.refusal);
             }
@@ -193,7 +193,7 @@ TEST_F(ReceiptTransferTest, AnyFailureOrACancelLeavesEverythingAsItWas)
             runSql(c.trigger);
         const QStringList before = everything();
         const TransferResult r = transfer(1, newReceipt(), [&c](int done, int) { return done != c.cancelAt; });
-        EXPECT_EQ(r.outcome, c.cancelAt ? Outcome::Cancelled : Outcome::Failed);
+        EXPECT_EQ(r.outcome, c.cancelAt ? TransferOutcome::Cancelled : TransferOutcome::Failed);
         EXPECT_EQ(r.receipt, 0);
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(orderStatus(1), QString());
@@ -211,7 +211,7 @@ TEST_F(ReceiptTransferTest, OfTwoStationsTheSecondFindsTheOrderTransferred)
     EXPECT_TRUE(orders::transferOrderToReceipt(other, orderCall(1), newReceipt()).ok());
     const QStringList before = everything();
     const TransferResult second = transfer(1, existing(2));
-    EXPECT_EQ(second.outcome, Outcome::Refused);
+    EXPECT_EQ(second.outcome, TransferOutcome::Refused);
     EXPECT_EQ(second.text, receipttransfer::kTransferred);
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(transfer(3, newReceipt()).text, receipttransfer::kTransferred);

@@ -159,6 +159,27 @@ TEST_F(ReceiptTransferWindowTest, AnExistingReceiptIsPickedAndAClosedOneRefused)
     EXPECT_EQ(receiptLines(1).size(), 7u);
 }
 
+TEST_F(ReceiptTransferWindowTest, TheReceiptKindsAreOfferedInTheWindowsOwnContextOnly)
+{
+    const QString mark = QStringLiteral("GLO:OznakaSfvrpromDokumenta");
+    WindowContext other(env_, QStringLiteral("other"));
+    other.values.insert(mark, QStringLiteral("I"));
+    context_.values.insert(mark, QStringLiteral("L"));
+    ReceiptTransferSettings* w = nullptr;
+    {
+        OrderCall::forget(context_.values);
+        orderCall(1).copyInto(context_.values);
+        NastavZaPrenosvPrevzem(context_, Request::None, [](Response) {});
+        w = ReceiptTransferSettings::topmost(context_);
+    }
+    ASSERT_TRUE(w);
+    // While it is open: its own picker offers "N", another window's keeps its own.
+    EXPECT_EQ(context_.values.value(mark).toString(), u"N");
+    EXPECT_EQ(other.values.value(mark).toString(), u"I");
+    w->cancel();
+    EXPECT_EQ(context_.values.value(mark).toString(), u"L");
+}
+
 TEST_F(ReceiptTransferWindowTest, KindModeSourceAndAuthorAreProposedAgain)
 {
     ReceiptTransferSettings* w = openWindow(1);
