@@ -41,6 +41,7 @@
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptlist.h"
 #include "purchasing/receiptprintwindow.h"
+#include "purchasing/transferwindow.h"
 #include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
@@ -86,6 +87,8 @@ void installParts()
     purchasing::installEntryProcedures();
     // The receipt lists' print options (F5) and purchase reports menu (F7).
     purchasing::installReceiptPrint();
+    // The receipt lists' transfers: into an issue, into another warehouse, to and from the key.
+    purchasing::installReceiptTransfers();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
     // The note lists' terminal import and spreadsheet export.

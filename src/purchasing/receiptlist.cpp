@@ -642,8 +642,8 @@ void ReceiptList::transferToIssue()
         return;
     const std::optional<stock::DocumentId> id = highlightedReceipt();
     if (!id) {
-        platform::showMessage(receiptlist::kTransferTitle, receiptlist::kNoDocuments,
-                              platform::MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, ctx_.window);
+        platform::showMessage(receiptlist::kAgainTitle, receiptlist::kNoDocuments, platform::MessageIcon::Exclamation,
+                              {QStringLiteral("ZAPRI")}, 1, ctx_.window);
         return;
     }
     const Record header = receipts_->rowRecord(receipts_->highlighted());

@@ -1,0 +1,914 @@
+#include "purchasing/transferwindow.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "codelists/salesreps.h"
+#include "codelists/transactionkinds.h"
+#include "codelists/warehouses.h"
+#include "delivery/noterecords.h"
+#include "delivery/openwindows.h"
+#include "partners/partnerlist.h"
+#include "platform/config/paths.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "platform/ui/calendarpopup.h"
+#include "platform/ui/displayfield.h"
+#include "platform/ui/lookup.h"
+#include "purchasing/receiptlist.h"
+#include "purchasing/transferfiles.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace purchasing {
+
+using platform::DayNumber;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+using platform::ui::WindowProcedure;
+
+namespace {
+
+const platform::Picture& transferDatePicture()
+{
+    static const platform::Picture p = platform::Picture::parse(QStringLiteral("@d06."));
+    return p;
+}
+
+void warnTransfer(const QString& title, const QString& text, QWidget* window,
+                  platform::MessageIcon icon = platform::MessageIcon::Exclamation, const QString& button = {})
+{
+    platform::showMessage(title, text, icon, button.isEmpty() ? QStringList{} : QStringList{button}, 1, window);
+}
+
+}  // namespace
+
+// --- the start ----------------------------------------------------------------------------------
+
+std::optional<TransferStart> TransferStart::of(DataContext& data, const stock::DocumentId& receipt, DayNumber today)
+{
+    const auto header = shell::readAside(*data.file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                         [&receipt](Record& r) { receipt.setInto(r); });
+    if (!header)
+        return std::nullopt;
+    TransferStart s;
+    s.source = receipt;
+    s.sourceDate = header->day(u"DATUMDOKUMENTA");
+    s.referent = static_cast<std::uint16_t>(header->integer(u"REFERENT"));
+    s.partner = static_cast<std::uint32_t>(header->integer(u"PARTNER"));
+    s.today = today;
+    return s;
+}
+
+// --- the window without its widgets -------------------------------------------------------------
+
+TransferWindow::TransferWindow(WindowContext& context, TransferWay way, TransferStart start)
+    : context_(context), way_(way), start_(std::move(start))
+{
+}
+
+TransferWindow::~TransferWindow() = default;
+
+TransferWindow* TransferWindow::topmost(const WindowContext& context)
+{
+    return delivery::OpenWindows<TransferWindow>::topmost(context);
+}
+
+QString TransferWindow::title() const
+{
+    return way_ == TransferWay::Issue ? receipttransfer::kIssueTitle : receipttransfer::kWarehouseTitle;
+}
+
+QString TransferWindow::mark() const
+{
+    return way_ == TransferWay::Issue ? QStringLiteral("I") : start_.source.oznakaDokumenta;
+}
+
+WindowProcedure TransferWindow::procedure(const QString& name, WindowProcedure built) const
+{
+    const WindowProcedure* installed = shell::windowProcedure(name);
+    return installed && *installed ? *installed : std::move(built);
+}
+
+bool TransferWindow::open(std::function<void(std::optional<stock::DocumentId>)> done)
+{
+    if (open_)
+        return false;
+    done_ = std::move(done);
+    open_ = true;
+    if (way_ == TransferWay::Issue) {
+        kind_ = context_.settings
+                    ? context_.settings->readWhole<std::uint16_t>(
+                          QStringLiteral("PRODAJAVP"), QStringLiteral("VrstaPromeIzdajaVP"), QStringLiteral("31"))
+                    : 31;
+        warehouse_ = start_.source.enota;
+    } else {
+        kind_ = start_.source.vrstaPrometa;
+        warehouse_ = 0;
+    }
+    referent_ = start_.referent;
+    date_ = start_.today;
+    deliveryDate_ = start_.sourceDate;
+    lookUpReferent();
+    lookUpWarehouse();
+    // The kind picker offers the kinds of the new document's mark, in this context only.
+    markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, mark());
+    ticket_ = context_.windowOpened([this] { cancel(); });
+    delivery::OpenWindows<TransferWindow>::add(shared_from_this());
+    lookUpKind(way_ == TransferWay::Issue);
+    notify();
+    return true;
+}
+
+void TransferWindow::lookUpKind(bool tell)
+{
+    Status s = Status::NotFound;
+    const auto kind = kind_ == 0 ? std::nullopt
+                                 : shell::readAside(
+                                       *context_.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
+                                       [&](Record& r) {
+                                           r.setText(u"VRSTAPRODAJE", start_.source.vrstaProdaje);
+                                           r.setText(u"OZNAKADOKUMENTA", mark());
+                                           r.setInteger(u"VRSTAPROMETA", kind_);
+                                       },
+                                       &s);
+    kindDescription_ = kind ? kind->text(u"OPISPROMETA") : QString();
+    documentName_ = kind ? kind->text(u"NAZIVDOKUMENTA") : QString();
+    kindSign_ = kind ? kind->text(u"PROMETNAZALOGO").trimmed() : QString();
+    if (!kind && tell)
+        warnTransfer(receipttransfer::kWarningTitle,
+                     QStringLiteral(" Težave z branjem SFVRPROM :( ... ||") +
+                         delivery::fileErrorCodeAndText(context_.data().file(u"SFVRPROM")->lastError()),
+                     context_.window, platform::MessageIcon::Exclamation, QStringLiteral("Zapri"));
+}
+
+void TransferWindow::lookUpWarehouse()
+{
+    const auto unit = warehouse_ == 0 ? std::nullopt
+                                      : shell::readAside(*context_.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+                                                         [this](Record& r) { r.setInteger(u"ENOTA", warehouse_); });
+    warehouseName_ = unit ? unit->text(u"NAZIV") : QString();
+    warehousePlace_ = unit ? unit->text(u"KRAJENOTE") : QString();
+}
+
+void TransferWindow::lookUpReferent()
+{
+    const auto rep = referent_ == 0 ? std::nullopt
+                                    : shell::readAside(*context_.data().file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
+                                                       [this](Record& r) { r.setInteger(u"SIFRA", referent_); });
+    referentName_ = rep ? rep->text(u"IME") : QString();
+    referentTaxNumber_ = rep ? rep->text(u"DAVCNASTEV") : QString();
+    if (!rep)
+        referent_ = 0;
+}
+
+void TransferWindow::lookUpCustomer()
+{
+    customerName_.clear();
+    customerVat_.clear();
+    customerAddress_.clear();
+    customerPlace_.clear();
+    if (customer_ == 0)
+        return;
+    const auto partner = shell::readAside(*context_.data().file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                          [this](Record& r) { r.setInteger(u"SIFRA", customer_); });
+    if (!partner) {
+        customer_ = 0;
+        return;
+    }
+    customerName_ = partner->text(u"NAZIV");
+    customerVat_ = partner->text(u"DDV").trimmed();
+    customerAddress_ = partner->text(u"NASLOV");
+    const auto post = shell::readAside(*context_.data().file(u"SFPTT"), u"SFPTT:STEVILKAKLJUC", [&](Record& r) {
+        r.set(u"OZNAKADRZAVE", partner->value(u"DRZAVA"));
+        r.set(u"POSTNASTEVILKA", partner->value(u"POSTNASTEVILKA"));
+    });
+    customerPlace_ = post ? post->text(u"NAZIVPOSTE") : QString();
+}
+
+void TransferWindow::propose()
+{
+    const delivery::NumberProposal p = delivery::proposeDocumentNumber(
+        context_.data(), delivery::NoteId{start_.source.vrstaProdaje, warehouse_, mark(), kind_, 0}, context_.window);
+    if (p.number)
+        proposed_ = p.number;
+}
+
+void TransferWindow::setRemark()
+{
+    opombe_ = (QStringLiteral("PRENOS DOKUMENTA ŠT. ") + QString::number(start_.source.stevilka) +
+               QStringLiteral(" V SKLADIŠČE ") + platform::clipped(warehouseName_))
+                  .left(80);
+}
+
+void TransferWindow::notify()
+{
+    if (changed)
+        changed();
+}
+
+void TransferWindow::setKind(std::uint16_t kind)
+{
+    kind_ = kind;
+    lookUpKind(false);
+    notify();
+}
+
+void TransferWindow::pickKind(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    procedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter)(
+        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+            if (!alive.expired() && open_ && r == Response::Completed) {
+                kind_ =
+                    static_cast<std::uint16_t>(context_.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA"));
+                lookUpKind(false);
+                notify();
+            }
+            if (done)
+                done(r);
+        });
+}
+
+void TransferWindow::setWarehouse(std::uint16_t warehouse, Continuation done)
+{
+    warehouse_ = warehouse;
+    propose();
+    lookUpWarehouse();
+    if (warehouse_ != 0 && !warehouseName_.isEmpty()) {
+        setRemark();
+        notify();
+        if (done)
+            done(Response::Completed);
+        return;
+    }
+    pickWarehouse(std::move(done));
+}
+
+void TransferWindow::pickWarehouse(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    propose();
+    FileAccess& units = *context_.data().file(u"SFENOTE");
+    units.record().clear();
+    units.record().setInteger(u"ENOTA", warehouse_);
+    procedure(QStringLiteral("BrowseSFENOTE"),
+              codelists::BrowseSFENOTE)(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+        if (!alive.expired() && open_) {
+            if (r == Response::Completed) {
+                warehouse_ = static_cast<std::uint16_t>(context_.data().file(u"SFENOTE")->record().integer(u"ENOTA"));
+                propose();
+                lookUpWarehouse();
+                setRemark();
+            } else if (focus) {
+                focus(Focus::Warehouse);
+            }
+            notify();
+        }
+        if (done)
+            done(r);
+    });
+}
+
+void TransferWindow::dateFocused()
+{
+    if (!proposed_ || *proposed_ == 0) {
+        propose();
+        notify();
+    }
+}
+
+bool TransferWindow::typeReferentName(const QString& text)
+{
+    platform::ui::LookupDeclaration byName = codelists::salesRepLookup({});
+    byName.targetGet = [this] { return Value{std::int64_t{referent_}}; };
+    byName.targetSet = [this](const Value& v) {
+        const auto* code = std::get_if<std::int64_t>(&v);
+        referent_ = code ? static_cast<std::uint16_t>(*code) : 0;
+    };
+    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
+    lookUpReferent();
+    notify();
+    return typed == platform::ui::TypedName::Found;
+}
+
+void TransferWindow::pickReferent(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    procedure(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ)(
+        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+            if (!alive.expired() && open_ && r == Response::Completed) {
+                referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));
+                lookUpReferent();
+                notify();
+            }
+            if (done)
+                done(r);
+        });
+}
+
+void TransferWindow::referentFocused()
+{
+    if (date_ > 0 && date_ < start_.sourceDate)
+        warnTransfer(receipttransfer::kWarningTitle, receipttransfer::kEarlierDate, context_.window);
+}
+
+void TransferWindow::setCustomer(std::uint32_t code)
+{
+    customer_ = code;
+    lookUpCustomer();
+    notify();
+}
+
+bool TransferWindow::typeCustomerName(const QString& text)
+{
+    platform::ui::LookupDeclaration byName{.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                                           .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                                           .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                           .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                                           .picker = partners::BrowseSFPARTN};
+    std::uint32_t code = 0;
+    byName.targetGet = [this] { return Value{std::int64_t{customer_}}; };
+    byName.targetSet = [&code](const Value& v) {
+        const auto* c = std::get_if<std::int64_t>(&v);
+        code = c ? static_cast<std::uint32_t>(*c) : 0;
+    };
+    const platform::ui::TypedName typed = platform::ui::LookupField(byName, context_).typeName(text);
+    setCustomer(typed == platform::ui::TypedName::Found ? code : 0);
+    return typed == platform::ui::TypedName::Found;
+}
+
+void TransferWindow::pickCustomer(Continuation done)
+{
+    if (!open_)
+        return;
+    std::weak_ptr<int> alive = life_;
+    procedure(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN)(
+        context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
+            if (!alive.expired() && open_ && r == Response::Completed)
+                setCustomer(static_cast<std::uint32_t>(context_.data().file(u"SFPARTN")->record().integer(u"SIFRA")));
+            if (done)
+                done(r);
+        });
+}
+
+void TransferWindow::deliveryDateFocused()
+{
+    if (deliveryDate_ <= 0) {
+        deliveryDate_ = start_.today;
+        notify();
+    }
+}
+
+void TransferWindow::checkStock()
+{
+    if (!open_)
+        return;
+    const StockCheck check = checkTransferStock(context_.data(), start_.source, warehouse_);
+    if (check.readError)
+        warnTransfer(QStringLiteral(" OPOZORILO - PREVERITE ROČNO"),
+                     QStringLiteral(" Napaka pri branju zaloge !|| ") +
+                         delivery::fileErrorCodeAndText(*check.readError) +
+                         QStringLiteral("|| Kontrola zalog ni možna !"),
+                     context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+    const platform::Picture quantity = platform::Picture::parse(QStringLiteral("@N-15`2"));
+    for (const StockShortage& s : check.shortages)
+        warnTransfer(receipttransfer::kStockTitle,
+                     QStringLiteral("Zaloga izdelka ") + platform::clipped(s.ean) + QStringLiteral(" - ") +
+                         platform::clipped(s.naziv) + QStringLiteral(": ") + quantity.format(s.stock).trimmed() +
+                         QStringLiteral("| ne zadošča za prenos v izdajo."),
+                     context_.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+    if (!check.shortages.empty())
+        warnTransfer(receipttransfer::kStockTitle, receipttransfer::kStockNotAdvised, context_.window,
+                     platform::MessageIcon::Exclamation, QStringLiteral("Zapri"));
+    else if (!check.readError)
+        warnTransfer(receipttransfer::kStockEnoughTitle, receipttransfer::kStockEnough, context_.window,
+                     platform::MessageIcon::Information, QStringLiteral("Zapri"));
+}
+
+void TransferWindow::make()
+{
+    if (!open_)
+        return;
+    TransferOrder order;
+    order.way = way_;
+    order.source = start_.source;
+    order.vrstaProdaje = start_.source.vrstaProdaje;
+    order.kind = kind_;
+    order.warehouse = warehouse_;
+    order.date = date_;
+    order.now = platform::clockNow();
+    order.referent = referent_;
+    order.referentName = referentName_;
+    order.referentTaxNumber = referentTaxNumber_;
+    order.customer = customer_;
+    order.customerVat = customerVat_;
+    order.customerName = customerName_;
+    order.place = warehousePlace_;
+    order.deliveryDate = deliveryDate_;
+    order.partner = start_.partner;
+    order.sourceDate = start_.sourceDate;
+    order.opombe = opombe_;
+    order.marks = delivery::FiscalMarks::of(shell::globals());
+    order.window = context_.window;
+    const TransferResult result = makeReceiptTransfer(context_.data(), order);
+    if (!result.ok) {
+        result.show(context_.window);
+        propose();
+        notify();
+        if (focus)
+            focus(Focus::Cancel);
+        return;
+    }
+    warnTransfer(receipttransfer::kDoneTitle, receipttransfer::kDone, context_.window,
+                 platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
+    finish(result.made);
+}
+
+void TransferWindow::cancel()
+{
+    if (open_)
+        finish(std::nullopt);
+}
+
+void TransferWindow::finish(std::optional<stock::DocumentId> made)
+{
+    open_ = false;
+    if (markBefore_.isValid())
+        context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, markBefore_);
+    else
+        context_.values.remove(codelists::contextkey::OznakaSfvrpromDokumenta);
+    if (ticket_)
+        context_.windowClosed(std::exchange(ticket_, 0));
+    auto self = shared_from_this();  // alive until the end of this call
+    delivery::OpenWindows<TransferWindow>::remove(this);
+    if (closed)
+        closed();
+    if (auto done = std::move(done_))
+        done(made);
+}
+
+// --- the view -----------------------------------------------------------------------------------
+
+TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* parent)
+    : QDialog(parent), window_(std::move(window))
+{
+    TransferWindow* w = window_.get();
+    const bool issue = w->way() == TransferWay::Issue;
+    setWindowTitle(w->title());
+    auto* grid = new QGridLayout;
+    int row = 0;
+    kindDescription_ = platform::ui::displayField(this, 30);
+    kind_ = new QLineEdit(this);
+    kind_->setMaxLength(5);
+    kind_->setToolTip(QStringLiteral("Vrsta prometa - transakcije v trgovini"));
+    auto* kindButton = new QToolButton(this);
+    kindButton->setArrowType(Qt::DownArrow);
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(kindDescription_);
+    kindRow->addWidget(kind_);
+    kindRow->addWidget(kindButton);
+    grid->addWidget(new QLabel(QStringLiteral("Opis dokumenta:"), this), row, 0);
+    grid->addLayout(kindRow, row++, 1);
+    documentName_ = platform::ui::displayField(this, 40);
+    grid->addWidget(new QLabel(QStringLiteral("Naziv dokumenta:"), this), row, 0);
+    grid->addWidget(documentName_, row++, 1);
+    warehouse_ = new QLineEdit(this);
+    warehouse_->setMaxLength(5);
+    warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
+    auto* warehouseButton = new QPushButton(QStringLiteral("..."), this);
+    warehouseName_ = platform::ui::displayField(this, 30);
+    auto* warehouseRow = new QHBoxLayout;
+    warehouseRow->addWidget(warehouse_);
+    warehouseRow->addWidget(warehouseButton);
+    warehouseRow->addWidget(warehouseName_);
+    grid->addWidget(new QLabel(QStringLiteral("V skladišče:"), this), row, 0);
+    grid->addLayout(warehouseRow, row++, 1);
+    salesType_ = platform::ui::displayField(this, 4);
+    salesType_->setToolTip(QStringLiteral("Prodaja na drobno ali prodaja na debelo (M / V)"));
+    grid->addWidget(new QLabel(QStringLiteral("Vrsta prodaje:"), this), row, 0);
+    grid->addWidget(salesType_, row++, 1);
+    number_ = platform::ui::displayField(this, 10);
+    date_ = new QLineEdit(this);
+    date_->setMaxLength(10);
+    date_->installEventFilter(this);
+    auto* calendar = new QToolButton(this);
+    calendar->setText(QStringLiteral("..."));
+    calendar->setFocusPolicy(Qt::NoFocus);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(number_);
+    numberRow->addWidget(date_);
+    numberRow->addWidget(calendar);
+    grid->addWidget(new QLabel(QStringLiteral("Štev. in datum novega dokumenta:"), this), row, 0);
+    grid->addLayout(numberRow, row++, 1);
+    referentName_ = new QLineEdit(this);
+    referentName_->setMaxLength(30);
+    referentName_->setToolTip(platform::ui::LookupField::kNameTip);
+    referentName_->installEventFilter(this);
+    auto* referentButton = new QToolButton(this);
+    referentButton->setArrowType(Qt::DownArrow);
+    auto* referentRow = new QHBoxLayout;
+    referentRow->addWidget(referentName_);
+    referentRow->addWidget(referentButton);
+    grid->addWidget(
+        new QLabel(issue ? QStringLiteral("Dokument izdelal-a:") : QStringLiteral("Dokument izdelal:"), this), row, 0);
+    grid->addLayout(referentRow, row++, 1);
+    QToolButton* customerButton = nullptr;
+    if (issue) {
+        customerName_ = new QLineEdit(this);
+        customerName_->setMaxLength(40);
+        customerName_->setToolTip(platform::ui::LookupField::kNameTip);
+        customerButton = new QToolButton(this);
+        customerButton->setArrowType(Qt::DownArrow);
+        auto* customerRow = new QHBoxLayout;
+        customerRow->addWidget(customerName_);
+        customerRow->addWidget(customerButton);
+        grid->addWidget(new QLabel(QStringLiteral("Kupec:"), this), row, 0);
+        grid->addLayout(customerRow, row++, 1);
+        customerAddress_ = platform::ui::displayField(this, 35);
+        grid->addWidget(new QLabel(QStringLiteral("Naslov:"), this), row, 0);
+        grid->addWidget(customerAddress_, row++, 1);
+        customerPlace_ = platform::ui::displayField(this, 35);
+        grid->addWidget(new QLabel(QStringLiteral("Kraj:"), this), row, 0);
+        grid->addWidget(customerPlace_, row++, 1);
+        deliveryDate_ = new QLineEdit(this);
+        deliveryDate_->setMaxLength(10);
+        deliveryDate_->installEventFilter(this);
+        grid->addWidget(new QLabel(QStringLiteral("Datum dobave:"), this), row, 0);
+        grid->addWidget(deliveryDate_, row++, 1);
+    }
+    opombe_ = new QLineEdit(this);
+    opombe_->setMaxLength(80);
+    grid->addWidget(new QLabel(QStringLiteral("Opombe dokumenta:"), this), row, 0);
+    grid->addWidget(opombe_, row++, 1);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* check = nullptr;
+    if (issue) {
+        check = new QPushButton(QStringLiteral(" Kontrola zalog ?"), this);
+        check->setToolTip(
+            QStringLiteral("Kontrola zadostnih zalog za prenos vseh izdelkov iz prevzema v dobavnico - "
+                           "priporočljivo, sicer gredo lahko zaloge v minus !"));
+        buttons->addWidget(check);
+    }
+    auto* make = new QPushButton(QStringLiteral("IZDELAJ"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("PREKLIČI"), this);
+    buttons->addStretch();
+    buttons->addWidget(make);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
+    connect(kind_, &QLineEdit::editingFinished, this, [this, w] {
+        if (kind_->isModified())
+            w->setKind(static_cast<std::uint16_t>(kind_->text().trimmed().toUInt()));
+        kind_->setModified(false);
+    });
+    connect(warehouse_, &QLineEdit::editingFinished, this, [this, w] {
+        if (warehouse_->isModified())
+            w->setWarehouse(static_cast<std::uint16_t>(warehouse_->text().trimmed().toUInt()));
+        warehouse_->setModified(false);
+    });
+    connect(warehouseButton, &QPushButton::clicked, this, [w] { w->pickWarehouse(); });
+    connect(date_, &QLineEdit::editingFinished, this, [this, w] {
+        if (const auto day = transferDatePicture().deformatDate(date_->text()); day && *day != w->date())
+            w->setDate(*day);
+    });
+    connect(calendar, &QToolButton::clicked, this, [this, w] {
+        platform::ui::openCalendarPopup(date_, date_->text(), transferDatePicture(),
+                                        [view = QPointer<TransferView>(this), w](const QString& chosen) {
+                                            if (!view || chosen.isEmpty() || !w->isOpen())
+                                                return;
+                                            view->date_->setText(chosen);
+                                            if (const auto day = transferDatePicture().deformatDate(chosen))
+                                                w->setDate(*day);
+                                        });
+    });
+    connect(referentName_, &QLineEdit::editingFinished, this, [this, w] {
+        if (referentName_->isModified() && referentName_->text().trimmed() != w->referentName().trimmed())
+            w->typeReferentName(referentName_->text());
+        referentName_->setModified(false);
+        refresh();
+    });
+    connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
+    if (issue) {
+        connect(customerName_, &QLineEdit::editingFinished, this, [this, w] {
+            if (customerName_->isModified() && customerName_->text().trimmed() != w->customerName().trimmed())
+                w->typeCustomerName(customerName_->text());
+            customerName_->setModified(false);
+            refresh();
+        });
+        connect(customerButton, &QToolButton::clicked, this, [w] { w->pickCustomer(); });
+        connect(deliveryDate_, &QLineEdit::editingFinished, this, [this, w] {
+            if (const auto day = transferDatePicture().deformatDate(deliveryDate_->text());
+                day && *day != w->deliveryDate())
+                w->setDeliveryDate(*day);
+        });
+        connect(check, &QPushButton::clicked, this, [w] { w->checkStock(); });
+    }
+    connect(opombe_, &QLineEdit::textEdited, this, [w](const QString& text) { w->setOpombe(text); });
+    connect(make, &QPushButton::clicked, this, [w] { w->make(); });
+    connect(cancelButton, &QPushButton::clicked, this, [w] { w->cancel(); });
+    w->changed = [this] { refresh(); };
+    w->focus = [this, cancelButton](TransferWindow::Focus f) {
+        if (f == TransferWindow::Focus::Kind)
+            kind_->setFocus();
+        else if (f == TransferWindow::Focus::Warehouse)
+            warehouse_->setFocus();
+        else
+            cancelButton->setFocus();
+    };
+    w->closed = [this] { accept(); };
+    refresh();
+}
+
+TransferView::~TransferView()
+{
+    window_->changed = nullptr;
+    window_->focus = nullptr;
+    window_->closed = nullptr;
+    window_->cancel();
+}
+
+void TransferView::reject()
+{
+    window_->cancel();
+}
+
+bool TransferView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == date_)
+            window_->dateFocused();
+        else if (watched == referentName_)
+            window_->referentFocused();
+        else if (watched == deliveryDate_)
+            window_->deliveryDateFocused();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TransferView::refresh()
+{
+    const TransferWindow& w = *window_;
+    kindDescription_->setText(platform::clipped(w.kindDescription()));
+    if (!kind_->hasFocus())
+        kind_->setText(w.kind() ? QString::number(w.kind()) : QString());
+    documentName_->setText(w.documentName());
+    if (!warehouse_->hasFocus())
+        warehouse_->setText(QString::number(w.warehouse()));
+    warehouseName_->setText(w.warehouseName());
+    salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
+    number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
+    if (!date_->hasFocus())
+        date_->setText(transferDatePicture().format(static_cast<long long>(w.date())).trimmed());
+    if (!referentName_->hasFocus() || !referentName_->isModified())
+        referentName_->setText(platform::clipped(w.referentName()));
+    if (customerName_) {
+        if (!customerName_->hasFocus() || !customerName_->isModified())
+            customerName_->setText(platform::clipped(w.customerName()));
+        customerAddress_->setText(w.customerAddress());
+        customerPlace_->setText(w.customerPlace());
+        if (!deliveryDate_->hasFocus())
+            deliveryDate_->setText(transferDatePicture().format(static_cast<long long>(w.deliveryDate())).trimmed());
+    }
+    if (!opombe_->hasFocus())
+        opombe_->setText(w.opombe());
+}
+
+// --- the procedures -----------------------------------------------------------------------------
+
+namespace {
+
+std::optional<stock::DocumentId> receiptInValues(const WindowContext& context)
+{
+    const shell::DocumentContext list = shell::DocumentContext::from(context.values);
+    const QVariant number = context.values.value(QStringLiteral("GLO:StevilkaDokumenta"));
+    if (!number.isValid() || number.toInt() == 0)
+        return std::nullopt;
+    return stock::DocumentId{list.vrstaProdaje, list.enota, list.oznakaDokumenta, list.vrstaPrometa, number.toInt()};
+}
+
+void openTransferWindow(WindowContext& context, TransferWay way, const stock::DocumentId& receipt, Continuation done)
+{
+    const auto start = TransferStart::of(context.data(), receipt, platform::today());
+    const auto answer = [done](Response r) {
+        if (done)
+            done(r);
+    };
+    if (!start) {
+        warnTransfer(receiptlist::kWarningTitle, receiptlist::kNoDocuments, context.window,
+                     platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        return answer(Response::Cancelled);
+    }
+    auto window = std::make_shared<TransferWindow>(context, way, *start);
+    if (!window->open([answer](std::optional<stock::DocumentId> made) {
+            answer(made ? Response::Completed : Response::Cancelled);
+        }))
+        return;
+    if (!context.window)
+        return;  // headless: TransferWindow::topmost finds it
+    platform::openWindowDialog(
+        context.window, [window](QWidget* parent) -> QDialog* { return new TransferView(window, parent); },
+        [](QDialog*) {});
+}
+
+void NastavZaPrenosNabavevIzdajo(WindowContext& context, Request, Continuation done)
+{
+    const auto receipt = receiptInValues(context);
+    if (!receipt) {
+        warnTransfer(receiptlist::kAgainTitle, receiptlist::kNoDocuments, context.window,
+                     platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    openTransferWindow(context, TransferWay::Issue, *receipt, std::move(done));
+}
+
+// The list's questions, then the window.
+void NastavZaPrenosMedSkladisci(WindowContext& context, Request, Continuation done)
+{
+    const auto stop = [&done] {
+        if (done)
+            done(Response::Cancelled);
+    };
+    const auto receipt = receiptInValues(context);
+    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                                   [&](Record& r) { receipt->setInto(r); })
+                                : std::nullopt;
+    if (!header) {
+        warnTransfer(receiptlist::kTransferTitle, receiptlist::kNoDocuments, context.window,
+                     platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        return stop();
+    }
+    const QString number = QString::number(receipt->stevilka);
+    const QStringList yesNo{QStringLiteral("Da"), QStringLiteral("Ne")};
+    if (header->text(u"STATUS").trimmed() == u"Z" &&
+        platform::showMessage(receiptlist::kTransferTitle,
+                              QStringLiteral(" Dokument št. ") + number +
+                                  QStringLiteral(" je že prenesen !| Ali želite vseeno nadaljevati s prenosom  ?"),
+                              platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
+        return stop();
+    if (platform::showMessage(
+            QStringLiteral(" OBVESTILO - PRENOS MED SKLADIŠČI"),
+            QStringLiteral(" Podatki dokumenta št. ") + number +
+                QStringLiteral(" bodo v CELOTI| preneseni na nov dokument (prevzem) v drugo skladišče.") +
+                QStringLiteral("||             Želite nadaljevati ?"),
+            platform::MessageIcon::Question, yesNo, 2, context.window) != 1)
+        return stop();
+    openTransferWindow(context, TransferWay::Warehouse, *receipt, std::move(done));
+}
+
+// "   PRENOS NA KLJUČ": the drive, the question, the pair, the count, the mark.
+void PrenosNabaveNaKljuc(WindowContext& context, Request, Continuation done)
+{
+    const auto finish = [&done](Response r) {
+        if (done)
+            done(r);
+    };
+    const auto receipt = receiptInValues(context);
+    const auto header = receipt ? shell::readAside(*context.data().file(u"ADOKUMENT"), u"ADOKUMENT:ENOTASTEVILKAKLJUC",
+                                                   [&](Record& r) { receipt->setInto(r); })
+                                : std::nullopt;
+    if (!header) {
+        warnTransfer(transferfiles::kWarningTitle, receiptlist::kNoDocuments, context.window,
+                     platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        return finish(Response::Cancelled);
+    }
+    const TransferDrive drive = transferDrive(*platform::currentPathMap(), shell::globals().POGONUSB);
+    if (!drive.ready()) {
+        warnTransfer(transferfiles::kWarningTitle, drive.message, context.window, platform::MessageIcon::Exclamation,
+                     QStringLiteral("ZAPRI"));
+        return finish(Response::Cancelled);
+    }
+    const bool again = header->text(u"STATUS").trimmed() == u"Z";
+    const int answer =
+        again ? platform::showMessage(transferfiles::kWarningTitle,
+                                      QStringLiteral(" Dokument je že zaključen ... | Ali ga želite vseeno prenesti na "
+                                                     "ključek ?"),
+                                      platform::MessageIcon::Question, {QStringLiteral("Da"), QStringLiteral("Ne")}, 2,
+                                      context.window)
+              : platform::showMessage(transferfiles::kConfirmTitle,
+                                      QStringLiteral(" Podatki dokumenta prenosa med skladišči štev. ") +
+                                          QString::number(receipt->stevilka) +
+                                          QStringLiteral("| bodo preneseni na USB ključ. ") + QString(drive.letter) +
+                                          QStringLiteral(":\\ || Pred tem bodo pobrisani prejšnji podatki prenosa na "
+                                                         "ključku."),
+                                      platform::MessageIcon::Question,
+                                      {QStringLiteral("Nadaljuj"), QStringLiteral("Prekliči")}, 1, context.window);
+    if (answer != 1)
+        return finish(Response::Cancelled);
+    const ExportResult written = exportReceipt(context.data(), *receipt, keyPaths(drive.folder));
+    if (!written.ok) {
+        warnTransfer(transferfiles::kWarningTitle, written.text, context.window, platform::MessageIcon::Exclamation,
+                     QStringLiteral("ZAPRI"));
+        return finish(Response::Cancelled);
+    }
+    warnTransfer(transferfiles::kDoneTitle,
+                 QStringLiteral(" Število postavk dokumenta: ") + QString::number(written.lines) +
+                     QStringLiteral("|| USB ključ lahko odstranite."),
+                 context.window, platform::MessageIcon::Information, QStringLiteral("ZAPRI"));
+    if (written.lines > 0 && !markTransferred(context.data(), *receipt))
+        warnTransfer(transferfiles::kWarningTitle,
+                     QStringLiteral(" Dokumenta št. ") + QString::number(receipt->stevilka) +
+                         QStringLiteral(" ni bilo mogoče označiti kot prenesenega !"),
+                     context.window);
+    finish(Response::Completed);
+}
+
+// " PREVZEM - KLJUČ": the drive, the pair's date, the pair read, the receipt made.
+void PrevzemPrenosaSKljuca(WindowContext& context, Request, Continuation done)
+{
+    const auto finish = [&done](Response r) {
+        if (done)
+            done(r);
+    };
+    const TransferDrive drive = transferDrive(*platform::currentPathMap(), shell::globals().POGONUSB);
+    if (!drive.ready()) {
+        warnTransfer(transferfiles::kWarningTitle, drive.message, context.window, platform::MessageIcon::Exclamation,
+                     QStringLiteral("ZAPRI"));
+        return finish(Response::Cancelled);
+    }
+    const TransferPaths paths = keyPaths(drive.folder);
+    if (!QFileInfo::exists(paths.lines)) {
+        warnTransfer(
+            transferfiles::kWarningTitle,
+            QStringLiteral(" Datoteke prenosa izdelkov med skladišči *WDOKRPOME.TPS* NI na USB ključu v enoti ") +
+                QString(drive.letter) + QStringLiteral(" ! || Preverite ime enote v nastavitvah programa."),
+            context.window, platform::MessageIcon::Exclamation, QStringLiteral("ZAPRI"));
+        return finish(Response::Cancelled);
+    }
+    platform::data::FileError error;
+    const auto pair = readTransferPair(context.data(), paths, &error);
+    if (!pair) {
+        warnTransfer(transferfiles::kReceiveErrorTitle,
+                     QStringLiteral(" Oznaka napake: ") + QString::number(error.code) +
+                         QStringLiteral("| Opis napake: ") + error.text +
+                         QStringLiteral("|| BRANJE GLAVE DOKUMENTA PRENOSA na USB ključku !"),
+                     context.window, platform::MessageIcon::Exclamation, QStringLiteral("Zapri"));
+        return finish(Response::Cancelled);
+    }
+    const QDate written = QDateTime::fromMSecsSinceEpoch(pair->document.writtenMs).date();
+    const DayNumber day = platform::dayFromCivil(written.year(), written.month(), written.day());
+    if (platform::showMessage(transferfiles::kReceiveTitle,
+                              QStringLiteral(" Podatki dokumenta prenosa med skladišči z dne ") +
+                                  transferDatePicture().format(qlonglong{day}).trimmed() +
+                                  QStringLiteral("| bodo preneseni v nov dokument nabave, zaloge pa dopolnjene."),
+                              platform::MessageIcon::Question, {QStringLiteral("NADALJUJ"), QStringLiteral("PREKLIČI")},
+                              2, context.window) != 1)
+        return finish(Response::Cancelled);
+    ReceiveOrder order;
+    order.list = shell::DocumentContext::from(context.values);
+    order.medium = TransferMedium::Key;
+    order.today = platform::today();
+    order.now = platform::clockNow();
+    order.marks = delivery::FiscalMarks::of(shell::globals());
+    order.window = context.window;
+    const ReceiveResult result = receiveTransfer(context.data(), *pair, order);
+    result.show(context.window);
+    finish(result.outcome == ReceiveResult::Outcome::Made ? Response::Completed : Response::Cancelled);
+}
+
+}  // namespace
+
+void installReceiptTransfers()
+{
+    shell::installWindowProcedure(receipttransfer::kIssueProcedure, NastavZaPrenosNabavevIzdajo);
+    shell::installWindowProcedure(receipttransfer::kWarehouseProcedure, NastavZaPrenosMedSkladisci);
+    shell::installWindowProcedure(transferfiles::kToKeyProcedure, PrenosNabaveNaKljuc);
+    shell::installWindowProcedure(transferfiles::kFromKeyProcedure, PrevzemPrenosaSKljuca);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,141 @@
+// The transfer windows and steps as the receipt lists call them by name: what they
+// propose, what "IZDELAJ" and "PREKLIČI" leave, the key way's questions and mark.
+
+#include <gtest/gtest.h>
+
+#include "platform/config/paths.h"
+#include "purchasing/transferfiles.h"
+#include "purchasing/transferwindow.h"
+#include "transferfixture.h"
+
+namespace receipttest {
+namespace {
+
+using platform::ui::Request;
+using platform::ui::Response;
+using purchasing::TransferWindow;
+
+class TransferWindowTest : public TransferTest {
+protected:
+    TransferWindowTest()
+    {
+        source();
+        sourceLine(1, "A", "4", "10");
+        stockOf(1, "A", "10", "125", "9");
+        purchasing::installReceiptTransfers();
+        context_.values = listValues(16, 1);
+        context_.values.insert(QStringLiteral("GLO:StevilkaDokumenta"), kSource);
+        shell::globals().Stevilcenje = QStringLiteral("C");
+    }
+
+    // Calls the procedure; the answer lands in `answer_`.
+    void call(const QString& name)
+    {
+        answer_.reset();
+        (*shell::windowProcedure(name))(context_, Request::None, [this](Response r) { answer_ = r; });
+    }
+
+    std::optional<Response> answer_;
+};
+
+TEST_F(TransferWindowTest, TheIssueWindowProposesAndMakesTheIssueAndMarksTheReceipt)
+{
+    call(purchasing::receipttransfer::kIssueProcedure);
+    TransferWindow* w = TransferWindow::topmost(context_);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->kind(), 31);
+    EXPECT_EQ(w->mark(), u"I");
+    EXPECT_EQ(w->warehouse(), 1);
+    EXPECT_FALSE(w->proposedNumber());
+    w->dateFocused();
+    EXPECT_EQ(w->proposedNumber(), 1);
+    w->setWarehouse(2);
+    EXPECT_EQ(w->opombe(), QStringLiteral("PRENOS DOKUMENTA ŠT. 5 V SKLADIŠČE Trgovina"));
+    EXPECT_TRUE(w->typeCustomerName(QStringLiteral("Dobavitelj P")));
+    EXPECT_EQ(w->customer(), 100u);
+    EXPECT_EQ(w->customerAddress().trimmed(), u"Cesta 1");
+    // The stock check of warehouse 2, which holds no A.
+    messages_.clear();
+    w->checkStock();
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(QStringLiteral("Zaloga izdelka A - Izdelek A: 0")));
+    EXPECT_EQ(messages_.shown()[1].text, purchasing::receipttransfer::kStockNotAdvised);
+    w->make();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_FALSE(TransferWindow::topmost(context_));
+    EXPECT_EQ(messages_.shown().back().text, purchasing::receipttransfer::kDone);
+    const auto issue = headerOf({QStringLiteral("V"), 2, QStringLiteral("I"), 31, 1});
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->integer(u"PARTNER"), 100);
+    EXPECT_EQ(sourceStatus(), u"Z");
+    EXPECT_EQ(stockRow(2, "A").quantity, u"-4.000");
+}
+
+TEST_F(TransferWindowTest, ACancelledWindowWritesAndMarksNothing)
+{
+    call(purchasing::receipttransfer::kIssueProcedure);
+    TransferWindow* w = TransferWindow::topmost(context_);
+    ASSERT_TRUE(w);
+    w->dateFocused();
+    w->cancel();
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 1);
+    EXPECT_EQ(sourceStatus(), u"");
+}
+
+TEST_F(TransferWindowTest, TheWarehouseWindowAsksFirstAndNeedsAnotherWarehouse)
+{
+    messages_.answer(2);  // "Ne" to going on
+    call(purchasing::receipttransfer::kWarehouseProcedure);
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_FALSE(TransferWindow::topmost(context_));
+    messages_.answer(1);
+    call(purchasing::receipttransfer::kWarehouseProcedure);
+    TransferWindow* w = TransferWindow::topmost(context_);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->kind(), 16);
+    EXPECT_EQ(w->warehouse(), 0);
+    // Warehouse 0: refused, the window stays open.
+    messages_.clear();
+    w->make();
+    EXPECT_TRUE(w->isOpen());
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    w->setWarehouse(2);
+    w->make();
+    EXPECT_EQ(answer_, Response::Completed);
+    const auto mirror = headerOf({QStringLiteral("V"), 2, QStringLiteral("N"), 16, 1});
+    ASSERT_TRUE(mirror);
+    EXPECT_EQ(mirror->text(u"STEVILKADOBAVNICE").trimmed(), u"5");
+    EXPECT_EQ(sourceStatus(), u"Z");
+}
+
+TEST_F(TransferWindowTest, TheKeyWayWritesThePairCountsItsLinesAndMarks)
+{
+    testsupport::TempFolder drive;
+    shell::globals().POGONUSB = QStringLiteral("E");
+    folder_.write(QStringLiteral("zadaver.conf"), QStringLiteral("[Drives]\nE=%1\n").arg(drive.path()).toUtf8());
+    const auto before = platform::currentPathMap();
+    platform::setCurrentPathMap(std::make_shared<platform::PathMap>(folder_.path()));
+    messages_.answer(2);  // "Prekliči"
+    call(purchasing::transferfiles::kToKeyProcedure);
+    EXPECT_EQ(answer_, Response::Cancelled);
+    EXPECT_FALSE(QFile::exists(drive.file(QStringLiteral("WDOK.TPS"))));
+    messages_.clear();
+    messages_.answer(1);
+    call(purchasing::transferfiles::kToKeyProcedure);
+    EXPECT_EQ(answer_, Response::Completed);
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(messages_.shown()[1].text, QStringLiteral(" Število postavk dokumenta: 1|| USB ključ lahko odstranite."));
+    EXPECT_TRUE(QFile::exists(drive.file(QStringLiteral("WDOKRPOME.TPS"))));
+    EXPECT_EQ(sourceStatus(), u"Z");
+    // A drive that is not a letter.
+    shell::globals().POGONUSB = QStringLiteral("1");
+    messages_.clear();
+    call(purchasing::transferfiles::kToKeyProcedure);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, purchasing::transferfiles::kNoDrive);
+    platform::setCurrentPathMap(before);
+}
+
+}  // namespace
+}  // namespace receipttest
