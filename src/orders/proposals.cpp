@@ -5,7 +5,8 @@
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
-#include "shell/firmheader.h"
+#include "platform/core/text.h"
+#include "shell/globals.h"
 #include "shell/procedures.h"
 
 namespace orders {
@@ -154,16 +155,46 @@ namespace {
 
 using namespace platform::report;
 
-ReportLayout proposalLayout(const shell::FirmHeader& firm, const QString& title, const Record& row,
+// The firm's lines over the page: name, address, telephones and fax, mail and web.
+struct ProposalFirm {
+    QString name, address, phones, web;
+    platform::DayNumber today = platform::kNoDate;
+
+    static ProposalFirm fromGlobals()
+    {
+        const shell::Globals& g = shell::globals();
+        const auto clip = [](const QString& s) { return platform::clipped(s); };
+        return {clip(QString(g.NAZIVFIRME)) + QStringLiteral(" ") + QString(g.NazivFirme2),
+                clip(QString(g.NASLOVFIRME)) + QStringLiteral(", ") + QString(g.POSTAKRAJ),
+                QStringLiteral("Telefoni ") + clip(QString(g.TelefonFirme1)) + QStringLiteral(", ") +
+                    clip(QString(g.TelefonFirme2)) + QStringLiteral(", faks ") + QString(g.TelefaksFirme),
+                QStringLiteral("E-naslov: ") + clip(QString(g.EmailFirme)) + QStringLiteral(" Internet : ") +
+                    QString(g.SpletFirme),
+                g.DANES};
+    }
+};
+
+ReportLayout proposalLayout(const ProposalFirm& firm, const QString& title, const Record& row,
                             const ProposalPrintCriteria& criteria)
 {
     const ReportFont bold{.bold = true};
+    std::vector<ReportItem> top{
+        field(0, 0, 140, 5, constantValue(firm.name), QStringLiteral("@s120")).inFont({.points = 10, .bold = true}),
+        text(150, 0, 14, 5, QStringLiteral("Datum:")),
+        field(164, 0, 26, 5, constantValue(std::int64_t{firm.today}), QStringLiteral("@D06.B")).right(),
+        field(0, 5, 140, 5, constantValue(firm.address), QStringLiteral("@s120")),
+        field(0, 10, 140, 5, constantValue(firm.phones), QStringLiteral("@s120")),
+        text(150, 10, 14, 5, QStringLiteral("Stran:")),
+        pageNumber(164, 10, 26, 5).right(),
+        field(0, 15, 140, 5, constantValue(firm.web), QStringLiteral("@s120")),
+        field(0, 21, 190, 6, constantValue(title), QStringLiteral("@s100")).inFont({.points = 11, .bold = true}),
+    };
     const char* headings[] = {"Za naročiti", "Naročeno", "Dobava",      "Prodaja",
                               "Odp. naroč.", "Zaloga",   "Var. zaloga", "Naročanje"};
-    std::vector<ReportItem> heads{text(0, 26, 30, 5, QStringLiteral("Izdelek")).inFont(bold)};
+    std::vector<ReportItem> heads{text(0, 29, 30, 5, QStringLiteral("Izdelek")).inFont(bold)};
     for (int i = 0; i < 8; ++i)
-        heads.push_back(text(32 + i * 20, 26, 19, 5, QString::fromUtf8(headings[i])).right().inFont(bold));
-    ReportLayout l = listReportFrame(shell::firmHeaderItems(firm, title), PageOrientation::Portrait, 8, heads);
+        heads.push_back(text(32 + i * 20, 29, 19, 5, QString::fromUtf8(headings[i])).right().inFont(bold));
+    ReportLayout l = listReportFrame(top, PageOrientation::Portrait, 8, heads, 35);
     // The first four with a decimal point, the others with a comma and points between thousands.
     const char* fields[] = {"ZANAROCITI",     "NAROCENO", "DOBAVA",    "PRODAJA",
                             "ODPRTONAROCILO", "ZALOGA",   "VARNOSTNA", "NAROCANJE"};
@@ -178,7 +209,7 @@ ReportLayout proposalLayout(const shell::FirmHeader& firm, const QString& title,
     return l;
 }
 
-PassOutcome printProposals(ReportControl& control, const shell::FirmHeader& firm, const ProposalPrintCriteria& criteria)
+PassOutcome printProposals(ReportControl& control, const ProposalFirm& firm, const ProposalPrintCriteria& criteria)
 {
     platform::data::FileAccess& rows = *control.data().file(u"NAROC");
     if (rows.open() != Status::Ok)
@@ -212,7 +243,7 @@ ReportProcedure izpisNarocanje(const ProposalPrintCriteria& criteria)
 {
     ReportProcedure report;
     report.procedure = proposals::kPrintProcedure;
-    report.print = [firm = shell::FirmHeader::fromGlobals(), criteria](ReportControl& control) {
+    report.print = [firm = ProposalFirm::fromGlobals(), criteria](ReportControl& control) {
         return printProposals(control, firm, criteria);
     };
     report.reads = PassReads::OneState;

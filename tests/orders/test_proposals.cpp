@@ -30,7 +30,13 @@ class ProposalTest : public ordertest::TransferTest {
 protected:
     ProposalTest()
     {
-        shell::globals().NAZIVFIRME = "Firma d.o.o.";
+        shell::Globals& g = shell::globals();
+        g.NAZIVFIRME = "Firma d.o.o.";
+        g.TelefonFirme1 = "01 100 20 30";
+        g.TelefonFirme2 = "041 100 200";
+        g.TelefaksFirme = "01 100 20 31";
+        g.EmailFirme = "info@firma.si";
+        g.SpletFirme = "www.firma.si";
         add(u"SFDDV", {{u"SIFRADDV", std::int64_t{1}}, {u"STOPNJADDV", d("22")}});
         // 2.5 to order, 0, −2, a second row of G1, a row of warehouse 2, an unknown product.
         row(kG1, "KAT-B", 1, "2.5");
@@ -147,6 +153,12 @@ TEST_F(ProposalTest, ThePrintListsTheRowsToOrderByCatalogueMarkWithBlankCriteria
     EXPECT_TRUE(p.find(QStringLiteral("Nastavitev izpisa:")).has_value());
     EXPECT_TRUE(p.find(QStringLiteral("1 od 1")).has_value());
     EXPECT_FALSE(p.find(QStringLiteral("Od izdelka:")).has_value());
+    // To order with a decimal point, stock with a decimal comma.
+    EXPECT_TRUE(p.find(QStringLiteral("2.500")).has_value());
+    EXPECT_TRUE(p.find(QStringLiteral("7,000")).has_value());
+    // The firm's lines over every page.
+    EXPECT_TRUE(p.find(QStringLiteral("Telefoni 01 100 20 30, 041 100 200, faks 01 100 20 31")).has_value());
+    EXPECT_TRUE(p.find(QStringLiteral("E-naslov: info@firma.si Internet : www.firma.si")).has_value());
 
     runSql("DELETE FROM naroc");
     messages_.clear();
