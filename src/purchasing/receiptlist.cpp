@@ -236,7 +236,10 @@ void ReceiptList::declare()
                  .tip = QStringLiteral("Prenos celotne nabave v izdajo")});
     ListExtraButton reports =
         handOver(selection ? QStringLiteral("  &OSTALI  IZPISI       [F7]") : QStringLiteral(" &Ostali izpisi   [F7]"),
-                 receiptlist::kReports, {}, Qt::Key_F7, {});
+                 receiptlist::kReports, {}, Qt::Key_F7, [this](ListController& list) {
+                     context_.copyInto(list.context().values);  // the menu's reports are of this context
+                     return true;
+                 });
     reports.enabled = [](const ListController&) { return installed(receiptlist::kReports) != nullptr; };
     x.push_back(std::move(reports));
     if (selection) {

@@ -17,6 +17,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "products/labels.h"
+#include "purchasing/purchasereports.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -436,6 +437,10 @@ void OknoIzpisNabave(WindowContext& context, Request, platform::ui::Continuation
         std::move(done));
 }
 
-void installReceiptPrint() { shell::installWindowProcedure(kReceiptPrintProcedure, &OknoIzpisNabave); }
+void installReceiptPrint()
+{
+    shell::installWindowProcedure(kReceiptPrintProcedure, &OknoIzpisNabave);
+    installPurchaseReports();
+}
 
 }  // namespace purchasing

@@ -134,8 +134,8 @@ ReceiptPrintCall receiptPrintCallOf(const ReceiptPrintOpening& opening, const QV
 void OknoIzpisNabave(platform::ui::WindowContext& context, platform::ui::Request request,
                      platform::ui::Continuation done);
 
-// Registers OknoIzpisNabave with the shell, so that the receipt lists' print button
-// calls it.
+// Registers OknoIzpisNabave and the purchase reports menu OknoMenuIzpNabava with the
+// shell, so that the receipt lists' print (F5) and other-reports (F7) buttons call them.
 void installReceiptPrint();
 
 }  // namespace purchasing

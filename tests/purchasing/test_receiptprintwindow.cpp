@@ -48,6 +48,7 @@ protected:
 
     ReceiptPrintWindow* open(int number = 7, int kind = 11)
     {
+        closeAll();  // the window opened now is the only one
         handOver(number, kind);
         OknoIzpisNabave(context_, platform::ui::Request::None,
                         [this](platform::ui::Response r) { answers_.push_back(r); });
