@@ -515,7 +515,7 @@ std::uint8_t postingMark(PostingVariant variant)
 PostingVariant postedVariant(const Record& line)
 {
     const std::int64_t mark = line.integer(u"NACINKNJIZENJA");
-    if (mark >= 1 && mark <= static_cast<int>(PostingVariant::Receipt) + 1)
+    if (mark >= 1 && mark <= static_cast<int>(kLastVariant) + 1)
         return static_cast<PostingVariant>(mark - 1);
     return line.text(u"PROMETNAZALOGO") == u"+" ? PostingVariant::Receipt : PostingVariant::LineForm;
 }

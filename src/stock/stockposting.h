@@ -71,7 +71,9 @@ enum class PostingVariant : std::uint8_t {
     // starts from 0 with the line's net cost as its price and last purchase price; an
     // existing record's last purchase price stays; the line keeps its number.
     Transfer,
+    // New variants go last: a line keeps its variant's number (postingMark).
 };
+constexpr PostingVariant kLastVariant = PostingVariant::Transfer;
 
 // The mark a posting leaves on its line (DOKPROME:NACINKNJIZENJA): the variant that
 // costed it. 0 on lines posted before lines kept it.

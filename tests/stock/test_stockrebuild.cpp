@@ -489,13 +489,15 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
         int number = 100;
         for (int i = 0; i < 8; ++i) {
             const platform::DayNumber date = first + pick(40);
-            switch (pick(7)) {
+            switch (pick(9)) {
             case 0: docs.push_back({"N", kReceiptKind, "+", PostingVariant::Receipt, ++number, date}); break;
             case 1: docs.push_back({"N", kReturnKind, "+", PostingVariant::Receipt, ++number, date}); break;
             case 2: docs.push_back({"I", kKind, "-", PostingVariant::LineForm, ++number, date}); break;
             case 3: docs.push_back({"I", kKind + 1, "-", PostingVariant::CancellingNote, ++number, date}); break;
             case 4: docs.push_back({"I", kKind + 2, "-", PostingVariant::Copy, ++number, date}); break;
             case 5: docs.push_back({"I", kKind + 3, "+", PostingVariant::TerminalImport, ++number, date}); break;
+            case 6: docs.push_back({"I", kKind + 4, "-", PostingVariant::Transfer, ++number, date}); break;
+            case 7: docs.push_back({"N", kReceiptKind + 1, "+", PostingVariant::Transfer, ++number, date}); break;
             default: docs.push_back({"I", kUnsignedKind, "", PostingVariant::ProformaNote, ++number, date}); break;
             }
         }
@@ -595,6 +597,23 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
         const RebuildResult again = rebuild(QString());
         EXPECT_EQ(again.recordsWritten, 0);
         EXPECT_EQ(again.linesWritten, 0);
+
+        // A posting after the rebuild moves A's record as the same posting moves B's.
+        const Doc extra{"I", kKind, "-", PostingVariant::LineForm, 999, first + 50};
+        fill(line(), extra, kA, D("2"), Decimal(), Decimal(), 0);
+        EXPECT_TRUE(posting_.post(PostingRequest::Add, extra.variant, contextOf(extra)).ok());
+        fill(b.data_.file(u"DOKPROME")->record(), extra, kA, D("2"), Decimal(), Decimal(), 0);
+        EXPECT_TRUE(b.posting_.post(PostingRequest::Add, extra.variant, contextOf(extra)).ok());
+        DataContext readB(b.env_);
+        FileAccess& zb = *readB.file(u"ZALOGA");
+        ASSERT_EQ(zb.open(), Status::Ok);
+        zb.record().clear();
+        zb.record().setInteger(u"ENOTA", kUnit);
+        zb.record().setText(u"EAN", kA);
+        ASSERT_EQ(zb.fetch(u"ZALOGA:ENOTAKLJUC", platform::data::Report::Quiet), Status::Ok);
+        EXPECT_EQ(stockOf(kA), (Figures{zb.record().decimal(u"ZALOGA"), zb.record().decimal(u"VREDNOSTZALOGE"),
+                                        zb.record().decimal(u"ZADNJANABCENA")}));
+        (void)zb.close();
     }
     EXPECT_TRUE(shown().empty());
 }
