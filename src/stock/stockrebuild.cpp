@@ -23,6 +23,7 @@ using platform::data::FileRelations;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
+using platform::data::Value;
 
 // The rebuild's own names, apart from those of the folder's other sources.
 namespace rebuilding {
@@ -38,20 +39,41 @@ QString slot(const char16_t* field, int month)
     return QStringLiteral("%1[%2]").arg(QString::fromUtf16(field)).arg(month);
 }
 
-// The fields the rebuild gives a stock record.
-const std::vector<QString>& rebuiltFields()
+constexpr int kLinePlaces = 6;  // DOKPROME's prices
+
+// The slots of the stock record's month arrays, and of every field the rebuild gives it.
+struct MonthSlots {
+    std::vector<int> inQuantity, inValue, outQuantity, outValue, quantity, value;
+    std::vector<int> all;
+};
+
+// A decimal slot as the record holds it (normalized to its field's places).
+Decimal decimalAt(const Record& record, int at)
 {
-    static const std::vector<QString> fields = [] {
-        std::vector<QString> f{QStringLiteral("ZALOGA"), QStringLiteral("VREDNOSTZALOGE"),
-                               QStringLiteral("ZADNJANABCENA")};
-        for (const char16_t* name :
-             {u"PROMETMESECAKOLICINANABAVA", u"PROMETMESECAVREDNOSTNABAVA", u"PROMETMESECAKOLICINAIZDAJA",
-              u"PROMETMESECAVREDNOSTIZDAJA", u"ZALOGAMESECA", u"ZALOGAVREDNOSTMESEC"})
+    const Decimal* d = std::get_if<Decimal>(&record.at(at));
+    return d ? *d : Decimal();
+}
+
+const MonthSlots& monthSlots(const Record& stock)
+{
+    static const MonthSlots cached = [&stock] {
+        MonthSlots s;
+        auto of = [&stock](const char16_t* name, std::vector<int>& into) {
             for (int m = 1; m <= kSlots; ++m)
-                f.push_back(slot(name, m));
-        return f;
+                into.push_back(stock.slotOf(slot(name, m)));
+        };
+        of(u"PROMETMESECAKOLICINANABAVA", s.inQuantity);
+        of(u"PROMETMESECAVREDNOSTNABAVA", s.inValue);
+        of(u"PROMETMESECAKOLICINAIZDAJA", s.outQuantity);
+        of(u"PROMETMESECAVREDNOSTIZDAJA", s.outValue);
+        of(u"ZALOGAMESECA", s.quantity);
+        of(u"ZALOGAVREDNOSTMESEC", s.value);
+        s.all = {stock.slotOf(u"ZALOGA"), stock.slotOf(u"VREDNOSTZALOGE"), stock.slotOf(u"ZADNJANABCENA")};
+        for (const auto* v : {&s.inQuantity, &s.inValue, &s.outQuantity, &s.outValue, &s.quantity, &s.value})
+            s.all.insert(s.all.end(), v->begin(), v->end());
+        return s;
     }();
-    return fields;
+    return cached;
 }
 
 QString lineDetails(const Record& l)
@@ -88,6 +110,9 @@ struct Run {
     std::vector<LineCheckCase> cases;  // the product's, kept when it ends
     std::int64_t linesWritten = 0;
     bool recordWritten = false;
+    // Only finds out whether the product needs anything written (needsWork); writes nothing.
+    bool dryRun = false;
+    bool needsWork = false;
 
     Run(DataContext& d, const RebuildOptions& o, const RebuildHooks& h, RebuildResult& r)
         : data(d),
@@ -103,6 +128,12 @@ struct Run {
           stock(*d.file(u"ZALOGA")),
           units(*d.file(u"SFENOTE"))
     {
+    }
+
+    std::optional<Failure> needWork()
+    {
+        needsWork = true;
+        return std::nullopt;
     }
 
     bool open()
@@ -183,6 +214,8 @@ struct Run {
             if (l.text(u"BLAGOALISTORITEV") != u"B")
                 continue;
             if (l.day(u"DATUMDOKUMENTA") < 1) {
+                if (dryRun)
+                    return needWork();
                 LineCheckCase c = caseOf(l, QStringLiteral("BREZ DATUMA PROMETA"), QStringLiteral("???"));
                 if (fetchLine(l) != Status::Ok) {
                     c.opis3 = QStringLiteral("xx");
@@ -232,6 +265,8 @@ struct Run {
             const QString sign = l.text(u"PROMETNAZALOGO");
             const QString mark = l.text(u"OZNAKADOKUMENTA");
             if (sign != u"+" && sign != u"-" && (mark == u"I" || mark == u"N")) {
+                if (dryRun)
+                    return needWork();
                 LineCheckCase c = caseOf(l, QStringLiteral("NI *PROMET NA ZALOGO +/- *"), QString());
                 kinds.record().clear();
                 for (const char16_t* f : {u"VRSTAPRODAJE", u"OZNAKADOKUMENTA", u"VRSTAPROMETA"})
@@ -265,6 +300,8 @@ struct Run {
                 cases.push_back(c);
             }
             if (l.text(u"VRSTAPRODAJE") == u"M" && mark == u"I" && l.integer(u"VRSTAPROMETA") == 33) {
+                if (dryRun)
+                    return needWork();
                 LineCheckCase c = caseOf(l, QStringLiteral("NAPAČNA OZNAKA DOKUMENTA - \"I\""), QString());
                 if (fetchLine(l) != Status::Ok) {
                     c.opis3 = QStringLiteral("xx");
@@ -305,6 +342,8 @@ struct Run {
             if (z.decimal(u"ZALOGA").isZero() && z.decimal(u"VREDNOSTZALOGE").isZero() &&
                 z.decimal(u"ZADNJANABCENA").isZero())
                 return std::nullopt;
+            if (dryRun)
+                return needWork();
             z.setDecimal(u"ZALOGA", Decimal());
             z.setDecimal(u"VREDNOSTZALOGE", Decimal());
             z.setDecimal(u"ZADNJANABCENA", Decimal());
@@ -327,7 +366,7 @@ struct Run {
             all = readLines(ean);
         if (!all)
             return readFailure(reader);
-        if (hooks.linesRead)
+        if (hooks.linesRead && !dryRun)
             hooks.linesRead(ean);
 
         Record figures = stock.record();
@@ -347,14 +386,25 @@ struct Run {
             const StockMove move = stockMove(figures, l, variant, sign, recost ? Costing::Now : Costing::Stored);
             applyMoves(figures, {&move}, move.lastPrice);
             if (recost) {
-                Record changed = l;
-                changed.setDecimal(u"NABAVNACENA", move.cost);
-                if (options.vrstaPrometaLP != 0 && l.integer(u"VRSTAPROMETA") == options.vrstaPrometaLP && sign < 0) {
-                    changed.setDecimal(u"PRODAJNACENABREZDDV", move.cost);
-                    changed.setDecimal(u"PRODAJNACENAZDDV", changed.decimal(u"PRODAJNACENABREZDDV") *
-                                                                (Decimal(1) + l.decimal(u"STOPNJADDV") / Decimal(100)));
-                }
-                if (!(changed == l)) {
+                // The line's cost (and an own-consumption line's sale prices) as stored.
+                const Decimal cost = move.cost.rounded(kLinePlaces);
+                const bool ownUse =
+                    options.vrstaPrometaLP != 0 && l.integer(u"VRSTAPROMETA") == options.vrstaPrometaLP && sign < 0;
+                const Decimal withVat =
+                    ownUse ? (cost * (Decimal(1) + l.decimal(u"STOPNJADDV") / Decimal(100))).rounded(kLinePlaces)
+                           : Decimal();
+                const bool differs = l.decimal(u"NABAVNACENA") != cost ||
+                                     (ownUse && (l.decimal(u"PRODAJNACENABREZDDV") != cost ||
+                                                 l.decimal(u"PRODAJNACENAZDDV") != withVat));
+                if (differs && dryRun)
+                    return needWork();
+                if (differs) {
+                    Record changed = l;
+                    changed.setDecimal(u"NABAVNACENA", cost);
+                    if (ownUse) {
+                        changed.setDecimal(u"PRODAJNACENABREZDDV", cost);
+                        changed.setDecimal(u"PRODAJNACENAZDDV", withVat);
+                    }
                     if (fetchLine(l) != Status::Ok)
                         return readFailure(lines);
                     for (const char16_t* f : {u"NABAVNACENA", u"PRODAJNACENABREZDDV", u"PRODAJNACENAZDDV"})
@@ -373,22 +423,22 @@ struct Run {
                 v[std::size_t(month)] += move.value;
             }
         }
+        const MonthSlots& months = monthSlots(figures);
         Decimal runningQuantity, runningValue;
         for (int m = 1; m <= kSlots; ++m) {
             const std::size_t i = std::size_t(m <= kMonths ? m : 0);
+            const std::size_t at = std::size_t(m - 1);
             const bool turnover = m <= kMonths;
-            figures.setDecimal(slot(u"PROMETMESECAKOLICINANABAVA", m), turnover ? inQuantity[i] : Decimal());
-            figures.setDecimal(slot(u"PROMETMESECAVREDNOSTNABAVA", m), turnover ? inValue[i] : Decimal());
-            figures.setDecimal(slot(u"PROMETMESECAKOLICINAIZDAJA", m), turnover ? outQuantity[i] : Decimal());
-            figures.setDecimal(slot(u"PROMETMESECAVREDNOSTIZDAJA", m), turnover ? outValue[i] : Decimal());
+            figures.setAt(months.inQuantity[at], Value(turnover ? inQuantity[i] : Decimal()));
+            figures.setAt(months.inValue[at], Value(turnover ? inValue[i] : Decimal()));
+            figures.setAt(months.outQuantity[at], Value(turnover ? outQuantity[i] : Decimal()));
+            figures.setAt(months.outValue[at], Value(turnover ? outValue[i] : Decimal()));
             if (turnover) {
-                runningQuantity += figures.decimal(slot(u"PROMETMESECAKOLICINANABAVA", m)) -
-                                   figures.decimal(slot(u"PROMETMESECAKOLICINAIZDAJA", m));
-                runningValue += figures.decimal(slot(u"PROMETMESECAVREDNOSTNABAVA", m)) -
-                                figures.decimal(slot(u"PROMETMESECAVREDNOSTIZDAJA", m));
+                runningQuantity += decimalAt(figures, months.inQuantity[at]) - decimalAt(figures, months.outQuantity[at]);
+                runningValue += decimalAt(figures, months.inValue[at]) - decimalAt(figures, months.outValue[at]);
             }
-            figures.setDecimal(slot(u"ZALOGAMESECA", m), runningQuantity);
-            figures.setDecimal(slot(u"ZALOGAVREDNOSTMESEC", m), runningValue);
+            figures.setAt(months.quantity[at], Value(runningQuantity));
+            figures.setAt(months.value[at], Value(runningValue));
         }
         return writeRecord(ean, product, figures);
     }
@@ -403,11 +453,13 @@ struct Run {
             return readFailure(stock);
         Record& z = stock.record();
         bool changes = false;
-        for (const QString& f : rebuiltFields())
-            if (!(z.value(f) == figures.value(f))) {
+        for (int at : monthSlots(figures).all)
+            if (!(z.at(at) == figures.at(at))) {
                 changes = true;
-                z.set(f, figures.value(f));
+                z.setAt(at, figures.at(at));
             }
+        if (changes && dryRun)
+            return needWork();
         if (s == Status::Ok) {
             if (!changes)
                 return std::nullopt;
@@ -424,6 +476,22 @@ struct Run {
         }
         recordWritten = true;
         return std::nullopt;
+    }
+
+    // Whether the product needs anything written, found by reading alone (inside a
+    // consistent read of the caller's); a read failure as the product's own.
+    std::optional<Failure> look(const Record& p)
+    {
+        const QString ean = p.text(u"EAN");
+        const bool service = p.text(u"VRSTAIZDELKA") == u"S" && !options.tudiStoritve;
+        dryRun = true;
+        needsWork = false;
+        std::optional<std::vector<Record>> lines;
+        std::optional<Failure> f = service ? zeroService(ean, p) : checkLines(ean, lines);
+        if (!f && !needsWork && !service)
+            f = rebuild(ean, p, std::move(lines));
+        dryRun = false;
+        return f;
     }
 
     // One product: checked, replayed and written in one transaction.
@@ -526,8 +594,27 @@ RebuildResult RekonstrukcijaZalogIzPrometa::run(const RebuildOptions& options, c
             r.close();
             return result;
         }
-        if (auto f = one(selected.front(), 0))
+        const Record& p = selected.front();
+        bool needed = true;
+        {
+            DataContext::ReadScope scope(data_);
+            if (scope.ok()) {
+                if (auto f = r.look(p)) {
+                    scope.end();
+                    return fail(*f);
+                }
+                needed = r.needsWork;
+            }
+        }
+        if (!needed) {
+            if (hooks.progress)
+                hooks.progress(p.text(u"KRATEKNAZIV"), 0, total);
+            result.products = 1;
+            result.lastProduct = platform::clipped(p.text(u"EAN"));
+            result.lastProductName = p.text(u"KRATEKNAZIV");
+        } else if (auto f = one(p, 0)) {
             return fail(*f);
+        }
     } else {
         // Lines without a product code belong to no product: they are checked first.
         {
@@ -571,13 +658,36 @@ RebuildResult RekonstrukcijaZalogIzPrometa::run(const RebuildOptions& options, c
                 return fail(r.readFailure(r.products));
             if (batch.empty())
                 break;
+            // Products that need nothing written are found in one consistent read and done
+            // without a transaction; the others end it and take their own.
+            std::optional<DataContext::ReadScope> scope;
             for (const Record& p : batch) {
                 first = false;
                 if (hooks.cancelled && hooks.cancelled()) {
+                    scope.reset();
                     result.outcome = RebuildOutcome::Cancelled;
                     r.close();
                     return result;
                 }
+                if (!scope)
+                    scope.emplace(data_);
+                if (scope->ok()) {
+                    if (hooks.progress)
+                        hooks.progress(p.text(u"KRATEKNAZIV"), done, total);
+                    if (auto f = r.look(p)) {
+                        scope.reset();
+                        return fail(*f);
+                    }
+                    if (!r.needsWork) {
+                        ++done;
+                        ++result.products;
+                        result.lastProduct = platform::clipped(p.text(u"EAN"));
+                        result.lastProductName = p.text(u"KRATEKNAZIV");
+                        after = p.text(u"EAN");
+                        continue;
+                    }
+                }
+                scope.reset();
                 if (auto f = one(p, done++))
                     return fail(*f);
                 after = p.text(u"EAN");
