@@ -1,0 +1,398 @@
+#include "proforma/proformaconversion.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "delivery/noterecords.h"
+#include "delivery/noteselection.h"
+#include "platform/core/dates.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "shell/recordlookup.h"
+#include "stock/stockposting.h"
+
+namespace proforma {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+
+namespace {
+
+QString conversionCodeAndText(const platform::data::FileError& e)
+{
+    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
+}
+
+// Opens the files of a conversion for its length (outside the transaction), their
+// buffers given back afterwards.
+class ConversionFiles {
+public:
+    ConversionFiles(DataContext& data, std::initializer_list<const char16_t*> labels)
+    {
+        for (const char16_t* label : labels) {
+            FileAccess* f = data.file(QStringView(label));
+            if (!f || f->open() != Status::Ok) {
+                ok_ = false;
+                return;
+            }
+            opened_.push_back(f);
+            saved_.push_back(f->saveBuffer());
+        }
+    }
+    ~ConversionFiles()
+    {
+        for (std::size_t i = 0; i < opened_.size(); ++i) {
+            opened_[i]->restoreBuffer(saved_[i]);
+            (void)opened_[i]->close(Report::Quiet);
+        }
+    }
+    ConversionFiles(const ConversionFiles&) = delete;
+    ConversionFiles& operator=(const ConversionFiles&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+    std::vector<FileAccess*> opened_;
+    std::vector<FileAccess::SavedBuffer> saved_;
+};
+
+// Every value of `from` into `to`, a buffer of the same file or of an alias of it.
+void copyAllValues(Record& to, const Record& from)
+{
+    Q_ASSERT(to.layout().sameColumns(from.layout()));
+    const int n = int(from.layout().slotList().size());
+    for (int i = 0; i < n; ++i)
+        to.setAt(i, from.at(i));
+}
+
+std::vector<Record> proformaLines(DataContext& data, const DocumentId& id)
+{
+    std::vector<Record> out;
+    FileAccess& lines = *data.file(u"ADOKPROME");
+    lines.record().clear();
+    id.setInto(lines.record());
+    if (lines.setRange(u"ADOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok)
+            out.push_back(lines.record());
+    return out;
+}
+
+// The check over lines already read; the stock left per warehouse and product.
+std::optional<StockCheck> checkLines(DataContext& data, std::vector<Record> lines, const ConversionProgress& progress)
+{
+    StockCheck check;
+    std::map<std::pair<std::int64_t, QString>, Decimal> left;
+    const int total = int(lines.size());
+    for (int i = 0; i < total; ++i) {
+        CheckedLine c{std::move(lines[std::size_t(i)])};
+        const QString ean = c.line.text(u"EAN");
+        const std::int64_t enota = c.line.integer(u"ENOTA");
+        const auto product = shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                              [&ean](Record& p) { p.setText(u"EAN", ean); });
+        if (product)
+            c.name = (product->text(u"KRATEKNAZIV").trimmed() + QLatin1Char(' ') + product->text(u"NAZIV2").trimmed())
+                         .trimmed();
+        const auto stock = shell::readAside(*data.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
+            s.setInteger(u"ENOTA", enota);
+            s.setText(u"EAN", ean);
+        });
+        c.stock = stock ? stock->decimal(u"ZALOGA") : Decimal();
+        c.carried = isCarried(c.line);
+        c.service = !product || product->text(u"VRSTAIZDELKA") != u"B";
+        const Decimal quantity = c.line.decimal(u"KOLICINA");
+        if (!c.carried) {
+            if (c.service || quantity <= Decimal()) {
+                c.covered = true;
+            } else {
+                auto it = left.try_emplace({enota, ean}, c.stock).first;
+                c.covered = quantity <= it->second;
+                if (c.covered)
+                    it->second = it->second - quantity;
+            }
+            if (c.covered)
+                ++check.covered;
+            else
+                check.short_ = true;
+        }
+        check.lines.push_back(std::move(c));
+        if (progress && !progress(i + 1, total))
+            return std::nullopt;
+    }
+    return check;
+}
+
+}  // namespace
+
+QString CheckedLine::warning() const
+{
+    return carried || covered ? QString() : conversion::kShortWarning;
+}
+
+StockCheck::Case StockCheck::windowCase() const
+{
+    if (covered == 0)
+        return Case::NoneCovered;
+    return short_ ? Case::SomeShort : Case::AllCovered;
+}
+
+std::optional<StockCheck> checkStock(DataContext& data, const DocumentId& id, const ConversionProgress& progress)
+{
+    ConversionFiles files(data, {u"ADOKPROME", u"ARTIKLI", u"ZALOGA"});
+    if (!files.ok())
+        return StockCheck{};
+    return checkLines(data, proformaLines(data, id), progress);
+}
+
+NoteKindCheck checkNoteKind(DataContext& data, const QString& vrstaProdaje, std::uint16_t kind)
+{
+    const auto found = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", conversion::kNoteMark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+    const QString sign = found ? found->text(u"PROMETNAZALOGO").trimmed() : QString();
+    if (!found || !delivery::issueKindAccepted(sign, kind))
+        return {delivery::NoteSelection::kWrongKindText, sign};
+    return {{}, sign};
+}
+
+bool ConversionResult::show(QWidget* window) const
+{
+    for (const auto& m : postingMessages)
+        if (m && m())
+            return true;
+    if (!text.isEmpty())
+        (void)platform::showMessage(title, text, icon, {}, 1, window);
+    return false;
+}
+
+namespace {
+
+class NoteConversion {
+public:
+    NoteConversion(DataContext& data, const DocumentId& proforma, std::uint16_t kind,
+                   const ConversionProgress& progress, QWidget* window)
+        : data_(data), proforma_(proforma), kind_(kind), progress_(progress), window_(window)
+    {
+    }
+    ConversionResult run();
+
+private:
+    ConversionResult result(ConversionResult::Outcome outcome, const QString& text,
+                            const QString& title = conversion::kWarningTitle)
+    {
+        ConversionResult r;
+        r.outcome = outcome;
+        r.title = title;
+        r.text = text;
+        return r;
+    }
+    std::optional<ConversionResult> addHeader(const Record& proforma);
+    std::optional<ConversionResult> copyLine(const CheckedLine& from);
+    std::optional<ConversionResult> markLine(const Record& from);
+    ConversionResult inTransaction();
+
+    DataContext& data_;
+    const DocumentId& proforma_;
+    const std::uint16_t kind_;
+    const ConversionProgress& progress_;
+    QWidget* window_;
+    QString sign_;
+    stock::DocumentId note_;
+    std::vector<std::function<bool()>> held_;
+    std::unique_ptr<stock::KnjizenjeZaloge> posting_;
+    int copied_ = 0;
+};
+
+std::optional<ConversionResult> NoteConversion::addHeader(const Record& proforma)
+{
+    FileAccess& h = *data_.file(u"ADOKUMENT");
+    Record& r = h.record();
+    const platform::DayNumber today = platform::today();
+    copyAllValues(r, proforma);
+    r.setText(u"OZNAKADOKUMENTA", conversion::kNoteMark);
+    r.setInteger(u"VRSTAPROMETA", kind_);
+    r.setInteger(u"STEVILKADOKUMENTA", 0);  // number and DOK:ID come from the data layer
+    r.setInteger(u"ID", 0);
+    r.setInteger(u"DATUMDOKUMENTA", today);
+    r.setText(u"STEVILKADOBAVNICE", QString());
+    r.setInteger(u"DATUMDOBAVNICE", 0);
+    r.setText(u"STEVILKAPREJETEGARACUNA", QString());
+    r.setInteger(u"DATUMPREJETEGARACUNA", 0);
+    r.setInteger(u"DATUMVALUTEPREJETEGARACUNA", 0);
+    r.setInteger(u"DATUMSTORITVE", today);
+    r.setText(u"PREVZEL", conversion::kNotePrevzel);
+    r.setText(u"STATUS", QStringLiteral(" "));
+    r.setInteger(u"PRENOSNARACUN", 0);
+    // The pro-forma's prepayment (amount, date) means something else on a note: its
+    // exchange rate and the number its invoice is printed with. A new note has 0.
+    r.setDecimal(u"TECAJVALUTE", Decimal());
+    r.setInteger(u"STEVILKADN", 0);
+    if (h.insert(Report::Quiet) != Status::Ok)
+        return result(ConversionResult::Outcome::Failed,
+                      conversion::kHeaderFailed + conversionCodeAndText(h.lastError()) + conversion::kNothingWritten);
+    note_ = stock::DocumentId::of(r);
+    return std::nullopt;
+}
+
+std::optional<ConversionResult> NoteConversion::copyLine(const CheckedLine& from)
+{
+    const QString ean = from.line.text(u"EAN");
+    FileAccess& lines = *data_.file(u"DOKPROME");
+    Record& l = lines.record();
+    copyAllValues(l, from.line);
+    note_.setInto(l);
+    l.setInteger(u"POSTAVKADOKUMENTA", 0);  // the next free number of the note
+    l.setInteger(u"STATUSRAZKNJ", 1);
+    l.setInteger(u"DATUMDOKUMENTA", platform::today());
+    l.setText(u"PROMETNAZALOGO", sign_);
+    l.setInteger(u"PRENOSNADRUGDOKUMENT", 0);
+    // The cost as the posting takes it (the average of the moment, 4 places; without
+    // stock the last purchase price), also with 2 places for the costs.
+    const auto stock = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
+        s.setInteger(u"ENOTA", from.line.integer(u"ENOTA"));
+        s.setText(u"EAN", ean);
+    });
+    const Decimal cost = stock ? delivery::averageCost(delivery::StockFigures::of(*stock)).rounded(4) : Decimal();
+    l.setDecimal(u"NABAVNACENA", cost);
+    l.setDecimal(u"NABCENASTROSKI", cost.rounded(2));
+
+    stock::PostingContext context;
+    context.vrstaProdaje = note_.vrstaProdaje;
+    context.oznakaDokumenta = note_.oznakaDokumenta;
+    context.vrstaPrometa = note_.vrstaPrometa;
+    context.enota = note_.enota;
+    context.prometNaZalogo = sign_;
+    context.window = window_;
+    const stock::PostingResult posted =
+        posting_->post(stock::PostingRequest::Add, stock::PostingVariant::ProformaNote, context);
+    if (posted.messages)
+        held_.push_back(posted.messages);
+    if (posted.ok())
+        return std::nullopt;
+    if (posted.outcome == stock::PostingOutcome::LineNotWritten)
+        return result(ConversionResult::Outcome::Failed,
+                      conversion::kLineFailed + ean.leftJustified(13) + conversion::kLineFailedEnd +
+                          conversionCodeAndText(lines.lastError()) + conversion::kNothingWritten);
+    return result(ConversionResult::Outcome::Failed, {});  // the posting's own messages say why
+}
+
+std::optional<ConversionResult> NoteConversion::markLine(const Record& from)
+{
+    FileAccess& lines = *data_.file(u"ADOKPROME");
+    const QString ean = from.text(u"EAN");
+    const auto fail = [&] {
+        return result(ConversionResult::Outcome::Failed,
+                      conversion::kMarkFailed + ean.leftJustified(13) + conversion::kMarkFailedEnd +
+                          conversionCodeAndText(lines.lastError()) + conversion::kNothingWritten);
+    };
+    lines.record().clear();
+    proforma_.setInto(lines.record());
+    lines.record().setInteger(u"POSTAVKADOKUMENTA", from.integer(u"POSTAVKADOKUMENTA"));
+    if (lines.fetch(u"ADOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
+        return fail();
+    lines.record().setInteger(u"PRENOSNADRUGDOKUMENT", 1);
+    if (lines.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
+        return fail();
+    return std::nullopt;
+}
+
+ConversionResult NoteConversion::inTransaction()
+{
+    FileAccess& headers = *data_.file(u"DOKUMENT");
+    headers.record().clear();
+    proforma_.setInto(headers.record());
+    const Status s = headers.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
+    if (s == Status::NotFound)
+        return result(ConversionResult::Outcome::Refused, conversion::kProformaGone);
+    if (s != Status::Ok)
+        return result(
+            ConversionResult::Outcome::Failed,
+            conversion::kHeaderFailed + conversionCodeAndText(headers.lastError()) + conversion::kNothingWritten);
+    const Record proforma = headers.record();
+
+    // The lines as stored now: the check again, inside the transaction, so that a line
+    // another station carried meanwhile is not carried twice.
+    const std::optional<StockCheck> check = checkLines(data_, proformaLines(data_, proforma_), {});
+    if (!check || check->covered == 0)
+        return result(ConversionResult::Outcome::Nothing, conversion::kNothingCopied, conversion::kInfoTitle);
+
+    if (auto r = addHeader(proforma))
+        return *r;
+    const int total = int(check->lines.size());
+    for (int i = 0; i < total; ++i) {
+        const CheckedLine& c = check->lines[std::size_t(i)];
+        if (c.covered) {
+            if (auto r = copyLine(c))
+                return *r;
+            if (auto r = markLine(c.line))
+                return *r;
+            ++copied_;
+        }
+        if (progress_ && !progress_(i + 1, total)) {
+            ConversionResult r = result(ConversionResult::Outcome::Cancelled,
+                                        conversion::kCancelled + conversion::kNothingWritten, conversion::kInfoTitle);
+            r.icon = platform::MessageIcon::Information;
+            return r;
+        }
+    }
+    ConversionResult r = result(ConversionResult::Outcome::Made,
+                                conversion::kNoteMade + QString::number(note_.stevilka) + conversion::kNoteMadeEnd,
+                                conversion::kInfoTitle);
+    r.icon = platform::MessageIcon::Information;
+    r.number = note_.stevilka;
+    r.lines = copied_;
+    return r;
+}
+
+ConversionResult NoteConversion::run()
+{
+    const NoteKindCheck kind = checkNoteKind(data_, proforma_.vrstaProdaje, kind_);
+    if (!kind.ok())
+        return result(ConversionResult::Outcome::Refused, kind.refusal, delivery::NoteSelection::kWrongKindTitle);
+    sign_ = kind.sign;
+    ConversionFiles files(
+        data_, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"ARTIKLI", u"ZALOGA", u"SFENOTE", u"SFVRPROM"});
+    if (!files.ok())
+        return result(ConversionResult::Outcome::Failed, {});  // the layer said why
+    posting_ = std::make_unique<stock::KnjizenjeZaloge>(data_);
+    posting_->holdMessages(true);
+    if (!posting_->open())
+        return result(ConversionResult::Outcome::Failed, {});
+
+    ConversionResult r;
+    {
+        DataContext::Transaction tx(data_);
+        if (!tx.ok())
+            return result(ConversionResult::Outcome::Failed,
+                          conversion::kHeaderFailed + conversionCodeAndText(tx.error()) + conversion::kNothingWritten);
+        r = inTransaction();
+        if (r.ok() && !tx.commit())
+            r = result(ConversionResult::Outcome::Failed,
+                       conversion::kHeaderFailed + conversionCodeAndText(tx.error()) + conversion::kNothingWritten);
+        else if (!r.ok())
+            tx.rollback();
+    }
+    r.postingMessages = std::move(held_);
+    if (!r.ok()) {
+        r.number = 0;
+        r.lines = 0;
+    }
+    return r;
+}
+
+}  // namespace
+
+ConversionResult proformaIntoNote(DataContext& data, const DocumentId& proforma, std::uint16_t kind,
+                                  const ConversionProgress& progress, QWidget* window)
+{
+    NoteConversion conversion(data, proforma, kind, progress, window);
+    return conversion.run();
+}
+
+}  // namespace proforma

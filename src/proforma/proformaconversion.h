@@ -1,0 +1,151 @@
+#pragma once
+// A pro-forma's stock check and its conversion into a delivery note: the rules the
+// windows KontrolaPredracuna, KontrolaKolicinPredracuna, OknoIzdelavaDobavnice and the
+// run IzdelavaDobavniceIzPredracuna share, plain functions over the data.
+//
+// The check and the conversion apply one rule to the pro-forma's lines in line-number
+// order:
+// - a line already carried into another document is left out (not counted, not short);
+// - a service (a product whose kind is not goods) is covered and moves no stock;
+// - a line of quantity 0 or less is covered;
+// - any other line is covered while its quantity is within the stock its warehouse
+//   and product have left after the earlier lines of the same product (no stock
+//   record: 0).
+// So the count the window shows before the conversion is what the conversion copies
+// (unless another station moves the stock meanwhile).
+//
+// The conversion is one transaction: the pro-forma and its lines read again inside it,
+// the note's header added (its number and DOK:ID given by the data layer), each
+// covered line copied, posted (stock::KnjizenjeZaloge, the pro-forma variant: always
+// lowering goods stock, costed at the average) and marked as carried. Nothing to copy
+// adds no note; a failure anywhere, or a cancel, leaves everything as it was.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/core/decimal.h"
+#include "platform/data/record.h"
+#include "platform/services/messages.h"
+#include "proforma/proformarules.h"
+
+class QWidget;
+
+namespace platform::data {
+class DataContext;
+}
+
+namespace proforma {
+
+namespace conversion {
+inline const QString kStockCheckProcedure = QStringLiteral("KontrolaPredracuna");
+inline const QString kStockCountProcedure = QStringLiteral("KontrolaKolicinPredracuna");
+inline const QString kStockCheckTitle = QStringLiteral(" KONTROLA ZALOG IZDELKOV NA PREDRAČUNU");
+inline const QString kStockCountText = QStringLiteral("Kontrola predračuna količinsko");
+inline const QString kShortWarning = QStringLiteral("ZALOGA NE ZADOŠČA");
+
+inline const QString kNoteProcedure = QStringLiteral("OknoIzdelavaDobavnice");
+inline const QString kNoteRunProcedure = QStringLiteral("IzdelavaDobavniceIzPredracuna");
+inline const QString kKindPickerProcedure = QStringLiteral("IzborVrstPrometaPrenos");
+inline const QString kNoteTitle = QStringLiteral("  IZBOR PODATKOV ZA IZDELAVO DOBAVNICE");
+inline const QString kKindPickerTitle = QStringLiteral("  IZBOR VRST PROMETA");
+inline const QString kNoteProgressText = QStringLiteral("Izdelam Dobavnico iz Predračuna");
+inline const QString kNoteMark = QStringLiteral("I");
+inline const QString kNotePrevzel = QStringLiteral("Po predračunu");
+
+inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kInfoTitle = QStringLiteral(" OBVESTILO");
+inline const QString kNothingCopied = QStringLiteral(" Noben izdelek ni bil prenesen na dobavnico.");
+inline const QString kNoteMade = QStringLiteral(" Izdelana je dobavnica št. ");
+inline const QString kNoteMadeEnd = QStringLiteral("||Po potrebi popravite parametre izdaje blaga!");
+inline const QString kHeaderFailed = QStringLiteral("Dokumenta dobavnice ni mogeče izdelati| Napaka: ");
+inline const QString kLineFailed = QStringLiteral("Izdelek ");
+inline const QString kLineFailedEnd = QStringLiteral(" ni bil dodan na dobavnico !||Napaka: ");
+inline const QString kMarkFailed = QStringLiteral("Postavka predračuna za izdelek ");
+inline const QString kMarkFailedEnd = QStringLiteral(" ni bila označena kot prenešena na dobavnico !||Napaka: ");
+inline const QString kNothingWritten = QStringLiteral("|| Nič ni bilo zapisano.");
+inline const QString kProformaGone = QStringLiteral(" Predračuna ni več !");
+inline const QString kCancelled = QStringLiteral(" Izdelava dobavnice je bila prekinjena.");
+
+// The three cases of the window: first line, second line, picture, whether the kind and
+// "V redu" are open.
+inline const QString kSomeShort1 = QStringLiteral("ZALOGA NEKATERIH IZDELKOV JE PREMAJHNA !");
+inline const QString kSomeShort2 = QStringLiteral("Preneseni bodo samo izdelki z zadostno zalogo !");
+inline const QString kAllCovered1 = QStringLiteral("VSI IZDELKI SO NA ZALOGI.");
+inline const QString kAllCovered2 = QStringLiteral("Lahko nadaljujete s prenosom.");
+inline const QString kNoneCovered1 = QStringLiteral("ZALOGA VSEH IZDELKOV JE PREMAJHNA !");
+inline const QString kNoneCovered2 = QStringLiteral("Ne morete nadaljevati s prenosom predračuna.");
+inline const QString kCoveredPicture = QStringLiteral("JeZaloga.ico");
+inline const QString kNoneCoveredPicture = QStringLiteral("NiZaloge.ico");
+}  // namespace conversion
+
+// One line of the check, in line-number order.
+struct CheckedLine {
+    platform::data::Record line;  // the DOKPROME record
+    QString name;                 // the product's name (empty without a product)
+    platform::Decimal stock;      // ZALOGA:ZALOGA of the line's warehouse and product (0 without)
+    bool carried = false;         // left out: carried before
+    bool service = false;         // moves no stock
+    bool covered = false;         // the conversion copies it
+    QString warning() const;      // conversion::kShortWarning for a line that is neither
+};
+
+// What the check answers its caller (GLO:KOLICINA and GLO:PremajhnaZaloga).
+struct StockCheck {
+    std::vector<CheckedLine> lines;
+    int covered = 0;      // lines the conversion copies
+    bool short_ = false;  // some line that is not carried is not covered
+
+    enum class Case : std::uint8_t { SomeShort, AllCovered, NoneCovered };
+    Case windowCase() const;
+};
+
+// Called after each line with (done, total); false stops the pass (cancelled).
+using ConversionProgress = std::function<bool(int done, int total)>;
+
+// The lines of pro-forma `id` as the check sees them; nothing when the pass was
+// cancelled.
+std::optional<StockCheck> checkStock(platform::data::DataContext& data, const DocumentId& id,
+                                     const ConversionProgress& progress = {});
+
+// The picker's kinds: the issue kinds (mark "I") of the sales type that are not hidden.
+// "V redu" takes a kind only when delivery::issueKindAccepted takes its stock sign.
+struct NoteKindCheck {
+    QString refusal;  // the message, empty when accepted
+    QString sign;     // SFVRPROM:PROMETNAZALOGO
+    bool ok() const { return refusal.isEmpty(); }
+};
+NoteKindCheck checkNoteKind(platform::data::DataContext& data, const QString& vrstaProdaje, std::uint16_t kind);
+
+// The outcome of a conversion; nothing is shown, the caller shows it after the
+// transaction has ended.
+struct ConversionResult {
+    enum class Outcome : std::uint8_t {
+        Made,
+        Nothing,    // nothing to copy: nothing written
+        Refused,    // the kind or the pro-forma refused it: nothing written
+        Failed,     // a write failed: nothing written
+        Cancelled,  // stopped during the run: nothing written
+    };
+    Outcome outcome = Outcome::Failed;
+    std::int32_t number = 0;  // the new document's number as stored
+    int lines = 0;            // lines copied
+    QString title;
+    QString text;
+    platform::MessageIcon icon = platform::MessageIcon::Exclamation;
+    std::vector<std::function<bool()>> postingMessages;
+
+    bool ok() const { return outcome == Outcome::Made; }
+    // Shows the messages; true when the user chose to end the program at a stop prompt.
+    bool show(QWidget* window) const;
+};
+
+// The run: pro-forma `proforma` into a new delivery note of issue kind `kind` in the
+// pro-forma's sales type and warehouse. `window` owns the posting's messages.
+ConversionResult proformaIntoNote(platform::data::DataContext& data, const DocumentId& proforma, std::uint16_t kind,
+                                  const ConversionProgress& progress = {}, QWidget* window = nullptr);
+
+}  // namespace proforma

@@ -1,0 +1,225 @@
+// A pro-forma's stock check and its conversion into a delivery note: the check counts
+// what the conversion copies (carried lines left out, services covered, lines of one
+// product against the stock the earlier ones left), the note made in one transaction
+// (numbers from the data layer, costs at the average, stock lowered, lines marked, the
+// prepayment not carried), a wrong or closed-picker kind refused, and a failure or
+// cancel leaving everything as it was.
+
+#include "delivery/noteselection.h"
+#include "proforma/proformaconversion.h"
+#include "proformafixture.h"
+
+namespace {
+
+using namespace proformatest;
+using proforma::ConversionResult;
+using proforma::StockCheck;
+
+// Kinds "I" 31 (sign "-") and 33 (sign "+"), "L" 41; products A (stock 4 worth 10.00),
+// B (stock 2 worth 6.00), C (no stock), the service S. Pro-formas: 1 A 3 + A 2 + B 1 +
+// S 1 (A's second line short only after the first), 2 all carried, 3 without lines,
+// 4 A 1 + B 1, 5 C 1; pro-forma 1 with a prepayment of 100.00 on 5.3.2025.
+class ConversionTest : public ProformaTest {
+protected:
+    ConversionTest()
+    {
+        runSql("UPDATE sfvrprom SET prometnazalogo = '-' WHERE oznakadokumenta = 'I' AND vrstaprometa = 31");
+        kind("I", 33, "Vračilo", "VRAČILO");
+        runSql("UPDATE sfvrprom SET prometnazalogo = '+' WHERE oznakadokumenta = 'I' AND vrstaprometa = 33");
+        kind("L", 41, "Lastna poraba", "LASTNA PORABA");
+        runSql("DELETE FROM zaloga");
+        product("B", "B", "12");
+        product("C", "B", "5");
+        stock("A", "4", "10", "2");
+        stock("B", "2", "6", "3");
+
+        header({.number = 1, .prepaid = platform::dayFromCivil(2025, 3, 5)});
+        line(proformaId(1), {.position = 1, .ean = "A", .quantity = "3"});
+        line(proformaId(1), {.position = 2, .ean = "A", .quantity = "2"});
+        line(proformaId(1), {.position = 3, .ean = "B", .quantity = "1"});
+        line(proformaId(1), {.position = 4, .ean = "S", .quantity = "1"});
+        runSql("UPDATE dokument SET tecajvalute = 10000 WHERE oznakadokumenta = 'P' AND stevilkadokumenta = 1");
+
+        header({.number = 2});
+        line(proformaId(2), {.position = 1, .ean = "A", .quantity = "1", .carried = 1});
+        header({.number = 3});
+        header({.number = 4});
+        line(proformaId(4), {.position = 1, .ean = "A", .quantity = "1"});
+        line(proformaId(4), {.position = 2, .ean = "B", .quantity = "1"});
+        header({.number = 5});
+        line(proformaId(5), {.position = 1, .ean = "C", .quantity = "1"});
+    }
+
+    ConversionResult convert(int number, int kind = 31, const proforma::ConversionProgress& progress = {})
+    {
+        return proforma::proformaIntoNote(context_.data(), proformaId(number), std::uint16_t(kind), progress);
+    }
+    DocumentId noteId(int number, int kind = 31) const
+    {
+        return {QStringLiteral("V"), 1, QStringLiteral("I"), std::uint16_t(kind), number};
+    }
+    QString stockOf(const char* ean) const
+    {
+        return sql((std::string("SELECT zaloga || '/' || vrednostzaloge FROM zaloga WHERE ean = '") + ean + "'")
+                       .c_str())
+            .value(0);
+    }
+    QStringList carried(int number) const
+    {
+        return sql((std::string("SELECT postavkadokumenta || ':' || prenosnadrugdokument FROM dokprome WHERE "
+                                "oznakadokumenta = 'P' AND stevilkadokumenta = ") +
+                    std::to_string(number) + " ORDER BY postavkadokumenta")
+                       .c_str());
+    }
+    void expectNothingWritten(const QString& stockA = QStringLiteral("4000/1000"))
+    {
+        EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'I'"), QStringList{"0"});
+        EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE oznakadokumenta = 'I'"), QStringList{"0"});
+        EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE prenosnadrugdokument = 1 AND stevilkadokumenta <> 2"),
+                  QStringList{"0"});
+        EXPECT_EQ(stockOf("A"), stockA);
+        EXPECT_EQ(stockOf("B"), QStringLiteral("2000/600"));
+    }
+};
+
+TEST_F(ConversionTest, CheckCountsWhatTheConversionCopies)
+{
+    struct Case {
+        int number;
+        int covered;
+        bool short_;
+        StockCheck::Case windowCase;
+        QStringList warnings;  // per line
+    };
+    const QString w = proforma::conversion::kShortWarning;
+    const Case cases[] = {
+        {1, 3, true, StockCheck::Case::SomeShort, {"", w, "", ""}},
+        {2, 0, false, StockCheck::Case::NoneCovered, {""}},
+        {3, 0, false, StockCheck::Case::NoneCovered, {}},
+        {4, 2, false, StockCheck::Case::AllCovered, {"", ""}},
+        {5, 0, true, StockCheck::Case::NoneCovered, {w}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const auto check = proforma::checkStock(context_.data(), proformaId(c.number));
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->covered, c.covered);
+        EXPECT_EQ(check->short_, c.short_);
+        EXPECT_EQ(check->windowCase(), c.windowCase);
+        QStringList warnings;
+        for (const auto& l : check->lines)
+            warnings.push_back(l.warning());
+        EXPECT_EQ(warnings, c.warnings);
+    }
+    // The rows show each line's own stock record, and the product's name.
+    const auto check = proforma::checkStock(context_.data(), proformaId(1));
+    EXPECT_EQ(check->lines[1].stock, d("4"));
+    EXPECT_EQ(check->lines[2].name, QStringLiteral("Izdelek B"));
+    // "Cancel" stops the pass.
+    EXPECT_FALSE(proforma::checkStock(context_.data(), proformaId(1), [](int done, int) { return done < 2; }));
+}
+
+TEST_F(ConversionTest, NoteTakesTheCoveredLinesInOneGo)
+{
+    const ConversionResult r = convert(1);
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(r.lines, 3);
+    EXPECT_EQ(r.text, QStringLiteral(" Izdelana je dobavnica št. 1||Po potrebi popravite parametre izdaje blaga!"));
+
+    const auto headers =
+        storedRange(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", 5, [&](Record& k) { noteId(1).setInto(k); });
+    ASSERT_EQ(headers.size(), 1U);
+    const Record& h = headers.front();
+    EXPECT_EQ(h.integer(u"PARTNER"), 100);
+    EXPECT_EQ(h.text(u"PREVZEL").trimmed(), QStringLiteral("Po predračunu"));
+    EXPECT_EQ(h.integer(u"DATUMDOKUMENTA"), platform::today());
+    EXPECT_EQ(h.integer(u"PRENOSNARACUN"), 0);
+    EXPECT_EQ(h.decimal(u"TECAJVALUTE"), d("0"));
+    EXPECT_EQ(h.integer(u"STEVILKADN"), 0);
+    EXPECT_GT(h.integer(u"ID"), lastId_);
+
+    const auto lines = linesOf(noteId(1));
+    ASSERT_EQ(lines.size(), 3U);
+    const char* eans[] = {"A", "B", "S"};
+    const char* quantities[] = {"3", "1", "1"};
+    const char* costs[] = {"2.5", "3", "0"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].integer(u"POSTAVKADOKUMENTA"), std::int64_t(i + 1));
+        EXPECT_EQ(lines[i].text(u"EAN").trimmed(), QString::fromUtf8(eans[i]));
+        EXPECT_EQ(lines[i].decimal(u"KOLICINA"), d(quantities[i]));
+        EXPECT_EQ(lines[i].decimal(u"NABAVNACENA"), d(costs[i]));
+        EXPECT_EQ(lines[i].integer(u"STATUSRAZKNJ"), 1);
+        EXPECT_EQ(lines[i].integer(u"PRENOSNADRUGDOKUMENT"), 0);
+        EXPECT_EQ(lines[i].text(u"PROMETNAZALOGO").trimmed(), QStringLiteral("-"));
+    }
+    EXPECT_EQ(stockOf("A"), QStringLiteral("1000/250"));
+    EXPECT_EQ(stockOf("B"), QStringLiteral("1000/300"));
+    EXPECT_EQ(sql("SELECT count(*) FROM zaloga WHERE ean = 'S'"), QStringList{"0"});
+    EXPECT_EQ(carried(1), (QStringList{"1:1", "2:0", "3:1", "4:1"}));
+
+    // Converted again: A's second line is still short, so nothing and no empty note.
+    const ConversionResult again = convert(1);
+    EXPECT_EQ(again.outcome, ConversionResult::Outcome::Nothing);
+    EXPECT_EQ(again.text, QStringLiteral(" Noben izdelek ni bil prenesen na dobavnico."));
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'I'"), QStringList{"1"});
+
+    // With stock enough, the next conversion takes only the line left, into note 2.
+    runSql("UPDATE zaloga SET zaloga = 10000, vrednostzaloge = 2500 WHERE ean = 'A'");
+    const ConversionResult third = convert(1);
+    ASSERT_TRUE(third.ok()) << third.text.toStdString();
+    EXPECT_EQ(third.number, 2);
+    EXPECT_EQ(third.lines, 1);
+    EXPECT_EQ(carried(1), (QStringList{"1:1", "2:1", "3:1", "4:1"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE oznakadokumenta = 'I'"), QStringList{"4"});
+}
+
+TEST_F(ConversionTest, KindMustLowerStockAsAnIssueKind)
+{
+    // 33 raises stock; 71 is what a closed picker leaves (no issue kind of that number).
+    for (int kind : {33, 71, 41}) {
+        SCOPED_TRACE(kind);
+        const ConversionResult r = convert(1, kind);
+        EXPECT_EQ(r.outcome, ConversionResult::Outcome::Refused);
+        EXPECT_EQ(r.text, delivery::NoteSelection::kWrongKindText);
+    }
+    expectNothingWritten();
+}
+
+TEST_F(ConversionTest, NothingToCopyMakesNoNote)
+{
+    for (int number : {2, 3, 5}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(convert(number).outcome, ConversionResult::Outcome::Nothing);
+    }
+    expectNothingWritten();
+}
+
+TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
+{
+    runSql(
+        "CREATE TRIGGER refuse_stock BEFORE UPDATE ON zaloga WHEN NEW.ean = 'B' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_EQ(convert(1).outcome, ConversionResult::Outcome::Failed);
+    expectNothingWritten();
+    runSql("DROP TRIGGER refuse_stock");
+
+    runSql(
+        "CREATE TRIGGER refuse_mark BEFORE UPDATE ON dokprome WHEN NEW.postavkadokumenta = 3 "
+        "AND NEW.oznakadokumenta = 'P' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const ConversionResult r = convert(1);
+    EXPECT_EQ(r.outcome, ConversionResult::Outcome::Failed);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Postavka predračuna za izdelek B             ni bila označena")))
+        << r.text.toStdString();
+    expectNothingWritten();
+    runSql("DROP TRIGGER refuse_mark");
+
+    const ConversionResult cancelled = convert(1, 31, [](int done, int) { return done < 3; });
+    EXPECT_EQ(cancelled.outcome, ConversionResult::Outcome::Cancelled);
+    expectNothingWritten();
+
+    EXPECT_TRUE(convert(1).ok());
+}
+
+}  // namespace
