@@ -623,6 +623,7 @@ ReportProcedure izpisNabavaObdobje()
 {
     ReportProcedure r;
     r.procedure = QStringLiteral("IzpisNabavaObdobje");
+    r.title = QStringLiteral("Nabava za obdobje");
     r.print = [h = ReportHeading::fromGlobals()](ReportControl& control) { return printPeriod(control, h); };
     r.workFiles = RunWorkFiles::OwnRun;
     return r;
@@ -642,6 +643,7 @@ ReportProcedure izpisNabavaPoDobaviteljuObdobje()
 {
     ReportProcedure r;
     r.procedure = QStringLiteral("IzpisNabavaPoDobaviteljuObdobje");
+    r.title = QStringLiteral("Pregled dokumentov za dobavitelja");
     r.print = [h = ReportHeading::fromGlobals()](ReportControl& control) { return printSupplier(control, h); };
     r.workFiles = RunWorkFiles::OwnRun;
     return r;
@@ -1032,22 +1034,29 @@ public:
             open(oknoPregledPoDobaviteljuOptions());
         });
         connect(add(column, QStringLiteral("Prekliči")), &QPushButton::clicked, this, &QDialog::reject);
+        setMinimumWidth(320);
         ticket_ = context_.windowOpened([this] { QDialog::reject(); });
+        // What the menu opens (option windows, the supplier list, progress and previews)
+        // belongs to it while it is open.
+        caller_ = std::exchange(context_.window, this);
     }
-    ~PurchaseReportsMenu() override
-    {
-        if (ticket_)
-            context_.windowClosed(ticket_);
-    }
+    ~PurchaseReportsMenu() override { release(); }
 
     void done(int result) override
     {
-        if (ticket_)
-            context_.windowClosed(std::exchange(ticket_, 0));
+        release();
         QDialog::done(result);
     }
 
 private:
+    void release()
+    {
+        if (ticket_)
+            context_.windowClosed(std::exchange(ticket_, 0));
+        if (context_.window == this)
+            context_.window = caller_;
+    }
+
     // The option window with the menu's document context and the shared period proposal.
     void open(OptionWindowDeclaration declaration)
     {
@@ -1067,6 +1076,7 @@ private:
 
     WindowContext& context_;
     const shell::DocumentContext document_;
+    QWidget* caller_ = nullptr;
     int ticket_ = 0;
 };
 
