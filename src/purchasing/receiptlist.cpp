@@ -270,6 +270,21 @@ void ReceiptList::declare()
                                         "(dokument nabave) .")}}) {
             ListExtraButton b = handOver(caption, procedure, tip, 0, contextHandOver);
             b.enabled = [procedure](const ListController&) { return installed(procedure) != nullptr; };
+            // A transfer is received into an empty list too.
+            b.action = [this, procedure, contextHandOver](ListController& list) {
+                const WindowProcedure* call = installed(procedure);
+                if (!call || !contextHandOver(list))
+                    return;
+                std::weak_ptr<int> alive = list.lifetime();
+                (*call)(list.context(), Request::None, [this, &list, alive](Response) {
+                    if (alive.expired() || list.isClosed())
+                        return;
+                    related_->forget();
+                    amountsOf_.reset();
+                    list.refresh();
+                    list.end();
+                });
+            };
             x.push_back(std::move(b));
         }
     }

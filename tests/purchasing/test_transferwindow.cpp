@@ -139,3 +139,24 @@ TEST_F(TransferWindowTest, TheKeyWayWritesThePairCountsItsLinesAndMarks)
 
 }  // namespace
 }  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+TEST_F(TransferWindowTest, TheReceiptFromTheKeyIsCalledFromAnEmptyList)
+{
+    CalledWindow fromKey;
+    install(purchasing::receiptlist::kFromKey, fromKey);
+    OpenList o = openReceipts(purchasing::ReceiptListKind::Toolbar, listValues(11, 2));
+    ASSERT_EQ(o->receipts().highlighted(), -1);
+    for (const auto& b : o->receiptDeclaration().extraButtons)
+        if (b.caption == u" PREVZEM - KLJUČ") {
+            EXPECT_TRUE(b.enabled(o->receipts()));
+            b.action(o->receipts());
+        }
+    ASSERT_EQ(fromKey.calls.size(), 1u);
+    EXPECT_EQ(fromKey.calls[0].values.value(QStringLiteral("GLO:EnotaVnos")).toInt(), 2);
+}
+
+}  // namespace
+}  // namespace receipttest
