@@ -275,6 +275,20 @@ bool markTransferred(DataContext& data, const stock::DocumentId& receipt)
     return ok;
 }
 
+CloudExport exportForCloud(DataContext& data, const stock::DocumentId& receipt, const QString& localFolder,
+                           const std::function<bool(const TransferPaths&)>& upload)
+{
+    CloudExport result;
+    const TransferPaths paths = cloudPaths(localFolder);
+    result.written = exportReceipt(data, receipt, paths);
+    if (!result.written.ok)
+        return result;
+    result.uploaded = upload && upload(paths);
+    if (result.uploaded && result.written.lines > 0)
+        result.marked = markTransferred(data, receipt);
+    return result;
+}
+
 // --- reading the pair ---------------------------------------------------------------------------
 
 std::optional<TransferPair> readTransferPair(DataContext& data, const TransferPaths& paths, FileError* error)
@@ -483,6 +497,33 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
         result.lines = 0;
     }
     return result;
+}
+
+ReceiveResult receiveCloudPair(DataContext& data, const QString& localFolder, ReceiveOrder order,
+                               const std::function<bool(const QString& question)>& ask)
+{
+    ReceiveResult result;
+    result.title = transferfiles::kReceiveErrorTitle;
+    FileError e;
+    const auto pair = readTransferPair(data, cloudPaths(localFolder), &e);
+    if (!pair) {
+        result.text = receiveError(e, QStringLiteral("BRANJE GLAVE DOKUMENTA PRENOSA iz oblaka !"));
+        return result;
+    }
+    const auto found = duplicatesOf(data, *pair, order.list, &e);
+    if (!found) {
+        result.text = receiveError(e, QStringLiteral("BRANJE GLAVE DOKUMENTA PRENOSA iz oblaka !"));
+        return result;
+    }
+    if (!found->empty()) {
+        if (!ask || !ask(duplicateText(*pair, found->front(), TransferMedium::Cloud))) {
+            result.outcome = ReceiveResult::Outcome::Duplicate;
+            return result;
+        }
+    }
+    order.medium = TransferMedium::Cloud;
+    order.acceptedDuplicates = int(found->size());
+    return receiveTransfer(data, *pair, order);
 }
 
 }  // namespace purchasing

@@ -97,6 +97,17 @@ ExportResult exportReceipt(platform::data::DataContext& data, const stock::Docum
 // The receipt marked 'Z'; false when it could not be written.
 bool markTransferred(platform::data::DataContext& data, const stock::DocumentId& receipt);
 
+// The cloud way's half on this side: the pair written into the local transfer folder,
+// then `upload` (the sending window) called, also for a receipt without lines; the
+// receipt is marked only when lines were written and the upload reports it done.
+struct CloudExport {
+    ExportResult written;
+    bool uploaded = false;
+    bool marked = false;
+};
+CloudExport exportForCloud(platform::data::DataContext& data, const stock::DocumentId& receipt,
+                           const QString& localFolder, const std::function<bool(const TransferPaths&)>& upload);
+
 struct TransferPair {
     platform::data::Record header;               // a DOKUMENT record
     std::vector<platform::data::Record> lines;   // DOKPROME records, in the file's order
@@ -136,5 +147,11 @@ struct ReceiveResult {
     void show(QWidget* parent = nullptr) const;
 };
 ReceiveResult receiveTransfer(platform::data::DataContext& data, const TransferPair& pair, const ReceiveOrder& order);
+
+// The cloud way's receipt once the download landed in the local transfer folder: the
+// pair read there; a receipt that already holds it is asked about (`ask` gets the
+// question and answers true for "DA"); "NE" makes nothing (Outcome::Duplicate, no text).
+ReceiveResult receiveCloudPair(platform::data::DataContext& data, const QString& localFolder, ReceiveOrder order,
+                               const std::function<bool(const QString& question)>& ask);
 
 }  // namespace purchasing

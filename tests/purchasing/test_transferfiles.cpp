@@ -288,3 +288,60 @@ TEST_F(TransferFilesTest, OnlyALetterNamesTheDriveAndItMustBeAWritableFolder)
 
 }  // namespace
 }  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+TEST_F(TransferFilesTest, TheCloudWayMarksOnlyAfterAnUploadDoneAndAsksBeforeASecondReceipt)
+{
+    testsupport::TempFolder local;
+    const struct {
+        const char* name;
+        bool upload;
+        bool lines;
+        bool marked;
+    } cases[] = {
+        {"upload answered failed", false, true, false},
+        {"no lines, uploaded", true, false, false},
+        {"uploaded", true, true, true},
+    };
+    source(6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int number = c.lines ? kSource : 6;
+        runSql("UPDATE dokument SET STATUS = ''");
+        int uploads = 0;
+        const purchasing::CloudExport e = purchasing::exportForCloud(
+            context_.data(), sourceId(number), local.path(), [&](const purchasing::TransferPaths& p) {
+                ++uploads;
+                EXPECT_EQ(p.lines, local.file(QStringLiteral("WDOKRPOM.TPS")));
+                return c.upload;
+            });
+        EXPECT_TRUE(e.written.ok);
+        EXPECT_EQ(uploads, 1);
+        EXPECT_EQ(e.marked, c.marked);
+        EXPECT_EQ(sourceStatus(number), c.marked ? u"Z" : u"");
+    }
+    // Received once; again only with "DA".
+    int asked = 0;
+    const auto answer = [&](bool yes) {
+        return [&asked, yes](const QString& question) {
+            ++asked;
+            EXPECT_TRUE(question.endsWith(QStringLiteral("ALI ŽELITE VSEENO NADALJEVATI ?")));
+            return yes;
+        };
+    };
+    EXPECT_EQ(purchasing::receiveCloudPair(context_.data(), local.path(), receiving(), answer(true)).outcome,
+              ReceiveResult::Outcome::Made);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(purchasing::receiveCloudPair(context_.data(), local.path(), receiving(), answer(false)).outcome,
+              ReceiveResult::Outcome::Duplicate);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(headerOf(receivedId(2)));
+    EXPECT_EQ(purchasing::receiveCloudPair(context_.data(), local.path(), receiving(), answer(true)).outcome,
+              ReceiveResult::Outcome::Made);
+    EXPECT_TRUE(headerOf(receivedId(2)));
+}
+
+}  // namespace
+}  // namespace receipttest
