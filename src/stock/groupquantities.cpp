@@ -29,8 +29,8 @@ using platform::ui::WindowContext;
 
 namespace {
 
-const QString kPreparationProcedure = QStringLiteral("ProcesZbirArtiklovPoSkupinah");
-const QString kReportProcedure = QStringLiteral("IzpisZbirPoSkupinah");
+const QString kGroupPreparation = QStringLiteral("ProcesZbirArtiklovPoSkupinah");
+const QString kGroupReport = QStringLiteral("IzpisZbirPoSkupinah");
 
 QString salesTypeOf(const QVariantMap& values)
 {
@@ -54,9 +54,9 @@ struct Row {
     Decimal retailPrice;
 };
 
-class Preparation {
+class GroupPreparation {
 public:
-    explicit Preparation(PassControl& control) : control_(control) {}
+    explicit GroupPreparation(PassControl& control) : control_(control) {}
 
     PassOutcome run()
     {
@@ -304,9 +304,9 @@ OknoZbirArtiklovPoSkupinahWindow::OknoZbirArtiklovPoSkupinahWindow(WindowContext
 
 ProcessProcedure procesZbirArtiklovPoSkupinah()
 {
-    return {.procedure = kPreparationProcedure,
+    return {.procedure = kGroupPreparation,
             .progress = ProgressTexts::process(QStringLiteral("Priprava podatkov")),
-            .run = [](PassControl& control) { return Preparation(control).run(); },
+            .run = [](PassControl& control) { return GroupPreparation(control).run(); },
             .reads = PassReads::OneState,
             .opens = {QStringLiteral("DOKUMENT"), QStringLiteral("DOKPROME"), QStringLiteral("ARTIKLI"),
                       QStringLiteral("SFGRUPE"), QStringLiteral("SFEM"), QStringLiteral("TmpPrint")}};
@@ -315,7 +315,7 @@ ProcessProcedure procesZbirArtiklovPoSkupinah()
 ReportProcedure izpisZbirPoSkupinah()
 {
     ReportProcedure report = products::catalogueReport(
-        kReportProcedure, {QStringLiteral("TmpPrint")},
+        kGroupReport, {QStringLiteral("TmpPrint")},
         [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
             return printGroupQuantities(control, firm);
         });

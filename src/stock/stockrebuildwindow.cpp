@@ -39,7 +39,7 @@ namespace {
 
 const QString kRebuildProcedure = QStringLiteral("RekonstrukcijaZalogIzPrometa");
 const QString kCheckProcedure = QStringLiteral("ProcesPrometTest");
-const QString kTitle = QStringLiteral(" OBVESTILO");
+const QString kNoticeTitle = QStringLiteral(" OBVESTILO");
 
 // A record's field found by a key, read aside; nothing when there is none.
 std::optional<platform::data::Record> recordOf(DataContext& data, const char16_t* file, const char16_t* key,
@@ -219,7 +219,7 @@ void OknoRekonstrukcijaZalogIzdelkaWindow::confirm()
     }
     const QString code = platform::clipped(values().value(rebuildkey::Artikel).toString());
     if (!code.isEmpty() && !productOf(context().data(), code)) {
-        platform::showMessage(kTitle, QStringLiteral("Izdelka s šifro %1 ni v šifrantu izdelkov !").arg(code),
+        platform::showMessage(kNoticeTitle, QStringLiteral("Izdelka s šifro %1 ni v šifrantu izdelkov !").arg(code),
                               platform::MessageIcon::Exclamation, {}, 1, this);
         entry(rebuildkey::Artikel)->setFocus();
         return;
@@ -278,7 +278,7 @@ void RebuildRun::finish()
     const RebuildResult& r = *result_;
     const QString code = values_.value(rebuildkey::Artikel).toString().leftJustified(16, u' ', true);
     if (r.outcome == RebuildOutcome::Completed) {
-        platform::showMessage(kTitle, QStringLiteral("Rekonstrukcija zalog za izdelek %1 je končana.").arg(code),
+        platform::showMessage(kNoticeTitle, QStringLiteral("Rekonstrukcija zalog za izdelek %1 je končana.").arg(code),
                               platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1, caller_.window);
     } else if (r.outcome == RebuildOutcome::Cancelled) {
         const QString text =
@@ -286,7 +286,7 @@ void RebuildRun::finish()
                 ? QStringLiteral("Rekonstrukcija zalog je prekinjena pred prvim izdelkom.")
                 : QStringLiteral("Rekonstrukcija zalog je prekinjena po izdelku %1 - %2.")
                       .arg(r.lastProduct, platform::clipped(r.lastProductName));
-        platform::showMessage(kTitle, text, platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1,
+        platform::showMessage(kNoticeTitle, text, platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1,
                               caller_.window);
     }
     emit ended();

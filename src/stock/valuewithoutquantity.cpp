@@ -33,8 +33,8 @@ using platform::ui::WindowContext;
 
 namespace {
 
-const QString kPreparationProcedure = QStringLiteral("PripravaBrezZaloge");
-const QString kReportProcedure = QStringLiteral("IzpisBrezZaloge");
+const QString kValuePreparation = QStringLiteral("PripravaBrezZaloge");
+const QString kValueReport = QStringLiteral("IzpisBrezZaloge");
 const QString kCatalogueTip = QStringLiteral("Kataloška oznaka izdelka");
 
 QString lookupName(const QString& key)
@@ -100,9 +100,9 @@ struct TextRange {
     bool pastEnd(const QString& v) const { return !to.isEmpty() && platform::compareSlovenian(v, to) > 0; }
 };
 
-class Preparation {
+class ValuePreparation {
 public:
-    explicit Preparation(PassControl& control) : control_(control) {}
+    explicit ValuePreparation(PassControl& control) : control_(control) {}
 
     PassOutcome run()
     {
@@ -335,9 +335,9 @@ void OknoIzpisZalogeVrednosti(WindowContext& context, Request, Continuation done
 
 ProcessProcedure pripravaBrezZaloge()
 {
-    return {.procedure = kPreparationProcedure,
+    return {.procedure = kValuePreparation,
             .progress = ProgressTexts::process(QStringLiteral("Priprava podatkov")),
-            .run = [](PassControl& control) { return Preparation(control).run(); },
+            .run = [](PassControl& control) { return ValuePreparation(control).run(); },
             .reads = PassReads::OneState,
             .opens = {QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA")}};
 }
@@ -345,7 +345,7 @@ ProcessProcedure pripravaBrezZaloge()
 ReportProcedure izpisBrezZaloge()
 {
     ReportProcedure report = products::catalogueReport(
-        kReportProcedure, {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
+        kValueReport, {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
         [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
             return printValueWithoutQuantity(control, firm);
         });
