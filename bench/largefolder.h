@@ -177,6 +177,50 @@ inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
            });
 }
 
+// --- goods receipts ------------------------------------------------------------------------
+// `count` goods receipts (mark "N", kind 11, warehouse 1) over the three years up to today,
+// each of kLinesPerDocument lines at both rates, every seventh line with a discount, from
+// `partners` suppliers after kFirstPartner; one receipt in ten is the first supplier's
+// (the largest). Numbered from kFirstReceipt.
+constexpr std::int64_t kFirstReceipt = 1;
+
+inline bool addReceipts(DataContext& context, int count, int partners, int products)
+{
+    const platform::DayNumber today = platform::today();
+    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
+    auto dayOf = [&](int receipt) { return today - 3 * 365 + platform::DayNumber(receipt * 3LL * 365 / count); };
+    return addRecords(context, "DOKUMENT", count,
+                      [&](Record& r, int i) {
+                          r.setInteger(u"ID", kFirstDocument + 5'000'000 + i);
+                          r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                          r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+                          r.setInteger(u"VRSTAPROMETA", 11);
+                          r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + i);
+                          r.setInteger(u"ENOTA", 1);
+                          r.setDay(u"DATUMDOKUMENTA", dayOf(i));
+                          r.setInteger(u"PARTNER", kFirstPartner + (i % 10 == 0 ? 0 : (i * 31LL) % partners));
+                          r.setText(u"STEVILKAPREJETEGARACUNA", QStringLiteral("R-%1").arg(i));
+                      }) &&
+           addRecords(context, "DOKPROME", count * kLinesPerDocument, [&](Record& r, int i) {
+               const int receipt = i / kLinesPerDocument;
+               const int product = int((i * 104'729LL) % products);
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+               r.setInteger(u"VRSTAPROMETA", 11);
+               r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + receipt);
+               r.setInteger(u"ENOTA", 1);
+               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerDocument);
+               r.setText(u"EAN", productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"NABAVNACENA", Decimal::fromScaled(100 + (product * 7919LL) % 50'000, 3));
+               r.setDecimal(u"POPUSTIRABATI", i % 7 == 0 ? Decimal(5) : Decimal());
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 2)]);
+               r.setDay(u"DATUMDOKUMENTA", dayOf(receipt));
+               r.setText(u"PROMETNAZALOGO", QStringLiteral("+"));
+           });
+}
+
 // --- invoices ------------------------------------------------------------------------------
 // The fields the invoice benchmarks' folders fill alike.
 
