@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QProcess>
 
 #include "platform/config/paths.h"
 #include "purchasing/transferfiles.h"
 #include "support/testsupport.h"
 #include "transferfixture.h"
+#include "transferworker.h"
 
 namespace receipttest {
 namespace {
@@ -341,6 +343,49 @@ TEST_F(TransferFilesTest, TheCloudWayMarksOnlyAfterAnUploadDoneAndAsksBeforeASec
     EXPECT_EQ(purchasing::receiveCloudPair(context_.data(), local.path(), receiving(), answer(true)).outcome,
               ReceiveResult::Outcome::Made);
     EXPECT_TRUE(headerOf(receivedId(2)));
+}
+
+}  // namespace
+}  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
+{
+    stockOf(1, "A", "100", "1000", "10");
+    // Killed after the first line with its stock: no issue, stock and receipt as they were.
+    auto issue = testsupport::startWorker(kTransferWorkerVariable, QStringLiteral("issue"), folder_.path(),
+                                          {QString::number(kSource), QStringLiteral("1")});
+    ASSERT_TRUE(issue->waitForFinished(120000));
+    EXPECT_EQ(issue->exitStatus(), QProcess::CrashExit) << issue->readAllStandardError().toStdString();
+    EXPECT_EQ(recordCount(u"DOKUMENT"), 1);
+    EXPECT_EQ(recordCount(u"DOKPROME"), 3);
+    EXPECT_EQ(stockRow(1, "A"), (StockRow{"100.000", "1000.00", "10.0000"}));
+    EXPECT_EQ(sourceStatus(), u"");
+
+    // Killed between the renames: the old pair is whole, or the reader refuses the mix;
+    // never a receipt of half of each.
+    ASSERT_TRUE(exportSource().ok);
+    source(6);
+    sourceLine(1, "B", "-2", "10", "0", 6);
+    auto pair = testsupport::startWorker(kTransferWorkerVariable, QStringLiteral("export"), folder_.path(),
+                                         {QStringLiteral("6"), drive_.path()});
+    ASSERT_TRUE(pair->waitForFinished(120000));
+    EXPECT_EQ(pair->exitStatus(), QProcess::CrashExit) << pair->readAllStandardError().toStdString();
+    platform::data::FileError e;
+    const auto read = purchasing::readTransferPair(context_.data(), paths(), &e);
+    if (read) {
+        EXPECT_EQ(read->header.integer(u"STEVILKADOKUMENTA"), kSource);
+        EXPECT_EQ(read->lines.size(), 2u);
+    } else {
+        EXPECT_EQ(e.code, platform::data::InvalidDataFile);
+    }
+    // A new export puts a whole pair in place.
+    ASSERT_TRUE(exportSource(6).ok);
+    const auto again = purchasing::readTransferPair(context_.data(), paths(), &e);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->header.integer(u"STEVILKADOKUMENTA"), 6);
 }
 
 }  // namespace
