@@ -383,6 +383,8 @@ TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
     }
     // A new export puts a whole pair in place.
     ASSERT_TRUE(exportSource(6).ok);
+    EXPECT_EQ(QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2);  // the killed one's temporaries gone
     const auto again = purchasing::readTransferPair(context_.data(), paths(), &e);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->header.integer(u"STEVILKADOKUMENTA"), 6);

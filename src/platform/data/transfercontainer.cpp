@@ -5,9 +5,11 @@
 #include <set>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -116,6 +118,22 @@ void removeFile(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// Temporaries of `target` that a process no longer running left behind (killed while
+// writing).
+void removeStaleTemporaries(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".") + info.fileName() + u'.';
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        const QString pid = name.mid(prefix.size()).section(u'-', 0, 0);
+        bool ok = false;
+        const int n = pid.toInt(&ok);
+        if (ok && n > 0 && n != ::getpid() && ::kill(n, 0) != 0 && errno == ESRCH)
+            removeFile(folder.filePath(name));
+    }
+}
+
 }  // namespace
 
 void setContainerHook(void (*hook)(const char* step))
@@ -182,6 +200,7 @@ std::optional<PreparedContainer> prepareContainer(const QString& target, const T
                                                   const std::vector<std::vector<StoredValue>>& rows,
                                                   ContainerDocument document, FileError* error)
 {
+    removeStaleTemporaries(target);
     PreparedContainer prepared(temporaryName(target), target);
     const QString path = prepared.temporary();
     removeFile(path);
