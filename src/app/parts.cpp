@@ -36,6 +36,7 @@
 #include "products/productform.h"
 #include "products/productreportfields.h"
 #include "products/productwindows.h"
+#include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
@@ -142,6 +143,8 @@ void installParts()
     // Pro-forma invoices: the selection window (menu, the toolbar's "..."), the toolbar's
     // pro-forma list and the advance-invoice list.
     proforma::installEntryProcedures();
+    // Its stock check and its conversion into a delivery note (F7, F8).
+    proforma::installConversionWindows();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

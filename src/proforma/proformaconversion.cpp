@@ -4,9 +4,14 @@
 #include <memory>
 #include <utility>
 
+#include <QDir>
+#include <QSaveFile>
+
 #include "delivery/noterecords.h"
 #include "delivery/noteselection.h"
 #include "platform/core/dates.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "shell/recordlookup.h"
@@ -393,6 +398,176 @@ ConversionResult proformaIntoNote(DataContext& data, const DocumentId& proforma,
 {
     NoteConversion conversion(data, proforma, kind, progress, window);
     return conversion.run();
+}
+
+// --- into a supplier order ------------------------------------------------------------------
+
+std::pair<QString, QString> orderRemarks(const QString& remarks, const QString& place)
+{
+    const QString delivery = orderconversion::kDeliveryPlace + platform::trimmedRight(place);
+    if (remarks.trimmed().isEmpty())
+        return {delivery.left(140), QString()};
+    return {remarks.left(140), delivery.left(140)};
+}
+
+QString prnarLine(const Record& line)
+{
+    const auto field = [](const QString& text) {
+        return QLatin1Char('"') + platform::trimmedRight(text) + QLatin1Char('"');
+    };
+    const auto wide = [&line](const char16_t* name, const char16_t* picture, int places) {
+        const QString s = platform::Picture::parse(picture).format(qlonglong{line.integer(name)});
+        // A value wider than its picture is written whole.
+        return s.trimmed().size() > places || s.contains(u'#') ? QString::number(line.integer(name)) : s;
+    };
+    QStringList fields{field(line.text(u"VRSTAPRODAJE").left(1)),
+                       field(line.text(u"OZNAKADOKUMENTA").left(1)),
+                       field(wide(u"VRSTAPROMETA", u"@n2", 2)),
+                       field(wide(u"STEVILKADOKUMENTA", u"@n_8", 8)),
+                       field(wide(u"ENOTA", u"@n6", 6)),
+                       field(wide(u"POSTAVKADOKUMENTA", u"@n_6", 6)),
+                       field(line.text(u"EAN"))};
+    return fields.join(QLatin1Char(','));
+}
+
+namespace {
+
+QString orderCodeAndText(const platform::data::FileError& e)
+{
+    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
+}
+
+OrderResult orderFailed(const QString& text)
+{
+    OrderResult r;
+    r.outcome = OrderResult::Outcome::Failed;
+    r.title = orderconversion::kWarningTitle;
+    r.text = text;
+    return r;
+}
+
+}  // namespace
+
+OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma, const std::vector<std::int64_t>& marked,
+                              const OrderChoices& choices, const QString& folder, const ConversionProgress& progress)
+{
+    if (marked.empty()) {
+        OrderResult r;
+        r.outcome = OrderResult::Outcome::Refused;
+        return r;
+    }
+    ConversionFiles files(data, {u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"SFVRPROM", u"SFPARTN"});
+    if (!files.ok())
+        return orderFailed({});
+    const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", choices.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", orderconversion::kMark);
+        r.setInteger(u"VRSTAPROMETA", orderconversion::kKind);
+    });
+    const QString sign = kind ? kind->text(u"PROMETNAZALOGO") : QString();
+
+    OrderResult result;
+    QStringList fileLines;
+    {
+        DataContext::Transaction tx(data);
+        if (!tx.ok())
+            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(tx.error()) +
+                               orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
+        FileAccess& h = *data.file(u"ADOKUMENT");
+        Record& r = h.record();
+        const platform::DayNumber today = platform::today();
+        r.clear();
+        r.setText(u"VRSTAPRODAJE", choices.vrstaProdaje.left(1));
+        r.setText(u"OZNAKADOKUMENTA", orderconversion::kMark);
+        r.setInteger(u"VRSTAPROMETA", orderconversion::kKind);
+        r.setInteger(u"ENOTA", choices.enota);
+        r.setInteger(u"STEVILKADOKUMENTA", 0);  // number and DOK:ID from the data layer
+        r.setInteger(u"DATUMDOKUMENTA", today);
+        r.setInteger(u"URADOKUMENTA", platform::clockNow());
+        r.setInteger(u"REFERENT", choices.referent);
+        r.setInteger(u"PARTNER", choices.supplier);
+        // The supplier's VAT status, as every order header holds it.
+        const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                              [&](Record& p) { p.setInteger(u"SIFRA", choices.supplier); });
+        r.setText(u"STATUSPARTNERJA", partner ? partner->text(u"DDV") : QStringLiteral("D"));
+        r.setText(u"NACINDODELJEVANJASTEVILK", choices.stevilcenje.left(1));
+        r.setText(u"OZNAKAPOSLOVNIPROSTOR", choices.prostor.left(10));
+        r.setText(u"OZNAKANAPRAVE", choices.naprava.left(10));
+        r.setInteger(u"DATUMDOBAVNICE", choices.deliveryDate);
+        r.setText(u"LETONALOGA", QString::number(platform::yearOf(today)));
+        r.setInteger(u"URAZAPISA", platform::clockNow());
+        const auto [first, second] = orderRemarks(choices.remarks, choices.place);
+        r.setText(u"OPOMBEDOKUMENTA1", first);
+        r.setText(u"OPOMBEDOKUMENTA2", second);
+        if (h.insert(Report::Quiet) != Status::Ok) {
+            tx.rollback();
+            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(h.lastError()) +
+                               orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
+        }
+        const stock::DocumentId order = stock::DocumentId::of(r);
+
+        FileAccess& from = *data.file(u"ADOKPROME");
+        FileAccess& to = *data.file(u"DOKPROME");
+        int position = 0;
+        const int total = int(marked.size());
+        for (int i = 0; i < total; ++i) {
+            from.record().clear();
+            proforma.setInto(from.record());
+            from.record().setInteger(u"POSTAVKADOKUMENTA", marked[std::size_t(i)]);
+            const Status s = from.fetch(u"ADOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
+            if (s == Status::NotFound)
+                continue;  // removed meanwhile: nothing to order
+            if (s != Status::Ok) {
+                tx.rollback();
+                return orderFailed(orderconversion::kErrorMark + orderCodeAndText(from.lastError()) +
+                                   orderconversion::kLineFailed + orderconversion::kNothingWritten);
+            }
+            const Record source = from.record();
+            Record& l = to.record();
+            copyAllValues(l, source);
+            order.setInto(l);
+            l.setInteger(u"POSTAVKADOKUMENTA", ++position);
+            l.setDecimal(u"POPUSTIRABATI", Decimal());
+            l.setInteger(u"PRENOSNADRUGDOKUMENT", 0);
+            l.setText(u"PROMETNAZALOGO", sign);
+            if (to.add() != Status::Ok) {
+                tx.rollback();
+                return orderFailed(orderconversion::kErrorMark + orderCodeAndText(to.lastError()) +
+                                   orderconversion::kLineFailed + source.text(u"EAN").leftJustified(13) +
+                                   QStringLiteral(" - ") + platform::trimmedRight(source.text(u"NAZIV")) +
+                                   orderconversion::kNothingWritten);
+            }
+            fileLines.push_back(prnarLine(source));
+            if (progress && !progress(i + 1, total)) {
+                tx.rollback();
+                OrderResult c;
+                c.outcome = OrderResult::Outcome::Refused;
+                return c;
+            }
+        }
+        if (!tx.commit())
+            return orderFailed(orderconversion::kErrorMark + orderCodeAndText(tx.error()) +
+                               orderconversion::kHeaderFailed + orderconversion::kNothingWritten);
+        result.outcome = OrderResult::Outcome::Made;
+        result.number = order.stevilka;
+        result.lines = position;
+    }
+
+    // The file under a temporary name, put in place when complete.
+    QSaveFile file(QDir(folder).filePath(orderconversion::kFileName));
+    QByteArray bytes;
+    for (const QString& line : fileLines)
+        bytes += platform::toCp1250(line) + QByteArrayLiteral("\r\n");
+    result.fileWritten = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (result.fileWritten) {
+        result.title = orderconversion::kDoneTitle;
+        result.text = orderconversion::kDone;
+        result.icon = platform::MessageIcon::Information;
+    } else {
+        result.title = orderconversion::kWarningTitle;
+        result.text = orderconversion::kFileFailed + file.errorString() + orderconversion::kFileFailedEnd;
+    }
+    return result;
 }
 
 }  // namespace proforma

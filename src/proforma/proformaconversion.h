@@ -148,4 +148,74 @@ struct ConversionResult {
 ConversionResult proformaIntoNote(platform::data::DataContext& data, const DocumentId& proforma, std::uint16_t kind,
                                   const ConversionProgress& progress = {}, QWidget* window = nullptr);
 
+// --- into a supplier order ----------------------------------------------------------------
+//
+// The marked lines of one pro-forma (their line numbers, the list's own copy of its
+// marks handed with the call) into a new supplier order (mark "L", kind 41) of the main
+// warehouse: header and lines in one transaction, each marked line read by its key. An
+// order line is the pro-forma line with the order's identity, numbered 1, 2, 3 ..., no
+// discount (the customer's sale discount is no purchase discount), not carried, and
+// the stock sign of the order kind. Then "PRNAR.TXT" is written into the data folder:
+// under a temporary name, put in place of the last one when complete; a failure to
+// write it is named, the order stays made.
+
+namespace orderconversion {
+inline const QString kProcedure = QStringLiteral("OknoNarociloIzPredracuna");
+inline const QString kRunProcedure = QStringLiteral("PrenosPredracNarocilo");
+inline const QString kTitle = QStringLiteral(" IZDELAVA NAROČILA IZ PREDRAČUNA");
+inline const QString kMark = QStringLiteral("L");
+constexpr std::uint16_t kKind = 41;
+inline const QString kFileName = QStringLiteral("PRNAR.TXT");
+inline const QString kWarningTitle = QStringLiteral("OPOZORILO");
+inline const QString kNoSupplierTitle = QStringLiteral(" OPOZORILO");
+inline const QString kNoSupplier = QStringLiteral(" Dobavitelja niste izbrali .... Podatek je obvezen.");
+inline const QString kErrorMark = QStringLiteral(" Oznaka napake: ");
+inline const QString kHeaderFailed = QStringLiteral("|| Dodajanje glave dokumenta naročila");
+inline const QString kLineFailed = QStringLiteral("|| Dodajanje postavke dokumenta naročila: | ");
+inline const QString kNothingWritten = QStringLiteral("|| Nič ni bilo zapisano.");
+inline const QString kDone = QStringLiteral(" Označene postavke so prenesene v naročilo dobavitelju.");
+inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
+inline const QString kFileFailed = QStringLiteral(" Datoteke PRNAR.TXT ni bilo mogoče zapisati: ");
+inline const QString kFileFailedEnd = QStringLiteral("|| Naročilo je izdelano.");
+inline const QString kDeliveryPlace = QStringLiteral("Dostava blaga: ");
+}  // namespace orderconversion
+
+// What the window hands the run.
+struct OrderChoices {
+    QString vrstaProdaje = QStringLiteral("V");  // "VrstaProdajeVP"
+    std::uint16_t enota = 0;                     // the main warehouse as found (0: none)
+    std::uint32_t supplier = 0;                  // Glo:IzbraniDobavitelj
+    platform::DayNumber deliveryDate = 0;        // GLO:DATUMPREVZEMA
+    QString place;                               // GLO:TEKST
+    std::uint16_t referent = 0;
+    QString remarks;                        // GLO:OPOMBEKOPIJE
+    QString stevilcenje, prostor, naprava;  // the fiscal marks
+};
+
+// The two remark lines of the order: the remarks and the delivery place, or the place
+// alone in the first.
+std::pair<QString, QString> orderRemarks(const QString& remarks, const QString& place);
+
+// One line of "PRNAR.TXT" (without its CR LF) for a pro-forma line: seven quoted fields
+// by their pictures, trailing blanks stripped; a value wider than its picture whole.
+QString prnarLine(const platform::data::Record& line);
+
+struct OrderResult {
+    enum class Outcome : std::uint8_t { Made, Refused, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::int32_t number = 0;
+    int lines = 0;
+    bool fileWritten = false;
+    QString title;
+    QString text;
+    platform::MessageIcon icon = platform::MessageIcon::Exclamation;
+    bool ok() const { return outcome == Outcome::Made; }
+};
+
+// The run: the lines `marked` (line numbers) of pro-forma `proforma` into a new order,
+// "PRNAR.TXT" into `folder`. Nothing marked: no order.
+OrderResult proformaIntoOrder(platform::data::DataContext& data, const DocumentId& proforma,
+                              const std::vector<std::int64_t>& marked, const OrderChoices& choices,
+                              const QString& folder, const ConversionProgress& progress = {});
+
 }  // namespace proforma

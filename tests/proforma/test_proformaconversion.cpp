@@ -5,7 +5,12 @@
 // prepayment not carried), a wrong or closed-picker kind refused, and a failure or
 // cancel leaving everything as it was.
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "delivery/noteselection.h"
+#include "platform/core/text.h"
 #include "proforma/proformaconversion.h"
 #include "proformafixture.h"
 
@@ -34,7 +39,7 @@ protected:
         stock("B", "2", "6", "3");
 
         header({.number = 1, .prepaid = platform::dayFromCivil(2025, 3, 5)});
-        line(proformaId(1), {.position = 1, .ean = "A", .quantity = "3"});
+        line(proformaId(1), {.position = 1, .ean = "A", .quantity = "3", .discount = "10"});
         line(proformaId(1), {.position = 2, .ean = "A", .quantity = "2"});
         line(proformaId(1), {.position = 3, .ean = "B", .quantity = "1"});
         line(proformaId(1), {.position = 4, .ean = "S", .quantity = "1"});
@@ -220,6 +225,126 @@ TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
     expectNothingWritten();
 
     EXPECT_TRUE(convert(1).ok());
+}
+
+// --- into a supplier order ---------------------------------------------------------------------
+
+class OrderConversionTest : public ConversionTest {
+protected:
+    OrderConversionTest()
+    {
+        runSql("UPDATE sfvrprom SET prometnazalogo = '+' WHERE oznakadokumenta = 'L' AND vrstaprometa = 41");
+        choices_.enota = 1;
+        choices_.supplier = 200;
+        choices_.deliveryDate = kDate + 8;
+        choices_.place = QStringLiteral("Ljubljana  ");
+        choices_.referent = 5;
+        choices_.stevilcenje = QStringLiteral("C");
+    }
+    proforma::OrderResult order(const std::vector<std::int64_t>& marked, const QString& folder = {})
+    {
+        return proforma::proformaIntoOrder(context_.data(), proformaId(1), marked, choices_,
+                                           folder.isEmpty() ? dir_.path() : folder);
+    }
+    QByteArray prnar() const
+    {
+        QFile f(QDir(dir_.path()).filePath(QStringLiteral("PRNAR.TXT")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    DocumentId orderId(int number) const { return {QStringLiteral("V"), 1, QStringLiteral("L"), 41, number}; }
+
+    proforma::OrderChoices choices_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(OrderConversionTest, MarkedLinesBecomeAnOrderAndTheFile)
+{
+    EXPECT_EQ(order({}).outcome, proforma::OrderResult::Outcome::Refused);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+    EXPECT_EQ(prnar(), QByteArray("(none)"));
+
+    const auto one = order({3});
+    ASSERT_TRUE(one.ok()) << one.text.toStdString();
+    EXPECT_EQ(one.text, proforma::orderconversion::kDone);
+    EXPECT_EQ(linesOf(orderId(1)).size(), 1U);
+    EXPECT_EQ(prnar(), QByteArray("\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     3\",\"B\"\r\n"));
+
+    const auto all = order({1, 2, 3, 4});
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all.number, 2);
+    const auto lines = linesOf(orderId(2));
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[0].integer(u"POSTAVKADOKUMENTA"), 1);
+    EXPECT_EQ(lines[0].decimal(u"KOLICINA"), d("3"));
+    EXPECT_EQ(lines[0].decimal(u"PRODAJNACENABREZDDV"), d("10"));
+    // The customer's discount is no purchase discount; the order kind's sign; not carried.
+    EXPECT_EQ(lines[0].decimal(u"POPUSTIRABATI"), d("0"));
+    EXPECT_EQ(lines[0].text(u"PROMETNAZALOGO").trimmed(), QStringLiteral("+"));
+    EXPECT_EQ(lines[3].integer(u"PRENOSNADRUGDOKUMENT"), 0);
+    // The file holds the last run's lines only; the pro-forma is not changed.
+    EXPECT_EQ(prnar().count("\r\n"), 4);
+    EXPECT_EQ(carried(1), (QStringList{"1:0", "2:0", "3:0", "4:0"}));
+
+    const auto headers =
+        storedRange(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", 5, [&](Record& k) { orderId(2).setInto(k); });
+    ASSERT_EQ(headers.size(), 1U);
+    EXPECT_EQ(headers[0].integer(u"PARTNER"), 200);
+    EXPECT_EQ(headers[0].integer(u"REFERENT"), 5);
+    EXPECT_EQ(headers[0].integer(u"DATUMDOBAVNICE"), kDate + 8);
+    EXPECT_EQ(headers[0].text(u"OPOMBEDOKUMENTA1").trimmed(), QStringLiteral("Dostava blaga: Ljubljana"));
+
+    // Two lists' marks, each with its own call: each order has its own lines.
+    EXPECT_TRUE(order({1}).ok());
+    EXPECT_TRUE(order({2, 4}).ok());
+    EXPECT_EQ(linesOf(orderId(3)).size(), 1U);
+    EXPECT_EQ(linesOf(orderId(4)).size(), 2U);
+}
+
+TEST_F(OrderConversionTest, RemarksAndTheFileLineAsLaidOut)
+{
+    EXPECT_EQ(proforma::orderRemarks({}, QStringLiteral("Maribor ")),
+              (std::pair{QStringLiteral("Dostava blaga: Maribor"), QString()}));
+    EXPECT_EQ(proforma::orderRemarks(QStringLiteral("Hitro"), QStringLiteral("Maribor")),
+              (std::pair{QStringLiteral("Hitro"), QStringLiteral("Dostava blaga: Maribor")}));
+
+    Record l = file(u"DOKPROME").record();
+    l.clear();
+    l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    l.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    l.setInteger(u"VRSTAPROMETA", 71);
+    l.setInteger(u"STEVILKADOKUMENTA", 123);
+    l.setInteger(u"ENOTA", 1);
+    l.setInteger(u"POSTAVKADOKUMENTA", 2);
+    l.setText(u"EAN", QStringLiteral("1234"));
+    EXPECT_EQ(proforma::prnarLine(l), QStringLiteral(R"("V","P","71","     123","     1","     2","1234")"));
+    l.setInteger(u"ENOTA", 1000);
+    l.setText(u"EAN", QStringLiteral("ČOKO 1"));
+    EXPECT_EQ(proforma::prnarLine(l), QStringLiteral(R"("V","P","71","     123"," 1,000","     2","ČOKO 1")"));
+    // Windows-1250 in the file: Č is one byte, 0xC8.
+    EXPECT_EQ(platform::toCp1250(QStringLiteral("Č")), QByteArray("\xC8"));
+    // A number wider than its picture is written whole.
+    l.setInteger(u"STEVILKADOKUMENTA", 123456789);
+    EXPECT_TRUE(proforma::prnarLine(l).contains(QStringLiteral(R"("123456789")")));
+}
+
+TEST_F(OrderConversionTest, AFailedLineWritesNothingAndAFailedFileKeepsTheOrder)
+{
+    runSql(
+        "CREATE TRIGGER refuse_line BEFORE INSERT ON dokprome WHEN NEW.oznakadokumenta = 'L' "
+        "AND NEW.postavkadokumenta = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto failed = order({1, 2, 3});
+    EXPECT_EQ(failed.outcome, proforma::OrderResult::Outcome::Failed);
+    EXPECT_TRUE(failed.text.contains(QStringLiteral("Dodajanje postavke dokumenta naročila")));
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+    EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+    EXPECT_EQ(prnar(), QByteArray("(none)"));
+    runSql("DROP TRIGGER refuse_line");
+
+    const auto noFolder = order({1}, dir_.path() + QStringLiteral("/missing"));
+    EXPECT_TRUE(noFolder.ok());
+    EXPECT_FALSE(noFolder.fileWritten);
+    EXPECT_TRUE(noFolder.text.startsWith(proforma::orderconversion::kFileFailed)) << noFolder.text.toStdString();
+    EXPECT_EQ(linesOf(orderId(1)).size(), 1U);
 }
 
 }  // namespace
