@@ -570,4 +570,128 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma, con
     return result;
 }
 
+// --- into an advance invoice -------------------------------------------------------------------
+
+std::pair<QString, QString> advanceRefusal(const AdvanceChoices& c, platform::DayNumber today,
+                                           platform::DayNumber closing)
+{
+    namespace a = advanceconversion;
+    if (c.date > today)
+        return {a::kWarningTitle, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !")};
+    if (c.date <= 0 || (closing > 0 && c.date <= closing))
+        return {a::kWarningTitle, QStringLiteral(" Za ta datum je že napravljen zaključek mesečne obdelave !")};
+    if (c.amount <= Decimal())
+        return {a::kWarningTitle, a::kAmountMissing};
+    if (c.paymentDate <= 0)
+        return {a::kWarningTitle, a::kDateMissing};
+    if (c.paymentDate > today)
+        return {a::kWarningTitle, QStringLiteral(" Napačen datum predplačila !")};
+    return {};
+}
+
+AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma, const AdvanceChoices& choices)
+{
+    namespace a = advanceconversion;
+    const QString number = QString::number(proforma.stevilkaDokumenta);
+    const auto interrupted = [&](const QString& text) {
+        AdvanceResult r;
+        r.title = a::kWarningTitle;
+        r.text = text;
+        return r;
+    };
+    ConversionFiles files(data, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME"});
+    if (!files.ok())
+        return interrupted(a::kDone1 + number + a::kDone2 + QStringLiteral("0") + a::kInterrupted3);
+    AdvanceResult result;
+    DataContext::Transaction tx(data);
+    if (!tx.ok())
+        return interrupted(a::kHeaderFailed + conversionCodeAndText(tx.error()));
+    FileAccess& headers = *data.file(u"DOKUMENT");
+    headers.record().clear();
+    proforma.setInto(headers.record());
+    if (headers.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
+        tx.rollback();
+        return interrupted(a::kReadFailed + conversionCodeAndText(headers.lastError()) +
+                           QStringLiteral(" Predračun: ") + number);
+    }
+    const Record pro = headers.record();
+    FileAccess& h = *data.file(u"ADOKUMENT");
+    Record& r = h.record();
+    copyAllValues(r, pro);
+    r.setText(u"OZNAKADOKUMENTA", kMark);
+    r.setInteger(u"VRSTAPROMETA", choices.kind);
+    r.setInteger(u"STEVILKADOKUMENTA", 0);  // number and DOK:ID from the data layer
+    r.setInteger(u"ID", 0);
+    r.setText(u"STEVILKADOBAVNICE", QString());
+    r.setInteger(u"DATUMDOBAVNICE", 0);
+    r.setText(u"STEVILKAPREJETEGARACUNA", number);
+    r.setInteger(u"DATUMPREJETEGARACUNA", pro.integer(u"DATUMDOKUMENTA"));
+    r.setInteger(u"DATUMVALUTEPREJETEGARACUNA", 0);
+    r.setInteger(u"DATUMSTORITVE", platform::today());
+    r.setText(u"PREVZEL", a::kPrevzel);
+    r.setText(u"STATUS", QStringLiteral(" "));
+    r.setInteger(u"PRENOSNARACUN", 1);
+    r.setInteger(u"DATUMDOKUMENTA", choices.date);
+    r.setInteger(u"URADOKUMENTA", platform::clockNow());
+    r.setDecimal(u"TECAJVALUTE", choices.amount);
+    r.setInteger(u"STEVILKADN", choices.paymentDate);
+    r.setText(u"STEVILKAGCU", number);
+    if (h.insert(Report::Quiet) != Status::Ok) {
+        const QString text = a::kHeaderFailed + conversionCodeAndText(h.lastError());
+        tx.rollback();
+        return interrupted(text);
+    }
+    const stock::DocumentId advance = stock::DocumentId::of(r);
+
+    FileAccess& to = *data.file(u"ADOKPROME");
+    FileAccess& from = *data.file(u"DOKPROME");
+    std::vector<Record> lines;
+    from.record().clear();
+    proforma.setInto(from.record());
+    if (from.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (from.next(Report::Quiet) == Status::Ok)
+            lines.push_back(from.record());
+    int position = 0;
+    for (const Record& line : lines) {
+        const QString ean = line.text(u"EAN");
+        Record& l = to.record();
+        copyAllValues(l, line);
+        l.setText(u"OZNAKADOKUMENTA", kMark);
+        l.setInteger(u"VRSTAPROMETA", advance.vrstaPrometa);
+        l.setInteger(u"STEVILKADOKUMENTA", advance.stevilka);
+        l.setInteger(u"POSTAVKADOKUMENTA", ++position);
+        l.setInteger(u"DATUMDOKUMENTA", choices.date);
+        if (to.add() != Status::Ok) {
+            const QString text = QStringLiteral(" Izdelek ") + ean.leftJustified(13) +
+                                 platform::trimmedRight(line.text(u"NAZIV")) + a::kLineFailedEnd +
+                                 conversionCodeAndText(to.lastError()) + conversion::kNothingWritten;
+            tx.rollback();
+            return interrupted(text);
+        }
+        from.record().clear();
+        proforma.setInto(from.record());
+        from.record().setInteger(u"POSTAVKADOKUMENTA", line.integer(u"POSTAVKADOKUMENTA"));
+        Status s = from.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet);
+        if (s == Status::Ok) {
+            from.record().setInteger(u"PRENOSNADRUGDOKUMENT", 1);
+            s = from.update(platform::data::OnChanged::KeepBuffer, Report::Quiet);
+        }
+        if (s != Status::Ok) {
+            const QString text = conversion::kMarkFailed + ean.leftJustified(13) + a::kMarkFailedEnd +
+                                 conversionCodeAndText(from.lastError()) + conversion::kNothingWritten;
+            tx.rollback();
+            return interrupted(text);
+        }
+    }
+    if (!tx.commit())
+        return interrupted(a::kHeaderFailed + conversionCodeAndText(tx.error()));
+    result.ok = true;
+    result.number = advance.stevilka;
+    result.lines = position;
+    result.title = a::kInfoTitle;
+    result.icon = platform::MessageIcon::Information;
+    result.text = a::kDone1 + number + a::kDone2 + QString::number(advance.stevilka) + a::kDone3;
+    return result;
+}
+
 }  // namespace proforma

@@ -218,4 +218,56 @@ OrderResult proformaIntoOrder(platform::data::DataContext& data, const DocumentI
                               const std::vector<std::int64_t>& marked, const OrderChoices& choices,
                               const QString& folder, const ConversionProgress& progress = {});
 
+// --- into an advance invoice ---------------------------------------------------------------
+//
+// The pro-forma's header and all its lines (each run copies them all: several
+// prepayments) into a new advance invoice (mark "P", the advance kind) in one
+// transaction with the marks of the pro-forma's lines; the number and DOK:ID from the
+// data layer. The date must pass the advance header form's checks and the amount be
+// above 0.
+
+namespace advanceconversion {
+inline const QString kProcedure = QStringLiteral("OknoIzdelavaAvansiRacuna");
+inline const QString kTitle = QStringLiteral("  PRENOS PREDRAČUNA V AVANSNI RAČUN");
+inline const QString kPrevzel = QStringLiteral("PO PREDRAČUNU");
+inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kInfoTitle = QStringLiteral(" OBVESTILO");
+inline const QString kAmountMissing = QStringLiteral(" Vnesti je potrebno tudi znesek predplačila !");
+inline const QString kDateMissing = QStringLiteral(" Vnesti je potrebno tudi datum predplačila !");
+inline const QString kReadFailed = QStringLiteral(" Napaka branja izbranega predračuna !| ");
+inline const QString kHeaderFailed =
+    QStringLiteral(" Glave dokumenta avansnega računa ni mogeče izdelati !|| Oznaka napake: ");
+inline const QString kLineFailedEnd = QStringLiteral(" ni bil dodan na avansni račun !||NAPAKA: ");
+inline const QString kMarkFailedEnd = QStringLiteral(" ni bila označena kot prenesena na avansni račun !||Napaka: ");
+inline const QString kDone1 = QStringLiteral(" Prenos predračuna št. ");
+inline const QString kDone2 = QStringLiteral(" na avansni račun št.: ");
+inline const QString kDone3 = QStringLiteral(" je končan.|| Po potrebi dopolnite podatke na avansnem računu.");
+inline const QString kInterrupted3 = QStringLiteral(" je bil prekinjen.");
+}  // namespace advanceconversion
+
+struct AdvanceChoices {
+    platform::DayNumber date = 0;         // LOC:DANES, the advance invoice's date
+    Decimal amount;                       // GLO:POPUST, the amount paid
+    platform::DayNumber paymentDate = 0;  // GLO:DATUM
+    std::uint16_t kind = kAdvanceKind;    // "VrstaPromeAracunVP"
+};
+
+// The first refusal of the window's values (title, text), empty when accepted: the
+// date after `today` or within the monthly closing `closing`, the amount not above 0,
+// no payment date.
+std::pair<QString, QString> advanceRefusal(const AdvanceChoices& choices, platform::DayNumber today,
+                                           platform::DayNumber closing);
+
+struct AdvanceResult {
+    bool ok = false;
+    std::int32_t number = 0;
+    int lines = 0;
+    QString title;
+    QString text;
+    platform::MessageIcon icon = platform::MessageIcon::Exclamation;
+};
+
+AdvanceResult proformaIntoAdvance(platform::data::DataContext& data, const DocumentId& proforma,
+                                  const AdvanceChoices& choices);
+
 }  // namespace proforma

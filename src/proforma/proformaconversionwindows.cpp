@@ -29,6 +29,9 @@
 #include "platform/ui/listview.h"
 #include "proforma/proformaconversion.h"
 #include "proforma/proformalist.h"
+#include "platform/config/paths.h"
+#include "platform/core/picture.h"
+#include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
@@ -460,10 +463,270 @@ void OknoIzdelavaDobavnice(WindowContext& context, Request, Continuation done)
         });
 }
 
+// --- OknoNarociloIzPredracuna -------------------------------------------------------------------
+
+namespace {
+
+const QString kMarkedValue = QStringLiteral("Glo:OznaceniZapisi");
+
+// The order window: the kind and warehouse shown, the supplier and representative by
+// name or picker, the delivery date (today + 8 proposed), place and remarks.
+class OrderWindow : public QDialog {
+public:
+    OrderWindow(WindowContext& context, OrderChoices choices, QWidget* parent)
+        : QDialog(parent), context_(context), choices_(std::move(choices))
+    {
+        QVBoxLayout* column = dialogColumn(*this, orderconversion::kProcedure, orderconversion::kTitle);
+        auto* grid = new QGridLayout;
+        const auto shown = [this](const QString& name, const QString& text) {
+            auto* e = new QLineEdit(text, this);
+            e->setObjectName(name);
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+            return e;
+        };
+        const auto strip = codelists::DocumentStripTexts::read(
+            context.data(), choices_.vrstaProdaje, orderconversion::kMark, orderconversion::kKind, choices_.enota);
+        int row = 0;
+        addCaptioned(*grid, row, QStringLiteral("Vrsta prometa :"),
+                     shown(QStringLiteral("opisprometa"), strip.kindDescription));
+        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(orderconversion::kKind)), row++, 2);
+        addCaptioned(*grid, row++, QStringLiteral("Naziv dokumenta:"),
+                     shown(QStringLiteral("nazivdokumenta"),
+                           strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString()));
+        addCaptioned(*grid, row, QStringLiteral("Skladišče:"), shown(QStringLiteral("skladisce"), strip.warehouseName));
+        grid->addWidget(shown(QStringLiteral("enota"), QString::number(choices_.enota)), row++, 2);
+        addCaptioned(*grid, row++, QStringLiteral("Tip skladišča:"),
+                     shown(QStringLiteral("tipskladisca"), strip.warehouseType));
+
+        supplier_ = new QLineEdit(this);
+        supplier_->setObjectName(QStringLiteral("dobavitelj"));
+        addCaptioned(*grid, row, QStringLiteral("Dobavitelj:"), supplier_);
+        auto* pickSupplier = new QPushButton(QStringLiteral("..."), this);
+        grid->addWidget(pickSupplier, row++, 2);
+        for (const auto& [caption, name] : {std::pair{"Naslov:", "NASLOV"}, std::pair{"Kraj:", "KRAJ"},
+                                            std::pair{"Telefon:", "TELEFON"}, std::pair{"E-pošta:", "EMAIL"}}) {
+            QLineEdit* e = shown(QString::fromUtf8(name).toLower(), {});
+            addCaptioned(*grid, row++, QString::fromUtf8(caption), e);
+            supplierFields_.push_back({QString::fromUtf8(name), e});
+        }
+        date_ = new QLineEdit(this);
+        date_->setObjectName(QStringLiteral("datumdobave"));
+        date_->installEventFilter(this);
+        addCaptioned(*grid, row++, QStringLiteral("Datum dobave:"), date_);
+        place_ = new QLineEdit(choices_.place, this);
+        place_->setObjectName(QStringLiteral("krajdostave"));
+        place_->setMaxLength(255);
+        addCaptioned(*grid, row++, QStringLiteral("Kraj dostave:"), place_);
+        referent_ = new QLineEdit(this);
+        referent_->setObjectName(QStringLiteral("referent"));
+        addCaptioned(*grid, row, QStringLiteral("Referent - prodajalec(ka):"), referent_);
+        auto* pickReferent = new QPushButton(QStringLiteral("..."), this);
+        grid->addWidget(pickReferent, row++, 2);
+        remarks_ = new QLineEdit(this);
+        remarks_->setObjectName(QStringLiteral("opombe"));
+        remarks_->setMaxLength(256);
+        addCaptioned(*grid, row++, QStringLiteral("Opombe naročila:"), remarks_);
+        column->addLayout(grid);
+        const ConfirmButtons buttons =
+            addConfirmButtons(*this, *column, QStringLiteral("V redu"), QStringLiteral("Prekliči"));
+        connect(buttons.confirm, &QPushButton::clicked, this, [this] { confirm(); });
+        connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(supplier_, &QLineEdit::editingFinished, this, [this] { typeSupplier(); });
+        connect(referent_, &QLineEdit::editingFinished, this, [this] { typeReferent(); });
+        connect(pickSupplier, &QPushButton::clicked, this, [this] {
+            pick(QStringLiteral("BrowseSFPARTN"), u"SFPARTN", [this](const Record& r) {
+                choices_.supplier = std::uint32_t(r.integer(u"SIFRA"));
+                showSupplier();
+            });
+        });
+        connect(pickReferent, &QPushButton::clicked, this, [this] {
+            pick(QStringLiteral("BrowseSFPRODAJ"), u"SFPRODAJ", [this](const Record& r) {
+                choices_.referent = std::uint16_t(r.integer(u"SIFRA"));
+                referent_->setText(r.text(u"IME").trimmed());
+            });
+        });
+        supplier_->setFocus();
+    }
+
+    const OrderChoices& choices() const { return choices_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // An empty delivery date is proposed as today + 8 when the field is entered.
+        if (watched == date_ && event->type() == QEvent::FocusIn && date_->text().trimmed().isEmpty())
+            date_->setText(kDate.format(qlonglong{platform::today() + 8}));
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    inline static const platform::Picture kDate = platform::Picture::parse(u"@d6.");
+
+    // The first record at or after the typed name by its name key.
+    std::optional<Record> byName(const char16_t* label, const char16_t* key, const char16_t* field, const QString& text)
+    {
+        platform::data::FileAccess& f = *context_.data().file(label);
+        if (text.trimmed().isEmpty() || f.open() != platform::data::Status::Ok)
+            return std::nullopt;
+        const auto saved = f.saveBuffer();
+        f.record().clear();
+        f.record().setText(field, text);
+        std::optional<Record> found;
+        if (f.setPosition(key) == platform::data::Status::Ok &&
+            f.next(platform::data::Report::Quiet) == platform::data::Status::Ok)
+            found = f.record();
+        f.restoreBuffer(saved);
+        (void)f.close(platform::data::Report::Quiet);
+        return found;
+    }
+    void typeSupplier()
+    {
+        const auto found = byName(u"SFPARTN", u"SFPARTN:NAZIVKLJUC", u"NAZIV", supplier_->text());
+        choices_.supplier = found ? std::uint32_t(found->integer(u"SIFRA")) : 0;
+        showSupplier();
+    }
+    void typeReferent()
+    {
+        const auto found = byName(u"SFPRODAJ", u"SFPRODAJ:IMEKLJUC", u"IME", referent_->text());
+        choices_.referent = found ? std::uint16_t(found->integer(u"SIFRA")) : 0;
+        referent_->setText(found ? found->text(u"IME").trimmed() : QString());
+    }
+    void showSupplier()
+    {
+        const auto partner = choices_.supplier
+                                 ? shell::readAside(*context_.data().file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                    [this](Record& p) { p.setInteger(u"SIFRA", choices_.supplier); })
+                                 : std::nullopt;
+        supplier_->setText(partner ? partner->text(u"NAZIV").trimmed() : QString());
+        for (const auto& [name, field] : supplierFields_)
+            field->setText(partner ? partner->text(name).trimmed() : QString());
+    }
+    void pick(const QString& procedure, const char16_t* label, std::function<void(const Record&)> chosen)
+    {
+        const WindowProcedure* picker = shell::windowProcedure(procedure);
+        if (!picker)
+            return;
+        QPointer<OrderWindow> self(this);
+        QWidget* before = context_.window;
+        context_.window = this;
+        (*picker)(context_, Request::Select, [self, before, label, chosen = std::move(chosen), this](Response r) {
+            context_.window = before;
+            if (self && r == Response::Completed)
+                chosen(context_.data().file(label)->record());
+        });
+    }
+    void confirm()
+    {
+        if (choices_.supplier == 0) {
+            (void)platform::showMessage(orderconversion::kNoSupplierTitle, orderconversion::kNoSupplier,
+                                        platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, this);
+            supplier_->setFocus();
+            return;
+        }
+        choices_.deliveryDate = kDate.deformatDate(date_->text()).value_or(platform::kNoDate);
+        choices_.place = place_->text();
+        choices_.remarks = remarks_->text();
+        accept();
+    }
+
+    WindowContext& context_;
+    OrderChoices choices_;
+    QLineEdit* supplier_ = nullptr;
+    std::vector<std::pair<QString, QLineEdit*>> supplierFields_;
+    QLineEdit* date_ = nullptr;
+    QLineEdit* place_ = nullptr;
+    QLineEdit* referent_ = nullptr;
+    QLineEdit* remarks_ = nullptr;
+};
+
+// The order's identity as the window opens: the sales type of "VrstaProdajeVP", the main
+// warehouse as found (0 and its message when not) and its place as the delivery place.
+OrderChoices orderChoicesNow(WindowContext& context)
+{
+    const shell::Globals& g = shell::globals();
+    OrderChoices c;
+    const QString type = g.VRSTAPRODAJEVP.clipped();
+    c.vrstaProdaje = type.isEmpty() ? QStringLiteral("V") : type;
+    c.stevilcenje = g.Stevilcenje.clipped();
+    c.prostor = g.Prostor.clipped();
+    c.naprava = g.Naprava.clipped();
+    platform::data::Status status = platform::data::Status::Ok;
+    const auto warehouse = shell::readAside(
+        *context.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
+        [&g](Record& r) { r.setInteger(u"ENOTA", g.OSNOVNAENOTA); }, &status);
+    if (warehouse) {
+        c.enota = g.OSNOVNAENOTA;
+        c.place = warehouse->text(u"KRAJENOTE").trimmed();
+    } else {
+        const auto& e = context.data().file(u"SFENOTE")->lastError();
+        (void)platform::showMessage(QStringLiteral(" OPOZORILO"),
+                                    QStringLiteral(" Težave z branjem SFENOTE :( ... ||") + QString::number(e.code) +
+                                        QStringLiteral(" - ") + e.text,
+                                    platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, context.window);
+    }
+    return c;
+}
+
+}  // namespace
+
+void OknoNarociloIzPredracuna(WindowContext& context, Request, Continuation done)
+{
+    const std::optional<DocumentId> id = handedDocument(context.values);
+    std::vector<std::int64_t> marked;
+    for (const QVariant& v : context.values.value(kMarkedValue).toList())
+        marked.push_back(v.toLongLong());
+    const auto cancelled = [&done] {
+        if (done)
+            done(Response::Cancelled);
+    };
+    if (!id || !context.window)
+        return cancelled();
+    if (marked.empty()) {
+        (void)platform::showMessage(texts::kInfoTitle, texts::kInfoText, platform::MessageIcon::Information,
+                                    {QStringLiteral("Zapri")}, 1, context.window);
+        return cancelled();
+    }
+    WindowContext* ctx = &context;
+    const DocumentId proforma = *id;
+    const OrderChoices proposed = orderChoicesNow(context);
+    openPlacedDialog(
+        context, orderconversion::kProcedure,
+        [ctx, proposed](QWidget* parent) -> QDialog* { return new OrderWindow(*ctx, proposed, parent); },
+        [ctx, proforma, marked, done](QDialog* dialog) {
+            auto* window = static_cast<OrderWindow*>(dialog);
+            if (!window || window->result() != QDialog::Accepted) {
+                if (done)
+                    done(Response::Cancelled);
+                return;
+            }
+            const OrderChoices choices = window->choices();
+            const QString folder = platform::currentPathMap()->dataFolder();
+            auto result = std::make_shared<OrderResult>();
+            runConversionPass(
+                *ctx, orderconversion::kRunProcedure, QString(),
+                [proforma, marked, choices, folder, result](DataContext& data, const ConversionProgress& progress) {
+                    *result = proformaIntoOrder(data, proforma, marked, choices, folder, progress);
+                    return result->ok();
+                },
+                [ctx, result, done](bool) {
+                    if (!result->text.isEmpty())
+                        (void)platform::showMessage(result->title, result->text, result->icon,
+                                                    {QStringLiteral("Zapri")}, 1, ctx->window);
+                    if (done)
+                        done(result->ok() ? Response::Completed : Response::Cancelled);
+                    // The list closes after a made order.
+                    if (result->ok() && ctx->window)
+                        QMetaObject::invokeMethod(ctx->window, "close", Qt::QueuedConnection);
+                });
+        });
+}
+
 void installConversionWindows()
 {
     shell::installWindowProcedure(conversion::kStockCheckProcedure, KontrolaPredracuna);
     shell::installWindowProcedure(conversion::kNoteProcedure, OknoIzdelavaDobavnice);
+    shell::installWindowProcedure(orderconversion::kProcedure, OknoNarociloIzPredracuna);
     shell::installWindowProcedure(
         conversion::kKindPickerProcedure, [](WindowContext& context, Request request, Continuation done) {
             const QString vrstaProdaje = handedDocument(context.values)

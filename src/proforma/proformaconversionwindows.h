@@ -32,6 +32,12 @@ void KontrolaPredracuna(platform::ui::WindowContext& context, platform::ui::Requ
                         platform::ui::Continuation done);
 void OknoIzdelavaDobavnice(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
+// OknoNarociloIzPredracuna " IZDELAVA NAROČILA IZ PREDRAČUNA" over the marked lines
+// handed in Glo:OznaceniZapisi (none: the list's hint, no window): the supplier
+// (required), representative, delivery date, place and remarks; "V redu" runs
+// PrenosPredracNarocilo (proformaIntoOrder) and the list closes after a made order.
+void OknoNarociloIzPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
+                              platform::ui::Continuation done);
 
 // Installs the windows by name, so that the lists' buttons open them.
 void installConversionWindows();

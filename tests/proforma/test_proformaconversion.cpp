@@ -72,7 +72,7 @@ protected:
     QStringList carried(int number) const
     {
         return sql((std::string("SELECT postavkadokumenta || ':' || prenosnadrugdokument FROM dokprome WHERE "
-                                "oznakadokumenta = 'P' AND stevilkadokumenta = ") +
+                                "oznakadokumenta = 'P' AND vrstaprometa = 71 AND stevilkadokumenta = ") +
                     std::to_string(number) + " ORDER BY postavkadokumenta")
                        .c_str());
     }
@@ -345,6 +345,98 @@ TEST_F(OrderConversionTest, AFailedLineWritesNothingAndAFailedFileKeepsTheOrder)
     EXPECT_FALSE(noFolder.fileWritten);
     EXPECT_TRUE(noFolder.text.startsWith(proforma::orderconversion::kFileFailed)) << noFolder.text.toStdString();
     EXPECT_EQ(linesOf(orderId(1)).size(), 1U);
+}
+
+// --- into an advance invoice -------------------------------------------------------------------
+
+class AdvanceConversionTest : public ConversionTest {
+protected:
+    proforma::AdvanceChoices choices(platform::DayNumber date = platform::today(), const char* amount = "100")
+    {
+        return {.date = date, .amount = d(amount), .paymentDate = platform::dayFromCivil(2025, 3, 5), .kind = 72};
+    }
+    DocumentId advanceId(int number) const { return proformaId(number, 72); }
+};
+
+TEST_F(AdvanceConversionTest, WindowValuesAreCheckedAsTheAdvanceFormChecksThem)
+{
+    const platform::DayNumber today = platform::today();
+    struct Case {
+        proforma::AdvanceChoices values;
+        const char* refusal;
+    };
+    auto with = [this](auto change) {
+        proforma::AdvanceChoices c = choices();
+        change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {choices(), ""},
+        {with([&](auto& c) { c.date = today + 1; }), "Verjetna napaka pri vnosu datuma dokumenta"},
+        {with([&](auto& c) { c.date = kClosing; }), "zaključek mesečne obdelave"},
+        {with([&](auto& c) { c.amount = d("0"); }), "znesek predplačila"},
+        {with([&](auto& c) { c.paymentDate = 0; }), "datum predplačila"},
+        {with([&](auto& c) { c.paymentDate = today + 1; }), "Napačen datum predplačila"},
+    };
+    for (const Case& c : cases) {
+        const auto [title, text] = proforma::advanceRefusal(c.values, today, kClosing);
+        SCOPED_TRACE(text.toStdString());
+        if (*c.refusal == 0)
+            EXPECT_TRUE(text.isEmpty());
+        else
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.refusal)));
+    }
+}
+
+TEST_F(AdvanceConversionTest, HeaderAndAllLinesCopiedWithTheirMarks)
+{
+    runSql(
+        "UPDATE dokprome SET prenosnadrugdokument = 1 WHERE oznakadokumenta = 'P' AND stevilkadokumenta = 1 "
+        "AND postavkadokumenta = 2");
+    const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), choices(platform::today() - 1));
+    ASSERT_TRUE(r.ok) << r.text.toStdString();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(r.lines, 4);
+    EXPECT_EQ(r.text,
+              QStringLiteral(" Prenos predračuna št. 1 na avansni račun št.: 1 je končan.|| Po potrebi dopolnite "
+                             "podatke na avansnem računu."));
+    const auto headers =
+        storedRange(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", 5, [&](Record& k) { advanceId(1).setInto(k); });
+    ASSERT_EQ(headers.size(), 1U);
+    const Record& h = headers.front();
+    EXPECT_EQ(h.text(u"STEVILKAGCU").trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(h.text(u"STEVILKAPREJETEGARACUNA").trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(h.decimal(u"TECAJVALUTE"), d("100"));
+    EXPECT_EQ(h.integer(u"STEVILKADN"), platform::dayFromCivil(2025, 3, 5));
+    EXPECT_EQ(h.integer(u"PRENOSNARACUN"), 1);
+    EXPECT_EQ(h.integer(u"DATUMDOKUMENTA"), platform::today() - 1);
+    EXPECT_EQ(h.integer(u"PARTNER"), 100);
+    const auto lines = linesOf(advanceId(1));
+    ASSERT_EQ(lines.size(), 4U);
+    // Each line keeps its own carried mark; the pro-forma's lines are all marked now.
+    EXPECT_EQ(lines[0].integer(u"PRENOSNADRUGDOKUMENT"), 0);
+    EXPECT_EQ(lines[1].integer(u"PRENOSNADRUGDOKUMENT"), 1);
+    EXPECT_EQ(lines[2].integer(u"DATUMDOKUMENTA"), platform::today() - 1);
+    EXPECT_EQ(carried(1), (QStringList{"1:1", "2:1", "3:1", "4:1"}));
+    // A second prepayment copies all lines again; a lineless pro-forma gives a header.
+    EXPECT_EQ(proforma::proformaIntoAdvance(context_.data(), proformaId(1), choices()).lines, 4);
+    const auto empty = proforma::proformaIntoAdvance(context_.data(), proformaId(3), choices());
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.number, 3);
+    EXPECT_EQ(empty.lines, 0);
+}
+
+TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
+{
+    runSql(
+        "CREATE TRIGGER refuse_line BEFORE INSERT ON dokprome WHEN NEW.vrstaprometa = 72 "
+        "AND NEW.postavkadokumenta = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), choices());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral(" Izdelek B"))) << r.text.toStdString();
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE vrstaprometa = 72"), QStringList{"0"});
+    EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE vrstaprometa = 72"), QStringList{"0"});
+    EXPECT_EQ(carried(1), (QStringList{"1:0", "2:0", "3:0", "4:0"}));
 }
 
 }  // namespace
