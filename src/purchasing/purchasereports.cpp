@@ -53,7 +53,7 @@ const QString kWorkKey = QStringLiteral("TMPPRINT:PO_VSEM");
 constexpr int kRowsPerBatch = 500;
 constexpr int kViewBatch = 1000;
 
-QString padded(std::int64_t v, int digits)
+QString zeroPadded(std::int64_t v, int digits)
 {
     return QString::number(v).rightJustified(digits, u'0');
 }
@@ -162,9 +162,9 @@ struct ReceiptRows {
 void fill(Record& w, const ReceiptRows& d, const QString& rate, const PurchaseRow& r, bool bySupplier)
 {
     w.clear();
-    w.setText(u"SIFRA1", padded(d.number, 10));
-    w.setText(u"SIFRA2", padded(d.date, 7));
-    w.setText(u"SIFRA3", padded(d.unit, 5));
+    w.setText(u"SIFRA1", zeroPadded(d.number, 10));
+    w.setText(u"SIFRA2", zeroPadded(d.date, 7));
+    w.setText(u"SIFRA3", zeroPadded(d.unit, 5));
     w.setText(u"SIFRA4", d.invoice);
     w.setDecimal(u"VREDNOST1", r.net);
     w.setDecimal(u"VREDNOST2", r.gross);
@@ -381,7 +381,7 @@ ReportLayout frame(const ReportHeading& h, const QString& title, double headerHe
                             field(15, 13, 174, 6, constantValue(Value{title}), QStringLiteral("@s100"))
                                 .inFont({.points = 10, .bold = true}),
                         });
-    l.pageFooter = band(QStringLiteral("Noga"), 4, {line(63, 1, 123, 1)});
+    l.pageFooter = band(QStringLiteral("Noga"), 4, {platform::report::line(63, 1, 123, 1)});
     return l;
 }
 
@@ -396,7 +396,7 @@ ReportLayout periodLayout(const ReportHeading& h, const QString& title, const QS
     ReportLayout l = frame(h, title, 35);
     std::vector<ReportItem>& top = l.pageHeader->items;
     top.push_back(field(53, 21, 100, 4, constantValue(Value{period}), QStringLiteral("@s50")).inFont(kBold));
-    top.push_back(line(0, 27, 189, 27));
+    top.push_back(platform::report::line(0, 27, 189, 27));
     for (const auto& [x, heading, right] : {std::tuple{2.0, "Dokument", false},
                                             {21.0, "Datum", false},
                                             {33.0, "Prejeti račun", false},
@@ -406,7 +406,7 @@ ReportLayout periodLayout(const ReportHeading& h, const QString& title, const QS
                                             {140.0, "Znesek DDV", false},
                                             {160.0, "Vrednost z DDV", false}})
         top.push_back(text(x, 28, 29, 4, QString::fromUtf8(heading)).inFont(kBold));
-    top.push_back(line(0, 33, 189, 33));
+    top.push_back(platform::report::line(0, 33, 189, 33));
     const QString money = QStringLiteral("@n-14`2");
     l.details = {band(QStringLiteral("Vrstica"), 4,
                       {
@@ -435,7 +435,7 @@ ReportLayout periodLayout(const ReportHeading& h, const QString& title, const QS
     const Picture rate = Picture::parse(u"@n8`2~ %~");
     l.closing = {band(QStringLiteral("Skupaj"), 12,
                       {
-                          line(0, 1, 189, 1),
+                          platform::report::line(0, 1, 189, 1),
                           text(81, 2, 18, 4, QStringLiteral("Skupaj:")).inFont(kBold),
                           field(
                               99, 2, 22, 4, [&t] { return Value{t.net}; }, money)
@@ -529,7 +529,7 @@ ReportLayout supplierLayout(const ReportHeading& h, const QString& title, const 
     top.push_back(field(17, 30, 13, 4, constantValue(Value{partnerText(u"POSTNASTEVILKA")}), QStringLiteral("@s20")));
     top.push_back(field(30, 30, 70, 4, constantValue(Value{postName}), QStringLiteral("@s40")));
     top.push_back(field(102, 22, 87, 4, constantValue(Value{period}), QStringLiteral("@s50")));
-    top.push_back(line(0, 36, 189, 36));
+    top.push_back(platform::report::line(0, 36, 189, 36));
     for (const auto& [x, heading] : {std::pair{13.0, "Dok.nabave"},
                                      {38.0, "Datum"},
                                      {54.0, "Prejeti račun"},
@@ -537,7 +537,7 @@ ReportLayout supplierLayout(const ReportHeading& h, const QString& title, const 
                                      {134.0, "Znesek DDV"},
                                      {157.0, "Vrednost z DDV"}})
         top.push_back(text(x, 37.5, 32, 4, QString::fromUtf8(heading)).inFont(kBold));
-    top.push_back(line(0, 42, 189, 42));
+    top.push_back(platform::report::line(0, 42, 189, 42));
     const QString money = QStringLiteral("@n-14`2");
     l.details = {band(QStringLiteral("Vrstica"), 4,
                       {
@@ -561,7 +561,7 @@ ReportLayout supplierLayout(const ReportHeading& h, const QString& title, const 
     const QString sum = QStringLiteral("@n-16`2");
     l.closing = {band(QStringLiteral("Skupaj"), 7,
                       {
-                          line(0, 1, 189, 1),
+                          platform::report::line(0, 1, 189, 1),
                           text(56, 2, 18, 4, QStringLiteral("Skupaj:")).inFont(kBold),
                           field(
                               96, 2, 28, 4, [&t] { return Value{t.net}; }, sum)

@@ -270,7 +270,10 @@ struct FirmLines {
     }
 };
 
-QString dateText(platform::DayNumber day) { return Picture::parse(u"@D06.B").format(std::int64_t{day}).trimmed(); }
+QString printedDate(platform::DayNumber day)
+{
+    return Picture::parse(u"@D06.B").format(std::int64_t{day}).trimmed();
+}
 
 ItemValue textOf(const QString& s)
 {
@@ -296,44 +299,47 @@ ReportLayout noteLayout(const FirmLines& firm, const ReceiptPrintData& d, const 
                            QString::number(d.number);
     const QString postLine = d.partnerPostCode + QStringLiteral("  ") + d.postName;
     const double h = 52;
-    l.pageHeader = band(QStringLiteral("Glava"), h + 6, {
-        field(0, 0, 150, 5, textOf(firm.name), QStringLiteral("@s120")).inFont({.points = 10, .bold = true}),
-        field(0, 5, 150, 4, textOf(firm.line1), QStringLiteral("@s120")),
-        field(0, 9, 150, 4, textOf(firm.line2), QStringLiteral("@s120")),
-        field(0, 13, 150, 4, textOf(firm.line3), QStringLiteral("@s120")),
-        field(0, 17, 60, 4, textOf(QStringLiteral("Davčna številka: ") + firm.taxNumber)),
-        field(180, 0, 97, 4, textOf(d.unitName), QStringLiteral("@s60")).inFont(bold),
-        field(180, 4, 97, 4, textOf(d.unitStreet), QStringLiteral("@s40")),
-        field(180, 8, 97, 4, textOf(d.unitTown), QStringLiteral("@s40")),
-        field(180, 12, 97, 4, textOf(QStringLiteral("tel. ") + d.unitPhone + QStringLiteral("  fax ") + d.unitFax)),
-        field(0, 24, 100, 6, textOf(d.kindTitle), QStringLiteral("@s30")).inFont(title),
-        field(0, 30, 100, 5, textOf(number), QStringLiteral("@s30")).inFont(bold),
-        field(0, 35, 100, 4, textOf(QStringLiteral("Datum dokumenta: ") + dateText(d.date)), QStringLiteral("@s30")),
-        text(100, 26, 20, 4, QStringLiteral("Dobavnica:")),
-        field(120, 26, 40, 4, textOf(d.deliveryNote), QStringLiteral("@s20")),
-        field(160, 26, 20, 4, constantValue(Value{std::int64_t{d.deliveryDate}}), QStringLiteral("@d06.b")),
-        text(100, 30, 20, 4, QStringLiteral("Račun:")),
-        field(120, 30, 50, 4, textOf(d.invoice), QStringLiteral("@s20")),
-        text(180, 24, 30, 4, QStringLiteral("Dobavitelj:")).inFont(bold),
-        field(180, 28, 97, 4, textOf(d.partnerName), QStringLiteral("@s40")).inFont(bold),
-        field(180, 32, 97, 4, textOf(d.partnerName2), QStringLiteral("@s40")),
-        field(180, 36, 97, 4, textOf(d.partnerStreet), QStringLiteral("@s40")),
-        field(180, 40, 97, 4, textOf(postLine), QStringLiteral("@s40")),
-        line(0, h - 5, 277, h - 5),
-        text(0, h - 4, 9, 4, QStringLiteral("Poz.")).inFont(bold),
-        text(10, h - 4, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(73, h - 4, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(96, h - 4, 17, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(114, h - 4, 7, 4, QStringLiteral("Em")).inFont(bold),
-        text(122, h - 4, 23, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(146, h - 4, 13, 4, QStringLiteral("Popust")).right().inFont(bold),
-        text(160, h - 4, 23, 4, QStringLiteral("Nab. vrednost")).right().inFont(bold),
-        text(184, h - 4, 22, 4, QStringLiteral("PC brez DDV")).right().inFont(bold),
-        text(207, h - 4, 22, 4, QStringLiteral("PC z DDV")).right().inFont(bold),
-        text(230, h - 4, 23, 4, QStringLiteral("Pr.vrednost")).right().inFont(bold),
-        text(254, h - 4, 23, 4, QStringLiteral("Izr.marža")).right().inFont(bold),
-        line(0, h, 277, h),
-    });
+    l.pageHeader = band(
+        QStringLiteral("Glava"), h + 6,
+        {
+            field(0, 0, 150, 5, textOf(firm.name), QStringLiteral("@s120")).inFont({.points = 10, .bold = true}),
+            field(0, 5, 150, 4, textOf(firm.line1), QStringLiteral("@s120")),
+            field(0, 9, 150, 4, textOf(firm.line2), QStringLiteral("@s120")),
+            field(0, 13, 150, 4, textOf(firm.line3), QStringLiteral("@s120")),
+            field(0, 17, 60, 4, textOf(QStringLiteral("Davčna številka: ") + firm.taxNumber)),
+            field(180, 0, 97, 4, textOf(d.unitName), QStringLiteral("@s60")).inFont(bold),
+            field(180, 4, 97, 4, textOf(d.unitStreet), QStringLiteral("@s40")),
+            field(180, 8, 97, 4, textOf(d.unitTown), QStringLiteral("@s40")),
+            field(180, 12, 97, 4, textOf(QStringLiteral("tel. ") + d.unitPhone + QStringLiteral("  fax ") + d.unitFax)),
+            field(0, 24, 100, 6, textOf(d.kindTitle), QStringLiteral("@s30")).inFont(title),
+            field(0, 30, 100, 5, textOf(number), QStringLiteral("@s30")).inFont(bold),
+            field(0, 35, 100, 4, textOf(QStringLiteral("Datum dokumenta: ") + printedDate(d.date)),
+                  QStringLiteral("@s30")),
+            text(100, 26, 20, 4, QStringLiteral("Dobavnica:")),
+            field(120, 26, 40, 4, textOf(d.deliveryNote), QStringLiteral("@s20")),
+            field(160, 26, 20, 4, constantValue(Value{std::int64_t{d.deliveryDate}}), QStringLiteral("@d06.b")),
+            text(100, 30, 20, 4, QStringLiteral("Račun:")),
+            field(120, 30, 50, 4, textOf(d.invoice), QStringLiteral("@s20")),
+            text(180, 24, 30, 4, QStringLiteral("Dobavitelj:")).inFont(bold),
+            field(180, 28, 97, 4, textOf(d.partnerName), QStringLiteral("@s40")).inFont(bold),
+            field(180, 32, 97, 4, textOf(d.partnerName2), QStringLiteral("@s40")),
+            field(180, 36, 97, 4, textOf(d.partnerStreet), QStringLiteral("@s40")),
+            field(180, 40, 97, 4, textOf(postLine), QStringLiteral("@s40")),
+            platform::report::line(0, h - 5, 277, h - 5),
+            text(0, h - 4, 9, 4, QStringLiteral("Poz.")).inFont(bold),
+            text(10, h - 4, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+            text(73, h - 4, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+            text(96, h - 4, 17, 4, QStringLiteral("Količina")).right().inFont(bold),
+            text(114, h - 4, 7, 4, QStringLiteral("Em")).inFont(bold),
+            text(122, h - 4, 23, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+            text(146, h - 4, 13, 4, QStringLiteral("Popust")).right().inFont(bold),
+            text(160, h - 4, 23, 4, QStringLiteral("Nab. vrednost")).right().inFont(bold),
+            text(184, h - 4, 22, 4, QStringLiteral("PC brez DDV")).right().inFont(bold),
+            text(207, h - 4, 22, 4, QStringLiteral("PC z DDV")).right().inFont(bold),
+            text(230, h - 4, 23, 4, QStringLiteral("Pr.vrednost")).right().inFont(bold),
+            text(254, h - 4, 23, 4, QStringLiteral("Izr.marža")).right().inFont(bold),
+            platform::report::line(0, h, 277, h),
+        });
     const auto lineValue = [&row](auto member) { return [&row, member] { return Value{row.line->*member}; }; };
     l.details = {
         band(QStringLiteral("Vrstica"), 4,
@@ -365,29 +371,34 @@ ReportLayout noteLayout(const FirmLines& firm, const ReceiptPrintData& d, const 
     for (int i = 0; i < 4; ++i)
         note.push_back(field(0, 1 + 4 * i, 277, 4, textOf(d.note.value(i)), QStringLiteral("@s140")));
     // Printed by name at the end: the remarks and the note only when their first line is set.
-    l.details.insert(l.details.end(), {
-        band(QStringLiteral("Skupaj"), 14,
-             {
-                 line(0, 1, 277, 1),
-                 text(60, 2, 100, 4, QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom :")).inFont(bold),
-                 field(160, 2, 23, 4, [&netTotal] { return Value{netTotal}; }, QStringLiteral("@N-13`4B"))
-                     .right()
-                     .inFont(bold),
-                 text(60, 6, 100, 4, QStringLiteral("Skupaj prodajna vrednost :")),
-                 field(230, 6, 23, 4, [&saleTotal] { return Value{saleTotal}; }, QStringLiteral("@n-14`4")).right(),
-                 text(60, 10, 100, 4, QStringLiteral("Popust v znesku:")),
-                 field(160, 10, 23, 4, constantValue(Value{d.discountAmount}), QStringLiteral("@n-10`2")).right(),
-             }),
-        band(QStringLiteral("Opombe"), 14, std::move(remarks)),
-        band(QStringLiteral("Opomba"), 18, std::move(note)),
-        band(QStringLiteral("Podpisi"), 14,
-             {
-                 text(10, 6, 40, 4, QStringLiteral("Dokument izdelal(a):")),
-                 field(50, 6, 60, 4, textOf(d.representative), QStringLiteral("@s30")),
-                 text(170, 6, 40, 4, QStringLiteral("Blago prevzel(a):")),
-                 field(210, 6, 60, 4, textOf(d.receivedBy), QStringLiteral("@s20")),
-             }),
-    });
+    l.details.insert(
+        l.details.end(),
+        {
+            band(QStringLiteral("Skupaj"), 14,
+                 {
+                     platform::report::line(0, 1, 277, 1),
+                     text(60, 2, 100, 4, QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom :")).inFont(bold),
+                     field(
+                         160, 2, 23, 4, [&netTotal] { return Value{netTotal}; }, QStringLiteral("@N-13`4B"))
+                         .right()
+                         .inFont(bold),
+                     text(60, 6, 100, 4, QStringLiteral("Skupaj prodajna vrednost :")),
+                     field(
+                         230, 6, 23, 4, [&saleTotal] { return Value{saleTotal}; }, QStringLiteral("@n-14`4"))
+                         .right(),
+                     text(60, 10, 100, 4, QStringLiteral("Popust v znesku:")),
+                     field(160, 10, 23, 4, constantValue(Value{d.discountAmount}), QStringLiteral("@n-10`2")).right(),
+                 }),
+            band(QStringLiteral("Opombe"), 14, std::move(remarks)),
+            band(QStringLiteral("Opomba"), 18, std::move(note)),
+            band(QStringLiteral("Podpisi"), 14,
+                 {
+                     text(10, 6, 40, 4, QStringLiteral("Dokument izdelal(a):")),
+                     field(50, 6, 60, 4, textOf(d.representative), QStringLiteral("@s30")),
+                     text(170, 6, 40, 4, QStringLiteral("Blago prevzel(a):")),
+                     field(210, 6, 60, 4, textOf(d.receivedBy), QStringLiteral("@s20")),
+                 }),
+        });
     l.pageFooter = band(QStringLiteral("Noga"), 6, {text(240, 1, 14, 4, QStringLiteral("Stran:")),
                                                      plainPageNumber(254, 1, 23, 4).right()});
     return l;
@@ -450,39 +461,42 @@ ReportLayout buyoutLayout(const FirmLines& firm, const ReceiptPrintData& d, cons
                            QString::number(d.number);
     const QString sellerPlace = d.partnerPostCode + QStringLiteral("    ") + d.postName;
     const double h = 70;
-    l.pageHeader = band(QStringLiteral("Glava"), h + 6, {
-        field(0, 0, 190, 5, textOf(firm.name), QStringLiteral("@s120")).inFont({.points = 10, .bold = true}),
-        field(0, 5, 190, 4, textOf(firm.line1), QStringLiteral("@s120")),
-        field(0, 9, 190, 4, textOf(firm.line2), QStringLiteral("@s120")),
-        field(0, 13, 190, 4, textOf(firm.line3Buyout), QStringLiteral("@s130")),
-        field(0, 17, 190, 4, textOf(firm.taxLine), QStringLiteral("@s120")),
-        text(0, 24, 25, 4, QStringLiteral("Prodajalec:")).inFont(bold),
-        field(25, 24, 90, 4, textOf(d.partnerName), QStringLiteral("@s40")).inFont(bold),
-        field(25, 28, 90, 4, textOf(d.partnerName2), QStringLiteral("@s40")),
-        field(25, 32, 90, 4, textOf(d.partnerStreet), QStringLiteral("@s40")),
-        field(25, 36, 90, 4, textOf(sellerPlace), QStringLiteral("@s60")),
-        field(25, 40, 100, 4, textOf(buyoutSellerStatus(d.partnerDdv, d.partnerTaxNumber))),
-        text(0, 45, 75, 4, QStringLiteral("Številka transakcijskega / poslovnega računa:")),
-        field(75, 45, 60, 4, textOf(d.partnerAccount), QStringLiteral("@S25")),
-        field(120, 24, 70, 6, textOf(d.kindTitle), QStringLiteral("@s30")).inFont({.points = 12, .bold = true}),
-        field(120, 30, 70, 5, textOf(number), QStringLiteral("@s30")).inFont(bold),
-        field(120, 35, 70, 4, textOf(QStringLiteral("Datum dokumenta: ") + dateText(d.date)), QStringLiteral("@s30")),
-        text(120, 50, 20, 4, QStringLiteral("Dobavnica:")),
-        field(140, 50, 50, 4, textOf(d.deliveryNote), QStringLiteral("@s20")),
-        text(120, 54, 20, 4, QStringLiteral("Datum:")),
-        field(140, 54, 30, 4, constantValue(Value{std::int64_t{d.deliveryDate}}), QStringLiteral("@d06.b")),
-        field(120, 58, 70, 4, textOf(QStringLiteral("Datum dobave blaga: ") + dateText(d.deliveryDate)),
-              QStringLiteral("@s30")),
-        line(0, h - 5, 190, h - 5),
-        text(0, h - 4, 10, 4, QStringLiteral("Poz.")).inFont(bold),
-        text(11, h - 4, 70, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(91, h - 4, 25, 4, QStringLiteral("Koda")).inFont(bold),
-        text(117, h - 4, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(138, h - 4, 8, 4, QStringLiteral("Em")).inFont(bold),
-        text(147, h - 4, 21, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(169, h - 4, 21, 4, QStringLiteral("PC brez DDV")).right().inFont(bold),
-        line(0, h, 190, h),
-    });
+    l.pageHeader = band(
+        QStringLiteral("Glava"), h + 6,
+        {
+            field(0, 0, 190, 5, textOf(firm.name), QStringLiteral("@s120")).inFont({.points = 10, .bold = true}),
+            field(0, 5, 190, 4, textOf(firm.line1), QStringLiteral("@s120")),
+            field(0, 9, 190, 4, textOf(firm.line2), QStringLiteral("@s120")),
+            field(0, 13, 190, 4, textOf(firm.line3Buyout), QStringLiteral("@s130")),
+            field(0, 17, 190, 4, textOf(firm.taxLine), QStringLiteral("@s120")),
+            text(0, 24, 25, 4, QStringLiteral("Prodajalec:")).inFont(bold),
+            field(25, 24, 90, 4, textOf(d.partnerName), QStringLiteral("@s40")).inFont(bold),
+            field(25, 28, 90, 4, textOf(d.partnerName2), QStringLiteral("@s40")),
+            field(25, 32, 90, 4, textOf(d.partnerStreet), QStringLiteral("@s40")),
+            field(25, 36, 90, 4, textOf(sellerPlace), QStringLiteral("@s60")),
+            field(25, 40, 100, 4, textOf(buyoutSellerStatus(d.partnerDdv, d.partnerTaxNumber))),
+            text(0, 45, 75, 4, QStringLiteral("Številka transakcijskega / poslovnega računa:")),
+            field(75, 45, 60, 4, textOf(d.partnerAccount), QStringLiteral("@S25")),
+            field(120, 24, 70, 6, textOf(d.kindTitle), QStringLiteral("@s30")).inFont({.points = 12, .bold = true}),
+            field(120, 30, 70, 5, textOf(number), QStringLiteral("@s30")).inFont(bold),
+            field(120, 35, 70, 4, textOf(QStringLiteral("Datum dokumenta: ") + printedDate(d.date)),
+                  QStringLiteral("@s30")),
+            text(120, 50, 20, 4, QStringLiteral("Dobavnica:")),
+            field(140, 50, 50, 4, textOf(d.deliveryNote), QStringLiteral("@s20")),
+            text(120, 54, 20, 4, QStringLiteral("Datum:")),
+            field(140, 54, 30, 4, constantValue(Value{std::int64_t{d.deliveryDate}}), QStringLiteral("@d06.b")),
+            field(120, 58, 70, 4, textOf(QStringLiteral("Datum dobave blaga: ") + printedDate(d.deliveryDate)),
+                  QStringLiteral("@s30")),
+            platform::report::line(0, h - 5, 190, h - 5),
+            text(0, h - 4, 10, 4, QStringLiteral("Poz.")).inFont(bold),
+            text(11, h - 4, 70, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+            text(91, h - 4, 25, 4, QStringLiteral("Koda")).inFont(bold),
+            text(117, h - 4, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
+            text(138, h - 4, 8, 4, QStringLiteral("Em")).inFont(bold),
+            text(147, h - 4, 21, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+            text(169, h - 4, 21, 4, QStringLiteral("PC brez DDV")).right().inFont(bold),
+            platform::report::line(0, h, 190, h),
+        });
     l.details = {band(QStringLiteral("Vrstica"), 4,
                       {
                           field(0, 0, 10, 4, [&row] { return Value{row.line->position}; }, QStringLiteral("@n_3")),
@@ -503,30 +517,37 @@ ReportLayout buyoutLayout(const FirmLines& firm, const ReceiptPrintData& d, cons
     for (int i = 0; i < 5; ++i)
         note.push_back(field(0, 1 + 4 * i, 190, 4, textOf(d.note.value(i)), QStringLiteral("@s100")));
     // Printed by name at the end: the seller's remarks only when asked for.
-    l.details.insert(l.details.end(), {
-        band(QStringLiteral("Skupaj"), 16,
-             {
-                 line(0, 1, 190, 1),
-                 text(91, 2, 25, 4, QStringLiteral("Skupaj:")).inFont(bold),
-                 field(117, 2, 20, 4, [&totals] { return Value{totals.quantity}; }, QStringLiteral("@n-12`3B"))
-                     .right(),
-                 field(160, 2, 30, 4, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-15.`2B"))
-                     .right()
-                     .inFont(bold),
-                 field(91, 6, 60, 4, textOf(buyoutVatText(call.buyoutRate))),
-                 field(160, 6, 30, 4, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-15.`2B")).right(),
-                 text(91, 10, 40, 4, QStringLiteral("ZA PLAČILO:")).inFont(bold),
-                 field(160, 10, 30, 4, [&totals] { return Value{totals.toPay}; }, QStringLiteral("@N-15.`2B"))
-                     .right()
-                     .inFont(bold),
-             }),
-        band(QStringLiteral("OpombeDobavitelja"), 10,
-             {
-                 field(0, 1, 190, 4, textOf(d.partnerRemarks1), QStringLiteral("@s80")),
-                 field(0, 5, 190, 4, textOf(d.partnerRemarks2), QStringLiteral("@s80")),
-             }),
-        band(QStringLiteral("Opomba"), 22, std::move(note)),
-    });
+    l.details.insert(
+        l.details.end(),
+        {
+            band(QStringLiteral("Skupaj"), 16,
+                 {
+                     platform::report::line(0, 1, 190, 1),
+                     text(91, 2, 25, 4, QStringLiteral("Skupaj:")).inFont(bold),
+                     field(
+                         117, 2, 20, 4, [&totals] { return Value{totals.quantity}; }, QStringLiteral("@n-12`3B"))
+                         .right(),
+                     field(
+                         160, 2, 30, 4, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-15.`2B"))
+                         .right()
+                         .inFont(bold),
+                     field(91, 6, 60, 4, textOf(buyoutVatText(call.buyoutRate))),
+                     field(
+                         160, 6, 30, 4, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-15.`2B"))
+                         .right(),
+                     text(91, 10, 40, 4, QStringLiteral("ZA PLAČILO:")).inFont(bold),
+                     field(
+                         160, 10, 30, 4, [&totals] { return Value{totals.toPay}; }, QStringLiteral("@N-15.`2B"))
+                         .right()
+                         .inFont(bold),
+                 }),
+            band(QStringLiteral("OpombeDobavitelja"), 10,
+                 {
+                     field(0, 1, 190, 4, textOf(d.partnerRemarks1), QStringLiteral("@s80")),
+                     field(0, 5, 190, 4, textOf(d.partnerRemarks2), QStringLiteral("@s80")),
+                 }),
+            band(QStringLiteral("Opomba"), 22, std::move(note)),
+        });
     l.pageFooter =
         band(QStringLiteral("Noga"), 6, {text(150, 1, 12, 4, QStringLiteral("Stran:")), pageNumber(162, 1, 28, 4)});
     return l;
@@ -563,7 +584,7 @@ PassOutcome printBuyout(ReportControl& control, const FirmLines& firm, const Rec
     return PassOutcome::Completed;
 }
 
-PassOutcome printLabels(ReportControl& control, const ReceiptPrintCall& call)
+PassOutcome printReceiptLabelPages(ReportControl& control, const ReceiptPrintCall& call)
 {
     bool failed = false;
     const std::optional<ReceiptPrintData> d = readReceiptPrint(control.data(), call, &failed);
@@ -627,7 +648,7 @@ ReportProcedure izpisNalepkNabave(const ReceiptPrintCall& call)
     r.noticeIcon = platform::MessageIcon::Information;
     r.reads = PassReads::OneState;
     r.opens = kOpens;
-    r.print = [call](ReportControl& control) { return printLabels(control, call); };
+    r.print = [call](ReportControl& control) { return printReceiptLabelPages(control, call); };
     return r;
 }
 

@@ -173,14 +173,16 @@ OptionWindowDeclaration oknoIzpisNabaveOptions(std::shared_ptr<const ReceiptPrin
         row->addStretch();
     };
     const auto check = [&last](const QString& key, const char* caption, const char* tip = nullptr) {
-        OptionField f = initially(checkField(key, QString::fromUtf8(caption)), last.value(key, 0).toInt());
+        OptionField f =
+            initially(platform::report::checkField(key, QString::fromUtf8(caption)), last.value(key, 0).toInt());
         if (tip)
             f.tip = QString::fromUtf8(tip);
         return f;
     };
-    OptionField labels = initially(checkField(printkey::Nalepke, QStringLiteral(" Izpis nalepk")), 0);
+    OptionField labels = initially(platform::report::checkField(printkey::Nalepke, QStringLiteral(" Izpis nalepk")), 0);
     labels.tip = QStringLiteral("Izpis nalepk s črtno kodo izdelkov (za cel prevzemni list)");
-    OptionField oneEach = initially(checkField(printkey::EnaNalepka, QStringLiteral(" En izdelek ena nalepka")), 0);
+    OptionField oneEach =
+        initially(platform::report::checkField(printkey::EnaNalepka, QStringLiteral(" En izdelek ena nalepka")), 0);
     oneEach.tip = QStringLiteral("Ali za vsak izdelek izpiše samo eno nalepko");
     OptionField mode = choiceField(printkey::NacinIzpisa, QStringLiteral(" Način izpisa"),
                                    {{QStringLiteral(" Prevzemnica"), 1},
