@@ -124,16 +124,22 @@ TEST_F(TransferFilesTest, AFailedWriteKeepsTheOldPairAndLeavesNoTemporaries)
     const QByteArray oldLines = drive_.read(QStringLiteral("WDOKRPOME.TPS"));
     source(6);
     sourceLine(1, "A", "-1", "10", "0", 6);
-    ASSERT_EQ(::chmod(QFile::encodeName(drive_.path()).constData(), 0555), 0);
-    const purchasing::ExportResult failed = exportSource(6);
-    ::chmod(QFile::encodeName(drive_.path()).constData(), 0755);
-    if (::geteuid() != 0) {  // root writes into a read-only folder all the same
-        EXPECT_FALSE(failed.ok);
-        EXPECT_FALSE(failed.text.isEmpty());
-        EXPECT_EQ(drive_.read(QStringLiteral("WDOK.TPS")), oldHeader);
-        EXPECT_EQ(drive_.read(QStringLiteral("WDOKRPOME.TPS")), oldLines);
-    }
+    // The lines written whole, the header's writing failing (its folder is gone).
+    const purchasing::ExportResult failed = purchasing::exportReceipt(
+        context_.data(), sourceId(6), {drive_.file(QStringLiteral("gone/WDOK.TPS")), paths().lines});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral(" Napaka pri dodajanju zapisa v WDOK:")));
+    EXPECT_EQ(drive_.read(QStringLiteral("WDOK.TPS")), oldHeader);
+    EXPECT_EQ(drive_.read(QStringLiteral("WDOKRPOME.TPS")), oldLines);
     EXPECT_EQ(QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(sourceStatus(6), u"");
+    // A read-only drive (not for root, who writes there all the same).
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(drive_.path()).constData(), 0555), 0);
+        EXPECT_FALSE(exportSource(6).ok);
+        ::chmod(QFile::encodeName(drive_.path()).constData(), 0755);
+        EXPECT_EQ(drive_.read(QStringLiteral("WDOK.TPS")), oldHeader);
+    }
 }
 
 TEST_F(TransferFilesTest, APairThatIsNotOursOrDisagreesIsRefusedAndNothingIsWritten)

@@ -128,6 +128,15 @@ TEST_F(TransferWindowTest, TheKeyWayWritesThePairCountsItsLinesAndMarks)
     EXPECT_EQ(messages_.shown()[1].text, QStringLiteral(" Število postavk dokumenta: 1|| USB ključ lahko odstranite."));
     EXPECT_TRUE(QFile::exists(drive.file(QStringLiteral("WDOKRPOME.TPS"))));
     EXPECT_EQ(sourceStatus(), u"Z");
+    // A receipt without lines: the pair is written, the receipt stays unmarked.
+    source(7);
+    context_.values.insert(QStringLiteral("GLO:StevilkaDokumenta"), 7);
+    messages_.clear();
+    messages_.answer(1);
+    call(purchasing::transferfiles::kToKeyProcedure);
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(messages_.shown()[1].text, QStringLiteral(" Število postavk dokumenta: 0|| USB ključ lahko odstranite."));
+    EXPECT_EQ(sourceStatus(7), u"");
     // A drive that is not a letter.
     shell::globals().POGONUSB = QStringLiteral("1");
     messages_.clear();
