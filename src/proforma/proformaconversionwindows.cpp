@@ -317,6 +317,7 @@ public:
         grid->addWidget(shown(QStringLiteral("enota"), QString::number(id.enota), 4), 3, 2);
         type_ = shown(QStringLiteral("tipskladisca"), {}, 20);
         addCaptioned(*grid, 4, QStringLiteral("Tip skladišča:"), type_);
+        grid->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
         column->addLayout(grid);
 
         const ConfirmButtons buttons =
@@ -527,6 +528,7 @@ public:
         remarks_->setObjectName(QStringLiteral("opombe"));
         remarks_->setMaxLength(256);
         addCaptioned(*grid, row++, QStringLiteral("Opombe naročila:"), remarks_);
+        grid->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
         column->addLayout(grid);
         const ConfirmButtons buttons =
             addConfirmButtons(*this, *column, QStringLiteral("V redu"), QStringLiteral("Prekliči"));
@@ -722,11 +724,154 @@ void OknoNarociloIzPredracuna(WindowContext& context, Request, Continuation done
         });
 }
 
+// --- OknoIzdelavaAvansiRacuna -----------------------------------------------------------------
+
+namespace {
+
+// The advance window: the pro-forma's number and total, the advance kind and warehouse
+// shown; the invoice's date, the amount and date of the payment entered.
+class AdvanceWindow : public QDialog {
+public:
+    AdvanceWindow(WindowContext& context, const DocumentId& id, const QVariantMap& values, QWidget* parent)
+        : QDialog(parent), context_(context), id_(id)
+    {
+        total_ = Decimal::parse(values.value(handkey::Znesek).toString().toStdString()).value_or(Decimal());
+        choices_.date = platform::today();
+        choices_.amount =
+            Decimal::parse(values.value(handkey::Popust).toString().toStdString()).value_or(Decimal());
+        choices_.paymentDate = platform::DayNumber(values.value(handkey::Datum).toLongLong());
+        const bool higher = values.value(handkey::StopnjaAvansa).toString() == u"V";
+        const shell::Globals& g = shell::globals();
+        const Decimal rate = higher ? (g.VisjaStopnjaDDV.isZero() ? Decimal(22) : g.VisjaStopnjaDDV)
+                                    : (g.NizjaStopnjaDDV.isZero() ? Decimal::fromScaled(95, 1) : g.NizjaStopnjaDDV);
+
+        QVBoxLayout* column = dialogColumn(*this, advanceconversion::kProcedure, advanceconversion::kTitle);
+        auto* grid = new QGridLayout;
+        const auto shown = [this](const QString& name, const QString& text) {
+            auto* e = new QLineEdit(text, this);
+            e->setObjectName(name);
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+            return e;
+        };
+        const auto strip =
+            codelists::DocumentStripTexts::read(context.data(), id.vrstaProdaje, kMark, kAdvanceKind, id.enota);
+        int row = 0;
+        addCaptioned(*grid, row, QStringLiteral("PREDRAČUN ŠT."),
+                     shown(QStringLiteral("stevilka"), QString::number(id.stevilkaDokumenta)));
+        grid->addWidget(shown(QStringLiteral("znesek"), kAmount.format(total_) + QStringLiteral(" EUR")), row++, 2);
+        grid->addWidget(shown(QStringLiteral("opisprometa"), strip.kindDescription), row, 1);
+        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(kAdvanceKind)), row++, 2);
+        addCaptioned(*grid, row++, QStringLiteral("Naziv dokumenta:"),
+                     shown(QStringLiteral("nazivdokumenta"),
+                           strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString()));
+        addCaptioned(*grid, row, QStringLiteral("Skladišče-enota:"), shown(QStringLiteral("skladisce"), strip.warehouseName));
+        grid->addWidget(shown(QStringLiteral("enota"), QString::number(id.enota)), row++, 2);
+        addCaptioned(*grid, row++, QStringLiteral("Tip skladišča-enote:"),
+                     shown(QStringLiteral("tipskladisca"), strip.warehouseType));
+        date_ = new QLineEdit(kDay.format(qlonglong{choices_.date}), this);
+        date_->setObjectName(QStringLiteral("danes"));
+        addCaptioned(*grid, row++, QStringLiteral("Datum av. računa:"), date_);
+        amount_ = new QLineEdit(choices_.amount.isZero() ? QString() : kAmount.format(choices_.amount), this);
+        amount_->setObjectName(QStringLiteral("popust"));
+        amount_->installEventFilter(this);
+        paymentDate_ = new QLineEdit(choices_.paymentDate > 0 ? kDay.format(qlonglong{choices_.paymentDate}) : QString(), this);
+        paymentDate_->setObjectName(QStringLiteral("datum"));
+        addCaptioned(*grid, row, QStringLiteral("Znesek in datum plačila predračuna:"), amount_);
+        grid->addWidget(paymentDate_, row++, 2);
+        addCaptioned(*grid, row++, QStringLiteral("DDV:"),
+                     shown(QStringLiteral("ddv"), kRate.format(rate) + QStringLiteral(" %")));
+        grid->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+        column->addLayout(grid);
+        const ConfirmButtons buttons = addConfirmButtons(*this, *column, QStringLiteral("Naprej"), QStringLiteral("Prekliči"));
+        next_ = buttons.confirm;
+        next_->installEventFilter(this);
+        connect(next_, &QPushButton::clicked, this, [this] { proceed(); });
+        connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+        date_->setFocus();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            read();
+            // An amount of 0 takes the pro-forma's total; "Naprej" is not reached by the
+            // focus while the amount is 0 or the payment date empty.
+            if (watched == amount_ && choices_.amount.isZero())
+                amount_->setText(kAmount.format(total_));
+            if (watched == next_ && choices_.amount.isZero())
+                QTimer::singleShot(0, amount_, [this] { amount_->setFocus(); });
+            else if (watched == next_ && choices_.paymentDate <= 0)
+                QTimer::singleShot(0, paymentDate_, [this] { paymentDate_->setFocus(); });
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    inline static const platform::Picture kDay = platform::Picture::parse(u"@d6.");
+    inline static const platform::Picture kAmount = platform::Picture::parse(u"@n-15`2");
+    inline static const platform::Picture kRate = platform::Picture::parse(u"@n6`2");
+
+    void read()
+    {
+        choices_.date = kDay.deformatDate(date_->text()).value_or(platform::kNoDate);
+        choices_.amount = kAmount.deformatNumber(amount_->text()).value_or(Decimal());
+        choices_.paymentDate = kDay.deformatDate(paymentDate_->text()).value_or(platform::kNoDate);
+    }
+    void proceed()
+    {
+        read();
+        const auto [title, text] =
+            advanceRefusal(choices_, platform::today(), shell::globals().DatumZakljuceneMesecneObdelave);
+        if (!text.isEmpty()) {
+            (void)platform::showMessage(title, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
+                                        this);
+            return;
+        }
+        const AdvanceResult r = proformaIntoAdvance(context_.data(), id_, choices_);
+        (void)platform::showMessage(r.title, r.text, r.icon, {QString::fromUtf8(r.ok ? "Zapri" : "ZAPRI")}, 1, this);
+        accept();
+    }
+
+    WindowContext& context_;
+    DocumentId id_;
+    AdvanceChoices choices_;
+    Decimal total_;
+    QLineEdit* date_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QLineEdit* paymentDate_ = nullptr;
+    QPushButton* next_ = nullptr;
+};
+
+}  // namespace
+
+void OknoIzdelavaAvansiRacuna(WindowContext& context, Request, Continuation done)
+{
+    const std::optional<DocumentId> id = handedDocument(context.values);
+    if (!id || !context.window) {
+        if (done)
+            done(Response::Cancelled);
+        return;
+    }
+    WindowContext* ctx = &context;
+    const DocumentId proforma = *id;
+    const QVariantMap values = context.values;
+    openPlacedDialog(
+        context, advanceconversion::kProcedure,
+        [ctx, proforma, values](QWidget* parent) -> QDialog* { return new AdvanceWindow(*ctx, proforma, values, parent); },
+        [done](QDialog* dialog) {
+            if (done)
+                done(dialog && dialog->result() == QDialog::Accepted ? Response::Completed : Response::Cancelled);
+        });
+}
+
 void installConversionWindows()
 {
     shell::installWindowProcedure(conversion::kStockCheckProcedure, KontrolaPredracuna);
     shell::installWindowProcedure(conversion::kNoteProcedure, OknoIzdelavaDobavnice);
     shell::installWindowProcedure(orderconversion::kProcedure, OknoNarociloIzPredracuna);
+    shell::installWindowProcedure(advanceconversion::kProcedure, OknoIzdelavaAvansiRacuna);
     shell::installWindowProcedure(
         conversion::kKindPickerProcedure, [](WindowContext& context, Request request, Continuation done) {
             const QString vrstaProdaje = handedDocument(context.values)

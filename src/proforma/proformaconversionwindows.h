@@ -39,6 +39,12 @@ void OknoIzdelavaDobavnice(platform::ui::WindowContext& context, platform::ui::R
 void OknoNarociloIzPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
                               platform::ui::Continuation done);
 
+// OknoIzdelavaAvansiRacuna "  PRENOS PREDRAČUNA V AVANSNI RAČUN" with the advance
+// proposal handed by " V AVANSNI RAČUN": "Naprej" checks the values (advanceRefusal) and
+// runs proformaIntoAdvance, shows its message and closes.
+void OknoIzdelavaAvansiRacuna(platform::ui::WindowContext& context, platform::ui::Request request,
+                              platform::ui::Continuation done);
+
 // Installs the windows by name, so that the lists' buttons open them.
 void installConversionWindows();
 
