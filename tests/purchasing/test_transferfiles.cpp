@@ -398,3 +398,64 @@ TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
 
 }  // namespace
 }  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+// Adds a record to a file of another data folder.
+void addInFolder(platform::data::DataEnvironment& env, const char16_t* label, const testsupport::Fields& values)
+{
+    platform::data::DataContext other(env);
+    platform::data::FileAccess& f = *other.file(QStringView(label));
+    ASSERT_EQ(f.open(), platform::data::Status::Ok);
+    f.record().clear();
+    for (const auto& [name, v] : values)
+        ASSERT_TRUE(f.record().set(QStringView(name), v));
+    ASSERT_EQ(f.add(), platform::data::Status::Ok);
+    EXPECT_EQ(f.close(), platform::data::Status::Ok);
+}
+
+TEST_F(TransferFilesTest, APairFromOneDataFolderIsReceivedInAnother)
+{
+    testsupport::TempFolder shop;
+    platform::data::DataEnvironment other(
+        dictionary_,
+        [&shop](const platform::data::FileDef& d) { return shop.file(platform::qs(d.defaultName).toLower()); },
+        testsupport::testStoreFactory());
+    addInFolder(other, u"SFVRPROM",
+                testsupport::fieldsOf(testsupport::DocumentKind{.mark = QStringLiteral("N"),
+                                                                .kind = 11,
+                                                                .description = QStringLiteral("Prevzem"),
+                                                                .stockSign = QStringLiteral("+")}));
+    addInFolder(other, u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("Trgovina")}});
+    addInFolder(other, u"SFENPAR", {{u"ENOTA", std::int64_t{1}}, {u"SIFRA", std::int64_t{9}}});
+    addInFolder(other, u"SFPARTN",
+                {{u"SIFRA", std::int64_t{9}}, {u"NAZIV", QStringLiteral("Glavno")}, {u"DDV", QStringLiteral("D")}});
+    addInFolder(other, u"SFPRODAJ", {{u"SIFRA", std::int64_t{1}}, {u"IME", QStringLiteral("Prodajalka")}});
+    addInFolder(other, u"ARTIKLI", {{u"EAN", QStringLiteral("A")}, {u"VRSTAIZDELKA", QStringLiteral("B")}});
+    addInFolder(other, u"ARTIKLI", {{u"EAN", QStringLiteral("S")}, {u"VRSTAIZDELKA", QStringLiteral("S")}});
+    ASSERT_TRUE(exportSource().ok);
+    platform::data::DataContext shopContext(other);
+    const ReceiveResult r = receive(shopContext, receiving());
+    ASSERT_EQ(r.outcome, ReceiveResult::Outcome::Made) << r.text.toStdString();
+    EXPECT_EQ(r.made.stevilka, 1);
+    EXPECT_EQ(r.lines, 2);
+    // The sending folder has no receipt of it, the receiving one its stock.
+    EXPECT_FALSE(headerOf(receivedId(1)));
+    const auto stockThere = [&] {
+        platform::data::FileAccess& f = *shopContext.file(u"ZALOGA");
+        EXPECT_EQ(f.open(), platform::data::Status::Ok);
+        f.record().clear();
+        f.record().setInteger(u"ENOTA", 2);
+        f.record().setText(u"EAN", QStringLiteral("A"));
+        EXPECT_EQ(f.fetch(u"ZALOGA:ENOTAKLJUC", platform::data::Report::Quiet), platform::data::Status::Ok);
+        const QString q = QString::fromStdString(f.record().decimal(u"ZALOGA").toString(3));
+        (void)f.close();
+        return q;
+    };
+    EXPECT_EQ(stockThere(), u"5.000");
+    EXPECT_EQ(receive(shopContext, receiving()).outcome, ReceiveResult::Outcome::Duplicate);
+}
+
+}  // namespace
+}  // namespace receipttest
