@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 
 #include "delivery/noteselection.h"
+#include "platform/data/context.h"
 #include "platform/core/text.h"
+#include "platform/ui/listcontroller.h"
 #include "proforma/proformaconversion.h"
+#include "proforma/proformaconversionwindows.h"
 #include "proformafixture.h"
 
 namespace {
@@ -164,8 +167,10 @@ TEST_F(ConversionTest, NoteTakesTheCoveredLinesInOneGo)
     EXPECT_EQ(sql("SELECT count(*) FROM zaloga WHERE ean = 'S'"), QStringList{"0"});
     EXPECT_EQ(carried(1), (QStringList{"1:1", "2:0", "3:1", "4:1"}));
 
-    // Converted again: A's second line is still short, so nothing and no empty note.
-    const ConversionResult again = convert(1);
+    // Converted again, from another station: A's second line is still short, and the
+    // carried lines are read as stored, so nothing and no empty note.
+    platform::data::DataContext other(env_);
+    const ConversionResult again = proforma::proformaIntoNote(other, proformaId(1), 31);
     EXPECT_EQ(again.outcome, ConversionResult::Outcome::Nothing);
     EXPECT_EQ(again.text, QStringLiteral(" Noben izdelek ni bil prenesen na dobavnico."));
     EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'I'"), QStringList{"1"});
@@ -225,6 +230,35 @@ TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
     expectNothingWritten();
 
     EXPECT_TRUE(convert(1).ok());
+}
+
+TEST_F(ConversionTest, StockCheckWindowShowsTheRowsAndWarnsInMaroon)
+{
+    platform::ui::WindowContext context(env_, QStringLiteral("check"));
+    const platform::ui::ListDeclaration d = proforma::stockCheckList(context, proformaId(1));
+    platform::ui::ListController list(context, d);
+    ASSERT_TRUE(list.open());
+    list.setPageSize(10);
+    list.home();
+    ASSERT_EQ(list.rowCount(), 4);
+    // Columns: Skl., Post., Koda izdelka, Količina, Naziv izdelka, Zaloga, EM, Opozorilo.
+    EXPECT_EQ(list.cellText(0, 4).trimmed(), QStringLiteral("Izdelek A"));
+    EXPECT_EQ(list.cellText(1, 5).trimmed(), QStringLiteral("4,00"));
+    const QStringList warnings{list.cellText(0, 7).trimmed(), list.cellText(1, 7).trimmed(),
+                               list.cellText(2, 7).trimmed(), list.cellText(3, 7).trimmed()};
+    EXPECT_EQ(warnings, (QStringList{"", "ZALOGA NE ZADOŠČA", "", ""}));
+    EXPECT_EQ(list.cellColours(1, 7).foreground, QColor(128, 0, 0));
+
+    // The picker offers the issue kinds of the sales type only.
+    const platform::ui::ListDeclaration k = proforma::kindPickerList(QStringLiteral("V"));
+    platform::ui::ListController kinds(context, k);
+    ASSERT_TRUE(kinds.open());
+    kinds.setPageSize(10);
+    kinds.home();
+    QStringList offered;
+    for (int r = 0; r < kinds.rowCount(); ++r)
+        offered.push_back(kinds.cellText(r, 1).trimmed() + kinds.cellText(r, 2).trimmed());
+    EXPECT_EQ(offered, (QStringList{"I31", "I33"}));
 }
 
 // --- into a supplier order ---------------------------------------------------------------------
