@@ -24,6 +24,7 @@
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
+#include "platform/ui/calendarpopup.h"
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
@@ -514,7 +515,17 @@ public:
         date_ = new QLineEdit(this);
         date_->setObjectName(QStringLiteral("datumdobave"));
         date_->installEventFilter(this);
-        addCaptioned(*grid, row++, QStringLiteral("Datum dobave:"), date_);
+        addCaptioned(*grid, row, QStringLiteral("Datum dobave:"), date_);
+        // The calendar opens at today's month; a date chosen goes into the field.
+        auto* calendar = new QPushButton(QStringLiteral("Koledar"), this);
+        grid->addWidget(calendar, row++, 2);
+        connect(calendar, &QPushButton::clicked, this, [this] {
+            QPointer<QLineEdit> field(date_);
+            openCalendarPopup(this, kDate.format(qlonglong{platform::today()}), kDate, [field](const QString& text) {
+                if (field && !text.trimmed().isEmpty())
+                    field->setText(text);
+            });
+        });
         place_ = new QLineEdit(choices_.place, this);
         place_->setObjectName(QStringLiteral("krajdostave"));
         place_->setMaxLength(255);
