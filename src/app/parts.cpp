@@ -46,6 +46,7 @@
 #include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
+#include "stock/fifocardwindow.h"
 #include "stock/groupquantities.h"
 #include "stock/openingstock.h"
 #include "stock/serialnumbers.h"
@@ -130,6 +131,8 @@ void installParts()
     stock::installStockRebuild();
     // Main menu "Zbir izdelkov po skupinah".
     stock::installGroupQuantities();
+    // Main menu "Kartica po FIFO metodi".
+    stock::installFifoCard();
     // Products without quantity but with stock value, for the stock overview.
     stock::installValueWithoutQuantity();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the

@@ -139,27 +139,29 @@ FileDef fifotmpFile()
         .label = "FifoTmp",
         .prefix = "FIF",
         .defaultName = "FIFOTMP",  // a fixed name: no name variable
-        .version = 6,
+        .version = 7,
         .privateWork = true,
         .recordLength = 53,
-        .fields = {
-            u16("ENOTA"),
-            text("EAN", 13),
-            i32("DATUM"),
-            dec("CENAPREJEM", 11, 2),
-            dec("KOLICINAPREJEM", 9, 3),
-            dec("CENAIZDAJA", 11, 2),
-            dec("KOLICINAIZDAJA", 9, 3),
-            dec("VREDNOSTZALOGE", 11, 2),
-            dec("ZALOGA", 9, 3),
-            u8("STATUSRAZKNJIZBE"),
-        },
-        .keys = {
-            key("FIF:PRIMARYKEY", "FIF:PrimaryKey", Kind::Duplicates,
-                {{"ENOTA"}, {"EAN"}, {"DATUM"}, {"CENAPREJEM"}}),
-            key("FIF:KLJUCRAZKNJIZBA", "FIF:Kljucrazknjizba", Kind::Duplicates,
-                {{"ENOTA"}, {"EAN"}, {"DATUM"}, {"STATUSRAZKNJIZBE"}}),
-        },
+        .fields =
+            {
+                u16("ENOTA"),
+                text("EAN", 13),
+                i32("DATUM"),
+                dec("CENAPREJEM", 11, 4),  // the posted net price
+                dec("KOLICINAPREJEM", 9, 3),
+                dec("CENAIZDAJA", 11, 2),
+                dec("KOLICINAIZDAJA", 9, 3),
+                dec("VREDNOSTZALOGE", 11, 2),
+                dec("ZALOGA", 9, 3),
+                u8("STATUSRAZKNJIZBE"),
+            },
+        .keys =
+            {
+                key("FIF:PRIMARYKEY", "FIF:PrimaryKey", Kind::Duplicates,
+                    {{"ENOTA"}, {"EAN"}, {"DATUM"}, {"CENAPREJEM"}}),
+                key("FIF:KLJUCRAZKNJIZBA", "FIF:Kljucrazknjizba", Kind::Duplicates,
+                    {{"ENOTA"}, {"EAN"}, {"DATUM"}, {"STATUSRAZKNJIZBE"}}),
+            },
     };
 }
 

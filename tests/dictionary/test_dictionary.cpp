@@ -258,7 +258,7 @@ TEST(Dictionary, NamesAreSpeltAsTheTablesGiveThem)
         {"Zunanja", "ZUN", "Glo:Zunanja", "ZUNANJA.DBF", 0, Driver::DBase},
         {"ZUNFKNJK", "ZFK", "Glo:ZUNFKNJK", "ZUNFKNJK.DBF", 0, Driver::DBase},
         {"TmpWKF", "TmpWKF", "Glo:TmpWKF", "TmpWKF.tps", 1, Driver::Indexed},
-        {"FifoTmp", "FIF", "", "FIFOTMP", 6, Driver::Indexed},
+        {"FifoTmp", "FIF", "", "FIFOTMP", 7, Driver::Indexed},
         {"ARTSTRO", "ARTSTRO", "GLO:ARTSTRO", "ARTSTRO.tps", 9, Driver::Indexed},
         {"RACKOP", "RACKOP", "Glo:RACKOP", "RACKOP.TPS", 0, Driver::Indexed},
     };

@@ -1,0 +1,348 @@
+#include "stock/fifocardwindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/progressdialog.h"
+#include "platform/report/preview.h"
+#include "platform/report/reportrun.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listview.h"
+#include "products/productreportfields.h"
+#include "products/reportframe.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "stock/fifocard.h"
+#include "stock/fiforeport.h"
+
+namespace stock {
+
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::report::OptionField;
+using platform::report::OptionOpening;
+using platform::report::OptionWindow;
+using platform::report::OptionWindowDeclaration;
+using platform::report::PassController;
+using platform::report::PassOutcome;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+namespace fifowindow {
+
+// The warehouse's record, read aside; nothing for 0 or a code no warehouse has.
+std::optional<Record> warehouseOf(DataContext& data, std::int64_t code)
+{
+    std::optional<Record> found;
+    FileAccess* f = data.file(u"SFENOTE");
+    if (!f || code == 0)
+        return found;
+    products::readKeepingPlace(*f, [&] {
+        f->record().clear();
+        f->record().setInteger(u"ENOTA", code);
+        if (f->fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) == Status::Ok)
+            found = f->record();
+    });
+    return found;
+}
+
+QString productNameOf(DataContext& data, const QString& ean)
+{
+    QString name;
+    FileAccess* f = data.file(u"ARTIKLI");
+    if (!f)
+        return name;
+    products::readKeepingPlace(*f, [&] {
+        f->record().clear();
+        f->record().setText(u"EAN", ean);
+        if (f->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
+            name = f->record().text(u"NAZIV");
+    });
+    return name;
+}
+
+// The option window as the content of its MDI child: it closes the child when the
+// window ends, or, once a card was started, when that card ends.
+class Host : public QWidget {
+public:
+    explicit Host(WindowContext& context) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        setWindowTitle(QStringLiteral("  KARTICA FIFO"));
+        auto* layout = new QVBoxLayout(this);
+        auto* options = new IzborEnoteFIFOWindow(context, this);
+        options->setWindowFlags(Qt::Widget);
+        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this, options] {
+            if (options->result() == QDialog::Accepted)
+                return;  // the card's run closes the window when it ends
+            closeSoon();
+        });
+    }
+    void closeSoon()
+    {
+        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    }
+};
+
+}  // namespace fifowindow
+
+QString fifoWarehouseTypeText(const QString& type)
+{
+    if (type == u"M")
+        return QStringLiteral("PRODAJA NA DROBNO");
+    if (type == u"V")
+        return QStringLiteral("ZADAVER ED EVUZIV");
+    if (type == u"R")
+        return QStringLiteral("REPRO MATERIAL");
+    if (type == u"K")
+        return QStringLiteral("KONSIGNACIJA");
+    return {};
+}
+
+OptionWindowDeclaration izborEnoteFifoOptions(WindowContext& context)
+{
+    OptionField warehouse =
+        products::codeListField(fifokey::Enota, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
+                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
+                                products::CodeList::warehouses(), products::CodeEntry::ByName);
+    warehouse.opening = OptionOpening::Initial;
+    {
+        // The main warehouse, 0 when it has no record.
+        const std::uint16_t main = shell::globals().OSNOVNAENOTA;
+        warehouse.initial = fifowindow::warehouseOf(context.data(), main) ? int(main) : 0;
+    }
+    OptionField from = platform::report::dateField(fifowindowkey::OdDatuma, QStringLiteral("Obdobje od:"),
+                                                   QStringLiteral("@D06.B"), QStringLiteral("Začetni datum"));
+    OptionField to = platform::report::dateField(fifowindowkey::DoDatuma, QStringLiteral("Obdobje do:"),
+                                                 QStringLiteral("@D06.B"), QStringLiteral("Končni datum"));
+    OptionField title = platform::report::textField(fifowindowkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                                                    QStringLiteral(" Zaloga po FIFO metodi "), OptionOpening::Initial,
+                                                    QStringLiteral("Spodnja vrstica izpisa 1"));
+    return {
+        .procedure = kIzborEnoteFIFO,
+        .title = QStringLiteral("  KARTICA FIFO"),
+        .fields = {warehouse, from, to, title},
+        .startCaption = QStringLiteral("V redu"),
+        .startKey = QKeySequence(),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .sizing = platform::ui::Sizing::Fixed,
+        .run = platform::report::OptionRun::AfterClosing,
+        .instead =
+            [](WindowContext& caller) {
+                QVariantMap values = caller.values;
+                const auto w = fifowindow::warehouseOf(caller.data(), values.value(fifokey::Enota).toLongLong());
+                values.insert(fifokey::VrstaProdaje, w ? platform::clipped(w->text(u"TIP")) : QString());
+                auto* run = new FifoRun(caller, values);
+                if (auto* host = dynamic_cast<fifowindow::Host*>(caller.window))
+                    QObject::connect(run, &FifoRun::ended, host, [host] { host->closeSoon(); });
+                run->start();
+            },
+    };
+}
+
+IzborEnoteFIFOWindow::IzborEnoteFIFOWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, izborEnoteFifoOptions(context), parent)
+{
+    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
+    connect(startButton(), &QPushButton::clicked, this, &IzborEnoteFIFOWindow::confirm);
+    // "Tip skladišča:" under the fields, following the chosen warehouse.
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
+    type_ = new QLabel;
+    type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
+    type_->setMinimumWidth(20 * type_->fontMetrics().averageCharWidth());
+    row->addWidget(type_, 1);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(1, row);
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        connect(e, &QLineEdit::textChanged, this, &IzborEnoteFIFOWindow::showType);
+        connect(e, &QLineEdit::editingFinished, this, &IzborEnoteFIFOWindow::showType);
+    }
+    showType();
+}
+
+void IzborEnoteFIFOWindow::showType()
+{
+    const auto w = fifowindow::warehouseOf(context().data(), values().value(fifokey::Enota).toLongLong());
+    const QString text = w ? fifoWarehouseTypeText(platform::clipped(w->text(u"TIP"))) : QString();
+    if (!text.isEmpty() || !w)
+        type_->setText(text);
+}
+
+QString IzborEnoteFIFOWindow::typeShown() const
+{
+    return type_->text();
+}
+
+void IzborEnoteFIFOWindow::confirm()
+{
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    const std::int64_t code = values().value(fifokey::Enota).toLongLong();
+    if (!fifowindow::warehouseOf(context().data(), code)) {
+        QApplication::beep();
+        if (QWidget* name = control(fifokey::Enota))
+            name->setFocus();
+        return;
+    }
+    start();
+}
+
+// --- the card's list ---------------------------------------------------------------------
+
+platform::ui::ListDeclaration browseFifoList(WindowContext& card, const FifoPrint& print)
+{
+    using platform::ui::CellColours;
+    using platform::ui::column;
+    using platform::ui::ListExtraButton;
+    platform::ui::ListDeclaration d;
+    d.procedure = kBrowseFifo;
+    d.title = QStringLiteral(" Pregled kartice FIFO");
+    d.file = QStringLiteral("FifoTmp");
+    d.sortOrders = {
+        {QStringLiteral(" Podatki"), QStringLiteral("FIF:KLJUCRAZKNJIZBA"), platform::ui::LocatorKind::Step, {}}};
+    const auto right = Qt::AlignRight;
+    platform::ui::ListColumn name = column(QStringLiteral("Naziv izdelka"), {}, QStringLiteral("@s60"), 36);
+    name.related = [](DataContext& data, const Record& row) {
+        return platform::data::Value(fifowindow::productNameOf(data, row.text(u"EAN")));
+    };
+    d.columns = {
+        column(QStringLiteral("Skladišče"), QStringLiteral("FIF:ENOTA"), QStringLiteral("@n_3"), 8)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Koda izdelka"), QStringLiteral("FIF:EAN"), QStringLiteral("@S13B"), 13)
+            .aligned(right, Qt::AlignCenter),
+        std::move(name).aligned(Qt::AlignLeft, Qt::AlignCenter),
+        column(QStringLiteral("Datum"), QStringLiteral("FIF:DATUM"), QStringLiteral("@D06.B"), 10)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Količina"), QStringLiteral("FIF:KOLICINAPREJEM"), QStringLiteral("@n-12`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Cena"), QStringLiteral("FIF:CENAPREJEM"), QStringLiteral("@N-13.`2B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Količina"), QStringLiteral("FIF:KOLICINAIZDAJA"), QStringLiteral("@n-12`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Zaloga"), QStringLiteral("FIF:ZALOGA"), QStringLiteral("@n-12`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Vrednost zaloge"), QStringLiteral("FIF:VREDNOSTZALOGE"), QStringLiteral("@N-15`2"), 14)
+            .aligned(right, Qt::AlignCenter),
+        column({}, QStringLiteral("FIF:STATUSRAZKNJIZBE"), QStringLiteral("@n1"), 2).aligned(right, Qt::AlignCenter),
+    };
+    // A shortfall (an issue no layer covered) in red.
+    for (platform::ui::ListColumn& c : d.columns)
+        c.colours = [](const Record& row) {
+            CellColours colours;
+            if (row.integer(u"STATUSRAZKNJIZBE") == kShortfall) {
+                colours.foreground = Qt::red;
+                colours.selectedForeground = Qt::red;
+            }
+            return colours;
+        };
+    d.columnGroups = {{QStringLiteral("PREJEM"), 4, 2}};
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("Izhod - prekliči");
+    // Each print a run of its own over this card, the list usable meanwhile.
+    const auto button = [&card, print](QString caption, int key,
+                                       platform::report::ReportProcedure (*report)(const FifoPrint&)) {
+        ListExtraButton b;
+        b.caption = std::move(caption);
+        b.key = key;
+        b.action = [&card, print, report](platform::ui::ListController&) {
+            platform::report::runReport(card, {}, report(print), {}, card.settings);
+        };
+        return b;
+    };
+    d.extraButtons = {button(QStringLiteral("Tiskaj zbirno [F5]"), Qt::Key_F5, &izpisFIFOZbirno),
+                      button(QStringLiteral("Tiskaj analitično [F6]"), Qt::Key_F6, &izpisFIFOAnaliticno)};
+    return d;
+}
+
+// --- the run ----------------------------------------------------------------------------
+
+FifoPrint printOf(const QVariantMap& values)
+{
+    FifoPrint p;
+    p.enota = std::uint16_t(values.value(fifokey::Enota).toUInt());
+    p.title = values.value(fifowindowkey::NazivIzpisa).toString();
+    p.from = platform::DayNumber(values.value(fifowindowkey::OdDatuma).toLongLong());
+    p.to = platform::DayNumber(values.value(fifowindowkey::DoDatuma).toLongLong());
+    return p;
+}
+
+FifoRun::FifoRun(WindowContext& caller, const QVariantMap& values)
+    : QObject(caller.window), caller_(caller), values_(values)
+{
+    // A context of the run's own: its FifoTmp is this card's alone.
+    work_ = std::make_unique<WindowContext>(caller.data().environment(), kBrowseFifo);
+    work_->window = caller.window;
+    work_->settings = caller.settings;
+    work_->values = values_;
+    const platform::report::ProcessProcedure p = procesFIFO();
+    pass_ = std::make_unique<PassController>(work_->data(), p.procedure, p.progress, p.run, values_, caller.window);
+    connect(pass_.get(), &PassController::finished, this, &FifoRun::passEnded);
+}
+
+FifoRun::~FifoRun()
+{
+    pass_.reset();  // cancelled and waited for
+}
+
+void FifoRun::start()
+{
+    pass_->start();
+    platform::report::ProgressDialog::open(*pass_, caller_.window, caller_.settings);
+}
+
+void FifoRun::passEnded()
+{
+    const PassOutcome outcome = pass_->outcome().value_or(PassOutcome::Failed);
+    if (outcome != PassOutcome::Completed) {
+        if (outcome == PassOutcome::Cancelled)
+            platform::showMessage(platform::report::kNoticeTitle.toString(),
+                                  platform::report::kCancelledReportText.toString(), platform::MessageIcon::Warning,
+                                  {QStringLiteral("OK")}, 1, caller_.window);
+        finish();
+        return;
+    }
+    QPointer<FifoRun> self(this);
+    list_ = browseFifoList(*work_, printOf(values_));
+    platform::ui::openListWindow(*work_, list_, caller_.window, caller_.settings, [self](Response) {
+        if (self)
+            self->finish();
+    });
+    emit listOpened();
+}
+
+void FifoRun::finish()
+{
+    emit ended();
+    deleteLater();
+}
+
+QWidget* startIzborEnoteFIFO(WindowContext& context)
+{
+    return new fifowindow::Host(context);
+}
+
+void installFifoCard()
+{
+    shell::installEntryProcedure(kIzborEnoteFIFO, &startIzborEnoteFIFO);
+}
+
+}  // namespace stock

@@ -1,0 +1,89 @@
+#pragma once
+// IzborEnoteFIFO "  KARTICA FIFO" (main menu, a window of its own): the warehouse by its
+// name or the picker (the main warehouse at opening) with its type, the period and the
+// title (" Zaloga po FIFO metodi "). "V redu" without a warehouse beeps and puts the
+// focus back on it; otherwise the window closes and the card is prepared on a worker
+// (ProcesFIFO, "Processing Records") in a work scope of the run's own, with the
+// warehouse, its sales type, the period and the title handed over by value. A
+// completed preparation opens BrowseFifo " Pregled kartice FIFO" on the card; a
+// cancelled one opens nothing and says "|Report was canceled!|".
+
+#include <memory>
+
+#include <QObject>
+#include <QVariantMap>
+
+#include "platform/report/optionwindow.h"
+#include "platform/report/pass.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+#include "stock/fiforeport.h"
+
+class QLabel;
+
+namespace stock {
+
+inline const QString kIzborEnoteFIFO = QStringLiteral("IzborEnoteFIFO");
+inline const QString kBrowseFifo = QStringLiteral("BrowseFifo");
+
+namespace fifowindowkey {
+inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
+inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+}  // namespace fifowindowkey
+
+// The type text of a warehouse type ("PRODAJA NA DROBNO" for 'M' ...); empty for another.
+QString fifoWarehouseTypeText(const QString& type);
+
+platform::report::OptionWindowDeclaration izborEnoteFifoOptions(platform::ui::WindowContext& context);
+
+class IzborEnoteFIFOWindow : public platform::report::OptionWindow {
+    Q_OBJECT
+
+public:
+    explicit IzborEnoteFIFOWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+    // "V redu": without a warehouse the focus goes back to its name.
+    void confirm();
+    QString typeShown() const;
+
+private:
+    void showType();
+    QLabel* type_ = nullptr;
+};
+
+// The card's list over the run's FifoTmp (`card`: the run's context), whose buttons print it.
+platform::ui::ListDeclaration browseFifoList(platform::ui::WindowContext& card, const FifoPrint& print);
+// The prints' options from the card window's values.
+FifoPrint printOf(const QVariantMap& values);
+
+// One card: the preparation with its progress window, then the list; `ended` once the
+// list closed or the preparation ended without a card. It deletes itself then.
+class FifoRun : public QObject {
+    Q_OBJECT
+
+public:
+    FifoRun(platform::ui::WindowContext& caller, const QVariantMap& values);
+    ~FifoRun() override;
+    void start();
+    platform::report::PassController& pass() { return *pass_; }
+    platform::ui::WindowContext& card() { return *work_; }
+
+signals:
+    void listOpened();
+    void ended();
+
+private:
+    void passEnded();
+    void finish();
+
+    platform::ui::WindowContext& caller_;
+    QVariantMap values_;
+    std::unique_ptr<platform::ui::WindowContext> work_;
+    std::unique_ptr<platform::report::PassController> pass_;
+    platform::ui::ListDeclaration list_;
+};
+
+QWidget* startIzborEnoteFIFO(platform::ui::WindowContext& context);
+void installFifoCard();
+
+}  // namespace stock
