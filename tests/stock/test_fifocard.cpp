@@ -11,7 +11,7 @@
 #include "stock/fifocard.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace fifocardtest {
 
 using platform::Decimal;
 using stock::FifoLine;
@@ -269,4 +269,4 @@ TEST_F(FifoPassTest, ACancelLeavesNoCard)
     EXPECT_TRUE(card().isEmpty());
 }
 
-}  // namespace
+}  // namespace fifocardtest

@@ -15,7 +15,7 @@
 #include "stock/fifocardwindow.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace fifowindowtest {
 
 using platform::Decimal;
 using namespace stock;
@@ -153,4 +153,4 @@ TEST_F(FifoWindowTest, ACancelledPreparationOpensNoCard)
     EXPECT_EQ(messages_.shown()[0].text, "|Report was canceled!|");
 }
 
-}  // namespace
+}  // namespace fifowindowtest
