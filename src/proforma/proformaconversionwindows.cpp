@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include "codelists/documentstriptexts.h"
+#include "codelists/salesreps.h"
 #include "delivery/noteselection.h"
+#include "partners/partnerlist.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/pass.h"
@@ -548,13 +550,13 @@ public:
         connect(supplier_, &QLineEdit::editingFinished, this, [this] { typeSupplier(); });
         connect(referent_, &QLineEdit::editingFinished, this, [this] { typeReferent(); });
         connect(pickSupplier, &QPushButton::clicked, this, [this] {
-            pick(QStringLiteral("BrowseSFPARTN"), u"SFPARTN", [this](const Record& r) {
+            pick(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN, u"SFPARTN", [this](const Record& r) {
                 choices_.supplier = std::uint32_t(r.integer(u"SIFRA"));
                 showSupplier();
             });
         });
         connect(pickReferent, &QPushButton::clicked, this, [this] {
-            pick(QStringLiteral("BrowseSFPRODAJ"), u"SFPRODAJ", [this](const Record& r) {
+            pick(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ, u"SFPRODAJ", [this](const Record& r) {
                 choices_.referent = std::uint16_t(r.integer(u"SIFRA"));
                 referent_->setText(r.text(u"IME").trimmed());
             });
@@ -615,15 +617,16 @@ private:
         for (const auto& [name, field] : supplierFields_)
             field->setText(partner ? partner->text(name).trimmed() : QString());
     }
-    void pick(const QString& procedure, const char16_t* label, std::function<void(const Record&)> chosen)
+    // The picker installed by `procedure`'s name, else the code list's own.
+    void pick(const QString& procedure, const WindowProcedure& own, const char16_t* label,
+              std::function<void(const Record&)> chosen)
     {
-        const WindowProcedure* picker = shell::windowProcedure(procedure);
-        if (!picker)
-            return;
+        const WindowProcedure* installed = shell::windowProcedure(procedure);
+        const WindowProcedure picker = installed ? *installed : own;
         QPointer<OrderWindow> self(this);
         QWidget* before = context_.window;
         context_.window = this;
-        (*picker)(context_, Request::Select, [self, before, label, chosen = std::move(chosen), this](Response r) {
+        picker(context_, Request::Select, [self, before, label, chosen = std::move(chosen), this](Response r) {
             context_.window = before;
             if (self && r == Response::Completed)
                 chosen(context_.data().file(label)->record());
