@@ -1,0 +1,383 @@
+#include "reports/turnover.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "invoices/amounts.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filemessages.h"
+
+namespace reports {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::report::PassControl;
+using platform::report::PassOutcome;
+
+std::int64_t codeNumber(const QString& code)
+{
+    const QString t = code.trimmed();
+    if (t.isEmpty())
+        return 0;
+    for (QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return 0;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+CodeRange CodeRange::of(const QString& firstCode, const QString& lastCode)
+{
+    CodeRange r;
+    if (!firstCode.trimmed().isEmpty())
+        r.first = codeNumber(firstCode);
+    if (!lastCode.trimmed().isEmpty())
+        r.last = codeNumber(lastCode);
+    return r;
+}
+
+bool CodeRange::contains(const QString& code) const
+{
+    if (!first && !last)
+        return true;
+    const std::int64_t n = codeNumber(code);
+    return (!first || n >= *first) && (!last || n <= *last);
+}
+
+QString attributionText(const Record& header, Attribution attribution)
+{
+    switch (attribution) {
+    case Attribution::IssuedBy: return platform::clipped(header.text(u"IZDAL"));
+    case Attribution::MadeBy: return QString::number(header.integer(u"REFERENT"));
+    }
+    return {};
+}
+
+namespace {
+
+const Decimal kFlatEarnings = Decimal::fromScaled(17, 2);
+
+enum class Counts : std::uint8_t { Neither, Receipt, Issue };
+
+Counts countsAs(const Record& header, const QString& sign, RowRule rule)
+{
+    if (sign == u"+")
+        return Counts::Receipt;
+    if (sign == u"-")
+        return Counts::Issue;
+    if (rule == RowRule::ByRepresentative) {
+        const QString mark = platform::clipped(header.text(u"OZNAKADOKUMENTA"));
+        const std::int64_t kind = header.integer(u"VRSTAPROMETA");
+        if (mark == u"N" && (kind == 11 || kind == 12))
+            return Counts::Receipt;
+        if (mark == u"I" && kind >= 31 && kind <= 35)
+            return Counts::Issue;
+    }
+    return Counts::Neither;
+}
+
+}  // namespace
+
+void fillTurnoverRow(Record& row, const Record& header, const Record& line, const Record* product, RowRule rule,
+                     const RowExtras& extras)
+{
+    row.clear();
+    row.setInteger(u"VRSTAPROMETA", line.integer(u"VRSTAPROMETA"));
+    row.setInteger(u"ENOTA", line.integer(u"ENOTA"));
+    row.setText(u"EAN", platform::clipped(line.text(u"EAN")).trimmed().rightJustified(13, u' '));
+    row.setInteger(u"DATUMDOKUMENTA", header.integer(u"DATUMDOKUMENTA"));
+    row.setText(u"NABAVAIZDAJA", header.text(u"OZNAKADOKUMENTA"));
+    row.setInteger(u"STEVILKADOKUMENTA", header.integer(u"STEVILKADOKUMENTA"));
+    if (product) {
+        row.setText(u"KATALOG", product->text(u"KATALOG"));
+        const QString name =
+            product->text(u"KRATEKNAZIV").leftJustified(20, u' ', true) + product->text(u"DRUGIDELNAZIVA");
+        row.setText(u"KRATEKNAZIV", platform::clipped(name.left(40)));
+    }
+    row.setText(u"PARTNER", extras.partner);
+
+    const QString ownSign = platform::clipped(line.text(u"PROMETNAZALOGO"));
+    const Counts counts = countsAs(header, ownSign, rule);
+    const Decimal quantity = line.decimal(u"KOLICINA");
+    const Decimal purchasePrice = line.decimal(u"NABAVNACENA").rounded(4);
+    const Decimal salesPrice = line.decimal(u"PRODAJNACENABREZDDV").rounded(4);
+    const Decimal discount = line.decimal(u"POPUSTIRABATI");
+    const Decimal rate = line.decimal(u"STOPNJADDV");
+    row.setText(u"PROMETNAZALOGO", counts == Counts::Receipt ? QStringLiteral("+")
+                                   : counts == Counts::Issue ? QStringLiteral("-")
+                                                             : ownSign);
+    row.setDecimal(u"NABAVNACENA", purchasePrice);
+    row.setDecimal(u"PRODAJNACENABREZDDV", salesPrice);
+    row.setDecimal(u"POPUSTIRABATI", discount);
+    row.setDecimal(u"STOPNJADDV", rate);
+
+    if (counts == Counts::Receipt) {
+        row.setDecimal(u"KOLICINAPREJEM", quantity);
+        invoices::PurchaseLine p;
+        p.quantity = quantity;
+        p.purchasePrice = purchasePrice;
+        p.discount = discount;
+        p.rate = rate;
+        p.salePrice = salesPrice;
+        row.setDecimal(u"NABAVNAVREDNOST", invoices::lineValues(p).net);
+    } else if (counts == Counts::Issue) {
+        row.setDecimal(u"KOLICINAIZDAJE", quantity);
+        invoices::AmountLine a;
+        a.quantity = quantity;
+        a.price = salesPrice;
+        a.discount = discount;
+        a.rate = rate;
+        a.costPrice = purchasePrice;
+        const invoices::LineValues v = invoices::lineValues(a);
+        row.setDecimal(u"NABAVNAVREDNOST", v.costValue);
+        row.setDecimal(u"PRODAJNAVREDNOST", v.net);
+        row.setDecimal(u"ZALOGAVREDNOST",
+                       v.costValue.isZero() ? (v.net * kFlatEarnings).rounded(4) : v.net - v.costValue);
+    }
+
+    row.setInteger(u"VHODSTEVILKADOKUMENTA", extras.headerPartner);
+    row.setDecimal(u"ZALOGAKOLICINA", Decimal(static_cast<long long>(extras.invoiceNumber)));
+}
+
+QString turnoverUserText(TurnoverSource source)
+{
+    switch (source) {
+    case TurnoverSource::RepresentativeDocuments: return QStringLiteral("Priprava podatkov - po komercialistih v ");
+    case TurnoverSource::RepresentativeInvoices: return QStringLiteral("Priprava podatkov - izbrane fakture");
+    case TurnoverSource::AllPartners: return QStringLiteral("Priprava podatkov - vsi partnerji");
+    }
+    return {};
+}
+
+QString missingNotesText(const QStringList& notes)
+{
+    return notes.join(u'\n');
+}
+
+namespace {
+
+// One pass: the files it opens, the rows it gathers, the end it comes to.
+class TurnoverPass {
+public:
+    TurnoverPass(PassControl& control, TurnoverSource source, const TurnoverOptions& options)
+        : control_(control),
+          data_(control.data()),
+          source_(source),
+          options_(options),
+          range_(CodeRange::of(options.firstCode, options.lastCode))
+    {
+    }
+
+    PassOutcome run(TurnoverPassResult* result)
+    {
+        std::vector<FileAccess*> opened;
+        auto closeAll = [&] {
+            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+                (void)(*it)->close(Report::Quiet);
+        };
+        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"RACUNI", u"RACDOB"}) {
+            FileAccess* f = data_.file(QString::fromUtf16(label));
+            if (f->open() != Status::Ok) {
+                closeAll();
+                return PassOutcome::Failed;
+            }
+            opened.push_back(f);
+        }
+        work_ = data_.file(kTurnoverFile);
+        PassOutcome outcome = source_ == TurnoverSource::RepresentativeInvoices ? readInvoices() : readDocuments();
+        if (outcome == PassOutcome::Completed)
+            outcome = write();
+        closeAll();
+        if (result) {
+            result->rows = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
+            result->missingNotes = missing_;
+        }
+        return outcome;
+    }
+
+private:
+    RowRule rule() const { return source_ == TurnoverSource::AllPartners ? RowRule::Plain : RowRule::ByRepresentative; }
+
+    const Record* product(const QString& ean)
+    {
+        FileAccess& artikli = *data_.file(u"ARTIKLI");
+        artikli.record().clear();
+        artikli.record().setText(u"EAN", ean);
+        return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
+    }
+
+    // The lines of the header in `dokument`'s buffer into rows; false on a read error.
+    bool gatherLines(const Record& header, std::int64_t invoiceNumber)
+    {
+        FileAccess& lines = *data_.file(u"DOKPROME");
+        Record& l = lines.record();
+        l.clear();
+        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+            l.set(f, header.value(f));
+        if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+            return false;
+        RowExtras extras;
+        if (source_ == TurnoverSource::AllPartners) {
+            extras.partner = QString::number(header.integer(u"PARTNER"));
+        } else {
+            extras.partner = attributionText(header, options_.attribution);
+            extras.headerPartner = header.integer(u"PARTNER");
+            extras.invoiceNumber = invoiceNumber;
+        }
+        Status s = Status::Ok;
+        while ((s = lines.next(Report::Quiet)) == Status::Ok) {
+            const QString ean = platform::clipped(l.text(u"EAN"));
+            if (!range_.contains(ean))
+                continue;
+            const Record* p = product(ean);
+            Record row = work_->record();
+            fillTurnoverRow(row, header, l, p, rule(), extras);
+            rows_.push_back(std::move(row));
+        }
+        return s == Status::NotFound;
+    }
+
+    PassOutcome readDocuments()
+    {
+        FileAccess& dokument = *data_.file(u"DOKUMENT");
+        Record& h = dokument.record();
+        const QString key = source_ == TurnoverSource::AllPartners ? QStringLiteral("DOK:PARTNERKLJUC")
+                                                                   : QStringLiteral("DOK:ENOTASTEVILKAKLJUC");
+        if (dokument.setToStart(key) != Status::Ok)
+            return PassOutcome::Failed;
+        const qint64 total = dokument.records().value_or(0);
+        qint64 read = 0;
+        Status s = Status::Ok;
+        while ((s = dokument.next(Report::Quiet)) == Status::Ok) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;
+            control_.progress(++read, std::max(total, read));
+            const platform::DayNumber date = h.day(u"DATUMDOKUMENTA");
+            if (date < options_.from || date > options_.to || h.integer(u"ENOTA") != options_.unit)
+                continue;
+            const Record header = h;
+            if (!gatherLines(header, 0))
+                return fail(u"DOKPROME");
+        }
+        return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKUMENT");
+    }
+
+    PassOutcome readInvoices()
+    {
+        FileAccess& racuni = *data_.file(u"RACUNI");
+        FileAccess& racdob = *data_.file(u"RACDOB");
+        FileAccess& dokument = *data_.file(u"DOKUMENT");
+        Record& r = racuni.record();
+        r.clear();
+        r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        Status s = racuni.setRange(u"RACUNI:DATUMKLJUC", 1);
+        if (s == Status::Ok) {
+            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            r.setInteger(u"DATUMDOKUMENTA", options_.from);
+            s = racuni.setPosition(u"RACUNI:DATUMKLJUC");
+        }
+        if (s != Status::Ok)
+            return fail(u"RACUNI");
+        const qint64 total = racuni.records().value_or(0);
+        qint64 read = 0;
+        while ((s = racuni.next(Report::Quiet)) == Status::Ok) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;
+            control_.progress(++read, std::max(total, read));
+            if (platform::clipped(r.text(u"VRSTAPRODAJE")) != u"V" || r.day(u"DATUMDOKUMENTA") > options_.to)
+                break;  // s stays Ok: the period's end
+            const Record invoice = r;
+            Record& link = racdob.record();
+            link.clear();
+            link.setText(u"VRSTAPRODAJE", invoice.text(u"VRSTAPRODAJE"));
+            link.setText(u"RACOZNAKADOKUMENTA", invoice.text(u"OZNAKADOKUMENTA"));
+            link.setInteger(u"RACVRSTAPROMETA", invoice.integer(u"VRSTAPROMETA"));
+            link.setInteger(u"RACSTEVILKADOKUMENTA", invoice.integer(u"STEVILKADOKUMENTA"));
+            if (racdob.setRange(u"RACDOB:ENOTASTEVILKAKLJUC", 4) != Status::Ok)
+                return fail(u"RACDOB");
+            std::vector<Record> links;
+            Status ls = Status::Ok;
+            while ((ls = racdob.next(Report::Quiet)) == Status::Ok)
+                links.push_back(link);
+            if (ls != Status::NotFound)
+                return fail(u"RACDOB");
+            for (const Record& k : links) {
+                Record& h = dokument.record();
+                h.clear();
+                for (const char16_t* f :
+                     {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+                    h.set(f, k.value(f));
+                const Status fs = dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
+                if (fs == Status::NotFound) {
+                    const QString note = QStringLiteral("%1 %2 %3%4-%5")
+                                             .arg(platform::clipped(k.text(u"VRSTAPRODAJE")))
+                                             .arg(k.integer(u"ENOTA"))
+                                             .arg(platform::clipped(k.text(u"OZNAKADOKUMENTA")))
+                                             .arg(k.integer(u"VRSTAPROMETA"))
+                                             .arg(k.integer(u"STEVILKADOKUMENTA"));
+                    if (!missing_.contains(note))
+                        missing_.push_back(note);
+                    continue;
+                }
+                if (fs != Status::Ok)
+                    return fail(u"DOKUMENT");
+                const Record header = h;
+                if (!gatherLines(header, invoice.integer(u"STEVILKADOKUMENTA")))
+                    return fail(u"DOKPROME");
+            }
+        }
+        return s == Status::Ok || s == Status::NotFound ? PassOutcome::Completed : fail(u"RACUNI");
+    }
+
+    PassOutcome fail(QStringView label)
+    {
+        FileAccess& f = *data_.file(label);
+        platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
+                                        {f.name(), f.lastError().errorText(), {}, {}});
+        return PassOutcome::Failed;
+    }
+
+    PassOutcome write()
+    {
+        DataContext::Transaction transaction(data_);
+        if (work_->emptyFile() != Status::Ok)
+            return PassOutcome::Failed;
+        for (const Record& row : rows_) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;  // rolled back
+            work_->record() = row;
+            if (work_->add() != Status::Ok) {
+                platform::data::showFileMessage(platform::data::FileMessage::InsertError,
+                                                {work_->name(), work_->lastError().errorText(), {}, {}});
+                return PassOutcome::Failed;
+            }
+        }
+        return transaction.commit() ? PassOutcome::Completed : PassOutcome::Failed;
+    }
+
+    PassControl& control_;
+    DataContext& data_;
+    TurnoverSource source_;
+    TurnoverOptions options_;
+    CodeRange range_;
+    FileAccess* work_ = nullptr;
+    std::vector<Record> rows_;
+    QStringList missing_;
+};
+
+}  // namespace
+
+PassOutcome prepareTurnover(PassControl& control, TurnoverSource source, const TurnoverOptions& options,
+                            TurnoverPassResult* result)
+{
+    return TurnoverPass(control, source, options).run(result);
+}
+
+}  // namespace reports

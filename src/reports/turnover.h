@@ -1,0 +1,120 @@
+#pragma once
+// The turnover work file (TEMPBLAG): one row per document line of a warehouse, period
+// and product-code range, written by a preparation into the run's private work scope,
+// then read by the turnover lists, reports and rankings. Every later step gets the
+// options the preparation was made with (TurnoverOptions, by value), never shared
+// choices read again.
+//
+// A row (fields of TEMPBLAG):
+//   identity    VRSTAPROMETA, ENOTA (the line's), EAN right-justified to 13, the header's
+//               DATUMDOKUMENTA, NABAVAIZDAJA (mark) and STEVILKADOKUMENTA, PROMETNAZALOGO
+//   product     KATALOG and KRATEKNAZIV (first 40 characters of the whole name); empty
+//               when the product is missing
+//   PARTNER     the header's partner as digits, or the representative (attribution)
+//   quantities  KOLICINAPREJEM for a receipt row ('+'), KOLICINAIZDAJE for an issue ('-')
+//   prices      NABAVNACENA, PRODAJNACENABREZDDV (4 places), POPUSTIRABATI, STOPNJADDV
+//   values      NABAVNAVREDNOST: the cost of the issued quantity (quantity × purchase
+//               price), or a receipt row's purchase value (net purchase price × quantity);
+//               PRODAJNAVREDNOST: the net sales value of the issued quantity;
+//               ZALOGAVREDNOST: earnings, sales value − cost, or 17 % of the sales value
+//               when the cost is 0. Exact from the amount routines, 4 places.
+//   by representative: VHODSTEVILKADOKUMENTA the header's partner; invoiced: ZALOGAKOLICINA
+//               the invoice number.
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/core/dates.h"
+#include "platform/core/decimal.h"
+#include "platform/report/pass.h"
+
+namespace platform::data {
+class Record;
+}
+
+namespace reports {
+
+inline const QString kTurnoverFile = QStringLiteral("TEMPBLAG");
+
+// Whom turnover by representative is attributed to.
+enum class Attribution : std::uint8_t {
+    IssuedBy = 1,  // the header's DOK:IZDAL text (" Blago izdal(a)")
+    MadeBy = 2,    // the header's representative code DOK:REFERENT (" Dokument izdelal(a)")
+};
+
+// The choices of a turnover window, taken when its preparation button is pressed.
+struct TurnoverOptions {
+    std::uint16_t unit = 0;  // warehouse (document preparations)
+    QString firstCode;       // product-code range; empty: no limit
+    QString lastCode;
+    platform::DayNumber from = platform::kNoDate;
+    platform::DayNumber to = platform::kNoDate;
+    Attribution attribution = Attribution::IssuedBy;
+    bool invoiced = true;  // by representative: the lines of the period's wholesale invoices
+};
+
+// A product code as a whole number over its 13 characters; a code that is not a number
+// counts as 0.
+std::int64_t codeNumber(const QString& code);
+
+// The product-code range: typed ends compare as whole numbers ("0123" is "123"); an
+// empty end sets no limit, so codes with a letter are taken when no end is typed.
+struct CodeRange {
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+
+    static CodeRange of(const QString& firstCode, const QString& lastCode);
+    bool contains(const QString& code) const;
+};
+
+// How a row counts a line.
+enum class RowRule : std::uint8_t {
+    Plain,             // by the line's stock sign only
+    ByRepresentative,  // a line without a sign counts by the header's mark and kind as well
+};
+
+// What a preparation adds to a row besides the line.
+struct RowExtras {
+    QString partner;                 // PARTNER
+    std::int64_t headerPartner = 0;  // VHODSTEVILKADOKUMENTA
+    std::int64_t invoiceNumber = 0;  // ZALOGAKOLICINA
+};
+
+// Fills `row` (a TEMPBLAG record) from a document line, its header and its product
+// (nullptr: missing). The row is cleared first.
+void fillTurnoverRow(platform::data::Record& row, const platform::data::Record& header,
+                     const platform::data::Record& line, const platform::data::Record* product, RowRule rule,
+                     const RowExtras& extras);
+
+// The attribution text of a header: IZDAL as written, or REFERENT as digits.
+QString attributionText(const platform::data::Record& header, Attribution attribution);
+
+// Which turnover a preparation gathers.
+enum class TurnoverSource : std::uint8_t {
+    RepresentativeDocuments,  // every line of the unit's documents of the period
+    RepresentativeInvoices,   // the lines of the delivery notes of the period's wholesale invoices
+    AllPartners,              // every line of the unit's documents of the period, by partner
+};
+
+struct TurnoverPassResult {
+    std::int64_t rows = 0;
+    QStringList missingNotes;  // delivery notes named by an invoice link and not found, once each
+};
+
+// The user text of a preparation's progress window.
+QString turnoverUserText(TurnoverSource source);
+
+// Empties the pass's TEMPBLAG and fills it, in one transaction. A failed read or add
+// ends the pass as failed (the file layer has shown its message) and a cancel as
+// cancelled; neither leaves a row.
+platform::report::PassOutcome prepareTurnover(platform::report::PassControl& control, TurnoverSource source,
+                                              const TurnoverOptions& options, TurnoverPassResult* result = nullptr);
+
+// The text naming the missing delivery notes, one line each (title kMissingNoteTitle).
+QString missingNotesText(const QStringList& notes);
+inline const QString kMissingNoteTitle = QStringLiteral(" BRANJE DOBAVNICE - NAPAKA");
+
+}  // namespace reports

@@ -1,0 +1,402 @@
+// The turnover work file: the row rule, the product-code range and the preparations
+// into the window's own work rows.
+
+#include <gtest/gtest.h>
+
+#include "platform/data/sqlitestore.h"
+#include "platform/report/pass.h"
+#include "reports/turnover.h"
+#include "support/forwardingstore.h"
+#include "support/windowtest.h"
+
+namespace {
+
+using platform::DayNumber;
+using platform::Decimal;
+using platform::data::Record;
+using platform::report::PassController;
+using platform::report::PassOutcome;
+using platform::report::ProgressTexts;
+using reports::RowRule;
+using reports::TurnoverOptions;
+using reports::TurnoverSource;
+
+DayNumber may(int d)
+{
+    return platform::dayFromCivil(2026, 5, d);
+}
+Decimal dec(const char* text)
+{
+    return *Decimal::parse(text);
+}
+
+// --- the row rule ---------------------------------------------------------------------
+
+class TurnoverRowTest : public testsupport::WindowTest {
+protected:
+    Record blank(const char16_t* label) { return file(label).record(); }
+};
+
+TEST_F(TurnoverRowTest, CountsByTheLinesSignFirstThenByMarkAndKindAndValuesFromTheAmountRoutine)
+{
+    struct Case {
+        const char* name;
+        const char* mark;
+        int kind;
+        const char* sign;
+        RowRule rule;
+        const char* quantity;
+        const char* purchase;
+        const char* sale;
+        const char* discount;
+        // expected
+        const char* received;
+        const char* issued;
+        const char* rowSign;
+        const char* cost;  // NABAVNAVREDNOST
+        const char* sales;
+        const char* earnings;
+    };
+    const RowRule R = RowRule::ByRepresentative;
+    const RowRule P = RowRule::Plain;
+    const Case cases[] = {
+        {"issue, discount off the sale only", "I", 31, "-", R, "2", "10", "15", "10", "0", "2", "-", "20", "27", "7"},
+        {"purchase price 0: 17 %", "I", 31, "-", R, "2", "0", "15", "10", "0", "2", "-", "0", "27", "4.59"},
+        {"cost above the sale", "I", 31, "-", R, "1", "20", "15", "0", "0", "1", "-", "20", "15", "-5"},
+        {"discount 100", "I", 31, "-", R, "2", "10", "15", "100", "0", "2", "-", "20", "0", "-20"},
+        {"4-place price", "I", 31, "-", R, "1000", "0", "0.0149", "0", "0", "1000", "-", "0", "14.9", "2.533"},
+        {"customer's return '+' on kind 31", "I", 31, "+", R, "2", "10", "15", "10", "2", "0", "+", "18", "0", "0"},
+        {"no sign, kind 31", "I", 31, "", R, "2", "10", "15", "0", "0", "2", "-", "20", "30", "10"},
+        {"no sign, kind 36", "I", 36, "", R, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"no sign, receipt kind 11", "N", 11, "", R, "3", "10", "15", "0", "3", "0", "+", "30", "0", "0"},
+        {"no sign, receipt, plain rule", "N", 11, "", P, "3", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"no sign, kind 31, plain rule", "I", 31, "", P, "2", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"order without a sign", "L", 0, "", R, "4", "10", "15", "0", "0", "0", "", "0", "0", "0"},
+        {"quantity 0", "I", 31, "-", R, "0", "10", "15", "0", "0", "0", "-", "0", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        Record header = blank(u"DOKUMENT");
+        header.clear();
+        header.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(c.mark));
+        header.setInteger(u"VRSTAPROMETA", c.kind);
+        Record line = blank(u"DOKPROME");
+        line.clear();
+        line.setText(u"PROMETNAZALOGO", QString::fromLatin1(c.sign));
+        line.setDecimal(u"KOLICINA", dec(c.quantity));
+        line.setDecimal(u"NABAVNACENA", dec(c.purchase));
+        line.setDecimal(u"PRODAJNACENABREZDDV", dec(c.sale));
+        line.setDecimal(u"POPUSTIRABATI", dec(c.discount));
+        Record row = blank(u"TEMPBLAG");
+        row.setText(u"KATALOG", QStringLiteral("from an earlier row"));
+        reports::fillTurnoverRow(row, header, line, nullptr, c.rule, {});
+        EXPECT_EQ(row.decimal(u"KOLICINAPREJEM"), dec(c.received)) << c.name;
+        EXPECT_EQ(row.decimal(u"KOLICINAIZDAJE"), dec(c.issued)) << c.name;
+        EXPECT_EQ(row.text(u"PROMETNAZALOGO").trimmed(), QString::fromLatin1(c.rowSign)) << c.name;
+        EXPECT_EQ(row.decimal(u"NABAVNAVREDNOST"), dec(c.cost)) << c.name;
+        EXPECT_EQ(row.decimal(u"PRODAJNAVREDNOST"), dec(c.sales)) << c.name;
+        EXPECT_EQ(row.decimal(u"ZALOGAVREDNOST"), dec(c.earnings)) << c.name;
+        EXPECT_TRUE(row.text(u"KATALOG").trimmed().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(TurnoverRowTest, CopiesIdentityProductAndExtrasWithThePricesToFourPlaces)
+{
+    Record header = blank(u"DOKUMENT");
+    header.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+    header.setInteger(u"DATUMDOKUMENTA", may(5));
+    header.setInteger(u"STEVILKADOKUMENTA", 77);
+    Record line = blank(u"DOKPROME");
+    line.setInteger(u"VRSTAPROMETA", 31);
+    line.setInteger(u"ENOTA", 2);
+    line.setText(u"EAN", QStringLiteral("123"));
+    line.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+    line.setDecimal(u"NABAVNACENA", dec("1.234567"));
+    line.setDecimal(u"PRODAJNACENABREZDDV", dec("2.00005"));
+    line.setDecimal(u"STOPNJADDV", dec("22"));
+    Record product = blank(u"ARTIKLI");
+    product.setText(u"KATALOG", QStringLiteral("K-1"));
+    product.setText(u"KRATEKNAZIV", QStringLiteral("Vijak"));
+    product.setText(u"DRUGIDELNAZIVA", QStringLiteral("M8 pocinkan, škatla po 100 kosov"));
+    Record row = blank(u"TEMPBLAG");
+    reports::fillTurnoverRow(row, header, line, &product, RowRule::Plain, {QStringLiteral("0"), 9, 1200});
+    EXPECT_EQ(row.text(u"EAN"), QStringLiteral("          123"));
+    EXPECT_EQ(row.integer(u"VRSTAPROMETA"), 31);
+    EXPECT_EQ(row.integer(u"ENOTA"), 2);
+    EXPECT_EQ(row.day(u"DATUMDOKUMENTA"), may(5));
+    EXPECT_EQ(row.text(u"NABAVAIZDAJA"), QStringLiteral("I"));
+    EXPECT_EQ(row.integer(u"STEVILKADOKUMENTA"), 77);
+    EXPECT_EQ(row.text(u"KATALOG").trimmed(), QStringLiteral("K-1"));
+    EXPECT_EQ(row.text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Vijak               M8 pocinkan, škatla"));
+    EXPECT_EQ(row.text(u"PARTNER").trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(row.integer(u"VHODSTEVILKADOKUMENTA"), 9);
+    EXPECT_EQ(row.decimal(u"ZALOGAKOLICINA"), dec("1200"));
+    EXPECT_EQ(row.decimal(u"NABAVNACENA"), dec("1.2346"));
+    EXPECT_EQ(row.decimal(u"PRODAJNACENABREZDDV"), dec("2.0001"));
+    EXPECT_EQ(row.decimal(u"STOPNJADDV"), dec("22"));
+}
+
+TEST(TurnoverRangeTest, TypedEndsCompareAsWholeNumbersAndAnEmptyEndSetsNoLimit)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* code;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"", "", "AB12", true},    {"", "", "9999999999999", true}, {"0123", "123", "123", true},
+        {"123", "", "0123", true}, {"1", "", "AB12", false},        {"", "200", "AB12", true},
+        {"124", "", "123", false}, {"", "99", "123", false},        {"99", "100", "100", true},
+        {"AB", "", "5", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::CodeRange::of(QString::fromLatin1(c.first), QString::fromLatin1(c.last))
+                      .contains(QString::fromLatin1(c.code)),
+                  c.taken)
+            << c.first << ".." << c.last << " " << c.code;
+}
+
+// --- the preparations -----------------------------------------------------------------
+
+// A store that refuses every new row, as a full disk would.
+class RowRefusingStore final : public testsupport::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    std::optional<std::int64_t> insert(int, const std::vector<platform::data::StoredValue>&, std::int64_t*) override
+    {
+        return std::nullopt;
+    }
+    const platform::data::FileError& lastError() const override { return error_; }
+
+private:
+    platform::data::FileError error_ =
+        platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("disk full"));
+};
+
+// Warehouses 1 and 2 in May: a receipt, delivery notes of kinds 31 and 36, an order
+// without signs and a retail note in warehouse 1; a note in warehouse 2 dated before
+// the period; products "123" and "AB12" (and "55" missing); invoices linking notes.
+class TurnoverPassTest : public testsupport::WindowTest {
+protected:
+    TurnoverPassTest()
+    {
+        add(u"ARTIKLI", {{u"EAN", QStringLiteral("123")}, {u"KRATEKNAZIV", QStringLiteral("Vijak")}});
+        add(u"ARTIKLI", {{u"EAN", QStringLiteral("AB12")}, {u"KRATEKNAZIV", QStringLiteral("Matica")}});
+        doc("V", 1, "N", 11, 1, may(3), 9, "Ana", 3);
+        line("V", 1, "N", 11, 1, 1, "123", "+", "5", "10", "15", "0");
+        doc("V", 1, "I", 31, 4, may(4), 10, "Referent a", 0);
+        line("V", 1, "I", 31, 4, 1, "123", "-", "2", "10", "15", "10");
+        line("V", 1, "I", 31, 4, 2, "0123", "+", "1", "10", "15", "0");
+        line("V", 1, "I", 31, 4, 3, "55", "-", "1", "0", "20", "0");
+        doc("V", 1, "I", 36, 5, may(6), 0, "REFERENT A", 7);
+        line("V", 1, "I", 36, 5, 1, "AB12", "+", "3", "1", "2", "0");
+        doc("V", 1, "L", 0, 6, may(7), 9, "Ana", 7);
+        line("V", 1, "L", 0, 6, 1, "123", "", "4", "10", "15", "0");
+        doc("M", 1, "I", 31, 7, may(8), 0, "Ana", 0);
+        line("M", 1, "I", 31, 7, 1, "123", "-", "1", "10", "15", "0");
+        doc("V", 1, "I", 31, 8, platform::dayFromCivil(2026, 6, 1), 9, "Ana", 3);  // after the period
+        line("V", 1, "I", 31, 8, 1, "123", "-", "1", "10", "15", "0");
+        doc("V", 2, "I", 31, 3, platform::dayFromCivil(2026, 4, 28), 10, "Bor", 3);  // invoiced in May
+        line("V", 2, "I", 31, 3, 1, "123", "-", "1", "10", "15", "0");
+        // Invoices: #100 links notes 2/3 and 1/4 and a missing 1/99; #101 the missing one
+        // again; #102 no link; #103 after the period.
+        invoice(100, may(10));
+        link(100, 2, 3);
+        link(100, 1, 4);
+        link(100, 1, 99);
+        invoice(101, may(11));
+        link(101, 1, 99);
+        invoice(102, may(12));
+        invoice(103, platform::dayFromCivil(2026, 6, 2));
+        link(103, 1, 5);
+    }
+
+    void doc(const char* type, int unit, const char* mark, int kind, int number, DayNumber date, int partner,
+             const char* izdal, int referent)
+    {
+        add(u"DOKUMENT", {{u"ID", std::int64_t{++ids_}},
+                          {u"VRSTAPRODAJE", QString::fromLatin1(type)},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"OZNAKADOKUMENTA", QString::fromLatin1(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"DATUMDOKUMENTA", std::int64_t{date}},
+                          {u"PARTNER", std::int64_t{partner}},
+                          {u"IZDAL", QString::fromUtf8(izdal)},
+                          {u"REFERENT", std::int64_t{referent}}});
+    }
+    void line(const char* type, int unit, const char* mark, int kind, int number, int position, const char* ean,
+              const char* sign, const char* quantity, const char* purchase, const char* sale, const char* discount)
+    {
+        add(u"DOKPROME", {{u"VRSTAPRODAJE", QString::fromLatin1(type)},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"OZNAKADOKUMENTA", QString::fromLatin1(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+                          {u"EAN", QString::fromLatin1(ean)},
+                          {u"PROMETNAZALOGO", QString::fromLatin1(sign)},
+                          {u"KOLICINA", dec(quantity)},
+                          {u"NABAVNACENA", dec(purchase)},
+                          {u"PRODAJNACENABREZDDV", dec(sale)},
+                          {u"POPUSTIRABATI", dec(discount)}});
+    }
+    void invoice(int number, DayNumber date)
+    {
+        add(u"RACUNI", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                        {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                        {u"VRSTAPROMETA", std::int64_t{51}},
+                        {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                        {u"ENOTA", std::int64_t{1}},
+                        {u"DATUMDOKUMENTA", std::int64_t{date}}});
+    }
+    void link(int invoiceNumber, int unit, int note)
+    {
+        add(u"RACDOB", {{u"VRSTAPRODAJE", QStringLiteral("V")},
+                        {u"RACOZNAKADOKUMENTA", QStringLiteral("F")},
+                        {u"RACVRSTAPROMETA", std::int64_t{51}},
+                        {u"RACSTEVILKADOKUMENTA", std::int64_t{invoiceNumber}},
+                        {u"OZNAKADOKUMENTA", QStringLiteral("I")},
+                        {u"VRSTAPROMETA", std::int64_t{unit == 2 ? 31 : (note == 5 ? 36 : 31)}},
+                        {u"STEVILKADOKUMENTA", std::int64_t{note}},
+                        {u"ENOTA", std::int64_t{unit}}});
+    }
+
+    std::int64_t ids_ = 0;
+
+    static TurnoverOptions may2026(std::uint16_t unit = 1)
+    {
+        TurnoverOptions o;
+        o.unit = unit;
+        o.from = may(1);
+        o.to = may(31);
+        return o;
+    }
+
+    PassOutcome prepare(platform::ui::WindowContext& window, TurnoverSource source, const TurnoverOptions& options,
+                        reports::TurnoverPassResult* result = nullptr, bool cancelFirst = false)
+    {
+        PassController c(window.data(), QStringLiteral("ProcesVsiPartnerjiPriprava"),
+                         ProgressTexts::process(reports::turnoverUserText(source)),
+                         [source, options, result](platform::report::PassControl& control) {
+                             return reports::prepareTurnover(control, source, options, result);
+                         });
+        if (cancelFirst)
+            c.cancel();
+        c.start();
+        return c.wait().value_or(PassOutcome::Failed);
+    }
+
+    // "number:ean:received:issued:sign:PARTNER" of every row of the window's work file, in order.
+    static std::vector<QString> rows(platform::ui::WindowContext& window)
+    {
+        platform::data::FileAccess& f = *window.data().file(reports::kTurnoverFile);
+        EXPECT_EQ(f.open(), platform::data::Status::Ok);
+        std::vector<QString> out;
+        EXPECT_EQ(f.setToStart(), platform::data::Status::Ok);
+        while (f.next() == platform::data::Status::Ok) {
+            const Record& r = f.record();
+            out.push_back(QStringLiteral("%1:%2:%3:%4:%5:%6")
+                              .arg(r.integer(u"STEVILKADOKUMENTA"))
+                              .arg(r.text(u"EAN").trimmed())
+                              .arg(QString::fromStdString(r.decimal(u"KOLICINAPREJEM").toStorageText()))
+                              .arg(QString::fromStdString(r.decimal(u"KOLICINAIZDAJE").toStorageText()))
+                              .arg(r.text(u"PROMETNAZALOGO").trimmed())
+                              .arg(r.text(u"PARTNER").trimmed()));
+        }
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
+        return out;
+    }
+};
+
+TEST_F(TurnoverPassTest, DocumentsOfTheUnitAndPeriodInKeyOrderAttributedAsChosen)
+{
+    TurnoverOptions o = may2026();
+    ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, o), PassOutcome::Completed);
+    // Retail (M) sorts after wholesale (V) by sales type; the order's line counts as neither.
+    EXPECT_EQ(rows(context_), (std::vector<QString>{
+                                  "7:123:0:1:-:Ana",
+                                  "4:123:0:2:-:Referent a",
+                                  "4:0123:1:0:+:Referent a",
+                                  "4:55:0:1:-:Referent a",
+                                  "5:AB12:3:0:+:REFERENT A",
+                                  "6:123:0:0::Ana",
+                                  "1:123:5:0:+:Ana",
+                              }));
+    o.attribution = reports::Attribution::MadeBy;
+    o.firstCode = QStringLiteral("0123");
+    o.lastCode = QStringLiteral("123");
+    ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, o), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_), (std::vector<QString>{"7:123:0:1:-:0", "4:123:0:2:-:0", "4:0123:1:0:+:0", "6:123:0:0::7",
+                                                    "1:123:5:0:+:3"}));
+}
+
+TEST_F(TurnoverPassTest, AllPartnersInNumericPartnerOrderByTheLinesSignOnly)
+{
+    ASSERT_EQ(prepare(context_, TurnoverSource::AllPartners, may2026()), PassOutcome::Completed);
+    const std::vector<QString> got = rows(context_);
+    ASSERT_EQ(got.size(), 7u);
+    QStringList partners;
+    for (const QString& r : got)
+        partners << r.section(u':', 5);
+    EXPECT_EQ(partners, (QStringList{"0", "0", "9", "9", "10", "10", "10"}));
+    EXPECT_TRUE(std::find(got.begin(), got.end(), QStringLiteral("6:123:0:0::9")) != got.end());
+}
+
+TEST_F(TurnoverPassTest, InvoicedTakesEveryUnitsLinkedNotesWithTheNotesDateAndListsAMissingNoteOnce)
+{
+    reports::TurnoverPassResult result;
+    ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeInvoices, may2026(), &result), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_), (std::vector<QString>{"3:123:0:1:-:Bor", "4:123:0:2:-:Referent a",
+                                                    "4:0123:1:0:+:Referent a", "4:55:0:1:-:Referent a"}));
+    EXPECT_EQ(result.rows, 4);
+    EXPECT_EQ(result.missingNotes, QStringList{QStringLiteral("V 1 I31-99")});
+    EXPECT_TRUE(shown().empty());
+
+    platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
+    ASSERT_EQ(f.open(), platform::data::Status::Ok);
+    ASSERT_EQ(f.setToStart(), platform::data::Status::Ok);
+    ASSERT_EQ(f.next(), platform::data::Status::Ok);
+    EXPECT_EQ(f.record().day(u"DATUMDOKUMENTA"), platform::dayFromCivil(2026, 4, 28));
+    EXPECT_EQ(f.record().decimal(u"ZALOGAKOLICINA"), Decimal(100));
+    EXPECT_EQ(f.record().integer(u"VHODSTEVILKADOKUMENTA"), 10);
+    EXPECT_EQ(f.close(), platform::data::Status::Ok);
+}
+
+TEST_F(TurnoverPassTest, TwoWindowsKeepTheirOwnRowsAndAnEmptyPeriodEmptiesTheFile)
+{
+    platform::ui::WindowContext other(env_, QStringLiteral("OknoPrometVsiPartnerji"));
+    ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, may2026()), PassOutcome::Completed);
+    ASSERT_EQ(prepare(other, TurnoverSource::AllPartners, may2026(2)), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_).size(), 7u);
+    EXPECT_EQ(rows(other), std::vector<QString>{});
+
+    TurnoverOptions june = may2026();
+    june.from = june.to = platform::dayFromCivil(2026, 6, 30);
+    ASSERT_EQ(prepare(context_, TurnoverSource::RepresentativeDocuments, june), PassOutcome::Completed);
+    EXPECT_TRUE(rows(context_).empty());
+}
+
+TEST_F(TurnoverPassTest, ACancelOrARefusedRowLeavesNoRows)
+{
+    ASSERT_EQ(prepare(context_, TurnoverSource::AllPartners, may2026()), PassOutcome::Completed);
+    EXPECT_EQ(prepare(context_, TurnoverSource::AllPartners, may2026(), nullptr, true), PassOutcome::Cancelled);
+    EXPECT_EQ(rows(context_).size(), 7u);  // the earlier rows stay; nothing of the cancelled pass
+
+    platform::data::DataEnvironment failing(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<RowRefusingStore>(std::move(inner));
+        });
+    platform::ui::WindowContext window(failing, QStringLiteral("OknoPrometVsiPartnerji"));
+    EXPECT_EQ(prepare(window, TurnoverSource::AllPartners, may2026()), PassOutcome::Failed);
+    const auto messages = shown();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
+    EXPECT_TRUE(rows(window).empty());
+}
+
+}  // namespace
