@@ -156,7 +156,7 @@ public:
         sqlite3_stmt* lines = prepare(
             "SELECT l.\"zv_row\", l.\"KOLICINA\", z.\"zv_row\", z.\"ZALOGA\", z.\"VREDNOSTZALOGE\" FROM \"dokprome\" l "
             "LEFT JOIN \"zaloga\" z ON z.\"ENOTA\" = l.\"ENOTA\" AND z.\"zv_sortnc_EAN\" = l.\"zv_sortnc_EAN\" "
-            "WHERE l.\"VRSTAPROMETA\" = 71 AND l.\"STEVILKADOKUMENTA\" = 1 AND l.\"ENOTA\" = 1 AND "
+            "WHERE l.\"zv_sortnc_VRSTAPRODAJE\" = " + key("V") + " AND l.\"zv_sortnc_OZNAKADOKUMENTA\" = " + key("P") + " AND l.\"VRSTAPROMETA\" = 71 AND l.\"STEVILKADOKUMENTA\" = 1 AND l.\"ENOTA\" = 1 AND "
             "l.\"PRENOSNADRUGDOKUMENT\" = 0 ORDER BY l.\"POSTAVKADOKUMENTA\"");
         sqlite3_stmt* stock = prepare(
             "UPDATE \"zaloga\" SET \"ZALOGA\" = ?, \"VREDNOSTZALOGE\" = ?, \"zv_version\" = \"zv_version\" + 1 "
@@ -222,7 +222,7 @@ public:
                  {"ID", std::to_string(id)}});
         sqlite3_stmt* lines = prepare(
             "SELECT \"zv_row\", \"VRSTAPRODAJE\", \"OZNAKADOKUMENTA\", \"VRSTAPROMETA\", \"STEVILKADOKUMENTA\", "
-            "\"ENOTA\", \"POSTAVKADOKUMENTA\", \"EAN\" FROM \"dokprome\" WHERE \"VRSTAPROMETA\" = 71 AND "
+            "\"ENOTA\", \"POSTAVKADOKUMENTA\", \"EAN\" FROM \"dokprome\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = " + key("V") + " AND \"zv_sortnc_OZNAKADOKUMENTA\" = " + key("P") + " AND \"VRSTAPROMETA\" = 71 AND "
             "\"STEVILKADOKUMENTA\" = 1 AND \"ENOTA\" = 1 ORDER BY \"POSTAVKADOKUMENTA\"");
         sqlite3_stmt* copy = prepareCopy("dokprome", lineColumns_,
                                          {{"OZNAKADOKUMENTA", text("L")},
