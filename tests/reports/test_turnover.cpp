@@ -6,6 +6,7 @@
 #include "platform/data/sqlitestore.h"
 #include "platform/report/pass.h"
 #include "reports/turnover.h"
+#include "reports/turnoverranking.h"
 #include "support/forwardingstore.h"
 #include "support/windowtest.h"
 
@@ -133,6 +134,98 @@ TEST_F(TurnoverRowTest, CopiesIdentityProductAndExtrasWithThePricesToFourPlaces)
     EXPECT_EQ(row.decimal(u"NABAVNACENA"), dec("1.2346"));
     EXPECT_EQ(row.decimal(u"PRODAJNACENABREZDDV"), dec("2.0001"));
     EXPECT_EQ(row.decimal(u"STOPNJADDV"), dec("22"));
+}
+
+TEST_F(TurnoverRowTest, RankingOrdersBySalesWithExactSumsIssuedRowsOnlyAndNamesByCode)
+{
+    struct Row {
+        const char* partner;
+        const char* issued;
+        const char* sales;
+        const char* earnings;
+    };
+    struct Case {
+        const char* name;
+        reports::RankingOf of;
+        reports::Attribution attribution;
+        std::vector<Row> rows;
+        QStringList expected;  // "place name sales earnings share"
+    };
+    const auto Reps = reports::RankingOf::Representatives;
+    const auto Partners = reports::RankingOf::Partners;
+    const auto By = reports::Attribution::IssuedBy;
+    const auto Made = reports::Attribution::MadeBy;
+    const Case cases[] = {
+        {"ascending, the smallest first",
+         Reps,
+         By,
+         {{"Ana", "1", "100", "10"}, {"Bor", "1", "50", "5"}},
+         {"1 Bor 50 5 10", "2 Ana 100 10 10"}},
+        {"share", Reps, By, {{"Ana", "1", "120", "20"}, {"Ana", "2", "80", "14"}}, {"1 Ana 200 34 17"}},
+        {"sales 0: no share, a line all the same",
+         Reps,
+         By,
+         {{"Ana", "1", "0", "0"}, {"Bor", "1", "5", "1"}},
+         {"1 Ana 0 0 -", "2 Bor 5 1 20"}},
+        {"receipt rows count nothing", Reps, By, {{"Ana", "0", "0", "0"}, {"Bor", "1", "5", "1"}}, {"1 Bor 5 1 20"}},
+        {"equal sales by name",
+         Reps,
+         By,
+         {{"Cene", "1", "5", "1"}, {"Ana", "1", "5", "1"}},
+         {"1 Ana 5 1 20", "2 Cene 5 1 20"}},
+        {"a code without a name",
+         Reps,
+         Made,
+         {{"7", "1", "5", "1"}, {"3", "1", "6", "1"}},
+         {"1  NI DOLOČEN  5 1 20", "2 Tina 6 1 16.67"}},
+        {"two nameless partners apart",
+         Partners,
+         By,
+         {{"0", "1", "5", "1"}, {"12", "1", "6", "1"}, {"3", "1", "7", "1"}},
+         {"1 KONČNI KUPCI 5 1 20", "2 KONČNI KUPCI 6 1 16.67", "3 Tina 7 1 14.29"}},
+    };
+    for (const Case& c : cases) {
+        reports::TurnoverRanking ranking(c.of, c.attribution);
+        Decimal sales, earnings;
+        for (const Row& r : c.rows) {
+            Record row = blank(u"TEMPBLAG");
+            row.setText(u"PARTNER", QString::fromLatin1(r.partner));
+            row.setDecimal(u"KOLICINAIZDAJE", dec(r.issued));
+            row.setDecimal(u"PRODAJNAVREDNOST", dec(r.sales));
+            row.setDecimal(u"ZALOGAVREDNOST", dec(r.earnings));
+            ranking.add(row);
+            sales += dec(r.sales);
+            earnings += dec(r.earnings);
+        }
+        QStringList got;
+        for (const reports::RankingLine& l : ranking.lines([](std::int64_t code) {
+                 return reports::TurnoverRanking::Name{code == 3 ? QStringLiteral("Tina") : QString(), {}};
+             }))
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(l.place)
+                       .arg(l.name)
+                       .arg(QString::fromStdString(l.sales.toStorageText()))
+                       .arg(QString::fromStdString(l.earnings.toStorageText()))
+                       .arg(l.share ? QString::fromStdString(l.share->toStorageText()) : QStringLiteral("-"));
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(ranking.totalSales(), sales) << c.name;
+        EXPECT_EQ(ranking.totalEarnings(), earnings) << c.name;
+    }
+}
+
+TEST_F(TurnoverRowTest, RankingTotalsAreTheExactSumsOfTheRows)
+{
+    reports::TurnoverRanking ranking(reports::RankingOf::Partners, reports::Attribution::IssuedBy);
+    for (int i = 0; i < 3; ++i) {
+        Record row = blank(u"TEMPBLAG");
+        row.setText(u"PARTNER", QStringLiteral("9"));
+        row.setDecimal(u"KOLICINAIZDAJE", dec("1"));
+        row.setDecimal(u"PRODAJNAVREDNOST", dec("0.0049"));
+        row.setDecimal(u"ZALOGAVREDNOST", dec("0.0049"));
+        ranking.add(row);
+    }
+    EXPECT_EQ(ranking.totalSales(), dec("0.0147"));
+    EXPECT_EQ(ranking.lines({}).at(0).sales, dec("0.0147"));
 }
 
 TEST(TurnoverRangeTest, TypedEndsCompareAsWholeNumbersAndAnEmptyEndSetsNoLimit)

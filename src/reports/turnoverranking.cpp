@@ -1,0 +1,62 @@
+#include "reports/turnoverranking.h"
+
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "platform/data/record.h"
+
+namespace reports {
+
+using platform::Decimal;
+
+void TurnoverRanking::add(const platform::data::Record& row)
+{
+    if (row.decimal(u"KOLICINAIZDAJE").isZero())
+        return;
+    Sums& s = byText_[platform::clipped(row.text(u"PARTNER"))];
+    const Decimal sales = row.decimal(u"PRODAJNAVREDNOST");
+    const Decimal earnings = row.decimal(u"ZALOGAVREDNOST");
+    s.sales += sales;
+    s.earnings += earnings;
+    totalSales_ += sales;
+    totalEarnings_ += earnings;
+}
+
+std::vector<RankingLine> TurnoverRanking::lines(const NameOf& nameOf) const
+{
+    std::vector<RankingLine> out;
+    out.reserve(byText_.size());
+    for (const auto& [text, sums] : byText_) {
+        RankingLine l;
+        l.sales = sums.sales;
+        l.earnings = sums.earnings;
+        if (!sums.sales.isZero())
+            l.share = (sums.earnings * Decimal(100) / sums.sales).rounded(2);
+        if (of_ == RankingOf::Representatives && attribution_ == Attribution::IssuedBy) {
+            l.name = text;
+        } else {
+            l.code = codeNumber(text);
+            const Name n = nameOf ? nameOf(l.code) : Name{};
+            const QString name = platform::clipped(n.name);
+            if (of_ == RankingOf::Representatives) {
+                l.name = name.isEmpty() ? kNoRepresentative : name;
+            } else if (name.isEmpty()) {
+                l.name = kEndCustomers;
+            } else {
+                l.name = name;
+                l.name2 = platform::clipped(n.name2);
+            }
+        }
+        out.push_back(std::move(l));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RankingLine& a, const RankingLine& b) {
+        if (a.sales != b.sales)
+            return a.sales < b.sales;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].place = static_cast<int>(i) + 1;
+    return out;
+}
+
+}  // namespace reports
