@@ -51,6 +51,7 @@
 #include "stock/openingstock.h"
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
+#include "stock/stockoverview.h"
 #include "stock/stockrebuildwindow.h"
 #include "stock/valuewithoutquantity.h"
 
@@ -133,6 +134,8 @@ void installParts()
     stock::installGroupQuantities();
     // Main menu "Kartica po FIFO metodi".
     stock::installFifoCard();
+    // Main menu "Pregled zalog".
+    stock::installStockOverview();
     // Products without quantity but with stock value, for the stock overview.
     stock::installValueWithoutQuantity();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the

@@ -1,0 +1,263 @@
+#include "stock/stockoverview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/ui/listcontroller.h"
+#include "products/productreportfields.h"
+#include "products/reportframe.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "stock/fifocardwindow.h"
+#include "stock/valuewithoutquantity.h"
+
+namespace stock {
+
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::report::OptionField;
+using platform::report::OptionOpening;
+using platform::report::OptionWindowDeclaration;
+using platform::ui::WindowContext;
+
+namespace overview {
+
+std::optional<Record> warehouseRecord(DataContext& data, std::int64_t code)
+{
+    std::optional<Record> found;
+    FileAccess* f = data.file(u"SFENOTE");
+    if (!f || code == 0)
+        return found;
+    products::readKeepingPlace(*f, [&] {
+        f->record().clear();
+        f->record().setInteger(u"ENOTA", code);
+        if (f->fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) == Status::Ok)
+            found = f->record();
+    });
+    return found;
+}
+
+QString relatedText(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,
+                    const platform::data::Value& value, const char16_t* shown)
+{
+    QString text;
+    FileAccess* f = data.file(file);
+    if (!f)
+        return text;
+    products::readKeepingPlace(*f, [&] {
+        f->record().clear();
+        f->record().set(field, value);
+        if (f->fetch(key, Report::Quiet) == Status::Ok)
+            text = f->record().text(shown);
+    });
+    return text;
+}
+
+// An option window as the content of its MDI child: it closes the child when it ends.
+template <class Window>
+class Host : public QWidget {
+public:
+    Host(WindowContext& context, const QString& title) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        auto* options = new Window(context, this);
+        options->setWindowFlags(Qt::Widget);
+        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this] {
+            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+    }
+};
+
+}  // namespace overview
+
+// --- the choice ----------------------------------------------------------------------------
+
+OptionWindowDeclaration izborEnotePreglZalogOptions(WindowContext& context)
+{
+    OptionField warehouse =
+        products::codeListField(overviewkey::Enota, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
+                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
+                                products::CodeList::warehouses(), products::CodeEntry::ByName);
+    warehouse.opening = OptionOpening::Initial;
+    const std::uint16_t main = shell::globals().OSNOVNAENOTA;
+    warehouse.initial = int(main == 0 ? 1 : main);
+    return {
+        .procedure = kIzborEnotePreglZalog,
+        .title = QStringLiteral("  IZBOR SKLADIŠČA "),
+        .fields = {warehouse},
+        .startCaption = QStringLiteral("V redu"),
+        .startKey = QKeySequence(),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .sizing = platform::ui::Sizing::Fixed,
+        .run = platform::report::OptionRun::AfterClosing,
+        .instead =
+            [](WindowContext& caller) {
+                (void)shell::startWindow(kBrowsePregledZalog,
+                                         {{overviewkey::Enota, caller.values.value(overviewkey::Enota)}},
+                                         platform::ui::listWindowFactory<BrowsePregledZalogWindow>());
+            },
+    };
+}
+
+IzborEnotePreglZalogWindow::IzborEnotePreglZalogWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, izborEnotePreglZalogOptions(context), parent)
+{
+    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
+    connect(startButton(), &QPushButton::clicked, this, &IzborEnotePreglZalogWindow::confirm);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
+    type_ = new QLabel;
+    type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
+    type_->setMinimumWidth(20 * type_->fontMetrics().averageCharWidth());
+    row->addWidget(type_, 1);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(1, row);
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        connect(e, &QLineEdit::textChanged, this, &IzborEnotePreglZalogWindow::showType);
+        connect(e, &QLineEdit::editingFinished, this, &IzborEnotePreglZalogWindow::showType);
+    }
+    showType();
+}
+
+void IzborEnotePreglZalogWindow::showType()
+{
+    // Another type leaves the text as it was.
+    const auto w = overview::warehouseRecord(context().data(), values().value(overviewkey::Enota).toLongLong());
+    const QString text = w ? fifoWarehouseTypeText(platform::clipped(w->text(u"TIP"))) : QString();
+    if (!text.isEmpty())
+        type_->setText(text);
+}
+
+QString IzborEnotePreglZalogWindow::typeShown() const
+{
+    return type_->text();
+}
+
+void IzborEnotePreglZalogWindow::confirm()
+{
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    if (!overview::warehouseRecord(context().data(), values().value(overviewkey::Enota).toLongLong())) {
+        QApplication::beep();
+        if (QWidget* name = control(overviewkey::Enota))
+            name->setFocus();
+        return;
+    }
+    start();
+}
+
+// --- the list --------------------------------------------------------------------------------
+
+platform::ui::ListDeclaration browsePregledZalogList(DataContext& data, std::uint16_t warehouse)
+{
+    using platform::ui::column;
+    using platform::ui::ListExtraButton;
+    platform::ui::ListDeclaration d;
+    d.procedure = kBrowsePregledZalog;
+    d.title = QStringLiteral(" PREGLED ZALOGE IZDELKOV");
+    d.file = QStringLiteral("ZALOGA");
+    d.sortOrders = {{{}, QStringLiteral("ZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}}};
+    const auto right = Qt::AlignRight;
+    platform::ui::ListColumn name = column(QStringLiteral("Kratek naziv"), {}, QStringLiteral("@s20"), 20);
+    name.related = [](DataContext& data, const Record& row) {
+        return platform::data::Value(
+            overview::relatedText(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN", row.text(u"EAN"), u"KRATEKNAZIV"));
+    };
+    d.columns = {
+        column(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("ZALOGA:EAN"), QStringLiteral("@S13B"), 13)
+            .aligned(right, Qt::AlignCenter),
+        std::move(name).aligned(Qt::AlignLeft, Qt::AlignCenter),
+        column(QStringLiteral("Kataloška oznaka"), QStringLiteral("ZALOGA:KATALOG"), QStringLiteral("@s30"), 18)
+            .aligned(Qt::AlignLeft, Qt::AlignCenter),
+        column(QStringLiteral("Zaloga"), QStringLiteral("ZALOGA:ZALOGA"), QStringLiteral("@n-13`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Rezervirano"), QStringLiteral("ZALOGA:ZALOGAREZ"), QStringLiteral("@n-13`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Naročeno"), QStringLiteral("ZALOGA:ZALOGANAROC"), QStringLiteral("@n-13`3B"), 12)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Zadnja nab. cena"), QStringLiteral("ZALOGA:ZADNJANABCENA"), QStringLiteral("@n-14`2B"),
+               14)
+            .aligned(right, Qt::AlignCenter),
+        column(QStringLiteral("Vrednost zaloge"), QStringLiteral("ZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-17`2B"),
+               16)
+            .aligned(right, Qt::AlignCenter),
+    };
+    // The highlighted row's warehouse.
+    d.recordNote = [&data](const Record& row) {
+        const std::int64_t code = row.integer(u"ENOTA");
+        const auto w = overview::warehouseRecord(data, code);
+        return QStringLiteral("Skladišče: %1  %2").arg(code).arg(w ? platform::clipped(w->text(u"NAZIV")) : QString());
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("ZAPRI");
+    d.keepsPosition = true;
+    // Each print window a window of its own, handed this list's warehouse.
+    ListExtraButton print;
+    print.caption = QStringLiteral("   IZPIS   [F5]");
+    print.key = Qt::Key_F5;
+    print.enabled = [](const platform::ui::ListController&) { return shell::installedProcedure(kOknoIzpisZaloge); };
+    print.action = [warehouse](platform::ui::ListController&) {
+        if (const shell::ProcedureFactory* factory = shell::installedProcedure(kOknoIzpisZaloge))
+            (void)shell::startWindow(kOknoIzpisZaloge, {{overviewkey::Enota, int(warehouse)}}, *factory);
+    };
+    ListExtraButton value;
+    value.caption = QStringLiteral("Izpis izdelkov z zalogo 0 in vrednostjo zaloge <> 0");
+    value.tip = QStringLiteral("Izpis izdelkov, ki nimajo količinske\nzaloge, imajo pa vrednostno");
+    value.enabled = [](const platform::ui::ListController&) {
+        return shell::windowProcedure(kOknoIzpisZalogeVrednosti) != nullptr;
+    };
+    value.action = [warehouse](platform::ui::ListController&) {
+        (void)shell::startWindow(
+            kOknoIzpisZalogeVrednosti, {{valuekey::Enota, int(warehouse)}}, [](WindowContext& context) -> QWidget* {
+                return new overview::Host<OknoIzpisZalogeVrednostiWindow>(
+                    context, QStringLiteral(" IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO"));
+            });
+    };
+    d.extraButtons = {print, value};
+    return d;
+}
+
+BrowsePregledZalogWindow::BrowsePregledZalogWindow(WindowContext& context, QWidget* parent)
+    : platform::ui::ListWindow(context, parent),
+      declaration_(std::make_unique<platform::ui::ListDeclaration>(
+          browsePregledZalogList(context.data(), std::uint16_t(context.values.value(overviewkey::Enota).toUInt()))))
+{
+    list_ = adopt(std::make_unique<platform::ui::ListController>(context, *declaration_, context.settings));
+    build({
+        .title = declaration_->title,
+        .open = [this] { return list_->open(); },
+        .list = [this]() -> platform::ui::ListController& { return *list_; },
+    });
+}
+
+QWidget* startIzborEnotePreglZalog(WindowContext& context)
+{
+    return new overview::Host<IzborEnotePreglZalogWindow>(context, QStringLiteral("  IZBOR SKLADIŠČA "));
+}
+
+void installStockOverview()
+{
+    shell::installEntryProcedure(kIzborEnotePreglZalog, &startIzborEnotePreglZalog);
+}
+
+}  // namespace stock
