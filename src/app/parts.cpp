@@ -43,6 +43,8 @@
 #include "purchasing/receiptlist.h"
 #include "purchasing/receiptprintwindow.h"
 #include "purchasing/transferwindow.h"
+#include "purchasing/returnlist.h"
+#include "purchasing/returnprint.h"
 #include "reports/salesreportmenu.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
@@ -92,6 +94,11 @@ void installParts()
     purchasing::installReceiptPrint();
     // The receipt lists' transfers: into an issue, into another warehouse, to and from the key.
     purchasing::installReceiptTransfers();
+    // The supplier returns: header and line forms, the return lists and their selection window.
+    purchasing::installReturnHeaderForm();
+    purchasing::installReturnLineForm();
+    purchasing::installReturnEntryProcedures();
+    purchasing::installReturnPrint();
     // The transfer of a delivery note into an invoice, which the note lists' button calls.
     delivery::installInvoiceTransfer();
     // The note lists' terminal import and spreadsheet export.

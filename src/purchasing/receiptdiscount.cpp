@@ -26,7 +26,8 @@ bool SpreadResult::show(QWidget* parent) const
 }
 
 SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& receipt, const Decimal& total,
-                                   shell::DiscountCombination how, const stock::PostingContext& context)
+                                   shell::DiscountCombination how, const stock::PostingContext& context,
+                                   stock::PostingVariant variant)
 {
     SpreadResult result;
     const auto fail = [&result](SpreadResult::Outcome outcome, QString text) {
@@ -91,8 +92,7 @@ SpreadResult spreadReceiptDiscount(DataContext& data, const stock::DocumentId& r
                 // The quantity moves nothing: the line posts with the sign it was posted with.
                 stock::PostingContext own = context;
                 own.prometNaZalogo = l.text(u"PROMETNAZALOGO");
-                const stock::PostingResult posted =
-                    posting.post(stock::PostingRequest::Change, stock::PostingVariant::Receipt, own);
+                const stock::PostingResult posted = posting.post(stock::PostingRequest::Change, variant, own);
                 if (!posted.ok()) {
                     result.refusedLine = l.integer(u"POSTAVKADOKUMENTA");
                     fail(posted.outcome == stock::PostingOutcome::Refused ? SpreadResult::Outcome::Refused

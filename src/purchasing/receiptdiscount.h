@@ -56,9 +56,11 @@ struct SpreadResult {
 
 // Spreads `total` over the lines of receipt `receipt` as `how` says. `context` is the
 // posting context of the list that calls (its window and day); each line is posted
-// with its own stored stock sign.
+// with its own stored stock sign, by `variant` (a return's lines keep their stock
+// records' last purchase prices).
 SpreadResult spreadReceiptDiscount(platform::data::DataContext& data, const stock::DocumentId& receipt,
                                    const platform::Decimal& total, shell::DiscountCombination how,
-                                   const stock::PostingContext& context);
+                                   const stock::PostingContext& context,
+                                   stock::PostingVariant variant = stock::PostingVariant::Receipt);
 
 }  // namespace purchasing

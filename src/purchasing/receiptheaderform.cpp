@@ -42,6 +42,12 @@ Record& header(FormController& form)
     return form.file().record();
 }
 
+// The return header form UpdateDOKUMENTVracila.
+bool isReturn(const FormController& form)
+{
+    return form.declaration().procedure == returnheader::kProcedure;
+}
+
 void warn(FormController& form, const QString& text, const QString& title = kWarningTitle)
 {
     QApplication::beep();
@@ -260,7 +266,8 @@ void opening(FormController& form)
         form.context().values[receiptheader::PopustOdstotekPrej] =
             QString::fromStdString(header(form).decimal(u"POPUSTODSTOTEK").toString());
     }
-    if (form.request() == Request::Change && inClosedPeriod(header(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
+    if (!isReturn(form) && form.request() == Request::Change &&
+        inClosedPeriod(header(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
         for (const char* f : kClosedFields)
             form.setDisabled(form.fieldIndex(f), true);
 }
@@ -307,7 +314,7 @@ void fieldSelected(FormController& form, int index)
     if (use == u"DOK:DATUMDOKUMENTA") {
         if (h.day(u"DATUMDOKUMENTA") < 10)
             form.propose(index, std::int64_t{platform::today()});
-    } else if (use == u"DOK:DATUMDOBAVNICE") {
+    } else if (use == u"DOK:DATUMDOBAVNICE" && !isReturn(form)) {
         if (platform::clipped(h.text(u"STEVILKADOBAVNICE")).isEmpty()) {
             QApplication::beep();
             form.setFocus(form.fieldIndex(u"DOK:STEVILKADOBAVNICE"));
@@ -366,7 +373,7 @@ bool closedPeriodPasses(FormController& form)
 // On insert: a delivery note of this mark booked before in the list's context this year.
 bool deliveryNoteFree(FormController& form)
 {
-    if (form.request() != Request::Insert)
+    if (form.request() != Request::Insert || isReturn(form))
         return true;
     const Record& h = header(form);
     const QString mark = h.text(u"STEVILKADOBAVNICE");
@@ -380,6 +387,36 @@ bool deliveryNoteFree(FormController& form)
         kWarningTitle, bookedDeliveryNoteQuestion(*booked, static_cast<std::uint32_t>(h.integer(u"PARTNER"))),
         platform::MessageIcon::Question, {QStringLiteral("DA"), QStringLiteral("NE")}, 1, form.context().window);
     return answer == 1;
+}
+
+// "Iskanje  [ F9]": the product list, from whose stock card "-> V vračilo" answers with a
+// goods receipt's delivery-note mark and date; they come back in the form's values
+// and fill the header's. Left without an answer, nothing changes.
+void searchDeliveryNote(FormController& form)
+{
+    const WindowProcedure* products = shell::windowProcedure(returnheader::kProductList);
+    if (!products || !form.isEditing())
+        return;
+    QVariantMap& v = form.context().values;
+    v.remove(returnheader::DobavnicaZaVracilo);
+    v.remove(returnheader::DatumDobavniceZaVracilo);
+    v.insert(returnheader::ZapriPoKartici, 1);
+    const std::weak_ptr<FormController> alive = form.weak_from_this();
+    (*products)(form.context(), Request::None, [alive](Response) {
+        const auto f = alive.lock();
+        if (!f || !f->isOpen())
+            return;
+        QVariantMap& values = f->context().values;
+        values.remove(returnheader::ZapriPoKartici);
+        const QVariant mark = values.take(returnheader::DobavnicaZaVracilo);
+        const QVariant date = values.take(returnheader::DatumDobavniceZaVracilo);
+        if (mark.isValid()) {
+            header(*f).setText(u"STEVILKADOBAVNICE", mark.toString());
+            header(*f).setDay(u"DATUMDOBAVNICE", static_cast<DayNumber>(date.toLongLong()));
+        }
+        f->redisplay();
+        f->setFocus(f->fieldIndex(u"DOK:IZDAL"));
+    });
 }
 
 bool beforeWrite(FormController& form)
@@ -514,6 +551,68 @@ std::vector<FormField> headerFields()
     };
 }
 
+std::vector<FormField> returnHeaderFields()
+{
+    return {
+        // "  &GLAVA DOKUMENTA  "
+        shownField("DOK:ENOTA", "Skladišče:", "@n6"),
+        shownField("SFENOTE:NAZIV", {}, "@s60").besidePrevious(),
+        shownField(kTipSkladisca, {}, "@s1").besidePrevious(),
+        shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2"),
+        shownField("SFVRPROM:OPISPROMETA", {}, "@s40").besidePrevious(),
+        shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40"),
+        entryField("DOK:STEVILKADOKUMENTA", "Številka in datum dok.:", "@n_8B")
+            .asRequired("Številka dokumenta", "DOK:StevilkaDokumenta")
+            .withMsg(QStringLiteral("Številka dokumenta - nabave, račun"))
+            .withRecall(),
+        entryField("DOK:DATUMDOKUMENTA", {}, "@d06.b")
+            .besidePrevious()
+            .asRequired("Datum prometa", "DOK:DatumDokumenta")
+            .checkedBy(documentDateAccepted)
+            .withTip("Datum izdelave dokumenta - uporabite lahko smerne puščice  - [F6] koledar")
+            .withRecall(),
+        entryField("SFPRODAJ:IME", "Dokument izdelal(a):", "@s30")
+            .withLookup(codelists::salesRepLookup(QStringLiteral("DOK:REFERENT"))),
+        shownField("DOK:REFERENT", {}, "@n_5B").besidePrevious().checkedBy(salesRepAccepted),
+        entryField("SFPARTN:NAZIV", "Dobavitelj:", "@s40")
+            .asRequired("Naziv", "SFPARTN:Naziv")
+            .withMsg(QStringLiteral("Dobavitelj blaga (iz šifranta)"))
+            .withTip("Uporabite smerne puščice gor, dol, Alt_dol")
+            .withLookup({.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                         .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                         .target = QStringLiteral("DOK:PARTNER"),
+                         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                         .picker = partners::BrowseSFPARTN}),
+        shownField("DOK:PARTNER", {}, "@n_8B").besidePrevious().checkedBy(partnerAccepted),
+        shownField(kKraj, "Kraj:", "@s30"),
+        entryField("DOK:STEVILKADOBAVNICE", "Oznaka prejete dobavnice:", "@s20").withRecall(),
+        entryField("DOK:DATUMDOBAVNICE", "Datum prejete dobavnice:", "@d06.b")
+            .checkedBy(deliveryDateAccepted)
+            .withRecall(),
+        entryField("DOK:IZDAL", "Blago izdal:", "@s20").withRecall(),
+        entryField("DOK:STROSKI1", "Dodatni stroski (I):", "@n-14`2B").withRecall(),
+        entryField("DOK:STROSKI2", "Dodatni stroski (II):", "@n-14`2B").withRecall(),
+        entryField("DOK:STROSKI3", "Dodatni stroski (III):", "@n-14`2B").withRecall(),
+        entryField("DOK:POJASNILASTROSKOV", "Pojasnila dodatnih stroškov:", "@s80").withRecall(),
+        entryField("DOK:POPUSTZNESEK", "Znesek popusta:", "@n-13`2B").withRecall(),
+        entryField("DOK:POPUSTODSTOTEK", "Popust v odstotku:", "@n-7`2B").withRecall(),
+        // "  &OPOMBE DOKUMENTA  "
+        entryField("DOK:OPOMBEDOKUMENTA1", "Opombe dokumenta:", "@s80").onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA2", {}, "@s80").onPage(1).withRecall(),
+        entryField("DOK:OPOMBEDOKUMENTA3", {}, "@s80").onPage(1).withRecall(),
+        entryField("DOK:SIFRABESEDILA", "Šifra besedila:", "@n3")
+            .checkedBy(noteAccepted)
+            .withButton(QStringLiteral("..."), [](FormController& form, int) { pickNote(form, true); })
+            .onPage(1)
+            .withRecall(),
+        shownField("SFOPOMBE:VRSTICA1", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA2", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA3", {}, "@s140").onPage(1),
+        shownField("SFOPOMBE:VRSTICA4", {}, "@s140").onPage(1),
+    };
+}
+
 // The receipt of a change or view request read anew into the DOKUMENT buffer.
 bool readReceipt(WindowContext& context, FileAccess& dok)
 {
@@ -526,23 +625,30 @@ bool readReceipt(WindowContext& context, FileAccess& dok)
     return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
 }
 
-}  // namespace
-
-const FormDeclaration& updateDOKUMENTNabave1Form()
+FormDeclaration headerDeclaration(bool vracilo)
 {
-    static const FormDeclaration form = [] {
+    {
         FormDeclaration d;
-        d.procedure = receiptheader::kProcedure;
+        d.procedure = vracilo ? returnheader::kProcedure : receiptheader::kProcedure;
         d.file = QStringLiteral("DOKUMENT");
         d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"),   QStringLiteral("SFVRPROM"),
                         QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"),   QStringLiteral("SFPTT"),
                         QStringLiteral("SFOPOMBE"), QStringLiteral("ADOKUMENT"), QStringLiteral("ADOKPROME")};
-        d.title = receiptheader::kTitle;
+        d.title = vracilo ? returnheader::kTitle : receiptheader::kTitle;
         d.pages = {QStringLiteral("  &GLAVA DOKUMENTA  "), QStringLiteral("  &OPOMBE DOKUMENTA  ")};
         d.modes.view = QStringLiteral("Vpogled zapisa");
         d.modes.insert = QStringLiteral("Dodajanje zapisa");
         d.modes.change = QStringLiteral("Spreminjanje zapisa");
-        d.fields = headerFields();
+        d.fields = vracilo ? returnHeaderFields() : headerFields();
+        if (vracilo)
+            d.buttons = {FormButton{.caption = QStringLiteral("Iskanje  [ F9]"),
+                                    .tip = QStringLiteral("Iskanje dobavnice preko IZDELKA / KARTICE"),
+                                    .key = Qt::Key_F9,
+                                    .page = 0,
+                                    .action = searchDeliveryNote,
+                                    .enabled = [](const FormController& f) {
+                                        return f.isEditing() && shell::windowProcedure(returnheader::kProductList);
+                                    }}};
         for (int i = 0; i < int(d.fields.size()); ++i)
             if (d.fields[std::size_t(i)].use == u"DOK:STEVILKADOKUMENTA")
                 d.firstField = i;
@@ -553,11 +659,10 @@ const FormDeclaration& updateDOKUMENTNabave1Form()
         d.writing = writing;
         d.afterWrite = afterWrite;
         return d;
-    }();
-    return form;
+    }
 }
 
-void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation done)
+void openHeaderForm(WindowContext& context, Request request, Continuation done, bool vracilo)
 {
     const auto answer = [&context](Continuation& then, Response r) {
         context.odzivOkna = r;
@@ -567,7 +672,8 @@ void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation
     context.zahtevaOkna = request;
     if (request == Request::Insert) {
         context.values.remove(receiptheader::StevilkaDokumenta);
-        openForm(updateDOKUMENTNabave1Form(), context, request, std::move(done));
+        openForm(vracilo ? updateDOKUMENTVracilaForm() : updateDOKUMENTNabave1Form(), context, request,
+                 std::move(done));
         return;
     }
     FileAccess& dok = *context.data().file(u"DOKUMENT");
@@ -580,11 +686,13 @@ void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation
     const bool closed =
         found && inClosedPeriod(date, codelists::closedToDate(
                                           context.data(), static_cast<std::uint16_t>(dok.record().integer(u"ENOTA"))));
-    if (!found || request == Request::Delete) {
+    // A closed return opens for viewing only; a return header is never deleted.
+    const bool refused = request == Request::Delete || (vracilo && closed && request != Request::View);
+    if (!found || refused) {
         (void)dok.close(Report::Quiet);
         if (!found)
             (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
-        else if (closed)
+        else if (closed && (!vracilo || request != Request::Delete))
             platform::showMessage(QString(), receiptheader::kClosed, platform::MessageIcon::Exclamation,
                                   {QStringLiteral("OK")}, 1, context.window);
         else
@@ -594,16 +702,46 @@ void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation
         answer(done, Response::Cancelled);
         return;
     }
-    openForm(updateDOKUMENTNabave1Form(), context, request, [&dok, done = std::move(done)](Response r) {
-        (void)dok.close(Report::Quiet);
-        if (done)
-            done(r);
-    });
+    openForm(vracilo ? updateDOKUMENTVracilaForm() : updateDOKUMENTNabave1Form(), context, request,
+             [&dok, done = std::move(done)](Response r) {
+                 (void)dok.close(Report::Quiet);
+                 if (done)
+                     done(r);
+             });
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKUMENTNabave1Form()
+{
+    static const FormDeclaration form = headerDeclaration(false);
+    return form;
+}
+
+const FormDeclaration& updateDOKUMENTVracilaForm()
+{
+    static const FormDeclaration form = headerDeclaration(true);
+    return form;
+}
+
+void UpdateDOKUMENTNabave1(WindowContext& context, Request request, Continuation done)
+{
+    openHeaderForm(context, request, std::move(done), false);
+}
+
+void UpdateDOKUMENTVracila(WindowContext& context, Request request, Continuation done)
+{
+    openHeaderForm(context, request, std::move(done), true);
 }
 
 void installReceiptHeaderForm()
 {
     shell::installWindowProcedure(receiptheader::kProcedure, UpdateDOKUMENTNabave1);
+}
+
+void installReturnHeaderForm()
+{
+    shell::installWindowProcedure(returnheader::kProcedure, UpdateDOKUMENTVracila);
 }
 
 }  // namespace purchasing

@@ -61,7 +61,25 @@ inline const QString kDueDateWrong =
     QStringLiteral(" Verjetna napaka pri vnosu datuma prejetega računa ali datuma roka plačila !");
 }  // namespace receiptheader
 
+// The return header form UpdateDOKUMENTVracila "   AŽURIRANJE DOKUMENTA VRAČILA
+// DOBAVITELJU" is this form for a return to a supplier, called by the return lists the
+// same way and leaving the same values. Its differences: the return's own fields (no
+// fiscal marks, no supplier's invoice; "Blago izdal:"), only number, date and supplier
+// required; a return within its warehouse's closed period opens for viewing only;
+// no check of a delivery note booked before; "Iskanje  [ F9]" looks a goods receipt's
+// delivery note up through the product list (BrowseARTIKLI, closing after its stock
+// card) and the card's "-> V vračilo", whose answer comes back in the form's values.
+namespace returnheader {
+inline const QString kProcedure = QStringLiteral("UpdateDOKUMENTVracila");
+inline const QString kTitle = QStringLiteral("   AŽURIRANJE DOKUMENTA VRAČILA DOBAVITELJU");
+inline const QString kProductList = QStringLiteral("BrowseARTIKLI");
+inline const QString ZapriPoKartici = QStringLiteral("GLO:ZapriPoKartici");
+inline const QString DobavnicaZaVracilo = QStringLiteral("GLO:DobavnicaZaVracilo");
+inline const QString DatumDobavniceZaVracilo = QStringLiteral("GLO:DatumDobavniceZaVracilo");
+}  // namespace returnheader
+
 const platform::ui::FormDeclaration& updateDOKUMENTNabave1Form();
+const platform::ui::FormDeclaration& updateDOKUMENTVracilaForm();
 
 // What a new header is primed with over its identity: the identity of `list` once more,
 // no exchange rate, the time of day and the fiscal marks, cut to the fields' widths.
@@ -70,7 +88,11 @@ void primeReceiptHeader(platform::data::Record& header, const shell::DocumentCon
 void UpdateDOKUMENTNabave1(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
 
-// Installs the form under its name for the receipt lists.
+void UpdateDOKUMENTVracila(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// Install the forms under their names for the receipt and return lists.
 void installReceiptHeaderForm();
+void installReturnHeaderForm();
 
 }  // namespace purchasing

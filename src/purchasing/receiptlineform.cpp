@@ -132,6 +132,17 @@ QuantityCheck checkQuantity(const Decimal& entered, const Decimal& stock, bool t
     return c;
 }
 
+QuantityCheck checkReturnQuantity(const Decimal& typed, const Decimal& stock, const Decimal& returnedBefore)
+{
+    QuantityCheck c{-typed, {}, {}};
+    const Decimal added = typed - returnedBefore;
+    if (added > Decimal() && added > stock) {
+        c.title = receiptline::kWarningTitle;
+        c.text = receiptline::kTransferQuantity;
+    }
+    return c;
+}
+
 std::vector<QString> priceWarnings(const Decimal& net, const Decimal& newMargin, const Decimal& salePrice,
                                    const Decimal& limit)
 {
@@ -172,12 +183,14 @@ struct Settings {
 
 // What one open line form keeps beside its record.
 struct Session {
+    bool vracilo = false;  // the return line form UpdateDOKPROMEVracilo
     ReceiptLineCall call;
     std::optional<Record> header;  // the receipt as stored when the form opened
     Settings settings;
     Decimal zaloga;                               // the product's stock in the warehouse
     Decimal narocenaZaloga;                       // ordered
     Decimal zadnjaNabCena;                        // its last purchase price, 4 places
+    Decimal returnedBefore;                       // a return line's amount as stored (positive)
     QString chosenProduct;                        // ARTIKLI:EAN when the quantity was entered last
     std::optional<PurchaseCalcAnswer> calculation;  // a confirmed calculation, taken at completion
     bool calculatedRetail = false;                  // by the retail window
@@ -244,9 +257,14 @@ QString warehouseType(FormController& form)
     return form.state().value(var::TipSkladisca).toString().trimmed();
 }
 
+bool isReturn(FormController& form)
+{
+    return session(form).vracilo;
+}
+
 bool isTransferKind(FormController& form)
 {
-    return line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
+    return !isReturn(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
 }
 
 void warn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
@@ -324,6 +342,8 @@ void showSerialButton(FormController& form)
 
 void showReturnDate(FormController& form)
 {
+    if (isReturn(form))
+        return;
     const bool on = form.state().value(var::BB).toString() == u"1";
     form.setHidden(form.fieldIndex(var::DatumVracilaBB), !on);
 }
@@ -423,7 +443,13 @@ void quantitySelected(FormController& form)
 bool quantityAccepted(FormController& form)
 {
     Record& l = line(form);
-    if (!form.acceptingAll()) {
+    if (!form.acceptingAll() && isReturn(form)) {
+        const Session& s = session(form);
+        const QuantityCheck c = checkReturnQuantity(l.decimal(u"KOLICINA"), s.zaloga, s.returnedBefore);
+        l.setDecimal(u"KOLICINA", c.quantity);
+        if (!c.title.isEmpty())
+            platform::showMessage(c.title, c.text, platform::MessageIcon::Information, {}, 1, window(form));
+    } else if (!form.acceptingAll()) {
         const QuantityCheck c = checkQuantity(l.decimal(u"KOLICINA"), session(form).zaloga, isTransferKind(form));
         l.setDecimal(u"KOLICINA", c.quantity);
         if (!c.title.isEmpty())
@@ -440,9 +466,9 @@ void priceWarningsShown(FormController& form)
     if (form.acceptingAll())
         return;
     const Record& l = line(form);
-    for (const QString& text :
-         priceWarnings(stateDecimal(form, var::NetoNabavnaCena), stateDecimal(form, var::NovaMarza),
-                       l.decimal(u"PRODAJNACENABREZDDV"), session(form).settings.mejnaMarza)) {
+    for (const QString& text : priceWarnings(stateDecimal(form, var::NetoNabavnaCena),
+                                             stateDecimal(form, var::NovaMarza), l.decimal(u"PRODAJNACENABREZDDV"),
+                                             isReturn(form) ? Decimal() : session(form).settings.mejnaMarza)) {
         QApplication::beep();
         warn(form, receiptline::kWarningTitle, text);
     }
@@ -534,6 +560,8 @@ bool fixedPriceAccepted(FormController& form)
 
 bool buyBackAccepted(FormController& form)
 {
+    if (isReturn(form))
+        return true;
     showReturnDate(form);
     if (!form.acceptingAll() && form.state().value(var::BB).toString() == u"1")
         form.setFocus(form.fieldIndex(var::DatumVracilaBB));
@@ -591,7 +619,7 @@ void calculation(FormController& form)
         return;
     Session& s = session(form);
     const QString type = warehouseType(form);
-    if (type == u"M" && !s.zaloga.isZero() && s.settings.kalkulacijaVP == u"N") {
+    if (type == u"M" && !s.zaloga.isZero() && (s.vracilo || s.settings.kalkulacijaVP == u"N")) {
         warn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
         form.focusOk();
         return;
@@ -611,6 +639,9 @@ void calculation(FormController& form)
                        form, [retail, ean = request.ean](FormController& f, const PurchaseCalcAnswer& a) {
                            Session& again = session(f);
                            if (a.confirmed) {
+                               if (again.vracilo)
+                                   platform::showMessage(receiptline::kInfoTitle, returnline::kCalculationTaken,
+                                                         platform::MessageIcon::Information, {}, 1, window(f));
                                again.calculation = a;
                                again.calculatedRetail = retail;
                                again.calculatedFor = ean;
@@ -628,8 +659,12 @@ void calculation(FormController& form)
 void serialNumbers(FormController& form)
 {
     const auto& header = session(form).header;
-    stock::openLineSerials(
-        form, header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate);
+    const platform::DayNumber date =
+        header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate;
+    if (isReturn(form))
+        stock::openLineSerials(form, date, stock::SerialAmounts::Returned);
+    else
+        stock::openLineSerials(form, date);
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -646,8 +681,11 @@ void opening(FormController& form)
     form.setVariable(var::NovaMarza, Decimal());
     form.setVariable(var::SedanjaMarza, Decimal());
     form.setVariable(var::NapisMarze, kMarginPrompt);
-    form.state()[var::BB] = QStringLiteral("0");
-    form.setVariable(var::DatumVracilaBB, std::int64_t{0});
+    if (!s.vracilo) {
+        form.state()[var::BB] = QStringLiteral("0");
+        form.setVariable(var::DatumVracilaBB, std::int64_t{0});
+    }
+    s.returnedBefore = adding(form) ? Decimal() : -l.decimal(u"KOLICINA");
 
     if (!adding(form)) {
         shell::readFormProduct(form, l.text(u"EAN"));
@@ -873,7 +911,8 @@ Status writeLine(FormController& form, FormWrite what)
     context.window = window(form);
     FileAccess& lines = form.file();
     const FileAccess::SavedBuffer shownLine = lines.saveBuffer();
-    const stock::PostingResult r = s.posting->post(request, stock::PostingVariant::Receipt, context);
+    const stock::PostingResult r =
+        s.posting->post(request, s.vracilo ? stock::PostingVariant::Return : stock::PostingVariant::Receipt, context);
     if (r.messages)
         form.afterTransaction([messages = r.messages] { (void)messages(); });  // ending the program is the prompt's
     if (r.outcome == stock::PostingOutcome::Refused && request == stock::PostingRequest::Change) {
@@ -890,7 +929,7 @@ Status writeLine(FormController& form, FormWrite what)
         return failed(Status::Refused);
 
     if (request == stock::PostingRequest::Delete)
-        return removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
+        return s.vracilo || removeBuyBack(form, l) == Status::Ok ? Status::Ok : failed(Status::Refused);
 
     const Record& written = line(form);
     bool rewritten = false;
@@ -913,6 +952,8 @@ Status writeLine(FormController& form, FormWrite what)
             notice(s, receiptline::kInfoTitle, priceNotice(*s.calculation, products.record()));
         }
     }
+    if (s.vracilo)
+        return Status::Ok;  // a return logs no price change and books no buy-back
     const Decimal net = invoices::netPurchasePrice(written.decimal(u"NABAVNACENA"), written.decimal(u"POPUSTIRABATI"));
     if (net != lastPrice || rewritten) {
         products::LinePriceChange change =
@@ -953,21 +994,25 @@ FieldCheck check(bool (*f)(FormController&))
 
 // --- the declaration ---------------------------------------------------------------------
 
-const FormDeclaration& updateDOKPROMENabave1Form()
+namespace {
+
+// The receipt's form, or (`vracilo`) the return's: its own names and keys, no buy-back
+// fields.
+FormDeclaration lineFormDeclaration(bool vracilo)
 {
     using platform::ui::checkField;
     using platform::ui::entryField;
-    static const FormDeclaration form = [] {
+    {
         FormDeclaration d;
-        d.procedure = receiptline::kProcedure;
+        d.procedure = vracilo ? returnline::kProcedure : receiptline::kProcedure;
         d.file = QStringLiteral("DOKPROME");
         d.otherFiles = {QStringLiteral("ARTIKLI"), QStringLiteral("SFDDV"),     QStringLiteral("SFEM"),
                         QStringLiteral("ZALOGA"),  QStringLiteral("SFENOTE"),   QStringLiteral("SFVRPROM"),
                         QStringLiteral("ARTBB"),   QStringLiteral("ADOKPROME"), QStringLiteral("ADOKUMENT"),
                         QStringLiteral("SNSTEV"),  QStringLiteral("SPRECEN")};
-        d.title = receiptline::kTitle;
-        d.caption = [](const FormController& f) {
-            return f.request() == Request::Delete ? receiptline::kDeleteTitle : receiptline::kTitle;
+        d.title = vracilo ? returnline::kTitle : receiptline::kTitle;
+        d.caption = [title = d.title](const FormController& f) {
+            return f.request() == Request::Delete ? receiptline::kDeleteTitle : title;
         };
         d.tab = QStringLiteral(" PODATKI ");
         d.modes.view = QStringLiteral("Pregled zapisa");
@@ -1028,17 +1073,19 @@ const FormDeclaration& updateDOKPROMENabave1Form()
             entryField(QStringLiteral("ARTIKLI:STALNACENASIT"), QStringLiteral("Stalna cena:"),
                        QStringLiteral("@n-15.4"))
                 .checkedBy(check(fixedPriceAccepted)),
-            checkField(QStringLiteral("LOC:BB"), QStringLiteral("  Izdelek nabavljen po sistemu BB"))
-                .checkedBy(check(buyBackAccepted)),
-            entryField(QStringLiteral("LOC:DATUMVRACILABB"), QStringLiteral("Predvideni datum vračila:"),
-                       QStringLiteral("@d6.b"))
-                .checkedBy(check(returnDateAccepted)),
         };
+        if (!vracilo) {
+            d.fields.push_back(checkField(QStringLiteral("LOC:BB"), QStringLiteral("  Izdelek nabavljen po sistemu BB"))
+                                   .checkedBy(check(buyBackAccepted)));
+            d.fields.push_back(entryField(QStringLiteral("LOC:DATUMVRACILABB"),
+                                          QStringLiteral("Predvideni datum vračila:"), QStringLiteral("@d6.b"))
+                                   .checkedBy(check(returnDateAccepted)));
+        }
         d.firstField = 7;  // the product code
         d.buttons = {
-            FormButton{.caption = receiptline::kCalculationButton,
+            FormButton{.caption = vracilo ? returnline::kCalculationButton : receiptline::kCalculationButton,
                        .tip = QStringLiteral("Kalkulacija prodajnih cen"),
-                       .key = Qt::Key_F10,
+                       .key = vracilo ? Qt::Key_F8 : Qt::Key_F10,
                        .action = calculation,
                        .enabled = [](const FormController& f) { return f.isEditing(); }},
             FormButton{.caption = receiptline::kSerialButton,
@@ -1059,7 +1106,20 @@ const FormDeclaration& updateDOKPROMENabave1Form()
         d.writing = stock::writeWithLineSerials;
         d.closing = [](FormController& f) { sessions().close(f); };
         return d;
-    }();
+    }
+}
+
+}  // namespace
+
+const FormDeclaration& updateDOKPROMENabave1Form()
+{
+    static const FormDeclaration form = lineFormDeclaration(false);
+    return form;
+}
+
+const FormDeclaration& updateDOKPROMEVraciloForm()
+{
+    static const FormDeclaration form = lineFormDeclaration(true);
     return form;
 }
 
@@ -1128,7 +1188,9 @@ void cancelReserved(WindowContext& context, Request request)
 
 }  // namespace
 
-void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation done)
+namespace {
+
+void openLineForm(WindowContext& context, Request request, Continuation done, bool vracilo)
 {
     const std::optional<ReceiptLineCall> handed = callOf(context, request);
     const auto answer = [&context, &done](Response r) {
@@ -1157,9 +1219,10 @@ void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation
                                        [&call](Record& r) { r.setInteger(u"ENOTA", call.receipt.enota); });
     const auto date = header->integer(u"DATUMDOKUMENTA");
     const auto closedTo = unit ? unit->integer(u"PROMETZAKLJUCENDODATUMA") : 0;
-    if (date > 0 && closedTo > 0 && date <= closedTo) {
-        platform::showMessage(receiptline::kClosedTitle, receiptline::kClosed, platform::MessageIcon::Exclamation, {},
-                              1, context.window);
+    // A closed return still opens for viewing.
+    if (date > 0 && closedTo > 0 && date <= closedTo && !(vracilo && request == Request::View)) {
+        platform::showMessage(vracilo ? QString() : receiptline::kClosedTitle, receiptline::kClosed,
+                              platform::MessageIcon::Exclamation, {}, 1, context.window);
         cancelReserved(context, request);
         return answer(Response::Cancelled);
     }
@@ -1170,12 +1233,31 @@ void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation
         return answer(Response::Cancelled);
     }
     Session& s = sessions().start(context);
+    s.vracilo = vracilo;
     s.openedLines = opened;
     s.call = call;
     s.header = header;
     s.settings = Settings::read();
     context.zahtevaOkna = request;
-    platform::ui::openForm(updateDOKPROMENabave1Form(), context, request, std::move(done));
+    platform::ui::openForm(vracilo ? updateDOKPROMEVraciloForm() : updateDOKPROMENabave1Form(), context, request,
+                           std::move(done));
+}
+
+}  // namespace
+
+void UpdateDOKPROMENabave1(WindowContext& context, Request request, Continuation done)
+{
+    openLineForm(context, request, std::move(done), false);
+}
+
+void UpdateDOKPROMEVracilo(WindowContext& context, Request request, Continuation done)
+{
+    openLineForm(context, request, std::move(done), true);
+}
+
+void installReturnLineForm()
+{
+    shell::installWindowProcedure(returnline::kProcedure, UpdateDOKPROMEVracilo);
 }
 
 void installReceiptLineForm()

@@ -75,6 +75,26 @@ inline const QString kInfoTitle = QStringLiteral(" INFORMACIJA");
 inline const QString kSeriousTitle = QStringLiteral(" UHH ... - RESNA NAPAKA");
 }  // namespace receiptline
 
+// The return line form UpdateDOKPROMEVracilo " AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA
+// DOBAVITELJU" is this form for one line of a return to a supplier (kind 13, stock sign
+// "+"), called by the return lists the same way. Its differences:
+// - the quantity the user types is the amount returned: it is stored negated (5 stores
+//   -5, -5 stores 5) each time the user changes it, never in the pass at "V redu"; a
+//   warning (checkReturnQuantity) when what the change adds exceeds the stock;
+// - the line is posted by stock::PostingVariant::Return (the net price becomes the last
+//   purchase price only of a stock record the line creates), goods only, in the same
+//   transaction as the line and a confirmed price rewrite; no price-change record and
+//   no buy-back record;
+// - "Kalkulacija  [F8]"; in a retail warehouse refused while the product has stock;
+// - no margin limit warning; serial numbers (F7) get the returned amounts, positive;
+// - a return within its warehouse's closed period opens for viewing.
+namespace returnline {
+inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEVracilo");
+inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
+inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
+inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
+}  // namespace returnline
+
 // What the receipt list hands the form (see above).
 struct ReceiptLineCall {
     stock::DocumentId receipt;     // sales type, warehouse, mark "N", kind, number
@@ -102,6 +122,11 @@ struct QuantityCheck {
     QString text;
 };
 QuantityCheck checkQuantity(const platform::Decimal& entered, const platform::Decimal& stock, bool transferKind);
+// A return line's quantity typed (the amount returned) as stored, negated, and the
+// warning when what it adds to the amount the line returned before (`returnedBefore`,
+// positive; 0 for a new line) exceeds `stock`, also a stock of 0 or below.
+QuantityCheck checkReturnQuantity(const platform::Decimal& typed, const platform::Decimal& stock,
+                                  const platform::Decimal& returnedBefore);
 
 // The warnings after the purchase price or the discount: a margin above `limit` (when
 // the limit is above 0), a net price above the sale price. Texts in the order shown.
@@ -111,11 +136,16 @@ std::vector<QString> priceWarnings(const platform::Decimal& net, const platform:
 // --- the window procedure ------------------------------------------------------------
 
 const platform::ui::FormDeclaration& updateDOKPROMENabave1Form();
+const platform::ui::FormDeclaration& updateDOKPROMEVraciloForm();
 
 void UpdateDOKPROMENabave1(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
 
-// Installs the form by its name (shell::installWindowProcedure).
+void UpdateDOKPROMEVracilo(platform::ui::WindowContext& context, platform::ui::Request request,
+                           platform::ui::Continuation done);
+
+// Install the forms by their names (shell::installWindowProcedure).
 void installReceiptLineForm();
+void installReturnLineForm();
 
 }  // namespace purchasing

@@ -13,13 +13,17 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 
-void openLineSerials(platform::ui::FormController& form, platform::DayNumber date)
+void openLineSerials(platform::ui::FormController& form, platform::DayNumber date, SerialAmounts amounts)
 {
     const QString& window = serialprocedure::BrowseSNSTEVenArtikel;
     if (!shell::windowProcedure(window))
         return;
     SerialNumberLine handed = SerialNumberLine::ofLine(form.file().record(), date);
     handed.novaPostavka = form.request() == platform::ui::Request::Insert;
+    if (amounts == SerialAmounts::Returned) {
+        handed.kolicina = -handed.kolicina;
+        handed.vracilo = true;
+    }
     callSerialNumbers(form.context(), window, handed,
                       platform::ui::toOpenForm(form, [](platform::ui::FormController& f, platform::ui::Response) {
                           f.context().odzivOkna = platform::ui::Response::None;

@@ -6,6 +6,7 @@
 //
 //     d.writing = stock::writeWithLineSerials;   // in the line form's declaration
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/dates.h"
@@ -18,7 +19,11 @@ namespace stock {
 // "Vnos SN [F7]": BrowseSNSTEVenArtikel (when installed) with the form's line as it
 // stands in a document dated `date`, and whether it is new; the form's "V redu" has the
 // focus afterwards.
-void openLineSerials(platform::ui::FormController& form, platform::DayNumber date);
+// A return's line form hands its line with SerialAmounts::Returned: the amounts returned,
+// positive (SerialNumberLine::vracilo).
+enum class SerialAmounts : std::uint8_t { AsStored, Returned };
+void openLineSerials(platform::ui::FormController& form, platform::DayNumber date,
+                     SerialAmounts amounts = SerialAmounts::AsStored);
 
 // Removes the serial numbers (SNSTEV) of the cancelled new line's product on its
 // document, unless another line of the document (ADOKPROME) holds that product; a line

@@ -205,7 +205,7 @@ SerialNumberCount countSerialNumbers(DataContext& data, const SerialNumberLine& 
         },
         [&](const Record& other) {
             if (line.postavkaDokumenta == 0 || other.integer(u"POSTAVKADOKUMENTA") != line.postavkaDokumenta)
-                quantity += other.decimal(u"KOLICINA");
+                quantity += line.vracilo ? -other.decimal(u"KOLICINA") : other.decimal(u"KOLICINA");
         });
     const bool serialsRead = eachAside(
         *serials, u"SNSTEV:DOKUMENTKLJUC", 6,

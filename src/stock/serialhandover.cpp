@@ -15,12 +15,12 @@ const QString Artikel = QStringLiteral("SN:Artikel");
 const QString Kolicina = QStringLiteral("SN:Kolicina");
 const QString Postavka = QStringLiteral("SN:Postavka");
 const QString NovaPostavka = QStringLiteral("SN:NovaPostavka");
+const QString Vracilo = QStringLiteral("SN:Vracilo");
 }  // namespace key
 
-const QString* const kKeys[] = {&key::VrstaProdaje, &key::OznakaDokumenta, &key::VrstaPrometa,
-                                &key::StevilkaDokumenta, &key::Enota, &key::Datum,
-                                &key::Artikel, &key::Kolicina, &key::Postavka,
-                                &key::NovaPostavka};
+const QString* const kKeys[] = {&key::VrstaProdaje, &key::OznakaDokumenta, &key::VrstaPrometa, &key::StevilkaDokumenta,
+                                &key::Enota,        &key::Datum,           &key::Artikel,      &key::Kolicina,
+                                &key::Postavka,     &key::NovaPostavka,    &key::Vracilo};
 
 }  // namespace
 
@@ -51,6 +51,7 @@ void SerialNumberLine::copyInto(QVariantMap& values) const
     values[key::Kolicina] = QString::fromStdString(kolicina.toString());
     values[key::Postavka] = uint{postavkaDokumenta};
     values[key::NovaPostavka] = novaPostavka ? 1 : 0;
+    values[key::Vracilo] = vracilo ? 1 : 0;
 }
 
 std::optional<SerialNumberLine> SerialNumberLine::from(const QVariantMap& values)
@@ -68,6 +69,7 @@ std::optional<SerialNumberLine> SerialNumberLine::from(const QVariantMap& values
     l.kolicina = platform::Decimal::fromStorageText(values.value(key::Kolicina).toString().toStdString());
     l.postavkaDokumenta = static_cast<std::uint16_t>(values.value(key::Postavka).toUInt());
     l.novaPostavka = values.value(key::NovaPostavka).toInt() == 1;
+    l.vracilo = values.value(key::Vracilo).toInt() == 1;
     return l;
 }
 

@@ -56,6 +56,9 @@ struct SerialNumberLine {
     platform::Decimal kolicina;                      // its quantity as its form shows it
     std::uint16_t postavkaDokumenta = 0;             // its number; 0: not stored
     bool novaPostavka = false;                       // being added: the list opens the form at once
+    // A return's line: its quantity is handed as the amount returned (positive), and the
+    // document's other lines of the product count by their amounts returned too.
+    bool vracilo = false;
 
     // The line of a DOKPROME record (any alias) in a document dated `datum`.
     static SerialNumberLine ofLine(const platform::data::Record& line, platform::DayNumber datum);

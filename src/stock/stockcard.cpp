@@ -490,7 +490,15 @@ void StockCard::openSerialNumbers(Continuation done)
     });
 }
 
-bool StockCard::canTakeForReturn() const { return opened_ && list_->highlighted() >= 0; }
+// Only a goods receipt's row (mark "N", a quantity received) names a delivery note a
+// return can refer to.
+bool StockCard::canTakeForReturn() const
+{
+    if (!opened_ || list_->highlighted() < 0)
+        return false;
+    const Record& row = list_->rowRecord(list_->highlighted());
+    return platform::clipped(row.text(u"OZNAKADOKUMENTA")) == u"N" && row.decimal(u"KOLICINA") > Decimal();
+}
 
 bool StockCard::takeForReturn()
 {

@@ -24,7 +24,8 @@
 // - "Ser.št.  [F7]": BrowseSNSTEVDokument, called by name in the card's context, gets
 //   the highlighted row's line (stock::SerialNumberLine: its document, product and
 //   quantity) with the call; the caller's own values (a document list's context) stay;
-// - "-> V vračilo": the row's supplier delivery-note number and date into the caller's
+// - "-> V vračilo" (on a goods receipt's row: mark "N", a quantity above 0): the row's
+//   supplier delivery-note number and date into the caller's
 //   values "GLO:DobavnicaZaVracilo" and "GLO:DatumDobavniceZaVracilo"; the card closes
 //   with Completed.
 //

@@ -45,7 +45,8 @@ struct Traits {
     int places = 4;                // ... held to these places
     bool storesCost = false;       // the average goes into DOKPROME:NABAVNACENA
     bool netLastPriceOnNew = false;  // a new record's last purchase price: the line's net cost
-    bool purchasePrice = false;    // priced at the net purchase price, which becomes the last price
+    bool purchasePrice = false;      // priced at the net purchase price, which becomes the last price ...
+    bool lastPriceOnNewOnly = false;  // ... only of a record the posting creates
     bool buyBack = false;          // books the buy-back register
     bool keepsNumber = false;      // the line keeps its number (added as it is)
     bool everyFailureStops = false;  // every stock failure brings the stop prompt
@@ -76,6 +77,10 @@ Traits traitsOf(PostingVariant variant)
     case PostingVariant::Transfer: t.averaged = t.storesCost = t.netLastPriceOnNew = t.keepsNumber = true; break;
     case PostingVariant::Receipt:
         t.purchasePrice = t.everyFailureStops = true;
+        t.updateTextMogozno = false;
+        break;
+    case PostingVariant::Return:
+        t.purchasePrice = t.everyFailureStops = t.lastPriceOnNewOnly = true;
         t.updateTextMogozno = false;
         break;
     }
@@ -325,9 +330,11 @@ struct KnjizenjeZaloge::Work {
                 if (traits.storesCost)
                     now.setDecimal(u"NABAVNACENA", move.cost);
                 lastPrice = move.lastPrice;
+                if (traits.lastPriceOnNewOnly && !newFound)
+                    lastPrice = move.cost;  // a return's new record: its net price
                 posting = Part{key, move.sign, move.quantity, move.value};
             }
-        } else if (traits.purchasePrice && reversal) {
+        } else if (traits.purchasePrice && !traits.lastPriceOnNewOnly && reversal) {
             lastPrice = lineCost(*before);  // a deleted receipt line leaves its net price
         }
 
@@ -540,7 +547,8 @@ StockMove stockMove(const Record& stock, const Record& line, PostingVariant vari
         move.cost = costing == Costing::Now ? averageCost(stock, traits.places) : line.decimal(u"NABAVNACENA");
     } else {
         move.cost = netCost(line).rounded(4);
-        move.lastPrice = move.cost;
+        if (!traits.lastPriceOnNewOnly)
+            move.lastPrice = move.cost;
     }
     move.value = move.quantity * move.cost;
     return move;

@@ -71,9 +71,13 @@ enum class PostingVariant : std::uint8_t {
     // starts from 0 with the line's net cost as its price and last purchase price; an
     // existing record's last purchase price stays; the line keeps its number.
     Transfer,
+    // Lines of a return to a supplier: as Receipt, but the net purchase price becomes
+    // the last purchase price only of a stock record the line creates; an existing
+    // record keeps its own (the goods go back at the price they came in).
+    Return,
     // New variants go last: a line keeps its variant's number (postingMark).
 };
-constexpr PostingVariant kLastVariant = PostingVariant::Transfer;
+constexpr PostingVariant kLastVariant = PostingVariant::Return;
 
 // The mark a posting leaves on its line (DOKPROME:NACINKNJIZENJA): the variant that
 // costed it. 0 on lines posted before lines kept it.

@@ -1,0 +1,383 @@
+#include "purchasing/returnprint.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "codelists/notes.h"
+#include "invoices/amounts.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/layout.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace purchasing {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::Picture;
+using platform::clipped;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::WindowContext;
+
+ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
+{
+    ReturnPrintOptions o;
+    o.document.vrstaProdaje = values.value(QStringLiteral("GLO:VrstaProdaje")).toString().left(1);
+    o.document.oznakaDokumenta =
+        values.value(QStringLiteral("GLO:OznakaDokumenta"), QStringLiteral("N")).toString().left(1);
+    o.document.enota = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:Enota")).toUInt());
+    o.document.vrstaPrometa = static_cast<std::uint16_t>(values.value(QStringLiteral("GLO:VrsPromZaPrenos")).toUInt());
+    o.document.stevilka = values.value(QStringLiteral("GLO:STDOKUMZAPRENOS")).toInt();
+    o.catalogue = values.value(returnprint::kCatalogue).toInt() != 0;
+    o.origin = values.value(returnprint::kOrigin).toInt() != 0;
+    o.noteCode = values.value(returnprint::kNoteCode).toInt();
+    o.copies = std::clamp(values.value(returnprint::kCopies, 2).toInt(), 1, 99);
+    return o;
+}
+
+namespace returnprintdetail {
+
+QString dayText(platform::DayNumber day)
+{
+    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
+}
+
+QString textOf(const std::optional<Record>& r, QStringView field)
+{
+    return r ? clipped(r->text(field)) : QString();
+}
+
+std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
+                              const std::function<void(Record&)>& setKey)
+{
+    FileAccess* f = data.file(file);
+    if (!f)
+        return std::nullopt;
+    const bool opened = !f->isOpen();
+    if (opened && f->open(Report::Quiet) != Status::Ok)
+        return std::nullopt;
+    auto r = shell::readAside(*f, key, setKey);
+    if (opened)
+        (void)f->close(Report::Quiet);
+    return r;
+}
+
+// What the bands print, set before each band prints.
+struct Locals {
+    QString firmName, unitName, head1, head2, head3, vat, unitAddress, unitPhone, unitFax, unitTown;
+    QString title, number, date, deliveryDate, deliveryMark;
+    QString supplier1, supplier2, supplierStreet, supplierTown;
+    QString position, name, ean, unit;
+    Decimal quantity, price, discount, value;
+    QString origin, catalogue;
+    Decimal total;
+    std::array<QString, 5> note;
+    QString representative, supplier;
+    std::array<QString, 5> remarks;
+};
+
+ItemValue shown(const QString& v)
+{
+    return [&v] { return Value(v); };
+}
+ItemValue shown(const Decimal& v)
+{
+    return [&v] { return Value(v); };
+}
+
+ReportLayout returnLayout(const Locals& l)
+{
+    const ReportFont bold{.bold = true};
+    ReportLayout r;
+    r.page = PageSetup::a4();
+    r.font = {.points = 8};
+    r.pageHeader = band(QStringLiteral("Glava"), 84,
+                        {
+                            field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
+                            field(125, 0, 65, 5, shown(l.unitName), "@s60").inFont(bold),
+                            field(0, 5, 120, 4, shown(l.head1), "@s120"),
+                            field(0, 9, 120, 4, shown(l.head2), "@s120"),
+                            field(125, 5, 65, 4, shown(l.unitAddress), "@s40"),
+                            field(0, 13, 80, 4, shown(l.vat), "@s40"),
+                            field(125, 9, 65, 4, shown(l.unitPhone), "@s30"),
+                            field(125, 13, 65, 4, shown(l.unitFax), "@s30"),
+                            platform::report::line(0, 18, 190, 18),
+                            field(125, 19, 65, 4, shown(l.unitTown), "@s40"),
+                            field(0, 20, 90, 6, shown(l.title), "@s30").inFont({.points = 12, .bold = true}),
+                            field(0, 26, 90, 5, shown(l.number), "@s60").inFont(bold),
+                            field(0, 31, 90, 4, shown(l.date), "@s30"),
+                            field(0, 35, 90, 4, shown(l.deliveryDate), "@s40"),
+                            field(0, 39, 90, 4, shown(l.deliveryMark), "@s40"),
+                            field(0, 44, 120, 4, shown(l.head3), "@s120"),
+                            text(100, 26, 90, 4, QStringLiteral("Prejemnik (dobavitelj):")),
+                            field(100, 30, 90, 5, shown(l.supplier1), "@s40").inFont(bold),
+                            field(100, 35, 90, 4, shown(l.supplier2), "@s40"),
+                            field(100, 39, 90, 4, shown(l.supplierStreet), "@s40"),
+                            field(100, 43, 90, 4, shown(l.supplierTown), "@s40"),
+                            platform::report::line(0, 70, 190, 70),
+                            text(0, 71, 10, 4, QStringLiteral("Poz.")).inFont(bold),
+                            text(10, 71, 62, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+                            text(72, 71, 26, 4, QStringLiteral("EAN koda")).inFont(bold),
+                            text(98, 71, 20, 4, QStringLiteral("Količina")).inFont(bold).right(),
+                            text(120, 71, 10, 4, QStringLiteral("Em")).inFont(bold),
+                            text(130, 71, 22, 4, QStringLiteral("Nabavna cena")).inFont(bold).right(),
+                            text(152, 71, 14, 4, QStringLiteral("Pop. %")).inFont(bold).right(),
+                            text(166, 71, 24, 4, QStringLiteral("Znesek")).inFont(bold).right(),
+                            platform::report::line(0, 76, 190, 76),
+                        });
+    r.details = {
+        band(QStringLiteral("Postavka"), 5,
+             {
+                 field(0, 0, 10, 5, shown(l.position), "@s8"),
+                 field(10, 0, 62, 5, shown(l.name), "@s60"),
+                 field(72, 0, 26, 5, shown(l.ean), "@s13"),
+                 field(98, 0, 20, 5, shown(l.quantity), "@n-12`3B").right(),
+                 field(120, 0, 10, 5, shown(l.unit), "@s20"),
+                 field(130, 0, 22, 5, shown(l.price), "@n-15`4").right(),
+                 field(152, 0, 14, 5, shown(l.discount), "@n-7`2~ %~").right(),
+                 field(166, 0, 24, 5, shown(l.value), "@n-15`4").right(),
+             }),
+        band(QStringLiteral("Postavka2"), 5,
+             {
+                 field(10, 0, 20, 5, shown(l.origin), "@s5"),
+                 field(30, 0, 60, 5, shown(l.catalogue), "@s30"),
+             }),
+        band(QStringLiteral("Skupaj"), 8,
+             {
+                 platform::report::line(0, 1, 190, 1),
+                 text(70, 2, 90, 5, returnprint::kTotalText).inFont(bold),
+                 field(160, 2, 30, 5, shown(l.total), "@n-15.`2").right().inFont(bold),
+             }),
+        band(QStringLiteral("Besedilo"), 22,
+             {
+                 field(0, 1, 190, 4, shown(l.note[0]), "@s100"),
+                 field(0, 5, 190, 4, shown(l.note[1]), "@s100"),
+                 field(0, 9, 190, 4, shown(l.note[2]), "@s100"),
+                 field(0, 13, 190, 4, shown(l.note[3]), "@s100"),
+                 field(0, 17, 190, 4, shown(l.note[4]), "@s100"),
+             }),
+        band(QStringLiteral("Podpisi"), 24,
+             {
+                 text(0, 2, 30, 4, QStringLiteral("Blago oddal(a):")),
+                 field(30, 2, 60, 4, shown(l.representative), "@s30"),
+                 text(0, 8, 60, 4, QStringLiteral("Podpis in datum izdaje blaga:")),
+                 platform::report::line(0, 20, 80, 20),
+                 text(100, 2, 30, 4, QStringLiteral("Blago prevzel:")),
+                 field(130, 2, 60, 4, shown(l.supplier), "@s40"),
+                 text(100, 8, 60, 4, QStringLiteral("Podpis in datum prevzema blaga:")),
+                 platform::report::line(100, 20, 190, 20),
+             }),
+        band(QStringLiteral("Opombe"), 22,
+             {
+                 field(0, 1, 190, 4, shown(l.remarks[0]), "@s100"),
+                 field(0, 5, 190, 4, shown(l.remarks[1]), "@s100"),
+                 field(0, 9, 190, 4, shown(l.remarks[2]), "@s100"),
+                 field(0, 13, 190, 4, shown(l.remarks[3]), "@s100"),
+                 field(0, 17, 190, 4, shown(l.remarks[4]), "@s100"),
+             }),
+    };
+    r.pageFooter = band(QStringLiteral("Noga"), 8,
+                        {
+                            platform::report::line(0, 1, 190, 1),
+                            text(150, 2, 12, 4, QStringLiteral("Stran:")),
+                            pageNumber(162, 2, 28, 4),
+                        });
+    return r;
+}
+
+PassOutcome printReturn(ReportControl& control, const ReturnPrintOptions& o)
+{
+    DataContext& data = control.data();
+    const stock::DocumentId& id = o.document;
+    const auto header = readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
+    if (!header)
+        return PassOutcome::Completed;  // nothing to print: the engine's notice
+    std::vector<Record> lines;
+    {
+        FileAccess& f = *data.file(u"DOKPROME");
+        if (f.open(Report::Quiet) != Status::Ok)
+            return PassOutcome::Failed;
+        f.record().clear();
+        id.setInto(f.record());
+        if (f.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+            while (f.next(Report::Quiet) == Status::Ok)
+                lines.push_back(f.record());
+        (void)f.close(Report::Quiet);
+    }
+    const auto unit =
+        readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [&](Record& r) { r.setInteger(u"ENOTA", id.enota); });
+    const auto kind = readOne(data, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+    });
+    const auto partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+                                 [&](Record& r) { r.setInteger(u"SIFRA", header->integer(u"PARTNER")); });
+    const auto representative = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
+                                        [&](Record& r) { r.setInteger(u"SIFRA", header->integer(u"REFERENT")); });
+    std::optional<Record> note;
+    if (o.noteCode != 0)
+        note = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& r) {
+            r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+            r.setInteger(u"SIFRAOPOMBE", o.noteCode);
+        });
+
+    Locals l;
+    const shell::Globals& g = shell::globals();
+    l.firmName = clipped(QString(g.NAZIVFIRME)) + u' ' + QString(g.NazivFirme2);
+    l.unitName = textOf(unit, u"NAZIV");
+    l.head1 = clipped(QString(g.NASLOVFIRME)) + QStringLiteral(", ") + QString(g.POSTAKRAJ);
+    l.head2 = QStringLiteral("Telefoni ") + clipped(QString(g.TelefonFirme1)) + QStringLiteral(", ") +
+              clipped(QString(g.TelefonFirme2)) + QStringLiteral(", faks ") + QString(g.TelefaksFirme);
+    l.head3 = QStringLiteral("E-naslov: ") + clipped(QString(g.EmailFirme)) + QStringLiteral(" Internet : ") +
+              QString(g.SpletFirme);
+    l.vat = QStringLiteral("Davčna številka: ") + QStringLiteral("%1").arg(g.DAVCNASTEVILKA, 8, 10, QLatin1Char('0'));
+    l.unitAddress = textOf(unit, u"NASLOVENOTE");
+    l.unitPhone = QStringLiteral("tel. ") + textOf(unit, u"TELEFON");
+    l.unitFax = QStringLiteral("fax ") + textOf(unit, u"TELEFAX");
+    l.unitTown = textOf(unit, u"KRAJENOTE");
+    l.title = textOf(kind, u"NAZIVDOKUMENTA");
+    l.number = textOf(kind, u"OPISPROMETA") + QStringLiteral(": ") + QString::number(id.stevilka);
+    l.date = QStringLiteral("Datum dokumenta: ") + dayText(header->day(u"DATUMDOKUMENTA"));
+    l.deliveryDate = QStringLiteral("Datum dobavnice: ") + dayText(header->day(u"DATUMDOBAVNICE"));
+    l.deliveryMark = QStringLiteral("Oznaka dobavnice: ") + clipped(header->text(u"STEVILKADOBAVNICE"));
+    l.supplier1 = textOf(partner, u"NAZIV");
+    l.supplier2 = textOf(partner, u"NAZIV2");
+    l.supplierStreet = textOf(partner, u"NASLOV");
+    l.supplierTown = textOf(partner, u"KRAJ");
+    l.representative = textOf(representative, u"IME");
+    l.supplier = l.supplier1;
+
+    ReportWriter& writer = control.begin(returnLayout(l));
+    Decimal exact;  // the lines' values summed exactly, rounded once for the total
+    const qint64 total = qint64(lines.size());
+    qint64 done = 0;
+    for (const Record& line : lines) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        const invoices::PurchaseLine figures = invoices::PurchaseLine::fromRecord(line);
+        const Decimal value = invoices::lineValues(figures).net;
+        exact += value;
+        l.position = QString::number(line.integer(u"POSTAVKADOKUMENTA"));
+        l.name = clipped(line.text(u"NAZIV"));
+        l.ean = clipped(line.text(u"EAN"));
+        l.quantity = figures.quantity;
+        l.unit = clipped(line.text(u"NAZIVEM"));
+        l.price = figures.purchasePrice;
+        l.discount = figures.discount;
+        l.value = value;
+        writer.print(u"Postavka");
+        if (o.catalogue || o.origin) {
+            const auto product = readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
+                                         [&](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
+            l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
+            l.origin = o.origin ? textOf(product, u"POREKLOIZDELKA") : QString();
+            writer.print(u"Postavka2");
+        }
+        control.progress(++done, total);
+    }
+    l.total = exact.rounded(2);
+    writer.print(u"Skupaj");
+    for (int i = 0; i < 5; ++i)
+        l.note[std::size_t(i)] = textOf(note, QStringLiteral("VRSTICA%1").arg(i + 1));
+    writer.print(u"Besedilo");
+    writer.print(u"Podpisi");
+    // The return's own three remark lines; the last two have no writer and print empty.
+    for (int i = 0; i < 3; ++i)
+        l.remarks[std::size_t(i)] = clipped(header->text(QStringLiteral("OPOMBEDOKUMENTA%1").arg(i + 1)));
+    writer.print(u"Opombe");
+    writer.finish();
+    return PassOutcome::Completed;
+}
+
+// "Šifra opombe :" with its lookup button: BrowseSFOPOMBE over the notes of the list's
+// kind; a chosen note's code goes into the entry.
+OptionField noteCodeField()
+{
+    OptionField f = numberField(returnprint::kNoteCode, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
+    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
+        row->addWidget(lookup);
+        QObject::connect(lookup, &QPushButton::clicked, &window,
+                         [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
+                          lookup = QPointer<QPushButton>(lookup)] {
+                             if (!win)
+                                 return;
+                             codelists::BrowseSFOPOMBE(
+                                 win->context(), Request::Select, [win, entry, lookup](platform::ui::Response r) {
+                                     if (!win)
+                                         return;
+                                     if (r == platform::ui::Response::Completed && entry) {
+                                         entry->setText(QString::number(
+                                             win->context().values.value(returnprint::kNoteCode).toInt()));
+                                         entry->setFocus();
+                                     } else if (lookup) {
+                                         lookup->setFocus();
+                                     }
+                                 });
+                         });
+    };
+    return f;
+}
+
+}  // namespace returnprintdetail
+
+OptionWindowDeclaration oknoIzpisVracilaOptions()
+{
+    OptionField copies = numberField(returnprint::kCopies, QStringLiteral("Kopije:"), QStringLiteral("@n2"));
+    copies.opening = OptionOpening::Initial;  // 2 at every opening
+    copies.initial = 2;
+    return {
+        .procedure = returnprint::kWindow,
+        .title = returnprint::kTitle,
+        .fields = {checkField(returnprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
+                   checkField(returnprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
+                   checkField(returnprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
+                   returnprintdetail::noteCodeField(), copies},
+        .startCaption = QStringLiteral(" Tiskaj [F5]"),
+        .cancelCaption = QStringLiteral(" Prekliči"),
+        .report = [] { return ReportProcedure{}; },
+    };
+}
+
+ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options)
+{
+    ReportProcedure report;
+    report.procedure = returnprint::kReport;
+    report.copies = options.copies;
+    report.printerTitle = QStringLiteral("Izberi tiskalnik");
+    report.print = [options](ReportControl& control) { return returnprintdetail::printReturn(control, options); };
+    return report;
+}
+
+void OknoIzpisVracila(WindowContext& context, Request, Continuation done)
+{
+    OptionWindowDeclaration d = oknoIzpisVracilaOptions();
+    // The return and the options as the window leaves them in the context's values.
+    d.report = [&context] { return izpisVracilaDobaviteljuVele(ReturnPrintOptions::from(context.values)); };
+    openOptionWindow(context, std::move(d), std::move(done));
+}
+
+void installReturnPrint()
+{
+    shell::installWindowProcedure(returnprint::kWindow, OknoIzpisVracila);
+}
+
+}  // namespace purchasing

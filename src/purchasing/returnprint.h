@@ -1,0 +1,69 @@
+#pragma once
+// The print of a return to a supplier: the option window OknoIzpisVracila " NAČIN
+// IZPISA" and the report IzpisVracilaDobaviteljuVele, the delivery note that goes with
+// the returned goods.
+//
+// The return list hands the window the highlighted return by value in its values (the
+// document context, "GLO:VrsPromZaPrenos" and "GLO:STDOKUMZAPRENOS"); the window's
+// options are that list's own values: the catalogue number, the origin, " Izpis opombe
+// dobavitelja" (kept, it prints nothing here) and "Šifra opombe :" as chosen last,
+// "Kopije:" 2 at every opening (1 to 99). " Tiskaj [F5]" runs the report with the
+// return and the options by value (another list's print meanwhile changes nothing of
+// it); it shows its pages in the preview, from which they are printed or written as PDF.
+//
+// Bands: the page header (firm, warehouse, the kind's document name, the kind's
+// description ": " and the number, the document's and the delivery note's dates and
+// mark, "Prejemnik (dobavitelj):", the eight column headings), a line band and, with
+// the catalogue or origin option, a second line band, the total "Skupaj nabavna
+// vrednost z odštetim rabatom:" (the exact sum of the lines' values rounded once), the
+// standard text of the return's kind, the signatures, the document's three remark
+// lines, and the page footer "Stran:" "n od m". A return's quantities and amounts are
+// negative and print so; a return without lines prints its heading, a total of 0,00 and
+// the closing bands.
+
+#include <cstdint>
+
+#include <QString>
+#include <QVariantMap>
+
+#include "platform/report/optionwindow.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/windowcontext.h"
+#include "stock/stockposting.h"
+
+namespace purchasing {
+
+namespace returnprint {
+inline const QString kWindow = QStringLiteral("OknoIzpisVracila");
+inline const QString kTitle = QStringLiteral(" NAČIN IZPISA");
+inline const QString kReport = QStringLiteral("IzpisVracilaDobaviteljuVele");
+inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
+inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
+inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");
+inline const QString kNoteCode = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString kCopies = QStringLiteral("GLO:STEVKOPIJ");
+inline const QString kTotalText = QStringLiteral("Skupaj nabavna vrednost z odštetim rabatom:");
+}  // namespace returnprint
+
+struct ReturnPrintOptions {
+    stock::DocumentId document;
+    bool catalogue = false;
+    bool origin = false;
+    int noteCode = 0;
+    int copies = 2;
+
+    // The return handed by the list and the options in `values`.
+    static ReturnPrintOptions from(const QVariantMap& values);
+};
+
+platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions();
+
+// The report of one return with its options.
+platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options);
+
+void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request request,
+                      platform::ui::Continuation done);
+
+void installReturnPrint();
+
+}  // namespace purchasing

@@ -1,0 +1,79 @@
+#pragma once
+// IzborDokumSkladiscaVraciloDob "  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE", the entry
+// to returns of goods to suppliers from the menu ("Vračilo blaga dobavitelju") and the
+// toolbar's "..." beside "VRAČILO": the user chooses the return kind and the warehouse,
+// and "NAPREJ" starts the return list BrowseDOKUMENTVracila with that choice in its
+// values and closes the window.
+//
+// The window opens on the main warehouse with the return kind used last proposed (a
+// "last used" proposal the program shares), with the sales type read from
+// "VrstaProdajeVP" of section "PRODAJAVP" (default "V"), and offers the kinds of mark
+// "N". The kind code opens the kind picker IzborVRPROMEFilter whenever it receives the
+// focus. Only kind 13 with the stock sign "+" is a return (its lines hold negative
+// quantities, so posting by "+" lowers stock): any other kind, and kind 13 of another
+// sign, is refused with "Izbrana je napačna vrsta prometa ..." on the way to the
+// warehouse and at "NAPREJ". The return lists check the same when they open
+// (returnKindAccepted), whoever started them. The started list reads its warehouse's
+// closed-to date itself; nothing is left in a shared global.
+
+#include <cstdint>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/ui/windowcontext.h"
+#include "shell/documentselection.h"
+#include "shell/selectionview.h"
+
+namespace purchasing {
+
+namespace returns {
+inline constexpr std::uint16_t kKind = 13;
+inline const QString kWrongKindTitle = QStringLiteral(" OPOZORILO");
+inline const QString kWrongKindText =
+    QStringLiteral("Izbrana je napačna vrsta prometa (napaka pri izboru ali pa ne zmanjšuje zaloge !");
+}  // namespace returns
+
+// A return list opens only on kind 13 with the stock sign "+".
+bool returnKindAccepted(const QString& sign, std::uint16_t kind);
+
+class ReturnSelection : public shell::DocumentSelection {
+public:
+    static inline const QString kProcedure = QStringLiteral("IzborDokumSkladiscaVraciloDob");
+    static inline const QString kTitle = QStringLiteral("  IZBOR SKLADIŠČA IN VRSTE DOKUMENTA NABAVE");
+
+    enum class Outcome : std::uint8_t {
+        Started,           // the list was started, the window closes
+        WrongKind,         // the kind check failed: its message, focus on the kind
+        UnknownKind,       // no such kind: a beep, focus on the kind
+        UnknownWarehouse,  // no such warehouse: a beep, focus on the warehouse
+    };
+
+    explicit ReturnSelection(platform::ui::WindowContext& context);
+
+    // The warehouse code received the focus: the kind check (false: its message was
+    // shown and the focus goes back to the kind).
+    bool warehouseFocused();
+    // "NAPREJ": the checks, then the list started with the choice and the window closed.
+    Outcome proceed();
+
+    // The return kind used last, proposed by the next window (0: none yet).
+    static std::uint16_t lastKind();
+
+protected:
+    std::uint16_t proposedOnOpening() const override;
+    void kindTaken() override;
+    void completeChoice(shell::DocumentContext& context) const override;
+
+private:
+    bool kindAccepted() const;
+};
+
+class ReturnSelectionView : public shell::SelectionView<ReturnSelection> {
+public:
+    explicit ReturnSelectionView(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+};
+
+QWidget* startIzborDokumSkladiscaVraciloDob(platform::ui::WindowContext& context);
+
+}  // namespace purchasing
