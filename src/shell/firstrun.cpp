@@ -76,7 +76,7 @@ struct Kind {
 // The transaction kinds the toolbar and the settings name, wholesale.
 constexpr std::array<Kind, 9> kDemoKinds{{
     {"N", 11, "PREVZEM BLAGA", "PREVZEM", "+"},
-    {"N", 13, "VRAČILO DOBAVITELJU", "VRAČILO DOBAVITELJU", "-"},
+    {"N", 13, "VRAČILO DOBAVITELJU", "VRAČILO DOBAVITELJU", "+"},  // its lines hold negative quantities
     {"N", 16, "MEDSKLADIŠČNI PRENOS", "MEDSKLADIŠČNICA", "+"},  // a transfer out is a negative receipt
     {"N", 19, "OTVORITEV ZALOGE", "OTVORITEV", "+"},
     {"I", 31, "IZDAJA BLAGA - DOBAVNICA", "DOBAVNICA", "-"},

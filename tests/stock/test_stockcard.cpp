@@ -325,6 +325,21 @@ TEST_F(CardTest, ReturnTakesTheRowsDeliveryNoteAndCloses)
     EXPECT_EQ(context_.values.value(stock::cardkey::DatumDobavniceZaVracilo).toLongLong(), day(2024, 1, 9));
 }
 
+TEST_F(CardTest, ReturnIsOfferedOnGoodsReceiptRowsOnly)
+{
+    history();
+    auto c = card(kProduct, 1);
+    int offered = 0;
+    for (int r = 0; r < c->list().rowCount(); ++r) {
+        c->list().highlight(r);
+        const auto& row = c->list().rowRecord(r);
+        const bool receipt = row.text(u"OZNAKADOKUMENTA").trimmed() == u"N" && row.decimal(u"KOLICINA") > D("0");
+        EXPECT_EQ(c->canTakeForReturn(), receipt) << r;
+        offered += receipt ? 1 : 0;
+    }
+    EXPECT_EQ(offered, 2);  // the rows of mark "N", not the issues or the order
+}
+
 TEST_F(CardTest, KeepsItsProductWhenTheValuesChangeLater)
 {
     history();
