@@ -43,7 +43,7 @@ Record& header(FormController& form)
 }
 
 // The return header form UpdateDOKUMENTVracila.
-bool isReturn(const FormController& form)
+bool isReturnHeader(const FormController& form)
 {
     return form.declaration().procedure == returnheader::kProcedure;
 }
@@ -266,7 +266,7 @@ void opening(FormController& form)
         form.context().values[receiptheader::PopustOdstotekPrej] =
             QString::fromStdString(header(form).decimal(u"POPUSTODSTOTEK").toString());
     }
-    if (!isReturn(form) && form.request() == Request::Change &&
+    if (!isReturnHeader(form) && form.request() == Request::Change &&
         inClosedPeriod(header(form).day(u"DATUMDOKUMENTA"), closedTo(form)))
         for (const char* f : kClosedFields)
             form.setDisabled(form.fieldIndex(f), true);
@@ -314,7 +314,7 @@ void fieldSelected(FormController& form, int index)
     if (use == u"DOK:DATUMDOKUMENTA") {
         if (h.day(u"DATUMDOKUMENTA") < 10)
             form.propose(index, std::int64_t{platform::today()});
-    } else if (use == u"DOK:DATUMDOBAVNICE" && !isReturn(form)) {
+    } else if (use == u"DOK:DATUMDOBAVNICE" && !isReturnHeader(form)) {
         if (platform::clipped(h.text(u"STEVILKADOBAVNICE")).isEmpty()) {
             QApplication::beep();
             form.setFocus(form.fieldIndex(u"DOK:STEVILKADOBAVNICE"));
@@ -373,7 +373,7 @@ bool closedPeriodPasses(FormController& form)
 // On insert: a delivery note of this mark booked before in the list's context this year.
 bool deliveryNoteFree(FormController& form)
 {
-    if (form.request() != Request::Insert || isReturn(form))
+    if (form.request() != Request::Insert || isReturnHeader(form))
         return true;
     const Record& h = header(form);
     const QString mark = h.text(u"STEVILKADOBAVNICE");

@@ -257,14 +257,14 @@ QString warehouseType(FormController& form)
     return form.state().value(var::TipSkladisca).toString().trimmed();
 }
 
-bool isReturn(FormController& form)
+bool isReturnLine(FormController& form)
 {
     return session(form).vracilo;
 }
 
 bool isTransferKind(FormController& form)
 {
-    return !isReturn(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
+    return !isReturnLine(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
 }
 
 void warn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
@@ -342,7 +342,7 @@ void showSerialButton(FormController& form)
 
 void showReturnDate(FormController& form)
 {
-    if (isReturn(form))
+    if (isReturnLine(form))
         return;
     const bool on = form.state().value(var::BB).toString() == u"1";
     form.setHidden(form.fieldIndex(var::DatumVracilaBB), !on);
@@ -443,7 +443,7 @@ void quantitySelected(FormController& form)
 bool quantityAccepted(FormController& form)
 {
     Record& l = line(form);
-    if (!form.acceptingAll() && isReturn(form)) {
+    if (!form.acceptingAll() && isReturnLine(form)) {
         const Session& s = session(form);
         const QuantityCheck c = checkReturnQuantity(l.decimal(u"KOLICINA"), s.zaloga, s.returnedBefore);
         l.setDecimal(u"KOLICINA", c.quantity);
@@ -468,7 +468,7 @@ void priceWarningsShown(FormController& form)
     const Record& l = line(form);
     for (const QString& text : priceWarnings(stateDecimal(form, var::NetoNabavnaCena),
                                              stateDecimal(form, var::NovaMarza), l.decimal(u"PRODAJNACENABREZDDV"),
-                                             isReturn(form) ? Decimal() : session(form).settings.mejnaMarza)) {
+                                             isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza)) {
         QApplication::beep();
         warn(form, receiptline::kWarningTitle, text);
     }
@@ -560,7 +560,7 @@ bool fixedPriceAccepted(FormController& form)
 
 bool buyBackAccepted(FormController& form)
 {
-    if (isReturn(form))
+    if (isReturnLine(form))
         return true;
     showReturnDate(form);
     if (!form.acceptingAll() && form.state().value(var::BB).toString() == u"1")
@@ -661,7 +661,7 @@ void serialNumbers(FormController& form)
     const auto& header = session(form).header;
     const platform::DayNumber date =
         header ? static_cast<platform::DayNumber>(header->integer(u"DATUMDOKUMENTA")) : platform::kNoDate;
-    if (isReturn(form))
+    if (isReturnLine(form))
         stock::openLineSerials(form, date, stock::SerialAmounts::Returned);
     else
         stock::openLineSerials(form, date);

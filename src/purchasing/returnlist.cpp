@@ -1,5 +1,6 @@
 #include "purchasing/returnlist.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -196,19 +197,21 @@ void ReturnList::declare()
     if (selection) {
         d.panel.make = [](ListController&) {
             auto* panel = new QWidget;
-            auto* row = new QHBoxLayout(panel);
-            row->setContentsMargins(0, 0, 0, 0);
-            auto add = [&](const QString& prompt, const QString& name, int width, DisplayAlign align) {
-                row->addWidget(new QLabel(prompt, panel));
-                row->addWidget(displayField(panel, width, {.name = name, .align = align}));
+            auto* grid = new QGridLayout(panel);
+            grid->setContentsMargins(0, 0, 0, 0);
+            auto add = [&](int row, int column, const QString& prompt, const QString& name, int width,
+                           DisplayAlign align) {
+                grid->addWidget(new QLabel(prompt, panel), row, column);
+                grid->addWidget(displayField(panel, width, {.name = name, .align = align}), row, column + 1);
             };
-            add(QStringLiteral("Znesek popusta:"), QStringLiteral("popustZnesek"), 12, DisplayAlign::Right);
-            add(QStringLiteral("% popusta:"), QStringLiteral("popustOdstotek"), 7, DisplayAlign::Right);
-            add(QStringLiteral("Dodatni stroski (I):"), QStringLiteral("stroski1"), 12, DisplayAlign::Right);
-            add(QStringLiteral("Dodatni stroski (II):"), QStringLiteral("stroski2"), 12, DisplayAlign::Right);
-            add(QStringLiteral("Dodatni stroski (III):"), QStringLiteral("stroski3"), 12, DisplayAlign::Right);
-            add(QStringLiteral("Pojasnila dodatnih stroškov:"), QStringLiteral("pojasnila"), 30, DisplayAlign::Left);
-            row->addStretch(1);
+            add(0, 0, QStringLiteral("Znesek popusta:"), QStringLiteral("popustZnesek"), 12, DisplayAlign::Right);
+            add(0, 2, QStringLiteral("% popusta:"), QStringLiteral("popustOdstotek"), 7, DisplayAlign::Right);
+            add(0, 4, QStringLiteral("Pojasnila dodatnih stroškov:"), QStringLiteral("pojasnila"), 40,
+                DisplayAlign::Left);
+            add(1, 0, QStringLiteral("Dodatni stroski (I):"), QStringLiteral("stroski1"), 12, DisplayAlign::Right);
+            add(1, 2, QStringLiteral("Dodatni stroski (II):"), QStringLiteral("stroski2"), 12, DisplayAlign::Right);
+            add(1, 4, QStringLiteral("Dodatni stroski (III):"), QStringLiteral("stroski3"), 12, DisplayAlign::Right);
+            grid->setColumnStretch(6, 1);
             return panel;
         };
         d.panel.refresh = [](QWidget* panel, ListController& list) {

@@ -22,20 +22,6 @@
 
 namespace purchasing {
 
-using namespace platform::report;
-using platform::Decimal;
-using platform::Picture;
-using platform::clipped;
-using platform::data::DataContext;
-using platform::data::FileAccess;
-using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
-using platform::data::Value;
-using platform::ui::Continuation;
-using platform::ui::Request;
-using platform::ui::WindowContext;
-
 ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
 {
     ReturnPrintOptions o;
@@ -53,6 +39,21 @@ ReturnPrintOptions ReturnPrintOptions::from(const QVariantMap& values)
 }
 
 namespace returnprintdetail {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::Picture;
+using platform::clipped;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::WindowContext;
+
 
 QString dayText(platform::DayNumber day)
 {
@@ -108,7 +109,7 @@ ReportLayout returnLayout(const Locals& l)
     ReportLayout r;
     r.page = PageSetup::a4();
     r.font = {.points = 8};
-    r.pageHeader = band(QStringLiteral("Glava"), 84,
+    r.pageHeader = band(QStringLiteral("Glava"), 78,
                         {
                             field(0, 0, 120, 5, shown(l.firmName), "@s120").inFont({.points = 11, .bold = true}),
                             field(125, 0, 65, 5, shown(l.unitName), "@s60").inFont(bold),
@@ -339,40 +340,41 @@ OptionField noteCodeField()
 
 }  // namespace returnprintdetail
 
-OptionWindowDeclaration oknoIzpisVracilaOptions()
+platform::report::OptionWindowDeclaration oknoIzpisVracilaOptions()
 {
-    OptionField copies = numberField(returnprint::kCopies, QStringLiteral("Kopije:"), QStringLiteral("@n2"));
+    using namespace platform::report;
+    OptionField copies = platform::report::numberField(returnprint::kCopies, QStringLiteral("Kopije:"), QStringLiteral("@n2"));
     copies.opening = OptionOpening::Initial;  // 2 at every opening
     copies.initial = 2;
     return {
         .procedure = returnprint::kWindow,
         .title = returnprint::kTitle,
-        .fields = {checkField(returnprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
-                   checkField(returnprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
-                   checkField(returnprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
+        .fields = {platform::report::checkField(returnprint::kCatalogue, QStringLiteral(" Izpis kataloške številke")),
+                   platform::report::checkField(returnprint::kOrigin, QStringLiteral(" Izpis poreklo izdelka")),
+                   platform::report::checkField(returnprint::kSupplierNote, QStringLiteral(" Izpis opombe dobavitelja")),
                    returnprintdetail::noteCodeField(), copies},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
-        .report = [] { return ReportProcedure{}; },
+        .report = [] { return platform::report::ReportProcedure{}; },
     };
 }
 
-ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options)
+platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintOptions& options)
 {
-    ReportProcedure report;
+    platform::report::ReportProcedure report;
     report.procedure = returnprint::kReport;
     report.copies = options.copies;
     report.printerTitle = QStringLiteral("Izberi tiskalnik");
-    report.print = [options](ReportControl& control) { return returnprintdetail::printReturn(control, options); };
+    report.print = [options](platform::report::ReportControl& control) { return returnprintdetail::printReturn(control, options); };
     return report;
 }
 
-void OknoIzpisVracila(WindowContext& context, Request, Continuation done)
+void OknoIzpisVracila(platform::ui::WindowContext& context, platform::ui::Request, platform::ui::Continuation done)
 {
-    OptionWindowDeclaration d = oknoIzpisVracilaOptions();
+    platform::report::OptionWindowDeclaration d = oknoIzpisVracilaOptions();
     // The return and the options as the window leaves them in the context's values.
     d.report = [&context] { return izpisVracilaDobaviteljuVele(ReturnPrintOptions::from(context.values)); };
-    openOptionWindow(context, std::move(d), std::move(done));
+    platform::report::openOptionWindow(context, std::move(d), std::move(done));
 }
 
 void installReturnPrint()
