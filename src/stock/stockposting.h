@@ -62,7 +62,7 @@ enum class PostingVariant : std::uint8_t {
     CancellingNote,
     // A note made from a pro-forma: always "-", the average (4 places, stored).
     ProformaNote,
-    // Receipt and return lines, transfer receipts, an order turned into a receipt: the
+    // Receipt lines, transfer receipts, an order turned into a receipt: the
     // context's sign, the net purchase price (1 - discount) x price (4 places), which
     // becomes the last purchase price.
     Receipt,
