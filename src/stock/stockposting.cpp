@@ -80,7 +80,7 @@ Traits traitsOf(PostingVariant variant)
         t.updateTextMogozno = false;
         break;
     case PostingVariant::Return:
-        t.purchasePrice = t.everyFailureStops = t.lastPriceOnNewOnly = true;
+        t.purchasePrice = t.everyFailureStops = t.lastPriceOnNewOnly = t.netLastPriceOnNew = true;
         t.updateTextMogozno = false;
         break;
     }
@@ -330,8 +330,6 @@ struct KnjizenjeZaloge::Work {
                 if (traits.storesCost)
                     now.setDecimal(u"NABAVNACENA", move.cost);
                 lastPrice = move.lastPrice;
-                if (traits.lastPriceOnNewOnly && !newFound)
-                    lastPrice = move.cost;  // a return's new record: its net price
                 posting = Part{key, move.sign, move.quantity, move.value};
             }
         } else if (traits.purchasePrice && !traits.lastPriceOnNewOnly && reversal) {
