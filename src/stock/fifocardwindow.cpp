@@ -86,9 +86,12 @@ public:
         auto* options = new IzborEnoteFIFOWindow(context, this);
         options->setWindowFlags(Qt::Widget);
         layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this, options] {
-            if (options->result() == QDialog::Accepted)
-                return;  // the card's run closes the window when it ends
+        QObject::connect(options, &QDialog::finished, this, [this, options, &context] {
+            if (options->result() == QDialog::Accepted) {
+                // The card's run closes the window when it ends.
+                QObject::connect(startFifoCard(context), &FifoRun::ended, this, [this] { closeSoon(); });
+                return;
+            }
             closeSoon();
         });
     }
@@ -100,6 +103,16 @@ public:
 };
 
 }  // namespace fifowindow
+
+FifoRun* startFifoCard(WindowContext& caller)
+{
+    QVariantMap values = caller.values;
+    const auto w = fifowindow::warehouseOf(caller.data(), values.value(fifokey::Enota).toLongLong());
+    values.insert(fifokey::VrstaProdaje, w ? platform::clipped(w->text(u"TIP")) : QString());
+    auto* run = new FifoRun(caller, values);
+    run->start();
+    return run;
+}
 
 QString fifoWarehouseTypeText(const QString& type)
 {
@@ -142,16 +155,7 @@ OptionWindowDeclaration izborEnoteFifoOptions(WindowContext& context)
         .cancelCaption = QStringLiteral("Prekliči - izhod"),
         .sizing = platform::ui::Sizing::Fixed,
         .run = platform::report::OptionRun::AfterClosing,
-        .instead =
-            [](WindowContext& caller) {
-                QVariantMap values = caller.values;
-                const auto w = fifowindow::warehouseOf(caller.data(), values.value(fifokey::Enota).toLongLong());
-                values.insert(fifokey::VrstaProdaje, w ? platform::clipped(w->text(u"TIP")) : QString());
-                auto* run = new FifoRun(caller, values);
-                if (auto* host = dynamic_cast<fifowindow::Host*>(caller.window))
-                    QObject::connect(run, &FifoRun::ended, host, [host] { host->closeSoon(); });
-                run->start();
-            },
+        .instead = [](WindowContext& caller) { (void)startFifoCard(caller); },
     };
 }
 

@@ -83,6 +83,10 @@ private:
     platform::ui::ListDeclaration list_;
 };
 
+// A card of the warehouse, period and title in the caller's values, its sales type the
+// warehouse's; started.
+FifoRun* startFifoCard(platform::ui::WindowContext& caller);
+
 QWidget* startIzborEnoteFIFO(platform::ui::WindowContext& context);
 void installFifoCard();
 

@@ -78,7 +78,10 @@ public:
         auto* options = new Window(context, this);
         options->setWindowFlags(Qt::Widget);
         layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
+        QObject::connect(options, &QDialog::finished, this, [this, options, &context] {
+            // Embedded, the window's "instead" is run here once it was accepted.
+            if (options->result() == QDialog::Accepted && options->declaration().instead)
+                options->declaration().instead(context);
             QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
             QTimer::singleShot(0, w, [w] { w->close(); });
         });
