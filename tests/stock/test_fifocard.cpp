@@ -9,6 +9,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/report/pass.h"
 #include "stock/fifocard.h"
+#include "stock/stockrebuild.h"
 #include "support/windowtest.h"
 
 namespace fifocardtest {
@@ -197,7 +198,8 @@ protected:
                           {u"KOLICINA", D(quantity)},
                           {u"PROMETNAZALOGO", QString::fromUtf8(sign)},
                           {u"NABAVNACENA", D(price)},
-                          {u"POPUSTIRABATI", D(discount)}});
+                          {u"POPUSTIRABATI", D(discount)},
+                          {u"BLAGOALISTORITEV", QStringLiteral("B")}});
     }
 
     std::optional<platform::report::PassOutcome> prepare(int enota, const char* salesType, bool cancel = false)
@@ -251,6 +253,41 @@ TEST_F(FifoPassTest, TakesTheWarehousesLinesOfItsSalesTypeAtTheirNetPrice)
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].title, QStringLiteral(" OPOZORILO"));
     EXPECT_EQ(shown[0].text, QStringLiteral(" Število izdelkov z izdajo brez zaloge: 1"));
+}
+
+// Random receipts, returns, notes and cancelling notes of one sales type: what the card
+// leaves per product is the quantity the stock reconstruction rebuilds from the same lines.
+TEST_F(FifoPassTest, WhatIsLeftIsTheRebuiltStock)
+{
+    std::mt19937 random(530);
+    const std::vector<const char*> codes = {"P1", "P2", "P3"};
+    for (const char* c : codes)
+        add(u"ARTIKLI", {{u"EAN", QString::fromUtf8(c)}, {u"VRSTAIZDELKA", QStringLiteral("B")}});
+    const std::vector<const char*> quantities = {"1", "2", "3.5", "5", "-1", "0.25"};
+    for (int i = 0; i < 60; ++i) {
+        const bool receipt = random() % 2 == 0;
+        const char* sign = random() % 4 == 0 ? (receipt ? "-" : "+") : (receipt ? "+" : "-");
+        line("V", 1, receipt ? "N" : "I", 100 + i, codes[random() % codes.size()], 1 + int(random() % 28),
+             quantities[random() % quantities.size()], sign, "2");
+    }
+    stock::RebuildOptions options;
+    options.enota = 1;
+    {
+        platform::data::DataContext data(env_);
+        ASSERT_EQ(stock::RekonstrukcijaZalogIzPrometa(data).run(options).outcome, stock::RebuildOutcome::Completed);
+    }
+    ASSERT_EQ(prepare(1, "V"), platform::report::PassOutcome::Completed);
+    std::map<QString, Decimal> left;
+    for (const QString& row : card()) {
+        const QStringList parts = row.split(u' ');
+        if (parts[2] != u"2")  // write-offs are counted in their layers
+            left[parts[0]] += *Decimal::parse(parts[3].toStdString());
+    }
+    const std::vector<QString> eans = stored(u"ZALOGA", u"ZALOGA:SIFRAKLJUC", u"EAN");
+    const std::vector<QString> rebuilt = stored(u"ZALOGA", u"ZALOGA:SIFRAKLJUC", u"ZALOGA");
+    ASSERT_EQ(eans.size(), codes.size());
+    for (std::size_t i = 0; i < eans.size(); ++i)
+        EXPECT_EQ(left[eans[i]], *Decimal::parse(rebuilt[i].toStdString())) << eans[i].toStdString();
 }
 
 TEST_F(FifoPassTest, ConsignmentTakesEveryLineOfTheWarehouse)
