@@ -60,63 +60,11 @@ namespace {
 
 constexpr int kPage = 20;
 constexpr int kPageDowns = 100;
-constexpr int kLinesPerInvoice = 5;
-constexpr int kCustomerEvery = 5;  // every fifth invoice is the customer's
-constexpr std::int64_t kCustomer = bench::kFirstPartner;
-constexpr int kDays = 3 * 365;
-
-DayNumber firstDay() { return platform::dayFromCivil(2023, 1, 1); }
-DayNumber dayOf(int i, int invoices) { return firstDay() + DayNumber(std::int64_t(i) * kDays / invoices); }
-
-// The group of invoice i: sales type, kind and warehouse.
-QString salesOf(int i) { return i % 70 == 5 ? QStringLiteral("M") : QStringLiteral("V"); }
-int kindOf(int i) { return i % 50 == 0 ? 50 : 51; }
-int unitOf(int i) { return 1 + (i / kCustomerEvery) % 3; }
-
-// --- the folder ------------------------------------------------------------------------------
-
-bool fillInvoices(platform::data::DataContext& context, int invoices)
-{
-    const int products = std::max(1000, invoices / 10);
-    const int partners = std::max(500, invoices / 20);
-    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
-    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 4); };
-    auto partnerOf = [&](int i) {
-        return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
-    };
-    auto key = [](int i) { return bench::InvoiceKey{salesOf(i), kindOf(i), i + 1, unitOf(i)}; };
-    return bench::addGoods(context, products) &&
-           bench::addRecords(context, "SFPARTN", partners,
-                             [&](platform::data::Record& r, int i) {
-                                 r.setInteger(u"SIFRA", kCustomer + i);
-                                 r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % partners));
-                                 r.setText(u"DDV", QStringLiteral("D"));
-                             }) &&
-           bench::addRecords(context, "RACUNI", invoices,
-                             [&](platform::data::Record& r, int i) {
-                                 bench::setInvoice(r, key(i), dayOf(i, invoices), partnerOf(i));
-                                 r.setDay(u"DATUMSTORITVE", dayOf(i, invoices));
-                                 r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
-                                 r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
-                                 r.setDay(u"DATUMIZPISADOKUMENTA", dayOf(i, invoices));
-                             }) &&
-           bench::addRecords(context, "RACDOB", invoices,
-                             [&](platform::data::Record& r, int i) {
-                                 bench::setNoteLink(r, key(i), dayOf(i, invoices), bench::kFirstDocument + i);
-                             }) &&
-           bench::addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](platform::data::Record& r, int i) {
-               const int invoice = i / kLinesPerInvoice;
-               const int position = 1 + i % kLinesPerInvoice;
-               const int product = int((i * 104'729LL) % products);
-               bench::setInvoiceLine(r, key(invoice), position, product);
-               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
-               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
-               r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
-               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
-               bench::setLineSource(r, QStringLiteral("I"), 31, bench::kFirstDocument + invoice, unitOf(invoice), position);
-               r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
-           });
-}
+using bench::invoicefolder::dayOf;
+using bench::invoicefolder::firstDay;
+using bench::invoicefolder::kCustomer;
+using bench::invoicefolder::kCustomerEvery;
+using bench::invoicefolder::kDays;
 
 // --- the floor ---------------------------------------------------------------------------
 
@@ -369,7 +317,7 @@ int main(int argc, char** argv)
                                                 : bench::sizesFrom("ZV_BENCH_INVOICES", "50000");
         const bool measured = bench::measureEachSize(
             sizes, "invoices", qEnvironmentVariable("ZV_BENCH_INVOICE_FOLDER"),
-            [](int invoices) { return QStringLiteral("customer-%1").arg(invoices); }, fillInvoices,
+            bench::invoicefolder::keptName, bench::invoicefolder::fill,
             [&](const QString& data, int invoices) { measure(data, qPrintable(QString::number(invoices)), repeat); });
         return measured ? 0 : 1;
     });

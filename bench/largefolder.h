@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -295,6 +296,75 @@ inline bool addGoods(DataContext& context, int count)
         r.setInteger(u"MERSKAENOTA", 1);
     });
 }
+
+// --- the invoices of one customer -------------------------------------------------------------
+// The invoice folder of bench_customerinvoices and bench_salesreports: invoices of 5 lines
+// and one delivery-note link each over three years from 1 January 2023, one customer
+// holding every fifth, in four groups (sales types V and M, kinds 51 and 50) and three
+// warehouses; a tenth as many goods, a twentieth as many partners. Kept under
+// ZV_BENCH_INVOICE_FOLDER as keptName(invoices).
+namespace invoicefolder {
+
+constexpr int kLinesPerInvoice = 5;
+constexpr int kCustomerEvery = 5;  // every fifth invoice is the customer's
+constexpr std::int64_t kCustomer = kFirstPartner;
+constexpr int kDays = 3 * 365;
+
+inline platform::DayNumber firstDay() { return platform::dayFromCivil(2023, 1, 1); }
+inline platform::DayNumber dayOf(int i, int invoices)
+{
+    return firstDay() + platform::DayNumber(std::int64_t(i) * kDays / invoices);
+}
+
+// The group of invoice i: sales type, kind and warehouse.
+inline QString salesOf(int i) { return i % 70 == 5 ? QStringLiteral("M") : QStringLiteral("V"); }
+inline int kindOf(int i) { return i % 50 == 0 ? 50 : 51; }
+inline int unitOf(int i) { return 1 + (i / kCustomerEvery) % 3; }
+
+inline QString keptName(int invoices) { return QStringLiteral("customer-%1").arg(invoices); }
+
+inline bool fill(DataContext& context, int invoices)
+{
+    const int products = std::max(1000, invoices / 10);
+    const int partners = std::max(500, invoices / 20);
+    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
+    auto price = [](int i) { return Decimal::fromScaled(100 + (i * 7919LL) % 500'000, 4); };
+    auto partnerOf = [&](int i) {
+        return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
+    };
+    auto key = [](int i) { return InvoiceKey{salesOf(i), kindOf(i), i + 1, unitOf(i)}; };
+    return addGoods(context, products) &&
+           addRecords(context, "SFPARTN", partners,
+                      [&](Record& r, int i) {
+                          r.setInteger(u"SIFRA", kCustomer + i);
+                          r.setText(u"NAZIV", QStringLiteral("PARTNER %1 d.o.o.").arg((i * 7'919LL) % partners));
+                          r.setText(u"DDV", QStringLiteral("D"));
+                      }) &&
+           addRecords(context, "RACUNI", invoices,
+                      [&](Record& r, int i) {
+                          setInvoice(r, key(i), dayOf(i, invoices), partnerOf(i));
+                          r.setDay(u"DATUMSTORITVE", dayOf(i, invoices));
+                          r.setText(u"STATUSPARTNERJA", QStringLiteral("D"));
+                          r.setText(u"NACINPLACILA", i % 4 ? QStringLiteral("B") : QStringLiteral("G"));
+                          r.setDay(u"DATUMIZPISADOKUMENTA", dayOf(i, invoices));
+                      }) &&
+           addRecords(context, "RACDOB", invoices,
+                      [&](Record& r, int i) { setNoteLink(r, key(i), dayOf(i, invoices), kFirstDocument + i); }) &&
+           addRecords(context, "RACPROME", invoices * kLinesPerInvoice, [&](Record& r, int i) {
+               const int invoice = i / kLinesPerInvoice;
+               const int position = 1 + i % kLinesPerInvoice;
+               const int product = int((i * 104'729LL) % products);
+               setInvoiceLine(r, key(invoice), position, product);
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"PRODAJNACENABREZDDV", price(product));
+               r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
+               setLineSource(r, QStringLiteral("I"), 31, kFirstDocument + invoice, unitOf(invoice), position);
+               r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+           });
+}
+
+}  // namespace invoicefolder
 
 inline qint64 folderBytes(const QString& folder)
 {
