@@ -565,8 +565,11 @@ bool SqliteConnection::prepareDatabase(Database& d)
             return false;
         // Every commit reaches the disk before it counts as done: a power cut must not
         // lose what the outside world already holds (a confirmed invoice's marks, a
-        // printed copy's entry), as write-ahead logging's NORMAL would.
-        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=" + kSynchronous).c_str(), nullptr, nullptr, nullptr);
+        // printed copy's entry), as write-ahead logging's NORMAL would. A window's or
+        // run's private work files are its scratch, gone with it: their commits wait for
+        // no disk (a report's preparation commits every few hundred rows).
+        const std::string synchronous = d.privateWork ? "OFF" : kSynchronous;
+        sqlite3_exec(db_, ("PRAGMA " + d.schema + ".synchronous=" + synchronous).c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA " + d.schema + ".cache_size=-" + std::to_string(kPageCacheKiB)).c_str(), nullptr,
                      nullptr, nullptr);
         if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
