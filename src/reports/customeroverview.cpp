@@ -364,7 +364,7 @@ const ListDeclaration& browsePregledPoKupcuList()
     return list;
 }
 
-void pregledPoKupcu(platform::ui::WindowContext& context)
+void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(bool shown)> ended)
 {
     auto totals = std::make_shared<InvoiceRowTotals>();
     const ProcessProcedure prep = procesPripravaPregledPoKupcu();
@@ -386,20 +386,25 @@ void pregledPoKupcu(platform::ui::WindowContext& context)
                                     context.window);
     pass->setReads(prep.reads);
     QPointer<QWidget> window(context.window);
-    QObject::connect(pass, &PassController::finished, pass, [pass, totals, window, &context] {
+    QObject::connect(pass, &PassController::finished, pass, [pass, totals, window, &context, ended = std::move(ended)] {
         pass->deleteLater();
         if (!window)
             return;
         if (pass->outcome() == PassOutcome::Cancelled)
             platform::showMessage(kNoticeTitle.toString(), kCancelledReportText.toString(),
                                   platform::MessageIcon::Warning, {QStringLiteral("OK")}, 1, window);
-        if (pass->outcome() != PassOutcome::Completed)
+        if (pass->outcome() != PassOutcome::Completed) {
+            if (ended)
+                ended(false);
             return;  // no list; a failure was shown by the file layer
+        }
         const std::int64_t code = context.values.value(key::OdSifreStranke).toLongLong();
         const auto partner = partnerOf(context.data(), code);
         context.values[kPartnerName] = partner ? platform::clipped(partner->text(u"NAZIV")) : QString();
         context.values[kTotal] = QString::fromStdString(totals->value.toString());
         platform::ui::openList(browsePregledPoKupcuList(), context, Request::None, {});
+        if (ended)
+            ended(true);
     });
     ProgressDialog::open(*pass, context.window, context.settings);
     pass->start();
@@ -425,7 +430,7 @@ OptionWindowDeclaration oknoPregledPoKupcuOptions()
         .cancelCaption = QStringLiteral("Prekliči - izhod"),
         .report = izpisPregledPoPartnerju,
         .preparations = [] { return std::vector<ProcessProcedure>{procesPripravaPregledPoKupcu()}; },
-        .instead = pregledPoKupcu,
+        .insteadWhileOpen = pregledPoKupcu,
     };
 }
 

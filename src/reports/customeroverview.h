@@ -15,7 +15,8 @@
 // preparation). Its "Tiskaj [F5]" starts IzpisPregledPoPartnerju on the list's rows
 // while the list stays: the partner block (the chosen customer), the eight columns
 // and "Skupaj:" of net, VAT, quantity and value, summed exactly. A code with no
-// partner still runs, its name blank. A cancelled or failed preparation opens no list.
+// partner still runs, its name blank. A cancelled or failed preparation opens no list
+// and leaves the option window open.
 
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
@@ -36,8 +37,9 @@ inline const QString kPartnerName = QStringLiteral("LOC:NAZIVPARTNER");
 inline const QString kTotal = QStringLiteral("LOC:ZNESEKSKUPAJ");
 
 // "Pregled": the preparation into the context's work rows with its progress window,
-// then the list when it completed.
-void pregledPoKupcu(platform::ui::WindowContext& context);
+// then the list when it completed; `ended` learns whether the list is shown (the option
+// window closes) or not (cancelled or failed: it stays open).
+void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(bool shown)> ended = {});
 
 platform::report::OptionWindowDeclaration oknoPregledPoKupcuOptions();
 

@@ -333,6 +333,19 @@ void OptionWindow::start()
                   reportOf(declaration_), {}, context_.settings);
         return;
     }
+    if (declaration_.run == OptionRun::AfterClosing && declaration_.insteadWhileOpen) {
+        start_->setEnabled(false);
+        declaration_.insteadWhileOpen(context_, [window = QPointer<OptionWindow>(this)](bool shown) {
+            if (!window)
+                return;
+            window->start_->setEnabled(true);
+            if (shown) {
+                window->started_ = true;
+                window->accept();
+            }
+        });
+        return;
+    }
     started_ = true;
     if (declaration_.run == OptionRun::AfterClosing) {
         accept();
@@ -444,8 +457,9 @@ void openOptionWindow(ui::WindowContext& context, const std::function<OptionWind
             if (window && window->declaration().run == OptionRun::AfterClosing &&
                 response == Response::Completed) {
                 const OptionWindowDeclaration& declaration = window->declaration();
-                if (declaration.instead) {
+                if (declaration.instead)
                     declaration.instead(context);
+                if (declaration.instead || declaration.insteadWhileOpen) {  // the latter ran at the start button
                     if (done)
                         done(response);
                     return;

@@ -133,9 +133,13 @@ struct OptionWindowDeclaration {
     Presenter presenter;
     // False: the window opens at its default place and keeps none.
     bool keepsPlace = true;
-    // AfterClosing: called once the window closed in place of running the report (a
-    // preparation whose rows a list shows before anything is printed).
+    // AfterClosing: called once the window closed in place of running the report.
     std::function<void(ui::WindowContext& context)> instead;
+    // AfterClosing: called at the start button in place of running the report (a
+    // preparation whose rows a list shows before anything is printed), the window open
+    // meanwhile with its start button off; `ended(true)` (the list is shown) closes it as
+    // started, `ended(false)` (cancelled or failed) leaves it open for another try.
+    std::function<void(ui::WindowContext& context, std::function<void(bool shown)> ended)> insteadWhileOpen;
 };
 
 // The values of an option window's fields while it is open: read from the context's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include <QApplication>
@@ -177,6 +178,33 @@ TEST_F(OptionWindowTest, WindowThatStaysOpenStartsOneReportPerPressWithThatPress
     window->cancelButton()->click();
     EXPECT_EQ(answer_, Response::Completed);  // it started reports
     ASSERT_TRUE(reporttest::waitFor([this] { return messages_.shown().size() == 2; }));  // two empty runs
+}
+
+TEST_F(OptionWindowTest, WindowWithAListInsteadStaysOpenUntilTheListIsShown)
+{
+    OptionWindowDeclaration listed = declaration();
+    std::vector<std::function<void(bool)>> presses;
+    listed.insteadWhileOpen = [&presses](ui::WindowContext&, std::function<void(bool)> ended) {
+        presses.push_back(std::move(ended));
+    };
+    openOptionWindow(context_, std::move(listed), [this](Response r) { answer_ = r; });
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    window->entry(kTitleKey)->setText(QStringLiteral("Prvi"));
+    window->startButton()->click();
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(context_.values.value(kTitleKey).toString(), QStringLiteral("Prvi"));  // handed at the press
+    EXPECT_FALSE(window->startButton()->isEnabled());                                // while the preparation runs
+    presses[0](false);                                                               // cancelled or failed: no list
+    EXPECT_EQ(window, shownWindow());
+    EXPECT_TRUE(window->startButton()->isEnabled());
+    EXPECT_FALSE(answer_);
+    window->startButton()->click();  // another try
+    ASSERT_EQ(presses.size(), 2u);
+    presses[1](true);  // the list is shown
+    EXPECT_FALSE(shownWindow());
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(reportsAsked_, 0);  // the list prints, not the window
 }
 
 TEST_F(OptionWindowTest, InWindowStartButtonPausesAndResumesTheRunWhenItHasAPausedCaption)
