@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "reports/salesreportmenu.h"
 #include "salesfixture.h"
 #include "platform/data/sqlitestore.h"
+#include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "support/forwardingstore.h"
@@ -209,6 +212,29 @@ TEST_F(SalesReportsTest, PeriodPdfReadsBackWithSlovenianLetters)
     ASSERT_EQ(pages.size(), 1);
     for (const char* expected : {"Čaša in Žlica d.o.o.", "Šola Žabnica", "Znesek DDV", "Skupaj:", "284,69"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
+}
+
+TEST_F(SalesReportsTest, PeriodPrintedFromItsPreviewGoesToThePrinterChosenForThatJobOnly)
+{
+    ASSERT_TRUE(runPeriod(day(5, 1), day(5, 31)));
+    const ReportProcedure report = reports::izpisProdajaObdobje();
+    PreviewController preview(presented_, {report.procedure, report.printerTitle, report.copies});
+    const QString printed = folder_.file("natisnjeno.pdf");
+    messages_.answerPrinter(platform::PrinterChoice{{}, 2, 0, 0, printed});
+    EXPECT_TRUE(preview.print());
+    messages_.answerPrinter(std::nullopt);  // the next job's dialog cancelled: nothing printed
+    EXPECT_FALSE(preview.print());
+    const std::vector<platform::PrinterRequest> requests = messages_.printerRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const platform::PrinterRequest& r : requests) {
+        EXPECT_EQ(r.title, QStringLiteral("Select Printer"));
+        EXPECT_EQ(r.copies, 1);  // the report's, not the last job's choice
+        EXPECT_TRUE(r.printerName.isEmpty());
+    }
+    const QStringList pages = reporttest::pdfPages(printed);
+    ASSERT_EQ(pages.size(), 2);  // two copies of one page
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Skupaj:"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("284,69")));
 }
 
 TEST_F(SalesReportsTest, ThreePagesAreNumberedOfThreeAndACancelShowsNoPages)
@@ -413,6 +439,35 @@ TEST_F(SalesReportsTest, OverviewWhoseWorkRowIsRefusedSaysSoAndPrintsNothing)
     EXPECT_NE(run.response(), platform::ui::Response::Completed);
 }
 
+TEST_F(SalesReportsTest, PregledWhoseWorkRowIsRefusedOpensNoListAndLeavesTheOptionWindowOpen)
+{
+    platform::data::DataEnvironment failing(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<AddRefusingStore>(std::move(inner));
+        });
+    platform::ui::WindowContext context(failing, QStringLiteral("OknoPregledPoKupcu"));
+    QWidget window;
+    context.window = &window;
+    context.values = overviewValues(kCasa, 51, day(5, 1), day(5, 31));
+    std::optional<bool> listShown;
+    reports::pregledPoKupcu(context, [&listShown](bool shown) { listShown = shown; });
+    ASSERT_TRUE(reporttest::waitFor([&listShown] {
+        QApplication::processEvents();
+        return listShown.has_value();
+    }));
+    EXPECT_FALSE(*listShown);  // the option window stays
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->findChild<platform::ui::ListView*>());
+    const auto messages = shown();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
+    context.window = nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -425,7 +480,7 @@ protected:
         window_ = std::make_unique<QWidget>();
         context_.window = window_.get();
         context_.values = overviewValues(customer, 51, from, to);
-        reports::pregledPoKupcu(context_);
+        reports::pregledPoKupcu(context_, [this](bool shown) { listShown_ = shown; });
         platform::ui::ListView* view = nullptr;
         reporttest::waitFor(
             [&] {
@@ -447,6 +502,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> window_;
+    std::optional<bool> listShown_;  // what the option window learnt
 };
 
 TEST_F(OverviewListTest, ListShowsTheRowsInNumberOrderWithTheChosenPartnerAndTheReportsTotal)
@@ -460,6 +516,7 @@ TEST_F(OverviewListTest, ListShowsTheRowsInNumberOrderWithTheChosenPartnerAndThe
     EXPECT_EQ(list.cellText(1, 7).trimmed(), QStringLiteral("50,59"));
     EXPECT_EQ(label(*view, reports::kTotal), QStringLiteral("187,09"));  // the report's "Skupaj:" value
     EXPECT_TRUE(label(*view, reports::kPartnerName).contains(QStringLiteral("Čaša in Žlica d.o.o.")));
+    EXPECT_EQ(listShown_, true);  // the option window closes
     view->window()->close();
 }
 
