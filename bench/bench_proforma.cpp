@@ -7,7 +7,23 @@
 // after each run both must have left the same discounts and prices, or the run stops.
 // Printed: the median times of both and their ratio.
 //
+// Then the pro-forma list (BrowseDOKUMENTpredracun's controllers, headless) on a folder
+// of pro-formas of one warehouse and kind with 10 lines each (largefolder.h):
+// - opening at the last pro-forma,
+// - 100 × Page Up,
+// - the number locator, one typed digit after another,
+// each followed by what the window shows: every cell of the header page (customer, post
+// office and representative looked up per row), the line page of the highlighted
+// pro-forma (product and unit looked up per line) and its count and totals over all its
+// lines (the document's amounts, exact decimals). Beside each, the floor: plain SQLite
+// doing the same range, order, keyset and limit through the same indexes, the same
+// look-ups and the lines summed by the same amounts routine. After each operation both
+// must show the same page, highlighted pro-forma, line page and totals, or the run stops.
+//
 //   bench_proforma                       ZV_BENCH_LINES=2000 (comma-separated sizes)
+//                                        ZV_BENCH_PROFORMAS=10000 (comma-separated sizes;
+//                                        250000 gives 2,500,000 lines, built in minutes)
+//   ZV_BENCH_PROFORMA_FOLDER=/tmp/x      keeps the pro-forma folders there for later runs
 //   ZV_BENCH_REPEAT=5                    runs per figure (the median is printed)
 
 #include <sqlite3.h>
@@ -19,9 +35,11 @@
 #include <QApplication>
 
 #include "benchsupport.h"
+#include "keysetfloor.h"
 #include "invoices/amounts.h"
 #include "largefolder.h"
 #include "platform/core/text.h"
+#include "proforma/proformalist.h"
 #include "proforma/proformarules.h"
 
 using platform::Decimal;
@@ -174,6 +192,200 @@ void measure(const QString& data, int lines, int repeat)
     std::printf("%-8s %-22s %12s %12s %8s\n", "lines", "operation", "program_us", "floor_us", "ratio");
     std::printf("%-8d %-22s", lines, "total discount carry");
     figure.print();
+    std::fflush(stdout);
+}
+
+// --- the list ---------------------------------------------------------------------------------
+
+constexpr int kPage = 20;
+constexpr int kPageUps = 100;
+
+using bench::Bound;
+using bench::num;
+using bench::sortKey;
+
+// What the list does after each move, by hand (see bench_receiptlist's floor): the
+// pro-formas of the range through the key's index, keyset and limit; per page row the
+// customer, its post office and the representative looked up; the highlighted
+// pro-forma's line page with each line's product and unit; its totals over all its lines.
+class ListFloor : public bench::DocumentPageFloor {
+public:
+    explicit ListFloor(const QString& database) : DocumentPageFloor(database, kPage)
+    {
+        range_ = {sortKey(QStringLiteral("V")), num(1), sortKey(QStringLiteral("P")), num(71)};
+        const std::string range =
+            "\"zv_sortnc_VRSTAPRODAJE\" = ? AND \"ENOTA\" = ? AND "
+            "\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND \"VRSTAPROMETA\" = ?";
+        preparePages("SELECT * FROM \"dokument\" WHERE " + range,
+                     "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"ENOTA\"{0}, \"zv_sortnc_OZNAKADOKUMENTA\"{0}, "
+                     "\"VRSTAPROMETA\"{0}, \"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}",
+                     columnOf("dokument", "PARTNER"), columnOf("dokument", "REFERENT"));
+        partner_.statement = prepare("SELECT * FROM \"sfpartn\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        post_.statement = prepare(
+            "SELECT * FROM \"sfptt\" WHERE \"zv_sortnc_OZNAKADRZAVE\" = ? AND "
+            "\"zv_sortnc_POSTNASTEVILKA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        rep_.statement = prepare("SELECT * FROM \"sfprodaj\" WHERE \"SIFRA\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        const std::string ofProforma = "SELECT * FROM \"dokprome\" WHERE " + range +
+                                       " AND \"STEVILKADOKUMENTA\" = ? ORDER BY \"POSTAVKADOKUMENTA\", \"zv_row\"";
+        lines_ = prepare(ofProforma + " LIMIT ?");
+        sums_ = prepare(ofProforma);
+        product_.statement =
+            prepare("SELECT * FROM \"artikli\" WHERE \"zv_sortnc_EAN\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        unit_.statement = prepare("SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ? ORDER BY \"zv_row\" LIMIT 1");
+        countryColumn_ = columnOf("sfpartn", "DRZAVA");
+        postColumn_ = columnOf("sfpartn", "POSTNASTEVILKA");
+        positionColumn_ = columnOf("dokprome", "POSTAVKADOKUMENTA");
+        eanColumn_ = columnOf("dokprome", "EAN");
+        unitColumn_ = columnOf("artikli", "MERSKAENOTA");
+        for (const char* c :
+             {"KOLICINA", "PRODAJNACENABREZDDV", "POPUSTIRABATI", "STOPNJADDV", "STOPNJADDVOBR", "NABAVNACENA"})
+            amountColumns_.push_back(columnOf("dokprome", c));
+    }
+    void openAtEnd() { first(), last(), show(); }
+    void end() { last(); }
+    void pageUp() { DocumentPageFloor::pageUp(), follow(0), show(); }
+    void locate(std::int64_t number) { DocumentPageFloor::locate(number), show(); }
+
+    const std::vector<std::int64_t>& linePositions() const { return linePositions_; }
+    const proforma::Totals& totals() const { return totals_; }
+
+private:
+    std::vector<Bound> proformaKey(std::int64_t number) const
+    {
+        std::vector<Bound> key(range_.begin(), range_.begin() + 4);
+        key.push_back(num(number));
+        return key;
+    }
+    void follow(int index) override
+    {
+        highlighted_ = index;
+        if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
+            return;
+        linesOf_ = page_[std::size_t(index)].number;
+        lineEans_.clear();
+        linePositions_.clear();
+        const int at = bindAll(lines_, proformaKey(linesOf_));
+        sqlite3_bind_int(lines_, at, kPage);
+        while (sqlite3_step(lines_) == SQLITE_ROW) {
+            copyRow(lines_, cells_);
+            lineEans_.push_back(cells_[std::size_t(eanColumn_)]);
+            linePositions_.push_back(sqlite3_column_int64(lines_, positionColumn_));
+        }
+        sqlite3_reset(lines_);
+    }
+    static Bound textKey(const std::string& text) { return sortKey(QString::fromStdString(text).trimmed()); }
+    void show()
+    {
+        for (const Row& r : page_) {
+            lookUp(partner_, {num(r.partner)});
+            if (partner_.found)
+                lookUp(post_, {textKey(partner_.cells[std::size_t(countryColumn_)]),
+                               textKey(partner_.cells[std::size_t(postColumn_)])});
+            lookUp(rep_, {num(r.rep)});
+        }
+        for (const std::string& ean : lineEans_) {
+            lookUp(product_, {textKey(ean)});
+            if (product_.found)
+                lookUp(unit_, {num(integerOf(product_, unitColumn_))});
+        }
+        if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
+            return;
+        const std::int64_t number = page_[std::size_t(highlighted_)].number;
+        if (number == totalsOf_)
+            return;
+        totalsOf_ = number;
+        bindAll(sums_, proformaKey(number));
+        totals_ = proforma::totalsOf(amountLines(sums_, amountColumns_));
+    }
+
+    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr;
+    Lookup partner_, post_, rep_, product_, unit_;
+    int countryColumn_ = 0, postColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, unitColumn_ = 0;
+    std::vector<int> amountColumns_;
+    std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    std::vector<std::string> lineEans_;
+    std::vector<std::int64_t> linePositions_;
+    proforma::Totals totals_;
+};
+
+proforma::Totals shown(proforma::ProformaList& list)
+{
+    bench::showCells(list.headers());
+    bench::showCells(list.lines());
+    return list.totals();
+}
+
+void measureList(const QString& data, int proformas, int repeat)
+{
+    using bench::micros;
+    bench::OpenedFolder folder(data);
+    folder.globals().OSNOVNAENOTA = 1;
+    const shell::DocumentContext document{QStringLiteral("V"), QStringLiteral("P"), 71, QString(), 1};
+    QVariantMap values;
+    document.copyInto(values);
+
+    bench::Figure open, pageUps, locator;
+    for (int r = 0; r < repeat; ++r) {
+        const auto context = folder.windowContext(QStringLiteral("bench"));
+        context->values = values;
+        proforma::ProformaList list(*context, proforma::ListKind::Selection);
+        ListFloor floor(folder.database);
+        const auto same = [&](const char* operation) {
+            std::vector<std::int64_t> numbers, positions;
+            for (int i = 0; i < list.headers().rowCount(); ++i)
+                numbers.push_back(list.headers().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
+            for (int i = 0; i < list.lines().rowCount(); ++i)
+                positions.push_back(list.lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
+            if (numbers.empty() || numbers != floor.pageNumbers() ||
+                list.headers().highlighted() != floor.highlighted() || positions != floor.linePositions() ||
+                !(list.totals() == floor.totals()))
+                throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
+        };
+        open.program.push_back(micros([&] {
+            if (!list.open())
+                throw std::runtime_error("the list cannot be opened");
+            (void)shown(list);
+        }));
+        open.floor.push_back(micros([&] { floor.openAtEnd(); }));
+        same("opening");
+        pageUps.program.push_back(micros([&] {
+            for (int i = 0; i < kPageUps; ++i) {
+                list.headers().pageUp();
+                list.headers().highlight(0);
+                (void)shown(list);
+            }
+        }));
+        pageUps.floor.push_back(micros([&] {
+            for (int i = 0; i < kPageUps; ++i)
+                floor.pageUp();
+        }));
+        same("Page Up");
+        const QString number = QString::number(list.headers().rowRecord(0).integer(u"STEVILKADOKUMENTA"));
+        list.headers().end();
+        floor.end();
+        locator.program.push_back(micros([&] {
+            for (QChar c : number) {
+                list.headers().locatorKey(c);
+                (void)shown(list);
+            }
+        }));
+        locator.floor.push_back(micros([&] {
+            for (int i = 1; i <= number.size(); ++i)
+                floor.locate(number.left(i).toLongLong());
+        }));
+        same("the locator");
+        list.close();
+    }
+    const std::string name = std::to_string(proformas);
+    std::printf("%-8s %-28s %12s %12s %8s\n", "proformas", "operation", "list_us", "floor_us", "ratio");
+    auto print = [&](const char* operation, const bench::Figure& f) {
+        std::printf("%-8s %-28s", name.c_str(), operation);
+        f.print();
+    };
+    print("open at last row", open);
+    print("100 x Page Up", pageUps);
+    print("number locator", locator);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -185,6 +397,11 @@ int main(int argc, char** argv)
             bench::sizesFrom("ZV_BENCH_LINES", "2000"), "lines", QString(), {},
             [](platform::data::DataContext& context, int lines) { return fill(context, lines); },
             [&](const QString& data, int lines) { measure(data, lines, repeat); });
-        return measured ? 0 : 1;
+        const bool listed =
+            bench::measureEachSize(bench::sizesFrom("ZV_BENCH_PROFORMAS", "10000"), "pro-formas",
+                                   qEnvironmentVariable("ZV_BENCH_PROFORMA_FOLDER"), bench::proformafolder::keptName,
+                                   bench::proformafolder::fill,
+                                   [&](const QString& data, int proformas) { measureList(data, proformas, repeat); });
+        return measured && listed ? 0 : 1;
     });
 }

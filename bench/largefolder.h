@@ -366,6 +366,74 @@ inline bool fill(DataContext& context, int invoices)
 
 }  // namespace invoicefolder
 
+// --- pro-formas -----------------------------------------------------------------------------
+// The pro-forma folder of bench_proforma: a small firm (fillFolder: a tenth as many goods,
+// a twentieth as many partners) and pro-formas of one warehouse and kind ("V", "P", 71,
+// warehouse 1) of 10 lines each over three years; one in 50 carried into an advance
+// invoice, one in 20 closed, one line in 7 carried into a delivery note. Kept under
+// ZV_BENCH_PROFORMA_FOLDER as keptName(proformas).
+namespace proformafolder {
+
+constexpr int kLinesPerProforma = 10;
+constexpr std::int64_t kFirstProforma = 1;
+
+inline QString keptName(int proformas)
+{
+    return QStringLiteral("proforma-%1").arg(proformas);
+}
+
+inline void setKey(Record& r, std::int64_t number)
+{
+    r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    r.setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    r.setInteger(u"VRSTAPROMETA", 71);
+    r.setInteger(u"STEVILKADOKUMENTA", number);
+    r.setInteger(u"ENOTA", 1);
+}
+
+inline bool fill(DataContext& context, int proformas)
+{
+    const int products = std::max(100, proformas / 10);
+    const int partners = std::max(50, proformas / 20);
+    if (!fillFolder(context, {products, partners, 100}))
+        return false;
+    const platform::DayNumber today = platform::today();
+    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
+    auto dayOf = [&](int i) { return today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / proformas); };
+    return addRecords(context, "DOKUMENT", proformas,
+                      [&](Record& r, int i) {
+                          r.setInteger(u"ID", 60'000'000 + i);
+                          setKey(r, kFirstProforma + i);
+                          r.setDay(u"DATUMDOKUMENTA", dayOf(i));
+                          r.setInteger(u"PARTNER", kFirstPartner + (i * 31LL) % partners);
+                          r.setInteger(u"REFERENT", 1);
+                          r.setText(u"STATUS", i % 20 == 0 ? QStringLiteral("Z") : QString());
+                          r.setInteger(u"PRENOSNARACUN", i % 50 == 0 ? 1 : 0);
+                          r.setDecimal(u"POPUSTODSTOTEK", Decimal(i % 3));
+                      }) &&
+           addRecords(context, "DOKPROME", proformas * kLinesPerProforma, [&](Record& r, int i) {
+               const int proforma = i / kLinesPerProforma;
+               const int product = int((i * 104'729LL) % products);
+               const Decimal price = Decimal::fromScaled(1000 + (i * 7919LL) % 90'000, 4);
+               const Decimal rate = rates[std::size_t(product % 2)];
+               setKey(r, kFirstProforma + proforma);
+               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerProforma);
+               r.setText(u"EAN", productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"PRODAJNACENABREZDDV", price);
+               r.setDecimal(u"POPUSTIRABATI", Decimal(i % 5));
+               r.setInteger(u"SIFRADDV", 1 + product % 2);
+               r.setDecimal(u"STOPNJADDV", rate);
+               r.setDecimal(u"PRODAJNACENAZDDV", (price + price * rate / Decimal(100)).rounded(2));
+               r.setDay(u"DATUMDOKUMENTA", dayOf(proforma));
+               r.setInteger(u"PRENOSNADRUGDOKUMENT", i % 7 == 0 ? 1 : 0);
+           });
+}
+
+}  // namespace proformafolder
+
 inline qint64 folderBytes(const QString& folder)
 {
     qint64 bytes = 0;
