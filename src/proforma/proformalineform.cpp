@@ -363,8 +363,9 @@ FormDeclaration declaration(bool advance)
         entryField("DOKPROME:EAN", "Koda izdelka (EAN):", "@S13B")
             .asRequired("Koda izdelka (EAN)", "DOKPROME:EAN")
             .checkedBy(check(eanAccepted))
-            .withButton(QStringLiteral("..."), eanButton, QStringLiteral("Izbor izdelka [F4]"),
-                        [](const FormController& f) { return f.isEditing() && procedure(kProductPicker); }),
+            .withButton(
+                QStringLiteral("..."), eanButton, QStringLiteral("Izbor izdelka [F4]"),
+                [](const FormController& f) { return f.isEditing() && procedure(kProductPicker); }, Qt::Key_F4),
         shownField("ARTIKLI:NAZIV", "Naziv izdelka", "@s60"),
         entryField("DOKPROME:PRODAJNACENABREZDDV", "Cena brez DDV:", "@N-15`4")
             .skippedByTab()

@@ -60,6 +60,7 @@ struct FieldButton {
     std::function<void(FormController&, int)> press;  // gets the form and the field's index
     QString tip;
     std::function<bool(const FormController&)> enabled;  // empty: while the form is open
+    int key = 0;  // a key of the form (Qt::Key_F4) that presses it too, while enabled; 0: none
 };
 
 // A field's own check, run when the field is accepted (and for every field on OK).
@@ -109,10 +110,10 @@ struct FormField {
     FormField&& withRecall() && { recall = true; return std::move(*this); }
     FormField&& checkedBy(FieldCheck fieldCheck) && { check = std::move(fieldCheck); return std::move(*this); }
     FormField&& withLookup(LookupDeclaration declaration) && { lookup = std::move(declaration); return std::move(*this); }
-    FormField&& withButton(QString caption, std::function<void(FormController&, int)> press,
-                           QString buttonTip = {}, std::function<bool(const FormController&)> enabled = {}) &&
+    FormField&& withButton(QString caption, std::function<void(FormController&, int)> press, QString buttonTip = {},
+                           std::function<bool(const FormController&)> enabled = {}, int key = 0) &&
     {
-        button = FieldButton{std::move(caption), std::move(press), std::move(buttonTip), std::move(enabled)};
+        button = FieldButton{std::move(caption), std::move(press), std::move(buttonTip), std::move(enabled), key};
         return std::move(*this);
     }
     FormField&& onPage(int index) && { page = index; return std::move(*this); }

@@ -579,6 +579,18 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
             form_->press(int(b));
             return true;
         }
+    const auto& fields = form_->declaration().fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].button && fields[i].button->key != 0 && key->key() == fields[i].button->key &&
+            key->modifiers() == Qt::NoModifier) {
+            if (!form_->isFieldButtonEnabled(int(i)))
+                return true;
+            if (const int typed = fieldOf(watched); typed >= 0 && typed != int(i))
+                commit(typed);
+            commit(int(i));
+            form_->pressButton(int(i));
+            return true;
+        }
     if (isEnter(key)) {
         if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !qobject_cast<QRadioButton*>(watched) &&
                                                                     !qobject_cast<QCheckBox*>(watched)) {

@@ -224,6 +224,34 @@ TEST_F(FormViewTest, AFieldBesideThePreviousSharesItsRowAndPrompt)
     view->cancelButton()->click();
 }
 
+TEST_F(FormViewTest, AFieldButtonsKeyPressesItFromAnyFieldWhileItIsEnabled)
+{
+    // The name's picker button on F4; what is typed in the field counts before it.
+    std::vector<QString> pressedWith;
+    bool enabled = true;
+    decl_.fields[1] =
+        entryField("UNIT:NAME", "Naziv:", "@s30")
+            .withButton(
+                QStringLiteral("..."),
+                [&pressedWith](FormController& f, int field) { pressedWith.push_back(f.text(field)); },
+                QStringLiteral("Izbor [F4]"), [&enabled](const FormController&) { return enabled; }, Qt::Key_F4);
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    auto* name = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NAME"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("Skla"));
+    press(name, Qt::Key_F4);
+    press(widget(view, u"UNIT:NO"), Qt::Key_F4);
+    press(widget(view, u"UNIT:NO"), Qt::Key_F4, Qt::ShiftModifier);  // another key
+    enabled = false;
+    press(name, Qt::Key_F4);
+    EXPECT_EQ(pressedWith, (std::vector<QString>{QStringLiteral("Skla"), QStringLiteral("Skla")}));
+    EXPECT_TRUE(view->form().isOpen());
+    messages_.answer(2);  // "Save Record": No
+    view->cancelButton()->click();
+}
+
 TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInView)
 {
     for (int i = 0; i < 80; ++i)
