@@ -353,10 +353,18 @@ ListDeclaration ProformaList::declareLines()
                                    QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
                                    QStringLiteral("DOK:STEVILKADOKUMENTA")}}};
     auto paint = [advance](ListColumn c) { return advance ? c : carriedColoured(std::move(c)); };
+    // The marker lists sort their lines by a click on a heading that a key of the lines
+    // orders within one pro-forma: the line number and the VAT rate (by its code).
+    auto sorted = [advance](ListColumn c, const char* key) {
+        if (!advance)
+            c.sortKey = QString::fromUtf8(key);
+        return c;
+    };
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(
-        paint(col(selection ? "Zap.st." : "Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", advance ? "@n_6" : "@n_6~ .~", 26)
-                  .aligned(Qt::AlignRight)));
+    cols.push_back(paint(
+        sorted(col(selection ? "Zap.st." : "Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", advance ? "@n_6" : "@n_6~ .~", 26)
+                   .aligned(Qt::AlignRight),
+               "DOKPROME:ENOTASTEVILKAKLJUC")));
     cols.push_back(paint(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144)));
     cols.push_back(paint(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55)));
     cols.push_back(paint(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight)));
@@ -375,7 +383,7 @@ ListDeclaration ProformaList::declareLines()
         cols.push_back(gross);
     } else {
         cols.push_back(paint(gross));
-        cols.push_back(paint(rate));
+        cols.push_back(paint(sorted(rate, "DOKPROME:DAVEKIZDELEKKLJUC")));
     }
     cols.push_back(col("Ura zapisa", "DOKPROME:URAZAPISA", "@t1", selection ? 19 : 20));
     cols.push_back(col("Številka dokumenta", "DOKPROME:STEVILKADOKUMENTA", "@n_8", 32));

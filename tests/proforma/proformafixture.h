@@ -136,6 +136,7 @@ protected:
         const char* rate = "22";
         int carried = 0;          // PRENOSNADRUGDOKUMENT
         const char* gross = "0";  // PRODAJNACENAZDDV
+        int vatCode = 0;          // SIFRADDV
     };
     void line(const DocumentId& id, const Line& l)
     {
@@ -153,6 +154,7 @@ protected:
                              .discount = l.discount,
                              .rate = l.rate,
                              .more = {{u"PRENOSNADRUGDOKUMENT", std::int64_t{l.carried}},
+                                      {u"SIFRADDV", std::int64_t{l.vatCode}},
                                       {u"PRODAJNACENAZDDV", d(l.gross)},
                                       {u"BLAGOALISTORITEV",
                                        QString::fromUtf8(l.ean) == u"S" ? QStringLiteral("S") : QStringLiteral("B")},

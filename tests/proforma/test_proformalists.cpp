@@ -4,7 +4,9 @@
 // rows, the marks of the lines, the totals against the document amounts, and the
 // windows called by name with the highlighted header by value.
 
+#include "platform/config/inifile.h"
 #include "platform/data/fileaccess.h"
+#include "platform/ui/listsettings.h"
 #include "proforma/proformalist.h"
 #include "proforma/proformaselection.h"
 #include "proformafixture.h"
@@ -188,6 +190,51 @@ TEST_F(ListTest, LinesAreMarkedOneAllOrAllButOne)
     lines.toggleMark(0);
     EXPECT_FALSE(lines.isMarked(0));
     EXPECT_TRUE(lines.isMarked(1));
+}
+
+TEST_F(ListTest, LinesSortByTheirNumberOrVatRateAndTheSortIsKeptUnderTheListsName)
+{
+    header({.number = 5});
+    line(proformaId(5), {.position = 1, .vatCode = 1});
+    line(proformaId(5), {.position = 2, .rate = "9.5", .vatCode = 2});
+    line(proformaId(5), {.position = 3, .vatCode = 1});
+    const QString ini = folder_.file(QStringLiteral("kal.ini"));
+    const auto opened = [&] {
+        Open o;
+        o.context = std::make_unique<WindowContext>(env_, QStringLiteral("list"));
+        o.context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini));
+        shell::DocumentContext{QStringLiteral("V"), QStringLiteral("P"), 71, {}, 1}.copyInto(o.context->values);
+        o.list = std::make_unique<ProformaList>(*o.context, ListKind::Selection);
+        EXPECT_TRUE(o.list->open());  // on the last pro-forma, number 5
+        return o;
+    };
+    const auto positions = [](ListController& lines) {
+        std::vector<int> out;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            out.push_back(int(lines.rowRecord(r).integer(u"POSTAVKADOKUMENTA")));
+        return out;
+    };
+    constexpr int kRate = 8;  // "DDV"
+    {
+        auto l = opened();
+        ListController& lines = l->lines();
+        EXPECT_EQ(positions(lines), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(lines.sortByColumn(kRate));
+        EXPECT_EQ(positions(lines), (std::vector<int>{1, 3, 2}));
+        EXPECT_TRUE(lines.sortByColumn(kRate));  // again: the other way
+        EXPECT_EQ(positions(lines), (std::vector<int>{2, 3, 1}));
+        EXPECT_FALSE(lines.sortByColumn(1));  // the name: no key orders it
+        l->close();
+    }
+    const auto kept = platform::ui::readListSort(platform::Settings(std::make_shared<platform::IniFile>(ini)),
+                                                 proforma::names::kSelectionList, 2);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->column, kRate + 1);
+    EXPECT_FALSE(kept->ascending);
+    auto again = opened();
+    EXPECT_EQ(positions(again->lines()), (std::vector<int>{2, 3, 1}));
+    EXPECT_TRUE(again->lines().sortByColumn(0));  // by the line number
+    EXPECT_EQ(positions(again->lines()), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(ListTest, TotalsAreTheDocumentAmounts)
