@@ -108,9 +108,12 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
             r.setInteger(u"DATUMDOKUMENTA", selection.from);
             s = racuni.setPosition(u"RACUNI:DATUMKLJUC");
         }
-    } else {
+    } else {  // the customer's invoices of the list's sales type, mark and kind
         r.setInteger(u"PARTNER", selection.customer);
-        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 1);
+        r.setText(u"VRSTAPRODAJE", selection.salesType);
+        r.setText(u"OZNAKADOKUMENTA", selection.mark);
+        r.setInteger(u"VRSTAPROMETA", selection.kind);
+        s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 4);
     }
     const qint64 total = racuni.records().value_or(0);
     qint64 read = 0;
