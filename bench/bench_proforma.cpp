@@ -9,7 +9,8 @@
 //
 // Then the pro-forma list (BrowseDOKUMENTpredracun's controllers, headless) on a folder
 // of pro-formas of one warehouse and kind with 10 lines each (largefolder.h):
-// - opening at the last pro-forma,
+// - opening at the last pro-forma (each in a window context of its own; the floor opens
+//   its own connection and prepares its statements then),
 // - 100 × Page Up,
 // - the number locator, one typed digit after another,
 // each followed by what the window shows: every cell of the header page (customer, post
@@ -329,16 +330,16 @@ void measureList(const QString& data, int proformas, int repeat)
         const auto context = folder.windowContext(QStringLiteral("bench"));
         context->values = values;
         proforma::ProformaList list(*context, proforma::ListKind::Selection);
-        ListFloor floor(folder.database);
+        std::unique_ptr<ListFloor> opened;  // opened as the list opens: its connection and statements too
         const auto same = [&](const char* operation) {
             std::vector<std::int64_t> numbers, positions;
             for (int i = 0; i < list.headers().rowCount(); ++i)
                 numbers.push_back(list.headers().rowRecord(i).integer(u"STEVILKADOKUMENTA"));
             for (int i = 0; i < list.lines().rowCount(); ++i)
                 positions.push_back(list.lines().rowRecord(i).integer(u"POSTAVKADOKUMENTA"));
-            if (numbers.empty() || numbers != floor.pageNumbers() ||
-                list.headers().highlighted() != floor.highlighted() || positions != floor.linePositions() ||
-                !(list.totals() == floor.totals()))
+            if (numbers.empty() || numbers != opened->pageNumbers() ||
+                list.headers().highlighted() != opened->highlighted() || positions != opened->linePositions() ||
+                !(list.totals() == opened->totals()))
                 throw std::runtime_error(std::string("the list and the floor show other rows after ") + operation);
         };
         open.program.push_back(micros([&] {
@@ -346,7 +347,11 @@ void measureList(const QString& data, int proformas, int repeat)
                 throw std::runtime_error("the list cannot be opened");
             (void)shown(list);
         }));
-        open.floor.push_back(micros([&] { floor.openAtEnd(); }));
+        open.floor.push_back(micros([&] {
+            opened = std::make_unique<ListFloor>(folder.database);
+            opened->openAtEnd();
+        }));
+        ListFloor& floor = *opened;
         same("opening");
         pageUps.program.push_back(micros([&] {
             for (int i = 0; i < kPageUps; ++i) {
