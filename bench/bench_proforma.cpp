@@ -1,6 +1,6 @@
 // The carry-over of a pro-forma's total discount into its lines (proforma::repriceLines:
 // one transaction, the pro-forma read again, every line read, worked out by the line
-// form's rule and written back by its key) on a pro-forma of 2,000 lines, beside the
+// form's rule and written back as read) on a pro-forma of 2,000 lines, beside the
 // floor: plain SQLite (C API, prepared statements, a connection of its own) updating
 // the same lines in one transaction with the same values worked out in the exact
 // decimal type. Each run changes the total (5 %, 6 %, ...), so every line is written;

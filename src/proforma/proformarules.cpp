@@ -28,7 +28,9 @@ QString percentText(const Decimal& value)
 
 // Every line of `id` in line order (the buffer and position of `lines` kept); false when
 // the read failed.
-bool readLines(FileAccess& lines, const DocumentId& id, std::vector<Record>& out)
+// The lines of `id` as read, each with the row it was read from (to be written back
+// without a second read).
+bool readLineBuffers(FileAccess& lines, const DocumentId& id, std::vector<FileAccess::SavedBuffer>& out)
 {
     const FileAccess::SavedBuffer buffer = lines.saveBuffer();
     const FileAccess::SavedPosition position = lines.savePosition();
@@ -36,10 +38,19 @@ bool readLines(FileAccess& lines, const DocumentId& id, std::vector<Record>& out
     id.setInto(lines.record());
     Status s = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
     while (s == Status::Ok && (s = lines.next(Report::Quiet)) == Status::Ok)
-        out.push_back(lines.record());
+        out.push_back(lines.saveBuffer());
     lines.restoreBuffer(buffer);
     lines.restorePosition(position);
     return s == Status::NotFound;
+}
+
+bool readLines(FileAccess& lines, const DocumentId& id, std::vector<Record>& out)
+{
+    std::vector<FileAccess::SavedBuffer> buffers;
+    const bool ok = readLineBuffers(lines, id, buffers);
+    for (FileAccess::SavedBuffer& b : buffers)
+        out.push_back(std::move(b.record));
+    return ok;
 }
 
 }  // namespace
@@ -96,16 +107,17 @@ RepricingResult repriceLines(DataContext& data, const DocumentId& id, const Deci
     };
     {
         DataContext::Transaction tx(data);
-        std::vector<Record> all;
+        std::vector<FileAccess::SavedBuffer> all;  // read in this transaction: written back as read
         if (!tx.ok()) {
             failed(tx.error());
         } else if (!headerOpen ||
                    !shell::readAside(header, u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& k) { id.setInto(k); })) {
             fail(RepricingResult::Outcome::Refused, QStringLiteral(" Predračuna ni več !") + r::kUnchanged);
-        } else if (!readLines(lines, id, all)) {
+        } else if (!readLineBuffers(lines, id, all)) {
             failed(lines.lastError());
         } else {
-            for (const Record& l : all) {
+            for (const FileAccess::SavedBuffer& readLine : all) {
+                const Record& l = readLine.record;
                 if (isCarried(l))
                     continue;
                 const Decimal discount = delivery::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how);
@@ -121,14 +133,10 @@ RepricingResult repriceLines(DataContext& data, const DocumentId& id, const Deci
                 }
             }
             for (std::size_t i = 0; i < all.size() && result.text.isEmpty(); ++i) {
-                const Record& l = all[i];
+                const Record& l = all[i].record;
                 if (isCarried(l))
                     continue;
-                lines.record() = l;
-                if (lines.fetch(u"DOKPROME:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
-                    failed(lines.lastError());
-                    break;
-                }
+                lines.restoreBuffer(all[i]);
                 Record& w = lines.record();
                 w.setDecimal(u"POPUSTIRABATI", delivery::combinedDiscount(l.decimal(u"POPUSTIRABATI"), total, how));
                 w.setDecimal(u"PRODAJNACENAZDDV", linePrices(w, Decimal()).grossUnitPrice);
