@@ -30,6 +30,8 @@ OknoMenuIzpRacuniWindow::OknoMenuIzpRacuniWindow(WindowContext& context, QWidget
         context.window = this;
     setObjectName(invoices::ReportsMenuCall::kProcedure);
     setWindowTitle(kTitle);
+    constexpr int kTitleFrame = 110;  // the frame's icon and buttons beside the title, which shows whole
+    setMinimumWidth(fontMetrics().horizontalAdvance(kTitle) + kTitleFrame);
     auto* column = new QVBoxLayout(this);
     auto add = [this, column](const QString& caption, void (OknoMenuIzpRacuniWindow::*action)()) {
         auto* b = new QPushButton(caption, this);

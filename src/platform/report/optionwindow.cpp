@@ -145,6 +145,10 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
 {
     ProcedureScope scope(declaration_.procedure, context_.window);
     setWindowTitle(declaration_.title);
+    // Wide enough for its title beside the frame's icon and buttons: a narrow window's
+    // title is cut.
+    constexpr int kTitleFrame = 110;
+    setMinimumWidth(fontMetrics().horizontalAdvance(declaration_.title) + kTitleFrame);
 
     auto* layout = new QVBoxLayout(this);
     if (!declaration_.text.isEmpty())
