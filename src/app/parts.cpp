@@ -38,6 +38,7 @@
 #include "products/productwindows.h"
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
+#include "proforma/proformaprint.h"
 #include "purchasing/receiptheaderform.h"
 #include "purchasing/receiptlineform.h"
 #include "purchasing/receiptlist.h"
@@ -158,6 +159,8 @@ void installParts()
     proforma::installEntryProcedures();
     // Its stock check and its conversion into a delivery note (F7, F8).
     proforma::installConversionWindows();
+    // Its print (F5).
+    proforma::installProformaPrint();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

@@ -1,0 +1,717 @@
+#include "proforma/proformaprint.h"
+
+#include <array>
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "codelists/notes.h"
+#include "delivery/noteprint.h"
+#include "invoices/amounts.h"
+#include "platform/config/paths.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/layout.h"
+#include "platform/report/preview.h"
+#include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
+#include "proforma/proformalist.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace proforma {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::Picture;
+using platform::clipped;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::Continuation;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+ProformaPrintOptions ProformaPrintOptions::from(const QVariantMap& values)
+{
+    ProformaPrintOptions o;
+    if (const auto id = handedDocument(values))
+        o.document = *id;
+    o.offer = values.value(printnames::kChoice, 2).toInt() == 1;
+    o.remarkCode = static_cast<std::uint16_t>(values.value(printnames::kRemark).toUInt());
+    o.prices = values.value(QStringLiteral("GLO:CHECKBOX1"), 1).toInt() != 0;
+    o.catalogue = values.value(QStringLiteral("GLO:CHECKBOX3")).toInt() != 0;
+    o.origin = values.value(QStringLiteral("GLO:CHECKBOX4")).toInt() != 0;
+    return o;
+}
+
+ProformaPrintSettings ProformaPrintSettings::fromGlobals()
+{
+    const shell::Globals& g = shell::globals();
+    ProformaPrintSettings s;
+    s.nazivFirme = g.NAZIVFIRME;
+    s.nazivFirme2 = g.NazivFirme2;
+    s.naslovFirme = g.NASLOVFIRME;
+    s.postaKraj = g.POSTAKRAJ;
+    s.telefon1 = g.TelefonFirme1;
+    s.telefon2 = g.TelefonFirme2;
+    s.telefaks = g.TelefaksFirme;
+    s.email = g.EmailFirme;
+    s.splet = g.SpletFirme;
+    s.davcnaStevilka = g.DAVCNASTEVILKA;
+    s.valutaKapitala = g.VALUTAKAPITALA;
+    s.sifraFirme = g.SifraFirme == 0 ? 1 : g.SifraFirme;
+    s.racunFirme = g.RacunFirme;
+    s.sklic = g.SKLICPREDRACUN;
+    s.izpisSkladisca = g.IZPISSKLADISCA != 0;
+    s.detailed = g.IZPISPREDRACUNAPODROBNO == 1;
+    s.pdfDefault = g.PDFDEFAULTIZPIS != 0 && !clipped(QString(g.PDFTISKALNIK)).trimmed().isEmpty();
+    s.pdfFolder = g.IMENIKPDFIZPISOV;
+    return s;
+}
+
+// --- texts ----------------------------------------------------------------------------------
+
+QString documentTitle(bool offer)
+{
+    return offer ? QStringLiteral("PONUDBA") : QStringLiteral("PREDRAČUN");
+}
+
+QString paymentReference(std::int32_t partner, int sklic, std::uint16_t unit, std::int32_t number)
+{
+    const long long tail = static_cast<long long>(unit) * 100000LL + number;
+    return QStringLiteral("%1 - %2 - %3").arg(partner, 8, 10, QLatin1Char('0')).arg(sklic % 10).arg(tail);
+}
+
+QString paymentInstruction(bool offer, const QString& account, const QString& reference, ProformaLayout layout)
+{
+    if (offer)
+        return {};
+    const QString before = layout == ProformaLayout::Detailed ? QStringLiteral("  sklic na št.: SI 00 ")
+                                                              : QStringLiteral("  sklic na št.: ");
+    return QStringLiteral("Znesek nakažite na naš račun - IBAN : SI56 ") + account.leftJustified(25, u' ', true) +
+           before + reference;
+}
+
+QString buyerTaxLine(const QString& ddv, const QString& countryMark, const QString& taxNumber)
+{
+    const QString number = taxNumber.leftJustified(15, u' ', true);
+    const QString mark = clipped(countryMark).trimmed().toUpper();
+    if (clipped(ddv) == u"D") {
+        if (mark.isEmpty() || mark == u"SI")
+            return QStringLiteral("Ident. štev.:  SI") + number + QStringLiteral(" JE zavezanec ");
+        return QStringLiteral("Id.:  ") + clipped(countryMark) + number + QStringLiteral(" JE zavezanec ");
+    }
+    bool ok = false;
+    const long long n = taxNumber.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return QStringLiteral("Končni potrošnik");
+    return QStringLiteral("Ident. štev.: ") + number + QStringLiteral(" NI zavezanec ");
+}
+
+QString firmVatLine(const QString& zavezanec, std::int32_t taxNumber)
+{
+    if (clipped(zavezanec) == u"D")
+        return QStringLiteral("Ident. št.  SI") + QString::number(taxNumber) + QStringLiteral(" Zavezanec: DA");
+    return QStringLiteral("DŠ : ") + QString::number(taxNumber) + QStringLiteral(" Zavezanec: NE");
+}
+
+QString countryLine(const QString& country, const QString& countryName)
+{
+    if (clipped(country).trimmed().toUpper() == u"SI")
+        return {};
+    return clipped(country) + QStringLiteral("  ") + clipped(countryName);
+}
+
+QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number)
+{
+    QString folder = paths.toLocal(folderSetting);
+    if (folder.isEmpty())
+        folder = paths.dataFolder();
+    return QDir(folder).filePath(QStringLiteral("PREDRAČUN_") + QString::number(number) + QStringLiteral(".PDF"));
+}
+
+namespace {
+
+std::optional<Record> readOne(DataContext& data, QStringView file, QStringView key,
+                              const std::function<void(Record&)>& setKey)
+{
+    FileAccess* access = data.file(file);
+    return access ? shell::readAside(*access, key, setKey) : std::nullopt;
+}
+
+QString textOf(const std::optional<Record>& record, QStringView field)
+{
+    return record ? clipped(record->text(field)) : QString();
+}
+
+QString dayText(platform::DayNumber day)
+{
+    return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
+}
+
+struct ProformaRecords {
+    explicit ProformaRecords(Record header) : header(std::move(header)) {}
+    Record header;
+    std::vector<Record> lines;
+    std::vector<std::optional<Record>> products;
+    std::optional<Record> partner, post, unit, seller, remark, firm, account;
+};
+
+enum class ReadEnd : std::uint8_t { Read, NoDocument, Cancelled, Failed };
+
+std::optional<ProformaRecords> readProforma(PassControl& control, const ProformaPrintOptions& o,
+                                            const ProformaPrintSettings& s, ReadEnd& end)
+{
+    DataContext& data = control.data();
+    const DocumentId& id = o.document;
+    const std::optional<Record> header =
+        readOne(data, u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", [&id](Record& k) { id.setInto(k); });
+    end = ReadEnd::NoDocument;
+    if (!header)
+        return std::nullopt;
+    end = ReadEnd::Failed;
+    ProformaRecords r(*header);
+    FileAccess& lines = *data.file(u"DOKPROME");
+    if (lines.open() != Status::Ok)
+        return std::nullopt;
+    lines.record().clear();
+    id.setInto(lines.record());
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+        return std::nullopt;
+    Status st = Status::NotFound;
+    while ((st = lines.next(Report::Quiet)) == Status::Ok) {
+        if (control.cancelled()) {
+            end = ReadEnd::Cancelled;
+            return std::nullopt;
+        }
+        r.lines.push_back(lines.record());
+    }
+    if (st != Status::NotFound)
+        return std::nullopt;
+    r.partner = readOne(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+                        [&](Record& k) { k.setInteger(u"SIFRA", r.header.integer(u"PARTNER")); });
+    if (r.partner)
+        r.post = readOne(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&](Record& k) {
+            k.setText(u"OZNAKADRZAVE", r.partner->text(u"DRZAVA"));
+            k.setText(u"POSTNASTEVILKA", r.partner->text(u"POSTNASTEVILKA"));
+        });
+    r.unit = readOne(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", [&](Record& k) { k.setInteger(u"ENOTA", id.enota); });
+    r.seller = readOne(data, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC",
+                       [&](Record& k) { k.setInteger(u"SIFRA", r.header.integer(u"REFERENT")); });
+    if (o.remarkCode != 0)
+        r.remark = readOne(data, u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", [&](Record& k) {
+            k.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+            k.setInteger(u"SIFRAOPOMBE", o.remarkCode);
+        });
+    r.firm = readOne(data, u"APPINS", u"APPINS:FIRMAKLJUC",
+                     [&](Record& k) { k.setInteger(u"SIFRAPODJETJA", s.sifraFirme); });
+    r.account = readOne(data, u"APPINRA", u"APPINRA:SIFRAKLJUC", [&](Record& k) {
+        k.setInteger(u"SIFRAPODJETJA", s.sifraFirme);
+        k.setInteger(u"SIFRAPOSLOVNEGARACUNA", s.racunFirme);
+    });
+    for (const Record& line : r.lines)
+        r.products.push_back(readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
+                                     [&line](Record& k) { k.setText(u"EAN", line.text(u"EAN")); }));
+    end = ReadEnd::Read;
+    return r;
+}
+
+struct Locals {
+    QString logo, firmName, glava1, glava2, glava3, glava4, footer1, footer2;
+    QString pe, peNaslov, peTelEmail;
+    QString buyer1, buyer2, buyerStreet, buyerTown, buyerCountry, buyerCode, buyerTax, buyerPhone;
+    QString title, number, placeDate, validity, instruction, seller;
+    Value position, ean, name, unitOfMeasure;
+    Decimal quantity, price, rate, discount, net;
+    QString catalogue, origin;
+    Decimal sumBefore, sumDiscount, sumGross, izravnava, payable, groupRate, groupBase, groupVat;
+    QString label1, label2, label6, label7, label8;
+    std::array<QString, 3> remarks;
+    std::array<QString, 6> standard;
+};
+
+ItemValue shown(const QString& v)
+{
+    return [&v] { return Value(v); };
+}
+ItemValue shown(const Decimal& v)
+{
+    return [&v] { return Value(v); };
+}
+ItemValue shown(const Value& v)
+{
+    return [&v] { return v; };
+}
+
+ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool catalogue, bool origin)
+{
+    const bool detailed = layout == ProformaLayout::Detailed;
+    const ReportFont bold{.bold = true};
+    ReportLayout r;
+    r.page = PageSetup::a4();
+    r.font = ReportFont{.points = 8};
+
+    const double x0 = l.logo.isEmpty() ? 0 : 34;
+    std::vector<ReportItem> header = {
+        field(x0, 0, 190 - x0, 6, shown(l.firmName), "@s120").inFont({.points = 12, .bold = true}),
+        field(x0, 6.5, 190 - x0, 4.5, shown(l.glava1), "@s120"),
+        field(x0, 11, 190 - x0, 4.5, shown(l.glava2), "@s120"),
+        field(x0, 15.5, 190 - x0, 4.5, shown(l.glava3), "@s120"),
+        field(x0, 20, 190 - x0, 4.5, shown(l.glava4), "@s120"),
+        line(0, 26, 190, 26),
+    };
+    if (!l.logo.isEmpty())
+        header.push_back(image(0, 0, 30, 24, l.logo));
+
+    std::vector<ReportItem> window = {
+        field(0, 4, 100, 4.5, shown(l.buyer1), "@s60").inFont(bold),
+        field(0, 8.5, 100, 4.5, shown(l.buyer2), "@s60"),
+        field(0, 13, 100, 4.5, shown(l.buyerStreet), "@s60"),
+        field(0, 17.5, 100, 4.5, shown(l.buyerTown), "@s60"),
+        field(0, 22, 100, 4.5, shown(l.buyerCountry), "@s30"),
+        field(110, 0, 80, 6, shown(l.title), "@s30").inFont({.points = 12, .bold = true}),
+        field(110, 6.5, 80, 4.5, shown(l.number), "@s30"),
+        field(110, 11, 80, 4.5, shown(l.pe), "@s40"),
+        field(110, 15.5, 80, 4.5, shown(l.peNaslov), "@s50"),
+        field(110, 20, 80, 4.5, shown(l.peTelEmail), "@s80"),
+        line(110, 25, 150, 25),
+        field(110, 26, 80, 4.5, shown(l.buyerCode), "@s40"),
+        field(110, 30.5, 80, 4.5, shown(l.buyerTax), "@s50"),
+        field(110, 35, 80, 4.5, shown(l.buyerPhone), "@s80"),
+    };
+
+    auto priceHead = [prices](double x, double y, double w, const char* caption) {
+        return text(x, y, w, 4.5, prices ? QString::fromUtf8(caption) : QString()).right().inFont({.bold = true});
+    };
+    std::vector<ReportItem> headings;
+    std::vector<ReportItem> detail;
+    double headingHeight = 0;
+    double detailHeight = 0;
+    if (detailed) {
+        headings = {
+            text(0, 0, 12, 4.5, QStringLiteral("Poz.")).inFont(bold),
+            text(14, 0, 30, 4.5, QStringLiteral("Koda izdelka")).inFont(bold),
+            text(46, 0, 120, 4.5, QStringLiteral("Naziv izdelka")).inFont(bold),
+            text(0, 4.5, 26, 4.5, QStringLiteral("Količina")).right().inFont(bold),
+            text(28, 4.5, 12, 4.5, QStringLiteral("Em")).inFont(bold),
+            priceHead(40, 4.5, 34, "Cena brez DDV"),
+            priceHead(74, 4.5, 22, "DDV"),
+            priceHead(96, 4.5, 22, "Popust"),
+            priceHead(150, 4.5, 40, "Vred.brez DDV"),
+            line(0, 10, 190, 10),
+        };
+        headingHeight = 11;
+        detail = {
+            field(0, 0, 12, 4.5, shown(l.position), "@n_8~ .~"),
+            field(14, 0, 30, 4.5, shown(l.ean), "@s20"),
+            field(46, 0, 144, 4.5, shown(l.name), "@s60"),
+            field(0, 4.5, 26, 4.5, shown(l.quantity), "@n-12`3B").right(),
+            field(28, 4.5, 12, 4.5, shown(l.unitOfMeasure), "@s5"),
+            field(40, 4.5, 34, 4.5, shown(l.price), "@n-15.`4B").right(),
+            field(74, 4.5, 22, 4.5, shown(l.rate), "@n8.`2~ %~B").right(),
+            field(96, 4.5, 22, 4.5, shown(l.discount), "@n-8.`2~ %~B").right(),
+            field(150, 4.5, 40, 4.5, shown(l.net), "@n-15.`4B").right(),
+        };
+        detailHeight = 9.5;
+    } else {
+        headings = {
+            text(0, 0, 10, 4.5, QStringLiteral("Poz.")).inFont(bold),
+            text(11, 0, 70, 4.5, QStringLiteral("Koda in naziv izdelka")).inFont(bold),
+            text(80, 0, 18, 4.5, QStringLiteral("Količina")).right().inFont(bold),
+            text(99, 0, 9, 4.5, QStringLiteral("Em")).inFont(bold),
+            priceHead(108, 0, 24, "Cena brez DDV"),
+            priceHead(132, 0, 14, "DDV %"),
+            priceHead(146, 0, 14, "Pop. %"),
+            priceHead(160, 0, 30, "Vred.brez DDV"),
+            text(11, 4.5, 40, 4.5, catalogue ? QStringLiteral("Kataloška številka") : QString()),
+            text(52, 4.5, 40, 4.5, origin ? QStringLiteral("Poreklo izdelka") : QString()),
+            line(0, 10, 190, 10),
+        };
+        headingHeight = 11;
+        detail = {
+            field(0, 0, 10, 4.5, shown(l.position), "@n_6"),
+            field(11, 0, 22, 4.5, shown(l.ean), "@s20"),
+            field(34, 0, 46, 4.5, shown(l.name), "@s60"),
+            field(80, 0, 18, 4.5, shown(l.quantity), "@n-12`3B").right(),
+            field(99, 0, 9, 4.5, shown(l.unitOfMeasure), "@s5"),
+            field(108, 0, 24, 4.5, shown(l.price), "@n-15.`4B").right(),
+            field(132, 0, 14, 4.5, shown(l.rate), "@n8.`2B").right(),
+            field(146, 0, 14, 4.5, shown(l.discount), "@n-8.`2B").right(),
+            field(160, 0, 30, 4.5, shown(l.net), "@n-15.`4B").right(),
+        };
+        detailHeight = 5;
+    }
+
+    const char* money = "@n-15`2B";
+    std::vector<ReportItem> standard;
+    for (std::size_t i = 0; i < (detailed ? 6u : 5u); ++i)
+        standard.push_back(field(0, 4.0 * double(i), 190, 4, shown(l.standard[i]), "@s140"));
+
+    r.details = {
+        band(QStringLiteral("GLAVAIZPIS"), 28, header),
+        band(QStringLiteral("GLAVAIZPIS1"), 28, header),
+        band(QStringLiteral("LEVOOKNO"), 41, std::move(window)),
+        band(QStringLiteral("OPISPOZICIJ"), headingHeight, std::move(headings)),
+        band(QStringLiteral("DETAIL"), detailHeight, std::move(detail)),
+        band(QStringLiteral("DETAIL1"), 4.5,
+             {field(14, 0, 60, 4.5, shown(l.catalogue), "@s30"), field(76, 0, 30, 4.5, shown(l.origin), "@s5")}),
+        band(QStringLiteral("VSOTA1"), 10,
+             {line(0, 0.5, 190, 0.5), field(100, 1, 50, 4.5, shown(l.label1), "@s20"),
+              field(150, 1, 40, 4.5, shown(l.sumBefore), money).right(),
+              field(100, 5.5, 50, 4.5, shown(l.label2), "@s20"),
+              field(150, 5.5, 40, 4.5, shown(l.sumDiscount), money).right()}),
+        band(QStringLiteral("DDVSKUPAJ"), 4.5,
+             {text(60, 0, 40, 4.5, QStringLiteral("Osnova  in  znesek DDV:")),
+              field(100, 0, 20, 4.5, shown(l.groupRate), "@n8.`2~ %~B").right(),
+              field(120, 0, 30, 4.5, shown(l.groupBase), "@n-13`2B").right(),
+              field(150, 0, 40, 4.5, shown(l.groupVat), money).right()}),
+        band(QStringLiteral("SKUPAJ"), 15,
+             {field(100, 0, 50, 4.5, shown(l.label6), "@s20"), field(150, 0, 40, 4.5, shown(l.sumGross), money).right(),
+              field(100, 4.5, 50, 4.5, shown(l.label7), "@s20"),
+              field(150, 4.5, 40, 4.5, shown(l.izravnava), money).right(), line(150, 9.2, 190, 9.2),
+              field(100, 9.5, 50, 4.5, shown(l.label8), "@s20").inFont(bold),
+              field(150, 9.5, 40, 4.5, shown(l.payable), money).right().inFont(bold)}),
+        band(QStringLiteral("ZAKLJUCEK3"), 13,
+             {field(0, 1, 190, 4, shown(l.remarks[0]), "@s140"), field(0, 5, 190, 4, shown(l.remarks[1]), "@s140"),
+              field(0, 9, 190, 4, shown(l.remarks[2]), "@s140")}),
+        band(QStringLiteral("ZAKLJUCEK1"), detailed ? 25 : 21, std::move(standard)),
+        band(QStringLiteral("ZAKLJUCEK2"), 30,
+             {text(0, 1, 190, 4,
+                   QStringLiteral("Ta dokument se v nobenem primeru ne upošteva pri obračunu davka na dodano vrednost."
+                                  " V primeru plačila vam bomo izstavili ustrezen račun.")),
+              field(0, 9, 190, 4.5, shown(l.instruction), "@s255"),
+              text(0, 14, 32, 4.5, QStringLiteral("Koda namena plačila:")),
+              text(32, 14, 12, 4.5, QStringLiteral("ADVA")), field(60, 14, 60, 4.5, shown(l.validity), "@s30"),
+              text(130, 14, 60, 4.5, QStringLiteral("Predračun - ponudbo izdelal(a)")),
+              field(0, 24, 80, 4.5, shown(l.placeDate), "@s30"), field(130, 24, 60, 4.5, shown(l.seller), "@s30")}),
+    };
+    r.pageFooter = band(QStringLiteral("NOGA"), 14,
+                        {
+                            field(0, 0, 190, 4, shown(l.footer1), "@s120").inFont({.points = 7}),
+                            field(0, 4, 190, 4, shown(l.footer2), "@s120").inFont({.points = 7}),
+                            line(85, 8.5, 105, 8.5),
+                            text(80, 9, 12, 4, QStringLiteral("Stran:")),
+                            detailed ? plainPageNumber(92, 9, 20, 4) : pageNumber(92, 9, 30, 4),
+                        });
+    return r;
+}
+
+PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o, const ProformaPrintSettings& s,
+                          ProformaLayout layout)
+{
+    ReadEnd end = ReadEnd::Failed;
+    const std::optional<ProformaRecords> read = readProforma(control, o, s, end);
+    if (end == ReadEnd::Cancelled)
+        return PassOutcome::Cancelled;
+    if (end == ReadEnd::NoDocument)
+        return PassOutcome::Completed;  // nothing to print: the empty notice
+    if (!read)
+        return PassOutcome::Failed;
+    const ProformaRecords& r = *read;
+    if (r.lines.empty())
+        return PassOutcome::Completed;
+
+    const bool detailed = layout == ProformaLayout::Detailed;
+    // The detailed layout always prices the PDF it writes.
+    const bool prices = o.prices || (detailed && o.pdf);
+    Locals l;
+    l.logo = textOf(r.firm, u"LOGOTIPZIG");
+    ReportWriter& writer = control.begin(proformaLayout(l, layout, prices, o.catalogue, o.origin));
+
+    if (!r.firm)
+        platform::showMessage(QString(), printnames::kNoFirm, platform::MessageIcon::Exclamation,
+                              {QStringLiteral("OK")}, 1, nullptr);
+    if (!r.account) {
+        if (detailed)
+            platform::showMessage(QStringLiteral("OPOZORILO"), QStringLiteral("Poslovni račun firme ni ažuriran !"),
+                                  platform::MessageIcon::Warning, {QStringLiteral("ZAPRI")}, 1, nullptr);
+        else
+            platform::showMessage(QString(), QStringLiteral("Ni poslovnega računa firme"),
+                                  platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, nullptr);
+    }
+    if (o.remarkCode != 0 && !r.remark)
+        platform::showMessage(
+            QString(), QStringLiteral("Ni opombe računa VP %1 - %2").arg(o.document.vrstaPrometa).arg(o.remarkCode),
+            platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, nullptr);
+
+    // Firm texts.
+    l.firmName = clipped(s.nazivFirme) + u' ' + s.nazivFirme2;
+    l.glava1 = clipped(s.naslovFirme) + QStringLiteral(", ") + s.postaKraj;
+    l.glava2 = QStringLiteral("Telefon: ") + clipped(s.telefon1);
+    if (!clipped(s.telefon2).isEmpty())
+        l.glava2 += u',' + clipped(s.telefon2);
+    if (!clipped(s.telefaks).isEmpty())
+        l.glava2 += QStringLiteral(", faks: ") + clipped(s.telefaks);
+    if (!clipped(s.email).isEmpty())
+        l.glava3 = QStringLiteral("E-mail: ") + clipped(s.email);
+    if (!clipped(s.splet).isEmpty())
+        l.glava3 += QStringLiteral(" www : ") + clipped(s.splet);
+    l.glava4 = firmVatLine(textOf(r.firm, u"ZAVEZANEC"), s.davcnaStevilka);
+    const QString place = clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") +
+                          clipped(s.postaKraj);
+    const QString registered =
+        r.firm ? Picture::parse(u"@d6.").format(static_cast<long long>(r.firm->day(u"DATUMSRG"))) : QString();
+    if (textOf(r.firm, u"PRAVNAOBLIKA").toLower() == u"s.p.") {
+        l.footer1 = place;
+        l.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(r.firm, u"MATICNAOBRTNO") +
+                    QStringLiteral(" z dne ") + registered + QStringLiteral(", šifra dejavnosti ") +
+                    textOf(r.firm, u"SIFRADEJAVNOSTI");
+    } else {
+        const Decimal capital = r.firm ? r.firm->decimal(u"OSNOVNIKAPITAL") : Decimal();
+        l.footer1 = place + QStringLiteral(", osnovni kapital podjetja ") +
+                    Picture::parse(u"@n-15.`2B").format(capital).trimmed() + s.valutaKapitala;
+        l.footer2 = QStringLiteral("SRG št. ") + textOf(r.firm, u"STEVILKASRG") + QStringLiteral(" z dne ") +
+                    registered + QStringLiteral(", sodišče ") + textOf(r.firm, u"REGISTRACIJAPRISODISCU") +
+                    QStringLiteral(", matična št.") + textOf(r.firm, u"MATICNAOBRTNO") +
+                    QStringLiteral(", šifra dejavnosti ") + textOf(r.firm, u"SIFRADEJAVNOSTI");
+    }
+
+    // Unit, buyer, document.
+    if (s.izpisSkladisca) {
+        l.pe = textOf(r.unit, u"NAZIV");
+        l.peNaslov = textOf(r.unit, u"NASLOVENOTE") + QStringLiteral(", ") + textOf(r.unit, u"KRAJENOTE");
+        l.peTelEmail = detailed
+                           ? QStringLiteral("Tel.:") + textOf(r.unit, u"TELEFON") + QStringLiteral("      e-mail: ") +
+                                 textOf(r.unit, u"E_MAIL")
+                           : QStringLiteral("Tel.:") + textOf(r.unit, u"TELEFON") + QStringLiteral(" fax.:") +
+                                 textOf(r.unit, u"TELEFAX") + QStringLiteral(",E-mail: ") + textOf(r.unit, u"E_MAIL");
+    }
+    l.buyer1 = textOf(r.partner, u"NAZIV");
+    l.buyer2 = textOf(r.partner, u"NAZIV2");
+    l.buyerStreet = textOf(r.partner, u"NASLOV");
+    l.buyerTown = textOf(r.partner, u"POSTNASTEVILKA") + QStringLiteral("  ") + textOf(r.post, u"NAZIVPOSTE");
+    l.buyerCountry = countryLine(textOf(r.partner, u"DRZAVA"), textOf(r.partner, u"NAZIVDRZAVE"));
+    const std::int32_t partner = r.partner ? static_cast<std::int32_t>(r.partner->integer(u"SIFRA")) : 0;
+    l.buyerCode = QStringLiteral("Šifra kupca: ") + QString::number(partner);
+    l.buyerTax = buyerTaxLine(textOf(r.partner, u"DDV"), textOf(r.partner, u"DRZAVAOZNAKA"),
+                              r.partner ? r.partner->text(u"DAVCNASTEVILKA") : QString());
+    l.buyerPhone =
+        QStringLiteral("Tel.:") + textOf(r.partner, u"TELEFON") + u' ' + textOf(r.partner, u"ODGOVORNAOSEBA");
+    l.title = documentTitle(o.offer);
+    l.number = QStringLiteral("Številka: ") + QString::number(o.document.stevilkaDokumenta);
+    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + dayText(r.header.day(u"DATUMDOKUMENTA"));
+    l.validity = QStringLiteral("Ponudba velja do: ") + dayText(r.header.day(u"DATUMVALUTEPREJETEGARACUNA"));
+
+    writer.print(l.logo.isEmpty() ? u"GLAVAIZPIS1" : u"GLAVAIZPIS");
+    writer.print(u"LEVOOKNO");
+    writer.print(u"OPISPOZICIJ");
+
+    std::vector<invoices::AmountLine> amountLines;
+    amountLines.reserve(r.lines.size());
+    for (const Record& line : r.lines)
+        amountLines.push_back(invoices::AmountLine::fromRecord(line));
+    const invoices::DocumentAmounts amounts = invoices::documentAmounts(amountLines);
+
+    const qint64 count = qint64(r.lines.size());
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        const Record& line = r.lines[i];
+        const invoices::AmountLine& a = amountLines[i];
+        l.position = line.value(u"POSTAVKADOKUMENTA");
+        l.ean = line.value(u"EAN");
+        const std::optional<Record>& product = r.products[i];
+        l.name = Value(product ? clipped(product->text(u"NAZIV")) + u' ' + clipped(product->text(u"NAZIV2")).trimmed()
+                               : QString());
+        l.unitOfMeasure = Value(clipped(line.text(u"NAZIVEM")).left(5));
+        l.quantity = a.quantity;
+        l.price = prices ? a.price : Decimal();
+        l.rate = prices ? a.rate : Decimal();
+        l.discount = prices ? a.discount : Decimal();
+        l.net = prices ? amounts.lines[i].net : Decimal();
+        writer.print(u"DETAIL");
+        if (o.catalogue || o.origin) {
+            l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
+            l.origin = o.origin ? textOf(product, u"POREKLOIZDELKA") : QString();
+            writer.print(u"DETAIL1");
+        }
+        control.progress(qint64(i) + 1, count);
+    }
+
+    if (prices) {
+        l.label1 = QStringLiteral("Skupaj brez DDV :");
+        l.label2 = QStringLiteral(" Znesek popusta :");
+        l.sumBefore = amounts.beforeDiscount;
+        l.sumDiscount = amounts.discount;
+        writer.print(u"VSOTA1");
+        for (const invoices::VatGroup& g : amounts.groups) {
+            l.groupRate = g.shownRate();
+            l.groupBase = g.shownBase();
+            l.groupVat = g.vat;
+            writer.print(u"DDVSKUPAJ");
+        }
+        l.label6 = QStringLiteral(" Vrednost z DDV :");
+        l.label7 = QStringLiteral("      Izravnava :");
+        l.label8 = QStringLiteral("   SKUPAJ Z DDV :");
+        l.sumGross = amounts.gross;
+        l.izravnava = Decimal();
+        l.payable = amounts.gross;
+        writer.print(u"SKUPAJ");
+    }
+
+    // The header read at the start: nothing shared is read again.
+    if (!clipped(r.header.text(u"OPOMBEDOKUMENTA1")).trimmed().isEmpty()) {
+        l.remarks = {clipped(r.header.text(u"OPOMBEDOKUMENTA1")), clipped(r.header.text(u"OPOMBEDOKUMENTA2")),
+                     clipped(r.header.text(u"OPOMBEDOKUMENTA3"))};
+        writer.print(u"ZAKLJUCEK3");
+    }
+    l.instruction =
+        paymentInstruction(o.offer, r.account ? r.account->text(u"STEVILKARACUNA") : QString(),
+                           paymentReference(partner, s.sklic, o.document.enota, o.document.stevilkaDokumenta), layout);
+    if (r.remark) {
+        for (int i = 0; i < 6; ++i)
+            l.standard[std::size_t(i)] = textOf(r.remark, QStringLiteral("VRSTICA%1").arg(i + 1));
+        writer.print(u"ZAKLJUCEK1");
+    }
+    l.seller = textOf(r.seller, u"IME");
+    writer.print(u"ZAKLJUCEK2");
+    writer.finish();
+    return PassOutcome::Completed;
+}
+
+bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
+{
+    QString error;
+    if (!delivery::writeNotePdf(pages, file, &error)) {
+        platform::showMessage(printnames::kPdfFailedTitle,
+                              printnames::kPdfFailedText + file + QStringLiteral("||") + error,
+                              platform::MessageIcon::Warning, {QStringLiteral("Zapri")}, 1, parent);
+        return false;
+    }
+    platform::showMessage(printnames::kPdfTitle, printnames::kPdfText + file, platform::MessageIcon::Information,
+                          {QStringLiteral("Zapri")}, 1, parent);
+    return true;
+}
+
+void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done)
+{
+    const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
+    if (layout == ProformaLayout::Detailed && settings.pdfDefault)
+        options.pdf = true;
+    if (layout == ProformaLayout::Simple)
+        options.pdf = false;
+    const QString file = options.pdf ? proformaPdfFile(settings.pdfFolder, *platform::currentPathMap(),
+                                                       options.document.stevilkaDokumenta)
+                                     : QString();
+    ReportProcedure report = proformaPrintReport(layout, options, settings);
+    report.title = documentTitle(options.offer) + u' ' + QString::number(options.document.stevilkaDokumenta);
+    report.pdfFile = file;
+    runReport(context, {}, std::move(report), proformaPresenter(file), std::move(done), context.settings);
+}
+
+// "Šifra opombe :" with its lookup: BrowseSFOPOMBE under the document's kind.
+OptionField remarkField()
+{
+    OptionField f = numberField(printnames::kRemark, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
+    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        auto* lookup = new QPushButton(QStringLiteral("..."), &window);
+        row->addWidget(lookup);
+        QObject::connect(
+            lookup, &QPushButton::clicked, &window,
+            [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
+             lookup = QPointer<QPushButton>(lookup)] {
+                if (!win)
+                    return;
+                codelists::BrowseSFOPOMBE(win->context(), Request::Select, [win, entry, lookup](Response r) {
+                    if (!win)
+                        return;
+                    if (r == Response::Completed && entry) {
+                        win->setValue(printnames::kRemark, win->context().values.value(printnames::kRemark));
+                        if (QWidget* group = win->control(printnames::kChoice))
+                            group->setFocus();
+                    } else if (lookup) {
+                        lookup->setFocus();
+                    }
+                });
+            });
+    };
+    return f;
+}
+
+}  // namespace
+
+ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions options, ProformaPrintSettings settings)
+{
+    ReportProcedure report;
+    report.procedure = layout == ProformaLayout::Detailed ? printnames::kDetailed : printnames::kSimple;
+    report.printerTitle = QStringLiteral("Izberi tiskalnik");
+    report.print = [options = std::move(options), settings = std::move(settings), layout](ReportControl& control) {
+        return printProforma(control, options, settings, layout);
+    };
+    return report;
+}
+
+Presenter proformaPresenter(QString pdfFile)
+{
+    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
+        PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
+        preview.title = report.title;
+        if (!pdfFile.isEmpty())
+            preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
+                return outputPdf(shown, pdfFile, parent);
+            };
+        platform::openWindowDialog(
+            window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
+            [done](QDialog* dialog) {
+                if (done)
+                    done(dialog ? static_cast<PreviewWindow*>(dialog)->result() : Response::Cancelled);
+            });
+    };
+}
+
+OptionWindowDeclaration oknoIzpisPredracunaOptions()
+{
+    return {
+        .procedure = printnames::kWindow,
+        .title = printnames::kTitle,
+        .fields = {remarkField(),
+                   choiceField(printnames::kChoice, QStringLiteral(" Izbor"),
+                               {{QStringLiteral("  Ponudba"), 1}, {QStringLiteral("  Predračun"), 2}}, 2)},
+        .startCaption = QStringLiteral(" Tiskaj [F5]"),
+        .cancelCaption = QStringLiteral(" Prekliči"),
+        .report = [] { return ReportProcedure{}; },
+    };
+}
+
+void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
+{
+    // Prices are on at every opening, for this print only.
+    context.values.insert(QStringLiteral("GLO:CHECKBOX1"), 1);
+    OptionWindowDeclaration d = oknoIzpisPredracunaOptions();
+    d.instead = [](WindowContext& c) {
+        const ProformaPrintOptions o = ProformaPrintOptions::from(c.values);
+        if (ProformaPrintSettings::fromGlobals().detailed)
+            IzpisPredracunDvojno(c, o);
+        else
+            IzpisPredracunEnojno(c, o);
+    };
+    openOptionWindow(context, std::move(d), std::move(done));
+}
+
+void IzpisPredracunDvojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+{
+    runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done));
+}
+
+void IzpisPredracunEnojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
+{
+    runProformaPrint(context, options, ProformaLayout::Simple, std::move(done));
+}
+
+void installProformaPrint()
+{
+    shell::installWindowProcedure(printnames::kWindow, OknoIzpisPredracuna);
+}
+
+}  // namespace proforma

@@ -1,0 +1,122 @@
+#pragma once
+// The print of one pro-forma invoice or offer on the report engine.
+//
+// - OknoIzpisPredracuna " IZPIS PONUDBE- PREDRAČUNA": the remark code (with its lookup)
+//   and the choice offer / pro-forma, both kept as the proposal of the next print;
+//   " Tiskaj [F5]" starts IzpisPredracunDvojno (the detailed layout) when the setting
+//   "IzpisPredracunaPodrobno" is 1, else IzpisPredracunEnojno (the simple layout).
+// - The run takes the document, the choices and the firm's texts by value when it is
+//   set up (ProformaPrintOptions, ProformaPrintSettings) and reads nothing shared
+//   afterwards: a print started meanwhile elsewhere cannot change what it prints.
+// - The lines' values, the totals and the VAT recapitulation are the document's amounts
+//   (invoices::documentAmounts): groups by rate and reverse-charge rate in the order of
+//   first occurrence, lines to 4 places, groups to 2.
+// - The payment reference prints all digits of unit × 100000 + number.
+// - A missing firm record is told once per run, not once per line.
+//
+// PDF (detailed layout): "PREDRAČUN_" + number + ".PDF" in the folder of "Imenik s PDF
+// izpisi" (joined as a path; blank: the data folder), written through a temporary name
+// renamed when complete, then " Predračun v obliki PDF bo shranjen v: " names it. A file
+// that cannot be written is reported and nothing is left under its name.
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "platform/core/decimal.h"
+#include "platform/report/optionwindow.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/windowcontext.h"
+#include "proforma/proformarules.h"
+
+namespace platform {
+class PathMap;
+}
+
+namespace proforma {
+
+namespace printnames {
+inline const QString kWindow = QStringLiteral("OknoIzpisPredracuna");
+inline const QString kDetailed = QStringLiteral("IzpisPredracunDvojno");
+inline const QString kSimple = QStringLiteral("IzpisPredracunEnojno");
+inline const QString kTitle = QStringLiteral(" IZPIS PONUDBE- PREDRAČUNA");
+inline const QString kChoice = QStringLiteral("GLO:PONUDBAPREDRACUN");
+inline const QString kRemark = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString kPdfTitle = QStringLiteral(" OBVESTILO");
+inline const QString kPdfText = QStringLiteral(" Predračun v obliki PDF bo shranjen v: ");
+inline const QString kPdfFailedTitle = QStringLiteral(" OPOZORILO");
+inline const QString kPdfFailedText = QStringLiteral(" PDF datoteke ni bilo mogoče zapisati: ");
+inline const QString kNoFirm = QStringLiteral("Ni podatkov podjetja");
+}  // namespace printnames
+
+enum class ProformaLayout : std::uint8_t { Detailed, Simple };
+
+// The choices of one print, by value.
+struct ProformaPrintOptions {
+    DocumentId document;
+    bool offer = false;            // "PONUDBA"; else "PREDRAČUN" with the payment instruction
+    std::uint16_t remarkCode = 0;  // SFOPOMBE code under the document's kind; 0: none
+    bool prices = true;
+    bool catalogue = false;
+    bool origin = false;
+    bool pdf = false;  // the detailed layout into its PDF file
+
+    // The document handed to the window and the window's choices in `values`.
+    static ProformaPrintOptions from(const QVariantMap& values);
+};
+
+// The firm's texts and the settings the print uses, copied when it is set up.
+struct ProformaPrintSettings {
+    QString nazivFirme, nazivFirme2, naslovFirme, postaKraj;
+    QString telefon1, telefon2, telefaks, email, splet;
+    std::int32_t davcnaStevilka = 0;
+    QString valutaKapitala;
+    std::uint16_t sifraFirme = 1;
+    std::uint16_t racunFirme = 0;
+    int sklic = 7;               // "SklicPredracun"
+    bool izpisSkladisca = true;  // "Izpis skladišča"
+    bool detailed = false;       // "IzpisPredracunaPodrobno"
+    bool pdfDefault = false;     // "Izpis na PDF tiskalnik" with a PDF printer named
+    QString pdfFolder;           // "Imenik s PDF izpisi"
+
+    static ProformaPrintSettings fromGlobals();
+};
+
+// --- the texts, as plain rules ------------------------------------------------------------
+
+QString documentTitle(bool offer);
+// "n_08" partner, " - ", the digit, " - ", unit × 100000 + number with all its digits.
+QString paymentReference(std::int32_t partner, int sklic, std::uint16_t unit, std::int32_t number);
+// The payment instruction of a pro-forma (blank for an offer).
+QString paymentInstruction(bool offer, const QString& account, const QString& reference, ProformaLayout layout);
+// The buyer's tax line from SFPARTN's DDV, DRZAVAOZNAKA and DAVCNASTEVILKA.
+QString buyerTaxLine(const QString& ddv, const QString& countryMark, const QString& taxNumber);
+// The firm's VAT line from APPINS:ZAVEZANEC.
+QString firmVatLine(const QString& zavezanec, std::int32_t taxNumber);
+// The buyer's country line: blank for "SI" (any case).
+QString countryLine(const QString& country, const QString& countryName);
+
+// The PDF file of pro-forma `number`.
+QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number);
+
+// The report of one pro-forma in `layout`.
+platform::report::ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions options,
+                                                      ProformaPrintSettings settings);
+
+// The presenter: the preview (printing from it writes the PDF file in PDF mode).
+platform::report::Presenter proformaPresenter(QString pdfFile);
+
+// The options window's declaration (its report set by OknoIzpisPredracuna).
+platform::report::OptionWindowDeclaration oknoIzpisPredracunaOptions();
+
+void OknoIzpisPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
+                         platform::ui::Continuation done);
+void IzpisPredracunDvojno(platform::ui::WindowContext& context, const ProformaPrintOptions& options,
+                          platform::ui::Continuation done = {});
+void IzpisPredracunEnojno(platform::ui::WindowContext& context, const ProformaPrintOptions& options,
+                          platform::ui::Continuation done = {});
+
+void installProformaPrint();
+
+}  // namespace proforma

@@ -1,0 +1,223 @@
+// The pro-forma and offer print: the texts of its rules (payment reference and
+// instruction, tax and country lines), its pages (title, amounts from the document's
+// amounts, the VAT recap in the order of first occurrence, prices off), the options
+// taken by value, and the PDF file's name.
+
+#include <QDir>
+
+#include "platform/config/paths.h"
+#include "platform/report/reportfixture.h"
+#include "platform/report/reportrun.h"
+#include "proforma/proformalist.h"
+#include "proforma/proformaprint.h"
+#include "proformafixture.h"
+
+namespace {
+
+using namespace proforma;
+using namespace proformatest;
+using namespace platform::report;
+using platform::ui::Continuation;
+using platform::ui::Response;
+
+TEST(ProformaPrintTexts, PaymentReferenceKeepsEveryDigit)
+{
+    struct Case {
+        std::int32_t partner;
+        int sklic;
+        std::uint16_t unit;
+        std::int32_t number;
+        const char* expected;
+    } cases[] = {
+        {100, 7, 1, 57, "00000100 - 7 - 100057"},
+        {100, 7, 10, 57, "00000100 - 7 - 1000057"},
+        {100, 7, 1, 100000, "00000100 - 7 - 200000"},
+        {123456789, 3, 10, 100000, "123456789 - 3 - 1100000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paymentReference(c.partner, c.sklic, c.unit, c.number), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST(ProformaPrintTexts, InstructionOnlyForAProforma)
+{
+    const QString account = QStringLiteral("0201 0001 2345 678");
+    EXPECT_TRUE(paymentInstruction(true, account, QStringLiteral("R"), ProformaLayout::Detailed).isEmpty());
+    EXPECT_EQ(
+        paymentInstruction(false, account, QStringLiteral("R"), ProformaLayout::Detailed),
+        QStringLiteral("Znesek nakažite na naš račun - IBAN : SI56 0201 0001 2345 678         sklic na št.: SI 00 R"));
+    EXPECT_TRUE(paymentInstruction(false, account, QStringLiteral("R"), ProformaLayout::Simple)
+                    .endsWith(QStringLiteral("  sklic na št.: R")));
+}
+
+TEST(ProformaPrintTexts, BuyerTaxLine)
+{
+    struct Case {
+        const char *ddv, *mark, *number, *expected;
+    } cases[] = {
+        {"D", "SI", "12345678", "Ident. štev.:  SI12345678        JE zavezanec "},
+        {"D", "si", "12345678", "Ident. štev.:  SI12345678        JE zavezanec "},
+        {"D", "", "12345678", "Ident. štev.:  SI12345678        JE zavezanec "},
+        {"D", "AT", "U1234567", "Id.:  ATU1234567        JE zavezanec "},
+        {"N", "", "", "Končni potrošnik"},
+        {"N", "", "0", "Končni potrošnik"},
+        {"N", "", "87654321", "Ident. štev.: 87654321        NI zavezanec "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buyerTaxLine(QString::fromUtf8(c.ddv), QString::fromUtf8(c.mark), QString::fromUtf8(c.number)),
+                  QString::fromUtf8(c.expected))
+            << c.ddv << ' ' << c.mark << ' ' << c.number;
+}
+
+TEST(ProformaPrintTexts, CountryAndFirmLines)
+{
+    EXPECT_TRUE(countryLine(QStringLiteral("si"), QStringLiteral("Slovenija")).isEmpty());
+    EXPECT_EQ(countryLine(QStringLiteral("AT "), QStringLiteral("Avstrija  ")), QStringLiteral("AT  Avstrija"));
+    EXPECT_EQ(firmVatLine(QStringLiteral("D"), 12345678), QStringLiteral("Ident. št.  SI12345678 Zavezanec: DA"));
+    EXPECT_EQ(firmVatLine(QStringLiteral("N"), 12345678), QStringLiteral("DŠ : 12345678 Zavezanec: NE"));
+}
+
+TEST(ProformaPrintTexts, PdfFileJoinedAsAPath)
+{
+    const QString data = QDir::tempPath() + QStringLiteral("/pfdata");
+    const platform::PathMap paths(data);
+    EXPECT_EQ(proformaPdfFile(QString(), paths, 57), data + QStringLiteral("/PREDRAČUN_57.PDF"));
+    const QString folder = QDir::tempPath() + QStringLiteral("/pdf");
+    EXPECT_EQ(proformaPdfFile(folder, paths, 57), proformaPdfFile(folder + u'/', paths, 57));
+}
+
+class ProformaPrintTest : public ProformaTest {
+protected:
+    ProformaPrintTest()
+    {
+        settings_.nazivFirme = QStringLiteral("Veletrgovina Čuk");
+        settings_.davcnaStevilka = 12345678;
+        settings_.sklic = 7;
+        add(u"APPINS", {{u"SIFRAPODJETJA", std::int64_t{1}},
+                        {u"PRAVNAOBLIKA", QStringLiteral("d.o.o.")},
+                        {u"ZAVEZANEC", QStringLiteral("D")}});
+        add(u"APPINRA", {{u"SIFRAPODJETJA", std::int64_t{1}},
+                         {u"SIFRAPOSLOVNEGARACUNA", std::int64_t{0}},
+                         {u"STEVILKARACUNA", QStringLiteral("0201 0001 2345 678")}});
+    }
+
+    ProformaPrintOptions options(int number = 57) const
+    {
+        ProformaPrintOptions o;
+        o.document = proformaId(number);
+        return o;
+    }
+
+    PageModel pages(const ProformaPrintOptions& o, ProformaLayout layout = ProformaLayout::Detailed)
+    {
+        ReportRun run(context_, {}, proformaPrintReport(layout, o, settings_));
+        PageModel shown;
+        run.setPresenter([&shown](const PageModel& p, const ReportProcedure&, QWidget*, Continuation done) {
+            shown = p;
+            done(Response::Completed);
+        });
+        run.start();
+        EXPECT_TRUE(reporttest::waitFor([&run] { return run.isFinished(); }));
+        return shown;
+    }
+    static bool contains(const PageModel& model, const QString& text) { return model.find(text).has_value(); }
+    static bool containsPart(const PageModel& model, const QString& part)
+    {
+        for (const PlacedText& t : model.texts())
+            if (t.text.contains(part))
+                return true;
+        return false;
+    }
+
+    ProformaPrintSettings settings_;
+};
+
+TEST_F(ProformaPrintTest, ExampleLineAndTotals)
+{
+    header({.number = 57});
+    line(proformaId(57), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+        const PageModel p = pages(options(), layout);
+        EXPECT_TRUE(contains(p, QStringLiteral("9,0000")));  // the line's value
+        EXPECT_TRUE(contains(p, QStringLiteral("10,00")));   // before the discount
+        EXPECT_TRUE(contains(p, QStringLiteral("1,00")));    // the discount
+        EXPECT_TRUE(contains(p, QStringLiteral("9,00")));    // the recap base
+        EXPECT_TRUE(contains(p, QStringLiteral("1,98")));    // the recap VAT
+        EXPECT_TRUE(contains(p, QStringLiteral("10,98")));   // with VAT
+        EXPECT_TRUE(contains(p, QStringLiteral("PREDRAČUN")));
+        EXPECT_TRUE(containsPart(p, QStringLiteral("sklic na št.: ")));
+        EXPECT_TRUE(containsPart(p, QStringLiteral("00000100 - 7 - 100057")));
+    }
+}
+
+TEST_F(ProformaPrintTest, RecapInOrderOfFirstOccurrence)
+{
+    header({.number = 57});
+    line(proformaId(57), {.position = 1, .rate = "22"});
+    line(proformaId(57), {.position = 2, .rate = "9.5"});
+    line(proformaId(57), {.position = 3, .rate = "22"});
+    const PageModel p = pages(options());
+    const auto first = p.find(QStringLiteral("22,00 %"));
+    const auto second = p.find(QStringLiteral("9,50 %"));
+    ASSERT_TRUE(first && second);
+    // The recap rows: 22 above 9.5 (the first "22,00 %" is a line's rate; the last is the recap's).
+    std::vector<double> at22, at95;
+    for (const PlacedText& t : p.texts()) {
+        if (t.text.trimmed() == u"22,00 %")
+            at22.push_back(t.place.top() + 1000.0 * t.page);
+        if (t.text.trimmed() == u"9,50 %")
+            at95.push_back(t.place.top() + 1000.0 * t.page);
+    }
+    ASSERT_EQ(at22.size(), 3u);  // two lines and one recap row
+    ASSERT_EQ(at95.size(), 2u);  // one line and one recap row
+    EXPECT_LT(at22.back(), at95.back());
+}
+
+TEST_F(ProformaPrintTest, OfferWithoutInstructionAndPricesOff)
+{
+    header({.number = 57});
+    line(proformaId(57), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    ProformaPrintOptions o = options();
+    o.offer = true;
+    o.prices = false;
+    const PageModel p = pages(o);
+    EXPECT_TRUE(contains(p, QStringLiteral("PONUDBA")));
+    EXPECT_FALSE(containsPart(p, QStringLiteral("Znesek nakažite")));
+    EXPECT_FALSE(contains(p, QStringLiteral("10,98")));
+    EXPECT_FALSE(contains(p, QStringLiteral("Cena brez DDV")));
+    // The PDF of the detailed layout is always priced.
+    o.pdf = true;
+    EXPECT_TRUE(contains(pages(o), QStringLiteral("10,98")));
+}
+
+TEST_F(ProformaPrintTest, OptionsTakenByValueWhenTheRunIsMade)
+{
+    header({.number = 57});
+    line(proformaId(57), {});
+    QVariantMap values;
+    handDocument(values, proformaId(57));
+    values.insert(printnames::kChoice, 1);
+    const ProformaPrintOptions taken = ProformaPrintOptions::from(values);
+    ReportProcedure report = proformaPrintReport(ProformaLayout::Detailed, taken, settings_);
+    // Another window's choice meanwhile.
+    values.insert(printnames::kChoice, 2);
+    context_.values.insert(printnames::kChoice, 2);
+    ReportRun run(context_, {}, std::move(report));
+    PageModel shown;
+    run.setPresenter([&shown](const PageModel& p, const ReportProcedure&, QWidget*, Continuation done) {
+        shown = p;
+        done(Response::Completed);
+    });
+    run.start();
+    ASSERT_TRUE(reporttest::waitFor([&run] { return run.isFinished(); }));
+    EXPECT_TRUE(contains(shown, QStringLiteral("PONUDBA")));
+    EXPECT_FALSE(contains(shown, QStringLiteral("PREDRAČUN")));
+}
+
+TEST_F(ProformaPrintTest, ADocumentWithoutLinesPrintsNothing)
+{
+    header({.number = 57});
+    EXPECT_EQ(pages(options()).pageCount(), 0);
+    EXPECT_EQ(pages(options(58)).pageCount(), 0);  // no such header
+}
+
+}  // namespace
