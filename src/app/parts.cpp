@@ -55,6 +55,7 @@
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
 #include "stock/stockoverview.h"
+#include "stock/stockreport.h"
 #include "stock/stockrebuildwindow.h"
 #include "stock/valuewithoutquantity.h"
 
@@ -144,6 +145,8 @@ void installParts()
     stock::installFifoCard();
     // Main menu "Pregled zalog".
     stock::installStockOverview();
+    // The stock overview's stock report.
+    stock::installStockReport();
     // Products without quantity but with stock value, for the stock overview.
     stock::installValueWithoutQuantity();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the

@@ -37,7 +37,9 @@ const QString kValuePreparation = QStringLiteral("PripravaBrezZaloge");
 const QString kValueReport = QStringLiteral("IzpisBrezZaloge");
 const QString kCatalogueTip = QStringLiteral("Kataloška oznaka izdelka");
 
-QString lookupName(const QString& key)
+}  // namespace
+
+QString productRangeLookupName(const QString& key)
 {
     return key + QStringLiteral("/izbira");
 }
@@ -50,7 +52,7 @@ OptionField productRangeField(const QString& key, const QString& prompt, int len
     f.beside = [key, byCode, tip](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         auto* button = new QToolButton;
         button->setText(QStringLiteral("..."));
-        button->setObjectName(lookupName(key));
+        button->setObjectName(productRangeLookupName(key));
         button->setToolTip(QStringLiteral("Select ") + tip);
         button->setStatusTip(button->toolTip());
         row->addWidget(button);
@@ -91,6 +93,8 @@ OptionField productRangeField(const QString& key, const QString& prompt, int len
     };
     return f;
 }
+
+namespace {
 
 // The bounds of the chosen order: a blank upper bound is open.
 struct TextRange {
@@ -323,7 +327,7 @@ void OknoIzpisZalogeVrednostiWindow::enableRange()
         const bool on = (key == valuekey::OdKataloske || key == valuekey::DoKataloske) == byCatalogue;
         if (QLineEdit* e = entry(key))
             e->setEnabled(on);
-        if (auto* b = findChild<QToolButton*>(lookupName(key)))
+        if (auto* b = findChild<QToolButton*>(productRangeLookupName(key)))
             b->setEnabled(on);
     }
 }

@@ -38,6 +38,14 @@ inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 
 enum : int { kByCode = 1, kByCatalogue = 2 };
 
+// A range field of product codes (byCode) or catalogue marks with a lookup button beside
+// it that opens SelectARTIKLI on the product at or after the field's value; the button's
+// object name is productRangeLookupName(key).
+platform::report::OptionField productRangeField(const QString& key, const QString& prompt, int length,
+                                                const QString& tip, bool byCode, const QString& initial,
+                                                platform::report::OptionOpening opening);
+QString productRangeLookupName(const QString& key);
+
 platform::report::OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values);
 
 class OknoIzpisZalogeVrednostiWindow : public platform::report::OptionWindow {

@@ -1,0 +1,280 @@
+#include "stock/stockreport.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "products/productreportfields.h"
+#include "products/reportframe.h"
+#include "shell/firmheader.h"
+#include "shell/procedures.h"
+#include "stock/valuewithoutquantity.h"
+
+namespace stock {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::WindowContext;
+
+namespace stockreport {
+
+const QString kReport = QStringLiteral("IzpisZaloge");
+
+// The bounds of the chosen order: a blank upper bound is open.
+struct Bounds {
+    QString from;
+    QString to;
+    bool beforeStart(const QString& v) const { return platform::compareSlovenian(v, from) < 0; }
+    bool pastEnd(const QString& v) const { return !to.isEmpty() && platform::compareSlovenian(v, to) > 0; }
+};
+
+struct Line {
+    QString ean;
+    QString name;
+    Decimal zaloga;
+    Decimal naroceno;
+    Decimal cena;
+    Decimal vrednost;
+};
+
+ReportLayout layout(const shell::FirmHeader& firm, const QString& title, const QVariantMap& values, const Line& r,
+                    const Decimal& sum, const QString& criterion1, const QString& criterion2, const QString& order)
+{
+    const ReportFont bold{.bold = true};
+    const bool all = values.value(stockreportkey::Vrsta).toInt() == kPrintAll;
+    const auto heading = [](bool shown, const char* text) { return shown ? QString::fromUtf8(text) : QString(); };
+    const auto value = [](const Decimal& d) { return [&d] { return Value(d); }; };
+    const auto textOf = [](const QString& t) { return [&t] { return Value(t); }; };
+    ReportLayout l = products::listReportFrame(
+        firm, title, PageOrientation::Portrait, 8,
+        {
+            text(0, 26, 25, 5, QStringLiteral("EAN")).inFont(bold),
+            text(26, 26, 62, 5, QStringLiteral("Naziv")).inFont(bold),
+            text(89, 26, 20, 5, heading(values.value(stockreportkey::Zaloga).toInt() == 1, "Zaloga"))
+                .right()
+                .inFont(bold),
+            text(110, 26, 20, 5, heading(values.value(stockreportkey::Naroceno).toInt() == 1, "Naročeno"))
+                .right()
+                .inFont(bold),
+            text(131, 26, 27, 5, heading(all, "Nabavna cena")).right().inFont(bold),
+            text(159, 26, 31, 5, heading(all, "Vrednost zaloge")).right().inFont(bold),
+        });
+    l.details = {band(QStringLiteral("Vrstica"), 4.5,
+                      {
+                          field(0, 0, 25, 4.5, textOf(r.ean), QStringLiteral("@S13B")),
+                          field(26, 0, 62, 4.5, textOf(r.name), QStringLiteral("@s60")),
+                          field(89, 0, 20, 4.5, value(r.zaloga), QStringLiteral("@N-13.`3B")).right(),
+                          field(110, 0, 20, 4.5, value(r.naroceno), QStringLiteral("@N-13.`2B")).right(),
+                          field(131, 0, 27, 4.5, value(r.cena), QStringLiteral("@N-14.`2B")).right(),
+                          field(159, 0, 31, 4.5, value(r.vrednost), QStringLiteral("@N-17.`2B")).right(),
+                      })};
+    l.closing = {band(QStringLiteral("Skupaj"), 8,
+                      {
+                          line(131, 1, 190, 1),
+                          text(100, 2, 58, 5, QStringLiteral("Skupaj vrednost zaloge:")).right().inFont(bold),
+                          field(159, 2, 31, 5, value(sum), QStringLiteral("@N-17.`2B")).right().inFont(bold),
+                      }),
+                 settingsBand(190, {textOf(criterion1), textOf(criterion2), textOf(order)})};
+    return l;
+}
+
+PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
+{
+    const products::PassFiles files(control.data(), {u"ZALOGA", u"ARTIKLI", u"SFENOTE"});
+    if (!files.ok())
+        return PassOutcome::Failed;
+    FileAccess& stock = files[0];
+    FileAccess& productFile = files[1];
+    FileAccess& units = files[2];
+    const QVariantMap& values = control.values();
+    const std::uint16_t warehouse = products::codeOf(values.value(stockreportkey::Enota));
+    const QString warehouseName =
+        shell::fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [warehouse](Record& u) { u.setInteger(u"ENOTA", warehouse); })
+            ? units.record().text(u"NAZIV")
+            : QString();
+    const QString title =
+        stockReportTitle(values.value(stockreportkey::NazivIzpisa).toString(), warehouse, warehouseName);
+    const int sort = values.value(stockreportkey::Sort).toInt();
+    const bool byCode = sort != kByCatalogue;
+    const Bounds range = byCode ? Bounds{platform::clipped(values.value(stockreportkey::OdEan).toString()),
+                                         platform::clipped(values.value(stockreportkey::DoEan).toString())}
+                                : Bounds{platform::clipped(values.value(stockreportkey::OdKataloske).toString()),
+                                         platform::clipped(values.value(stockreportkey::DoKataloske).toString())};
+    const bool all = values.value(stockreportkey::Vrsta).toInt() == kPrintAll;
+    const bool quantity = values.value(stockreportkey::Zaloga).toInt() == 1;
+    const bool ordered = values.value(stockreportkey::Naroceno).toInt() == 1;
+    Line r;
+    Decimal sum;
+    QString criterion1, criterion2, order;
+    ReportWriter& writer = control.begin(layout(firm, title, values, r, sum, criterion1, criterion2, order));
+    const qint64 total = stock.records().value_or(0);
+    qint64 done = 0, printed = 0;
+    stock.record().clear();
+    stock.record().setText(byCode ? u"EAN" : u"KATALOG", range.from);
+    Status read = stock.setPosition(byCode ? u"ZALOGA:SIFRAKLJUC" : u"ZALOGA:KATALOGENOTA");
+    while (read == Status::Ok && (read = stock.next()) == Status::Ok) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        control.progress(++done, total);
+        const Record& s = stock.record();
+        const QString v = platform::clipped(s.text(byCode ? u"EAN" : u"KATALOG"));
+        if (range.pastEnd(v)) {
+            read = Status::NotFound;  // the range ends here
+            break;
+        }
+        if (range.beforeStart(v) || s.integer(u"ENOTA") != warehouse)
+            continue;
+        r.ean = s.text(u"EAN");
+        const QString code = r.ean;
+        r.name =
+            shell::fetchOrClear(productFile, u"ARTIKLI:SIFRAKLJUC", [&code](Record& p) { p.setText(u"EAN", code); })
+                ? productFile.record().text(u"NAZIV")
+                : QString();
+        r.zaloga = quantity ? s.decimal(u"ZALOGA") : Decimal();
+        r.naroceno = ordered ? s.decimal(u"ZALOGANAROC") : Decimal();
+        r.cena = all ? s.decimal(u"ZADNJANABCENA") : Decimal();
+        r.vrednost = all ? s.decimal(u"VREDNOSTZALOGE") : Decimal();
+        if (all)
+            sum += r.vrednost;
+        writer.print(u"Vrstica");
+        ++printed;
+    }
+    if (read != Status::NotFound)
+        return PassOutcome::Failed;
+    if (printed == 0)
+        return PassOutcome::Completed;  // the engine's notice
+    if (all)
+        writer.print(u"Skupaj");
+    order = QStringLiteral("Razvrščanje: Po EAN kodi");
+    if (byCode) {
+        criterion1 = QStringLiteral("Od EAN: %1 do EAN: %2").arg(range.from, range.to);
+    } else {
+        order = QStringLiteral("Razvrščanje: Po kataloški oznaki");
+        criterion2 = QStringLiteral("Od kataloške oznake: %1 do kataloške oznake: %2").arg(range.from, range.to);
+    }
+    writer.finish();
+    return PassOutcome::Completed;
+}
+
+// The option window as the content of its MDI child: it closes the child when it ends.
+class Host : public QWidget {
+public:
+    explicit Host(WindowContext& context) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        setWindowTitle(QStringLiteral(" IZPIS ZALOGE IZDELKOV"));
+        auto* box = new QVBoxLayout(this);
+        auto* options = new OknoIzpisZalogeWindow(context, this);
+        options->setWindowFlags(Qt::Widget);
+        box->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this] {
+            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+    }
+};
+
+}  // namespace stockreport
+
+QString stockReportTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName)
+{
+    const QString base = platform::clipped(title).isEmpty() ? QStringLiteral("Zaloga izdelkov za izbrano skladišče:")
+                                                            : platform::clipped(title);
+    return (base + u' ' + QString::number(warehouse) + u' ' + platform::clipped(warehouseName)).left(100);
+}
+
+OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
+{
+    OptionField order = choiceField(
+        stockreportkey::Sort, QStringLiteral(" Razvrščanje"),
+        {{QStringLiteral(" Po EAN"), kByCode}, {QStringLiteral(" Po kataloški oznaki"), kByCatalogue}}, kByCode);
+    if (values.value(stockreportkey::Sort).toInt() == 0)
+        order.opening = OptionOpening::Initial;
+    OptionField kind = choiceField(
+        stockreportkey::Vrsta, QStringLiteral(" Vrsta izpisa"),
+        {{QStringLiteral(" Vse"), kPrintAll}, {QStringLiteral(" Samo količine"), kPrintQuantities}}, kPrintQuantities);
+    kind.opening = OptionOpening::Initial;
+    const QString catalogueTip = QStringLiteral("Kataloška oznaka izdelka");
+    return {
+        .procedure = kOknoIzpisZalogeName,
+        .title = QStringLiteral(" IZPIS ZALOGE IZDELKOV"),
+        .fields = {std::move(order),
+                   productRangeField(stockreportkey::OdEan, QStringLiteral("Od EAN:"), 13,
+                                     QStringLiteral("Od kode izdelka (EAN)"), true, QStringLiteral("0000000000001"),
+                                     OptionOpening::Initial),
+                   productRangeField(stockreportkey::DoEan, QStringLiteral("Do EAN:"), 13,
+                                     QStringLiteral("Do kode izdelka (EAN)"), true, QStringLiteral("9999999999999"),
+                                     OptionOpening::Initial),
+                   productRangeField(stockreportkey::OdKataloske, QStringLiteral("Od kataloške oznake:"), 30,
+                                     catalogueTip, false, {}, OptionOpening::FromValues),
+                   productRangeField(stockreportkey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30,
+                                     catalogueTip, false, {}, OptionOpening::FromValues),
+                   std::move(kind), checkField(stockreportkey::Zaloga, QStringLiteral(" Zaloga")),
+                   checkField(stockreportkey::Rezervacija, QStringLiteral(" Rezervacija")),
+                   checkField(stockreportkey::Naroceno, QStringLiteral(" Naročeno")),
+                   textField(stockreportkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, {},
+                             OptionOpening::FromValues, QStringLiteral("Spodnja vrstica izpisa 1"))},
+        .startCaption = QStringLiteral("  Izpis  [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči"),
+        .run = OptionRun::KeepsOpen,
+        .report = izpisZaloge,
+    };
+}
+
+OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoIzpisZalogeOptions(context.values), parent)
+{
+    if (QWidget* choice = control(stockreportkey::Sort))
+        for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::toggled, this, [this] { enableRange(); });
+    // The reserved quantity has no column.
+    if (QWidget* reserved = control(stockreportkey::Rezervacija))
+        reserved->setEnabled(false);
+    enableRange();
+}
+
+void OknoIzpisZalogeWindow::enableRange()
+{
+    const bool byCatalogue = values().value(stockreportkey::Sort).toInt() == kByCatalogue;
+    for (const QString& key :
+         {stockreportkey::OdEan, stockreportkey::DoEan, stockreportkey::OdKataloske, stockreportkey::DoKataloske}) {
+        const bool on = (key == stockreportkey::OdKataloske || key == stockreportkey::DoKataloske) == byCatalogue;
+        if (QLineEdit* e = entry(key))
+            e->setEnabled(on);
+        if (auto* b = findChild<QToolButton*>(productRangeLookupName(key)))
+            b->setEnabled(on);
+    }
+}
+
+ReportProcedure izpisZaloge()
+{
+    ReportProcedure report = products::catalogueReport(
+        stockreport::kReport, {QStringLiteral("ZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
+        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+            return stockreport::print(control, firm);
+        });
+    report.workFiles = RunWorkFiles::OwnRun;
+    return report;
+}
+
+QWidget* startOknoIzpisZaloge(WindowContext& context)
+{
+    return new stockreport::Host(context);
+}
+
+void installStockReport()
+{
+    shell::installEntryProcedure(kOknoIzpisZalogeName, &startOknoIzpisZaloge);
+}
+
+}  // namespace stock

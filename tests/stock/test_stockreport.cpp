@@ -1,0 +1,122 @@
+// The stock report: order x range x what is printed x quantities as a table of cases
+// (lines, headings, total, settings band), the chosen warehouse only, the title per run,
+// the window's opening proposals, and the empty notice.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "products/catalogreporttest.h"
+#include "stock/stockreport.h"
+
+namespace stockreporttest {
+
+using namespace productstest;
+using namespace stock;
+
+class StockReportTest : public CatalogReportTest {
+protected:
+    StockReportTest()
+    {
+        addCatalogue();
+        add(u"ZALOGA", {{u"EAN", txt("P0")}, {u"ENOTA", num(2)}, {u"ZALOGA", dec("4")}, {u"VREDNOSTZALOGE", dec("8")}});
+    }
+
+    bool press(int sort, const char* from, const char* to, int kind, int quantity, int ordered,
+               const char* title = "Zaloga ČŠŽ", int warehouse = 1)
+    {
+        context_.values = {{stockreportkey::Enota, warehouse},
+                           {stockreportkey::Sort, sort},
+                           {sort == 2 ? stockreportkey::OdKataloske : stockreportkey::OdEan, QString::fromUtf8(from)},
+                           {sort == 2 ? stockreportkey::DoKataloske : stockreportkey::DoEan, QString::fromUtf8(to)},
+                           {stockreportkey::Vrsta, kind},
+                           {stockreportkey::Zaloga, quantity},
+                           {stockreportkey::Naroceno, ordered},
+                           {stockreportkey::NazivIzpisa, QString::fromUtf8(title)}};
+        return runReport(izpisZaloge());
+    }
+};
+
+TEST_F(StockReportTest, LinesHeadingsTotalAndSettingsByChoice)
+{
+    struct Case {
+        const char* name;
+        int sort, kind, quantity, ordered;
+        const char* from;
+        const char* to;
+        Texts codes;      // the codes printed, in order
+        Texts headings;   // of Zaloga, Naročeno, Nabavna cena, Vrednost zaloge: those printed
+        QString total;    // the total's text, empty: no total band
+        QString setting;  // the settings band's range line
+    };
+    const std::vector<Case> cases = {
+        {"all by code, every code",
+         1,
+         kPrintAll,
+         1,
+         1,
+         "",
+         "",
+         {"0012345", "900", "AB-77", "abc1", "N0", "X9"},
+         {"Zaloga", "Naročeno", "Nabavna cena", "Vrednost zaloge"},
+         "-40,57",
+         "Od EAN:  do EAN:"},
+        {"quantities only, a range with letters",
+         1,
+         kPrintQuantities,
+         1,
+         0,
+         "A",
+         "AZ",
+         {"AB-77"},
+         {"Zaloga"},
+         "",
+         "Od EAN: A do EAN: AZ"},
+        // Codes with letters order after the digits: the proposed range holds the numeric codes.
+        {"default range, nothing asked",
+         1,
+         kPrintQuantities,
+         0,
+         0,
+         "0000000000001",
+         "9999999999999",
+         {"0012345", "900"},
+         {},
+         "",
+         "Od EAN: 0000000000001 do EAN: 9999999999999"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(press(c.sort, c.from, c.to, c.kind, c.quantity, c.ordered)) << c.name;
+        EXPECT_EQ(printedOf({"0012345", "900", "AB-77", "abc1", "N0", "X9", "P0"}), c.codes) << c.name;
+        EXPECT_EQ(printedOf({"Zaloga", "Naročeno", "Nabavna cena", "Vrednost zaloge"}), c.headings) << c.name;
+        const Texts total = lineOf("Skupaj vrednost zaloge:");
+        EXPECT_EQ(total.isEmpty() ? QString() : total.last(), c.total) << c.name;
+        EXPECT_TRUE(printed().contains(c.setting)) << c.name;
+    }
+}
+
+TEST_F(StockReportTest, TheChosenWarehouseItsTitleAndTheEmptyNotice)
+{
+    ASSERT_TRUE(press(1, "", "", kPrintAll, 1, 1, "", 2));
+    EXPECT_EQ(printedOf({"0012345", "900", "AB-77", "P0", "abc1"}), (Texts{"0012345", "900", "AB-77", "P0"}));
+    EXPECT_TRUE(printed().contains("Zaloga izdelkov za izbrano skladišče: 2 Trgovina Kranj"));
+    // A second print from the same values names the warehouse once.
+    ASSERT_TRUE(press(1, "", "", kPrintAll, 1, 1, "Zaloga ČŠŽ", 2));
+    EXPECT_TRUE(printed().contains("Zaloga ČŠŽ 2 Trgovina Kranj"));
+    ASSERT_TRUE(press(1, "Z", "", kPrintAll, 1, 1));
+    EXPECT_EQ(notice().second, kEmptyNotice);
+}
+
+TEST_F(StockReportTest, TheWindowProposes)
+{
+    context_.values = {{stockreportkey::Enota, 1}};
+    OknoIzpisZalogeWindow window(context_);
+    EXPECT_EQ(window.windowTitle(), " IZPIS ZALOGE IZDELKOV");
+    EXPECT_EQ(window.startButton()->text(), "  Izpis  [F5]");
+    EXPECT_EQ(window.values().value(stockreportkey::Vrsta).toInt(), kPrintQuantities);
+    EXPECT_EQ(window.entry(stockreportkey::OdEan)->text(), "0000000000001");
+    EXPECT_FALSE(window.entry(stockreportkey::OdKataloske)->isEnabled());
+    EXPECT_FALSE(window.control(stockreportkey::Rezervacija)->isEnabled());
+    window.reject();
+}
+
+}  // namespace stockreporttest
