@@ -47,6 +47,7 @@
 #include "purchasing/returnlist.h"
 #include "purchasing/returnprint.h"
 #include "reports/salesreportmenu.h"
+#include "reports/turnoverwindows.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
 #include "stock/fifocardwindow.h"
@@ -157,6 +158,8 @@ void installParts()
     orders::installOrderWindows();
     // The sales-report menu of the invoice lists (" &OSTALO").
     reports::installSalesReportMenu();
+    // Main menu: turnover by representative and of all partners.
+    reports::installTurnoverWindows();
     // Pro-forma invoices: the selection window (menu, the toolbar's "..."), the toolbar's
     // pro-forma list and the advance-invoice list.
     proforma::installEntryProcedures();

@@ -1,12 +1,23 @@
 // The turnover work file: the row rule, the product-code range and the preparations
 // into the window's own work rows.
 
+#include <memory>
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include "platform/data/sqlitestore.h"
 #include "platform/report/pass.h"
 #include "reports/turnover.h"
 #include "reports/turnoverranking.h"
+#include "reports/turnoverwindows.h"
+#include "platform/report/reportfixture.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "shell/globals.h"
 #include "support/forwardingstore.h"
 #include "support/windowtest.h"
 
@@ -490,6 +501,56 @@ TEST_F(TurnoverPassTest, ACancelOrARefusedRowLeavesNoRows)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
     EXPECT_TRUE(rows(window).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TurnoverWindowTest : public TurnoverPassTest {
+protected:
+    platform::ui::ListView* press(platform::report::OptionWindow& window)
+    {
+        for (auto* b : window.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Priprava na izpis  [F5]"))
+                b->click();
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                QApplication::processEvents();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(5));
+        return view;
+    }
+};
+
+TEST_F(TurnoverWindowTest, ProposesInvoicedByIssuerAndShowsThePressesRowsWhileTheWindowStaysOpen)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 1;
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    context_.values[reports::turnoverkey::Attribution] = 2;  // an earlier window's choice
+    context_.values[reports::turnoverkey::Invoiced] = 0;
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometPoKomercialistihOptions(), host.get());
+    window.show();
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    ASSERT_EQ(list.rowCount(), 4);  // invoiced turnover, attributed to whoever issued the goods
+    EXPECT_EQ(list.cellText(0, 1).trimmed(), QStringLiteral("Bor"));
+    const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("turnoverCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("4"));
+    view->window()->close();
+    EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

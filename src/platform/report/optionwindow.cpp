@@ -333,6 +333,10 @@ void OptionWindow::start()
     values_.store(context_.values);
     if (declaration_.run == OptionRun::KeepsOpen) {
         ++reportsStarted_;
+        if (declaration_.instead) {
+            declaration_.instead(context_);
+            return;
+        }
         runReport(context_, declaration_.preparations ? declaration_.preparations() : std::vector<ProcessProcedure>{},
                   reportOf(declaration_), {}, context_.settings);
         return;

@@ -133,7 +133,8 @@ struct OptionWindowDeclaration {
     Presenter presenter;
     // False: the window opens at its default place and keeps none.
     bool keepsPlace = true;
-    // AfterClosing: called once the window closed in place of running the report.
+    // AfterClosing: called once the window closed in place of running the report;
+    // KeepsOpen: called at each press in place of the report, the window staying open.
     std::function<void(ui::WindowContext& context)> instead;
     // AfterClosing: called at the start button in place of running the report (a
     // preparation whose rows a list shows before anything is printed), the window open

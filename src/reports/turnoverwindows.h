@@ -1,0 +1,56 @@
+#pragma once
+// The turnover windows of the main menu:
+//
+// OknoPrometPoKomercialistih " PREGLEDI IN IZPISI PROMETA - PO KOMERCIALISTIH": the
+// warehouse (by its name, the main one at each opening), the product-code range, the
+// period (the first of the month and today when none was chosen), " IZBOR" (" Blago
+// izdal(a)" or " Dokument izdelal(a)") and " Fakturiran promet", both proposed 1 at
+// each opening. "Priprava na izpis  [F5]" prepares the turnover work rows with the
+// choices of that press (the documents of the warehouse, or the delivery notes of the
+// period's wholesale invoices of every warehouse) and shows them in
+// BrowseTMPBLAGVsiKomerc; the window stays open with its choices.
+//
+// OknoPrometVsiPartnerji " PREGLEDI IN IZPISI PROMETA - VSI PARTNER": the same without
+// the attribution and the invoiced box; BrowseTMPBLAGVsiPartner shows the rows by partner.
+//
+// A cancelled or failed preparation opens no list; the delivery notes that invoices
+// name and that are missing are listed once after the pass.
+
+#include <QVariantMap>
+
+#include "platform/report/optionwindow.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+#include "reports/turnover.h"
+
+class QWidget;
+
+namespace reports {
+
+namespace turnoverkey {
+inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
+inline const QString OdEan = QStringLiteral("GLO:ODEAN");
+inline const QString DoEan = QStringLiteral("GLO:DOEAN");
+inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
+inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString Attribution = QStringLiteral("GLO:CHECKBOX1");
+inline const QString Invoiced = QStringLiteral("GLO:CHECKBOX2");
+}  // namespace turnoverkey
+
+inline const QString kOknoPrometPoKomercialistih = QStringLiteral("OknoPrometPoKomercialistih");
+inline const QString kOknoPrometVsiPartnerji = QStringLiteral("OknoPrometVsiPartnerji");
+
+// The choices of a window's values, as its button takes them.
+TurnoverOptions turnoverOptionsOf(const QVariantMap& values);
+
+platform::report::OptionWindowDeclaration oknoPrometPoKomercialistihOptions();
+platform::report::OptionWindowDeclaration oknoPrometVsiPartnerjiOptions();
+
+const platform::ui::ListDeclaration& browseTurnoverList(TurnoverSource source);
+
+// The preparation with the options of `context`'s values, then its list.
+void prepareAndShowTurnover(platform::ui::WindowContext& context, TurnoverSource source);
+
+void installTurnoverWindows();
+
+}  // namespace reports
