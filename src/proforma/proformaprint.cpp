@@ -77,6 +77,8 @@ ProformaPrintSettings ProformaPrintSettings::fromGlobals()
     s.detailed = g.IZPISPREDRACUNAPODROBNO == 1;
     s.pdfDefault = g.PDFDEFAULTIZPIS != 0 && !clipped(QString(g.PDFTISKALNIK)).trimmed().isEmpty();
     s.pdfFolder = g.IMENIKPDFIZPISOV;
+    if (g.IZPISSLIKEPODPISA != 0)
+        s.signature = clipped(QString(g.SLIKAPODPISA)).trimmed();
     return s;
 }
 
@@ -133,12 +135,25 @@ QString countryLine(const QString& country, const QString& countryName)
     return clipped(country) + QStringLiteral("  ") + clipped(countryName);
 }
 
-QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number)
+QString advancePaymentLine(const QString& proformaNumber, platform::DayNumber paid)
+{
+    const QString day = paid > 0 ? Picture::parse(u"@D6.").format(static_cast<long long>(paid)) : QString();
+    const QString number = proformaNumber.trimmed();
+    if (number.isEmpty())
+        return QStringLiteral("Plačano ") + day + u'.';
+    const QString longDay = paid > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(paid)) : QString();
+    return QStringLiteral("Plačano ") + day + QStringLiteral(" po predračun štev. ") +
+           QString::number(number.toLongLong()) + QStringLiteral(" z dne: ") + longDay;
+}
+
+QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number,
+                        bool advance)
 {
     QString folder = paths.toLocal(folderSetting);
     if (folder.isEmpty())
         folder = paths.dataFolder();
-    return QDir(folder).filePath(QStringLiteral("PREDRAČUN_") + QString::number(number) + QStringLiteral(".PDF"));
+    const QString stem = advance ? QStringLiteral("AVANSNI_RAČUN_") : QStringLiteral("PREDRAČUN_");
+    return QDir(folder).filePath(stem + QString::number(number) + QStringLiteral(".PDF"));
 }
 
 namespace {
@@ -231,7 +246,7 @@ struct Locals {
     QString logo, firmName, glava1, glava2, glava3, glava4, footer1, footer2;
     QString pe, peNaslov, peTelEmail;
     QString buyer1, buyer2, buyerStreet, buyerTown, buyerCountry, buyerCode, buyerTax, buyerPhone;
-    QString title, number, placeDate, validity, instruction, seller;
+    QString title, number, placeDate, validity, instruction, seller, signature;
     Value position, ean, name, unitOfMeasure;
     Decimal quantity, price, rate, discount, net;
     QString catalogue, origin;
@@ -254,7 +269,8 @@ ItemValue shown(const Value& v)
     return [&v] { return v; };
 }
 
-ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool catalogue, bool origin)
+ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool catalogue, bool origin,
+                            bool advance)
 {
     const bool detailed = layout == ProformaLayout::Detailed;
     const ReportFont bold{.bold = true};
@@ -355,8 +371,8 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
 
     const char* money = "@n-15`2B";
     std::vector<ReportItem> standard;
-    for (std::size_t i = 0; i < (detailed ? 6u : 5u); ++i)
-        standard.push_back(field(0, 4.0 * double(i), 190, 4, shown(l.standard[i]), "@s140"));
+    for (std::size_t i = 0; i < (detailed && !advance ? 6u : 5u); ++i)
+        standard.push_back(field(0, 4.0 * double(i), 190, 4, shown(l.standard[i]), advance ? "@s100" : "@s140"));
 
     r.details = {
         band(QStringLiteral("GLAVAIZPIS"), 28, header),
@@ -386,15 +402,25 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
              {field(0, 1, 190, 4, shown(l.remarks[0]), "@s140"), field(0, 5, 190, 4, shown(l.remarks[1]), "@s140"),
               field(0, 9, 190, 4, shown(l.remarks[2]), "@s140")}),
         band(QStringLiteral("ZAKLJUCEK1"), detailed ? 25 : 21, std::move(standard)),
-        band(QStringLiteral("ZAKLJUCEK2"), 30,
-             {text(0, 1, 190, 4,
-                   QStringLiteral("Ta dokument se v nobenem primeru ne upošteva pri obračunu davka na dodano vrednost."
-                                  " V primeru plačila vam bomo izstavili ustrezen račun.")),
-              field(0, 9, 190, 4.5, shown(l.instruction), "@s255"),
-              text(0, 14, 32, 4.5, QStringLiteral("Koda namena plačila:")),
-              text(32, 14, 12, 4.5, QStringLiteral("ADVA")), field(60, 14, 60, 4.5, shown(l.validity), "@s30"),
-              text(130, 14, 60, 4.5, QStringLiteral("Predračun - ponudbo izdelal(a)")),
-              field(0, 24, 80, 4.5, shown(l.placeDate), "@s30"), field(130, 24, 60, 4.5, shown(l.seller), "@s30")}),
+        advance && !detailed
+            ? band(QStringLiteral("ZAKLJUCEK2"), 34,
+                   {text(0, 1, 190, 4.5,
+                         QStringLiteral("Po dobavi blaga in / ali opravljeni storitvi vam bomo izstavili ustrezen račun.")),
+                    field(0, 6, 190, 4.5, shown(l.validity), "@s255"),
+                    text(130, 12, 60, 4.5, QStringLiteral("Avansni račun izdelal(a)")),
+                    field(0, 28, 80, 4.5, shown(l.placeDate), "@s30"),
+                    field(130, 28, 60, 4.5, shown(l.seller), "@s30")})
+            : band(QStringLiteral("ZAKLJUCEK2"), 30,
+                   {text(0, 1, 190, 4,
+                         QStringLiteral("Ta dokument se v nobenem primeru ne upošteva pri obračunu davka na dodano "
+                                        "vrednost. V primeru plačila vam bomo izstavili ustrezen račun.")),
+                    field(0, 9, 190, 4.5, shown(l.instruction), "@s255"),
+                    text(0, 14, 32, 4.5, QStringLiteral("Koda namena plačila:")),
+                    text(32, 14, 12, 4.5, QStringLiteral("ADVA")),
+                    field(60, 14, 70, 4.5, shown(l.validity), "@s255"),
+                    text(130, 19, 60, 4.5, QStringLiteral("Predračun - ponudbo izdelal(a)")),
+                    field(0, 24, 80, 4.5, shown(l.placeDate), "@s30"),
+                    field(130, 24, 60, 4.5, shown(l.seller), "@s30")}),
     };
     r.pageFooter = band(QStringLiteral("NOGA"), 14,
                         {
@@ -424,10 +450,11 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
 
     const bool detailed = layout == ProformaLayout::Detailed;
     // The detailed layout always prices the PDF it writes.
-    const bool prices = o.prices || (detailed && o.pdf);
+    const bool prices = o.advance || o.prices || (detailed && o.pdf);
     Locals l;
     l.logo = textOf(r.firm, u"LOGOTIPZIG");
-    ReportWriter& writer = control.begin(proformaLayout(l, layout, prices, o.catalogue, o.origin));
+    l.signature = s.signature;
+    ReportWriter& writer = control.begin(proformaLayout(l, layout, prices, o.catalogue, o.origin, o.advance));
 
     if (!r.firm)
         platform::showMessage(QString(), printnames::kNoFirm, platform::MessageIcon::Exclamation,
@@ -498,10 +525,11 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
                               r.partner ? r.partner->text(u"DAVCNASTEVILKA") : QString());
     l.buyerPhone =
         QStringLiteral("Tel.:") + textOf(r.partner, u"TELEFON") + u' ' + textOf(r.partner, u"ODGOVORNAOSEBA");
-    l.title = documentTitle(o.offer);
+    l.title = o.advance ? QStringLiteral("AVANSNI RAČUN") : documentTitle(o.offer);
     l.number = QStringLiteral("Številka: ") + QString::number(o.document.stevilkaDokumenta);
     l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + dayText(r.header.day(u"DATUMDOKUMENTA"));
-    l.validity = QStringLiteral("Ponudba velja do: ") + dayText(r.header.day(u"DATUMVALUTEPREJETEGARACUNA"));
+    l.validity = o.advance ? advancePaymentLine(r.header.text(u"STEVILKAGCU"), r.header.day(u"STEVILKADN"))
+                           : QStringLiteral("Ponudba velja do: ") + dayText(r.header.day(u"DATUMVALUTEPREJETEGARACUNA"));
 
     writer.print(l.logo.isEmpty() ? u"GLAVAIZPIS1" : u"GLAVAIZPIS");
     writer.print(u"LEVOOKNO");
@@ -567,7 +595,7 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         writer.print(u"ZAKLJUCEK3");
     }
     l.instruction =
-        paymentInstruction(o.offer, r.account ? r.account->text(u"STEVILKARACUNA") : QString(),
+        paymentInstruction(o.offer && !o.advance, r.account ? r.account->text(u"STEVILKARACUNA") : QString(),
                            paymentReference(partner, s.sklic, o.document.enota, o.document.stevilkaDokumenta), layout);
     if (r.remark) {
         for (int i = 0; i < 6; ++i)
@@ -594,7 +622,8 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
     return true;
 }
 
-void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done)
+void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
+                      const QString& procedure)
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
@@ -602,28 +631,30 @@ void runProformaPrint(WindowContext& context, ProformaPrintOptions options, Prof
     if (layout == ProformaLayout::Simple)
         options.pdf = false;
     const QString file = options.pdf ? proformaPdfFile(settings.pdfFolder, *platform::currentPathMap(),
-                                                       options.document.stevilkaDokumenta)
+                                                       options.document.stevilkaDokumenta, options.advance)
                                      : QString();
     ReportProcedure report = proformaPrintReport(layout, options, settings);
-    report.title = documentTitle(options.offer) + u' ' + QString::number(options.document.stevilkaDokumenta);
+    report.procedure = procedure;
+    report.title = (options.advance ? QStringLiteral("AVANSNI RAČUN") : documentTitle(options.offer)) + u' ' +
+                   QString::number(options.document.stevilkaDokumenta);
     report.pdfFile = file;
     runReport(context, {}, std::move(report), proformaPresenter(file), std::move(done), context.settings);
 }
 
 // "Šifra opombe :" with its lookup: BrowseSFOPOMBE under the document's kind.
-OptionField remarkField()
+OptionField remarkField(bool advance)
 {
     OptionField f = numberField(printnames::kRemark, QStringLiteral("Šifra opombe :"), QStringLiteral("@n2"));
-    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+    f.beside = [advance](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         auto* lookup = new QPushButton(QStringLiteral("..."), &window);
         row->addWidget(lookup);
         QObject::connect(
             lookup, &QPushButton::clicked, &window,
-            [win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
+            [advance, win = QPointer<OptionWindow>(&window), entry = QPointer<QLineEdit>(entry),
              lookup = QPointer<QPushButton>(lookup)] {
                 if (!win)
                     return;
-                codelists::BrowseSFOPOMBE(win->context(), Request::Select, [win, entry, lookup](Response r) {
+                codelists::BrowseSFOPOMBE(win->context(), Request::Select, [advance, win, entry, lookup](Response r) {
                     if (!win)
                         return;
                     if (r == Response::Completed && entry) {
@@ -675,7 +706,7 @@ OptionWindowDeclaration oknoIzpisPredracunaOptions()
     return {
         .procedure = printnames::kWindow,
         .title = printnames::kTitle,
-        .fields = {remarkField(),
+        .fields = {remarkField(false),
                    choiceField(printnames::kChoice, QStringLiteral(" Izbor"),
                                {{QStringLiteral("  Ponudba"), 1}, {QStringLiteral("  Predračun"), 2}}, 2)},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
@@ -701,17 +732,51 @@ void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
 
 void IzpisPredracunDvojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
 {
-    runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done));
+    runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kDetailed);
 }
 
 void IzpisPredracunEnojno(WindowContext& context, const ProformaPrintOptions& options, Continuation done)
 {
-    runProformaPrint(context, options, ProformaLayout::Simple, std::move(done));
+    runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kSimple);
+}
+
+void IzpisAvansRacunDvojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+{
+    options.advance = true;
+    runProformaPrint(context, options, ProformaLayout::Detailed, std::move(done), printnames::kAdvanceDetailed);
+}
+
+void IzpisAvansRacunEnojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
+{
+    options.advance = true;
+    runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kAdvanceSimple);
+}
+
+void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done)
+{
+    OptionWindowDeclaration d{
+        .procedure = printnames::kAdvanceWindow,
+        .title = printnames::kAdvanceTitle,
+        .fields = {remarkField(true)},
+        .startCaption = QStringLiteral("  IZPIS  [F5]"),
+        .cancelCaption = QStringLiteral(" Prekliči"),
+        .report = [] { return ReportProcedure{}; },
+    };
+    d.instead = [](WindowContext& c) {
+        ProformaPrintOptions o = ProformaPrintOptions::from(c.values);
+        o.advance = true;
+        if (ProformaPrintSettings::fromGlobals().detailed)
+            IzpisAvansRacunDvojno(c, o);
+        else
+            IzpisAvansRacunEnojno(c, o);
+    };
+    openOptionWindow(context, std::move(d), std::move(done));
 }
 
 void installProformaPrint()
 {
     shell::installWindowProcedure(printnames::kWindow, OknoIzpisPredracuna);
+    shell::installWindowProcedure(printnames::kAdvanceWindow, OknoIzpisAvansnegaRacuna);
 }
 
 }  // namespace proforma

@@ -24,6 +24,7 @@
 
 #include <QString>
 
+#include "platform/core/dates.h"
 #include "platform/core/decimal.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
@@ -47,6 +48,10 @@ inline const QString kPdfTitle = QStringLiteral(" OBVESTILO");
 inline const QString kPdfText = QStringLiteral(" Predračun v obliki PDF bo shranjen v: ");
 inline const QString kPdfFailedTitle = QStringLiteral(" OPOZORILO");
 inline const QString kPdfFailedText = QStringLiteral(" PDF datoteke ni bilo mogoče zapisati: ");
+inline const QString kAdvanceWindow = QStringLiteral("OknoIzpisAvansnegaRacuna");
+inline const QString kAdvanceDetailed = QStringLiteral("IzpisAvansRacunDvojno");
+inline const QString kAdvanceSimple = QStringLiteral("IzpisAvansRacunEnojno");
+inline const QString kAdvanceTitle = QStringLiteral(" IZPIS AVANSNEGA RAČUNA");
 inline const QString kNoFirm = QStringLiteral("Ni podatkov podjetja");
 }  // namespace printnames
 
@@ -61,6 +66,9 @@ struct ProformaPrintOptions {
     bool catalogue = false;
     bool origin = false;
     bool pdf = false;  // the detailed layout into its PDF file
+    // An advance invoice: "AVANSNI RAČUN", prices always, the payment line, the
+    // payment instruction in the detailed layout whatever a pro-forma print chose.
+    bool advance = false;
 
     // The document handed to the window and the window's choices in `values`.
     static ProformaPrintOptions from(const QVariantMap& values);
@@ -79,6 +87,7 @@ struct ProformaPrintSettings {
     bool detailed = false;       // "IzpisPredracunaPodrobno"
     bool pdfDefault = false;     // "Izpis na PDF tiskalnik" with a PDF printer named
     QString pdfFolder;           // "Imenik s PDF izpisi"
+    QString signature;           // "SlikaPodpisa" when "IzpisSlikePodpisa" is on
 
     static ProformaPrintSettings fromGlobals();
 };
@@ -97,8 +106,14 @@ QString firmVatLine(const QString& zavezanec, std::int32_t taxNumber);
 // The buyer's country line: blank for "SI" (any case).
 QString countryLine(const QString& country, const QString& countryName);
 
-// The PDF file of pro-forma `number`.
-QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number);
+// An advance invoice's payment line from DOK:STEVILKAGCU (the pro-forma's number as
+// text, blank when entered directly) and DOK:STEVILKADN (the prepayment date).
+QString advancePaymentLine(const QString& proformaNumber, platform::DayNumber paid);
+
+// The PDF file of pro-forma `number` ("PREDRAČUN_"), or of advance invoice `number`
+// ("AVANSNI_RAČUN_": never the file of the pro-forma of the same number).
+QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& paths, std::int32_t number,
+                        bool advance = false);
 
 // The report of one pro-forma in `layout`.
 platform::report::ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions options,
@@ -116,6 +131,13 @@ void IzpisPredracunDvojno(platform::ui::WindowContext& context, const ProformaPr
                           platform::ui::Continuation done = {});
 void IzpisPredracunEnojno(platform::ui::WindowContext& context, const ProformaPrintOptions& options,
                           platform::ui::Continuation done = {});
+
+void OknoIzpisAvansnegaRacuna(platform::ui::WindowContext& context, platform::ui::Request request,
+                              platform::ui::Continuation done);
+void IzpisAvansRacunDvojno(platform::ui::WindowContext& context, ProformaPrintOptions options,
+                           platform::ui::Continuation done = {});
+void IzpisAvansRacunEnojno(platform::ui::WindowContext& context, ProformaPrintOptions options,
+                           platform::ui::Continuation done = {});
 
 void installProformaPrint();
 

@@ -85,6 +85,17 @@ TEST(ProformaPrintTexts, PdfFileJoinedAsAPath)
     EXPECT_EQ(proformaPdfFile(folder, paths, 57), proformaPdfFile(folder + u'/', paths, 57));
 }
 
+TEST(ProformaPrintTexts, AdvancePaymentLineAndFile)
+{
+    const platform::DayNumber paid = platform::dayFromCivil(2026, 3, 5);
+    EXPECT_EQ(advancePaymentLine(QStringLiteral("57"), paid),
+              QStringLiteral("Plačano  5.03.2026 po predračun štev. 57 z dne: 05.03.2026"));
+    EXPECT_EQ(advancePaymentLine(QStringLiteral("   "), paid), QStringLiteral("Plačano  5.03.2026."));
+    const platform::PathMap paths(QDir::tempPath());
+    EXPECT_TRUE(proformaPdfFile(QString(), paths, 57, true).endsWith(QStringLiteral("/AVANSNI_RAČUN_57.PDF")));
+    EXPECT_NE(proformaPdfFile(QString(), paths, 57, true), proformaPdfFile(QString(), paths, 57));
+}
+
 class ProformaPrintTest : public ProformaTest {
 protected:
     ProformaPrintTest()
@@ -211,6 +222,26 @@ TEST_F(ProformaPrintTest, OptionsTakenByValueWhenTheRunIsMade)
     ASSERT_TRUE(reporttest::waitFor([&run] { return run.isFinished(); }));
     EXPECT_TRUE(contains(shown, QStringLiteral("PONUDBA")));
     EXPECT_FALSE(contains(shown, QStringLiteral("PREDRAČUN")));
+}
+
+TEST_F(ProformaPrintTest, AdvanceAlwaysPricedWithThePaymentInstruction)
+{
+    header({.number = 57, .kind = 72});
+    line(proformaId(57, 72), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    ProformaPrintOptions o;
+    o.document = proformaId(57, 72);
+    o.advance = true;
+    o.offer = true;  // a pro-forma print's last choice: not the advance invoice's
+    o.prices = false;
+    const PageModel detailed = pages(o);
+    EXPECT_TRUE(contains(detailed, QStringLiteral("AVANSNI RAČUN")));
+    EXPECT_TRUE(contains(detailed, QStringLiteral("10,98")));
+    EXPECT_TRUE(containsPart(detailed, QStringLiteral("Znesek nakažite")));
+    EXPECT_TRUE(containsPart(detailed, QStringLiteral("Plačano ")));
+    const PageModel simple = pages(o, ProformaLayout::Simple);
+    EXPECT_TRUE(contains(simple, QStringLiteral("Avansni račun izdelal(a)")));
+    EXPECT_FALSE(containsPart(simple, QStringLiteral("Znesek nakažite")));
+    EXPECT_TRUE(contains(simple, QStringLiteral("Cena brez DDV")));
 }
 
 TEST_F(ProformaPrintTest, ADocumentWithoutLinesPrintsNothing)
