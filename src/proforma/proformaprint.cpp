@@ -422,6 +422,8 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
                     field(0, 24, 80, 4.5, shown(l.placeDate), "@s30"),
                     field(130, 24, 60, 4.5, shown(l.seller), "@s30")}),
     };
+    if (advance && !detailed && !l.signature.isEmpty())
+        r.details.back().items.push_back(image(80, 10, 40, 16, l.signature));
     r.pageFooter = band(QStringLiteral("NOGA"), 14,
                         {
                             field(0, 0, 190, 4, shown(l.footer1), "@s120").inFont({.points = 7}),
@@ -508,7 +510,7 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
     if (s.izpisSkladisca) {
         l.pe = textOf(r.unit, u"NAZIV");
         l.peNaslov = textOf(r.unit, u"NASLOVENOTE") + QStringLiteral(", ") + textOf(r.unit, u"KRAJENOTE");
-        l.peTelEmail = detailed
+        l.peTelEmail = detailed && !o.advance
                            ? QStringLiteral("Tel.:") + textOf(r.unit, u"TELEFON") + QStringLiteral("      e-mail: ") +
                                  textOf(r.unit, u"E_MAIL")
                            : QStringLiteral("Tel.:") + textOf(r.unit, u"TELEFON") + QStringLiteral(" fax.:") +
