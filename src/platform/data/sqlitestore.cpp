@@ -1600,7 +1600,9 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
             return true;
         sqlite3_stmt*& stmt = t.seeks[keysetStatement(r, k)];
         if (!stmt)
-            stmt = prepare(keysetSql(t.spec, t.qualified, t.columns, r, k, [](int) { return std::string("?"); }));
+            stmt = prepare(keysetSql(
+                t.spec, t.qualified, t.columns, r, k, [](int) { return std::string("?"); },
+                HeldConditions::TestedInIndex));
         if (!stmt)
             return false;
         Use use{stmt};
@@ -1646,7 +1648,8 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     static const ViewDialect dialect{[](int) { return std::string("?"); },
                                      [](const std::string& haystack, const std::string& needle) {
                                          return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
-                                     }};
+                                     },
+                                     HeldConditions::TestedInIndex};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);
     const int primaryColumns = int(p.spec.columns.size()) + 2;

@@ -152,8 +152,8 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
     return out;
 }
 
-std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r,
-                        const KeysetStep& step, const std::function<std::string(int)>& parameter, int& n)
+std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r, const KeysetStep& step,
+                        const std::function<std::string(int)>& parameter, int& n, HeldConditions held)
 {
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
@@ -163,8 +163,13 @@ std::string keysetWhere(const TableSpec& spec, const std::string& alias, const S
     auto add = [&](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
     for (int i = 0; i < step.equal; ++i)
         add(expr(i) + " = " + parameter(++n));
-    for (const auto& [column, value] : r.where)
-        add(quoted(spec.columns[std::size_t(column)].name) + " = " + parameter(++n));
+    const auto inIndex = [&parts](int column) {
+        return std::any_of(parts.begin(), parts.end(), [column](const IndexPart& p) { return p.column == column; });
+    };
+    for (const auto& [column, value] : r.where) {
+        const bool tested = held == HeldConditions::TestedInIndex && inIndex(column);
+        add((tested ? "+" : "") + prefix + quoted(spec.columns[std::size_t(column)].name) + " = " + parameter(++n));
+    }
     if (step.compared > 0 || step.rowId) {
         const bool up = step.compared > 0 ? parts[std::size_t(step.equal)].descending == r.backward : !r.backward;
         const std::string op = std::string(up ? ">" : "<") + (step.strict ? "" : "=");
@@ -190,12 +195,11 @@ std::string keysetOrder(const TableSpec& spec, const std::string& alias, const S
     return order + prefix + "\"zv_row\"" + (r.backward ? " DESC" : "");
 }
 
-std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
-                      const SeekRequest& r, const KeysetStep& step,
-                      const std::function<std::string(int)>& parameter)
+std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns, const SeekRequest& r,
+                      const KeysetStep& step, const std::function<std::string(int)>& parameter, HeldConditions held)
 {
     int n = 0;
-    const std::string where = keysetWhere(spec, {}, r, step, parameter, n);
+    const std::string where = keysetWhere(spec, {}, r, step, parameter, n, held);
     return "SELECT " + columns + " FROM " + table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            keysetOrder(spec, {}, r) + " LIMIT " + parameter(++n);
 }
@@ -292,7 +296,7 @@ std::string viewSql(const TableSpec& primary, const std::string& primaryTable, c
             where += " AND " + w;
         order = keysetOrder(joined, "j", j, linked);
     } else {
-        where = keysetWhere(primary, "p", r.primary, step, dialect.parameter, n);
+        where = keysetWhere(primary, "p", r.primary, step, dialect.parameter, n, dialect.held);
         SeekRequest j;
         j.index = r.joinedIndex;
         j.backward = r.primary.backward;

@@ -73,17 +73,24 @@ struct KeysetStep {
     bool strict = true;  // past the values, not at them
     friend auto operator<=>(const KeysetStep&, const KeysetStep&) = default;
 };
+// How a request's further conditions (`where`) on columns that its index holds are
+// written: as plain comparisons, or kept from choosing an index (SQLite's unary "+"):
+// a planner without statistics otherwise reads such a condition's rows through another
+// index and sorts them all for each page, where the request's index gives them in order
+// and tests the condition as they pass.
+enum class HeldConditions : std::uint8_t { Plain, TestedInIndex };
 // The step's SQL over `table` (its `columns` selected), in index order, then row ids.
 // `parameter(n)` writes the n-th parameter (from 1) in the store's dialect; the
 // parameters are the equal parts' values, the values of the request's further
 // conditions (`where`), the compared parts' values, the row id, the limit.
-std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns,
-                      const SeekRequest& r, const KeysetStep& step,
-                      const std::function<std::string(int)>& parameter);
+std::string keysetSql(const TableSpec& spec, const std::string& table, const std::string& columns, const SeekRequest& r,
+                      const KeysetStep& step, const std::function<std::string(int)>& parameter,
+                      HeldConditions held = HeldConditions::Plain);
 // The same step as a condition over the index's columns under `alias` ("p"; empty:
 // unqualified), its parameters numbered on from `n`; empty when it has none.
-std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r,
-                        const KeysetStep& step, const std::function<std::string(int)>& parameter, int& n);
+std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r, const KeysetStep& step,
+                        const std::function<std::string(int)>& parameter, int& n,
+                        HeldConditions held = HeldConditions::Plain);
 // The order of a request's index from part `from` on, then the row ids, under `alias`.
 std::string keysetOrder(const TableSpec& spec, const std::string& alias, const SeekRequest& r, int from = 0);
 
@@ -93,6 +100,7 @@ struct ViewDialect {
     // A test that the text `haystack` (an SQL expression) holds the parameter, both
     // case-folded (the parameter is folded by the caller).
     std::function<std::string(const std::string& haystack, const std::string& parameter)> contains;
+    HeldConditions held = HeldConditions::Plain;  // the primary request's conditions
 };
 // The columns of a table under an alias: its row id, version and columns.
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias);

@@ -409,4 +409,69 @@ TEST(ColumnFormats, ANewStructureConvertsStoredValuesExactlyOrRefusesToOpen)
     }
 }
 
+// A keyset page read by an index, with further conditions on columns that the index
+// holds after its leading part (a list sorted by partner within its warehouse and
+// kind): SQLite, without statistics, would find the condition's rows through another
+// index and sort them all for every page. The conditions the index holds are tested as
+// its rows pass; one on a column it does not hold may still choose its own index.
+TEST(KeysetSql, ConditionsOnTheIndexColumnsKeepThePageInTheIndexOrder)
+{
+    namespace sf = platform::data::storeformat;
+    using platform::data::ColumnKind;
+    using sf::HeldConditions;
+    using platform::data::IndexSpec;
+    using sf::KeysetStep;
+    using platform::data::SeekRequest;
+    using platform::data::TableSpec;
+    const TableSpec spec{
+        .name = QStringLiteral("docs"),
+        .columns = {{QStringLiteral("PARTNER"), ColumnKind::Integer},
+                    {QStringLiteral("UNIT"), ColumnKind::Integer},
+                    {QStringLiteral("DAY"), ColumnKind::Integer},
+                    {QStringLiteral("MARK"), ColumnKind::Integer}},
+        .indexes = {IndexSpec{QStringLiteral("docs_partner"), {{0}, {1}, {2, true}}},
+                    IndexSpec{QStringLiteral("docs_unit"), {{1}, {2}}}, IndexSpec{QStringLiteral("docs_mark"), {{3}}}}};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE docs (zv_row INTEGER PRIMARY KEY, PARTNER INTEGER, UNIT INTEGER, "
+                           "DAY INTEGER, MARK INTEGER);"
+                           "CREATE INDEX docs_partner ON docs (PARTNER, UNIT, DAY DESC);"
+                           "CREATE INDEX docs_unit ON docs (UNIT, DAY);"
+                           "CREATE INDEX docs_mark ON docs (MARK);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto plan = [db](const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                out += reinterpret_cast<const char*>(sqlite3_column_text(s, 3)) + std::string("\n");
+        sqlite3_finalize(s);
+        return out;
+    };
+    SeekRequest r;
+    r.index = 0;
+    r.from = platform::data::SeekFrom::AfterRow;
+    r.values = {std::int64_t{7}, std::int64_t{1}, std::int64_t{100}};
+    r.where = {{1, std::int64_t{1}}};
+    const KeysetStep afterPartner{.equal = 0, .compared = 1};
+    const auto sql = [&](const SeekRequest& request) {
+        return sf::keysetSql(
+            spec, "docs", "*", request, afterPartner, [](int) { return std::string("?"); },
+            HeldConditions::TestedInIndex);
+    };
+    const std::string held = plan(sql(r));
+    EXPECT_NE(held.find("USING INDEX docs_partner"), std::string::npos) << held;
+    EXPECT_EQ(held.find("TEMP B-TREE"), std::string::npos) << held;
+
+    r.where = {{1, std::int64_t{1}}, {3, std::int64_t{5}}};
+    const std::string withMark = sql(r);
+    EXPECT_NE(withMark.find("+\"UNIT\" = ?"), std::string::npos) << withMark;
+    EXPECT_NE(withMark.find(" \"MARK\" = ?"), std::string::npos) << withMark;
+    EXPECT_EQ(sf::keysetSql(spec, "docs", "*", r, afterPartner, [](int) { return std::string("?"); }).find('+'),
+              std::string::npos);
+    sqlite3_close(db);
+}
+
 }  // namespace
