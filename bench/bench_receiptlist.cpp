@@ -1,6 +1,7 @@
 // The goods-receipt list (BrowseDOKUMENTNabave1's controllers, headless) on a folder of
-// 10,000 receipts of one warehouse and kind with 200,000 lines (ZV_BENCH_RECEIPTS sets
-// other sizes; 250000 gives 5,000,000 lines):
+// 10,000 receipts of one warehouse and kind with 200,000 lines and, with ZV_BENCH_LARGE=1,
+// on the start-up benchmark's large folder (250,000 receipts with 5,000,000 lines beside
+// its delivery notes):
 // - opening at the last receipt,
 // - 100 × Page Up,
 // - the number locator, one typed digit after another,
@@ -8,17 +9,19 @@
 // representative looked up per row), the line page of the highlighted receipt
 // (product, unit and VAT rate looked up per line) and the receipt's count and totals
 // over all its lines; then a click on "Datum" and on "Partner" (each sorting by its
-// key within the range) with what the window shows, and the check of a new header's
-// delivery note against the receipts of the context (a mark nobody booked: one look
-// for it in the file). Beside each, the floor: plain SQLite (C API,
-// prepared statements, a connection of its own) doing the same work: the same range,
-// order, keyset and limit through the same indexes, the same look-ups, the receipt's
+// key within the range, from the highlighted receipt on) with what the window shows,
+// and the check of a new header's delivery note against the receipts of the context (a
+// mark nobody booked: one look for it in the file). Beside each, the floor: plain SQLite
+// (C API, prepared statements, a connection of its own) doing the same work: the same
+// range, order, keyset and limit through the same indexes (the range's parts that a
+// sort key does not lead by tested as the rows pass), the same look-ups, the receipt's
 // lines summed in the exact decimal type, the same look and backward read for the
-// check. After
-// opening, Page Up and the locator both must show the same page, highlighted receipt,
+// check. After each move and click both must show the same page, highlighted receipt,
 // line page and total, or the run stops. Printed: the median times and their ratio.
 //
 //   bench_receiptlist                    ZV_BENCH_RECEIPTS=10000 (comma-separated sizes)
+//   ZV_BENCH_RECEIPT_FOLDER=/tmp/x       keeps the built folders there for later runs
+//   ZV_BENCH_LARGE=1 bench_receiptlist   also the large folder (built once, kept)
 //   ZV_BENCH_REPEAT=5                    runs per figure (the median is printed)
 
 #include <sqlite3.h>
@@ -48,58 +51,10 @@ namespace {
 
 constexpr int kPage = 20;
 constexpr int kPageUps = 100;
-constexpr std::int64_t kFirstReceipt = 1;
-
 using bench::Bound;
+using bench::kFirstReceipt;
 using bench::num;
 using bench::sortKey;
-
-// The receipts of the benchmark (kind 11 of warehouse 1, mark "N") with their lines,
-// beside a small firm of the other benchmarks.
-bool fillReceipts(platform::data::DataContext& context, int receipts)
-{
-    const int products = std::max(100, receipts / 10);
-    const int partners = std::max(50, receipts / 20);
-    if (!bench::fillFolder(context, {products, partners, 100}))
-        return false;
-    const platform::DayNumber today = platform::today();
-    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
-    return bench::addRecords(context, "DOKUMENT", receipts,
-                             [&](platform::data::Record& r, int i) {
-                                 r.setInteger(u"ID", 50'000'000 + i);
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
-                                 r.setInteger(u"VRSTAPROMETA", 11);
-                                 r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + i);
-                                 r.setInteger(u"ENOTA", 1);
-                                 r.setDay(u"DATUMDOKUMENTA",
-                                          today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / receipts));
-                                 r.setInteger(u"PARTNER", bench::kFirstPartner + (i * 31LL) % partners);
-                                 r.setInteger(u"REFERENT", 1);
-                                 r.setText(u"STEVILKADOBAVNICE", QStringLiteral("D-%1").arg(i));
-                                 r.setDecimal(u"POPUSTODSTOTEK", Decimal(i % 3));
-                             }) &&
-           bench::addRecords(context, "DOKPROME", receipts * bench::kLinesPerDocument,
-                             [&](platform::data::Record& r, int i) {
-                                 const int receipt = i / bench::kLinesPerDocument;
-                                 const int product = int((i * 104'729LL) % products);
-                                 r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-                                 r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
-                                 r.setInteger(u"VRSTAPROMETA", 11);
-                                 r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + receipt);
-                                 r.setInteger(u"ENOTA", 1);
-                                 r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % bench::kLinesPerDocument);
-                                 r.setText(u"EAN", bench::productCode(product));
-                                 r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
-                                 r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
-                                 r.setDecimal(u"NABAVNACENA", Decimal::fromScaled(100 + (i * 7919LL) % 90'000, 4));
-                                 r.setDecimal(u"POPUSTIRABATI", Decimal(i % 5));
-                                 r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(1000 + product, 2));
-                                 r.setInteger(u"SIFRADDV", 1 + product % 2);
-                                 r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 2)]);
-                                 r.setText(u"PROMETNAZALOGO", QStringLiteral("+"));
-                             });
-}
 
 // What the list does after each move, by hand (see bench_notelist's floor): the
 // receipts of the range through the key's index, keyset and limit, the page's partner
@@ -143,9 +98,65 @@ public:
             amountColumns_.push_back(columnOf("dokprome", c));
         for (const char* c : {"POPUSTZNESEK", "POPUSTODSTOTEK", "STROSKI1", "STROSKI2", "STROSKI3"})
             headerColumns_.push_back(columnOf("dokument", c));
+        partnerColumn_ = columnOf("dokument", "PARTNER");
+        repColumn_ = columnOf("dokument", "REFERENT");
+        anchor_ = prepare("SELECT \"DATUMDOKUMENTA\" FROM \"dokument\" WHERE \"zv_row\" = ?");
+        // The date key (sales type, date, warehouse, mark, kind, number): its first part
+        // is the range's, the rest of the range tested as the rows pass.
+        const std::string tested =
+            "SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND +\"ENOTA\" = ? "
+            "AND +\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND +\"VRSTAPROMETA\" = ?";
+        const std::string dateKey =
+            "\"DATUMDOKUMENTA\", \"ENOTA\", \"zv_sortnc_OZNAKADOKUMENTA\", "
+            "\"VRSTAPROMETA\", \"STEVILKADOKUMENTA\", \"zv_row\"";
+        const std::string dateOrder =
+            "\"zv_sortnc_VRSTAPRODAJE\"{0}, \"DATUMDOKUMENTA\"{0}, \"ENOTA\"{0}, "
+            "\"zv_sortnc_OZNAKADOKUMENTA\"{0}, \"VRSTAPROMETA\"{0}, "
+            "\"STEVILKADOKUMENTA\"{0}, \"zv_row\"{0}";
+        byDate_ = {{prepare(tested + " AND (" + dateKey + ") >= (?, ?, ?, ?, ?, ?) ORDER BY " +
+                            bench::keyOrder(dateOrder, "") + " LIMIT ?")},
+                   {prepare(tested + " AND (" + dateKey + ") < (?, ?, ?, ?, ?, ?) ORDER BY " +
+                            bench::keyOrder(dateOrder, " DESC") + " LIMIT ?")}};
+        // The partner key (partner, sales type, mark, kind, warehouse, date descending):
+        // the anchor's partner and date, then the partners after it, the range tested.
+        const std::string ofPartner =
+            "SELECT * FROM \"dokument\" WHERE \"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+            "\"ENOTA\" = ? AND \"zv_sortnc_OZNAKADOKUMENTA\" = ? AND "
+            "\"VRSTAPROMETA\" = ? AND \"PARTNER\" = ?";
+        const std::string partners =
+            "SELECT * FROM \"dokument\" WHERE +\"zv_sortnc_VRSTAPRODAJE\" = ? AND "
+            "+\"ENOTA\" = ? AND +\"zv_sortnc_OZNAKADOKUMENTA\" = ? AND +\"VRSTAPROMETA\" = ?";
+        const std::string partnerOrder =
+            "\"PARTNER\"{0}, \"zv_sortnc_VRSTAPRODAJE\"{0}, "
+            "\"zv_sortnc_OZNAKADOKUMENTA\"{0}, \"VRSTAPROMETA\"{0}, \"ENOTA\"{0}, ";
+        byPartner_ = {
+            {prepare(ofPartner + " AND \"DATUMDOKUMENTA\" = ? AND \"zv_row\" >= ? ORDER BY \"zv_row\" LIMIT ?"),
+             prepare(ofPartner + " AND \"DATUMDOKUMENTA\" < ? ORDER BY \"DATUMDOKUMENTA\" DESC, \"zv_row\" LIMIT ?"),
+             prepare(partners + " AND \"PARTNER\" > ? ORDER BY " + bench::keyOrder(partnerOrder, "") +
+                     "\"DATUMDOKUMENTA\" DESC, \"zv_row\" LIMIT ?")},
+            {prepare(ofPartner + " AND \"DATUMDOKUMENTA\" = ? AND \"zv_row\" < ? ORDER BY \"zv_row\" DESC LIMIT ?"),
+             prepare(ofPartner + " AND \"DATUMDOKUMENTA\" > ? ORDER BY \"DATUMDOKUMENTA\", \"zv_row\" DESC LIMIT ?"),
+             prepare(partners + " AND \"PARTNER\" < ? ORDER BY " + bench::keyOrder(partnerOrder, " DESC") +
+                     "\"DATUMDOKUMENTA\", \"zv_row\" DESC LIMIT ?")}};
     }
     void openAtEnd() { first(), last(), show(); }
     void end() { last(); }
+    // A click on "Datum" or "Partner": the page of that key's order from the highlighted
+    // receipt on (filled from before it at the range's end), the receipt highlighted.
+    void sortByDate()
+    {
+        sortFrom(byDate_, [](const Anchor& a) {
+            return std::vector<std::vector<Bound>>{
+                {num(a.date), num(1), sortKey(QStringLiteral("N")), num(11), num(a.number), num(a.id)}};
+        });
+    }
+    void sortByPartner()
+    {
+        sortFrom(byPartner_, [](const Anchor& a) {
+            return std::vector<std::vector<Bound>>{
+                {num(a.partner), num(a.date), num(a.id)}, {num(a.partner), num(a.date)}, {num(a.partner)}};
+        });
+    }
     void pageUp() { DocumentPageFloor::pageUp(), follow(0), show(); }
     void locate(std::int64_t number) { DocumentPageFloor::locate(number), show(); }
     // The duplicate check of a new header: the range from the newest down, each mark
@@ -176,6 +187,49 @@ public:
     const Decimal& total() const { return total_; }
 
 private:
+    struct Anchor {
+        std::int64_t id = 0, number = 0, partner = 0, date = 0;
+    };
+    // The statements of a key's order from an anchor: forward from it (the anchor
+    // itself first), backward from before it; each run in turn until the page is full.
+    struct SortSteps {
+        std::vector<sqlite3_stmt*> forward, backward;
+    };
+    using Keysets = std::vector<std::vector<Bound>>;
+    std::vector<Row> stepRows(const std::vector<sqlite3_stmt*>& steps, const Keysets& keysets, int limit)
+    {
+        std::vector<Row> out;
+        for (std::size_t i = 0; i < steps.size() && int(out.size()) < limit; ++i) {
+            const auto more =
+                pageRows(steps[i], range_, keysets[std::min(i, keysets.size() - 1)], limit - int(out.size()),
+                         [this](sqlite3_stmt* r) {
+                             return Row{sqlite3_column_int64(r, 0), sqlite3_column_int64(r, numberColumn()),
+                                        sqlite3_column_int64(r, partnerColumn_), sqlite3_column_int64(r, repColumn_)};
+                         });
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        return out;
+    }
+    template <typename KeysetsOf>
+    void sortFrom(const SortSteps& steps, KeysetsOf&& keysetsOf)
+    {
+        if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
+            return;
+        const Row& r = page_[std::size_t(highlighted_)];
+        Anchor a{r.id, r.number, r.partner, 0};
+        sqlite3_bind_int64(anchor_, 1, a.id);
+        if (sqlite3_step(anchor_) == SQLITE_ROW)
+            a.date = sqlite3_column_int64(anchor_, 0);
+        sqlite3_reset(anchor_);
+        const Keysets keysets = keysetsOf(a);
+        std::vector<Row> after = stepRows(steps.forward, keysets, kPage);
+        std::vector<Row> before = stepRows(steps.backward, keysets, kPage - int(after.size()));
+        page_.assign(before.rbegin(), before.rend());
+        const int highlighted = int(page_.size());
+        page_.insert(page_.end(), after.begin(), after.end());
+        follow(highlighted);
+        show();
+    }
     int numberColumn() { return columnOf("dokument", "STEVILKADOKUMENTA"); }
     std::vector<Bound> receiptKey(std::int64_t number) const
     {
@@ -189,6 +243,7 @@ private:
         if (index < 0 || index >= int(page_.size()) || page_[std::size_t(index)].number == linesOf_)
             return;
         linesOf_ = page_[std::size_t(index)].number;
+        linesRead_ = true;
         lineEans_.clear();
         lineVats_.clear();
         linePositions_.clear();
@@ -208,12 +263,14 @@ private:
             lookUp(partner_, {num(r.partner)});
             lookUp(rep_, {num(r.rep)});
         }
-        for (std::size_t i = 0; i < lineEans_.size(); ++i) {
+        // A line page read again; the list keeps what it looked up for the one shown.
+        for (std::size_t i = 0; linesRead_ && i < lineEans_.size(); ++i) {
             lookUp(product_, {sortKey(QString::fromStdString(lineEans_[i]))});
             if (product_.found)
                 lookUp(unit_, {num(integerOf(product_, unitColumn_))});
             lookUp(vat_, {num(lineVats_[i])});
         }
+        linesRead_ = false;
         if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
             return;
         const std::int64_t number = page_[std::size_t(highlighted_)].number;
@@ -239,11 +296,15 @@ private:
         total_ = invoices::documentAmounts(lines, header).total;
     }
 
-    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr, *header_ = nullptr, *backward_ = nullptr, *anyMark_ = nullptr;
+    sqlite3_stmt *lines_ = nullptr, *sums_ = nullptr, *header_ = nullptr, *backward_ = nullptr, *anyMark_ = nullptr,
+                 *anchor_ = nullptr;
+    SortSteps byDate_, byPartner_;
+    int partnerColumn_ = 0, repColumn_ = 0;
     Lookup partner_, rep_, product_, unit_, vat_;
     int markColumn_ = 0, dateColumn_ = 0, positionColumn_ = 0, eanColumn_ = 0, vatColumn_ = 0, unitColumn_ = 0;
     std::vector<int> amountColumns_, headerColumns_;
     std::int64_t linesOf_ = -1, totalsOf_ = -1;
+    bool linesRead_ = false;
     std::vector<std::string> lineEans_;
     std::vector<std::int64_t> lineVats_;
     std::vector<std::int64_t> linePositions_;
@@ -323,16 +384,17 @@ void measure(const QString& dataFolder, const char* name, int repeat)
         }));
         same("the locator");
         // A click on "Datum", then on "Partner": the list in that key's order within its
-        // range; the floor reads the same number of pages from the range's end.
-        const auto sortBy = [&](Figure& f, int column) {
+        // range from the highlighted receipt on; the floor reads the same page.
+        const auto sortBy = [&](Figure& f, int column, void (Floor::*sort)(), const char* operation) {
             f.program.push_back(micros([&] {
                 list.receipts().sortByColumn(column);
                 (void)shown(list);
             }));
-            f.floor.push_back(micros([&] { floor.openAtEnd(); }));
+            f.floor.push_back(micros([&] { (floor.*sort)(); }));
+            same(operation);
         };
-        sortBy(byDate, 1);
-        sortBy(byPartner, 13);
+        sortBy(byDate, 1, &Floor::sortByDate, "the click on the date");
+        sortBy(byPartner, 13, &Floor::sortByPartner, "the click on the partner");
         list.receipts().sortByColumn(0);  // the number's order again, as the next run opens
         // The delivery-note check of a new header: a mark nobody booked.
         const shell::DocumentContext& c = list.context();
@@ -365,11 +427,25 @@ int main(int argc, char** argv)
 {
     return bench::headlessMain(argc, argv, 5, [&](int repeat) {
         const bool measured = bench::measureEachSize(
-            bench::sizesFrom("ZV_BENCH_RECEIPTS", "10000"), "receipts", QString(), {},
-            [](platform::data::DataContext& context, int receipts) { return fillReceipts(context, receipts); },
+            bench::sizesFrom("ZV_BENCH_RECEIPTS", "10000"), "receipts", qEnvironmentVariable("ZV_BENCH_RECEIPT_FOLDER"),
+            [](int receipts) { return QString::number(receipts); },
+            [](platform::data::DataContext& context, int receipts) {
+                return bench::fillFolder(context, {.products = std::max(100, receipts / 10),
+                                                   .partners = std::max(50, receipts / 20),
+                                                   .documents = 100,
+                                                   .receipts = receipts});
+            },
             [&](const QString& data, int receipts) {
                 measure(data, qPrintable(QStringLiteral("%1").arg(receipts)), repeat);
             });
-        return measured ? 0 : 1;
+        if (!measured)
+            return 1;
+        if (qEnvironmentVariableIntValue("ZV_BENCH_LARGE") == 1) {
+            const QString& large = bench::largeFolder();
+            if (large.isEmpty())
+                return 1;
+            measure(large, "large", repeat);
+        }
+        return 0;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The large folder of the benchmarks: a firm with 200,000 products, 50,000 partners and
+// The large folder of the benchmarks: a firm with 200,000 products, 50,000 partners,
 // 250,000 delivery notes of one kind and warehouse with 5,000,000 lines, 99 notes in
-// 100 transferred into invoices with their links. Built once, through the program's own
+// 100 transferred into invoices with their links, and 250,000 goods receipts of one kind
+// and warehouse with 5,000,000 lines. Built once, through the program's own
 // first start and then the data layer's direct adds in large transactions, and kept in
 // ZV_BENCH_LARGE_FOLDER (default /tmp/zv-bench-large) for later runs; a marker file is
 // written there last. Beside it, the builder of the other benchmarks' folders, kept or
@@ -46,7 +47,9 @@ struct FolderSizes {
     int products = 200'000;
     int partners = 50'000;
     int documents = 250'000;
+    int receipts = 0;  // goods receipts, each with kLinesPerDocument lines
 };
+constexpr int kLargeReceipts = 250'000;
 constexpr int kLinesPerDocument = 20;  // 5,000,000 lines in the large folder
 constexpr int kRowsPerTransaction = 50'000;
 // One note in a hundred (the last of each hundred) is not transferred into an invoice
@@ -59,6 +62,10 @@ inline int transferredIndex(int k) { return k / (kOpenEvery - 1) * kOpenEvery + 
 // Numbers above the demo firm's own records.
 constexpr std::int64_t kFirstPartner = 1'001;
 constexpr std::int64_t kFirstDocument = 1'000'001;
+// The goods receipts (kind 11 of warehouse 1, mark "N") are numbered from 1, their ids
+// above the notes'.
+constexpr std::int64_t kFirstReceipt = 1;
+constexpr std::int64_t kFirstReceiptId = 50'000'000;
 
 inline QString productCode(int i) { return QStringLiteral("390%1").arg(1'000'000'000LL + i); }
 
@@ -89,6 +96,50 @@ inline bool addRecords(DataContext& context, const char* label, int count, const
     if (file->close(platform::data::Report::Quiet) != Status::Ok)
         ok = false;
     return ok;
+}
+
+// The goods receipts of a folder: three years of them up to today, with their lines,
+// purchase prices, discounts and VAT rates.
+inline bool addReceipts(DataContext& context, const FolderSizes& sizes)
+{
+    const int receipts = sizes.receipts, products = sizes.products, partners = sizes.partners;
+    if (receipts == 0)
+        return true;
+    const platform::DayNumber today = platform::today();
+    const std::array<Decimal, 2> rates{Decimal(22), Decimal::fromScaled(95, 1)};
+    return addRecords(context, "DOKUMENT", receipts,
+                      [&](Record& r, int i) {
+                          r.setInteger(u"ID", kFirstReceiptId + i);
+                          r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+                          r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+                          r.setInteger(u"VRSTAPROMETA", 11);
+                          r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + i);
+                          r.setInteger(u"ENOTA", 1);
+                          r.setDay(u"DATUMDOKUMENTA", today - 3 * 365 + platform::DayNumber(i * 3LL * 365 / receipts));
+                          r.setInteger(u"PARTNER", kFirstPartner + (i * 31LL) % partners);
+                          r.setInteger(u"REFERENT", 1);
+                          r.setText(u"STEVILKADOBAVNICE", QStringLiteral("D-%1").arg(i));
+                          r.setDecimal(u"POPUSTODSTOTEK", Decimal(i % 3));
+                      }) &&
+           addRecords(context, "DOKPROME", receipts * kLinesPerDocument, [&](Record& r, int i) {
+               const int receipt = i / kLinesPerDocument;
+               const int product = int((i * 104'729LL) % products);
+               r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+               r.setText(u"OZNAKADOKUMENTA", QStringLiteral("N"));
+               r.setInteger(u"VRSTAPROMETA", 11);
+               r.setInteger(u"STEVILKADOKUMENTA", kFirstReceipt + receipt);
+               r.setInteger(u"ENOTA", 1);
+               r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerDocument);
+               r.setText(u"EAN", productCode(product));
+               r.setText(u"NAZIV", QStringLiteral("IZDELEK %1").arg(product));
+               r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+               r.setDecimal(u"NABAVNACENA", Decimal::fromScaled(100 + (i * 7919LL) % 90'000, 4));
+               r.setDecimal(u"POPUSTIRABATI", Decimal(i % 5));
+               r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(1000 + product, 2));
+               r.setInteger(u"SIFRADDV", 1 + product % 2);
+               r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 2)]);
+               r.setText(u"PROMETNAZALOGO", QStringLiteral("+"));
+           });
 }
 
 inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
@@ -175,7 +226,8 @@ inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
                r.setDay(u"DATUMDOKUMENTA",
                         today - 3 * 365 + platform::DayNumber(document * 3LL * 365 / kDocuments));
                r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
-           });
+           }) &&
+           addReceipts(context, sizes);
 }
 
 // --- goods receipts ------------------------------------------------------------------------
@@ -546,8 +598,8 @@ inline const QString& largeFolder()
         timer.start();
         // The marker's name changes with what the builder puts in.
         return keptFolder(
-            root, QStringLiteral("complete-transferred"),
-            [](DataContext& context) { return fillFolder(context, FolderSizes{}); },
+            root, QStringLiteral("complete-receipts"),
+            [](DataContext& context) { return fillFolder(context, FolderSizes{.receipts = kLargeReceipts}); },
             [&] {
                 const QByteArray line = QStringLiteral("built in %1 s, %2 MiB\n")
                                             .arg(double(timer.elapsed()) / 1000, 0, 'f', 1)
