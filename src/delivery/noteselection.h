@@ -46,10 +46,9 @@ public:
 
     explicit NoteSelection(platform::ui::WindowContext& context);
 
-    // Up / Down on the codes: the neighbouring kind (of the sales type and mark, not
-    // hidden) or warehouse; false at either end.
-    bool stepKind(bool backward);
-    bool stepWarehouse(bool backward);
+    // Up / Down on the codes: the neighbouring kind or warehouse.
+    using DocumentSelection::stepKind;
+    using DocumentSelection::stepWarehouse;
     // The warehouse code received the focus: the kind check (false: its message was
     // shown and the focus goes back to the kind).
     bool warehouseFocused();

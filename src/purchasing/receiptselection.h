@@ -8,7 +8,8 @@
 // The window opens on the main warehouse with the receipt kind used last proposed (a
 // "last used" proposal the program shares), with the sales type read from
 // "VrstaProdajeVP" of section "PRODAJAVP" (default "V"). The kind code opens the kind
-// picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the focus.
+// picker IzborVRPROMEFilter (mark "N", kinds not hidden) whenever it receives the focus;
+// Up and Down on a code step to the neighbouring kind or warehouse.
 // The kind check is one list at both moments, on the way to the warehouse and at
 // "NAPREJ": stock sign "+" and kind 11, 12, 14, 16, 17, 18 or 19. The started list
 // reads its warehouse's closed-to date itself; nothing is left in a shared global.
@@ -43,6 +44,10 @@ public:
     };
 
     explicit ReceiptSelection(platform::ui::WindowContext& context);
+
+    // Up / Down on the codes: the neighbouring kind or warehouse.
+    using DocumentSelection::stepKind;
+    using DocumentSelection::stepWarehouse;
 
     // The warehouse code received the focus: the kind check (false: its message was
     // shown and the focus goes back to the kind).

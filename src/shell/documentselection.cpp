@@ -113,6 +113,53 @@ void DocumentSelection::notify()
         changed();
 }
 
+bool DocumentSelection::stepKind(bool backward)
+{
+    FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+    kinds.record().clear();
+    kinds.record().setText(u"VRSTAPRODAJE", salesType_);
+    kinds.record().setText(u"OZNAKADOKUMENTA", mark_);
+    kinds.record().setInteger(u"VRSTAPROMETA", kind_);
+    std::optional<std::uint16_t> found;
+    if (kinds.setPosition(u"SFVRPROM:PRIMARYKEY") == Status::Ok)
+        while ((backward ? kinds.previous(Report::Quiet) : kinds.next(Report::Quiet)) == Status::Ok) {
+            const auto& r = kinds.record();
+            if (r.text(u"VRSTAPRODAJE") != salesType_ || r.text(u"OZNAKADOKUMENTA") != mark_)
+                break;
+            const auto kind = static_cast<std::uint16_t>(r.integer(u"VRSTAPROMETA"));
+            if (kind != kind_ && r.integer(u"NEPOKAZI") == 0) {
+                found = kind;
+                break;
+            }
+        }
+    if (found)
+        typeKind(*found);
+    else
+        lookUpKind();
+    return found.has_value();
+}
+
+bool DocumentSelection::stepWarehouse(bool backward)
+{
+    FileAccess& units = *context_.data().file(u"SFENOTE");
+    units.record().clear();
+    units.record().setInteger(u"ENOTA", warehouse_);
+    std::optional<std::uint16_t> found;
+    if (units.setPosition(u"SFENOTE:ENOTAKLJUC") == Status::Ok)
+        while ((backward ? units.previous(Report::Quiet) : units.next(Report::Quiet)) == Status::Ok) {
+            const auto unit = static_cast<std::uint16_t>(units.record().integer(u"ENOTA"));
+            if (unit != warehouse_) {
+                found = unit;
+                break;
+            }
+        }
+    if (found)
+        typeWarehouse(*found);
+    else
+        lookUpWarehouse();
+    return found.has_value();
+}
+
 void DocumentSelection::lookUpKind()
 {
     FileAccess& kinds = *context_.data().file(u"SFVRPROM");

@@ -11,7 +11,8 @@
 // and mark and when it is not hidden; the kind picker offers just those.
 //
 // A subclass gives the kind proposed on opening and its own "NAPREJ" (proceed()); it may
-// add to the choice and follow the kinds taken. SelectionView (selectionview.h) shows it.
+// add to the choice, follow the kinds taken and step through the codes with Up and Down.
+// SelectionView (selectionview.h) shows it.
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,12 @@ protected:
     virtual QString typeText(const QString& tip, const QString& before) const { return warehouseTypeText(tip, before); }
     // What the subclass adds to the context handed to the list.
     virtual void completeChoice(DocumentContext& context) const { (void)context; }
+
+    // Up / Down on the codes: the neighbouring kind (of the sales type and mark, not
+    // hidden) or warehouse; false at either end. A window that steps makes them public
+    // (a using-declaration); SelectionView then steps with Up and Down.
+    bool stepKind(bool backward);
+    bool stepWarehouse(bool backward);
 
     // The check every "NAPREJ" makes: a blank kind or warehouse (the kind first) is
     // refused with a beep and the focus on it; returns the field refused, none when both

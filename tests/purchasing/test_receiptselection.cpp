@@ -1,7 +1,12 @@
 // The receipt selection window: what each kind leads to at each moment (the kind
 // check's message, or the list started with the choice in its values), the main
 // warehouse with the last receipt kind at opening, the kind picker at the kind's focus,
-// and the entries of the menu, the toolbar and its "..." starting their windows.
+// Up and Down on the codes, and the entries of the menu, the toolbar and its "..."
+// starting their windows.
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "purchasing/receiptlist.h"
 #include "purchasing/receiptselection.h"
@@ -112,6 +117,51 @@ TEST_F(ReceiptSelectionTest, OpensOnTheMainWarehouseWithTheLastReceiptKindAndPic
     EXPECT_EQ(s->warehouse(), 1);
     EXPECT_EQ(s->warehouseName(), u"Glavno skladišče");
     EXPECT_EQ(s->warehouseType(), u"VELEPRODAJA");
+}
+
+TEST_F(ReceiptSelectionTest, UpAndDownStepThroughTheReceiptKindsAndTheWarehouses)
+{
+    WindowContext context(env_, QStringLiteral("selection"));
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    auto s = openSelection(context);
+    s->typeKind(11);
+    const struct {
+        bool backward;
+        bool moved;
+        int kind;
+    } kinds[] = {{true, false, 11},  // the issue kinds lie before the receipt kinds
+                 {false, true, 12}, {false, true, 13},  {false, true, 14},
+                 {false, true, 16}, {false, false, 16},  // 19 is hidden
+                 {true, true, 14}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(s->stepKind(k.backward), k.moved) << k.kind;
+        EXPECT_EQ(s->kind(), k.kind);
+    }
+    EXPECT_EQ(s->kindDescription(), u"Odkup");
+    EXPECT_TRUE(s->stepWarehouse(false));
+    EXPECT_EQ(s->warehouseName(), u"Trgovina");
+    EXPECT_FALSE(s->stepWarehouse(false));
+    EXPECT_TRUE(s->stepWarehouse(true));
+    EXPECT_EQ(s->warehouse(), 1);
+
+    // The window steps with the keys on either code.
+    WindowContext viewContext(env_, QStringLiteral("view"));
+    viewContext.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    purchasing::ReceiptSelectionView view(viewContext);
+    view.selection().typeKind(12);
+    const auto press = [](QWidget* field, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    press(view.kindField(), Qt::Key_Down);
+    EXPECT_EQ(view.selection().kind(), 13);
+    EXPECT_EQ(view.kindField()->text(), u"13");
+    press(view.kindField(), Qt::Key_Up);
+    press(view.kindField(), Qt::Key_Up);
+    EXPECT_EQ(view.selection().kind(), 11);
+    press(view.warehouseField(), Qt::Key_Down);
+    EXPECT_EQ(view.selection().warehouse(), 2);
+    EXPECT_EQ(view.warehouseField()->text(), u"2");
 }
 
 TEST_F(ReceiptSelectionTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
