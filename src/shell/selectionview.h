@@ -157,8 +157,18 @@ protected:
         if (shown_)
             return;
         shown_ = true;
-        // The window opens on the kind code, which opens the picker.
-        QTimer::singleShot(0, kind_, [this] { kind_->setFocus(Qt::TabFocusReason); });
+        // The window opens on the kind code, which opens the picker: also when the code got
+        // the focus with the window's activation (no arrival of the user's follows), or
+        // gets it only when the window becomes active.
+        opening_ = true;
+        QTimer::singleShot(0, kind_, [this] {
+            if (kind_->hasFocus() && opening_) {
+                opening_ = false;
+                selection_->kindFocused();
+            } else {
+                kind_->setFocus(Qt::TabFocusReason);
+            }
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -167,7 +177,10 @@ protected:
             // Arrivals by the user (Tab, a click, a shortcut), not the focus coming back when
             // a picker or message box closes.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool arrived = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            const bool opening = opening_ && watched == kind_;
+            if (watched == kind_)
+                opening_ = false;
+            const bool arrived = opening || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                  reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
             if (arrived && watched == kind_)
                 QTimer::singleShot(0, this, [this] { selection_->kindFocused(); });
@@ -228,6 +241,7 @@ private:
     std::unique_ptr<Selection> selection_;
     bool opened_ = false;
     bool shown_ = false;
+    bool opening_ = false;  // shown, the kind code not focused yet
     QLineEdit* kind_ = nullptr;
     QLabel* kindDescription_ = nullptr;
     QLabel* kindTitle_ = nullptr;

@@ -4,7 +4,9 @@
 // Up and Down on the codes, and the entries of the menu, the toolbar and its "..."
 // starting their windows.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -162,6 +164,27 @@ TEST_F(ReceiptSelectionTest, UpAndDownStepThroughTheReceiptKindsAndTheWarehouses
     press(view.warehouseField(), Qt::Key_Down);
     EXPECT_EQ(view.selection().warehouse(), 2);
     EXPECT_EQ(view.warehouseField()->text(), u"2");
+}
+
+TEST_F(ReceiptSelectionTest, TheKindPickerOpensWhenTheWindowOpensAndNotWhenTheFocusComesBack)
+{
+    WindowContext context(env_, QStringLiteral("view"));
+    context.settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
+    purchasing::ReceiptSelectionView view(context);
+    int picks = 0;
+    view.selection().kindPicker = [&picks](WindowContext&, Request, Continuation done) {
+        ++picks;
+        done(Response::Cancelled);
+    };
+    // Shown and activated, the code has the focus before the window's own move to it.
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(picks, 1);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(view.kindField(), &back);
+    QApplication::processEvents();
+    EXPECT_EQ(picks, 1);
 }
 
 TEST_F(ReceiptSelectionTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
