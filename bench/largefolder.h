@@ -98,9 +98,10 @@ inline bool addRecords(DataContext& context, const char* label, int count, const
     return ok;
 }
 
-// The goods receipts of a folder: three years of them up to today, with their lines,
-// purchase prices, discounts and VAT rates.
-inline bool addReceipts(DataContext& context, const FolderSizes& sizes)
+// The goods receipts of a folder as the receipt list shows them: three years of them up
+// to today with their representative, delivery note and discount, and their lines with
+// purchase prices, discounts, VAT codes and rates.
+inline bool addListReceipts(DataContext& context, const FolderSizes& sizes)
 {
     const int receipts = sizes.receipts, products = sizes.products, partners = sizes.partners;
     if (receipts == 0)
@@ -227,7 +228,7 @@ inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
                         today - 3 * 365 + platform::DayNumber(document * 3LL * 365 / kDocuments));
                r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
            }) &&
-           addReceipts(context, sizes);
+           addListReceipts(context, sizes);
 }
 
 // --- goods receipts ------------------------------------------------------------------------
@@ -235,7 +236,6 @@ inline bool fillFolder(DataContext& context, const FolderSizes& sizes)
 // each of kLinesPerDocument lines at both rates, every seventh line with a discount, from
 // `partners` suppliers after kFirstPartner; one receipt in ten is the first supplier's
 // (the largest). Numbered from kFirstReceipt.
-constexpr std::int64_t kFirstReceipt = 1;
 
 inline bool addReceipts(DataContext& context, int count, int partners, int products)
 {
