@@ -40,21 +40,30 @@ if(ZV_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Unity builds: the sources of one library compiled in batches, so the common headers
-# are read and their inline code compiled once a batch. A file that cannot join says why
-# (SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt).
-# Off until a whole build with warnings as errors has passed with it (the batches were
-# checked for collisions with -fsyntax-only only); then switch it on here.
-option(ZV_UNITY_BUILD "Compile the sources of a target in batches" OFF)
-set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a unity build")
+# Unity builds: the sources of one target compiled in batches, so the common headers are
+# read and their inline code compiled once a batch (a test program's sources read about
+# 850 headers each: gtest, Qt Widgets, the window engine). A file that cannot join says
+# why (SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt).
+# The test programs: every source keeps its file-local code in a namespace named after
+# the file (test_warehouses.cpp: namespace test_warehouses) instead of an anonymous one,
+# so that sources of one batch never clash, however a new file reshuffles the batches.
+# CI builds this way, so a clash shows when it is made.
+option(ZV_UNITY_TESTS "Compile the test programs' sources in batches" ON)
+set(ZV_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a test program")
+# The libraries: off until their file-local helpers of one name in one folder no longer
+# clash in a batch.
+option(ZV_UNITY_BUILD "Compile the sources of a library in batches" OFF)
+set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a library")
 
-# Only the libraries (zv_folder_library): the test programs' files are written each on
-# its own, their fixtures and helpers have the same names from file to file.
 # Precompiled headers were measured and left out: with the debug information a
 # precompiled header of Qt and the platform is 160 to 280 MB, and reading it costs a
 # test source more system time than it saves in parsing (40 s against 37 s of CPU).
 function(zv_fast_build target)
-  if(ZV_UNITY_BUILD)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(ARG_TESTS AND ZV_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_TEST_BATCH_SIZE})
+  elseif(NOT ARG_TESTS AND ZV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
   endif()

@@ -46,6 +46,7 @@ function(zv_folder_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zv_testmain zv_testsupport)
   zv_warnings(${name})
+  zv_fast_build(${name} TESTS)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests flattens a list given in PROPERTIES (only the first
   # variable would arrive), so the environment is set on the discovered tests

@@ -22,7 +22,7 @@
 #include "support/datafolder.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_windowreach {
 
 // Scrolls every scroll area that `button` lies in (the innermost first) so that it
 // shows the button; then whether the button lies wholly within each of its parents up
@@ -109,4 +109,4 @@ TEST_F(WindowReachTest, EveryButtonOfEveryWindowCanBeReachedInTheFirstStartFrame
     globals = saved;
 }
 
-}  // namespace
+}  // namespace test_windowreach

@@ -37,7 +37,7 @@ void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace {
+namespace test_startup_blackbox {
 
 constexpr uid_t kNobody = 65534;  // the user a start without privileges runs as, when the tests run as root
 
@@ -249,8 +249,6 @@ bool framed(const Outcome& out, const QString& firm)
     return out.frame && out.frame->contains(firm);
 }
 
-}  // namespace
-
 // ------------------------------------------------------------------------------------
 // Folders the program refuses: it names the file and the reason, shows no frame, ends
 // with exit code 1 and leaves the folder's data as it was.
@@ -303,8 +301,6 @@ TEST_P(Refused, NamesTheFileAndTheReasonAndShowsNoFrame)
     for (qsizetype i = 0; i < kept.size(); ++i)
         EXPECT_EQ(contents(kept[i]), before[std::size_t(i)]) << kept[i].toStdString();
 }
-
-namespace {
 
 void damagePages(const QString& database)
 {
@@ -360,16 +356,12 @@ const RefusedCase kRefused[] = {
      "ni dovoljenja za branje"},
 };
 
-}  // namespace
-
 INSTANTIATE_TEST_SUITE_P(Folders, Refused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------------------
 // Data-folder paths: one that the settings (Windows-1250) cannot write, and the longest
 // one SQLite takes with its journal's name added.
-
-namespace {
 
 // A folder under `base` whose path is exactly `length` bytes long.
 QString folderOfLength(const QString& base, int length)
@@ -385,8 +377,6 @@ QString folderOfLength(const QString& base, int length)
     }
     return path;
 }
-
-}  // namespace
 
 TEST(DataFolderPath, RefusedWhenWindows1250CannotWriteIt)
 {
@@ -569,8 +559,6 @@ TEST(CopiedFolder, WarnsNamingBothAndPointsTheKeysHereOnlyWhenAsked)
 // ------------------------------------------------------------------------------------
 // A first start killed while its database grows; the next start resumes the set-up.
 
-namespace {
-
 // How far a first start with the demo has come, as its databases show it.
 enum class Stage { Nothing, CoreTables, FirmRecord, Complete, Unknown };
 
@@ -677,8 +665,6 @@ Stage killAt(Firm& firm, Stage target, std::chrono::microseconds slice)
     return seen;
 }
 
-}  // namespace
-
 TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
 {
     struct Case {
@@ -714,8 +700,6 @@ TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
 // ------------------------------------------------------------------------------------
 // The server store, named in section "Store" of the data folder's zadaver.conf.
 
-namespace {
-
 // Every file and folder below `folder` with its size and last change.
 QStringList filesBelow(const QString& folder)
 {
@@ -729,8 +713,6 @@ QStringList filesBelow(const QString& folder)
     }
     return out;
 }
-
-}  // namespace
 
 TEST(ServerStore, AServerThatCannotBeReachedIsNamedAndTheStartEndsTouchingNoFile)
 {
@@ -800,8 +782,6 @@ TEST(ServerStore, FirstStartSetsUpTheDemoFirmOnTheServer)
 // A server workstation whose zadaver.conf is damaged or gone: the program never opens a
 // new local firm in place of the server's without a word.
 
-namespace {
-
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -826,8 +806,6 @@ QByteArray serverConf(const Firm& firm, const char* lineEnd)
         .arg(QString::fromLatin1(lineEnd), firm.root.file(QStringLiteral("no-server")))
         .toUtf8();
 }
-
-}  // namespace
 
 TEST(ServerWorkstation, ADamagedOrMissingStoreChoiceNeverOpensANewLocalFirm)
 {
@@ -936,3 +914,5 @@ TEST(ServerWorkstation, DataMadeAnewOnlyWhenTheUserSaysSo)
     EXPECT_EQ(first.titles(), "") << first.describe();
     EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
 }
+
+}  // namespace test_startup_blackbox

@@ -5,7 +5,7 @@
 #include "codelists/codelistwindows.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_codelistwindows {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -210,4 +210,4 @@ TEST_F(CodeListWindowsTest, CodeInUseMayBeDeletedAndPickersHandBackTheChosenReco
     EXPECT_EQ(file(u"SFVALUTE").record().integer(u"SIFRAVALUTE"), 978);
 }
 
-}  // namespace
+}  // namespace test_codelistwindows

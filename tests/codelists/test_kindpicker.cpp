@@ -10,7 +10,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
-namespace {
+namespace test_kindpicker {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -137,4 +137,4 @@ TEST_F(KindPickerTest, LocatorFindsTheKindNumberAndIzberiShowsOnlyWhenPicking)
     }
 }
 
-}  // namespace
+}  // namespace test_kindpicker

@@ -9,7 +9,7 @@
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 
-namespace {
+namespace test_notes {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -168,4 +168,4 @@ TEST_F(NotesTest, ChangedNoteKeepsItsKindAndCodeAndShowsTheModeInTheTitle)
     EXPECT_EQ(stored(u"SFOPOMBE", u"SFOPOMBE:VRSTAPROMETAKLJUC", u"VRSTICA2")[1], QStringLiteral("Druga vrstica"));
 }
 
-}  // namespace
+}  // namespace test_notes

@@ -10,7 +10,7 @@
 
 #include "platform/ui/listview.h"
 
-namespace {
+namespace test_paymentmethods {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -166,4 +166,4 @@ TEST_F(PaymentMethodsTest, ChangeClearsTheFlagAndTheNextFormRecallsTheLastSavedV
     EXPECT_FALSE(anyFormOpen());
 }
 
-}  // namespace
+}  // namespace test_paymentmethods

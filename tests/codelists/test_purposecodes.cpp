@@ -9,7 +9,7 @@
 #include "shell/filenames.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_purposecodes {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -106,4 +106,4 @@ TEST_F(PurposeCodesTest, FormRefusesACodeOrARunningNumberThatExistsAndRequiresNo
     }
 }
 
-}  // namespace
+}  // namespace test_purposecodes

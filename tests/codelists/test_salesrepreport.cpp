@@ -14,7 +14,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_salesrepreport {
 
 using namespace platform::report;
 using namespace platform::ui;
@@ -377,4 +377,4 @@ TEST_F(SalesRepReportTest, PrintStartsTheReportWithTheWindowsChoicesAndCancelSta
     context_.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_salesrepreport

@@ -14,7 +14,7 @@
 #include "platform/report/optionwindow.h"
 #include "platform/ui/listview.h"
 
-namespace {
+namespace test_salesreps {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -155,4 +155,4 @@ TEST_F(SalesRepsTest, F5OpensThePrintOptionsInTheCallersContext)
     context_.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_salesreps

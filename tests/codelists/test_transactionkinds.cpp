@@ -15,7 +15,7 @@
 #include "platform/ui/listview.h"
 #include "codelisttest.h"
 
-namespace {
+namespace test_transactionkinds {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -198,8 +198,6 @@ TEST_F(TransactionKindsTest, FormRefusesEmptyFieldsAndKindsThatExist)
     EXPECT_EQ(stored(u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", u"OPISPROMETA"), (Texts{"Izdaja", "Izdaja"}));
 }
 
-}  // namespace
-
 // --- the lock, however a change or delete is reached --------------------------------------
 
 class KindLockTest : public TransactionKindsTest {
@@ -368,3 +366,5 @@ TEST_F(KindLockTest, FormCalledDirectlyShowsALockedKindAndDeletesNothing)
         EXPECT_EQ(file(u"SFVRPROM").close(), Status::Ok);
     }
 }
+
+}  // namespace test_transactionkinds

@@ -5,7 +5,7 @@
 #include "platform/ui/lookup.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_unitpartnerlinks {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -141,4 +141,4 @@ TEST_F(LinksTest, ChangeShowsTheLinkedNamesAndATypedNameGivesItsCode)
     EXPECT_EQ(links(), (QStringList{"1-20", "3-65536", "9-7"}));
 }
 
-}  // namespace
+}  // namespace test_unitpartnerlinks

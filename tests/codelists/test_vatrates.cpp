@@ -20,7 +20,7 @@
 #include "shell/mainframe.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_vatrates {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -262,4 +262,4 @@ TEST_F(VatRatesTest, MenuItemDavcneStopnjeStartsTheList)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_vatrates

@@ -4,7 +4,7 @@
 #include "codelists/warehouses.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_warehouses {
 
 using namespace platform::ui;
 using namespace codelists;
@@ -161,4 +161,4 @@ TEST_F(WarehousesTest, NewCodeMovesTheStockAndAUnitWithStockIsNotDeleted)
     EXPECT_EQ(stored(u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA"), (Texts{"1", "3", "4", "5", "6", "7", "9"}));
 }
 
-}  // namespace
+}  // namespace test_warehouses

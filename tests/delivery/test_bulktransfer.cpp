@@ -11,7 +11,7 @@
 #include "shell/procedures.h"
 #include "transferfixture.h"
 
-namespace {
+namespace test_bulktransfer {
 
 using namespace transfertest;
 using delivery::BulkMode;
@@ -255,4 +255,4 @@ TEST_F(BulkTransferTest, TheMenuItemIsBuiltOnceInstalled)
     EXPECT_TRUE(shell::ProcedureRegistry::entryProcedures().isBuilt(delivery::bulk::kProcedure));
 }
 
-}  // namespace
+}  // namespace test_bulktransfer

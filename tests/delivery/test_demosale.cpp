@@ -25,7 +25,7 @@
 #include "stock/openingstock.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_demosale {
 
 using platform::Decimal;
 using platform::data::Status;
@@ -191,4 +191,4 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
     EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.1800")).match(text).hasMatch());
 }
 
-}  // namespace
+}  // namespace test_demosale

@@ -5,7 +5,7 @@
 
 #include "transferfixture.h"
 
-namespace {
+namespace test_invoicetransfer {
 
 using namespace transfertest;
 using delivery::TransferRefusal;
@@ -324,4 +324,4 @@ TEST_F(TransferTest, TwoStationsGetConsecutiveNumbersAndOneNoteMakesOneInvoice)
     EXPECT_EQ(sql("SELECT count(*) FROM racdob WHERE stevilkadokumenta = 3"), QStringList{QStringLiteral("1")});
 }
 
-}  // namespace
+}  // namespace test_invoicetransfer

@@ -10,7 +10,7 @@
 #include "platform/ui/listcontroller.h"
 #include "transferfixture.h"
 
-namespace {
+namespace test_invoicetransferwindow {
 
 using namespace transfertest;
 using namespace platform::ui;
@@ -442,4 +442,4 @@ TEST_F(InvoicePickerTest, ListsTheCustomersInvoicesOfTheKindOneRowPerNote)
     EXPECT_EQ(columnText(*list, 8), texts({"17.04.2026", "15.04.2026", "15.04.2026", "16.04.2026"}));
 }
 
-}  // namespace
+}  // namespace test_invoicetransferwindow

@@ -9,7 +9,7 @@
 #include "delivery/noteheaderform.h"
 #include "delivery/notelist.h"
 
-namespace {
+namespace test_notecopycancel {
 
 using namespace actiontest;
 using delivery::CancelNoteWindow;
@@ -312,4 +312,4 @@ TEST_F(CancelTest, TheListAsksFirstAndRefusesWithoutANote)
     EXPECT_EQ(recordCount(u"DOKUMENT"), 3);
 }
 
-}  // namespace
+}  // namespace test_notecopycancel

@@ -15,7 +15,7 @@
 #include "platform/config/paths.h"
 #include "platform/report/xlsxsheet.h"
 
-namespace {
+namespace test_noteexport {
 
 using namespace notetest;
 using delivery::MarkedNoteLines;
@@ -244,4 +244,4 @@ TEST(XlsxSheet, NumbersKeepTheirDigitsAndEmptyTextsLeaveEmptyCells)
     EXPECT_EQ(row[3].toArray()[1].toString(), QStringLiteral("Čšž ČŠŽ"));
 }
 
-}  // namespace
+}  // namespace test_noteexport

@@ -17,7 +17,7 @@
 #include "shell/procedures.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_noteheaderform {
 
 using namespace platform::ui;
 using platform::Decimal;
@@ -875,4 +875,4 @@ TEST_F(NoteHeaderFormTest, ALineThatRefusesTheNewDateLeavesHeaderAndLinesAndKeep
     EXPECT_EQ(lineDates(1).filter(QString::number(kToday)).size(), 4);
 }
 
-}  // namespace
+}  // namespace test_noteheaderform

@@ -11,7 +11,7 @@
 #include "delivery/notelist.h"
 #include "invoices/invoicepassword.h"
 
-namespace {
+namespace test_noteholdscustomer {
 
 using namespace actiontest;
 using delivery::MenjavaKupca;
@@ -326,4 +326,4 @@ TEST_F(CustomerTest, AConfirmedInvoiceOrAClosedNoteIsRefusedAndAPrintedInvoiceWa
     EXPECT_EQ(partnerOf(noteId(4)), 200);
 }
 
-}  // namespace
+}  // namespace test_noteholdscustomer

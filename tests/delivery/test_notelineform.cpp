@@ -5,7 +5,7 @@
 
 #include "lineformfixture.h"
 
-namespace {
+namespace test_notelineform {
 
 using namespace lineformtest;
 
@@ -255,4 +255,4 @@ TEST_F(LineFormTest, NoteInvoicedOrClosedMeanwhileRefusesTheCompletion)
     }
 }
 
-}  // namespace
+}  // namespace test_notelineform

@@ -6,7 +6,7 @@
 #include "lineformfixture.h"
 #include "stock/serialhandover.h"
 
-namespace {
+namespace test_notelineformproposals {
 
 using namespace lineformtest;
 
@@ -425,4 +425,4 @@ TEST_F(LineFormTest, SerialNumbersGoWithTheirLastLine)
     EXPECT_EQ(stockOf("N"), (Stock{D("5"), D("50")}));
 }
 
-}  // namespace
+}  // namespace test_notelineformproposals

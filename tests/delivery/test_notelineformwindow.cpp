@@ -11,7 +11,7 @@
 #include "lineformfixture.h"
 #include "platform/ui/formview.h"
 
-namespace {
+namespace test_notelineformwindow {
 
 using namespace lineformtest;
 using platform::ui::FormView;
@@ -90,4 +90,4 @@ TEST_F(LineFormTest, TheStockWarningComesOncePerEntryIntoTheQuantity)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_notelineformwindow

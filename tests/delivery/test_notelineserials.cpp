@@ -7,7 +7,7 @@
 #include "stock/serialforms.h"
 #include "stock/serialnumbers.h"
 
-namespace {
+namespace test_notelineserials {
 
 using namespace lineformtest;
 
@@ -96,4 +96,4 @@ TEST_F(LineSerialsTest, ACancelledNewLineTakesItsNumbersUnlessAnotherLineOfThePr
     }
 }
 
-}  // namespace
+}  // namespace test_notelineserials

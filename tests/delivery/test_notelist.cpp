@@ -20,7 +20,7 @@
 #include "platform/ui/listview.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_notelist {
 
 using delivery::NoteChoice;
 using delivery::NoteList;
@@ -566,4 +566,4 @@ TEST_F(NoteListTest, MenuToolbarAndTheSelectionsNaprejStartTheirWindows)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_notelist

@@ -13,7 +13,7 @@
 #include "stock/serialnumbers.h"
 #include "stock/stockcard.h"
 
-namespace {
+namespace test_notelistcard {
 
 using delivery::NoteListKind;
 using namespace platform::ui;
@@ -135,4 +135,4 @@ TEST_F(NoteListCardTest, AfterSerialNumbersOfAReceiptRowOnTheCardTheListStillAdd
               "V:1:N:11:7 V:1:I:31:1 V:1:I:31:2");
 }
 
-}  // namespace
+}  // namespace test_notelistcard

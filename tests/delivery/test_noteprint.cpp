@@ -16,7 +16,7 @@
 #include "platform/report/reportfixture.h"
 #include "shell/printproposals.h"
 
-namespace {
+namespace test_noteprint {
 
 using namespace notetest;
 using namespace delivery;
@@ -772,4 +772,4 @@ TEST_F(NotePrintWindowTest, ListButtonHandsTheHighlightedNote)
     w->cancel();
 }
 
-}  // namespace
+}  // namespace test_noteprint

@@ -11,13 +11,13 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
+namespace test_noterecords {
+
 using delivery::NoteContext;
 using delivery::NoteId;
 using delivery::StockFigures;
 using platform::Decimal;
 using platform::data::Status;
-
-namespace {
 
 Decimal d(const char* text)
 {
@@ -223,4 +223,4 @@ TEST_F(NoteRecordsTest, AStoredNoteIsLockedWhenClosedInItsOwnWarehouseOrInvoiced
     }
 }
 
-}  // namespace
+}  // namespace test_noterecords

@@ -12,7 +12,7 @@
 #include "delivery/notelist.h"
 #include "shell/discountchoice.h"
 
-namespace {
+namespace test_noterepricing {
 
 using namespace actiontest;
 using shell::DiscountCombination;
@@ -206,4 +206,4 @@ TEST_F(RepricingListTest, NothingIsAskedWithoutASavedChangeOfTheTotalOrOnANoteWi
     EXPECT_EQ(formCalls_, 4);
 }
 
-}  // namespace
+}  // namespace test_noterepricing

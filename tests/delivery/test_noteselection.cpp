@@ -6,7 +6,7 @@
 #include "delivery/noteselection.h"
 #include "notefixture.h"
 
-namespace {
+namespace test_noteselection {
 
 using delivery::NoteSelection;
 using namespace platform::ui;
@@ -232,4 +232,4 @@ TEST_F(NoteSelectionTest, CancelStartsNothing)
     EXPECT_TRUE(started_.empty());
 }
 
-}  // namespace
+}  // namespace test_noteselection

@@ -25,14 +25,14 @@
 #include "support/forwardingstore.h"
 #include "worker.h"
 
+namespace test_numbering {
+
 using delivery::NoteContext;
 using delivery::NoteId;
 using invoices::InvoiceId;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Status;
-
-namespace {
 
 NoteContext noteContext(const char* sales, std::uint16_t unit, const char* mark, std::uint16_t kind)
 {
@@ -310,4 +310,4 @@ TEST_F(NumberingTest, AFailedReadIsReportedAndProposesNothingInsteadOfOne)
         << messages_.shown()[0].text.toStdString();
 }
 
-}  // namespace
+}  // namespace test_numbering

@@ -16,7 +16,7 @@
 #include "platform/data/terminalfile.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_terminalimport {
 
 using namespace notetest;
 using delivery::LineFormCall;
@@ -521,4 +521,4 @@ TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhen
     context_.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_terminalimport

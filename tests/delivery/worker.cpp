@@ -7,7 +7,7 @@
 #include "support/worker.h"
 
 namespace deliverytest {
-namespace {
+namespace worker {
 
 using platform::data::FileAccess;
 using platform::data::Status;
@@ -63,5 +63,5 @@ int doWork(testsupport::WorkerData& data, const QString& work, const QStringList
 
 [[maybe_unused]] const bool registered = testsupport::registerWorker(kWorkerVariable, &dictionary::files, &doWork);
 
-}  // namespace
+}  // namespace worker
 }  // namespace deliverytest

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace test_dictionary {
+
 using namespace platform::data;
 using dictionary::files;
-
-namespace {
 
 // ---- helpers ---------------------------------------------------------------
 
@@ -817,4 +817,4 @@ TEST(DictionaryFaults, PartnerMirrorNeverSharesThePartnerTable)
     EXPECT_EQ(shared, (std::set<std::set<std::string_view>>{{"SFPARTFIN", "SFPARTN"}}));
 }
 
-}  // namespace
+}  // namespace test_dictionary

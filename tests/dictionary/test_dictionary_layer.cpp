@@ -19,9 +19,9 @@
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
-using namespace platform::data;
+namespace test_dictionary_layer {
 
-namespace {
+using namespace platform::data;
 
 using platform::qs;
 
@@ -336,4 +336,4 @@ TEST_F(LayerTest, ThePartnerMirrorIsNeverOpenedOnThePartnerTable)
     EXPECT_EQ(messages_.shown().size(), 1u);
 }
 
-}  // namespace
+}  // namespace test_dictionary_layer

@@ -11,7 +11,7 @@
 #include "support/documentrecords.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_documentrecords {
 
 using testsupport::Fields;
 
@@ -135,4 +135,4 @@ TEST_F(DocumentRecordsTest, ADescriptionLeftAsItIsStoresWhatTheKeyFieldsAloneSto
     }
 }
 
-}  // namespace
+}  // namespace test_documentrecords

@@ -8,7 +8,7 @@
 #include "platform/report/reportrun.h"
 #include "printfixture.h"
 
-namespace {
+namespace test_alphabeticalinvoice {
 
 using namespace printtest;
 using platform::report::PageModel;
@@ -336,4 +336,4 @@ TEST_F(AlphabeticalTest, PreviewSavesAPdfWithSlovenianLetters)
     EXPECT_TRUE(out.contains(QStringLiteral("Veletrgovina Čuk"))) << out.toStdString();
 }
 
-}  // namespace
+}  // namespace test_alphabeticalinvoice

@@ -5,7 +5,7 @@
 #include "invoiceprint/copyregister.h"
 #include "printfixture.h"
 
-namespace {
+namespace test_copyregister {
 
 using namespace printtest;
 
@@ -78,4 +78,4 @@ TEST_F(CopyRegisterTest, FailedInsertLogsNothingAndSaysWhy)
         QStringLiteral(" Napaka pri dodajanju v evidenco kopij računov ! || Oznaka: ")));
 }
 
-}  // namespace
+}  // namespace test_copyregister

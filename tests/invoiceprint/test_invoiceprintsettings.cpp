@@ -14,7 +14,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_invoiceprintsettings {
 
 using invoices::InvoicePrintSettingsEdit;
 using invoices::InvoicePrintSettingsWindow;
@@ -101,4 +101,4 @@ TEST_F(InvoicePrintSettingsTest, AFailedWriteNamesTheFileAndChangesNothing)
     EXPECT_EQ(invoiceprint::PrintSettings::fromGlobals(folder_.path()).prazneVrstice, 5);
 }
 
-}  // namespace
+}  // namespace test_invoiceprintsettings

@@ -7,7 +7,7 @@
 
 #include "invoiceprint/invoicedocument.h"
 
-namespace {
+namespace test_invoicetexts {
 
 using namespace invoiceprint;
 using platform::Decimal;
@@ -152,4 +152,4 @@ TEST(InvoiceTexts, NineNotesALineAndMoreLinesBeyond)
     EXPECT_TRUE(linkLines({}).empty());
 }
 
-}  // namespace
+}  // namespace test_invoicetexts

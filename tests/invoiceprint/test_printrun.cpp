@@ -10,7 +10,7 @@
 
 #include "printfixture.h"
 
-namespace {
+namespace test_printrun {
 
 using namespace printtest;
 using platform::report::PageModel;
@@ -301,4 +301,4 @@ TEST_F(PrintRunTest, RangeStopsAfterTheInvoiceBeingPrintedWhenCancelled)
     EXPECT_EQ(printedTexts_.size(), 1u);
 }
 
-}  // namespace
+}  // namespace test_printrun

@@ -14,7 +14,7 @@
 #include "shell/procedures.h"
 #include "printfixture.h"
 
-namespace {
+namespace test_printwindow {
 
 using namespace printtest;
 using platform::ui::Request;
@@ -342,4 +342,4 @@ TEST_F(PrintWindowTest, WindowIsReachedByNameAndPrintsWithF5)
     EXPECT_EQ(storedField(invoiceId(59), "datumizpisadokumenta"), QString::number(kToday));
 }
 
-}  // namespace
+}  // namespace test_printwindow

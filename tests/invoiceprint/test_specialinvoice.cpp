@@ -9,7 +9,7 @@
 #include "invoiceprint/specialinvoice.h"
 #include "printfixture.h"
 
-namespace {
+namespace test_specialinvoice {
 
 using namespace printtest;
 using platform::report::PageModel;
@@ -478,4 +478,4 @@ TEST_F(SpecialInvoiceTest, ReachedByNameWithTheInvoiceOfTheContext)
     }
 }
 
-}  // namespace
+}  // namespace test_specialinvoice

@@ -5,7 +5,7 @@
 #include "invoiceprint/writeback.h"
 #include "printfixture.h"
 
-namespace {
+namespace test_writeback {
 
 using namespace printtest;
 
@@ -74,4 +74,4 @@ TEST_F(WriteBackTest, MissingInvoiceIsReportedAndNothingWritten)
     EXPECT_TRUE(hasMessage(u" Napaka pri branju računa 77"));
 }
 
-}  // namespace
+}  // namespace test_writeback

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+namespace test_amounts {
+
 using invoices::AmountLine;
 using invoices::Decimal;
 using invoices::ListRounding;
 using invoices::PriceBasis;
-
-namespace {
 
 Decimal d(std::string_view text)
 {
@@ -43,8 +43,6 @@ std::string text(const Decimal& v)
 }
 
 const invoices::RateSettings kDefaultRates{d("22"), d("9.5"), d("22"), d("9.5")};
-
-}  // namespace
 
 TEST(LineValues, AreKeptToFourPlacesHalfAwayFromZero)
 {
@@ -286,8 +284,6 @@ TEST(ListLineValues, TakeTheValueWithVatFromTheirOwnValueWithout)
 
 // --- goods receipts and returns ----------------------------------------------------------
 
-namespace {
-
 // quantity, purchase price, discount, costs, rate, sale price
 invoices::PurchaseLine purchase(std::string_view quantity, std::string_view price, std::string_view discount = "0",
                                 std::string_view costs = "0", std::string_view rate = "22",
@@ -302,8 +298,6 @@ invoices::PurchaseLine purchase(std::string_view quantity, std::string_view pric
     l.salePrice = d(salePrice);
     return l;
 }
-
-}  // namespace
 
 TEST(PurchaseLineValues, HoldTheNetPriceToFourPlacesAndValueItTimesTheQuantity)
 {
@@ -364,3 +358,5 @@ TEST(PurchaseAmounts, SumTheLinesAtTwoPlacesAndTakeTheHeadersDiscountsAndCosts)
 
     EXPECT_EQ(invoices::documentAmounts(std::span<const invoices::PurchaseLine>{}, {}).total, d("0"));
 }
+
+}  // namespace test_amounts

@@ -5,7 +5,7 @@
 #include "invoicelistfixture.h"
 #include "invoices/copyregisterlist.h"
 
-namespace {
+namespace test_copyregisterlist {
 
 using invoices::CopyRegisterList;
 using namespace platform::ui;
@@ -118,4 +118,4 @@ TEST_F(CopyRegisterListTest, AnEmptyRegisterShowsAnEmptyListAndTheLocatorFindsAN
     EXPECT_EQ(reg.list().rowRecord(reg.list().highlighted()).integer(u"STEVILKADOKUMENTA"), 112);
 }
 
-}  // namespace
+}  // namespace test_copyregisterlist

@@ -18,7 +18,7 @@
 #include "platform/ui/listview.h"
 #include "shell/calledprocedures.h"
 
-namespace {
+namespace test_customerinvoices {
 
 using invoices::CustomerChoice;
 using invoices::CustomerInvoiceList;
@@ -445,4 +445,4 @@ TEST_F(CustomerInvoicesTest, AConfirmedInvoiceAsksTheCopyNumberAndPrekliciPrints
     EXPECT_EQ(answers.back(), Response::Completed);
 }
 
-}  // namespace
+}  // namespace test_customerinvoices

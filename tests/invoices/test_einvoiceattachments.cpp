@@ -6,7 +6,7 @@
 
 #include "support/windowtest.h"
 
-namespace {
+namespace test_einvoiceattachments {
 
 using namespace platform::ui;
 using invoices::EInvoiceAttachments;
@@ -255,4 +255,4 @@ TEST_F(EInvoiceAttachmentsTest, FormTitlesFollowTheRequest)
     form().cancel();
 }
 
-}  // namespace
+}  // namespace test_einvoiceattachments

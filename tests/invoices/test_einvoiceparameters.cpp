@@ -14,7 +14,7 @@
 #include "shell/recordlookup.h"
 #include "support/documenttest.h"
 
-namespace {
+namespace test_einvoiceparameters {
 
 using namespace platform::ui;
 using invoices::EInvoiceParametersWindow;
@@ -500,9 +500,9 @@ TEST_F(EInvoiceParametersTest, PurposeCodeNotInTheListOpensItAndACancelledPickKe
     }
 }
 
-}  // namespace
+}  // namespace test_einvoiceparameters
 
-namespace {
+namespace test_einvoiceparameters {
 
 TEST_F(EInvoiceParametersTest, WindowTakesTypedDueDateAndPrepaymentOnPotrdi)
 {
@@ -531,4 +531,4 @@ TEST_F(EInvoiceParametersTest, WindowTakesTypedDueDateAndPrepaymentOnPotrdi)
     EXPECT_EQ(window->parameters().prepayment, Decimal::parse("1234.50").value());
 }
 
-}  // namespace
+}  // namespace test_einvoiceparameters

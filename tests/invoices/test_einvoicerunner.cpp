@@ -13,7 +13,7 @@
 #include "platform/ui/listview.h"
 
 namespace invoicetest {
-namespace {
+namespace test_einvoicerunner {
 
 using invoices::EInvoiceProgramSetup;
 using invoices::EInvoiceProgramWait;
@@ -534,5 +534,5 @@ TEST(EInvoiceProgramSetup, TheSettingIsOnePathMappedAndChecked)
     }
 }
 
-}  // namespace
+}  // namespace test_einvoicerunner
 }  // namespace invoicetest

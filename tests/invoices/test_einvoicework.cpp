@@ -15,14 +15,14 @@
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
+namespace test_einvoicework {
+
 using platform::data::DataContext;
 using platform::data::DataEnvironment;
 using platform::data::FileAccess;
 using platform::data::FileDef;
 using platform::data::Status;
 using invoices::OwnEInvoiceWork;
-
-namespace {
 
 class OwnEInvoiceWorkTest : public ::testing::Test {
 protected:
@@ -148,4 +148,4 @@ TEST_F(OwnEInvoiceWorkTest, AFileHeldByAnotherStationIsReportedAndTriedAgainLate
     EXPECT_TRUE(work_.identities(place()).empty());
 }
 
-}  // namespace
+}  // namespace test_einvoicework

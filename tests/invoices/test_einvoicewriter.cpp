@@ -15,7 +15,7 @@
 #include "shell/globals.h"
 
 namespace einvoicetest {
-namespace {
+namespace test_einvoicewriter {
 
 using invoices::EInvoiceRun;
 using invoices::EInvoiceSettings;
@@ -696,5 +696,5 @@ TEST(EInvoiceValues, PicturesOfTheWorkingData)
         EXPECT_EQ(invoices::eInvoiceUnitCode(QString::fromUtf8(unit)), QString::fromUtf8(code)) << unit;
 }
 
-}  // namespace
+}  // namespace test_einvoicewriter
 }  // namespace einvoicetest

@@ -15,7 +15,7 @@
 #include "invoices/invoicecopy.h"
 #include "platform/config/paths.h"
 
-namespace {
+namespace test_fiscalconfirmation {
 
 using invoices::FiscalConfirmation;
 using invoices::FiscalConfirmationDialog;
@@ -375,4 +375,4 @@ TEST_F(FiscalConfirmationTest, SecondWindowOnTheWorkstationDoesNotOpen)
     EXPECT_TRUE(messages_.shown().back().text.contains(u"že poteka prijava"));
 }
 
-}  // namespace
+}  // namespace test_fiscalconfirmation

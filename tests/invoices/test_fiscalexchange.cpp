@@ -11,7 +11,7 @@
 #include "invoices/fiscalrequest.h"
 #include "invoices/invoicerecords.h"
 
-namespace {
+namespace test_fiscalexchange {
 
 using invoices::FiscalExchange;
 using Outcome = invoices::FiscalExchange::Outcome;
@@ -306,4 +306,4 @@ TEST_F(FiscalExchangeTest, RemarkChangedMeanwhileSurvives)
     (void)held.close();
 }
 
-}  // namespace
+}  // namespace test_fiscalexchange

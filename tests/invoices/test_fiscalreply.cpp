@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace test_fiscalreply {
 
 using invoices::FiscalReply;
 using State = FiscalReply::State;
@@ -163,4 +163,4 @@ TEST_F(FiscalReplyFile, OlderReplyIsArchivedNotRead)
     EXPECT_TRUE(QFile::exists(reply()));
 }
 
-}  // namespace
+}  // namespace test_fiscalreply

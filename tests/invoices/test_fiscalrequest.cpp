@@ -9,7 +9,7 @@
 #include "invoices/fiscalrequest.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_fiscalrequest {
 
 using invoices::AmountLine;
 using invoices::FiscalRequestInput;
@@ -178,4 +178,4 @@ TEST_F(FiscalRequestStored, ReadsHeaderLinesBuyerAndSellerByKey)
     EXPECT_EQ(invoices::fiscalRequestBytes(request.lines), fixture("higher_only"));
 }
 
-}  // namespace
+}  // namespace test_fiscalrequest

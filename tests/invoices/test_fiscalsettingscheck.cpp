@@ -20,12 +20,12 @@
 #include "shell/globals.h"
 #include "support/testsupport.h"
 
+namespace test_fiscalsettingscheck {
+
 using platform::MessageIcon;
 using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Status;
-
-namespace {
 
 QString u8(const char* text)
 {
@@ -199,4 +199,4 @@ TEST_F(FiscalSettingsCheckTest, BothChecksReportAndNeitherStopsTheOther)
     EXPECT_TRUE(shown[1].text.endsWith(u8("||") + data_.resolvedName(*dictionary_.find(u"DavPros"))));
 }
 
-}  // namespace
+}  // namespace test_fiscalsettingscheck

@@ -9,7 +9,7 @@
 #include "invoiceformfixture.h"
 #include "invoices/invoicepassword.h"
 
-namespace {
+namespace test_invoicedeletion {
 
 using namespace invoicetest;
 using invoices::DeletionResult;
@@ -146,4 +146,4 @@ TEST_F(InvoiceDeletionTest, ThePasswordLetterIsASettingWithItsDefault)
     EXPECT_EQ(GesloRacuna::prefixOf(context_.settings), u"K");
 }
 
-}  // namespace
+}  // namespace test_invoicedeletion

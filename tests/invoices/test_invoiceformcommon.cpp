@@ -7,7 +7,7 @@
 #include "invoiceformfixture.h"
 #include "shell/recordlookup.h"
 
-namespace {
+namespace test_invoiceformcommon {
 
 using namespace invoicetest;
 using invoices::Protection;
@@ -69,4 +69,4 @@ TEST_F(InvoiceFormCommonTest, TheServiceFormsRefuseAClosedOrConfirmedInvoiceButN
     }
 }
 
-}  // namespace
+}  // namespace test_invoiceformcommon

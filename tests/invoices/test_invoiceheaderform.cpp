@@ -12,7 +12,7 @@
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 
-namespace {
+namespace test_invoiceheaderform {
 
 using namespace invoicetest;
 using namespace platform::ui;
@@ -528,4 +528,4 @@ TEST_F(InvoiceHeaderFormTest, AFailureHalfWayLeavesInvoiceLinksAndNotesAsTheyWer
     runSql("DROP TRIGGER refuse_mark");
 }
 
-}  // namespace
+}  // namespace test_invoiceheaderform

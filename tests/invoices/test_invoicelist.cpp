@@ -14,7 +14,7 @@
 #include "platform/ui/listview.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_invoicelist {
 
 using invoices::InvoiceChoice;
 using invoices::InvoiceList;
@@ -464,4 +464,4 @@ TEST_F(InvoiceListTest, MenuToolbarAndTheSelectionsNaprejStartTheirWindows)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_invoicelist

@@ -10,7 +10,7 @@
 #include "invoices/invoicecopy.h"
 #include "invoices/invoicelistactions.h"
 
-namespace {
+namespace test_invoicelistactions {
 
 using invoices::InvoiceId;
 using invoices::InvoiceListKind;
@@ -315,4 +315,4 @@ TEST_F(InvoiceListActionsTest, ClearingThePrintedMarkFollowsTheCorrectionsRuleAn
     EXPECT_TRUE(messages_.shown()[0].text.contains(QStringLiteral("eor3")));
 }
 
-}  // namespace
+}  // namespace test_invoicelistactions

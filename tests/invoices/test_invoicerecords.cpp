@@ -12,11 +12,11 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
+namespace test_invoicerecords {
+
 using invoices::InvoiceId;
 using invoices::Protection;
 using platform::ui::Request;
-
-namespace {
 
 const platform::DayNumber kClosedTo = platform::dayFromCivil(2026, 3, 31);
 
@@ -164,4 +164,4 @@ TEST_F(InvoiceRecordsTest, AnInvoiceLineGivesTheAmountsItsFields)
     EXPECT_EQ(invoices::lineValues(line).net, platform::Decimal::fromScaled(-104895, 4));
 }
 
-}  // namespace
+}  // namespace test_invoicerecords

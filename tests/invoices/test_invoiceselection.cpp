@@ -6,7 +6,7 @@
 #include "invoicelistfixture.h"
 #include "invoices/invoiceselection.h"
 
-namespace {
+namespace test_invoiceselection {
 
 using invoices::InvoiceSelection;
 using namespace platform::ui;
@@ -171,4 +171,4 @@ TEST_F(InvoiceSelectionTest, TheSalesTypeOfTheSettings)
     EXPECT_EQ(shell::DocumentContext::from(started_[0].second).vrstaProdaje, u"M");
 }
 
-}  // namespace
+}  // namespace test_invoiceselection

@@ -19,12 +19,12 @@
 #include "platform/report/reportfixture.h"
 #include "shell/globals.h"
 
+namespace test_paidunpaidreport {
+
 using namespace platform::report;
 using namespace platform::ui;
 using invoices::PaidUnpaidReport;
 using Texts = QStringList;
-
-namespace {
 
 class PaidUnpaidReportTest : public paymenttest::PaymentFixture {
 protected:
@@ -290,4 +290,4 @@ TEST_F(PaidUnpaidReportTest, OptionWindowCopiesTheCustomerWhenItOpensAndTheRepor
     g.SifraIzbranegaPartnerja = 0;
 }
 
-}  // namespace
+}  // namespace test_paidunpaidreport

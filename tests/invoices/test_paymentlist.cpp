@@ -12,6 +12,8 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
+namespace test_paymentlist {
+
 using namespace platform::ui;
 using invoices::PaymentList;
 using invoices::PaymentTotals;
@@ -19,8 +21,6 @@ using paymenttest::day;
 using paymenttest::dec;
 using paymenttest::kToday;
 using platform::data::Status;
-
-namespace {
 
 class PaymentListTest : public paymenttest::PaymentFixture {
 protected:
@@ -310,7 +310,7 @@ TEST_F(PaymentListTest, TheCustomerFilterIsTheListsOwn)
     EXPECT_EQ(list->invoices().rowCount(), 5);
 }
 
-}  // namespace
+}  // namespace test_paymentlist
 
 #include <QApplication>
 #include <QMdiArea>
@@ -321,7 +321,7 @@ TEST_F(PaymentListTest, TheCustomerFilterIsTheListsOwn)
 #include "shell/mainframe.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_paymentlist {
 
 TEST_F(PaymentListTest, MenuItemStartsTheListWhoseF5StartsTheReportWindow)
 {
@@ -355,4 +355,4 @@ TEST_F(PaymentListTest, MenuItemStartsTheListWhoseF5StartsTheReportWindow)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_paymentlist

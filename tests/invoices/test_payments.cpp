@@ -7,6 +7,8 @@
 
 #include "paymentfixture.h"
 
+namespace test_payments {
+
 using invoices::AmountLine;
 using invoices::InvoiceFigures;
 using invoices::InvoiceTerms;
@@ -14,8 +16,6 @@ using invoices::PaymentLine;
 using paymenttest::day;
 using paymenttest::dec;
 using paymenttest::kToday;
-
-namespace {
 
 class PaymentFiguresTest : public paymenttest::PaymentFixture {
 protected:
@@ -162,4 +162,4 @@ TEST(PaymentWayText, EveryWay)
     EXPECT_EQ(invoices::paymentWayText(QString()), QStringLiteral("OSTALO"));
 }
 
-}  // namespace
+}  // namespace test_payments

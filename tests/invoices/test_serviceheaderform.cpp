@@ -7,7 +7,7 @@
 
 #include "shell/procedures.h"
 
-namespace {
+namespace test_serviceheaderform {
 
 using namespace invoicetest;
 using namespace platform::ui;
@@ -359,4 +359,4 @@ TEST_F(ServiceHeaderFormTest, ANonPayerIsRefusedWhileReverseChargeLinesExist)
               QStringList{QStringLiteral("200")});
 }
 
-}  // namespace
+}  // namespace test_serviceheaderform

@@ -7,7 +7,7 @@
 
 #include "shell/procedures.h"
 
-namespace {
+namespace test_servicelineform {
 
 using namespace invoicetest;
 using namespace platform::ui;
@@ -250,4 +250,4 @@ TEST_F(ServiceLineFormTest, AClosedOrConfirmedInvoiceTakesNoLineChange)
     EXPECT_EQ(lines(2), QStringList{QStringLiteral("1")});
 }
 
-}  // namespace
+}  // namespace test_servicelineform

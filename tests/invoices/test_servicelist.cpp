@@ -10,7 +10,7 @@
 #include "invoices/servicelist.h"
 #include "platform/data/fileaccess.h"
 
-namespace {
+namespace test_servicelist {
 
 using invoices::HeaderFormCall;
 using invoices::InvoiceId;
@@ -331,4 +331,4 @@ TEST_F(ServiceListTest, NewInvoicesNumberInTheKindsSharedSeries)
     EXPECT_EQ(numbers(of51->invoices()).back(), 6);
 }
 
-}  // namespace
+}  // namespace test_servicelist

@@ -10,7 +10,7 @@
 #include "invoices/serviceselection.h"
 #include "invoices/servicelist.h"
 
-namespace {
+namespace test_serviceselection {
 
 using invoices::ServiceSelection;
 using namespace platform::ui;
@@ -162,4 +162,4 @@ TEST_F(ServiceSelectionTest, ALaterChangeOfTheSharedKindDoesNotReachTheChoice)
     EXPECT_EQ(openSelection(again)->kind(), 51);
 }
 
-}  // namespace
+}  // namespace test_serviceselection

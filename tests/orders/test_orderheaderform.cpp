@@ -8,7 +8,7 @@
 #include "orders/orderheaderform.h"
 #include "orders/orderrules.h"
 
-namespace {
+namespace test_orderheaderform {
 
 using namespace orders;
 using namespace platform::ui;
@@ -177,4 +177,4 @@ TEST_F(OrderHeaderFormTest, ADeleteRequestIsRefusedAndViewIsReadOnly)
     EXPECT_FALSE(anyFormOpen());
 }
 
-}  // namespace
+}  // namespace test_orderheaderform

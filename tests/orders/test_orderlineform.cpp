@@ -8,7 +8,7 @@
 #include "orders/orderlineform.h"
 #include "orders/orderrules.h"
 
-namespace {
+namespace test_orderlineform {
 
 using namespace orders;
 using namespace platform::ui;
@@ -234,4 +234,4 @@ TEST_F(OrderLineFormTest, AChangedLineKeepsItsDiscountAndADeleteRemovesTheLineOn
     EXPECT_EQ(sqlRows(QStringLiteral("SELECT * FROM zaloga")), stockBefore);
 }
 
-}  // namespace
+}  // namespace test_orderlineform

@@ -10,7 +10,7 @@
 #include "orders/orderprint.h"
 #include "orders/orderselection.h"
 
-namespace {
+namespace test_orderlist {
 
 using namespace orders;
 using namespace platform::ui;
@@ -382,4 +382,4 @@ TEST_F(OrderSelectionTest, EveryOrderKindStartsTheListWithItsOwnContextAndACance
     EXPECT_EQ(g.Enota, 2);
 }
 
-}  // namespace
+}  // namespace test_orderlist

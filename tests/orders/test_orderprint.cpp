@@ -8,7 +8,7 @@
 #include "platform/report/pagemodel.h"
 #include "platform/report/reportfixture.h"
 
-namespace {
+namespace test_orderprint {
 
 using namespace orders;
 using namespace platform::report;
@@ -144,4 +144,4 @@ TEST_F(OrderPrintTest, FooterByLegalFormAndPagesNOfM)
     EXPECT_TRUE(has(p, QStringLiteral("%1 od %1").arg(p.pageCount())));
 }
 
-}  // namespace
+}  // namespace test_orderprint

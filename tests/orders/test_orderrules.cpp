@@ -7,7 +7,7 @@
 #include "orderfixture.h"
 #include "orders/orderrules.h"
 
-namespace {
+namespace test_orderrules {
 
 using namespace orders;
 using ordertest::d;
@@ -157,4 +157,4 @@ TEST_F(LastDiscountTest, TheNewestReceiptUpToTodayOfTheSupplierInTheWarehouseGiv
     EXPECT_EQ(lastReceiptDiscount(data, 10, QStringLiteral("V"), 1, QStringLiteral("P1"), today_ + 1), d("9"));
 }
 
-}  // namespace
+}  // namespace test_orderrules

@@ -10,7 +10,7 @@
 #include "orders/terminalimport.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_orderterminal {
 
 using namespace orders;
 using Outcome = OrderImportResult::Outcome;
@@ -221,4 +221,4 @@ TEST_F(OrderTerminalTest, TheWindowImportsIntoTheOrderItWasHanded)
     EXPECT_TRUE(linesOf(1).empty());
 }
 
-}  // namespace
+}  // namespace test_orderterminal

@@ -12,7 +12,7 @@
 #include "platform/ui/listcontroller.h"
 #include "transferfixture.h"
 
-namespace {
+namespace test_proposals {
 
 using namespace orders;
 using namespace platform::report;
@@ -231,4 +231,4 @@ TEST_F(ProposalTest, ATakenNumberARefusedRowOrACancelWriteNothing)
     }
 }
 
-}  // namespace
+}  // namespace test_proposals

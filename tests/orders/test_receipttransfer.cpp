@@ -5,7 +5,7 @@
 
 #include "transferfixture.h"
 
-namespace {
+namespace test_receipttransfer {
 
 using namespace orders;
 using TransferOutcome = TransferResult::Outcome;
@@ -240,4 +240,4 @@ TEST_F(ReceiptTransferTest, AnEmptyOrderMakesAnEmptyReceiptAndIsMarked)
     EXPECT_EQ(orderStatus(2), QStringLiteral("Z"));
 }
 
-}  // namespace
+}  // namespace test_receipttransfer

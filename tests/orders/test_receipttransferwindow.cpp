@@ -9,7 +9,7 @@
 #include "purchasing/receiptheaderform.h"
 #include "transferfixture.h"
 
-namespace {
+namespace test_receipttransferwindow {
 
 using namespace orders;
 using ordertest::d;
@@ -259,4 +259,4 @@ TEST_F(ReceiptTransferWindowTest, ThePickerListsTheSuppliersReceiptsOfTheKindNew
     list.close();
 }
 
-}  // namespace
+}  // namespace test_receipttransferwindow

@@ -4,7 +4,7 @@
 #include "partners/accountbank.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_accountbank {
 
 using namespace partners;
 
@@ -78,4 +78,4 @@ TEST_F(AccountBankTest, OnlyTheBudgetUsersBicIsExempt)
         EXPECT_EQ(isBudgetUsersBic(QString::fromUtf8(c.bic)), c.exempt) << c.bic;
 }
 
-}  // namespace
+}  // namespace test_accountbank

@@ -8,7 +8,7 @@
 #include "platform/report/reportfixture.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_addressprint {
 
 using namespace platform::report;
 using namespace platform::ui;
@@ -216,4 +216,4 @@ TEST_F(AddressPrintTest, WindowWaitsForTheUserAndCancelBeforeTheStartPrintsNothi
     context_.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_addressprint

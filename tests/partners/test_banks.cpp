@@ -9,7 +9,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_banks {
 
 using namespace platform::ui;
 using namespace partners;
@@ -270,4 +270,4 @@ TEST_F(BanksTest, UnknownBankCodeOpensThePickerAndIsNotSaved)
     EXPECT_EQ(stored(u"APPINRA", u"APPINRA:SIFRAKLJUC", u"SIFRABANKE"), (Texts{"2"}));
 }
 
-}  // namespace
+}  // namespace test_banks

@@ -9,7 +9,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_banksissuer {
 
 using namespace platform::ui;
 using namespace partners;
@@ -147,4 +147,4 @@ TEST_F(IssuerAccountsTest, PickHandsTheAccountOverAndClosingLeavesTheGlobals)
     EXPECT_EQ(shell::globals().IZBRANABANKA.clipped(), QStringLiteral("UJP"));
 }
 
-}  // namespace
+}  // namespace test_banksissuer

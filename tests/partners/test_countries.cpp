@@ -3,7 +3,7 @@
 #include "partners/countries.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_countries {
 
 using namespace platform::ui;
 using namespace partners;
@@ -69,4 +69,4 @@ TEST_F(CountriesTest, MarkMustBeFreeAndBothFieldsFilledWhileNamesMayRepeat)
     EXPECT_EQ(list->rowRecord(list->highlighted()).text(u"OZNAKADRZAVE").trimmed(), QStringLiteral("XS"));
 }
 
-}  // namespace
+}  // namespace test_countries

@@ -10,7 +10,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_partnerform {
 
 using namespace platform::ui;
 using namespace partners;
@@ -509,4 +509,4 @@ TEST_F(PartnerFormTest, AccountNumberFillsTheBankUnlessTheBicIsTheBudgetUsers)
     partner.cancel();
 }
 
-}  // namespace
+}  // namespace test_partnerform

@@ -27,7 +27,7 @@
 #include "support/frametest.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_partnerlist {
 
 using namespace platform::ui;
 using namespace partners;
@@ -592,4 +592,4 @@ TEST_F(PartnerListButtonsTest, ViewModeHasNoChangingButtons)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_partnerlist

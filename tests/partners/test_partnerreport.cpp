@@ -14,7 +14,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_partnerreport {
 
 using namespace platform::report;
 using namespace platform::ui;
@@ -314,4 +314,4 @@ TEST_F(PartnerReportTest, StartPutsTheChoicesIntoTheCallersValues)
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "Šifrant poslovnih partnerjev");
 }
 
-}  // namespace
+}  // namespace test_partnerreport

@@ -12,7 +12,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_partnersearch {
 
 using namespace platform::ui;
 using namespace partners;
@@ -190,4 +190,4 @@ TEST_F(PartnerSearchTest, RatingsColourEightColumnsAndContactsFollowTheHighlight
     EXPECT_TRUE(columnText(view()->childViews()[0]->controller(), 0).empty());
 }
 
-}  // namespace
+}  // namespace test_partnersearch

@@ -15,7 +15,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_partnerwindows {
 
 using namespace platform::ui;
 using namespace partners;
@@ -177,4 +177,4 @@ TEST_F(PartnerWindowsTest, ContractVatCodeShowsItsRateOrOpensThePicker)
     context_.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_partnerwindows

@@ -12,7 +12,7 @@
 #include "platform/ui/listview.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_postoffices {
 
 using namespace platform::ui;
 using namespace partners;
@@ -171,4 +171,4 @@ TEST_F(PostOfficesTest, CountryIsChosenByTypingItsNameOrThroughThePicker)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace
+}  // namespace test_postoffices

@@ -16,6 +16,7 @@
 #include "platform/report/reportfixture.h"
 #include "platform/report/reportrun.h"
 #include "shell/globals.h"
+#include "productvalues.h"
 #include "support/windowtest.h"
 
 namespace productstest {
@@ -25,10 +26,6 @@ using platform::data::Value;
 using namespace platform::report;
 using namespace platform::ui;
 using Texts = QStringList;
-
-inline Value dec(const char* text) { return Decimal::numericValue(text); }
-inline Value num(std::int64_t n) { return n; }
-inline Value txt(const char* s) { return QString::fromUtf8(s); }
 
 struct Product {
     const char* ean;

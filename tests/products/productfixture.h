@@ -11,6 +11,7 @@
 #include "platform/ui/form.h"
 #include "products/productform.h"
 #include "shell/globals.h"
+#include "productvalues.h"
 #include "support/windowtest.h"
 
 namespace productstest {
@@ -19,10 +20,6 @@ using platform::Decimal;
 using platform::data::Status;
 using platform::data::Value;
 using namespace platform::ui;
-
-inline Value dec(const char* text) { return Decimal::numericValue(text); }
-inline Value num(std::int64_t n) { return n; }
-inline Value txt(const char* s) { return QString::fromUtf8(s); }
 
 class ProductFormTest : public testsupport::WindowTest {
 protected:

@@ -11,7 +11,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_buyback {
 
 using namespace platform::ui;
 using namespace platform::report;
@@ -451,4 +451,4 @@ TEST_F(BuyBackReportTest, ThePurchasesOfThePeriodBySupplier)
         EXPECT_TRUE(text[0].contains(QString::fromUtf8(expected))) << expected;
 }
 
-}  // namespace
+}  // namespace test_buyback

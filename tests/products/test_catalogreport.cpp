@@ -10,7 +10,7 @@
 #include "products/catalogreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_catalogreport {
 
 using namespace productstest;
 using namespace products;
@@ -226,4 +226,4 @@ TEST_F(CatalogTest, OptionWindowProposesTheFirstWarehouseAndKeepsTheRest)
     EXPECT_EQ(shell::globals().Enota, 2);
 }
 
-}  // namespace
+}  // namespace test_catalogreport

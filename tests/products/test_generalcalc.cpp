@@ -14,12 +14,12 @@
 #include "shell/mainframe.h"
 #include "support/frametest.h"
 
+namespace test_generalcalc {
+
 using calctest::dec;
 using platform::Decimal;
 using products::KalkulacijaSplosna;
 using Field = KalkulacijaSplosna::Field;
-
-namespace {
 
 class GeneralCalcTest : public calctest::CalcTest {
 protected:
@@ -152,4 +152,4 @@ TEST_F(GeneralCalcTest, ToolbarButtonKalkulacStartsTheWindow)
     EXPECT_EQ(shared().NETONABAVNACENA, dec("12.5"));
 }
 
-}  // namespace
+}  // namespace test_generalcalc

@@ -16,7 +16,7 @@
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
 
-namespace {
+namespace test_groupproducts {
 
 using namespace platform::ui;
 using namespace products;
@@ -250,4 +250,4 @@ TEST_F(GroupProductsTest, TheLineFormsPickerAnswersWithTheChosenCodeAndACancelKe
     EXPECT_EQ(shell::globals().OdSkupine, 5);
 }
 
-}  // namespace
+}  // namespace test_groupproducts

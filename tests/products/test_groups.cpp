@@ -6,7 +6,7 @@
 #include "products/subgroups.h"
 #include "productstest.h"
 
-namespace {
+namespace test_groups {
 
 using namespace platform::ui;
 using namespace products;
@@ -294,4 +294,4 @@ TEST_F(SubgroupPickerTest, PickerListsTheCallersGroupFixedWhileOpen)
     EXPECT_EQ(subgroups().filter(QStringLiteral("Dodana")), (QStringList{"0/1 Dodana", "1/9 Dodana", "2/2 Dodana"}));
 }
 
-}  // namespace
+}  // namespace test_groups

@@ -9,7 +9,7 @@
 #include "products/groupsreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_groupsreport {
 
 using namespace productstest;
 using namespace products;
@@ -146,4 +146,4 @@ TEST_F(GroupsReportTest, TheGroupListsPrintButtonOpensTheOptionWindow)
     }
 }
 
-}  // namespace
+}  // namespace test_groupsreport

@@ -17,7 +17,7 @@
 #include "productstest.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_groupsuppliers {
 
 using namespace platform::ui;
 using namespace products;
@@ -283,4 +283,4 @@ TEST_F(GroupSuppliersFrameTest, PartnerFormHandsItsPartnerToTheWindow)
     EXPECT_EQ(partners.close(), platform::data::Status::Ok);
 }
 
-}  // namespace
+}  // namespace test_groupsuppliers

@@ -16,7 +16,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_labels {
 
 using namespace platform::report;
 using namespace platform::ui;
@@ -393,4 +393,4 @@ TEST_F(LabelsTest, TheMarkedWindowOpensOnItsOwnDefaultsAndPrintsOnlyWhenConfirme
     EXPECT_TRUE(messages_.shown().empty());
 }
 
-}  // namespace
+}  // namespace test_labels

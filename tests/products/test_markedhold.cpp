@@ -6,7 +6,7 @@
 #include "productlisttest.h"
 #include "products/markedhold.h"
 
-namespace {
+namespace test_markedhold {
 
 using namespace platform::ui;
 using namespace products;
@@ -123,4 +123,4 @@ TEST_F(MarkedHoldTest, NoPrintInstalledTakesNothing)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
-}  // namespace
+}  // namespace test_markedhold

@@ -10,7 +10,7 @@
 #include "products/markedstockreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_markedstockreport {
 
 using namespace productstest;
 using namespace products;
@@ -147,4 +147,4 @@ TEST_F(MarkedStockTest, ConfirmedCallPreviewsAtThePagesWidth)
     EXPECT_EQ(context_.values.value(key::IzbranoSkladisce).toInt(), 2);
 }
 
-}  // namespace
+}  // namespace test_markedstockreport

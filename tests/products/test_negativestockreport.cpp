@@ -8,7 +8,7 @@
 #include "products/negativestockreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_negativestockreport {
 
 using namespace productstest;
 using namespace products;
@@ -210,4 +210,4 @@ TEST_F(NegativeStockTest, NoGroupsProposeZeroToZeroWhichListsEveryGroup)
     EXPECT_EQ(printedOf(kCodes), (Texts{"N0", "X9", "abc1", "900"}));
 }
 
-}  // namespace
+}  // namespace test_negativestockreport

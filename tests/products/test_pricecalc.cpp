@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
+namespace test_pricecalc {
+
 using platform::Decimal;
 using products::PriceCalc;
 using products::PriceRow;
 using products::ProductPrices;
-
-namespace {
 
 Decimal d(std::string_view text)
 {
@@ -36,8 +36,6 @@ bool run(Row row, PriceRow& values)
     }
     return false;
 }
-
-}  // namespace
 
 TEST(PriceCalc, RowsGiveTheWorkedExamplesAndKeepTheirGuards)
 {
@@ -148,3 +146,5 @@ TEST(PriceCalc, ProductPricesFollowTheRateWithSixPlaces)
                                    << prices.mpCena.toString();
     }
 }
+
+}  // namespace test_pricecalc

@@ -6,7 +6,7 @@
 
 #include "products/pricechangelog.h"
 
-namespace {
+namespace test_pricechangelog {
 
 using namespace productstest;
 using platform::data::Record;
@@ -187,4 +187,4 @@ TEST_F(PriceChangeLogTest, TwoFormsInTwoContextsLogTheirOwnOpeningPrices)
     }
 }
 
-}  // namespace
+}  // namespace test_pricechangelog

@@ -10,7 +10,7 @@
 #include "products/pricelistreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_pricelistreport {
 
 using namespace productstest;
 using namespace products;
@@ -157,4 +157,4 @@ TEST_F(PriceListTest, OptionWindowProposesItsTitleAndKeepsTheRange)
     EXPECT_EQ(context_.values.value(key::NazivIzpisa).toString(), "CENIK IZDELKOV");
 }
 
-}  // namespace
+}  // namespace test_pricelistreport

@@ -15,11 +15,11 @@
 
 #include "calctest.h"
 
+namespace test_pricepasswords {
+
 using products::GesloArt;
 using products::GesloArtDialog;
 using shell::AccessPassword;
-
-namespace {
 
 // A low iteration count keeps the tests quick; the check is the same.
 AccessPassword digestOf(const char16_t* password)
@@ -176,4 +176,4 @@ TEST_F(PasswordWindowTest, TheCodeWindowWarnsInFiveLines)
     EXPECT_FALSE(GesloArtDialog::openFor(context_));
 }
 
-}  // namespace
+}  // namespace test_pricepasswords

@@ -14,7 +14,7 @@
 #include "shell/accesspassword.h"
 #include "shell/procedures.h"
 
-namespace {
+namespace test_productform {
 
 using namespace productstest;
 using platform::data::Record;
@@ -688,4 +688,4 @@ TEST_F(ProductFormTest, FormsAreStartedByName)
     EXPECT_EQ(f->declaration().procedure, QStringLiteral("UpdateARTIKLI"));
 }
 
-}  // namespace
+}  // namespace test_productform

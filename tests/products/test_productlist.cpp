@@ -14,7 +14,7 @@
 #include "shell/procedures.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_productlist {
 
 using platform::Decimal;
 using platform::data::Status;
@@ -387,9 +387,9 @@ TEST_F(ProductListTest, SupplierButtonKeepsTheShownStockChoiceAndWarnsWithoutASu
     EXPECT_EQ(rows(*list), (QStringList{"Dora/2"}));  // subgroup 0, still negative
 }
 
-}  // namespace
+}  // namespace test_productlist
 
-namespace {
+namespace test_productlist {
 
 // In an 800-pixel window the wholesale price and its VAT rate are in view without
 // scrolling: the name and unit columns give way.
@@ -408,4 +408,4 @@ TEST_F(ProductListTest, AnEightHundredPixelPickerShowsThePriceAndVatColumns)
     }
 }
 
-}  // namespace
+}  // namespace test_productlist

@@ -10,7 +10,7 @@
 #include "products/markedhold.h"
 #include "products/productsearch.h"
 
-namespace {
+namespace test_productsearch {
 
 using namespace platform::ui;
 using namespace products;
@@ -225,4 +225,4 @@ TEST_F(ProductSearchTest, LabelSelectionShowsTheUnitOfEveryRow)
     list.close();
 }
 
-}  // namespace
+}  // namespace test_productsearch

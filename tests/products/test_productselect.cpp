@@ -5,7 +5,7 @@
 #include "products/productrows.h"
 #include "products/productselect.h"
 
-namespace {
+namespace test_productselect {
 
 using namespace platform::ui;
 using namespace products;
@@ -130,4 +130,4 @@ TEST_F(ProductSelectTest, TypedLettersLocateByNameWithoutRegardToCase)
     }
 }
 
-}  // namespace
+}  // namespace test_productselect

@@ -12,7 +12,7 @@
 #include "products/negativestockreport.h"
 #include "products/productreportfields.h"
 
-namespace {
+namespace test_reportreads {
 
 using namespace productstest;
 using namespace products;
@@ -134,4 +134,4 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reports, ReportReadsCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace test_reportreads

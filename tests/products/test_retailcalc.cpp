@@ -13,6 +13,8 @@
 #include "calctest.h"
 #include "shell/calculator.h"
 
+namespace test_retailcalc {
+
 using calctest::dec;
 using platform::Decimal;
 using products::KalkulacijaMP;
@@ -20,8 +22,6 @@ using products::KalkulacijaMPDialog;
 using products::RetailCalcProduct;
 using products::RetailCalcResult;
 using Field = KalkulacijaMP::Field;
-
-namespace {
 
 class RetailCalcTest : public calctest::CalcTest {
 protected:
@@ -277,4 +277,4 @@ TEST_F(RetailCalcTest, WindowCancelsAndTakesTheCalculatorsValue)
     EXPECT_EQ(shared().CENABREZDDV, dec("12.5"));
 }
 
-}  // namespace
+}  // namespace test_retailcalc

@@ -12,7 +12,7 @@
 #include "products/servicepicker.h"
 #include "productlisttest.h"
 
-namespace {
+namespace test_servicepicker {
 
 using platform::data::Status;
 using namespace platform::ui;
@@ -189,4 +189,4 @@ TEST_F(ServicePickerTest, PickingLeavesTheServiceOnlyAPickerHasIzberiAndWaitingB
     EXPECT_NE(shell::windowProcedure(products::kBrowseARTIKLIStoritev), nullptr);
 }
 
-}  // namespace
+}  // namespace test_servicepicker

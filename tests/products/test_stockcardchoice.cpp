@@ -11,7 +11,7 @@
 #include "products/stockcardchoice.h"
 #include "support/frametest.h"
 
-namespace {
+namespace test_stockcardchoice {
 
 using namespace platform::ui;
 using namespace products;
@@ -225,4 +225,4 @@ TEST_F(StockCardChoiceTest, MenuAndToolbarStartTheChoiceOnTheMainWarehouse)
     }
 }
 
-}  // namespace
+}  // namespace test_stockcardchoice

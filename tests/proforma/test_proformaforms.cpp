@@ -15,7 +15,7 @@
 #include "proformafixture.h"
 #include "shell/discountchoice.h"
 
-namespace {
+namespace test_proformaforms {
 
 using namespace proformatest;
 using namespace platform::ui;
@@ -429,9 +429,9 @@ TEST_F(CarryOverTest, OnlyASavedChangedTotalIsAskedAndCarriedLinesStay)
     EXPECT_TRUE(refused);
 }
 
-}  // namespace
+}  // namespace test_proformaforms
 
-namespace {
+namespace test_proformaforms {
 
 using namespace proformatest;
 using namespace platform::ui;
@@ -469,4 +469,4 @@ TEST_F(AdvanceListTest, ANewAdvanceInvoiceIsHighlightedAndNothingIsCarriedOver)
     EXPECT_EQ(linesOf(proformaId(1, 72))[0].decimal(u"POPUSTIRABATI"), d("10"));
 }
 
-}  // namespace
+}  // namespace test_proformaforms

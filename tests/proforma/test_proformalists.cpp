@@ -11,7 +11,7 @@
 #include "proforma/proformaselection.h"
 #include "proformafixture.h"
 
-namespace {
+namespace test_proformalists {
 
 using namespace proformatest;
 using namespace platform::ui;
@@ -284,4 +284,4 @@ TEST_F(ListTest, CalledWindowsGetTheHighlightedHeaderByValueAlsoWithoutLines)
     EXPECT_FALSE(h.isEnabled(button(h, QStringLiteral("        IZPIS  [F5]"))));
 }
 
-}  // namespace
+}  // namespace test_proformalists

@@ -7,7 +7,7 @@
 #include "platform/data/fileaccess.h"
 #include "proformafixture.h"
 
-namespace {
+namespace test_proformarules {
 
 using namespace proformatest;
 using platform::data::DataContext;
@@ -218,4 +218,4 @@ TEST_F(RulesTest, TotalsAreTheDocumentAmountsAndFeedTheAdvanceProposal)
     }
 }
 
-}  // namespace
+}  // namespace test_proformarules

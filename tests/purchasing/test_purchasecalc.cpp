@@ -19,6 +19,8 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
+namespace test_purchasecalc {
+
 using platform::Decimal;
 using purchasing::KalkulacijaMPpriNabavi;
 using purchasing::KalkulacijaVPpriNabavi;
@@ -27,8 +29,6 @@ using purchasing::PurchaseCalcDialog;
 using purchasing::PurchaseCalcRequest;
 using Group = purchasing::PurchaseCalculation::Group;
 using Field = purchasing::PurchaseCalculation::Field;
-
-namespace {
 
 Decimal dec(const char* text)
 {
@@ -419,4 +419,4 @@ TEST_F(PurchaseCalcTest, AMissingVatRecordIsToldAndPricesCarryNoVat)
     EXPECT_EQ(answer->cenaZDdv, dec("20"));
 }
 
-}  // namespace
+}  // namespace test_purchasecalc

@@ -17,7 +17,7 @@
 #include "support/teststore.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_receiptdiscount {
 
 using platform::Decimal;
 using platform::data::DataContext;
@@ -332,4 +332,4 @@ TEST_F(ReceiptDiscountTest, AStoreRefusingTheThirdLineLeavesEveryLineAndStock)
     stock::setEndProgramAction(previous);
 }
 
-}  // namespace
+}  // namespace test_receiptdiscount

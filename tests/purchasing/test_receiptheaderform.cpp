@@ -13,7 +13,7 @@
 #include "receiptfixture.h"
 #include "shell/discountchoice.h"
 
-namespace {
+namespace test_receiptheaderform {
 
 using namespace receipttest;
 using namespace platform::ui;
@@ -312,4 +312,4 @@ TEST_F(ReceiptHeaderFormTest, TheSpreadFollowsOnlyASavedChangeOfTheFormsOwnOpeni
     EXPECT_EQ(shell::IzborNacinPopustDialog::openFor(*a.context), nullptr);
 }
 
-}  // namespace
+}  // namespace test_receiptheaderform

@@ -5,7 +5,7 @@
 
 #include "receiptlinefixture.h"
 
-namespace {
+namespace test_receiptlineform {
 
 using namespace receipttest;
 
@@ -368,4 +368,4 @@ TEST_F(ReceiptLineTest, PickerOffersTheReceiptsSupplierInTheSupplierMode)
     }
 }
 
-}  // namespace
+}  // namespace test_receiptlineform

@@ -7,7 +7,7 @@
 #include "receiptlinefixture.h"
 #include "stock/stopprompt.h"
 
-namespace {
+namespace test_receiptlinetransaction {
 
 using namespace receipttest;
 
@@ -353,9 +353,9 @@ TEST_F(ReceiptTransactionTest, ReceiptClosedByAnotherStationWhileTheFormIsOpen)
     EXPECT_TRUE(logRows().empty());
 }
 
-}  // namespace
+}  // namespace test_receiptlinetransaction
 
-namespace {
+namespace test_receiptlinetransaction {
 
 using namespace receipttest;
 using Group = PurchaseCalculation::Group;
@@ -417,9 +417,9 @@ TEST_F(ReceiptTransactionTest, CalculationWindowsAnswerTheirOwnLine)
     EXPECT_EQ(productOf("Z")->decimal(u"CENABREZDDV"), D("10"));
 }
 
-}  // namespace
+}  // namespace test_receiptlinetransaction
 
-namespace {
+namespace test_receiptlinetransaction {
 
 using namespace receipttest;
 
@@ -505,9 +505,9 @@ TEST_F(ReceiptLineTest, LogRecordOfALineWithoutAProductTakesTheLinesCode)
     EXPECT_EQ(r.integer(u"URAZAPISA"), 100);
 }
 
-}  // namespace
+}  // namespace test_receiptlinetransaction
 
-namespace {
+namespace test_receiptlinetransaction {
 
 using namespace receipttest;
 
@@ -558,4 +558,4 @@ TEST_F(ReceiptLineTest, RecallTakesTheValueOfTheLineSavedLast)
     EXPECT_EQ(l.decimal(u"POPUSTIRABATI"), D("2"));
 }
 
-}  // namespace
+}  // namespace test_receiptlinetransaction

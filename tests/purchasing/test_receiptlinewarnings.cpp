@@ -7,7 +7,7 @@
 #include "stock/serialhandover.h"
 #include "stock/serialnumbers.h"
 
-namespace {
+namespace test_receiptlinewarnings {
 
 using namespace receipttest;
 
@@ -283,4 +283,4 @@ TEST_F(ReceiptLineTest, CancelledNewLineTakesItsSerialNumbers)
     stock::installSerialBeep({});
 }
 
-}  // namespace
+}  // namespace test_receiptlinewarnings

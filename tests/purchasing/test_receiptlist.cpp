@@ -10,7 +10,7 @@
 #include "purchasing/receiptlineform.h"
 #include "receiptfixture.h"
 
-namespace {
+namespace test_receiptlist {
 
 using namespace receipttest;
 using namespace platform::ui;
@@ -207,4 +207,4 @@ TEST_F(ReceiptListTest, PrintAndTransferGetTheReceiptByValueAndTheListWritesNoMa
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QStringLiteral("Z")), 1);  // receipt 9's own
 }
 
-}  // namespace
+}  // namespace test_receiptlist

@@ -9,12 +9,12 @@
 #include "products/labelsheet.h"
 #include "receiptprintfixture.h"
 
+namespace test_receiptprint {
+
 using namespace platform::report;
 using namespace purchasing;
 using namespace receipttest;
 using platform::Decimal;
-
-namespace {
 
 // --- the rules ------------------------------------------------------------------------------
 
@@ -432,4 +432,4 @@ TEST_F(ReceiptLabelsTest, ThePrinterIsAskedFirstAndACancelPrintsNothingSilently)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
-}  // namespace
+}  // namespace test_receiptprint

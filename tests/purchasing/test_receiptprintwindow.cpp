@@ -17,11 +17,11 @@
 #include "receiptprintfixture.h"
 #include "shell/programsettings.h"
 
+namespace test_receiptprintwindow {
+
 using namespace platform::report;
 using namespace purchasing;
 using namespace receipttest;
-
-namespace {
 
 class ReceiptPrintWindowTest : public ReceiptPrintTest {
 protected:
@@ -268,4 +268,4 @@ TEST_F(ReceiptPrintWindowTest, TheReceiptIsTheOneOfTheOpeningWhateverAnotherWind
     EXPECT_EQ(previewed(), receiptprint::kNoteReport);
 }
 
-}  // namespace
+}  // namespace test_receiptprintwindow

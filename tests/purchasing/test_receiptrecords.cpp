@@ -8,7 +8,7 @@
 
 #include "receiptfixture.h"
 
-namespace {
+namespace test_receiptrecords {
 
 using namespace receipttest;
 using namespace purchasing;
@@ -173,4 +173,4 @@ TEST_F(ReceiptRecordsTest, TheDateReachesEveryLineOrTheFirstThatRefusesIsNamed)
                                            QString::number(kAfter + 3), QString::number(kAfter + 3)}));
 }
 
-}  // namespace
+}  // namespace test_receiptrecords

@@ -14,7 +14,7 @@
 #include "purchasing/receiptselection.h"
 #include "receiptfixture.h"
 
-namespace {
+namespace test_receiptselection {
 
 using purchasing::ReceiptSelection;
 using namespace platform::ui;
@@ -206,4 +206,4 @@ TEST_F(ReceiptSelectionTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
     delete window;
 }
 
-}  // namespace
+}  // namespace test_receiptselection

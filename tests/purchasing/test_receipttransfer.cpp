@@ -7,7 +7,7 @@
 #include "transferfixture.h"
 
 namespace receipttest {
-namespace {
+namespace test_receipttransfer {
 
 using purchasing::TransferWay;
 
@@ -373,5 +373,5 @@ TEST_F(ReceiptTransferTest, TheStockCheckTotalsEachProductInTheIssuesWarehouse)
     EXPECT_TRUE(purchasing::checkTransferStock(context_.data(), sourceId(), 1).shortages.empty());
 }
 
-}  // namespace
+}  // namespace test_receipttransfer
 }  // namespace receipttest

@@ -15,7 +15,7 @@
 #include "transferworker.h"
 
 namespace receipttest {
-namespace {
+namespace test_transferfiles {
 
 using purchasing::ReceiveResult;
 using purchasing::TransferMedium;
@@ -294,7 +294,7 @@ TEST_F(TransferFilesTest, OnlyALetterNamesTheDriveAndItMustBeAWritableFolder)
     ::chmod(QFile::encodeName(readOnly.path()).constData(), 0755);
 }
 
-}  // namespace
+}  // namespace test_transferfiles
 }  // namespace receipttest
 
 namespace receipttest {

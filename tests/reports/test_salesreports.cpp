@@ -24,11 +24,12 @@
 #include "platform/ui/listview.h"
 #include "support/forwardingstore.h"
 
-using namespace platform::report;
-using namespace salestest;
 namespace key = reports::key;
 
-namespace {
+namespace test_salesreports {
+
+using namespace platform::report;
+using namespace salestest;
 
 // A store that refuses every new row, as a full disk would.
 class AddRefusingStore final : public testsupport::ForwardingStore {
@@ -407,9 +408,9 @@ TEST_F(SalesReportsTest, OverviewOfNoInvoiceIsEmptyAndACancelShowsNothing)
     EXPECT_TRUE(cancelNoticeShown());
 }
 
-}  // namespace
+}  // namespace test_salesreports
 
-namespace {
+namespace test_salesreports {
 
 TEST_F(SalesReportsTest, OverviewWhoseWorkRowIsRefusedSaysSoAndPrintsNothing)
 {
@@ -468,9 +469,9 @@ TEST_F(SalesReportsTest, PregledWhoseWorkRowIsRefusedOpensNoListAndLeavesTheOpti
     context.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_salesreports
 
-namespace {
+namespace test_salesreports {
 
 class OverviewListTest : public SalesReportsTest {
 protected:
@@ -529,9 +530,9 @@ TEST_F(OverviewListTest, EmptySelectionShowsNoRowAndZero)
     view->window()->close();
 }
 
-}  // namespace
+}  // namespace test_salesreports
 
-namespace {
+namespace test_salesreports {
 
 class SalesMenuTest : public SalesReportsTest {
 protected:
@@ -587,4 +588,4 @@ TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold
     shell::globals().OdSifreStranke = 0;
 }
 
-}  // namespace
+}  // namespace test_salesreports

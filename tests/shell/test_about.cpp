@@ -12,10 +12,10 @@
 
 #include "platform/services/messages.h"
 
+namespace test_about {
+
 using shell::AboutMaker;
 using shell::AboutWindow;
-
-namespace {
 
 AboutMaker testMaker()
 {
@@ -141,4 +141,4 @@ TEST_F(AboutTest, CloseButtonClosesTheWindow)
     EXPECT_FALSE(window_.isVisible());
 }
 
-}  // namespace
+}  // namespace test_about

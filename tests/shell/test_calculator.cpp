@@ -13,10 +13,10 @@
 
 #include <optional>
 
+namespace test_calculator {
+
 using platform::Decimal;
 using shell::Kalkulator;
-
-namespace {
 
 // Presses the buttons of a sequence such as "200 + 10 %": a word that is a button's
 // caption presses that button, any other word is typed digit by digit ("12.5").
@@ -44,8 +44,6 @@ QString displayAfter(const QString& sequence, const Kalkulator::Options& options
     type(calculator, sequence);
     return calculator.display();
 }
-
-}  // namespace
 
 TEST(Kalkulator, KeySequences)
 {
@@ -186,3 +184,5 @@ TEST(KalkulatorDialog, OpensForItsWindowAndHandsBackTheDisplay)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->toString(), "42.0000");
 }
+
+}  // namespace test_calculator

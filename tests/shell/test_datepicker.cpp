@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <optional>
 
+namespace test_datepicker {
+
 using namespace platform;
 using shell::IzbiraDatuma;
-
-namespace {
 
 const DayNumber kToday = dayFromCivil(2024, 3, 15);  // a Friday
 
@@ -27,8 +27,6 @@ int daysShown(const IzbiraDatuma& calendar)
     const auto& cells = calendar.cells();
     return int(std::count_if(cells.begin(), cells.end(), [](int day) { return day != 0; }));
 }
-
-}  // namespace
 
 TEST(IzbiraDatuma, OpensOnTodayWithTodayMarked)
 {
@@ -198,3 +196,5 @@ TEST(IzbiraDatumaDialog, OpensForItsWindowAndHandsBackTheClickedDay)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, kNoDate);
 }
+
+}  // namespace test_datepicker

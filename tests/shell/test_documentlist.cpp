@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_documentlist {
 
 struct Figures {
     int lines = 0;
@@ -45,4 +45,4 @@ TEST(HighlightedFiguresTest, WorksTheFiguresOutOncePerDocumentUntilTheListForget
     }
 }
 
-}  // namespace
+}  // namespace test_documentlist

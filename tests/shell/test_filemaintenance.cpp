@@ -18,7 +18,7 @@
 #include "shell/filemaintenance.h"
 #include "support/datafolder.h"
 
-namespace {
+namespace test_filemaintenance {
 
 using platform::data::FileDef;
 using platform::data::Status;
@@ -498,4 +498,4 @@ TEST_F(ServerFileMaintenanceTest, FixBuildsAKeyThatMissesRowsAgain)
     EXPECT_EQ(messages_.shown()[0].text, u"SFDDV: no fault found.");
 }
 
-}  // namespace
+}  // namespace test_filemaintenance

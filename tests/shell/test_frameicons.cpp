@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace {
+namespace test_frameicons {
 
 using shell::frame::Kind;
 
@@ -47,4 +47,4 @@ TEST(FrameIcons, AnIconTheThemeLacksIsNull)
     EXPECT_TRUE(shell::frame::icon(-1000).isNull());
 }
 
-}  // namespace
+}  // namespace test_frameicons

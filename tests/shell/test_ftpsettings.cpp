@@ -17,7 +17,7 @@
 #include "shell/ftpsettings.h"
 #include "support/loopbackservers.h"
 
-namespace {
+namespace test_ftpsettings {
 
 using platform::ui::Response;
 using shell::FtpSettingsEdit;
@@ -181,4 +181,4 @@ TEST_F(FtpSettingsTest, PasswordsReadBackLogInToAnFtpServer)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
-}  // namespace
+}  // namespace test_ftpsettings

@@ -38,6 +38,8 @@
 #include "shell/globals.h"
 #include "support/testsupport.h"
 
+namespace test_mainframe {
+
 using platform::data::DataContext;
 using platform::data::DataEnvironment;
 using platform::data::FileAccess;
@@ -46,8 +48,6 @@ using platform::data::Status;
 using shell::DocumentContext;
 using shell::MainFrame;
 using shell::ProcedureWindow;
-
-namespace {
 
 QString u8(const char* text)
 {
@@ -883,4 +883,4 @@ TEST_F(MainFrameTest, AWindowThatClosesItselfTakesItsChildAlong)
     EXPECT_TRUE(frame->procedureWindows().empty());
 }
 
-}  // namespace
+}  // namespace test_mainframe

@@ -19,7 +19,7 @@
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_newversion {
 
 using shell::NewVersionDownload;
 using shell::NewVersionSettings;
@@ -274,4 +274,4 @@ TEST_F(NewVersionTest, WindowReportsAFailureAndTheProgramRunsOn)
     EXPECT_TRUE(ranWith(300).isEmpty());
 }
 
-}  // namespace
+}  // namespace test_newversion

@@ -12,7 +12,7 @@
 #include "shell/globals.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_perioddialog {
 
 using platform::dayFromCivil;
 using platform::DayNumber;
@@ -173,4 +173,4 @@ TEST_F(PeriodDialogTest, TwoWindowsGetTheirOwnAnswers)
     second.window = nullptr;
 }
 
-}  // namespace
+}  // namespace test_perioddialog

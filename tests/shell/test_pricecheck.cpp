@@ -27,6 +27,8 @@
 #include "support/forwardingstore.h"
 #include "support/testsupport.h"
 
+namespace test_pricecheck {
+
 using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
@@ -34,8 +36,6 @@ using platform::data::FileDef;
 using platform::data::Status;
 using platform::report::PassController;
 using platform::report::PassOutcome;
-
-namespace {
 
 QString u8(const char* text)
 {
@@ -324,4 +324,4 @@ TEST_F(PriceCheckTest, FrameButtonStartsTheCheckInAWindowOfItsOwn)
     EXPECT_EQ(view->controller().rowCount(), 1);
 }
 
-}  // namespace
+}  // namespace test_pricecheck

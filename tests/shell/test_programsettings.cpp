@@ -15,7 +15,7 @@
 #include "shell/programsettings.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_programsettings {
 
 using shell::ProgramSettingsEdit;
 using Confirm = ProgramSettingsEdit::Confirm;
@@ -275,4 +275,4 @@ TEST_F(ProgramSettingsTest, MainWarehouseChosenByNameAndTheInvoiceNotesLinesShow
     EXPECT_TRUE(edit.invoiceNoteLines(context_).isEmpty());
 }
 
-}  // namespace
+}  // namespace test_programsettings

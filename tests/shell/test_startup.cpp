@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_startup {
+
 using platform::MessageIcon;
 using platform::ScriptedMessageService;
 using platform::data::DataContext;
@@ -35,8 +37,6 @@ using platform::data::Status;
 using shell::DataFolderCheck;
 using shell::Globals;
 using shell::ProgramRun;
-
-namespace {
 
 // A firm's folder: the data folder "firm/data" of a temporary root, so that the
 // files one folder up land in "firm".
@@ -121,8 +121,6 @@ protected:
     Startup() { shell::installFiscalSettingsCheck(&invoices::KontrolaNastavitevFURS); }
     ~Startup() override { shell::installFiscalSettingsCheck({}); }
 };
-
-}  // namespace
 
 TEST_F(Startup, FirstStartWritesItsKeysAndCreatesTheDataFiles)
 {
@@ -540,3 +538,5 @@ TEST_F(Startup, FrameRunsItsChecksOnceItsWindowHasOpened)
                   QStringLiteral("1"));
     }
 }
+
+}  // namespace test_startup

@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
+namespace test_startup_password {
+
 using shell::AccessPassword;
 
-namespace {
-
 constexpr int kQuick = 1000;  // iterations for the tests of matching alone
-
-}  // namespace
 
 TEST(AccessPassword, MatchesWithoutRegardToCaseOrTrailingBlanks)
 {
@@ -106,3 +104,5 @@ TEST(AccessPassword, NewClearTextReplacesTheDigestAndBrokenDigestFallsBackToTheD
     EXPECT_TRUE(shell::readAccessPassword(kal).matches(u"ZLOTNO"));
     EXPECT_EQ(*kal.value(QStringLiteral("SPLOŠNO"), QStringLiteral("Odstop")), QString());
 }
+
+}  // namespace test_startup_password

@@ -28,6 +28,8 @@
 #include "shell/startupsettings.h"
 #include "support/testsupport.h"
 
+namespace test_startupchecks {
+
 using platform::MessageIcon;
 using platform::dayFromCivil;
 using platform::data::DataContext;
@@ -36,8 +38,6 @@ using platform::data::FileAccess;
 using platform::data::Report;
 using platform::data::Status;
 using shell::CountryFixResult;
-
-namespace {
 
 QString u8(const char* text)
 {
@@ -620,4 +620,4 @@ TEST_F(StartupChecksTest, FiscalSettingsCheckRunsOnTheConsoleProgramsOwnSettings
     EXPECT_EQ(globals_.Stevilcenje, "B");
 }
 
-}  // namespace
+}  // namespace test_startupchecks

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace {
+namespace test_startupstyle {
 
 TEST(ProgramStyle, OverflowIconsAreTheBaseStylesOnceDrawnAndOtherIconsPassThrough)
 {
@@ -47,4 +47,4 @@ TEST(QtTranslation, QtsOwnDialogsSpeakSlovenianAndTheProgramsEnglishTextsStay)
     delete texts;
 }
 
-}  // namespace
+}  // namespace test_startupstyle

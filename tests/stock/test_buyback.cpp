@@ -4,7 +4,7 @@
 
 #include "postingfixture.h"
 
-namespace {
+namespace test_buyback {
 
 using namespace stocktest;
 
@@ -129,4 +129,4 @@ TEST_F(BuyBackTest, OnlyTheLineFormOfADeliveryNoteBooks)
     EXPECT_EQ(sales(), Sales{});
 }
 
-}  // namespace
+}  // namespace test_buyback

@@ -4,7 +4,7 @@
 
 #include "postingfixture.h"
 
-namespace {
+namespace test_documents {
 
 using namespace stocktest;
 
@@ -138,4 +138,4 @@ TEST_F(DocumentTest, ACopyKeepsTheLineNumbersCostsAtTodaysAverageAndStopsAtALine
     EXPECT_EQ(stockOf(kA), F("7", "70", "8"));
 }
 
-}  // namespace
+}  // namespace test_documents

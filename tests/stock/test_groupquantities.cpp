@@ -6,7 +6,7 @@
 #include "products/productreportfields.h"
 #include "stock/groupquantities.h"
 
-namespace {
+namespace test_groupquantities {
 
 using namespace productstest;
 using namespace stock;
@@ -131,4 +131,4 @@ TEST_F(GroupQuantitiesTest, OptionWindowProposesWholesaleAndItsTitle)
     EXPECT_EQ(products::codeListNameShown(window, groupkey::DoSkupine), "Orodje");
 }
 
-}  // namespace
+}  // namespace test_groupquantities

@@ -4,7 +4,7 @@
 #include "postingfixture.h"
 #include "stock/stocklookup.h"
 
-namespace {
+namespace test_lookup {
 
 using namespace stocktest;
 
@@ -95,4 +95,4 @@ TEST_F(LookupTest, TheCheckWarnsOfMissingOrShortStockOfGoodsUnderSignMinus)
     }
 }
 
-}  // namespace
+}  // namespace test_lookup

@@ -4,7 +4,7 @@
 
 #include "postingfixture.h"
 
-namespace {
+namespace test_posting {
 
 using namespace stocktest;
 
@@ -274,4 +274,4 @@ TEST_F(PostingTest, ALineAddedThroughItsReservationKeepsItsNumber)
     EXPECT_EQ(stockOf(kA), F("8", "80", "8"));
 }
 
-}  // namespace
+}  // namespace test_posting

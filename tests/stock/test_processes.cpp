@@ -6,7 +6,7 @@
 #include "postingfixture.h"
 #include "worker.h"
 
-namespace {
+namespace test_processes {
 
 using namespace stocktest;
 
@@ -69,4 +69,4 @@ TEST_F(ProcessTest, TwoProcessesPostingOneProductLoseNoChange)
     EXPECT_EQ(stockOf(kA)->quantity, D("94000"));  // 100,000 less 2 x 200 x (1+2+3+4+5)
 }
 
-}  // namespace
+}  // namespace test_processes

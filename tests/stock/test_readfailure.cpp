@@ -9,7 +9,7 @@
 #include "stock/stopprompt.h"
 #include "support/forwardingstore.h"
 
-namespace {
+namespace test_readfailure {
 
 using namespace stocktest;
 using platform::data::FileError;
@@ -126,4 +126,4 @@ TEST_F(ReadFailureTest, TheLookupAndTheCheckTellTheirCaller)
     EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral(" OPLA ! - RESNA NAPAKA"), QStringLiteral(" STOP")}));
 }
 
-}  // namespace
+}  // namespace test_readfailure

@@ -14,7 +14,7 @@
 #include "support/frametest.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_serialnumbers {
 
 using namespace platform::ui;
 using namespace stock;
@@ -535,4 +535,4 @@ TEST_F(SerialNumbersTest, MainMenuStartsTheRegister)
     shell::installWindowProcedure(serialprocedure::BrowseSNSTEVenArtikel, {});
 }
 
-}  // namespace
+}  // namespace test_serialnumbers

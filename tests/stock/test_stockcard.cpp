@@ -17,7 +17,7 @@
 #include "shell/procedures.h"
 #include "stock/serialhandover.h"
 
-namespace {
+namespace test_stockcard {
 
 using namespace cardtest;
 using namespace platform::ui;
@@ -482,11 +482,7 @@ TEST_F(CardTest, DeleteTestsTheBalanceAsItStandsNow)
     EXPECT_EQ(c->totals().saldo, D("-1"));
 }
 
-}  // namespace
-
 // --- the window --------------------------------------------------------------------------------
-
-namespace {
 
 QPushButton* buttonOf(const QWidget& window, const QString& caption)
 {
@@ -495,8 +491,6 @@ QPushButton* buttonOf(const QWidget& window, const QString& caption)
             return b;
     return nullptr;
 }
-
-}  // namespace
 
 TEST_F(CardTest, CalledWindowShowsTheCardAndAnswersWhenClosed)
 {
@@ -527,3 +521,5 @@ TEST_F(CardTest, CalledWindowShowsTheCardAndAnswersWhenClosed)
     EXPECT_EQ(*answer, Response::Cancelled);
     context_.window = nullptr;
 }
+
+}  // namespace test_stockcard

@@ -18,7 +18,7 @@
 #include "platform/ui/listcontroller.h"
 #include "stock/stockcardreport.h"
 
-namespace {
+namespace test_stockcardreport {
 
 using namespace cardtest;
 using namespace platform::report;
@@ -235,4 +235,4 @@ TEST_F(CardPrintTest, PdfOfTheCardReadsBackWithSlovenianLetters)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Štev. / datum dok.")));
 }
 
-}  // namespace
+}  // namespace test_stockcardreport

@@ -16,7 +16,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace {
+namespace test_stockrebuild {
 
 using namespace stocktest;
 
@@ -618,4 +618,4 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
     EXPECT_TRUE(shown().empty());
 }
 
-}  // namespace
+}  // namespace test_stockrebuild

@@ -13,7 +13,7 @@
 #include "stock/stockrebuildwindow.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_stockrebuildwindow {
 
 using platform::Decimal;
 using platform::data::Value;
@@ -124,4 +124,4 @@ TEST_F(RebuildWindowTest, ARunListsItsCasesThenSaysItIsDone)
     EXPECT_EQ(stock(), (std::vector<QString>{QStringLiteral("6.000")}));
 }
 
-}  // namespace
+}  // namespace test_stockrebuildwindow

@@ -5,7 +5,7 @@
 #include "postingfixture.h"
 #include "stock/stopprompt.h"
 
-namespace {
+namespace test_transaction {
 
 using namespace stocktest;
 
@@ -131,4 +131,4 @@ TEST_F(OneTransactionTest, WhateverTheStopPromptIsAnsweredNothingIsHalfWritten)
     EXPECT_EQ(ended_, 1);
 }
 
-}  // namespace
+}  // namespace test_transaction

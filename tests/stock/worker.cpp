@@ -7,7 +7,7 @@
 #include "support/worker.h"
 
 namespace stocktest {
-namespace {
+namespace worker {
 
 int postLines(DataContext& data, int note, int count, const QString& stage, int at)
 {
@@ -61,6 +61,6 @@ int doWork(testsupport::WorkerData& data, const QString& work, const QStringList
 
 [[maybe_unused]] const bool registered = testsupport::registerWorker(kWorkerVariable, &dictionary::files, &doWork);
 
-}  // namespace
+}  // namespace worker
 
 }  // namespace stocktest

@@ -12,10 +12,10 @@
 
 #include <sys/stat.h>
 
+namespace test_inifile {
+
 using namespace platform;
 using testsupport::TempFolder;
-
-namespace {
 
 // Windows-1250 bytes: "SPLOŠNO" is "SPLO\x8ANO", "RAČUN" is "RA\xC8UN".
 // Mixed line ends, a duplicate key, a duplicate section, a key before any section,
@@ -37,8 +37,6 @@ const QByteArray kOddFile =
     "Later=x\r\n"
     "[Last]\r\n"
     "Izpis skladi\x9A\xE8""a=no line end";
-
-}  // namespace
 
 TEST(IniFile, ReadsOddFiles)
 {
@@ -343,3 +341,5 @@ TEST(IniFile, OnlyARegularFileIsRead)
     }
     EXPECT_TRUE(QFileInfo(device).isSymLink());  // not written over
 }
+
+}  // namespace test_inifile

@@ -5,9 +5,9 @@
 #include <QDate>
 #include <QTime>
 
-using namespace platform;
+namespace test_dates {
 
-namespace {
+using namespace platform;
 
 struct KnownDay {
     CivilDate date;
@@ -204,4 +204,4 @@ TEST(ClockValues, ClockNowIsTheWorkstationTime)
     EXPECT_TRUE((now >= before && now <= after) || after < before);
 }
 
-}  // namespace
+}  // namespace test_dates

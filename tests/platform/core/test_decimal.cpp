@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using platform::Decimal;
+namespace test_decimal {
 
-namespace {
+using platform::Decimal;
 
 Decimal dec(std::string_view text) {
     const auto v = Decimal::parse(text);
@@ -20,8 +20,6 @@ Decimal dec(std::string_view text) {
 }
 
 const std::string kMax38 = "99999999999999999999999999999999999999";
-
-}  // namespace
 
 TEST(Decimal, ParseAcceptsPointOrCommaAndRefusesOtherText) {
     struct Case {
@@ -322,3 +320,5 @@ TEST(Decimal, StorageTextRoundTrips) {
     }
     EXPECT_TRUE(Decimal::fromStorageText("garbage").isZero());
 }
+
+}  // namespace test_decimal

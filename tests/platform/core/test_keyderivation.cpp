@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_keyderivation {
 
 // The test vectors of RFC 7914 (section 11) and a key shorter than one block.
 TEST(KeyDerivation, Pbkdf2Sha256GivesThePublishedKeys)
@@ -29,4 +29,4 @@ TEST(KeyDerivation, Pbkdf2Sha256GivesThePublishedKeys)
             << c.password << " " << c.iterations;
 }
 
-}  // namespace
+}  // namespace test_keyderivation

@@ -7,12 +7,12 @@
 #include <limits>
 #include <ostream>
 
-using namespace platform;
-
 // Readable failure messages.
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-namespace {
+namespace test_picture {
+
+using namespace platform;
 
 Decimal dec(const char* text) { return Decimal::parse(text).value(); }
 
@@ -684,4 +684,4 @@ TEST(TimePictures, ShownAndTypedTimesReadBack)
     EXPECT_FALSE(pic("@D6").deformatTime(QStringLiteral("14:30")).has_value());
 }
 
-}  // namespace
+}  // namespace test_picture

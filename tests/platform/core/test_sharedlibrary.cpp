@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace test_sharedlibrary {
 
 using platform::LibraryFunctions;
 using platform::SharedLibrary;
@@ -63,4 +63,4 @@ TEST(SharedLibrary, TellsWhyALibraryCannotBeUsed)
     EXPECT_EQ(so.why(), QStringLiteral("did not initialise"));
 }
 
-}  // namespace
+}  // namespace test_sharedlibrary

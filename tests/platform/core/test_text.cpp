@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <random>
 
-using namespace platform;
+namespace test_text {
 
-namespace {
+using namespace platform;
 
 // The system's own converter, as an independent reference for the code page.
 QString iconvFromCp1250(unsigned char byte)
@@ -32,8 +32,6 @@ QString iconvFromCp1250(unsigned char byte)
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-}  // namespace
 
 TEST(Cp1250, EveryDefinedByteMatchesTheSystemConverterAndRoundTrips)
 {
@@ -80,8 +78,6 @@ TEST(Cp1250, SlovenianLettersAndUnmappableText)
     }
 }
 
-namespace {
-
 // The sign of a byte-by-byte comparison of two sort keys.
 int keyOrder(const QByteArray& a, const QByteArray& b) { return sign(a.compare(b)); }
 
@@ -100,8 +96,6 @@ const QStringList kAscending = {
     QStringLiteral("z"), QStringLiteral("Z"), QStringLiteral("ž"), QStringLiteral("Žaga"),
     QStringLiteral("Ω"),
 };
-
-}  // namespace
 
 TEST(SlovenianOrder, TableIsAscendingInBothEncodings)
 {
@@ -299,3 +293,5 @@ TEST(TextHelpers, FoldedCaseTakesEveryCapitalOfTheCodePageAndNothingElse)
     EXPECT_TRUE(containsFolded(u"Zeleni ČAJ", u"čaj"));
     EXPECT_FALSE(containsFolded(u"Zeleni CAJ", u"čaj"));
 }
+
+}  // namespace test_text

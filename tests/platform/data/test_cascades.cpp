@@ -7,9 +7,9 @@
 #include "datafixture.h"
 #include "support/forwardingstore.h"
 
-using namespace datatest;
+namespace test_cascades {
 
-namespace {
+using namespace datatest;
 
 // PRODUCT 1-n STOCK (cascade, cascade), 1-n LINE (cascade, restrict), 1-n SN (cascade,
 // cascade); HEAD 1-n LINE (cascade, cascade); LINE 1-n SN by document and product,
@@ -310,4 +310,4 @@ TEST_F(CascadeTest, AProductOnLinesIsNotDeleted)
     EXPECT_EQ(column(u"LINE", u"PRODUCT").size(), 300);
 }
 
-}  // namespace
+}  // namespace test_cascades

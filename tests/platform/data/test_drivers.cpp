@@ -21,10 +21,10 @@
 #include "platform/services/messages.h"
 #include "support/testsupport.h"
 
+namespace test_drivers {
+
 using namespace platform;
 using namespace platform::data;
-
-namespace {
 
 // Fields are written with the dictionary's own builders.
 using dictionary::build::date;
@@ -718,4 +718,4 @@ TEST_F(OutsideFilesThroughTheLayer, AFailureToCompleteTheFileAtCloseIsReported)
     EXPECT_FALSE(request.isOpen());
 }
 
-}  // namespace
+}  // namespace test_drivers

@@ -4,9 +4,9 @@
 
 #include "datafixture.h"
 
-using namespace datatest;
+namespace test_fieldlimits {
 
-namespace {
+using namespace datatest;
 
 class FieldLimitTest : public DataTest {};
 
@@ -109,4 +109,4 @@ TEST_F(FieldLimitTest, NumberingStopsWithAMessageWhenTheFieldIsFull)
     EXPECT_EQ(line.record().integer(u"LINENO"), 1);
 }
 
-}  // namespace
+}  // namespace test_fieldlimits

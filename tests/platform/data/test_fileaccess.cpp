@@ -12,10 +12,10 @@
 #include "platform/data/filemessages.h"
 #include "platform/data/sqlitestore.h"
 
+namespace test_fileaccess {
+
 using namespace datatest;
 using platform::Decimal;
-
-namespace {
 
 class FileAccessTest : public DataTest {};
 
@@ -998,4 +998,4 @@ TEST(FileMessages, PlaceholdersAreFilledOnce)
     EXPECT_EQ(fileMessageTitle(FileMessage::AutoIncrementError), QStringLiteral("Auto Increment Error"));
 }
 
-}  // namespace
+}  // namespace test_fileaccess

@@ -9,7 +9,7 @@
 #include "datafixture.h"
 
 namespace datatest {
-namespace {
+namespace test_readscope {
 
 class ReadScopeTest : public DataTest {
 protected:
@@ -158,5 +158,5 @@ TEST_F(ReadScopeTest, InsideAScopeOnlyWorkFilesAreWrittenAndTheKeptUnitsStay)
     EXPECT_EQ(doc.records().value_or(-1), 400);
 }
 
-}  // namespace
+}  // namespace test_readscope
 }  // namespace datatest

@@ -8,9 +8,9 @@
 #include "platform/core/text.h"
 #include "worker.h"
 
-using namespace datatest;
+namespace test_reliability {
 
-namespace {
+using namespace datatest;
 
 class ReliabilityTest : public DataTest {
 protected:
@@ -138,4 +138,4 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
     EXPECT_TRUE(killedInside);
 }
 
-}  // namespace
+}  // namespace test_reliability

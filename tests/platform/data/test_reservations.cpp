@@ -8,9 +8,9 @@
 #include "platform/data/reservations.h"
 #include "worker.h"
 
-using namespace datatest;
+namespace test_reservations {
 
-namespace {
+using namespace datatest;
 
 class ReservationTest : public DataTest {
 protected:
@@ -161,4 +161,4 @@ TEST_F(ReservationTest, AKilledProgramsReservationGoesAtTheNextStart)
     EXPECT_EQ(docs(), QStringList{QStringLiteral("S%1").arg(theirs)});
 }
 
-}  // namespace
+}  // namespace test_reservations

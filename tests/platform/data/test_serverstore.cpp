@@ -11,9 +11,9 @@
 #include "platform/data/sqlitestore.h"
 #include "support/teststore.h"
 
-using namespace datatest;
+namespace test_serverstore {
 
-namespace {
+using namespace datatest;
 
 // Tests that need the throw-away server run in the suite's server pass only.
 #define ZV_SERVER_STORE_ONLY()                                                    \
@@ -298,9 +298,9 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
     server("stop");
 }
 
-}  // namespace
+}  // namespace test_serverstore
 
-namespace {
+namespace test_serverstore {
 
 // A table of an older structure, brought up to date on either store: a new column
 // with its initial value, a new key in the Slovenian order over the rows already
@@ -343,4 +343,4 @@ TEST_F(ServerStoreTest, AnOlderTableIsBroughtUpToDateOnEitherStore)
                                            QStringLiteral("žaga")}));
 }
 
-}  // namespace
+}  // namespace test_serverstore

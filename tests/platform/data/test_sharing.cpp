@@ -8,9 +8,9 @@
 #include "datafixture.h"
 #include "worker.h"
 
-using namespace datatest;
+namespace test_sharing {
 
-namespace {
+using namespace datatest;
 
 class SharingTest : public DataTest {};
 
@@ -66,4 +66,4 @@ TEST_F(SharingTest, SixteenWritersQueueingForTheLockAllGetIt)
     EXPECT_EQ(doc.record().decimal(u"AMOUNT"), platform::Decimal(0));
 }
 
-}  // namespace
+}  // namespace test_sharing

@@ -11,9 +11,9 @@
 #include "platform/core/text.h"
 #include "platform/data/sqlitestore.h"
 
-using namespace datatest;
+namespace test_storage {
 
-namespace {
+using namespace datatest;
 
 // NAMES: a numbered code, a name unique without regard to case, the same name in
 // the case-sensitive order, and a group with the names descending within it.
@@ -474,4 +474,4 @@ TEST(KeysetSql, ConditionsOnTheIndexColumnsKeepThePageInTheIndexOrder)
     sqlite3_close(db);
 }
 
-}  // namespace
+}  // namespace test_storage

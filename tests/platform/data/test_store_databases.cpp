@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::data;
+namespace test_store_databases {
 
-namespace {
+using namespace platform::data;
 
 TableSpec table(const QString& name)
 {
@@ -48,8 +48,6 @@ struct TwoFolders : ::testing::Test {
         inB = tb->handle;
     }
 };
-
-}  // namespace
 
 TEST_F(TwoFolders, AWriteTransactionIntoASecondDatabaseIsRefused)
 {
@@ -164,3 +162,5 @@ TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
         }
     }
 }
+
+}  // namespace test_store_databases

@@ -4,10 +4,10 @@
 
 #include "datafixture.h"
 
+namespace test_storedvalues {
+
 using namespace datatest;
 using platform::Decimal;
-
-namespace {
 
 class StoredValueTest : public DataTest {
 protected:
@@ -90,4 +90,4 @@ TEST_F(StoredValueTest, PlacesAreRoundedHalfAwayFromZero)
     }
 }
 
-}  // namespace
+}  // namespace test_storedvalues

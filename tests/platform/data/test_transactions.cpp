@@ -4,9 +4,9 @@
 
 #include "datafixture.h"
 
-using namespace datatest;
+namespace test_transactions {
 
-namespace {
+using namespace datatest;
 
 class TransactionTest : public DataTest {
 protected:
@@ -326,4 +326,4 @@ TEST_F(StockTest, RowsReadAheadAreNotReusedInsideATransaction)
     EXPECT_EQ(theirs.record().decimal(u"AMOUNT"), platform::Decimal(65));
 }
 
-}  // namespace
+}  // namespace test_transactions

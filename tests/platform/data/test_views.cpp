@@ -6,9 +6,9 @@
 #include "datafixture.h"
 #include "platform/data/viewaccess.h"
 
-using namespace datatest;
+namespace test_views {
 
-namespace {
+using namespace datatest;
 
 // PROD: products by code and by name (the name a group of two texts); STOCK: stock
 // of a product per warehouse.
@@ -193,4 +193,4 @@ TEST_F(ViewTest, ShowFillsBothBuffersAndARowWithoutStockClearsTheStockBuffer)
     EXPECT_EQ(stock().rowId(), 0);
 }
 
-}  // namespace
+}  // namespace test_views

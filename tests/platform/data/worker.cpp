@@ -10,7 +10,7 @@
 #include "support/worker.h"
 
 namespace datatest {
-namespace {
+namespace worker {
 
 using testsupport::workerFailed;
 
@@ -133,6 +133,6 @@ int doWork(testsupport::WorkerData& data, const QString& work, const QStringList
 
 [[maybe_unused]] const bool registered = testsupport::registerWorker(kWorkerVariable, &testFiles, &doWork);
 
-}  // namespace
+}  // namespace worker
 
 }  // namespace datatest

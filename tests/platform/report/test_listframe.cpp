@@ -6,9 +6,9 @@
 
 #include "platform/report/listframe.h"
 
-using namespace platform::report;
+namespace test_listframe {
 
-namespace {
+using namespace platform::report;
 
 TEST(ListReportFrame, RightColumnKeepsToTheRightEdgeAndLinesSpanThePage)
 {
@@ -47,4 +47,4 @@ TEST(ListReportFrame, SettingsBlockHasALineOfTextForEachValue)
     EXPECT_DOUBLE_EQ(two.items[3].place.width(), 277);
 }
 
-}  // namespace
+}  // namespace test_listframe

@@ -22,11 +22,11 @@
 #include "reportfixture.h"
 #include "support/datafolder.h"
 
+namespace test_optionwindow {
+
 using namespace platform;
 using namespace platform::report;
 using platform::ui::Response;
-
-namespace {
 
 const QString kTitleKey = QStringLiteral("GLO:NAZIVIZPISA");
 const QString kFromKey = QStringLiteral("GLO:DATUMOD");
@@ -374,4 +374,4 @@ TEST_F(OptionWindowTest, PreviewTitleIsTheWindowsTitleUnlessTheReportHasItsOwn)
     }
 }
 
-}  // namespace
+}  // namespace test_optionwindow

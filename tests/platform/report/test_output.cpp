@@ -11,10 +11,10 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
+namespace test_output {
+
 using namespace platform;
 using namespace platform::report;
-
-namespace {
 
 const QString kLetters = QStringLiteral("ČŠŽčšž Ćć Đđ");
 
@@ -49,8 +49,6 @@ int darkPixels(const QImage& image, const QRect& area)
     }
     return dark;
 }
-
-}  // namespace
 
 TEST(ReportOutput, PdfHoldsEveryPageWithCentralEuropeanLetters)
 {
@@ -162,3 +160,5 @@ TEST(ReportOutput, PaintedPageShowsTextLinesAndBarcodesInTheirPlaces)
     EXPECT_EQ(darkPixels(image, area(45, 25, 4, 30)), 0);
     EXPECT_EQ(darkPixels(image, area(50, 51, 40, 8)), 0);
 }
+
+}  // namespace test_output

@@ -11,10 +11,10 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
+namespace test_pagespool {
+
 using namespace platform;
 using namespace platform::report;
-
-namespace {
 
 // A report with every kind of item: page header with both page-number markers, group
 // header and footer with totals, detail rows with texts in two fonts, a line, boxes,
@@ -81,8 +81,6 @@ protected:
     testsupport::TempFolder folder_;
     EveryItemReport report_{folder_.file("logo.png")};
 };
-
-}  // namespace
 
 TEST_F(PageSpoolTest, SpooledPagesAreTheKeptPagesWithTheirPageNumbers)
 {
@@ -158,3 +156,5 @@ TEST_F(PageSpoolTest, AReportWithoutRecordsSpoolsNoPages)
     EXPECT_TRUE(spooled.isEmpty());
     EXPECT_EQ(spooled.pageCount(), 0);
 }
+
+}  // namespace test_pagespool

@@ -15,10 +15,10 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
+namespace test_preview {
+
 using namespace platform;
 using namespace platform::report;
-
-namespace {
 
 // Three A4 pages, "Stran n od 3" on each.
 PageModel threeA4Pages()
@@ -56,8 +56,6 @@ PreviewWindow* openPreview()
     }
     return nullptr;
 }
-
-}  // namespace
 
 TEST(Preview, PagesThroughWithinItsPages)
 {
@@ -310,3 +308,5 @@ TEST(Preview, DirectPrintWithoutAPrinterSaysSo)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "|No printer is installed|");
 }
+
+}  // namespace test_preview

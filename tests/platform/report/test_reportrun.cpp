@@ -26,13 +26,13 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
+namespace test_reportrun {
+
 using namespace platform;
 using namespace platform::report;
 using platform::data::FileAccess;
 using platform::data::FileDef;
 using platform::data::Status;
-
-namespace {
 
 // CLANI and its work copy WCLANI, written with the dictionary's own builders.
 FileDef memberFile(std::string_view label, std::string_view prefix, bool work)
@@ -212,8 +212,6 @@ protected:
     PageModel presented_;
     int presentations_ = 0;
 };
-
-}  // namespace
 
 TEST_F(ReportRunTest, PreparationFillsTheWorkFileAndTheReportPrintsItOnWorkers)
 {
@@ -653,8 +651,6 @@ TEST_F(ReportRunTest, ProgressWindowFollowsThePassAndItsButtonCancels)
     EXPECT_FALSE(QFile::exists(pdf.pdfFile));
 }
 
-namespace {
-
 // A pass's text with "|" line breaks shows them as lines in the progress window.
 TEST_F(ReportRunTest, ProgressWindowBreaksThePassTextAtItsLineSeparators)
 {
@@ -667,4 +663,4 @@ TEST_F(ReportRunTest, ProgressWindowBreaksThePassTextAtItsLineSeparators)
     EXPECT_TRUE(texts.contains("Prenos dobavnice\n\nv račun")) << texts.join('/').toStdString();
 }
 
-}  // namespace
+}  // namespace test_reportrun

@@ -18,10 +18,10 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
 
+namespace test_wordoutput {
+
 using namespace platform;
 using namespace platform::report;
-
-namespace {
 
 // Takes the desktop's openings in place of the desktop.
 class DesktopRecorder : public QObject {
@@ -95,8 +95,6 @@ protected:
     DesktopRecorder desktop_;
     ScriptedMessageService messages_;
 };
-
-}  // namespace
 
 TEST_F(WordOutputTest, OpensOnlyFilesWebAndMailAddresses)
 {
@@ -250,3 +248,5 @@ TEST_F(WordOutputTest, EmptyPagesDoNothing)
 }
 
 #include "test_wordoutput.moc"
+
+}  // namespace test_wordoutput

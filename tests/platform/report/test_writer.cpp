@@ -9,10 +9,10 @@
 #include "platform/report/writer.h"
 #include "support/testsupport.h"
 
+namespace test_writer {
+
 using namespace platform;
 using namespace platform::report;
-
-namespace {
 
 struct Row {
     QString group;
@@ -78,8 +78,6 @@ QString textAt(const PageModel& model, int page, double x, double top)
     }
     return QStringLiteral("<none>");
 }
-
-}  // namespace
 
 TEST(ReportWriter, GroupsSumsPageBreaksAndPageNumbers)
 {
@@ -362,3 +360,5 @@ TEST(ReportWriter, ABarcodeWithAModuleWidthKeepsItsProportionsWithinItsPlace)
         }
     }
 }
+
+}  // namespace test_writer

@@ -9,13 +9,11 @@
 #include <latch>
 #include <thread>
 
+namespace test_errorreporter {
+
 using namespace platform;
 
-namespace {
-
 ErrorReporter& reporter() { return ErrorReporter::instance(); }
-
-}  // namespace
 
 TEST(ErrorReporter, EachThreadHasItsOwnProcedureStack)
 {
@@ -120,3 +118,5 @@ TEST(ErrorReporter, FileErrorText)
     EXPECT_EQ(ErrorReporter::fileErrorText(-1, "%1 50%"), "Oznaka napake: -1 - %1 50%");
     EXPECT_EQ(ErrorReporter::fileErrorText(0, ""), "Oznaka napake: 0 - ");
 }
+
+}  // namespace test_errorreporter

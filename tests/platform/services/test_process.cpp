@@ -18,10 +18,10 @@
 #include <sys/types.h>
 #include <signal.h>
 
+namespace test_process {
+
 using namespace platform;
 using namespace std::chrono_literals;
-
-namespace {
 
 QString echoProgram() { return testsupport::binaryDir() + QStringLiteral("/tools/zv_echo_args"); }
 
@@ -66,8 +66,6 @@ ProcessCommand echoCommand(const QString& out, const QString& mode, const QStrin
 {
     return ProcessCommand{echoProgram(), QStringList{out, mode} + arguments, {}, {}};
 }
-
-}  // namespace
 
 TEST(ProcessRunner, ReportsTheExitCode)
 {
@@ -228,3 +226,5 @@ TEST(ProgramPath, MustBeAnAbsolutePathToAnExecutableFile)
     for (const Case& c : cases)
         EXPECT_EQ(checkProgramPath(c.path), c.expected) << c.path.toStdString();
 }
+
+}  // namespace test_process

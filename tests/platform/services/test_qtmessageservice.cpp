@@ -31,9 +31,9 @@
 #include <memory>
 #include <thread>
 
-using namespace platform;
+namespace test_qtmessageservice {
 
-namespace {
+using namespace platform;
 
 // Calls `handle` once with the first visible dialog of type T that appears.
 // The handler must close the dialog, or the service waits for ever.
@@ -100,8 +100,6 @@ public:
 private:
     QDialogButtonBox::ButtonLayout layout_;
 };
-
-}  // namespace
 
 TEST(QtMessageService, BuildsTheBoxWithButtonsInOrderOnEveryButtonLayout)
 {
@@ -319,3 +317,5 @@ TEST(QtMessageService, PrinterDialogIsSetUpAsAskedAndReturnsTheChoice)
     whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(MessageService::current().choosePrinter(request), std::nullopt);
 }
+
+}  // namespace test_qtmessageservice

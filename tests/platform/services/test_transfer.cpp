@@ -15,7 +15,7 @@
 #include "support/loopbackservers.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace test_transfer {
 
 using platform::Transfer;
 using platform::TransferOutcome;
@@ -211,4 +211,4 @@ TEST_F(TransferTest, HttpsChecksTheServersCertificate)
     EXPECT_EQ(result.outcome, TransferOutcome::Failed);
 }
 
-}  // namespace
+}  // namespace test_transfer

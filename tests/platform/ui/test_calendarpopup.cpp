@@ -17,10 +17,10 @@
 
 #include <optional>
 
+namespace test_calendarpopup {
+
 using namespace platform;
 using namespace platform::ui;
-
-namespace {
 
 const Picture kDayMonthYear = Picture::parse(u"@D06.");
 const DayNumber kToday = dayFromCivil(2024, 3, 15);
@@ -35,8 +35,6 @@ CivilDate selectedDate(const CalendarPopup& popup)
 {
     return civilFromDay(popup.selected()).value_or(CivilDate{});
 }
-
-}  // namespace
 
 TEST(CalendarPopup, StartsFromTheFieldsTextOrToday)
 {
@@ -217,3 +215,5 @@ TEST(CalendarPopupDialog, OpensForItsWindowAndHandsBackTheChosenDate)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, "");
 }
+
+}  // namespace test_calendarpopup

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::ui;
+namespace test_displayfield {
 
-namespace {
+using namespace platform::ui;
 
 struct FieldCase {
     const char* what;
@@ -68,4 +68,4 @@ TEST(DisplayFieldTest, StaysOneLineHighBesideATallerNeighbour)
     EXPECT_EQ(field->height(), field->sizeHint().height());
 }
 
-}  // namespace
+}  // namespace test_displayfield

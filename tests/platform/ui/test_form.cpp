@@ -9,7 +9,7 @@
 #include "platform/ui/form.h"
 
 namespace formtest {
-namespace {
+namespace test_form {
 
 using platform::ui::entryField;
 using platform::ui::radioField;
@@ -715,5 +715,5 @@ TEST_F(FormControllerTest, WriteStepWritesInTheRecordsTransactionOrRefusesAndRol
                                                            platform::ui::FormWrite::Delete}));
 }
 
-}  // namespace
+}  // namespace test_form
 }  // namespace formtest

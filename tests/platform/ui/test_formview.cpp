@@ -18,7 +18,7 @@
 #include "platform/ui/formview.h"
 
 namespace formtest {
-namespace {
+namespace test_formview {
 
 using namespace platform::ui;
 using platform::dayFromCivil;
@@ -424,5 +424,5 @@ TEST_F(FormViewTest, LookupByNameTakesACodeClearsItOrShowsThatNothingMatches)
     EXPECT_EQ(file(u"UNIT", 1).record().text(u"COUNTRY").trimmed(), QString()) << "the country is taken off";
 }
 
-}  // namespace
+}  // namespace test_formview
 }  // namespace formtest

@@ -10,7 +10,7 @@
 #include "platform/ui/listcontroller.h"
 #include "support/datafolder.h"
 
-namespace {
+namespace test_joinedlist {
 
 using namespace platform;
 using namespace platform::ui;
@@ -318,4 +318,4 @@ TEST_F(JoinedListTest, APickLeavesBothBuffersACancelGivesBothBack)
     }
 }
 
-}  // namespace
+}  // namespace test_joinedlist

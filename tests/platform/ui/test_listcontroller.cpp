@@ -3,9 +3,9 @@
 
 #include "listfixture.h"
 
-using namespace listtest;
+namespace test_listcontroller {
 
-namespace {
+using namespace listtest;
 
 using Names = std::vector<QString>;
 
@@ -599,4 +599,4 @@ TEST_F(ListControllerTest, DefaultSortColumnAppliesWithoutAStoredLayout)
     EXPECT_EQ(page(*sorted), (Names{"Bor", "Ana"}));
 }
 
-}  // namespace
+}  // namespace test_listcontroller

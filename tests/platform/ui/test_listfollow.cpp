@@ -9,9 +9,9 @@
 #include "platform/ui/listview.h"
 #include "listfixture.h"
 
-using namespace listtest;
+namespace test_listfollow {
 
-namespace {
+using namespace listtest;
 
 using Names = std::vector<QString>;
 
@@ -209,4 +209,4 @@ TEST_F(ListFollowTest, ViewTakesANoticeWhenShownOrEnabledAgainAndAtOnceWhileItCa
     EXPECT_EQ(current(*list), QStringLiteral("N0001"));
 }
 
-}  // namespace
+}  // namespace test_listfollow

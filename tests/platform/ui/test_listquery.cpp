@@ -6,15 +6,13 @@
 #include "listfixture.h"
 #include "platform/ui/listquery.h"
 
-using namespace listtest;
+namespace test_listquery {
 
-namespace {
+using namespace listtest;
 
 using Names = std::vector<QString>;
 
 class ListQueryTest : public ListTest {};
-
-}  // namespace
 
 TEST(ListQuery, TableOfQueries)
 {
@@ -176,3 +174,5 @@ TEST_F(ListQueryTest, QueryLanguageOnTheSortColumn)
     list->setQuery(QStringLiteral("*002 & -N0020"));
     EXPECT_EQ(page(*list), (Names{"N0002", "N0021", "N0022", "N0023", "N0024"}));
 }
+
+}  // namespace test_listquery

@@ -19,9 +19,9 @@
 #include "platform/ui/placement.h"
 #include "listfixture.h"
 
-using namespace listtest;
+namespace test_listview {
 
-namespace {
+using namespace listtest;
 
 class ListViewTest : public ListTest {
 protected:
@@ -312,4 +312,4 @@ TEST_F(ListViewTest, AHighlightThatNamesOnlyItsBackgroundWritesTextThatReadsOnIt
     }
 }
 
-}  // namespace
+}  // namespace test_listview

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-using namespace listtest;
+namespace test_listwindow {
 
-namespace {
+using namespace listtest;
 
 // The object a list's window keeps: its list, what it read when it opened and what
 // happened to it.
@@ -157,4 +157,4 @@ TEST_F(ListWindowTest, APanelRowKeepsItsRightItemsAtTheEndAndShowsTextsByName)
     EXPECT_EQ(widget->findChild<QLabel*>(QStringLiteral("c"))->text(), QStringLiteral("tri"));
 }
 
-}  // namespace
+}  // namespace test_listwindow

@@ -13,7 +13,7 @@
 #include "platform/ui/lookupentries.h"
 
 namespace formtest {
-namespace {
+namespace test_lookup {
 
 using platform::ui::LookupDeclaration;
 using platform::ui::LookupField;
@@ -266,5 +266,5 @@ TEST_F(LookupTest, AnOptionWindowsLookupsOpenTogetherAndAFieldWithoutANameBeeps)
     EXPECT_EQ(lookups.name(0), QString());
 }
 
-}  // namespace
+}  // namespace test_lookup
 }  // namespace formtest

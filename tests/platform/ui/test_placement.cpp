@@ -11,10 +11,10 @@
 
 #include <memory>
 
+namespace test_placement {
+
 using namespace platform;
 using namespace platform::ui;
-
-namespace {
 
 class PlacementTest : public ::testing::Test {
 protected:
@@ -93,4 +93,4 @@ TEST_F(PlacementTest, WindowTakesItsStoredPlaceAndGivesItBack)
     EXPECT_EQ(untouched.geometry(), QRect(1, 2, 50, 60));
 }
 
-}  // namespace
+}  // namespace test_placement

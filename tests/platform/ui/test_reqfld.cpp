@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
+namespace test_reqfld {
+
 using namespace platform;
 using namespace platform::ui;
 using Kind = ReqFldControlKind;
-
-namespace {
 
 struct FakeControl {
     ReqFldControl description;
@@ -74,8 +74,6 @@ std::vector<int> feqs(const ReqFldClass& checker)
         result.push_back(item.feq);
     return result;
 }
-
-}  // namespace
 
 TEST(ReqFldClass, InitTakesRequiredControlsWithTheLastPromptBeforeThemInNumberOrder)
 {
@@ -300,3 +298,5 @@ TEST(ReqFldClass, BeforeInitAndAfterKill)
     EXPECT_EQ(messages.shown()[1].text, "ReqFldClass not initialized.");
     EXPECT_TRUE(window.selected.empty());
 }
+
+}  // namespace test_reqfld

@@ -20,7 +20,7 @@
 #include "platform/ui/listview.h"
 
 namespace formtest {
-namespace {
+namespace test_windowcontext {
 
 using namespace platform::ui;
 
@@ -252,5 +252,5 @@ TEST_F(WindowContextTest, F6InAListOpensTheCalendarAndAChosenDateGoesIntoTheQuer
     EXPECT_EQ(list.rowRecord(0).text(u"NAME"), QStringLiteral("01.02.2024 zaloga"));
 }
 
-}  // namespace
+}  // namespace test_windowcontext
 }  // namespace formtest
