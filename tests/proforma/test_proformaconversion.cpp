@@ -17,7 +17,7 @@
 #include "proforma/proformaconversionwindows.h"
 #include "proformafixture.h"
 
-namespace {
+namespace test_proformaconversion {
 
 using namespace proformatest;
 using proforma::ConversionResult;
@@ -473,4 +473,4 @@ TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
     EXPECT_EQ(carried(1), (QStringList{"1:0", "2:0", "3:0", "4:0"}));
 }
 
-}  // namespace
+}  // namespace test_proformaconversion

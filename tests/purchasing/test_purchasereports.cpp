@@ -22,11 +22,11 @@
 #include "receiptprintfixture.h"
 #include "support/forwardingstore.h"
 
+namespace test_purchasereports {
+
 using namespace platform::report;
 using namespace purchasing;
 using namespace receipttest;
-
-namespace {
 
 // A store that refuses every new row, as a full disk would.
 class AddRefusingStore final : public testsupport::ForwardingStore {
@@ -346,9 +346,9 @@ TEST_F(SupplierListTest, ListKeepsThePreparedOrderAndItsTotalsAreTheRowsSums)
     QApplication::processEvents();
 }
 
-}  // namespace
+}  // namespace test_purchasereports
 
-namespace {
+namespace test_purchasereports {
 
 class PurchaseMenuTest : public PurchaseReportsTest {
 protected:
@@ -431,4 +431,4 @@ TEST_F(PurchaseMenuTest, TheMenuHandsItsOwnContextWithTheLastPeriodAndStaysOpen)
     EXPECT_TRUE(closed);
 }
 
-}  // namespace
+}  // namespace test_purchasereports

@@ -16,7 +16,7 @@
 #include "stock/stopprompt.h"
 #include "support/lineformtest.h"
 
-namespace {
+namespace test_returnheaderform {
 
 using namespace receipttest;
 using namespace platform::ui;
@@ -329,4 +329,4 @@ TEST_F(ReturnHeaderFormTest, TheSearchTakesTheCardsAnswerByValueAndNoAnswerChang
     f->abandon();
 }
 
-}  // namespace
+}  // namespace test_returnheaderform

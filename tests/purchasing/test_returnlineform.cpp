@@ -10,7 +10,7 @@
 #include "stock/serialhandover.h"
 #include "stock/stopprompt.h"
 
-namespace {
+namespace test_returnlineform {
 
 using namespace receipttest;
 
@@ -220,4 +220,4 @@ TEST_F(ReturnLineFormTest, SerialNumbersGetTheAmountsReturned)
     f->cancel();
 }
 
-}  // namespace
+}  // namespace test_returnlineform

@@ -9,7 +9,7 @@
 #include "purchasing/returnselection.h"
 #include "receiptfixture.h"
 
-namespace {
+namespace test_returnlist {
 
 using namespace receipttest;
 using namespace platform::ui;
@@ -234,4 +234,4 @@ TEST_F(ReturnListTest, TheMenuTheToolbarAndItsMoreButtonStartTheirWindows)
     delete window;
 }
 
-}  // namespace
+}  // namespace test_returnlist

@@ -11,7 +11,7 @@
 #include "purchasing/returnprint.h"
 #include "receiptfixture.h"
 
-namespace {
+namespace test_returnprint {
 
 using namespace receipttest;
 using namespace platform::report;
@@ -154,4 +154,4 @@ TEST_F(ReturnPrintTest, ThePdfReadsBackWithItsLetters)
     EXPECT_TRUE(text[0].contains(QStringLiteral("1 od 1")));
 }
 
-}  // namespace
+}  // namespace test_returnprint

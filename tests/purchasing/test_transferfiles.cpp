@@ -298,7 +298,7 @@ TEST_F(TransferFilesTest, OnlyALetterNamesTheDriveAndItMustBeAWritableFolder)
 }  // namespace receipttest
 
 namespace receipttest {
-namespace {
+namespace test_transferfiles {
 
 TEST_F(TransferFilesTest, TheCloudWayMarksOnlyAfterAnUploadDoneAndAsksBeforeASecondReceipt)
 {
@@ -351,11 +351,9 @@ TEST_F(TransferFilesTest, TheCloudWayMarksOnlyAfterAnUploadDoneAndAsksBeforeASec
     EXPECT_TRUE(headerOf(receivedId(2)));
 }
 
-}  // namespace
-}  // namespace receipttest
+}  // namespace test_transferfiles
 
 namespace receipttest {
-namespace {
 
 TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
 {
@@ -396,11 +394,9 @@ TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
     EXPECT_EQ(again->header.integer(u"STEVILKADOKUMENTA"), 6);
 }
 
-}  // namespace
 }  // namespace receipttest
 
 namespace receipttest {
-namespace {
 
 // Adds a record to a file of another data folder.
 void addInFolder(platform::data::DataEnvironment& env, const char16_t* label, const testsupport::Fields& values)
@@ -457,5 +453,6 @@ TEST_F(TransferFilesTest, APairFromOneDataFolderIsReceivedInAnother)
     EXPECT_EQ(receive(shopContext, receiving()).outcome, ReceiveResult::Outcome::Duplicate);
 }
 
-}  // namespace
+}  // namespace receipttest
+
 }  // namespace receipttest

@@ -9,7 +9,7 @@
 #include "transferfixture.h"
 
 namespace receipttest {
-namespace {
+namespace test_transferwindow {
 
 using platform::ui::Request;
 using platform::ui::Response;
@@ -146,11 +146,11 @@ TEST_F(TransferWindowTest, TheKeyWayWritesThePairCountsItsLinesAndMarks)
     platform::setCurrentPathMap(before);
 }
 
-}  // namespace
+}  // namespace test_transferwindow
 }  // namespace receipttest
 
 namespace receipttest {
-namespace {
+namespace test_transferwindow {
 
 TEST_F(TransferWindowTest, TheReceiptFromTheKeyIsCalledFromAnEmptyList)
 {
@@ -167,5 +167,5 @@ TEST_F(TransferWindowTest, TheReceiptFromTheKeyIsCalledFromAnEmptyList)
     EXPECT_EQ(fromKey.calls[0].values.value(QStringLiteral("GLO:EnotaVnos")).toInt(), 2);
 }
 
-}  // namespace
+}  // namespace test_transferwindow
 }  // namespace receipttest

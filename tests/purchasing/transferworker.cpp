@@ -9,7 +9,7 @@
 #include "purchasing/transferfiles.h"
 
 namespace receipttest {
-namespace {
+namespace transferworker {
 
 stock::DocumentId receiptNumber(int number)
 {
@@ -54,5 +54,5 @@ int doTransferWork(testsupport::WorkerData& data, const QString& work, const QSt
 [[maybe_unused]] const bool registered =
     testsupport::registerWorker(kTransferWorkerVariable, &dictionary::files, &doTransferWork);
 
-}  // namespace
+}  // namespace transferworker
 }  // namespace receipttest

@@ -21,7 +21,7 @@
 #include "support/forwardingstore.h"
 #include "support/windowtest.h"
 
-namespace {
+namespace test_turnover {
 
 using platform::DayNumber;
 using platform::Decimal;
@@ -503,9 +503,9 @@ TEST_F(TurnoverPassTest, ACancelOrARefusedRowLeavesNoRows)
     EXPECT_TRUE(rows(window).empty());
 }
 
-}  // namespace
+}  // namespace test_turnover
 
-namespace {
+namespace test_turnover {
 
 class TurnoverWindowTest : public TurnoverPassTest {
 protected:
@@ -553,4 +553,4 @@ TEST_F(TurnoverWindowTest, ProposesInvoicedByIssuerAndShowsThePressesRowsWhileTh
     EXPECT_TRUE(window.isVisible());
 }
 
-}  // namespace
+}  // namespace test_turnover

@@ -10,7 +10,7 @@
 #include "products/catalogreporttest.h"
 #include "stock/valuewithoutquantity.h"
 
-namespace {
+namespace test_valuewithoutquantity {
 
 using namespace productstest;
 using namespace stock;
@@ -136,4 +136,4 @@ TEST_F(ValueWithoutQuantityTest, PdfCarriesTheSlovenianLetters)
     EXPECT_TRUE(out.contains(QStringLiteral("KOLIČINSKE"))) << out.toStdString();
 }
 
-}  // namespace
+}  // namespace test_valuewithoutquantity
