@@ -15,6 +15,7 @@
 #include "platform/core/decimal.h"
 #include "purchasing/receiptlist.h"
 #include "support/documenttest.h"
+#include "support/lineformtest.h"
 
 // Texts in failures as text.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -32,10 +33,8 @@ inline const platform::DayNumber kMonthly = platform::dayFromCivil(2026, 2, 28);
 inline const platform::DayNumber kBefore = platform::dayFromCivil(2026, 3, 15);
 inline const platform::DayNumber kAfter = platform::dayFromCivil(2026, 4, 15);
 
-inline Decimal D(const char* text)
-{
-    return Decimal::numericValue(text);
-}
+// The line tests' own: one function, whichever fixtures a unity batch brings together.
+using testsupport::linevalues::D;
 
 // A window called by name, as a stand-in that records its calls and answers at once.
 struct CalledWindow {

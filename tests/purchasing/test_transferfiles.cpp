@@ -352,8 +352,10 @@ TEST_F(TransferFilesTest, TheCloudWayMarksOnlyAfterAnUploadDoneAndAsksBeforeASec
 }
 
 }  // namespace test_transferfiles
+}  // namespace receipttest
 
 namespace receipttest {
+namespace test_transferfiles {
 
 TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
 {
@@ -394,9 +396,11 @@ TEST_F(TransferFilesTest, AProcessKilledMidwayLeavesAllOrNothing)
     EXPECT_EQ(again->header.integer(u"STEVILKADOKUMENTA"), 6);
 }
 
+}  // namespace test_transferfiles
 }  // namespace receipttest
 
 namespace receipttest {
+namespace test_transferfiles {
 
 // Adds a record to a file of another data folder.
 void addInFolder(platform::data::DataEnvironment& env, const char16_t* label, const testsupport::Fields& values)
@@ -453,6 +457,5 @@ TEST_F(TransferFilesTest, APairFromOneDataFolderIsReceivedInAnother)
     EXPECT_EQ(receive(shopContext, receiving()).outcome, ReceiveResult::Outcome::Duplicate);
 }
 
-}  // namespace receipttest
-
+}  // namespace test_transferfiles
 }  // namespace receipttest
