@@ -12,7 +12,7 @@
 #include "proforma/proformaprint.h"
 #include "proformafixture.h"
 
-namespace {
+namespace test_proformaprint {
 
 using namespace proforma;
 using namespace proformatest;
@@ -251,4 +251,4 @@ TEST_F(ProformaPrintTest, ADocumentWithoutLinesPrintsNothing)
     EXPECT_EQ(pages(options(58)).pageCount(), 0);  // no such header
 }
 
-}  // namespace
+}  // namespace test_proformaprint
