@@ -428,7 +428,7 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
         int number;
         const char* sign;
     };
-    for (const Kind k : {Kind{"N", 11, "+"}, Kind{"N", 13, "-"}, Kind{"I", 31, "-"}, Kind{"L", 41, "0"},
+    for (const Kind k : {Kind{"N", 11, "+"}, Kind{"N", 13, "+"}, Kind{"I", 31, "-"}, Kind{"L", 41, "0"},
                          Kind{"F", 51, "0"}, Kind{"P", 72, "0"}}) {
         kinds->record().clear();
         kinds->record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
