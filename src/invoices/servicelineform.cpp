@@ -612,8 +612,9 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
             entryField(QStringLiteral("RACPROME:EAN"), QStringLiteral("Koda izdelka (storitve):"),
                        QStringLiteral("@s13"))
                 .checkedBy(check(eanAccepted))
-                .withButton(QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka ali storitve"),
-                            [](const FormController& f) { return f.isEditing() && productPicker(); }),
+                .withButton(
+                    QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka ali storitve"),
+                    [](const FormController& f) { return f.isEditing() && productPicker(); }, Qt::Key_F4),
             entryField(QStringLiteral("RACPROME:NAZIV"), QStringLiteral("Naziv - opis:"), QStringLiteral("@s180"))
                 .asRequired("Naziv izdelka", "RACPROME:Naziv")
                 .checkedBy(check(descriptionAccepted)),

@@ -406,7 +406,8 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                 .withTip("Šifra (crtna koda) izdelka - tudi povezava iz starih šifrantov")
                 .asRequired("Koda izdelka (EAN)", "DOKPROME:EAN")
                 .checkedBy(eanAccepted)
-                .withButton(QStringLiteral("F4"), [](FormController& f, int) { pickProduct(f); }),
+                .withButton(
+                    QStringLiteral("F4"), [](FormController& f, int) { pickProduct(f); }, {}, {}, Qt::Key_F4),
             shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").asRequired("Naziv izdelka", "DOKPROME:Naziv"),
             shownField("DOKPROME:PRODAJNACENABREZDDV", "Prod. cena brez DDV:", "@n-15.4"),
             shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4"),

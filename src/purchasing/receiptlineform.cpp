@@ -1037,10 +1037,12 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                 .asRequired(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("DOKPROME:EAN"))
                 .withRecall()
                 .checkedBy(check(eanAccepted))
-                .withButton(QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka"),
-                            [](const FormController& f) {
-                                return f.request() == Request::Insert && procedure(receiptline::kProductPicker);
-                            }),
+                .withButton(
+                    QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka"),
+                    [](const FormController& f) {
+                        return f.request() == Request::Insert && procedure(receiptline::kProductPicker);
+                    },
+                    Qt::Key_F4),
             shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").withRecall(),
             shownField("DOKPROME:PRODAJNACENABREZDDV", "Prod. cena brez DDV:", "@n-15.4").withRecall(),
             shownField("DOKPROME:SIFRADDV", "Šifra in stopnja DDV:", "@n3")
