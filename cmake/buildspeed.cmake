@@ -58,11 +58,51 @@ set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a library")
 # Precompiled headers were measured and left out: with the debug information a
 # precompiled header of Qt and the platform is 160 to 280 MB, and reading it costs a
 # test source more system time than it saves in parsing (40 s against 37 s of CPU).
+# A test program's batches are written here rather than by CMake's UNITY_BUILD, whose
+# batches include their sources by absolute path: a fresh clone elsewhere would miss the
+# compiler cache with every batch. These include them by their path below the source
+# root, so a batch reads the same in every clone. A source that includes its own moc
+# file is compiled on its own (the moc is made only for a source compiled as such).
+function(zv_test_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(batch "")
+  set(count 0)
+  set(number 0)
+  set(made "")
+  list(APPEND sources "")  # flushes the last batch
+  foreach(source IN LISTS sources)
+    set(join FALSE)
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+      file(READ "${path}" text)
+      if(NOT skip AND NOT text MATCHES "\\.moc\"")
+        set(join TRUE)
+      endif()
+    endif()
+    if(join)
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+      string(APPEND batch "#include \"${relative}\"\n")
+      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count GREATER 0 AND (count EQUAL ZV_UNITY_TEST_BATCH_SIZE OR source STREQUAL ""))
+      set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batch_${number}.cpp")
+      file(CONFIGURE OUTPUT "${file}" CONTENT "${batch}" @ONLY)
+      list(APPEND made "${file}")
+      math(EXPR number "${number} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${made})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+endfunction()
+
 function(zv_fast_build target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(ARG_TESTS AND ZV_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_TEST_BATCH_SIZE})
+    zv_test_batches(${target})
   elseif(NOT ARG_TESTS AND ZV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
