@@ -1,3 +1,5 @@
+#include "platform/data/fileerrortext.h"
+#include "platform/data/openedfiles.h"
 #include "orders/receipttransfer.h"
 
 #include "codelists/warehouses.h"
@@ -22,43 +24,6 @@ using platform::data::Report;
 using platform::data::Status;
 
 namespace {
-
-QString receiptCodeAndText(const platform::data::FileError& e)
-{
-    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
-}
-
-// Opens the files of the run for its length (outside the transaction).
-class RunFiles {
-public:
-    RunFiles(DataContext& data, std::initializer_list<const char16_t*> labels)
-    {
-        for (const char16_t* label : labels) {
-            FileAccess* f = data.file(QStringView(label));
-            if (!f || f->open() != Status::Ok) {
-                ok_ = false;
-                return;
-            }
-            opened_.push_back(f);
-            saved_.push_back(f->saveBuffer());
-        }
-    }
-    ~RunFiles()
-    {
-        for (std::size_t i = 0; i < opened_.size(); ++i) {
-            opened_[i]->restoreBuffer(saved_[i]);
-            (void)opened_[i]->close(Report::Quiet);
-        }
-    }
-    RunFiles(const RunFiles&) = delete;
-    RunFiles& operator=(const RunFiles&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = true;
-    std::vector<FileAccess*> opened_;
-    std::vector<FileAccess::SavedBuffer> saved_;
-};
 
 }  // namespace
 
@@ -211,7 +176,7 @@ std::optional<TransferResult> Transfer::addHeader(const Record& order)
     // The number and the record's identifier come from the data layer, inside this
     // transaction: another station's receipt of the number shown takes nothing from it.
     if (h.insert(Report::Quiet) != Status::Ok)
-        return failed(receipttransfer::kHeaderFailed + receiptCodeAndText(h.lastError()) +
+        return failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(h.lastError()) +
                       receipttransfer::kNothingWritten);
     receipt_ = stock::DocumentId::of(r);
     lineDate_ = choices_.date;
@@ -229,7 +194,7 @@ std::optional<TransferResult> Transfer::readReceipt()
     if (s == Status::NotFound)
         return refused(receipttransfer::kReceiptGone);
     if (s != Status::Ok)
-        return failed(receipttransfer::kHeaderFailed + receiptCodeAndText(h.lastError()) +
+        return failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(h.lastError()) +
                       receipttransfer::kNothingWritten);
     const Record& r = h.record();
     lineDate_ = r.day(u"DATUMDOKUMENTA");
@@ -286,7 +251,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
         return std::nullopt;
     if (posted.outcome == stock::PostingOutcome::LineNotWritten)
         return failed(receipttransfer::kLineFailed + QString::number(position) + receipttransfer::kLineFailedEnd +
-                      receiptCodeAndText(lines.lastError()) + receipttransfer::kNothingWritten);
+                      platform::data::codeAndText(lines.lastError()) + receipttransfer::kNothingWritten);
     if (posted.outcome == stock::PostingOutcome::Refused)
         return refused(receipttransfer::kClosed);
     TransferResult r = failed({});  // the posting's own messages say why
@@ -303,7 +268,7 @@ TransferResult Transfer::inTransaction()
     if (s == Status::NotFound)
         return refused(receipttransfer::kOrderGone);
     if (s != Status::Ok)
-        return failed(receipttransfer::kMarkFailed + receiptCodeAndText(orders.lastError()));
+        return failed(receipttransfer::kMarkFailed + platform::data::codeAndText(orders.lastError()));
     if (orders.record().text(u"STATUS").trimmed() == u"Z")
         return refused(receipttransfer::kTransferred);
     const Record order = orders.record();
@@ -335,10 +300,10 @@ TransferResult Transfer::inTransaction()
     orders.record().clear();
     call_.order.setInto(orders.record());
     if (orders.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
-        return failed(receipttransfer::kMarkFailed + receiptCodeAndText(orders.lastError()));
+        return failed(receipttransfer::kMarkFailed + platform::data::codeAndText(orders.lastError()));
     orders.record().setText(u"STATUS", QStringLiteral("Z"));
     if (orders.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
-        return failed(receipttransfer::kMarkFailed + receiptCodeAndText(orders.lastError()));
+        return failed(receipttransfer::kMarkFailed + platform::data::codeAndText(orders.lastError()));
 
     TransferResult r;
     r.outcome = TransferResult::Outcome::Transferred;
@@ -364,7 +329,7 @@ TransferResult Transfer::run()
         if (!refusals.empty())
             return refused(refusals.front().text, refusals.front().title);
     }
-    RunFiles files(
+    platform::data::OpenedFiles files(
         data_, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"ARTIKLI", u"ZALOGA", u"SFENOTE", u"SFVRPROM"});
     if (!files.ok())
         return failed({});  // the layer said why
@@ -377,11 +342,11 @@ TransferResult Transfer::run()
     {
         DataContext::Transaction tx(data_);
         if (!tx.ok())
-            return failed(receipttransfer::kHeaderFailed + receiptCodeAndText(tx.error()) +
+            return failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(tx.error()) +
                           receipttransfer::kNothingWritten);
         result = inTransaction();
         if (result.ok() && !tx.commit()) {
-            result = failed(receipttransfer::kHeaderFailed + receiptCodeAndText(tx.error()) +
+            result = failed(receipttransfer::kHeaderFailed + platform::data::codeAndText(tx.error()) +
                             receipttransfer::kNothingWritten);
         } else if (!result.ok()) {
             tx.rollback();

@@ -1,3 +1,5 @@
+#include "platform/data/fileerrortext.h"
+#include "platform/data/openedfiles.h"
 #include "proforma/proformaconversion.h"
 
 #include <map>
@@ -27,44 +29,6 @@ using platform::data::Report;
 using platform::data::Status;
 
 namespace {
-
-QString conversionCodeAndText(const platform::data::FileError& e)
-{
-    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
-}
-
-// Opens the files of a conversion for its length (outside the transaction), their
-// buffers given back afterwards.
-class ConversionFiles {
-public:
-    ConversionFiles(DataContext& data, std::initializer_list<const char16_t*> labels)
-    {
-        for (const char16_t* label : labels) {
-            FileAccess* f = data.file(QStringView(label));
-            if (!f || f->open() != Status::Ok) {
-                ok_ = false;
-                return;
-            }
-            opened_.push_back(f);
-            saved_.push_back(f->saveBuffer());
-        }
-    }
-    ~ConversionFiles()
-    {
-        for (std::size_t i = 0; i < opened_.size(); ++i) {
-            opened_[i]->restoreBuffer(saved_[i]);
-            (void)opened_[i]->close(Report::Quiet);
-        }
-    }
-    ConversionFiles(const ConversionFiles&) = delete;
-    ConversionFiles& operator=(const ConversionFiles&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = true;
-    std::vector<FileAccess*> opened_;
-    std::vector<FileAccess::SavedBuffer> saved_;
-};
 
 // Every value of `from` into `to`, a buffer of the same file or of an alias of it.
 void copyAllValues(Record& to, const Record& from)
@@ -147,7 +111,7 @@ StockCheck::Case StockCheck::windowCase() const
 
 std::optional<StockCheck> checkStock(DataContext& data, const DocumentId& id, const ConversionProgress& progress)
 {
-    ConversionFiles files(data, {u"ADOKPROME", u"ARTIKLI", u"ZALOGA"});
+    platform::data::OpenedFiles files(data, {u"ADOKPROME", u"ARTIKLI", u"ZALOGA"});
     if (!files.ok())
         return StockCheck{};
     return checkLines(data, proformaLines(data, id), progress);
@@ -239,8 +203,9 @@ std::optional<ConversionResult> NoteConversion::addHeader(const Record& proforma
     r.setDecimal(u"TECAJVALUTE", Decimal());
     r.setInteger(u"STEVILKADN", 0);
     if (h.insert(Report::Quiet) != Status::Ok)
-        return result(ConversionResult::Outcome::Failed,
-                      conversion::kHeaderFailed + conversionCodeAndText(h.lastError()) + conversion::kNothingWritten);
+        return result(
+            ConversionResult::Outcome::Failed,
+            conversion::kHeaderFailed + platform::data::codeAndText(h.lastError()) + conversion::kNothingWritten);
     note_ = stock::DocumentId::of(r);
     return std::nullopt;
 }
@@ -283,7 +248,7 @@ std::optional<ConversionResult> NoteConversion::copyLine(const CheckedLine& from
     if (posted.outcome == stock::PostingOutcome::LineNotWritten)
         return result(ConversionResult::Outcome::Failed,
                       conversion::kLineFailed + ean.leftJustified(13) + conversion::kLineFailedEnd +
-                          conversionCodeAndText(lines.lastError()) + conversion::kNothingWritten);
+                          platform::data::codeAndText(lines.lastError()) + conversion::kNothingWritten);
     return result(ConversionResult::Outcome::Failed, {});  // the posting's own messages say why
 }
 
@@ -294,7 +259,7 @@ std::optional<ConversionResult> NoteConversion::markLine(const Record& from)
     const auto fail = [&] {
         return result(ConversionResult::Outcome::Failed,
                       conversion::kMarkFailed + ean.leftJustified(13) + conversion::kMarkFailedEnd +
-                          conversionCodeAndText(lines.lastError()) + conversion::kNothingWritten);
+                          platform::data::codeAndText(lines.lastError()) + conversion::kNothingWritten);
     };
     lines.record().clear();
     proforma_.setInto(lines.record());
@@ -318,7 +283,7 @@ ConversionResult NoteConversion::inTransaction()
     if (s != Status::Ok)
         return result(
             ConversionResult::Outcome::Failed,
-            conversion::kHeaderFailed + conversionCodeAndText(headers.lastError()) + conversion::kNothingWritten);
+            conversion::kHeaderFailed + platform::data::codeAndText(headers.lastError()) + conversion::kNothingWritten);
     const Record proforma = headers.record();
 
     // The lines as stored now: the check again, inside the transaction, so that a line
@@ -361,7 +326,7 @@ ConversionResult NoteConversion::run()
     if (!kind.ok())
         return result(ConversionResult::Outcome::Refused, kind.refusal, delivery::NoteSelection::kWrongKindTitle);
     sign_ = kind.sign;
-    ConversionFiles files(
+    platform::data::OpenedFiles files(
         data_, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"ARTIKLI", u"ZALOGA", u"SFENOTE", u"SFVRPROM"});
     if (!files.ok())
         return result(ConversionResult::Outcome::Failed, {});  // the layer said why
@@ -374,12 +339,14 @@ ConversionResult NoteConversion::run()
     {
         DataContext::Transaction tx(data_);
         if (!tx.ok())
-            return result(ConversionResult::Outcome::Failed,
-                          conversion::kHeaderFailed + conversionCodeAndText(tx.error()) + conversion::kNothingWritten);
+            return result(
+                ConversionResult::Outcome::Failed,
+                conversion::kHeaderFailed + platform::data::codeAndText(tx.error()) + conversion::kNothingWritten);
         r = inTransaction();
         if (r.ok() && !tx.commit())
-            r = result(ConversionResult::Outcome::Failed,
-                       conversion::kHeaderFailed + conversionCodeAndText(tx.error()) + conversion::kNothingWritten);
+            r = result(
+                ConversionResult::Outcome::Failed,
+                conversion::kHeaderFailed + platform::data::codeAndText(tx.error()) + conversion::kNothingWritten);
         else if (!r.ok())
             tx.rollback();
     }
@@ -456,7 +423,7 @@ OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma, con
         r.outcome = OrderResult::Outcome::Refused;
         return r;
     }
-    ConversionFiles files(data, {u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"SFVRPROM", u"SFPARTN"});
+    platform::data::OpenedFiles files(data, {u"ADOKUMENT", u"DOKPROME", u"ADOKPROME", u"SFVRPROM", u"SFPARTN"});
     if (!files.ok())
         return orderFailed({});
     const auto kind = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
@@ -599,19 +566,19 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
         r.text = text;
         return r;
     };
-    ConversionFiles files(data, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME"});
+    platform::data::OpenedFiles files(data, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME"});
     if (!files.ok())
         return interrupted(a::kDone1 + number + a::kDone2 + QStringLiteral("0") + a::kInterrupted3);
     AdvanceResult result;
     DataContext::Transaction tx(data);
     if (!tx.ok())
-        return interrupted(a::kHeaderFailed + conversionCodeAndText(tx.error()));
+        return interrupted(a::kHeaderFailed + platform::data::codeAndText(tx.error()));
     FileAccess& headers = *data.file(u"DOKUMENT");
     headers.record().clear();
     proforma.setInto(headers.record());
     if (headers.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok) {
         tx.rollback();
-        return interrupted(a::kReadFailed + conversionCodeAndText(headers.lastError()) +
+        return interrupted(a::kReadFailed + platform::data::codeAndText(headers.lastError()) +
                            QStringLiteral(" Predračun: ") + number);
     }
     const Record pro = headers.record();
@@ -637,7 +604,7 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
     r.setInteger(u"STEVILKADN", choices.paymentDate);
     r.setText(u"STEVILKAGCU", number);
     if (h.insert(Report::Quiet) != Status::Ok) {
-        const QString text = a::kHeaderFailed + conversionCodeAndText(h.lastError());
+        const QString text = a::kHeaderFailed + platform::data::codeAndText(h.lastError());
         tx.rollback();
         return interrupted(text);
     }
@@ -664,7 +631,7 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
         if (to.add() != Status::Ok) {
             const QString text = QStringLiteral(" Izdelek ") + ean.leftJustified(13) +
                                  platform::trimmedRight(line.text(u"NAZIV")) + a::kLineFailedEnd +
-                                 conversionCodeAndText(to.lastError()) + conversion::kNothingWritten;
+                                 platform::data::codeAndText(to.lastError()) + conversion::kNothingWritten;
             tx.rollback();
             return interrupted(text);
         }
@@ -678,13 +645,13 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
         }
         if (s != Status::Ok) {
             const QString text = conversion::kMarkFailed + ean.leftJustified(13) + a::kMarkFailedEnd +
-                                 conversionCodeAndText(from.lastError()) + conversion::kNothingWritten;
+                                 platform::data::codeAndText(from.lastError()) + conversion::kNothingWritten;
             tx.rollback();
             return interrupted(text);
         }
     }
     if (!tx.commit())
-        return interrupted(a::kHeaderFailed + conversionCodeAndText(tx.error()));
+        return interrupted(a::kHeaderFailed + platform::data::codeAndText(tx.error()));
     result.ok = true;
     result.number = advance.stevilka;
     result.lines = position;
