@@ -19,6 +19,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
+#include "reports/turnoverreports.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -145,6 +146,7 @@ ListDeclaration turnoverList(TurnoverSource source)
     d.buttons.change.clear();
     d.buttons.remove.clear();
     d.buttons.close = byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI");
+    d.extraButtons = turnoverListButtons(source);
     d.panel = {.make = [](ListController& l) -> QWidget* {
                    auto* w = new QWidget;
                    auto* row = new QHBoxLayout(w);
@@ -255,6 +257,7 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
         if (pass->outcome() != PassOutcome::Completed)
             return;  // no list; a failure was shown by the file layer
         context.values[kChoicesKey] = periodText(options);
+        keepTurnoverOptions(context.values, options);
         platform::ui::openList(browseTurnoverList(source), context, Request::None, {});
     });
     ProgressDialog::open(*pass, context.window, context.settings);

@@ -1,0 +1,416 @@
+#include "reports/turnoverreports.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QApplication>
+#include <QPointer>
+
+#include "invoices/amounts.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/listframe.h"
+#include "platform/ui/listcontroller.h"
+#include "reports/turnoverrankingprint.h"
+#include "shell/firmheader.h"
+#include "shell/recordlookup.h"
+
+namespace reports {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Status;
+using platform::data::Value;
+
+TurnoverPrintValues TurnoverPrintValues::of(const Record& row)
+{
+    TurnoverPrintValues v;
+    const Decimal discount = row.decimal(u"POPUSTIRABATI");
+    const Decimal salesPrice = row.decimal(u"PRODAJNACENABREZDDV");
+    v.purchasePrice = invoices::netPurchasePrice(row.decimal(u"NABAVNACENA"), discount);
+    v.salesPrice = invoices::netPurchasePrice(salesPrice, discount);  // the same discount rule
+    if (platform::clipped(row.text(u"PROMETNAZALOGO")) == u"+")
+        v.purchaseValue = row.decimal(u"NABAVNAVREDNOST");  // an issue row keeps its cost there
+    v.salesValue = row.decimal(u"PRODAJNAVREDNOST");
+    invoices::AmountLine issued;
+    issued.quantity = row.decimal(u"KOLICINAIZDAJE");
+    issued.price = salesPrice;
+    issued.discount = discount;
+    v.discountAmount = invoices::lineValues(issued).discount;
+    return v;
+}
+
+void keepTurnoverOptions(QVariantMap& values, const TurnoverOptions& options)
+{
+    values[QStringLiteral("LOC:TurnoverOptions")] = QVariant::fromValue(options);
+}
+
+TurnoverOptions keptTurnoverOptions(const QVariantMap& values)
+{
+    return values.value(QStringLiteral("LOC:TurnoverOptions")).value<TurnoverOptions>();
+}
+
+namespace {
+
+const QString kByPartner = QStringLiteral("TEMPBLAG:POPARTNERJU");
+
+struct PrintSpec {
+    QString procedure;
+    QString title;
+    QString printerTitle;
+    bool byRepresentative;
+    bool issuesOnly;
+};
+
+PrintSpec specOf(TurnoverPrint which)
+{
+    switch (which) {
+    case TurnoverPrint::RepresentativesReceiptsAndIssues:
+        return {QStringLiteral("IzpisVsiKomercPromet"), QStringLiteral("Promet za vse komercialiste"),
+                QStringLiteral("Select Printer"), true, false};
+    case TurnoverPrint::RepresentativesIssues:
+        return {QStringLiteral("IzpisVsiKomercPrometIzdaja"),
+                QStringLiteral("Promet za vse komercialiste - samo prodaja"), QStringLiteral("Select Printer"), true,
+                true};
+    case TurnoverPrint::PartnersReceiptsAndIssues:
+        return {QStringLiteral("IzpisVsiPartnerjiPromet"), QStringLiteral("Promet za vse partnerje"),
+                QStringLiteral("Izberi tiskalnik"), false, false};
+    case TurnoverPrint::PartnersIssues:
+        return {QStringLiteral("IzpisVsiPartnerjiPrometIzdaja"),
+                QStringLiteral("Promet za vse partnerje - samo prodaja"), QStringLiteral("Izberi tiskalnik"), false,
+                true};
+    }
+    return {};
+}
+
+// What the bands read while they print: the row's figures, its group and the group's name.
+struct PrintState {
+    TurnoverPrintValues values;
+    QString group;  // the row's PARTNER text
+    QString name;   // the representative's or partner's name
+    QString criterion1, criterion2, criterion3;
+};
+
+ItemValue decimalOf(const Decimal& d)
+{
+    return [&d] { return Value(d); };
+}
+ItemValue textOf(const QString& t)
+{
+    return [&t] { return Value(t); };
+}
+
+// The page header: the firm, the title, the period, then the column headings.
+std::vector<ReportItem> pageTop(const shell::FirmHeader& firm, const QString& title, const TurnoverOptions& o)
+{
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
+    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.from}), QStringLiteral("@D06.B")));
+    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
+    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.to}), QStringLiteral("@D06.B")));
+    return top;
+}
+
+constexpr double kWidth = 277;  // A4 across, between the margins
+constexpr double kRow = 4.5;
+
+ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, const TurnoverOptions& o,
+                                     const Record& row, const PrintState& s)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> h = {
+        text(84, 30, 45, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
+        text(130, 30, 66, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
+        text(197, 30, 80, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
+        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+        text(23, 35, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(99, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
+        text(114, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
+        text(130, 35, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(151, 35, 20, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+        text(172, 35, 24, 4, QStringLiteral("Znesek")).right().inFont(bold),
+        text(197, 35, 19, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(217, 35, 20, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
+        text(238, 35, 15, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
+        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+    };
+    if (spec.byRepresentative)
+        h.push_back(text(84, 35, 14, 4, QStringLiteral("Faktura")).right().inFont(bold));
+    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    // The partners' report keeps its prices to 2 places, the representatives' to 4.
+    const QString price = spec.byRepresentative ? QStringLiteral("@N-13`4B") : QStringLiteral("@N-15`2B");
+    const QString money = QStringLiteral("@N-15.`2B");
+    std::vector<ReportItem> detail = {
+        field(0, 0, 22, kRow, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(23, 0, 60, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(99, 0, 14, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
+        field(114, 0, 15, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+        field(130, 0, 20, kRow, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B")).right(),
+        field(151, 0, 20, kRow, decimalOf(s.values.purchasePrice), price).right(),
+        field(172, 0, 24, kRow, decimalOf(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
+        field(197, 0, 19, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
+        field(217, 0, 20, kRow, decimalOf(s.values.salesPrice), price).right(),
+        field(238, 0, 15, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
+        field(254, 0, 23, kRow, decimalOf(s.values.salesValue), money).right(),
+    };
+    if (spec.byRepresentative)
+        detail.push_back(
+            field(84, 0, 14, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
+    l.details = {band(QStringLiteral("Vrstica"), kRow, std::move(detail))};
+    l.groups = {group(QStringLiteral("Skupina"), textOf(s.group))
+                    .withFooter(band(
+                        QStringLiteral("Vsota"), 8,
+                        {
+                            line(0, 0.5, kWidth, 0.5),
+                            text(23, 1.5, 16, kRow, QStringLiteral("SKUPAJ:")).inFont(bold),
+                            lastValue(40, 1.5, 90, kRow, textOf(s.name), QStringLiteral("@s40")).inFont(bold),
+                            total(172, 1.5, 24, kRow, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
+                            total(254, 1.5, 23, kRow, decimalOf(s.values.salesValue), money).right().inFont(bold),
+                            line(0, 7, kWidth, 7),
+                        }))};
+    l.closing = {band(QStringLiteral("Skupaj"), 8,
+                      {
+                          line(0, 1, kWidth, 1),
+                          text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
+                          total(172, 2, 24, 5, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
+                          total(254, 2, 23, 5, decimalOf(s.values.salesValue), money).right().inFont(bold),
+                      })};
+    return l;
+}
+
+ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, const TurnoverOptions& o,
+                          const Record& row, const PrintState& s)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> h = {
+        text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
+        text(95, 30, 46, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
+        text(0, 35, 10, 4, QStringLiteral("Enota")).right().inFont(bold),
+        text(11, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+        text(34, 35, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(110, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
+        text(125, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
+        text(142, 35, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(209, 35, 36, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
+        text(246, 35, 31, 4, QStringLiteral("Znesek")).right().inFont(bold),
+    };
+    if (spec.byRepresentative) {
+        h.push_back(text(163, 30, 45, 4, QStringLiteral("Prodajna cena ")).centred().inFont(bold));
+        h.push_back(text(163, 35, 45, 4, QStringLiteral("brez in s popustom")).centred().inFont(bold));
+        h.push_back(text(95, 35, 14, 4, QStringLiteral("Faktura")).right().inFont(bold));
+    } else {
+        h.push_back(text(163, 35, 45, 4, QStringLiteral("Prod. cena brez in s popustom")).centred().inFont(bold));
+    }
+    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    const QString price = spec.byRepresentative ? QStringLiteral("@N-12`4B") : QStringLiteral("@N-14`2B");
+    const QString discount = spec.byRepresentative ? QStringLiteral("@n-12`4B") : QStringLiteral("@n-14`2B");
+    const QString money = QStringLiteral("@N-15.`2B");
+    std::vector<ReportItem> detail = {
+        field(0, 0, 10, kRow, fieldOf(row, QStringLiteral("ENOTA")), QStringLiteral("@n4")).right(),
+        field(11, 0, 22, kRow, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(34, 0, 60, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(110, 0, 14, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
+        field(125, 0, 16, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")),
+              spec.byRepresentative ? QStringLiteral("@d5.b") : QStringLiteral("@d6.b")),
+        field(142, 0, 20, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
+        field(163, 0, 22, kRow, fieldOf(row, QStringLiteral("PRODAJNACENABREZDDV")), price).right(),
+        field(186, 0, 22, kRow, decimalOf(s.values.salesPrice), price).right(),
+        field(209, 0, 13, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
+        field(223, 0, 22, kRow, decimalOf(s.values.discountAmount), discount).right(),
+        field(246, 0, 31, kRow, decimalOf(s.values.salesValue), money).right(),
+    };
+    if (spec.byRepresentative)
+        detail.push_back(
+            field(95, 0, 14, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
+    l.details = {band(QStringLiteral("Vrstica"), kRow, std::move(detail))};
+    const QString discountSum = spec.byRepresentative ? QStringLiteral("@n-16`4") : QStringLiteral("@n-16`2");
+    l.groups = {
+        group(QStringLiteral("Skupina"), textOf(s.group))
+            .withFooter(band(
+                QStringLiteral("Vsota"), 7,
+                {
+                    line(0, 0.5, kWidth, 0.5),
+                    text(34, 1.5, 22, kRow, QStringLiteral("S K U P A J :")).inFont(bold),
+                    lastValue(56, 1.5, 90, kRow, textOf(s.name),
+                              spec.byRepresentative ? QStringLiteral("@s30") : QStringLiteral("@s40"))
+                        .inFont(bold),
+                    total(216, 1.5, 29, kRow, decimalOf(s.values.discountAmount), discountSum).right().inFont(bold),
+                    total(246, 1.5, 31, kRow, decimalOf(s.values.salesValue), QStringLiteral("@N-15.`2"))
+                        .right()
+                        .inFont(bold),
+                }))};
+    l.closing = {band(
+        QStringLiteral("Skupaj"), 8,
+        {
+            line(0, 1, kWidth, 1),
+            text(34, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
+            total(216, 2, 29, 5, decimalOf(s.values.discountAmount), QStringLiteral("@n-16`2")).right().inFont(bold),
+            total(246, 2, 31, 5, decimalOf(s.values.salesValue), money).right().inFont(bold),
+        })};
+    return l;
+}
+
+Band criteriaBand(const PrintState& s)
+{
+    const ReportFont bold{.bold = true};
+    return band(QStringLiteral("Kriteriji"), 30,
+                {
+                    line(0, 2, kWidth, 2),
+                    text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
+                    field(0, 8, kWidth, 5, textOf(s.criterion1), QStringLiteral("@s100")),
+                    field(0, 13, kWidth, 5, textOf(s.criterion2), QStringLiteral("@s100")),
+                    field(0, 18, kWidth, 5, textOf(s.criterion3), QStringLiteral("@s100")),
+                    text(0, 24, kWidth, 5, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")),
+                });
+}
+
+// "Od izdelka: 123 Vijak": the code as typed and the short name of its product.
+QString criterion(DataContext& data, const QString& label, const QString& code)
+{
+    const QString typed = platform::clipped(code);
+    const auto product = typed.isEmpty() ? std::nullopt
+                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
+    const QString name = product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString();
+    return label + typed + QStringLiteral(" ") + name;
+}
+
+// The name a group prints under: the representative's (his text, or by his code) or
+// the partner's; empty when the code names nobody.
+QString groupName(DataContext& data, bool byRepresentative, Attribution attribution, const QString& group)
+{
+    if (byRepresentative && attribution == Attribution::IssuedBy)
+        return group;
+    const std::int64_t code = codeNumber(group);
+    const auto found = byRepresentative ? shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC",
+                                                           [code](Record& r) { r.setInteger(u"SIFRA", code); })
+                                        : shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                           [code](Record& r) { r.setInteger(u"SIFRA", code); });
+    return found ? platform::clipped(found->text(byRepresentative ? u"IME" : u"NAZIV")) : QString();
+}
+
+PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const TurnoverOptions& o,
+                          const shell::FirmHeader& firm)
+{
+    DataContext& data = control.data();
+    FileAccess& work = *data.file(kTurnoverFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    auto fail = [&work](PassOutcome outcome) {
+        (void)work.close();  // only read
+        return outcome;
+    };
+    const qint64 count = work.records().value_or(0);
+    qint64 done = 0;
+
+    // The groups: the rows' texts as written, codes in numeric order.
+    std::vector<QString> groups;
+    std::set<QString> seen;
+    Status s = work.setToStart(kByPartner);
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled())
+            return fail(PassOutcome::Cancelled);
+        QString text = platform::clipped(work.record().text(u"PARTNER"));
+        if (seen.insert(text).second)
+            groups.push_back(std::move(text));
+        control.progress(++done, 2 * count);
+    }
+    if (s != Status::NotFound)
+        return fail(PassOutcome::Failed);
+    const bool byCode = !spec.byRepresentative || o.attribution == Attribution::MadeBy;
+    if (byCode)
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const QString& a, const QString& b) { return codeNumber(a) < codeNumber(b); });
+
+    PrintState state;
+    const Record& row = work.record();
+    ReportLayout layout =
+        spec.issuesOnly ? issuesLayout(firm, spec, o, row, state) : receiptsAndIssuesLayout(firm, spec, o, row, state);
+    layout.closing.push_back(criteriaBand(state));
+    ReportWriter& writer = control.begin(std::move(layout));
+    for (const QString& g : groups) {
+        state.group = g;
+        state.name = groupName(data, spec.byRepresentative, o.attribution, g);
+        work.record().clear();
+        work.record().setText(u"PARTNER", g);
+        s = work.setRange(kByPartner, 1);  // the key ignores letter case: the text is tested below
+        while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+            if (control.cancelled())
+                return fail(PassOutcome::Cancelled);
+            if (platform::clipped(row.text(u"PARTNER")) != g)
+                continue;
+            control.progress(++done, 2 * count);
+            if (spec.issuesOnly && platform::clipped(row.text(u"NABAVAIZDAJA")) == u"N")
+                continue;
+            state.values = TurnoverPrintValues::of(row);
+            writer.print(u"Vrstica");
+        }
+        if (s != Status::NotFound)
+            return fail(PassOutcome::Failed);
+    }
+    state.criterion1 = criterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
+    state.criterion2 = criterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
+    if (spec.byRepresentative && o.invoiced)
+        state.criterion3 = QStringLiteral("Fakturiran promet: dobavnice računov obdobja iz vseh skladišč");
+    writer.finish();
+    return fail(PassOutcome::Completed);
+}
+
+}  // namespace
+
+ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options)
+{
+    const PrintSpec spec = specOf(which);
+    ReportProcedure r;
+    r.procedure = spec.procedure;
+    r.printerTitle = spec.printerTitle;
+    r.print = [spec, options, firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+        return printTurnover(control, spec, options, firm);
+    };
+    r.workFiles = RunWorkFiles::Window;  // the list's rows
+    r.reads = PassReads::OneState;
+    return r;
+}
+
+std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source)
+{
+    const bool byRepresentative = source != TurnoverSource::AllPartners;
+    // Runs `start` with the list's options; the list has the focus back when it has ended.
+    auto run = [](std::function<void(platform::ui::WindowContext&, const TurnoverOptions&, platform::ui::Continuation)>
+                      start) {
+        return [start = std::move(start)](platform::ui::ListController& list) {
+            QPointer<QWidget> focus = QApplication::focusWidget();
+            platform::ui::WindowContext& context = list.context();
+            start(context, keptTurnoverOptions(context.values), [focus](platform::ui::Response) {
+                if (focus)
+                    focus->setFocus();
+            });
+        };
+    };
+    auto report = [run](TurnoverPrint which) {
+        return run(
+            [which](platform::ui::WindowContext& context, const TurnoverOptions& o, platform::ui::Continuation done) {
+                runReport(context, {}, turnoverReport(which, o), std::move(done), context.settings);
+            });
+    };
+    const RankingOf of = byRepresentative ? RankingOf::Representatives : RankingOf::Partners;
+    return {
+        {.caption = byRepresentative ? QStringLiteral("Nabava/izdaja  [F5]") : QStringLiteral("  Nabava/izdaja  [F5]"),
+         .action = report(byRepresentative ? TurnoverPrint::RepresentativesReceiptsAndIssues
+                                           : TurnoverPrint::PartnersReceiptsAndIssues),
+         .key = Qt::Key_F5},
+        {.caption = byRepresentative ? QStringLiteral("Izdaja  [F7]") : QStringLiteral("   Izdaja  [F7]"),
+         .action = report(byRepresentative ? TurnoverPrint::RepresentativesIssues : TurnoverPrint::PartnersIssues),
+         .key = Qt::Key_F7},
+        {.caption = byRepresentative ? QStringLiteral("Lestvica  [F8]") : QStringLiteral(" Lestvica  [F8]"),
+         .action = run([of](platform::ui::WindowContext& context, const TurnoverOptions& o,
+                            platform::ui::Continuation done) { runTurnoverRanking(context, of, o, std::move(done)); }),
+         .key = Qt::Key_F8},
+    };
+}
+
+}  // namespace reports

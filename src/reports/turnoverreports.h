@@ -1,0 +1,66 @@
+#pragma once
+// The prints of the turnover lists, over the rows of the list's window (TEMPBLAG), with
+// the options its preparation was made with:
+//
+// IzpisVsiKomercPromet "Promet za vse komercialiste" and IzpisVsiPartnerjiPromet "Promet
+// za vse partnerje": every row, its receipt (quantity, purchase price after the
+// discount, purchase value) and its issue (quantity, sales price after the discount,
+// discount, sales value); a footer per representative or partner with the sums of both
+// values; the grand totals; the criteria ("Od izdelka: …", "Do izdelka: …") and the
+// note that the figures are without VAT.
+// IzpisVsiKomercPrometIzdaja "… - samo prodaja" and IzpisVsiPartnerjiPrometIzdaja: the
+// rows of every mark but N, with the price before and after the discount, the discount
+// in percent and in euros, and the value; sums of the discounts and the values.
+//
+// The values are the rows' own, exact (the sales value is the amount routine's net, a
+// receipt's purchase value its net purchase value); sums are exact and rounded only to
+// print. Representatives group by their text as written (letter case kept), by code when
+// the turnover is attributed to the document's maker; partners by code in numeric order.
+
+#include <cstdint>
+
+#include <QMetaType>
+#include <QVariantMap>
+
+#include "platform/core/decimal.h"
+#include "platform/report/reportrun.h"
+#include "platform/ui/list.h"
+#include "reports/turnover.h"
+
+namespace platform::data {
+class Record;
+}
+
+namespace reports {
+
+enum class TurnoverPrint : std::uint8_t {
+    RepresentativesReceiptsAndIssues,  // IzpisVsiKomercPromet
+    RepresentativesIssues,             // IzpisVsiKomercPrometIzdaja
+    PartnersReceiptsAndIssues,         // IzpisVsiPartnerjiPromet
+    PartnersIssues,                    // IzpisVsiPartnerjiPrometIzdaja
+};
+
+// What a report line shows of a turnover row besides its own fields.
+struct TurnoverPrintValues {
+    platform::Decimal purchasePrice;   // the purchase price after the line discount, 4 places
+    platform::Decimal salesPrice;      // the sales price after the line discount, 4 places
+    platform::Decimal purchaseValue;   // a receipt row's purchase value; 0 for any other row
+    platform::Decimal salesValue;      // the issued quantity's net sales value
+    platform::Decimal discountAmount;  // the issued quantity's discount
+
+    static TurnoverPrintValues of(const platform::data::Record& row);
+};
+
+platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options);
+
+// The options of a list's preparation, kept in its window's values when the list opens.
+void keepTurnoverOptions(QVariantMap& values, const TurnoverOptions& options);
+TurnoverOptions keptTurnoverOptions(const QVariantMap& values);
+
+// The list's buttons "Nabava/izdaja  [F5]", "Izdaja  [F7]" and "Lestvica  [F8]" (their keys
+// too): the two reports and the ranking of the list's rows, with its kept options.
+std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source);
+
+}  // namespace reports
+
+Q_DECLARE_METATYPE(reports::TurnoverOptions)
