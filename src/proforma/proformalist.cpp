@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "invoices/invoicesublists.h"
 #include "platform/core/text.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/listview.h"
 #include "proforma/proformaheaderform.h"
 #include "proforma/proformalineform.h"
+#include "proforma/proformamail.h"
 #include "proforma/proformaselection.h"
 #include "shell/documentstrip.h"
 #include "shell/globals.h"
@@ -194,6 +196,67 @@ ListExtraButton ProformaList::handOver(QString caption, QString procedure, int k
     return b;
 }
 
+namespace {
+
+// A text over a region with a pointing hand: grey, white while the mouse is over it;
+// a click opens the list's last PDF mail.
+class MailLink : public QLabel {
+public:
+    MailLink(const QString& text, ListController& list, QWidget* parent) : QLabel(text, parent), list_(list)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setColour(kRest);
+    }
+
+    static constexpr QRgb kRest = qRgb(102, 102, 102);
+    static constexpr QRgb kOver = qRgb(255, 255, 255);
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        setColour(kOver);
+        QLabel::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        setColour(kRest);
+        QLabel::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            openLastMail(list_.context().values, list_.context().window);
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    void setColour(QRgb colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, QColor(colour));
+        setPalette(p);
+    }
+    ListController& list_;
+};
+
+ListPanel mailLinkPanel(const QString& text)
+{
+    ListPanel panel;
+    panel.make = [text](ListController& list) {
+        auto* box = new QWidget;
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* link = new MailLink(text, list, box);
+        link->setObjectName(QStringLiteral("PdfEmailLink"));
+        row->addWidget(link);
+        row->addStretch(1);
+        return box;
+    };
+    return panel;
+}
+
+}  // namespace
+
 void ProformaList::declare()
 {
     const bool selection = kind_ == ListKind::Selection;
@@ -299,7 +362,7 @@ void ProformaList::declare()
         d.extraButtons = {
             handOver(QStringLiteral("  IZPIS  [F5]"), names::kAdvancePrint, Qt::Key_F5,
                      QStringLiteral("Izpis avansnega računa")),
-            handOver(QStringLiteral(" IZPIS v PDF (in e-mail)"), names::kPdfMail, 0,
+            handOver(QStringLiteral(" IZPIS v PDF (in e-mail)"), names::kAdvancePdfMail, 0,
                      QStringLiteral("Izvoz podatkov avansnega računa v PDF datoteko")),
         };
     } else {
@@ -328,6 +391,7 @@ void ProformaList::declare()
             d.extraButtons.push_back(handOver(QStringLiteral(" V AVANSNI RAČUN"), names::kIntoAdvance, 0,
                                               QStringLiteral("Prenos predračuna v avansni račun ..."), proposal));
     }
+    d.panel = mailLinkPanel(selection ? mailtexts::kLink : mailtexts::kTwinLink);
     d.children = {declareLines()};
     d.childrenBelow = true;
 }

@@ -23,6 +23,8 @@
 // The print, the PDF mail, the stock check, the conversions and the stock card call
 // their windows by name (shell::windowProcedure) with the highlighted header by value
 // (never a line: a pro-forma without lines has none), disabled until they are installed.
+// The link under the header list ("PDF v e-mail", the twins "PDF e-mail") opens the
+// list's last PDF mail again (proformamail.h).
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +59,8 @@ inline const QString kLineForm = QStringLiteral("UpdateDOKPROMEpredracun");
 inline const QString kAdvanceLineForm = QStringLiteral("UpdateDOKPROMEavansni");
 inline const QString kPrint = QStringLiteral("OknoIzpisPredracuna");
 inline const QString kAdvancePrint = QStringLiteral("OknoIzpisAvansnegaRacuna");
-inline const QString kPdfMail = QStringLiteral("IzpisPredracunDvojno");
+inline const QString kPdfMail = QStringLiteral("IzpisPredracunaVPdf");
+inline const QString kAdvancePdfMail = QStringLiteral("IzpisAvansnegaRacunaVPdf");
 inline const QString kStockCheck = QStringLiteral("KontrolaPredracuna");
 inline const QString kIntoNote = QStringLiteral("OknoIzdelavaDobavnice");
 inline const QString kIntoOrder = QStringLiteral("OknoNarociloIzPredracuna");

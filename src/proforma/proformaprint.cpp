@@ -1,8 +1,10 @@
 #include "proforma/proformaprint.h"
 
 #include <array>
+#include <memory>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -625,7 +627,7 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
 }
 
 void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
-                      const QString& procedure)
+                      const QString& procedure, std::function<void()> written = {})
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
@@ -640,7 +642,8 @@ void runProformaPrint(WindowContext& context, ProformaPrintOptions options, Prof
     report.title = (options.advance ? QStringLiteral("AVANSNI RAČUN") : documentTitle(options.offer)) + u' ' +
                    QString::number(options.document.stevilkaDokumenta);
     report.pdfFile = file;
-    runReport(context, {}, std::move(report), proformaPresenter(file), std::move(done), context.settings);
+    runReport(context, {}, std::move(report), proformaPresenter(file, std::move(written)), std::move(done),
+              context.settings);
 }
 
 // "Šifra opombe :" with its lookup: BrowseSFOPOMBE under the document's kind.
@@ -685,14 +688,18 @@ ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions 
     return report;
 }
 
-Presenter proformaPresenter(QString pdfFile)
+Presenter proformaPresenter(QString pdfFile, std::function<void()> written)
 {
-    return [pdfFile](const PageModel& pages, const ReportProcedure& report, QWidget* window, Continuation done) {
+    return [pdfFile, written](const PageModel& pages, const ReportProcedure& report, QWidget* window,
+                              Continuation done) {
         PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
         preview.title = report.title;
         if (!pdfFile.isEmpty())
-            preview.output = [pdfFile](const PageModel& shown, QWidget* parent) {
-                return outputPdf(shown, pdfFile, parent);
+            preview.output = [pdfFile, written](const PageModel& shown, QWidget* parent) {
+                const bool ok = outputPdf(shown, pdfFile, parent);
+                if (ok && written)
+                    written();
+                return ok;
             };
         platform::openWindowDialog(
             window, [&](QWidget* parent) { return new PreviewWindow(pages, preview, parent); },
@@ -742,6 +749,22 @@ void IzpisPredracunEnojno(WindowContext& context, const ProformaPrintOptions& op
     runProformaPrint(context, options, ProformaLayout::Simple, std::move(done), printnames::kSimple);
 }
 
+void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
+                      std::function<void(const QString& written)> done)
+{
+    options.pdf = true;
+    const QString file = proformaPdfFile(ProformaPrintSettings::fromGlobals().pdfFolder, *platform::currentPathMap(),
+                                         options.document.stevilkaDokumenta, options.advance);
+    auto wrote = std::make_shared<bool>(false);
+    runProformaPrint(
+        context, options, ProformaLayout::Detailed,
+        [file, wrote, done = std::move(done)](Response) {
+            if (done)
+                done(*wrote && QFileInfo::exists(file) ? file : QString());
+        },
+        options.advance ? printnames::kAdvanceDetailed : printnames::kDetailed, [wrote] { *wrote = true; });
+}
+
 void IzpisAvansRacunDvojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
 {
     options.advance = true;
@@ -777,6 +800,7 @@ void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done
 
 void installProformaPrint()
 {
+    installProformaMail();
     shell::installWindowProcedure(printnames::kWindow, OknoIzpisPredracuna);
     shell::installWindowProcedure(printnames::kAdvanceWindow, OknoIzpisAvansnegaRacuna);
 }

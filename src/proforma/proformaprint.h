@@ -20,6 +20,7 @@
 // that cannot be written is reported and nothing is left under its name.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -119,8 +120,9 @@ QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& p
 platform::report::ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions options,
                                                       ProformaPrintSettings settings);
 
-// The presenter: the preview (printing from it writes the PDF file in PDF mode).
-platform::report::Presenter proformaPresenter(QString pdfFile);
+// The presenter: the preview (printing from it writes the PDF file in PDF mode, and
+// `written` is told once the file is complete).
+platform::report::Presenter proformaPresenter(QString pdfFile, std::function<void()> written = {});
 
 // The options window's declaration (its report set by OknoIzpisPredracuna).
 platform::report::OptionWindowDeclaration oknoIzpisPredracunaOptions();
@@ -132,6 +134,12 @@ void IzpisPredracunDvojno(platform::ui::WindowContext& context, const ProformaPr
 void IzpisPredracunEnojno(platform::ui::WindowContext& context, const ProformaPrintOptions& options,
                           platform::ui::Continuation done = {});
 
+// The detailed layout of `options.document` in PDF mode whatever the settings say (the
+// mail's print): its preview writes the file when printed from. `done` gets the file's
+// name when this run wrote it, an empty name when it did not.
+void printProformaPdf(platform::ui::WindowContext& context, ProformaPrintOptions options,
+                      std::function<void(const QString& written)> done);
+
 void OknoIzpisAvansnegaRacuna(platform::ui::WindowContext& context, platform::ui::Request request,
                               platform::ui::Continuation done);
 void IzpisAvansRacunDvojno(platform::ui::WindowContext& context, ProformaPrintOptions options,
@@ -139,6 +147,8 @@ void IzpisAvansRacunDvojno(platform::ui::WindowContext& context, ProformaPrintOp
 void IzpisAvansRacunEnojno(platform::ui::WindowContext& context, ProformaPrintOptions options,
                            platform::ui::Continuation done = {});
 
+// The print windows and the PDF mail (proformamail.h), by name.
 void installProformaPrint();
+void installProformaMail();
 
 }  // namespace proforma
