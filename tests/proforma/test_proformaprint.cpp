@@ -5,7 +5,9 @@
 
 #include <QDir>
 
+#include "invoices/amounts.h"
 #include "platform/config/paths.h"
+#include "platform/core/picture.h"
 #include "platform/report/reportfixture.h"
 #include "platform/report/reportrun.h"
 #include "proforma/proformalist.h"
@@ -249,6 +251,148 @@ TEST_F(ProformaPrintTest, ADocumentWithoutLinesPrintsNothing)
     header({.number = 57});
     EXPECT_EQ(pages(options()).pageCount(), 0);
     EXPECT_EQ(pages(options(58)).pageCount(), 0);  // no such header
+}
+
+// The firm's data of the page table: warehouses 1 and 10 with their contacts, product K
+// with its catalogue number and origin, a standard remark 3 of the pro-forma kind.
+class ProformaPageTest : public ProformaPrintTest {
+protected:
+    ProformaPageTest()
+    {
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{10}},
+                         {u"NAZIV", QStringLiteral("Skladišče Deset")},
+                         {u"TIP", QStringLiteral("V")},
+                         {u"TELEFON", QStringLiteral("02 111 222")},
+                         {u"E_MAIL", QStringLiteral("deset@x.si")}});
+        add(u"ARTIKLI", {{u"EAN", QStringLiteral("K")},
+                         {u"KRATEKNAZIV", QStringLiteral("Izdelek K")},
+                         {u"NAZIV", QStringLiteral("Kolo")},
+                         {u"VRSTAIZDELKA", QStringLiteral("B")},
+                         {u"KATALOG", QStringLiteral("KAT-77")},
+                         {u"POREKLOIZDELKA", QStringLiteral("DE")},
+                         {u"DAVEK", std::int64_t{1}}});
+        add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{71}},
+                          {u"SIFRAOPOMBE", std::int64_t{3}},
+                          {u"VRSTICA1", QStringLiteral("Standardna opomba ena")}});
+    }
+    std::size_t shownWith(const QString& text) const
+    {
+        std::size_t n = 0;
+        for (const platform::Message& m : messages_.shown())
+            n += m.text == text ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(ProformaPageTest, PageTable)
+{
+    header({.number = 57});
+    line(proformaId(57), {.ean = "K", .quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    header({.number = 100000, .unit = 10});
+    line(proformaId(100000, 71, 10), {.ean = "K", .quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+
+    constexpr auto D = ProformaLayout::Detailed;
+    constexpr auto S = ProformaLayout::Simple;
+    struct Case {
+        ProformaLayout layout;
+        bool prices, catalogue, origin, offer, warehouse;
+        int remark;  // 0 none, 3 set, 9 missing
+        int unit, number;
+        const char* reference;
+    } cases[] = {
+        {D, true, false, false, false, true, 0, 1, 57, "00000100 - 7 - 100057"},
+        {D, false, true, true, true, false, 3, 1, 57, nullptr},
+        {D, true, true, false, false, true, 9, 10, 100000, "00000100 - 7 - 1100000"},
+        {S, true, false, true, false, true, 3, 10, 100000, "00000100 - 7 - 1100000"},
+        {S, false, true, false, true, false, 9, 1, 57, nullptr},
+        {S, true, false, false, false, false, 0, 1, 57, "00000100 - 7 - 100057"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.layout == D ? "detailed" : "simple") << " prices " << c.prices
+                                        << " catalogue " << c.catalogue << " origin " << c.origin << " offer "
+                                        << c.offer << " warehouse " << c.warehouse << " remark " << c.remark
+                                        << " document " << c.unit << '/' << c.number);
+        settings_.izpisSkladisca = c.warehouse;
+        ProformaPrintOptions o;
+        o.document = proformaId(c.number, 71, c.unit);
+        o.prices = c.prices;
+        o.catalogue = c.catalogue;
+        o.origin = c.origin;
+        o.offer = c.offer;
+        o.remarkCode = std::uint16_t(c.remark);
+        const std::size_t missingBefore = shownWith(QStringLiteral("Ni opombe računa VP 71 - 9"));
+        const PageModel p = pages(o, c.layout);
+        ASSERT_EQ(p.pageCount(), 1);
+
+        EXPECT_EQ(contains(p, QStringLiteral("PONUDBA")), c.offer);
+        EXPECT_EQ(contains(p, QStringLiteral("PREDRAČUN")), !c.offer);
+        EXPECT_TRUE(contains(p, QStringLiteral("Številka: %1").arg(c.number)));
+        EXPECT_EQ(contains(p, QStringLiteral("Cena brez DDV")), c.prices);
+        EXPECT_EQ(contains(p, QStringLiteral("9,0000")), c.prices);
+        EXPECT_EQ(contains(p, QStringLiteral("10,98")), c.prices);
+        EXPECT_EQ(contains(p, QStringLiteral("KAT-77")), c.catalogue);
+        EXPECT_EQ(contains(p, QStringLiteral("Kataloška številka")), c.catalogue && c.layout == S);
+        EXPECT_EQ(contains(p, QStringLiteral("DE")), c.origin);
+        EXPECT_EQ(contains(p, QStringLiteral("Poreklo izdelka")), c.origin && c.layout == S);
+        EXPECT_EQ(contains(p, c.unit == 1 ? QStringLiteral("Glavno skladišče") : QStringLiteral("Skladišče Deset")),
+                  c.warehouse);
+        EXPECT_EQ(containsPart(p, QStringLiteral("Znesek nakažite")), !c.offer);
+        if (c.reference) {
+            EXPECT_TRUE(containsPart(p, QString::fromUtf8(c.reference)));
+        }
+        EXPECT_EQ(contains(p, QStringLiteral("Standardna opomba ena")), c.remark == 3);
+        EXPECT_EQ(shownWith(QStringLiteral("Ni opombe računa VP 71 - 9")) - missingBefore, c.remark == 9 ? 1u : 0u);
+        EXPECT_EQ(contains(p, QStringLiteral("1 od 1")), c.layout == S);
+        EXPECT_EQ(contains(p, QStringLiteral(" Znesek popusta :")), c.prices);
+    }
+}
+
+TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
+{
+    header({.number = 57});
+    for (int i = 1; i <= 60; ++i)
+        line(proformaId(57), {.position = i,
+                              .quantity = "1",
+                              .price = i % 2 ? "10" : "3.33",
+                              .discount = i % 3 ? "0" : "7",
+                              .rate = i % 2 ? "22" : "9.5"});
+    std::vector<invoices::AmountLine> lines;
+    for (const Record& r : linesOf(proformaId(57)))
+        lines.push_back(invoices::AmountLine::fromRecord(r));
+    const invoices::DocumentAmounts amounts = invoices::documentAmounts(lines);
+    const QString gross = platform::Picture::parse(u"@n-15`2B").format(amounts.gross).trimmed();
+
+    for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+        SCOPED_TRACE(layout == ProformaLayout::Detailed ? "detailed" : "simple");
+        const PageModel p = pages(options(), layout);
+        const int n = p.pageCount();
+        ASSERT_GE(n, 2);
+        int footers = 0;
+        std::vector<int> grossPages, titlePages, headingPages;
+        for (const PlacedText& t : p.texts()) {
+            footers += t.text == u"Stran:" ? 1 : 0;
+            if (t.text.trimmed() == gross)
+                grossPages.push_back(t.page);
+            if (t.text.trimmed() == u"PREDRAČUN")
+                titlePages.push_back(t.page);
+            if (t.text == u"Količina")
+                headingPages.push_back(t.page);
+        }
+        EXPECT_EQ(footers, n) << "a footer on every page";
+        EXPECT_EQ(titlePages, std::vector<int>{1});
+        EXPECT_EQ(headingPages, std::vector<int>{1}) << "the headings on page one only";
+        // With VAT and payable, once, on the last page.
+        EXPECT_EQ(grossPages, (std::vector<int>{n, n}));
+        for (int page = 1; page <= n; ++page)
+            EXPECT_TRUE(p.textsOf(page).contains(
+                layout == ProformaLayout::Simple ? QStringLiteral("%1 od %2").arg(page).arg(n) : QString::number(page)))
+                << page;
+        // Every line once, none lost at a page break.
+        int lineValues = 0;
+        for (const PlacedText& t : p.texts())
+            lineValues += t.text.trimmed() == u"10,0000" ? 1 : 0;
+        EXPECT_EQ(lineValues, 30 + 20);  // the price of the odd lines, the value of those without a discount
+    }
 }
 
 }  // namespace test_proformaprint
