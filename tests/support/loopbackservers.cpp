@@ -25,18 +25,30 @@ QString python()
 
 // An FTP server whose one user may do everything in the folder; it prints its port.
 const char* const kFtpServer = R"(
-import sys
+import os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 import logging
 logging.basicConfig(level=logging.CRITICAL)
 folder, user, password = sys.argv[1], sys.stdin.readline().rstrip('\n'), sys.stdin.readline().rstrip('\n')
+rate, refuse_rename = int(sys.argv[2]), sys.argv[3] == '1'
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm='elradfmwMT')
-handler = FTPHandler
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        if refuse_rename and os.path.exists(path):
+            self.respond('550 Target exists.')
+            return
+        return FTPHandler.ftp_RNTO(self, path)
+handler = Handler
 handler.authorizer = authorizer
 handler.passive_ports = None
+if rate > 0:
+    class Throttled(ThrottledDTPHandler):
+        read_limit = rate
+        write_limit = rate
+    handler.dtp_handler = Throttled
 server = FTPServer(('127.0.0.1', 0), handler)
 print('port %d' % server.socket.getsockname()[1], flush=True)
 server.serve_forever()
@@ -83,11 +95,13 @@ std::unique_ptr<LoopbackServer> LoopbackServer::https(const QString& folder, con
 }
 
 std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const QString& user,
-                                                   const QString& password)
+                                                   const QString& password, FtpOptions options)
 {
     std::unique_ptr<LoopbackServer> server(new LoopbackServer(
         QStringLiteral("ftp"), folder,
-        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder}));
+        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
+         QString::number(options.bytesPerSecond), options.refuseRenameOverExisting ? QStringLiteral("1")
+                                                                                   : QStringLiteral("0")}));
     // The word goes through the input, not the command line.
     server->process_.write((user + u'\n' + password + u'\n').toUtf8());
     server->waitForPort();

@@ -10,6 +10,13 @@
 
 namespace testsupport {
 
+struct FtpOptions {
+    // Bytes a second each data connection moves at most (0: no limit).
+    int bytesPerSecond = 0;
+    // RNTO onto an existing file answers 550 (as some servers do).
+    bool refuseRenameOverExisting = false;
+};
+
 class LoopbackServer {
 public:
     // Serves `folder` over HTTP ("python3 -u -m http.server 0 --bind 127.0.0.1").
@@ -18,7 +25,8 @@ public:
     static std::unique_ptr<LoopbackServer> https(const QString& folder, const QString& certificate,
                                                  const QString& key);
     // An FTP server whose user `user` with `password` may read and write `folder`.
-    static std::unique_ptr<LoopbackServer> ftp(const QString& folder, const QString& user, const QString& password);
+    static std::unique_ptr<LoopbackServer> ftp(const QString& folder, const QString& user, const QString& password,
+                                               FtpOptions options = {});
 
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;

@@ -27,6 +27,8 @@ LibraryFunctions<CurlLibrary> load()
     so.resolve("curl_multi_poll", l.curl_multi_poll);
     so.resolve("curl_multi_remove_handle", l.curl_multi_remove_handle);
     so.resolve("curl_multi_wakeup", l.curl_multi_wakeup);
+    so.resolve("curl_slist_append", l.curl_slist_append);
+    so.resolve("curl_slist_free_all", l.curl_slist_free_all);
     // Once for the program, before any handle (the library's rule).
     if (so.why().isEmpty()) {
         if (const CURLcode code = l.curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)

@@ -25,6 +25,8 @@ struct CurlLibrary {
     decltype(&::curl_multi_poll) curl_multi_poll = nullptr;
     decltype(&::curl_multi_remove_handle) curl_multi_remove_handle = nullptr;
     decltype(&::curl_multi_wakeup) curl_multi_wakeup = nullptr;
+    decltype(&::curl_slist_append) curl_slist_append = nullptr;
+    decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
 };
 
 // The library, loaded and initialised on the first call; nullptr when it cannot be

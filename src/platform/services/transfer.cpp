@@ -1,11 +1,13 @@
 #include "platform/services/transfer.h"
 
 #include <QIODevice>
+#include <QScopeGuard>
 
 #include "platform/services/curllibrary.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +48,12 @@ size_t readData(char* buffer, size_t size, size_t count, void* user)
     return size_t(n);
 }
 
+// What the library would print for a request without a body (the size as a header).
+size_t discardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
 int reportProgress(void* user, curl_off_t downTotal, curl_off_t downDone, curl_off_t upTotal, curl_off_t upDone)
 {
     auto& job = *static_cast<Job*>(user);
@@ -66,6 +74,41 @@ QByteArray plainAddress(const QUrl& url)
     return plain.toEncoded();
 }
 
+bool isFtp(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"ftp" || scheme == u"ftps";
+}
+
+bool holdsControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+TransferResult refused(const QString& why)
+{
+    TransferResult result;
+    result.outcome = TransferOutcome::Refused;
+    result.errorText = why;
+    return result;
+}
+
+// The last segment of the address's path, as the server knows it.
+QString fileNameOf(const QUrl& url)
+{
+    const QString path = url.path(QUrl::FullyEncoded);
+    return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
+}
+
+// The address of the folder the file lies in (the session changes into it).
+QUrl folderOf(const QUrl& url)
+{
+    QUrl folder = url;
+    const QString path = url.path(QUrl::FullyEncoded);
+    folder.setPath(path.left(path.lastIndexOf(u'/') + 1), QUrl::StrictMode);
+    return folder;
+}
+
 }  // namespace
 
 bool Transfer::allowedScheme(const QUrl& url)
@@ -77,12 +120,47 @@ bool Transfer::allowedScheme(const QUrl& url)
 
 TransferResult Transfer::download(const TransferRequest& request, QIODevice& target, const Progress& progress)
 {
-    return perform(request, target, Direction::Down, progress);
+    return perform(request, &target, Direction::Down, progress);
 }
 
 TransferResult Transfer::upload(const TransferRequest& request, QIODevice& source, const Progress& progress)
 {
-    return perform(request, source, Direction::Up, progress);
+    return perform(request, &source, Direction::Up, progress);
+}
+
+TransferResult Transfer::remoteSize(const TransferRequest& request)
+{
+    if (!isFtp(request.url))
+        return refused(QStringLiteral("the size is asked of FTP servers only"));
+    if (fileNameOf(request.url).isEmpty())
+        return refused(QStringLiteral("the address names no file"));
+    return perform(request, nullptr, Direction::Size, {});
+}
+
+TransferResult Transfer::remove(const TransferRequest& request)
+{
+    const QString name = fileNameOf(request.url);
+    if (!isFtp(request.url) || name.isEmpty())
+        return refused(QStringLiteral("only a file on an FTP server is deleted"));
+    return command(request, {QStringLiteral("DELE ") + name});
+}
+
+TransferResult Transfer::rename(const TransferRequest& request, const QString& newName)
+{
+    const QString name = fileNameOf(request.url);
+    if (!isFtp(request.url) || name.isEmpty() || newName.isEmpty() || newName.contains(u'/'))
+        return refused(QStringLiteral("only a file on an FTP server is renamed, to a name in its folder"));
+    return command(request, {QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + newName});
+}
+
+TransferResult Transfer::command(const TransferRequest& request, const QStringList& commands)
+{
+    for (const QString& c : commands)
+        if (holdsControl(c))
+            return refused(QStringLiteral("a file name holds a control character"));
+    TransferRequest inFolder = request;
+    inFolder.url = folderOf(request.url);
+    return perform(inFolder, nullptr, Direction::Command, {}, commands);
 }
 
 void Transfer::abort()
@@ -94,8 +172,8 @@ void Transfer::abort()
         curlLibrary()->curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-TransferResult Transfer::perform(const TransferRequest& request, QIODevice& device, Direction direction,
-                                 const Progress& progress)
+TransferResult Transfer::perform(const TransferRequest& request, QIODevice* device, Direction direction,
+                                 const Progress& progress, const QStringList& commands)
 {
     TransferResult result;
     if (!allowedScheme(request.url)) {
@@ -118,7 +196,7 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
         return result;
     }
     CURL* e = easy.get();
-    Job job{&device, &progress};
+    Job job{device, &progress};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray address = plainAddress(request.url);
     const QByteArray user = request.user.toUtf8();
@@ -150,15 +228,36 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
     curl->curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl->curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl->curl_easy_setopt(e, CURLOPT_XFERINFODATA, &job);
+    // The commands after the session changed into the folder (nothing is moved).
+    struct curl_slist* commandList = nullptr;
+    std::vector<QByteArray> commandBytes;
+    const auto freeCommands = qScopeGuard([&] {
+        if (commandList)
+            curl->curl_slist_free_all(commandList);
+    });
     if (direction == Direction::Down) {
         curl->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeData);
         curl->curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
-    } else {
+    } else if (direction == Direction::Up) {
         curl->curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
         curl->curl_easy_setopt(e, CURLOPT_READFUNCTION, &readData);
         curl->curl_easy_setopt(e, CURLOPT_READDATA, &job);
-        if (!device.isSequential())
-            curl->curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(device.size() - device.pos()));
+        if (!device->isSequential())
+            curl->curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(device->size() - device->pos()));
+    } else {
+        curl->curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &discardData);
+        for (const QString& c : commands) {
+            commandBytes.push_back(c.toUtf8());
+            struct curl_slist* longer = curl->curl_slist_append(commandList, commandBytes.back().constData());
+            if (!longer) {
+                result.errorText = QStringLiteral("the transfer library cannot start");
+                return result;
+            }
+            commandList = longer;
+        }
+        if (commandList)
+            curl->curl_easy_setopt(e, CURLOPT_POSTQUOTE, commandList);
     }
 
     curl->curl_multi_add_handle(multi.get(), e);
@@ -188,6 +287,11 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
         multi_ = nullptr;
     }
     curl->curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
+    if (direction == Direction::Size && code == CURLE_OK) {
+        curl_off_t length = -1;
+        curl->curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        result.size = std::int64_t(length);
+    }
     curl->curl_multi_remove_handle(multi.get(), e);
     result.bytes = job.bytes;
 
@@ -201,11 +305,13 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice& devi
         return result;
     }
     result.outcome = TransferOutcome::Failed;
-    result.missing = code == CURLE_REMOTE_FILE_NOT_FOUND || (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
+    // A deletion or rename whose file is not there: the server's 550 to the command.
+    result.missing = code == CURLE_REMOTE_FILE_NOT_FOUND ||
+                     (direction == Direction::Command && code == CURLE_QUOTE_ERROR && result.status == 550) || (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
     if (job.deviceFailed)
         result.errorText = QStringLiteral("the local file cannot be %1: %2")
                                .arg(direction == Direction::Down ? QStringLiteral("written") : QStringLiteral("read"),
-                                    device.errorString());
+                                    device->errorString());
     else
         result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->curl_easy_strerror(code));
     if (!password.isEmpty())

@@ -5,6 +5,10 @@
 // time, while connecting too. TLS certificates and host names are always checked;
 // an HTTP error status fails the transfer. Passwords never appear in error texts.
 //
+// On FTP it also answers a remote file's size, deletes one and renames one in its
+// folder (RNFR/RNTO); names holding a control character are refused, so no setting or
+// file name can reach the server as a command of its own.
+//
 // A Transfer runs one transfer at a time on the calling thread; abort() may be
 // called from any thread.
 
@@ -15,6 +19,7 @@
 #include <mutex>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QIODevice;
@@ -47,6 +52,8 @@ struct TransferResult {
     QString errorText;         // what went wrong, for a person
 
     bool completed() const { return outcome == TransferOutcome::Completed; }
+    // remoteSize(): the file's size in bytes, -1 when the server did not say.
+    std::int64_t size = -1;
 };
 
 class Transfer {
@@ -67,6 +74,13 @@ public:
     // under the address's name; HTTP: PUT).
     TransferResult upload(const TransferRequest& request, QIODevice& source, const Progress& progress = {});
 
+    // FTP: the size of the file at the address (result.size; missing: result.missing).
+    TransferResult remoteSize(const TransferRequest& request);
+    // FTP: deletes the file at the address.
+    TransferResult remove(const TransferRequest& request);
+    // FTP: renames the file at the address to `newName` in its folder (a name, no path).
+    TransferResult rename(const TransferRequest& request, const QString& newName);
+
     // Stops the running transfer (or the next one to start, when none runs) at once.
     void abort();
     // Makes transfers possible again after an abort.
@@ -74,9 +88,10 @@ public:
     bool isAborted() const { return aborted_.load(); }
 
 private:
-    enum class Direction : std::uint8_t { Down, Up };
-    TransferResult perform(const TransferRequest& request, QIODevice& device, Direction direction,
-                           const Progress& progress);
+    enum class Direction : std::uint8_t { Down, Up, Size, Command };
+    TransferResult perform(const TransferRequest& request, QIODevice* device, Direction direction,
+                           const Progress& progress, const QStringList& commands = {});
+    TransferResult command(const TransferRequest& request, const QStringList& commands);
 
     std::atomic<bool> aborted_{false};
     std::mutex mutex_;        // multi_

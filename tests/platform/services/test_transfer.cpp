@@ -211,4 +211,69 @@ TEST_F(TransferTest, HttpsChecksTheServersCertificate)
     EXPECT_EQ(result.outcome, TransferOutcome::Failed);
 }
 
+TEST_F(TransferTest, FtpAnswersSizesDeletesAndRenamesInAFolderWhoseNameNeedsEncoding)
+{
+    const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), QStringLiteral("geslo"),
+                                            {.refuseRenameOverExisting = true});
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    folder_.write(QStringLiteral("a b/č#1?%/WDOK.TPS"), sample(1234));
+    folder_.write(QStringLiteral("a b/č#1?%/prazna"), QByteArray());
+    folder_.write(QStringLiteral("a b/č#1?%/stara"), sample(3));
+    const QString base = server->address() + QStringLiteral("/%2Fa%20b/") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("č#1?%"))) + u'/';
+    const auto at = [&](const QString& name) {
+        return TransferRequest{.url = QUrl(base + name, QUrl::StrictMode),
+                               .user = QStringLiteral("trgovina"),
+                               .password = QStringLiteral("geslo")};
+    };
+
+    TransferResult r = transfer_.remoteSize(at(QStringLiteral("WDOK.TPS")));
+    ASSERT_EQ(r.outcome, TransferOutcome::Completed) << r.errorText.toStdString();
+    EXPECT_EQ(r.size, 1234);
+    EXPECT_EQ(transfer_.remoteSize(at(QStringLiteral("prazna"))).size, 0);
+    r = transfer_.remoteSize(at(QStringLiteral("ni")));
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(r.missing);
+
+    // Renamed in its folder; onto an existing name this server refuses.
+    r = transfer_.rename(at(QStringLiteral("WDOK.TPS")), QStringLiteral("novo ime"));
+    ASSERT_EQ(r.outcome, TransferOutcome::Completed) << r.errorText.toStdString();
+    EXPECT_EQ(folder_.read(QStringLiteral("a b/č#1?%/novo ime")), sample(1234));
+    r = transfer_.rename(at(QStringLiteral("novo ime")), QStringLiteral("stara"));
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_EQ(folder_.read(QStringLiteral("a b/č#1?%/stara")), sample(3));
+
+    r = transfer_.remove(at(QStringLiteral("novo ime")));
+    ASSERT_EQ(r.outcome, TransferOutcome::Completed) << r.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("a b/č#1?%/novo ime"))));
+    r = transfer_.remove(at(QStringLiteral("novo ime")));
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(r.missing);
+
+    // A folder that is not there fails; it is not the missing file.
+    r = transfer_.remoteSize(TransferRequest{.url = QUrl(server->address() + QStringLiteral("/%2Fnima/WDOK.TPS")),
+                                             .user = QStringLiteral("trgovina"),
+                                             .password = QStringLiteral("geslo")});
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_FALSE(r.missing);
+}
+
+TEST_F(TransferTest, ANameWithALineBreakNeverReachesTheServerAsACommand)
+{
+    const auto server = LoopbackServer::ftp(folder_.path(), QStringLiteral("trgovina"), QStringLiteral("geslo"));
+    ASSERT_NE(server->port(), 0) << server->why().toStdString();
+    folder_.write(QStringLiteral("keep"), sample(10));
+    const TransferRequest request{.url = QUrl(server->address() + QStringLiteral("/x")),
+                                  .user = QStringLiteral("trgovina"),
+                                  .password = QStringLiteral("geslo")};
+    EXPECT_EQ(transfer_.rename(request, QStringLiteral("y\r\nDELE keep")).outcome, TransferOutcome::Refused);
+    EXPECT_EQ(transfer_.remove({.url = QUrl(server->address() + QStringLiteral("/a%0D%0ADELE%20keep")),
+                                .user = QStringLiteral("trgovina"),
+                                .password = QStringLiteral("geslo")})
+                  .outcome,
+              TransferOutcome::Refused);
+    EXPECT_EQ(transfer_.rename(request, QStringLiteral("drugam/y")).outcome, TransferOutcome::Refused);
+    EXPECT_EQ(folder_.read(QStringLiteral("keep")), sample(10));
+}
+
 }  // namespace test_transfer
