@@ -1,0 +1,427 @@
+#include "exchange/filestep.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include "platform/config/paths.h"
+#include "platform/core/text.h"
+#include "shell/globals.h"
+
+namespace exchange {
+
+using platform::TransferOutcome;
+using platform::TransferResult;
+
+namespace {
+
+constexpr int kDefaultPort = 21;
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+TransferResult refusal(const QString& why)
+{
+    TransferResult r;
+    r.outcome = TransferOutcome::Refused;
+    r.errorText = why;
+    return r;
+}
+
+// A name for the temporary that no other run takes.
+QString temporaryName(const QString& file)
+{
+    return u'.' + file + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) +
+           QStringLiteral(".part");
+}
+
+}  // namespace
+
+FtpSettings FtpSettings::of(const shell::Globals& g)
+{
+    FtpSettings s;
+    s.server = platform::clipped(g.STREZNIKFTP.text().left(255));
+    s.user = platform::clipped(g.RACUNFTP.text().left(50));
+    s.password = platform::clipped(g.GESLOFTP.text().left(50));
+    s.folder = platform::clipped(g.FTPDIR.text());
+    s.stockFolder = platform::clipped(g.FTPDIRZALOGE0.text());
+    s.localFolder = platform::clipped(g.LOKALNIDIR.text());
+    return s;
+}
+
+QString settingWithControlCharacter(const FtpSettings& s)
+{
+    const std::pair<const QString*, const char*> keys[] = {
+        {&s.server, "StreznikFTP"}, {&s.user, "RacunFTP"},        {&s.password, "GesloFTP"},
+        {&s.folder, "FTPdir"},      {&s.stockFolder, "FTPdirZaloge0"}, {&s.localFolder, "LokalniDir"},
+    };
+    for (const auto& [text, key] : keys)
+        if (std::any_of(text->begin(), text->end(), isControl))
+            return QString::fromLatin1(key);
+    return {};
+}
+
+const std::vector<FileMember>& fileMembers()
+{
+    using D = Direction;
+    using L = LocalFolder;
+    using R = RemoteFolder;
+    static const std::vector<FileMember> members = {
+        {kPrenosNabaveWDOKNaFTP, D::Upload, QStringLiteral("WDOK.TPS"), L::Handed, R::FTPdir,
+         QStringLiteral(" PRENOS MED POSLOVALNICAMI  ..."),
+         QStringLiteral(" DOKUMENT NABAVE - PRENOS MED POSLOVALNICAMA ..."), false},
+        {kPrenosNabaveWDOKPROMNaFTP, D::Upload, QStringLiteral("WDOKRPOM.TPS"), L::Handed, R::FTPdir,
+         QStringLiteral(" PRENOS MED POSLOVALNICAMI  ..."),
+         QStringLiteral(" POSTAVKE NABAVE - PRENOS MED POSLOVALNICAMA ..."), false},
+        {QStringLiteral("PrenosArtiklovNaFTP"), D::Upload, QStringLiteral("artikli.tps"), L::LokalniDir, R::FTPdir,
+         QStringLiteral(" PRENOS ARTIKLOV ..."), QStringLiteral(" PRENOS ARTIKLOV OSREDNJE POSLOVALNICE  ..."), false},
+        {QStringLiteral("PrenosKarticNaFTP"), D::Upload, QStringLiteral("interkar.tps"), L::LokalniDir, R::FTPdir,
+         QStringLiteral(" PRENOS ARTIKLOV ..."), QStringLiteral(" PRENOS KARTIC ZVESTOBE ...."), false},
+        {QStringLiteral("PrenosGrupNaFTP"), D::Upload, QStringLiteral("sfgrupe.tps"), L::LokalniDir, R::FTPdir,
+         QStringLiteral(" PRENOS SKUPIN ARTIKLOV ..."),
+         QStringLiteral(" PRENOS SKUPIN ARTIKLOV OSREDNJE POSLOVALNICE  ..."), false},
+        {QStringLiteral("PrenosPodGrupNaFTP"), D::Upload, QStringLiteral("sfpodgru.tps"), L::LokalniDir, R::FTPdir,
+         QStringLiteral(" PRENOS PODSKUPIN ARTIKLOV ..."),
+         QStringLiteral(" PRENOS PODSKUPIN ARTIKLOV OSREDNJE POSLOVALNICE  ..."), false},
+        {kPrenosZalogGorFTP, D::Upload, QStringLiteral("zaloga.tps"), L::LokalniDir, R::FTPdirZaloge0,
+         QStringLiteral(" PRENOS ZALOG ARTIKLOV ..."), QStringLiteral(" PRENOS ZALOG POSLOVALNICE  ..."), true},
+        {kPrenosNabaveWDOKDOLizlFTP, D::Download, QStringLiteral("WDOK.TPS"), L::Handed, R::FTPdir,
+         QStringLiteral(" PRENOS MED POSLOVALNICAMA   ..."), QStringLiteral(" PRENOS DOKUMENTA NABAVE  ..."), false},
+        {kPrenosNabWDOKRPOMDOLizlFTP, D::Download, QStringLiteral("WDOKRPOM.TPS"), L::Handed, R::FTPdir,
+         QStringLiteral(" PRENOS MED POSLOVALNICAMA   ..."), QStringLiteral(" PRENOS POSTAVK DOKUMENTA NABAVE  ..."),
+         false},
+    };
+    return members;
+}
+
+const FileMember* fileMember(QStringView procedure)
+{
+    for (const FileMember& m : fileMembers())
+        if (m.procedure == procedure)
+            return &m;
+    return nullptr;
+}
+
+std::optional<QUrl> ftpAddress(const FtpSettings& settings, const QString& folder, const QString& file, QString* why)
+{
+    const auto fail = [why](const QString& text) -> std::optional<QUrl> {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    QString host = settings.server.trimmed();
+    int port = kDefaultPort;
+    if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0 && !host.contains(u']')) {
+        bool ok = false;
+        port = host.mid(colon + 1).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return fail(QStringLiteral("StreznikFTP: the port is not a number from 1 to 65535"));
+        host = host.left(colon);
+    }
+    if (host.isEmpty() || std::any_of(host.begin(), host.end(), [](QChar c) {
+            return isControl(c) || c.isSpace() || c == u'/' || c == u'@' || c == u'?' || c == u'#' || c == u'\\';
+        }))
+        return fail(QStringLiteral("StreznikFTP does not name a server"));
+    if (std::any_of(file.begin(), file.end(), isControl) || std::any_of(folder.begin(), folder.end(), isControl))
+        return fail(QStringLiteral("a folder or file name holds a control character"));
+    QString path = QStringLiteral("/");
+    // From the server's root; a blank folder is where the login lands.
+    const QStringList segments = platform::clipped(folder).split(QRegularExpression(QStringLiteral("[/\\\\]")),
+                                                                  Qt::SkipEmptyParts);
+    if (!segments.isEmpty()) {
+        path += QStringLiteral("%2F");
+        for (const QString& s : segments)
+            path += QString::fromLatin1(QUrl::toPercentEncoding(s)) + u'/';
+    }
+    path += QString::fromLatin1(QUrl::toPercentEncoding(file));
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(host);
+    if (!url.isValid() || url.host().isEmpty())
+        return fail(QStringLiteral("StreznikFTP does not name a server"));
+    url.setPort(port);
+    url.setPath(path, QUrl::StrictMode);
+    if (!url.isValid())
+        return fail(QStringLiteral("the address cannot be made"));
+    return url;
+}
+
+// --- FtpFolder --------------------------------------------------------------------------
+
+FtpFolder::FtpFolder(FtpSettings settings, QString folder) : settings_(std::move(settings)), folder_(std::move(folder))
+{
+}
+
+std::optional<platform::TransferRequest> FtpFolder::request(const QString& file, TransferResult& refused) const
+{
+    QString why;
+    const auto url = ftpAddress(settings_, folder_, file, &why);
+    if (!url) {
+        refused = refusal(why);
+        return std::nullopt;
+    }
+    platform::TransferRequest r;
+    r.url = *url;
+    r.user = settings_.user;
+    r.password = settings_.password;
+    r.connectTimeout = settings_.connectTimeout;
+    r.stallTimeout = settings_.stallTimeout;
+    return r;
+}
+
+TransferResult FtpFolder::size(const QString& file)
+{
+    TransferResult out;
+    const auto r = request(file, out);
+    if (!r)
+        return out;
+    out = transfer_.remoteSize(*r);
+    if (out.completed() && out.size == 0) {
+        out.outcome = TransferOutcome::Failed;
+        out.missing = true;
+        out.errorText = QStringLiteral("the file is empty");
+    }
+    return out;
+}
+
+TransferResult FtpFolder::remove(const QString& file)
+{
+    TransferResult out;
+    const auto r = request(file, out);
+    return r ? transfer_.remove(*r) : out;
+}
+
+TransferResult FtpFolder::rename(const QString& from, const QString& to)
+{
+    TransferResult out;
+    const auto r = request(from, out);
+    if (!r)
+        return out;
+    out = transfer_.rename(*r, to);
+    if (out.outcome != TransferOutcome::Failed || transfer_.isAborted())
+        return out;
+    // A server that keeps an existing file from being renamed over.
+    const TransferResult there = size(to);
+    if (!there.completed())
+        return out;
+    const TransferResult removed = remove(to);
+    if (!removed.completed())
+        return removed;
+    return transfer_.rename(*r, to);
+}
+
+TransferResult FtpFolder::upload(const QString& file, QIODevice& source, const platform::Transfer::Progress& p)
+{
+    TransferResult out;
+    const auto r = request(file, out);
+    return r ? transfer_.upload(*r, source, p) : out;
+}
+
+TransferResult FtpFolder::download(const QString& file, QIODevice& target, const platform::Transfer::Progress& p)
+{
+    TransferResult out;
+    const auto r = request(file, out);
+    return r ? transfer_.download(*r, target, p) : out;
+}
+
+// --- FileStep ---------------------------------------------------------------------------
+
+FileStep::FileStep(const FileMember& member, const FtpSettings& settings, QString localFolder, Placement placement)
+    : member_(member),
+      settings_(settings),
+      localFolder_(std::move(localFolder)),
+      placement_(placement),
+      folder_(settings, member.remote == RemoteFolder::FTPdir ? settings.folder : settings.stockFolder)
+{
+}
+
+QString FileStep::localPath() const
+{
+    return QDir(localFolder_).filePath(member_.file);
+}
+
+StepOutcome FileStep::failed(const QString& reason) const
+{
+    StepOutcome o;
+    o.kind = StepOutcome::Kind::Failed;
+    o.reason = reason;
+    return o;
+}
+
+StepOutcome FileStep::fromTransfer(const TransferResult& r) const
+{
+    StepOutcome o;
+    o.kind = r.outcome == TransferOutcome::Aborted ? StepOutcome::Kind::Aborted : StepOutcome::Kind::Failed;
+    o.reason = r.errorText;
+    return o;
+}
+
+StepOutcome FileStep::run(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
+{
+    if (const QString key = settingWithControlCharacter(settings_); !key.isEmpty())
+        return failed(QStringLiteral("%1 holds a control character").arg(key));
+    return member_.direction == Direction::Upload ? upload(progress, connected) : download(progress, connected);
+}
+
+void FileStep::removeRemoteTemporary()
+{
+    if (temporary_.isEmpty())
+        return;
+    // A step of its own: the aborted transfer does not start again.
+    FtpFolder cleanup(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+    (void)cleanup.remove(temporary_);
+    temporary_.clear();
+}
+
+StepOutcome FileStep::upload(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
+{
+    const QString local = localPath();
+    if (localFolder_.isEmpty() || !QFileInfo(local).isFile()) {
+        StepOutcome o;
+        o.kind = StepOutcome::Kind::Missing;
+        o.missing = StepOutcome::Side::Local;
+        return o;
+    }
+    // The login and the folder first: the real name's size, there or not.
+    const TransferResult probe = folder_.size(member_.file);
+    if (!probe.completed() && !probe.missing)
+        return fromTransfer(probe);
+    if (connected)
+        connected();
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        QFile source(local);
+        if (!source.open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("the local file cannot be read: %1").arg(source.errorString()));
+        const std::int64_t size = source.size();
+        temporary_ = temporaryName(member_.file);
+        const TransferResult sent = folder_.upload(temporary_, source, progress);
+        if (!sent.completed()) {
+            removeRemoteTemporary();
+            return fromTransfer(sent);
+        }
+        const TransferResult there = folder_.size(temporary_);
+        if (there.outcome == TransferOutcome::Aborted) {
+            removeRemoteTemporary();
+            return fromTransfer(there);
+        }
+        if (there.completed() && there.size == size) {
+            StepOutcome o;
+            o.kind = StepOutcome::Kind::Completed;
+            o.bytes = size;
+            if (placement_ == Placement::Temporary) {
+                o.temporary = temporary_;
+                return o;
+            }
+            const StepOutcome placed = place();
+            return placed.completed() ? o : placed;
+        }
+        // Empty on arrival (size 0 reads as missing) or another size: again.
+        removeRemoteTemporary();
+    }
+    return failed(QStringLiteral("the file arrived with another size %1 times").arg(kRetries + 1));
+}
+
+StepOutcome FileStep::download(const platform::Transfer::Progress& progress, const std::function<void()>& connected)
+{
+    const TransferResult there = folder_.size(member_.file);
+    if (!there.completed()) {
+        if (!there.missing)
+            return fromTransfer(there);
+        if (connected)
+            connected();
+        StepOutcome o;
+        o.kind = StepOutcome::Kind::Missing;
+        o.missing = StepOutcome::Side::Remote;
+        return o;
+    }
+    if (connected)
+        connected();
+    if (localFolder_.isEmpty() || !QFileInfo(localFolder_).isDir())
+        return failed(QStringLiteral("the local folder \"%1\" does not exist").arg(localFolder_));
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        QTemporaryFile target(QDir(localFolder_).filePath(u'.' + member_.file + QStringLiteral(".XXXXXX.part")));
+        target.setAutoRemove(false);
+        if (!target.open())
+            return failed(QStringLiteral("the local file cannot be written: %1").arg(target.errorString()));
+        temporary_ = target.fileName();
+        const TransferResult got = folder_.download(member_.file, target, progress);
+        const bool flushed = target.flush();
+        target.close();
+        if (!got.completed() || !flushed) {
+            discard();
+            return got.completed() ? failed(QStringLiteral("the local file cannot be written")) : fromTransfer(got);
+        }
+        if (QFileInfo(temporary_).size() == there.size) {
+            StepOutcome o;
+            o.kind = StepOutcome::Kind::Completed;
+            o.bytes = there.size;
+            if (placement_ == Placement::Temporary) {
+                o.temporary = temporary_;
+                return o;
+            }
+            const StepOutcome placed = place();
+            return placed.completed() ? o : placed;
+        }
+        discard();
+    }
+    return failed(QStringLiteral("the file arrived with another size %1 times").arg(kRetries + 1));
+}
+
+StepOutcome FileStep::place()
+{
+    if (temporary_.isEmpty())
+        return failed(QStringLiteral("nothing to place"));
+    StepOutcome o;
+    if (member_.direction == Direction::Upload) {
+        FtpFolder placing(settings_,
+                          member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        const TransferResult renamed = placing.rename(temporary_, member_.file);
+        if (!renamed.completed()) {
+            removeRemoteTemporary();
+            o = fromTransfer(renamed);
+            o.kind = StepOutcome::Kind::Failed;
+            return o;
+        }
+    } else {
+        // One rename replaces the old file: a reader meets the old file or the new one.
+        if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(localPath()).constData()) != 0) {
+            discard();
+            return failed(QStringLiteral("\"%1\" cannot be replaced").arg(localPath()));
+        }
+    }
+    temporary_.clear();
+    o.kind = StepOutcome::Kind::Completed;
+    return o;
+}
+
+bool FileStep::discard()
+{
+    if (temporary_.isEmpty())
+        return true;
+    if (member_.direction == Direction::Upload) {
+        FtpFolder cleanup(settings_,
+                          member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        const bool gone = cleanup.remove(temporary_).completed();
+        temporary_.clear();
+        return gone;
+    }
+    const bool gone = QFile::remove(temporary_) || !QFileInfo::exists(temporary_);
+    temporary_.clear();
+    return gone;
+}
+
+QString localFolderOf(const FileMember& member, const FtpSettings& settings, const QString& handed)
+{
+    const QString name = member.local == LocalFolder::Handed ? handed : settings.localFolder;
+    return platform::currentPathMap()->toLocal(platform::clipped(name));
+}
+
+}  // namespace exchange

@@ -1,0 +1,235 @@
+#include "exchange/purchaseexchange.h"
+
+#include <cstdio>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/config/paths.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+
+namespace exchange {
+
+namespace {
+
+QString failureText(const QString& reason)
+{
+    return exchangetexts::kNotDone + QStringLiteral("| ") + reason + exchangetexts::kAgain;
+}
+
+QString reasonOf(const StepOutcome& o, const FileMember& m)
+{
+    switch (o.kind) {
+    case StepOutcome::Kind::Completed:
+        return {};
+    case StepOutcome::Kind::Missing:
+        return o.missing == StepOutcome::Side::Local ? QStringLiteral(" Datoteke %1 ni v lokalni mapi.").arg(m.file)
+                                                     : QStringLiteral(" Datoteke %1 ni na FTP strežniku.").arg(m.file);
+    case StepOutcome::Kind::Aborted:
+        return QStringLiteral(" Prenos je bil prekinjen.");
+    case StepOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral(" %1: %2").arg(m.file, o.reason);
+}
+
+}  // namespace
+
+QString exchangeSettingsProblem(const FtpSettings& s, const QString& transferFolder)
+{
+    for (const QString* text : {&s.server, &s.user, &s.password, &s.folder})
+        if (platform::clipped(*text).isEmpty())
+            return exchangetexts::kMissingSettings;
+    if (platform::clipped(transferFolder).isEmpty())
+        return exchangetexts::kMissingSettings;
+    FtpSettings withFolder = s;
+    withFolder.localFolder = transferFolder;
+    if (const QString key = settingWithControlCharacter(withFolder); !key.isEmpty())
+        return QStringLiteral(" Nastavitev %1 vsebuje nedovoljen znak (krmilni znak). Popravite jo v nastavitvah FTP.")
+            .arg(key);
+    return {};
+}
+
+PairExchange::PairExchange(FtpSettings settings, const QString& transferFolder)
+    : settings_(std::move(settings)),
+      localFolder_(platform::currentPathMap()->toLocal(platform::clipped(transferFolder)))
+{
+}
+
+purchasing::TransferPaths PairExchange::localPaths() const
+{
+    return purchasing::cloudPaths(localFolder_);
+}
+
+void PairExchange::abort()
+{
+    aborted_ = true;
+    const std::lock_guard lock(mutex_);
+    if (running_)
+        running_->abort();
+}
+
+StepOutcome PairExchange::runStep(FileStep& step)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (aborted_) {
+            StepOutcome o;
+            o.kind = StepOutcome::Kind::Aborted;
+            return o;
+        }
+        running_ = &step;
+    }
+    if (observer.started)
+        observer.started(step.member());
+    const StepOutcome o = step.run(observer.progress, observer.connected);
+    {
+        const std::lock_guard lock(mutex_);
+        running_ = nullptr;
+    }
+    if (observer.ended)
+        observer.ended(step.member(), o);
+    return o;
+}
+
+void PairExchange::discardAll()
+{
+    if (header_)
+        header_->discard();
+    if (lines_)
+        lines_->discard();
+}
+
+SendResult PairExchange::send()
+{
+    SendResult result;
+    const auto stop = [&](const QString& reason, bool aborted) {
+        discardAll();
+        result.reason = reason;
+        result.aborted = aborted;
+        return result;
+    };
+    // A pair the other shop has not fetched yet is not replaced unasked.
+    FtpFolder folder(settings_, settings_.folder);
+    const platform::TransferResult there = folder.size(purchasing::transferfiles::kHeaderFile);
+    if (!there.completed() && !there.missing)
+        return stop(QStringLiteral(" %1").arg(there.errorText), false);
+    if (there.completed() && !(replaceUnfetched && replaceUnfetched())) {
+        result.declined = true;
+        return result;
+    }
+    header_.emplace(*fileMember(kPrenosNabaveWDOKNaFTP), settings_, localFolder_, Placement::Temporary);
+    lines_.emplace(*fileMember(kPrenosNabaveWDOKPROMNaFTP), settings_, localFolder_, Placement::Temporary);
+    for (FileStep* step : {&*header_, &*lines_}) {
+        const StepOutcome o = runStep(*step);
+        if (!o.completed())
+            return stop(reasonOf(o, step->member()), o.kind == StepOutcome::Kind::Aborted);
+    }
+    for (FileStep* step : {&*lines_, &*header_}) {
+        const StepOutcome o = step->place();
+        if (!o.completed())
+            return stop(reasonOf(o, step->member()), false);
+    }
+    result.answer = SendAnswer::Sent;
+    return result;
+}
+
+FetchResult PairExchange::download()
+{
+    FetchResult result;
+    fetched_ = {};
+    header_.emplace(*fileMember(kPrenosNabaveWDOKDOLizlFTP), settings_, localFolder_, Placement::Temporary);
+    lines_.emplace(*fileMember(kPrenosNabWDOKRPOMDOLizlFTP), settings_, localFolder_, Placement::Temporary);
+    for (FileStep* step : {&*header_, &*lines_}) {
+        const StepOutcome o = runStep(*step);
+        if (o.completed()) {
+            (step == &*header_ ? fetched_.header : fetched_.lines) = o.temporary;
+            continue;
+        }
+        discardAll();
+        result.title = exchangetexts::kWarningTitle;
+        result.aborted = o.kind == StepOutcome::Kind::Aborted;
+        result.text = o.kind == StepOutcome::Kind::Missing && o.missing == StepOutcome::Side::Remote
+                          ? exchangetexts::kNothingThere
+                          : failureText(reasonOf(o, step->member()));
+        return result;
+    }
+    result.answer = FetchAnswer::Fetched;
+    return result;
+}
+
+FetchResult PairExchange::placeFetched(platform::data::DataContext& data)
+{
+    FetchResult result;
+    if (!header_ || !lines_ || fetched_.header.isEmpty() || fetched_.lines.isEmpty()) {
+        result.title = exchangetexts::kWarningTitle;
+        result.text = failureText(QStringLiteral(" Ni prenesenih datotek."));
+        return result;
+    }
+    platform::data::FileError error;
+    const auto pair = purchasing::readTransferPair(data, fetched_, &error);
+    fetched_ = {};
+    if (!pair) {
+        discardAll();
+        result.title = purchasing::transferfiles::kReceiveErrorTitle;
+        result.text = QStringLiteral(" Oznaka napake: ") + QString::number(error.code) +
+                      QStringLiteral("| Opis napake: ") + error.text +
+                      QStringLiteral("|| BRANJE GLAVE DOKUMENTA PRENOSA iz oblaka !");
+        return result;
+    }
+    // Lines first, header last: the header names the pair.
+    if (!lines_->place().completed() || !header_->place().completed()) {
+        discardAll();
+        result.title = exchangetexts::kOldPairTitle;
+        result.text = exchangetexts::kOldPair;
+        return result;
+    }
+    result.answer = FetchAnswer::Fetched;
+    return result;
+}
+
+FetchResult PairExchange::fetch(platform::data::DataContext& data)
+{
+    FetchResult got = download();
+    return got.answer == FetchAnswer::Fetched ? placeFetched(data) : got;
+}
+
+bool PairExchange::removeRemote(QString* why)
+{
+    FtpFolder folder(settings_, settings_.folder);
+    for (const QString& file : {purchasing::transferfiles::kHeaderFile, purchasing::transferfiles::kCloudLinesFile}) {
+        const platform::TransferResult r = folder.remove(file);
+        if (!r.completed() && !r.missing) {
+            if (why)
+                *why = r.errorText;
+            return false;
+        }
+    }
+    return true;
+}
+
+CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exchange,
+                            const purchasing::ReceiveOrder& order,
+                            const std::function<bool(const QString& question)>& ask)
+{
+    CloudReceipt out;
+    out.receipt = purchasing::receiveCloudPair(data, exchange.localFolder(), order, ask);
+    const bool made = out.receipt.outcome == purchasing::ReceiveResult::Outcome::Made;
+    // "NE" to the duplicate question: the pair is in a receipt already.
+    const bool answeredNo =
+        out.receipt.outcome == purchasing::ReceiveResult::Outcome::Duplicate && out.receipt.text.isEmpty();
+    if (!made && !answeredNo)
+        return out;
+    QString why;
+    out.removed = exchange.removeRemote(&why);
+    if (!out.removed)
+        out.removalText =
+            QStringLiteral(" Dokument prenosa je ostal na FTP strežniku (%1).").arg(why) +
+            (made ? QStringLiteral("|| Prevzet je kot prevzem št. %1; ob ponovnem prevzemu ga program zazna.")
+                        .arg(out.receipt.made.stevilka)
+                  : QStringLiteral("|| Ob ponovnem prevzemu ga program zazna."));
+    return out;
+}
+
+}  // namespace exchange

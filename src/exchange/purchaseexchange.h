@@ -1,0 +1,133 @@
+#pragma once
+// The purchase-document pair between two shops through the FTP server's folder FTPdir:
+// "WDOK.TPS" (header) and "WDOKRPOM.TPS" (lines), written and read by the purchase
+// lists in the local transfer folder (LokalniDir).
+//
+// Sending: a pair still on the server (the other shop has not fetched it) is replaced
+// only when `replaceUnfetched` agrees; both files are uploaded under temporary names,
+// then renamed, lines first and header last, so a receiver meanwhile finds the old pair
+// or the new one. Receiving: both files downloaded to temporaries, the pair checked
+// (purchasing::readTransferPair), then renamed over the local pair, lines first; the
+// old local pair stays until a whole, checked pair replaces it. The remote pair stays
+// until the receipt is made (removeRemote), so a failed receipt can be fetched again.
+// Each step answers its outcome; nothing is judged by the clock.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include <QString>
+
+#include "exchange/filestep.h"
+#include "purchasing/transferfiles.h"
+
+namespace platform::data {
+class DataContext;
+}
+
+namespace exchange {
+
+inline const QString kPrenosPodatkovNabaveNaFTP = QStringLiteral("PrenosPodatkovNabaveNaFTP");
+inline const QString kPrenosPodatkovNabaveIzFTP = QStringLiteral("PrenosPodatkovNabaveIzFTP");
+
+namespace exchangetexts {
+inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+inline const QString kMissingSettings = QStringLiteral("Vse potrebne nastavitve prenosa podatkov niso določene. ");
+inline const QString kNotDone = QStringLiteral(" PRENOS PODATKOV MED POSLOVALNICAMA (morda) NI BIL USPEŠEN !");
+inline const QString kAgain = QStringLiteral("|| Ponovite prenos tega dokumenta.");
+inline const QString kSentTitle = QStringLiteral(" OBVESTILO");
+inline const QString kSent = QStringLiteral(" Konec prenosa podatkov nabave med poslovalnicama v oblak.");
+inline const QString kOldPairTitle = QStringLiteral(" NAPAKA - PREKINITEV PRENOSA");
+inline const QString kOldPair = QStringLiteral(
+    " Brisanje začasnih datotek, potrebnih za prenos podatkov iz oblaka, ni bilo uspešno !");
+inline const QString kReplaceTitle = QStringLiteral(" POMEMBNO OPOZORILO");
+inline const QString kReplace = QStringLiteral(
+    " Na FTP strežniku je dokument prenosa, ki ga druga poslovalnica še ni prevzela.|"
+    " Če ga zamenjate, ga druga poslovalnica ne bo prejela.|| Ali ga želite zamenjati ?");
+inline const QString kNothingThere = QStringLiteral(" Na FTP strežniku ni dokumenta prenosa.");
+}  // namespace exchangetexts
+
+// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP, FTPdir and
+// the local transfer folder): the message to show when one is blank or holds a control
+// character, else empty.
+QString exchangeSettingsProblem(const FtpSettings& settings, const QString& transferFolder);
+
+// What the windows show while a pair moves; called on the thread that runs it.
+struct PairObserver {
+    std::function<void(const FileMember&)> started;
+    std::function<void()> connected;
+    platform::Transfer::Progress progress;
+    std::function<void(const FileMember&, const StepOutcome&)> ended;
+};
+
+enum class SendAnswer : std::uint8_t { Sent, NotSent };
+struct SendResult {
+    SendAnswer answer = SendAnswer::NotSent;
+    bool declined = false;  // an unfetched pair on the server kept ("Ne")
+    bool aborted = false;
+    QString reason;  // why it failed
+};
+
+enum class FetchAnswer : std::uint8_t { Fetched, NotFetched, Cancelled, NotOpened };
+struct FetchResult {
+    FetchAnswer answer = FetchAnswer::NotFetched;
+    QString title;  // the message to show (NotFetched), else empty
+    QString text;
+    bool aborted = false;
+};
+
+class PairExchange {
+public:
+    // `transferFolder`: the local transfer folder as the settings name it (mapped here).
+    PairExchange(FtpSettings settings, const QString& transferFolder);
+    PairExchange(const PairExchange&) = delete;
+    PairExchange& operator=(const PairExchange&) = delete;
+
+    const FtpSettings& settings() const { return settings_; }
+    QString localFolder() const { return localFolder_; }
+    purchasing::TransferPaths localPaths() const;
+
+    PairObserver observer;
+    // Asked when a pair lies on the server already; true replaces it.
+    std::function<bool()> replaceUnfetched;
+
+    // Both files sent (any thread).
+    SendResult send();
+    // Both files downloaded to temporaries (any thread); then placeFetched on the
+    // thread of `data` checks and places them. fetch() does both.
+    FetchResult download();
+    FetchResult placeFetched(platform::data::DataContext& data);
+    FetchResult fetch(platform::data::DataContext& data);
+    // The remote pair removed (header first); a file already gone counts as removed.
+    bool removeRemote(QString* why = nullptr);
+
+    // From any thread: stops the running step; nothing more starts.
+    void abort();
+
+private:
+    StepOutcome runStep(FileStep& step);
+    void discardAll();
+
+    FtpSettings settings_;
+    QString localFolder_;
+    std::mutex mutex_;
+    FileStep* running_ = nullptr;
+    std::atomic<bool> aborted_{false};
+    std::optional<FileStep> header_, lines_;
+    purchasing::TransferPaths fetched_;  // the downloaded temporaries
+};
+
+// The receipt of a fetched pair and the remote pair's removal: once the receipt is made,
+// or a duplicate question was answered "NE", the remote pair is removed; a removal that
+// fails is said (`removalText`).
+struct CloudReceipt {
+    purchasing::ReceiveResult receipt;
+    bool removed = false;
+    QString removalText;
+};
+CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exchange,
+                            const purchasing::ReceiveOrder& order,
+                            const std::function<bool(const QString& question)>& ask);
+
+}  // namespace exchange

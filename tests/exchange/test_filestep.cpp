@@ -1,0 +1,276 @@
+// The file step against a real FTP server on loopback: what each outcome leaves in the
+// local and the server's folder (never a temporary, never a cut file in place of the
+// old one).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+
+#include "exchange/filestep.h"
+#include "support/loopbackservers.h"
+#include "support/testsupport.h"
+
+namespace test_filestep {
+
+using exchange::Direction;
+using exchange::FileStep;
+using exchange::FtpSettings;
+using exchange::StepOutcome;
+using testsupport::LoopbackServer;
+using Kind = StepOutcome::Kind;
+using Side = StepOutcome::Side;
+
+const QString kUser = QStringLiteral("trgovina");
+// Every character that means something in an address.
+const QString kPassword = QStringLiteral(":@/#%;geslo");
+
+QByteArray sample(int size, int seed = 1)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((qint64(i) * 7919 + seed) % 251);
+    return bytes;
+}
+
+// The files of a folder, with their subfolders, relative.
+QStringList filesIn(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.push_back(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+class FileStepTest : public ::testing::Test {
+protected:
+    void start(testsupport::FtpOptions options = {})
+    {
+        server_ = LoopbackServer::ftp(root_.path(), kUser, kPassword, options);
+        ASSERT_NE(server_->port(), 0) << server_->why().toStdString();
+    }
+    FtpSettings settings(const QString& folder) const
+    {
+        FtpSettings s;
+        s.server = QStringLiteral("127.0.0.1:%1").arg(server_ ? server_->port() : 1);
+        s.user = kUser;
+        s.password = kPassword;
+        s.folder = folder;
+        s.connectTimeout = std::chrono::milliseconds(2000);
+        return s;
+    }
+    static const exchange::FileMember& member(Direction d)
+    {
+        return *exchange::fileMember(d == Direction::Upload ? exchange::kPrenosNabaveWDOKNaFTP
+                                                            : exchange::kPrenosNabaveWDOKDOLizlFTP);
+    }
+
+    testsupport::TempFolder root_;   // the server's
+    testsupport::TempFolder local_;  // the shop's
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
+{
+    start();
+    const QByteArray oldRemote = sample(700, 3), oldLocal = sample(500, 5), fresh = sample(300000, 7);
+    const struct Case {
+        const char* name;
+        Direction direction;
+        QString folder;        // FTPdir
+        QString remoteFolder;  // where it lies on the server's disk
+        bool localThere;
+        int remoteSize;  // -1: none
+        bool wrongPassword;
+        Kind kind;
+        Side side;
+    } cases[] = {
+        {"upload", Direction::Upload, QStringLiteral("prenos"), QStringLiteral("prenos"), true, 700, false,
+         Kind::Completed, Side::None},
+        {"upload, nothing there yet", Direction::Upload, QStringLiteral("prenos"), QStringLiteral("prenos"), true, -1,
+         false, Kind::Completed, Side::None},
+        {"upload, local missing", Direction::Upload, QStringLiteral("prenos"), QStringLiteral("prenos"), false, 700,
+         false, Kind::Missing, Side::Local},
+        {"upload, folder blank: the login's", Direction::Upload, QString(), QString(), true, -1, false,
+         Kind::Completed, Side::None},
+        {"upload, nested folder", Direction::Upload, QStringLiteral("/a b/č#1/"), QStringLiteral("a b/č#1"), true, 700,
+         false, Kind::Completed, Side::None},
+        {"upload, folder missing", Direction::Upload, QStringLiteral("ni"), QString(), true, -1, false, Kind::Failed,
+         Side::None},
+        {"upload, wrong password", Direction::Upload, QStringLiteral("prenos"), QStringLiteral("prenos"), true, 700,
+         true, Kind::Failed, Side::None},
+        {"download", Direction::Download, QStringLiteral("prenos"), QStringLiteral("prenos"), true, 300000, false,
+         Kind::Completed, Side::None},
+        {"download, no old local file", Direction::Download, QStringLiteral("prenos"), QStringLiteral("prenos"), false,
+         300000, false, Kind::Completed, Side::None},
+        {"download, remote missing", Direction::Download, QStringLiteral("prenos"), QStringLiteral("prenos"), true, -1,
+         false, Kind::Missing, Side::Remote},
+        {"download, remote empty", Direction::Download, QStringLiteral("prenos"), QStringLiteral("prenos"), true, 0,
+         false, Kind::Missing, Side::Remote},
+        {"download, folder blank", Direction::Download, QString(), QString(), true, 300000, false, Kind::Completed,
+         Side::None},
+        {"download, nested folder", Direction::Download, QStringLiteral("a b/č#1"), QStringLiteral("a b/č#1"), true,
+         300000, false, Kind::Completed, Side::None},
+        {"download, folder missing", Direction::Download, QStringLiteral("ni"), QString(), true, -1, false,
+         Kind::Failed, Side::None},
+        {"download, wrong password", Direction::Download, QStringLiteral("prenos"), QStringLiteral("prenos"), true,
+         300000, true, Kind::Failed, Side::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : filesIn(root_.path()))
+            QFile::remove(root_.file(f));
+        for (const QString& f : filesIn(local_.path()))
+            QFile::remove(local_.file(f));
+        QDir(root_.path()).mkpath(QStringLiteral("prenos"));
+        QDir(root_.path()).mkpath(QStringLiteral("a b/č#1"));
+        const QString remoteFile = QDir(c.remoteFolder.isEmpty() ? QStringLiteral(".") : c.remoteFolder)
+                                       .filePath(QStringLiteral("WDOK.TPS"));
+        const bool up = c.direction == Direction::Upload;
+        const QByteArray remoteBefore = c.remoteSize < 0 ? QByteArray() : up ? oldRemote : sample(c.remoteSize, 7);
+        if (c.remoteSize >= 0)
+            root_.write(remoteFile, remoteBefore);
+        const QByteArray localBefore = up ? fresh : oldLocal;
+        if (c.localThere)
+            local_.write(QStringLiteral("WDOK.TPS"), localBefore);
+
+        FtpSettings s = settings(c.folder);
+        if (c.wrongPassword)
+            s.password = QStringLiteral("napačno:@geslo");
+        FileStep step(member(c.direction), s, local_.path());
+        bool connected = false;
+        const StepOutcome o = step.run({}, [&] { connected = true; });
+        EXPECT_EQ(o.kind, c.kind) << o.reason.toStdString();
+        EXPECT_EQ(o.missing, c.side);
+        EXPECT_FALSE(o.reason.contains(s.password)) << o.reason.toStdString();
+        EXPECT_EQ(connected, c.kind != Kind::Failed && !(up && c.side == Side::Local));
+
+        const bool done = c.kind == Kind::Completed;
+        const QStringList remoteNow = filesIn(root_.path());
+        const QStringList localNow = filesIn(local_.path());
+        const QStringList remoteOnly = done || c.remoteSize >= 0 ? QStringList{QDir::cleanPath(remoteFile)}
+                                                                 : QStringList{};
+        if (up) {
+            EXPECT_EQ(localNow, c.localThere ? QStringList{QStringLiteral("WDOK.TPS")} : QStringList{});
+            EXPECT_EQ(remoteNow, remoteOnly);
+            if (!remoteOnly.isEmpty()) {
+                EXPECT_EQ(root_.read(remoteFile), done ? fresh : remoteBefore);
+            }
+        } else {
+            EXPECT_EQ(localNow, c.localThere || done ? QStringList{QStringLiteral("WDOK.TPS")} : QStringList{});
+            if (c.localThere || done) {
+                EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), done ? remoteBefore : oldLocal);
+            }
+            // A download leaves the server's file where it is.
+            EXPECT_EQ(remoteNow, c.remoteSize >= 0 ? QStringList{QDir::cleanPath(remoteFile)} : QStringList{});
+        }
+    }
+}
+
+TEST_F(FileStepTest, AServerStoppedOrAStepAbortedHalfwayKeepsTheOldFiles)
+{
+    const QByteArray big = sample(5 * 1024 * 1024, 9), old = sample(1000, 2);
+    for (const bool stopServer : {true, false})
+        for (const Direction d : {Direction::Upload, Direction::Download}) {
+            SCOPED_TRACE(std::string(stopServer ? "stopped" : "aborted") +
+                         (d == Direction::Upload ? ", upload" : ", download"));
+            for (const QString& f : filesIn(root_.path()))
+                QFile::remove(root_.file(f));
+            for (const QString& f : filesIn(local_.path()))
+                QFile::remove(local_.file(f));
+            start({.bytesPerSecond = 2 * 1024 * 1024});
+            const bool up = d == Direction::Upload;
+            root_.write(QStringLiteral("WDOK.TPS"), up ? old : big);
+            local_.write(QStringLiteral("WDOK.TPS"), up ? big : old);
+            FileStep step(member(d), settings(QString()), local_.path());
+            bool halfway = false;
+            const StepOutcome o = step.run([&](std::int64_t done, std::int64_t) {
+                if (halfway || done < 1024 * 1024)
+                    return;
+                halfway = true;
+                if (stopServer)
+                    server_->stop();
+                else
+                    step.abort();
+            });
+            EXPECT_TRUE(halfway);
+            EXPECT_EQ(o.kind, stopServer ? Kind::Failed : Kind::Aborted) << o.reason.toStdString();
+            EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), up ? big : old);
+            EXPECT_EQ(filesIn(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+            EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), up ? old : big);
+            // The server's temporary goes with an abort; a stopped server keeps it.
+            if (!stopServer || !up) {
+                EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+            }
+            server_.reset();
+        }
+}
+
+TEST_F(FileStepTest, AServerThatNeverAnswersFailsWithinTheConnectLimitNeverConnected)
+{
+    const testsupport::SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    local_.write(QStringLiteral("WDOK.TPS"), sample(10));
+    for (const Direction d : {Direction::Upload, Direction::Download}) {
+        FtpSettings s = settings(QStringLiteral("prenos"));
+        s.server = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+        s.connectTimeout = std::chrono::milliseconds(300);
+        FileStep step(member(d), s, local_.path());
+        bool connected = false;
+        QElapsedTimer clock;
+        clock.start();
+        const StepOutcome o = step.run({}, [&] { connected = true; });
+        EXPECT_EQ(o.kind, Kind::Failed);
+        EXPECT_FALSE(connected);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), sample(10));
+    }
+}
+
+TEST_F(FileStepTest, ARenameRefusedOverAnExistingFileReplacesItAllTheSame)
+{
+    start({.refuseRenameOverExisting = true});
+    root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+    local_.write(QStringLiteral("WDOK.TPS"), sample(80, 2));
+    FileStep step(member(Direction::Upload), settings(QString()), local_.path());
+    const StepOutcome o = step.run();
+    ASSERT_EQ(o.kind, Kind::Completed) << o.reason.toStdString();
+    EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(80, 2));
+    EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+}
+
+TEST_F(FileStepTest, SettingsWithAControlCharacterOrNoServerAreRefusedBeforeAnyConnection)
+{
+    start();
+    local_.write(QStringLiteral("WDOK.TPS"), sample(10));
+    const struct {
+        const char* name;
+        QString FtpSettings::*field;
+        QString value;
+        QString named;
+    } cases[] = {
+        {"line break in the folder", &FtpSettings::folder, QStringLiteral("a\r\nDELE WDOK.TPS"),
+         QStringLiteral("FTPdir")},
+        {"tab in the user", &FtpSettings::user, QStringLiteral("tr\tgovina"), QStringLiteral("RacunFTP")},
+        {"server with a path", &FtpSettings::server, QStringLiteral("127.0.0.1/x"), QString()},
+        {"port not a number", &FtpSettings::server, QStringLiteral("127.0.0.1:ab"), QString()},
+    };
+    root_.write(QStringLiteral("WDOK.TPS"), sample(5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpSettings s = settings(QString());
+        s.*c.field = c.value;
+        EXPECT_EQ(exchange::settingWithControlCharacter(s), c.named);
+        FileStep step(member(Direction::Upload), s, local_.path());
+        const StepOutcome o = step.run();
+        EXPECT_EQ(o.kind, Kind::Failed);
+        EXPECT_TRUE(o.reason.contains(c.named.isEmpty() ? QStringLiteral("StreznikFTP") : c.named))
+            << o.reason.toStdString();
+        EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(5));
+    }
+}
+
+}  // namespace test_filestep
