@@ -1,0 +1,233 @@
+// The purchase pair between two shops through a real FTP server on loopback: sent
+// whole, fetched whole and checked, received once, removed from the server only once
+// the receipt is made.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+
+#include "exchange/purchaseexchange.h"
+#include "purchasing/transferfixture.h"
+#include "support/loopbackservers.h"
+#include "support/testsupport.h"
+
+namespace test_purchaseexchange {
+
+using exchange::FetchAnswer;
+using exchange::PairExchange;
+using exchange::SendAnswer;
+using purchasing::ReceiveResult;
+
+const QString kUser = QStringLiteral("poslovalnica");
+const QString kPassword = QStringLiteral("ge:sl@/o#%;");
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.push_back(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+class PurchaseExchangeTest : public receipttest::TransferTest {
+protected:
+    PurchaseExchangeTest()
+    {
+        source();
+        sourceLine(1, "A", "-5", "10");
+        sourceLine(2, "B", "-2", "4");
+        source(6);
+        sourceLine(1, "A", "-1", "10", "0", 6);
+        QDir(root_.path()).mkpath(QStringLiteral("prenos"));
+    }
+    void start(testsupport::FtpOptions options = {})
+    {
+        server_ = testsupport::LoopbackServer::ftp(root_.path(), kUser, kPassword, options);
+        ASSERT_NE(server_->port(), 0) << server_->why().toStdString();
+    }
+    exchange::FtpSettings settings() const
+    {
+        exchange::FtpSettings s;
+        s.server = QStringLiteral("127.0.0.1:%1").arg(server_->port());
+        s.user = kUser;
+        s.password = kPassword;
+        s.folder = QStringLiteral("prenos");
+        s.connectTimeout = std::chrono::milliseconds(2000);
+        return s;
+    }
+    // The sending shop's pair of a receipt, written and sent.
+    exchange::SendResult send(int number = kSource, bool replace = false)
+    {
+        EXPECT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(number), purchasing::cloudPaths(sender_.path()))
+                        .ok);
+        PairExchange pair(settings(), sender_.path());
+        pair.replaceUnfetched = [replace] { return replace; };
+        return pair.send();
+    }
+    purchasing::ReceiveOrder receiving() const
+    {
+        purchasing::ReceiveOrder o;
+        o.list = {QStringLiteral("V"), QStringLiteral("N"), 11, QStringLiteral("+"), 2};
+        o.medium = purchasing::TransferMedium::Cloud;
+        o.today = receipttest::kAfter + 5;
+        o.now = 200;
+        o.marks.stevilcenje = QStringLiteral("C");
+        return o;
+    }
+    // The receiving shop: fetched, then received; `yes` answers the duplicate question.
+    exchange::CloudReceipt fetchAndReceive(bool yes = false, exchange::FetchResult* fetched = nullptr)
+    {
+        PairExchange pair(settings(), receiver_.path());
+        const exchange::FetchResult f = pair.fetch(context_.data());
+        if (fetched)
+            *fetched = f;
+        if (f.answer != FetchAnswer::Fetched)
+            return {};
+        return exchange::receiveFetched(context_.data(), pair, receiving(), [yes](const QString&) { return yes; });
+    }
+    QStringList remote() const { return filesIn(root_.file(QStringLiteral("prenos"))); }
+    static stock::DocumentId receivedId(int number) { return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number}; }
+
+    testsupport::TempFolder root_, sender_, receiver_;
+    std::unique_ptr<testsupport::LoopbackServer> server_;
+};
+
+const QStringList kPair{QStringLiteral("WDOK.TPS"), QStringLiteral("WDOKRPOM.TPS")};
+
+TEST_F(PurchaseExchangeTest, SentThenReceivedOnceAndTheServerEmptied)
+{
+    start();
+    const exchange::SendResult sent = send();
+    ASSERT_EQ(sent.answer, SendAnswer::Sent) << sent.reason.toStdString();
+    EXPECT_EQ(remote(), kPair);
+    exchange::FetchResult fetched;
+    const exchange::CloudReceipt r = fetchAndReceive(false, &fetched);
+    ASSERT_EQ(fetched.answer, FetchAnswer::Fetched) << fetched.text.toStdString();
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_EQ(r.receipt.lines, 2);
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(remote(), QStringList{});
+    EXPECT_EQ(filesIn(receiver_.path()), kPair);
+    EXPECT_EQ(stockRow(2, "A").quantity, u"5.000");
+    // Nothing more to fetch: no second receipt, the local pair kept as it was.
+    const QByteArray header = receiver_.read(QStringLiteral("WDOK.TPS"));
+    fetchAndReceive(true, &fetched);
+    EXPECT_EQ(fetched.answer, FetchAnswer::NotFetched);
+    EXPECT_EQ(fetched.text, exchange::exchangetexts::kNothingThere);
+    EXPECT_EQ(receiver_.read(QStringLiteral("WDOK.TPS")), header);
+    EXPECT_FALSE(headerOf(receivedId(2)));
+}
+
+TEST_F(PurchaseExchangeTest, AMixedPairIsRefusedAndStaysOnTheServer)
+{
+    start();
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    // The lines of another export beside this header.
+    testsupport::TempFolder other;
+    ASSERT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(6), purchasing::cloudPaths(other.path())).ok);
+    root_.write(QStringLiteral("prenos/WDOKRPOM.TPS"), other.read(QStringLiteral("WDOKRPOM.TPS")));
+    receiver_.write(QStringLiteral("WDOK.TPS"), "old header");
+    exchange::FetchResult fetched;
+    fetchAndReceive(true, &fetched);
+    EXPECT_EQ(fetched.answer, FetchAnswer::NotFetched);
+    EXPECT_TRUE(fetched.text.endsWith(QStringLiteral("BRANJE GLAVE DOKUMENTA PRENOSA iz oblaka !")))
+        << fetched.text.toStdString();
+    EXPECT_EQ(remote(), kPair);
+    EXPECT_EQ(filesIn(receiver_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    EXPECT_EQ(receiver_.read(QStringLiteral("WDOK.TPS")), "old header");
+    EXPECT_FALSE(headerOf(receivedId(1)));
+}
+
+TEST_F(PurchaseExchangeTest, AReceiptTheStoreRefusesLeavesThePairToFetchAgain)
+{
+    start();
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    runSql(
+        "CREATE TRIGGER refuse BEFORE INSERT ON dokprome WHEN NEW.POSTAVKADOKUMENTA = 2 BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
+    exchange::CloudReceipt r = fetchAndReceive();
+    runSql("DROP TRIGGER refuse");
+    EXPECT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Failed);
+    EXPECT_FALSE(r.removed);
+    EXPECT_EQ(remote(), kPair);
+    r = fetchAndReceive();
+    EXPECT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(remote(), QStringList{});
+}
+
+TEST_F(PurchaseExchangeTest, ADuplicateAnsweredNoIsRemovedAndTwoFetchesAtOnceMakeOneReceipt)
+{
+    start();
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    // Both shops' windows fetched before either received.
+    testsupport::TempFolder second;
+    PairExchange first(settings(), receiver_.path()), other(settings(), second.path());
+    ASSERT_EQ(first.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    ASSERT_EQ(other.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    int asked = 0;
+    const auto no = [&asked](const QString&) {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(exchange::receiveFetched(context_.data(), first, receiving(), no).receipt.outcome,
+              ReceiveResult::Outcome::Made);
+    const exchange::CloudReceipt again = exchange::receiveFetched(context_.data(), other, receiving(), no);
+    EXPECT_EQ(again.receipt.outcome, ReceiveResult::Outcome::Duplicate);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(again.removed);  // already gone counts
+    EXPECT_TRUE(headerOf(receivedId(1)));
+    EXPECT_FALSE(headerOf(receivedId(2)));
+
+    // Sent again and fetched: the duplicate "NE" removes it from the server.
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    const exchange::CloudReceipt no2 = fetchAndReceive(false);
+    EXPECT_EQ(no2.receipt.outcome, ReceiveResult::Outcome::Duplicate);
+    EXPECT_TRUE(no2.removed);
+    EXPECT_EQ(remote(), QStringList{});
+    EXPECT_FALSE(headerOf(receivedId(2)));
+}
+
+TEST_F(PurchaseExchangeTest, AnUnfetchedPairIsReplacedOnlyWhenAgreedAlsoWhereRenamesRefuseExistingFiles)
+{
+    start({.refuseRenameOverExisting = true});
+    ASSERT_EQ(send(kSource).answer, SendAnswer::Sent);
+    const QByteArray header = root_.read(QStringLiteral("prenos/WDOK.TPS"));
+    const QByteArray lines = root_.read(QStringLiteral("prenos/WDOKRPOM.TPS"));
+    const exchange::SendResult declined = send(6, false);
+    EXPECT_EQ(declined.answer, SendAnswer::NotSent);
+    EXPECT_TRUE(declined.declined);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOK.TPS")), header);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOKRPOM.TPS")), lines);
+    const exchange::SendResult replaced = send(6, true);
+    ASSERT_EQ(replaced.answer, SendAnswer::Sent) << replaced.reason.toStdString();
+    EXPECT_EQ(remote(), kPair);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOKRPOM.TPS")), sender_.read(QStringLiteral("WDOKRPOM.TPS")));
+    const exchange::CloudReceipt r = fetchAndReceive();
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_EQ(r.receipt.lines, 1);  // receipt 6's
+}
+
+TEST_F(PurchaseExchangeTest, AFailedRunNamesNoPassword)
+{
+    start();
+    ASSERT_TRUE(
+        purchasing::exportReceipt(context_.data(), sourceId(), purchasing::cloudPaths(sender_.path())).ok);
+    exchange::FtpSettings wrong = settings();
+    wrong.password = QStringLiteral("Napačno:@/#%;geslo");
+    PairExchange sending(wrong, sender_.path());
+    const exchange::SendResult sent = sending.send();
+    EXPECT_EQ(sent.answer, SendAnswer::NotSent);
+    EXPECT_FALSE(sent.reason.isEmpty());
+    EXPECT_FALSE(sent.reason.contains(wrong.password)) << sent.reason.toStdString();
+    PairExchange receiving(wrong, receiver_.path());
+    const exchange::FetchResult fetched = receiving.fetch(context_.data());
+    EXPECT_EQ(fetched.answer, FetchAnswer::NotFetched);
+    EXPECT_FALSE(fetched.text.contains(wrong.password)) << fetched.text.toStdString();
+    EXPECT_EQ(remote(), QStringList{});
+}
+
+}  // namespace test_purchaseexchange
