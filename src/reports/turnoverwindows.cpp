@@ -1,12 +1,19 @@
 #include "reports/turnoverwindows.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/core/dates.h"
@@ -20,13 +27,17 @@
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "reports/turnoverreports.h"
+#include "products/productselect.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
 namespace reports {
 
 using namespace platform::report;
+using platform::data::FileAccess;
 using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
 using platform::data::Value;
 using platform::ui::ListController;
 using platform::ui::ListDeclaration;
@@ -50,12 +61,186 @@ namespace {
 
 const char* const kPeriodLabel = "turnoverPeriod";
 const char* const kCountLabel = "turnoverCount";
-const QString kChoicesKey = QStringLiteral("LOC:TurnoverPeriod");
 
 platform::DayNumber firstOfMonth(platform::DayNumber day)
 {
     return day - platform::dayOf(day) + 1;
 }
+
+// The product's whole name: the 20-character short name and the second part.
+QString turnoverProductName(const Record& product)
+{
+    return platform::clipped(product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) +
+                             product.text(u"DRUGIDELNAZIVA"));
+}
+
+// The product of a code; nothing when no product has it. The product file's buffer and
+// place stay as they were.
+std::optional<Record> turnoverProduct(WindowContext& context, const QString& code)
+{
+    std::optional<Record> found;
+    FileAccess* products = context.data().file(u"ARTIKLI");
+    if (!products || code.isEmpty())
+        return found;
+    products::readKeepingPlace(*products, [&] {
+        products->record().clear();
+        products->record().setText(u"EAN", code);
+        if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
+            found = products->record();
+    });
+    return found;
+}
+
+enum class TurnoverCodeEnd : std::uint8_t { First, Last };
+
+// The control that Tab moves to from `from`.
+QWidget* turnoverNextStop(QWidget* from)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window()))
+            return w;
+    return nullptr;
+}
+
+// After a changed code was looked up: whether leaving the entry forward skips "...".
+struct TurnoverCodeLeft {
+    bool pending = false;
+    bool skip = false;
+};
+
+// Leaving a product-code entry forward onto its "..." button, after a change that says
+// so, moves on past the button (once the entry has taken the change).
+class TurnoverCodeLeave : public QObject {
+public:
+    TurnoverCodeLeave(QLineEdit* entry, QToolButton* button, std::shared_ptr<TurnoverCodeLeft> left)
+        : QObject(entry), button_(button), left_(std::move(left))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::BacktabFocusReason) {
+            QTimer::singleShot(0, button_, [button = button_, left = left_] {
+                const bool skip = left->pending && left->skip;
+                left->pending = false;
+                if (skip && button->hasFocus())
+                    if (QWidget* next = turnoverNextStop(button))
+                        next->setFocus(Qt::TabFocusReason);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QToolButton> button_;
+    std::shared_ptr<TurnoverCodeLeft> left_;
+};
+
+// A product-code entry with "..." (the product picker SelectARTIKLI on the product at
+// or after the code) and the product's name beside it. A changed code is looked up as
+// the entry is left: found, it takes the product's code and name and the focus skips
+// "..."; not found, the name goes empty and the focus goes on to "..." (the first code)
+// or past it (the last code).
+OptionField turnoverCodeField(const QString& key, const QString& prompt, const QString& tip, TurnoverCodeEnd end)
+{
+    OptionField f = textField(key, prompt, 13, {}, OptionOpening::FromValues, tip);
+    f.beside = [key, end](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        auto* button = new QToolButton;
+        button->setText(QStringLiteral("..."));
+        button->setObjectName(key + QStringLiteral("/izbira"));
+        button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
+        auto* name = new QLabel;
+        name->setObjectName(key + QStringLiteral("/naziv"));
+        name->setMinimumWidth(40 * name->fontMetrics().averageCharWidth());
+        row->addWidget(button);
+        row->addWidget(name, 1);
+        QPointer<OptionWindow> self(&window);
+        if (const auto p = turnoverProduct(window.context(), platform::clipped(entry->text())))
+            name->setText(turnoverProductName(*p));
+        auto left = std::make_shared<TurnoverCodeLeft>();
+        QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, name, key, left, end] {
+            if (!self || !entry->isModified())
+                return;
+            entry->setModified(false);
+            const auto p = turnoverProduct(self->context(), platform::clipped(entry->text()));
+            name->setText(p ? turnoverProductName(*p) : QString());
+            if (p)
+                self->setValue(key, platform::clipped(p->text(u"EAN")));
+            left->pending = true;
+            left->skip = p.has_value() || end == TurnoverCodeEnd::Last;
+        });
+        entry->installEventFilter(new TurnoverCodeLeave(entry, button, left));
+        QObject::connect(button, &QToolButton::clicked, &window, [self, key, button, name] {
+            if (!self || self->property("picking").toBool())
+                return;
+            WindowContext& context = self->context();
+            FileAccess* products = context.data().file(u"ARTIKLI");
+            if (!products)
+                return;
+            const QString code = platform::clipped(self->values().value(key).toString());
+            // The picker opens on the product of the code, or the next one.
+            products::readKeepingPlace(*products, [&] {
+                products->record().clear();
+                products->record().setText(u"EAN", code);
+                if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
+                    products->record().clear();
+                    products->record().setText(u"EAN", code);
+                    if (products->setPosition(u"ARTIKLI:SIFRAKLJUC") == Status::Ok)
+                        (void)products->next(Report::Quiet);
+                }
+            });
+            self->setProperty("picking", true);
+            products::SelectARTIKLI(context, Request::Select,
+                                    [self, key, button, name, products](platform::ui::Response r) {
+                                        if (!self)
+                                            return;
+                                        self->setProperty("picking", false);
+                                        const QString picked = platform::clipped(products->record().text(u"EAN"));
+                                        if (r != platform::ui::Response::Completed || picked.isEmpty()) {
+                                            button->setFocus();
+                                            return;
+                                        }
+                                        self->setValue(key, picked);
+                                        name->setText(turnoverProductName(products->record()));
+                                        if (QWidget* next = turnoverNextStop(button))
+                                            next->setFocus(Qt::TabFocusReason);
+                                    });
+        });
+    };
+    return f;
+}
+
+// The warehouse shows a name; else a beep and the focus back on the name.
+bool turnoverWarehouseNamed(OptionWindow& window)
+{
+    if (!products::codeListNameShown(window, turnoverkey::EnotaVnos).trimmed().isEmpty())
+        return true;
+    QApplication::beep();
+    if (QWidget* name = window.findChild<QWidget*>(turnoverkey::EnotaVnos + QStringLiteral("/naziv")))
+        name->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+// The start button getting the focus checks the warehouse.
+class TurnoverStartFocus : public QObject {
+public:
+    explicit TurnoverStartFocus(OptionWindow& window) : QObject(&window), window_(&window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] {
+                if (window_ && window_->startButton()->hasFocus())
+                    (void)turnoverWarehouseNamed(*window_);
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<OptionWindow> window_;
+};
 
 std::vector<OptionField> turnoverFields(bool byRepresentative)
 {
@@ -66,6 +251,14 @@ std::vector<OptionField> turnoverFields(bool byRepresentative)
         QStringLiteral("Šifra skladišča, v katerem so izdelki"), CodeList::warehouses(), CodeEntry::ByName);
     unit.opening = OptionOpening::Initial;
     unit.initial = qlonglong{shell::globals().OSNOVNAENOTA};
+    unit.beside = [lookup = unit.beside](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        lookup(window, entry, row);
+        // The start button is made after the fields.
+        QTimer::singleShot(0, &window, [self = QPointer<OptionWindow>(&window)] {
+            if (self && self->startButton())
+                self->startButton()->installEventFilter(new TurnoverStartFocus(*self));
+        });
+    };
     const platform::DayNumber today = platform::today();
     OptionField from = dateField(turnoverkey::OdDatuma, QStringLiteral("Od datuma :"), QStringLiteral("@D06.B"),
                                  QStringLiteral("Začetni datum"));
@@ -73,12 +266,15 @@ std::vector<OptionField> turnoverFields(bool byRepresentative)
     OptionField to = dateField(turnoverkey::DoDatuma, QStringLiteral("Do datuma :"), QStringLiteral("@D06.B"),
                                QStringLiteral("Začetni datum"));
     to.initial = qlonglong{today};
+    from.beside = [](OptionWindow&, QLineEdit*, QHBoxLayout* row) {
+        row->addWidget(new QLabel(QStringLiteral("F6 - koledar")));
+    };
     std::vector<OptionField> fields;
     fields.push_back(std::move(unit));
-    fields.push_back(textField(turnoverkey::OdEan, QStringLiteral("Od kode izdelka (EAN):"), 13, {},
-                               OptionOpening::FromValues, QStringLiteral("Od kode izdelka (EAN)")));
-    fields.push_back(textField(turnoverkey::DoEan, QStringLiteral("Do kode izdelka (EAN):"), 13, {},
-                               OptionOpening::FromValues, QStringLiteral("Do kode izdelka (EAN)")));
+    fields.push_back(turnoverCodeField(turnoverkey::OdEan, QStringLiteral("Od kode izdelka (EAN):"),
+                                       QStringLiteral("Od kode izdelka (EAN)"), TurnoverCodeEnd::First));
+    fields.push_back(turnoverCodeField(turnoverkey::DoEan, QStringLiteral("Do kode izdelka (EAN):"),
+                                       QStringLiteral("Do kode izdelka (EAN)"), TurnoverCodeEnd::Last));
     fields.push_back(std::move(from));
     fields.push_back(std::move(to));
     if (byRepresentative) {
@@ -102,77 +298,193 @@ QString periodText(const TurnoverOptions& o)
 }
 
 platform::ui::ListColumn rowColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                   bool right = false)
+                                   Qt::Alignment alignment = Qt::AlignLeft)
 {
     platform::ui::ListColumn c =
         platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
                              QString::fromUtf8(picture), width);
-    if (right) {
-        c.alignment = Qt::AlignRight;
-        c.headingAlignment = Qt::AlignRight;
-    }
+    c.alignment = alignment;
+    c.headingAlignment = alignment;
     return c;
 }
 
-ListDeclaration turnoverList(TurnoverSource source)
+// Names of a code list by code, read once per code for the rows of one list.
+class TurnoverNames {
+public:
+    TurnoverNames(QString file, QString key, QString codeField, QString nameField)
+        : file_(std::move(file)),
+          key_(std::move(key)),
+          codeField_(std::move(codeField)),
+          nameField_(std::move(nameField))
+    {
+    }
+
+    // Nothing when no record has the code.
+    std::optional<QString> name(platform::data::DataContext& data, std::int64_t code)
+    {
+        const auto known = names_.find(code);
+        if (known != names_.end())
+            return known->second;
+        std::optional<QString> name;
+        if (FileAccess* f = data.file(file_))
+            products::readKeepingPlace(*f, [&] {
+                f->record().clear();
+                f->record().setInteger(codeField_, code);
+                if (f->fetch(key_, Report::Quiet) == Status::Ok)
+                    name = platform::clipped(f->record().text(nameField_));
+            });
+        names_.emplace(code, name);
+        return name;
+    }
+
+private:
+    QString file_, key_, codeField_, nameField_;
+    std::map<std::int64_t, std::optional<QString>> names_;
+};
+
+std::shared_ptr<TurnoverNames> turnoverPartnerNames()
+{
+    return std::make_shared<TurnoverNames>(QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                                           QStringLiteral("SIFRA"), QStringLiteral("NAZIV"));
+}
+
+std::int64_t turnoverPartnerCode(const Record& row)
+{
+    return codeNumber(platform::clipped(row.text(u"PARTNER")));
+}
+
+const char* const kTurnoverPartnerCode = "turnoverPartnerCode";
+const char* const kTurnoverPartnerName = "turnoverPartnerName";
+
+QLabel* turnoverLabel(const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& options)
 {
     const bool byRepresentative = source != TurnoverSource::AllPartners;
+    const bool byCode = options.attribution == Attribution::MadeBy;
     ListDeclaration d;
     d.procedure =
         byRepresentative ? QStringLiteral("BrowseTMPBLAGVsiKomerc") : QStringLiteral("BrowseTMPBLAGVsiPartner");
     d.title =
-        byRepresentative ? QStringLiteral(" PROMET PO KOMERCIALISTIH") : QStringLiteral(" PROMET - VSI PARTNERJI");
+        byRepresentative ? QStringLiteral(" PROMET ZA VSE KOMERCIALISTE") : QStringLiteral(" PROMET ZA VSE PARTNERJE");
     d.file = kTurnoverFile;
-    d.sortOrders = {{.caption = {}, .key = {}}};
-    platform::ui::ListColumn who = rowColumn(byRepresentative ? "Ime in priimek" : "Partner", u"PARTNER", "@s20", 20);
-    d.columns = {
-        rowColumn("VP", u"VRSTAPROMETA", "@n2", 3),
-        std::move(who),
-        rowColumn(byRepresentative ? "Faktura" : "Šifra",
-                  byRepresentative ? u"ZALOGAKOLICINA" : u"VHODSTEVILKADOKUMENTA", "@n_8", 8, true),
-        rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, true),
-        rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10),
-        rowColumn("Koda (EAN)", u"EAN", "@S13B", 13),
-        rowColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20),
-        rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3),
-        rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3),
-        rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, true),
-        rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, true),
-        rowColumn("Prodajna vrednost", u"PRODAJNAVREDNOST", "@n-15`2B", 15, true),
-        rowColumn("Enota", u"ENOTA", "@n_3", 5, true),
-    };
+    d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
+    const QString byText = QStringLiteral("TEMPBLAG:POEANVP");
+    const auto partners = turnoverPartnerNames();
+
+    // "Šifra": the partner's code, or the representative's with attribution 2.
+    platform::ui::ListColumn code = rowColumn("Šifra", u"PARTNER", "@N_8B", 8, Qt::AlignRight)
+                                        .computedBy([shows = !byRepresentative || byCode](const Record& r) -> Value {
+                                            return shows ? Value{turnoverPartnerCode(r)} : Value{std::int64_t{0}};
+                                        })
+                                        .sortedBy(byText);
+    platform::ui::ListColumn name;
+    if (byRepresentative) {
+        auto representatives =
+            std::make_shared<TurnoverNames>(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                                            QStringLiteral("SIFRA"), QStringLiteral("IME"));
+        // The representative as the rows group: the text itself, or the name of the code.
+        name = rowColumn("Ime in priimek", u"PARTNER", "@s20", 20)
+                   .relatedBy([byCode, representatives](platform::data::DataContext& data, const Record& r) -> Value {
+                       if (!byCode)
+                           return Value{platform::clipped(r.text(u"PARTNER"))};
+                       return Value{representatives->name(data, turnoverPartnerCode(r)).value_or(QString())};
+                   })
+                   .sortedBy(byText);
+    } else {
+        name = rowColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
+                   .relatedBy([partners](platform::data::DataContext& data, const Record& r) -> Value {
+                       return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
+                   });
+    }
+    d.columns.push_back(rowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight));
+    d.columns.push_back(std::move(code));
+    d.columns.push_back(std::move(name));
+    if (byRepresentative)
+        d.columns.push_back(rowColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight));
+    d.columns.push_back(rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight));
+    d.columns.push_back(rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight));
+    d.columns.push_back(
+        rowColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
+    d.columns.push_back(rowColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
+    d.columns.push_back(rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter));
+    d.columns.push_back(rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter));
+    d.columns.push_back(rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight));
+    d.columns.push_back(rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight));
+    d.columns.push_back(rowColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight));
     d.buttons.select.clear();
     d.buttons.insert.clear();
     d.buttons.change.clear();
     d.buttons.remove.clear();
     d.buttons.close = byRepresentative ? QStringLiteral("&Zapri") : QStringLiteral("&ZAPRI");
     d.extraButtons = turnoverListButtons(source);
-    d.panel = {.make = [](ListController& l) -> QWidget* {
-                   auto* w = new QWidget;
-                   auto* row = new QHBoxLayout(w);
-                   row->setContentsMargins(0, 0, 0, 0);
-                   auto* period = new QLabel(w);
-                   period->setObjectName(QString::fromLatin1(kPeriodLabel));
-                   auto* count = new QLabel(w);
-                   count->setObjectName(QString::fromLatin1(kCountLabel));
-                   row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), w));
-                   row->addWidget(period, 1);
-                   row->addWidget(new QLabel(QStringLiteral("Število zapisov:"), w));
-                   row->addWidget(count);
-                   (void)l;
-                   return w;
-               },
-               .refresh =
-                   [](QWidget* w, ListController& l) {
-                       w->findChild<QLabel*>(QString::fromLatin1(kPeriodLabel))
-                           ->setText(l.context().values.value(kChoicesKey).toString());
-                       const std::int64_t n = l.context().data().file(kTurnoverFile)->records().value_or(0);
-                       w->findChild<QLabel*>(QString::fromLatin1(kCountLabel))
-                           ->setText(platform::Picture::parse(u"@n_12").format(static_cast<long long>(n)).trimmed());
-                   }};
+    const QString period = periodText(options);
+    const QString countCaption =
+        byRepresentative ? QStringLiteral("Število zapisov:") : QStringLiteral("Štev. zapisov:");
+    d.panel = {
+        .make = [byRepresentative, period, countCaption](ListController& l) -> QWidget* {
+            auto* w = new QWidget;
+            auto* rows = new QVBoxLayout(w);
+            rows->setContentsMargins(0, 0, 0, 0);
+            if (byRepresentative) {
+                // The partner of the highlighted row's document.
+                auto* partner = new QHBoxLayout;
+                partner->addWidget(new QLabel(QStringLiteral("Poslovni partner:"), w));
+                QLabel* code = turnoverLabel(kTurnoverPartnerCode, w);
+                code->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
+                QLabel* name = turnoverLabel(kTurnoverPartnerName, w);
+                name->setToolTip(QStringLiteral("Prvi del 40 mestnega naziva partnerja"));
+                partner->addWidget(code);
+                partner->addWidget(name, 1);
+                rows->addLayout(partner);
+            }
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), w));
+            QLabel* shown = turnoverLabel(kPeriodLabel, w);
+            shown->setText(period);
+            row->addWidget(shown, 1);
+            row->addWidget(new QLabel(countCaption, w));
+            // Counted once, when the list opens; 64-bit, as a year of lines needs.
+            const std::int64_t n = l.file().records().value_or(0);
+            QLabel* count = turnoverLabel(kCountLabel, w);
+            count->setText(platform::Picture::parse(u"@n_12").format(static_cast<long long>(n)).trimmed());
+            row->addWidget(count);
+            rows->addLayout(row);
+            return w;
+        },
+        .refresh =
+            [byRepresentative, partners](QWidget* w, ListController& l) {
+                if (!byRepresentative)
+                    return;
+                std::int64_t partner = 0;
+                QString name;
+                if (l.highlighted() >= 0) {
+                    const std::int64_t code = l.rowRecord(l.highlighted()).integer(u"VHODSTEVILKADOKUMENTA");
+                    if (const std::optional<QString> found = partners->name(l.context().data(), code)) {
+                        partner = code;  // a missing partner shows no code either
+                        name = *found;
+                    }
+                }
+                w->findChild<QLabel*>(QString::fromLatin1(kTurnoverPartnerCode))
+                    ->setText(platform::Picture::parse(u"@N_8B").format(static_cast<long long>(partner)));
+                w->findChild<QLabel*>(QString::fromLatin1(kTurnoverPartnerName))->setText(name);
+            },
+    };
     d.keepsPosition = true;
     return d;
 }
+
+// A list's declaration kept by the window it is shown over.
+class TurnoverListHolder : public QObject {
+public:
+    TurnoverListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
+    const ListDeclaration declaration;
+};
 
 // An option window as the content of its MDI child: it closes the child when it ends.
 class TurnoverHost : public QWidget {
@@ -206,6 +518,9 @@ OptionWindowDeclaration turnoverWindow(bool byRepresentative)
         .keepsPlace = false,
         .instead =
             [byRepresentative](WindowContext& context) {
+                OptionWindow* window = context.window ? context.window->findChild<OptionWindow*>() : nullptr;
+                if (window && !turnoverWarehouseNamed(*window))
+                    return;
                 const bool invoiced = turnoverOptionsOf(context.values).invoiced;
                 prepareAndShowTurnover(context, !byRepresentative ? TurnoverSource::AllPartners
                                                 : invoiced        ? TurnoverSource::RepresentativeInvoices
@@ -225,11 +540,9 @@ OptionWindowDeclaration oknoPrometVsiPartnerjiOptions()
     return turnoverWindow(false);
 }
 
-const ListDeclaration& browseTurnoverList(TurnoverSource source)
+ListDeclaration browseTurnoverList(TurnoverSource source, const TurnoverOptions& options)
 {
-    static const ListDeclaration byRepresentative = turnoverList(TurnoverSource::RepresentativeDocuments);
-    static const ListDeclaration allPartners = turnoverList(TurnoverSource::AllPartners);
-    return source == TurnoverSource::AllPartners ? allPartners : byRepresentative;
+    return turnoverList(source, options);
 }
 
 void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
@@ -256,9 +569,11 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
                                   platform::MessageIcon::Information, {QStringLiteral("OK")}, 1, window);
         if (pass->outcome() != PassOutcome::Completed)
             return;  // no list; a failure was shown by the file layer
-        context.values[kChoicesKey] = periodText(options);
         keepTurnoverOptions(context.values, options);
-        platform::ui::openList(browseTurnoverList(source), context, Request::None, {});
+        // The list's declaration carries this press's options; it lives as long as the
+        // option window that shows it.
+        auto* held = new TurnoverListHolder(browseTurnoverList(source, options), window);
+        platform::ui::openList(held->declaration, context, Request::None, {});
     });
     ProgressDialog::open(*pass, context.window, context.settings);
     pass->start();

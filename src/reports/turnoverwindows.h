@@ -46,7 +46,13 @@ TurnoverOptions turnoverOptionsOf(const QVariantMap& values);
 platform::report::OptionWindowDeclaration oknoPrometPoKomercialistihOptions();
 platform::report::OptionWindowDeclaration oknoPrometVsiPartnerjiOptions();
 
-const platform::ui::ListDeclaration& browseTurnoverList(TurnoverSource source);
+// BrowseTMPBLAGVsiKomerc or BrowseTMPBLAGVsiPartner over the rows of one press, with
+// that press's options (the representative's name by its attribution, the period).
+// The rows in the order written; "Šifra" (and the representative's name) sort by the
+// representative or partner text, "Koda (EAN)" by the code; the query line searches
+// the sort column. By representative the partner of the highlighted row's document
+// shows above the list.
+platform::ui::ListDeclaration browseTurnoverList(TurnoverSource source, const TurnoverOptions& options);
 
 // The preparation with the options of `context`'s values, then its list.
 void prepareAndShowTurnover(platform::ui::WindowContext& context, TurnoverSource source);

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "platform/data/sqlitestore.h"
 #include "platform/report/pass.h"
@@ -277,15 +281,20 @@ private:
         platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("disk full"));
 };
 
-// Warehouses 1 and 2 in May: a receipt, delivery notes of kinds 31 and 36, an order
+// Warehouses 1 and 2 (named) in May: a receipt, delivery notes of kinds 31 and 36, an order
 // without signs and a retail note in warehouse 1; a note in warehouse 2 dated before
-// the period; products "123" and "AB12" (and "55" missing); invoices linking notes.
+// the period; products "123" and "AB12" (and "55" missing); invoices linking notes;
+// representative 7 and partner 9 named (3, 0 and 10 not).
 class TurnoverPassTest : public testsupport::WindowTest {
 protected:
     TurnoverPassTest()
     {
         add(u"ARTIKLI", {{u"EAN", QStringLiteral("123")}, {u"KRATEKNAZIV", QStringLiteral("Vijak")}});
         add(u"ARTIKLI", {{u"EAN", QStringLiteral("AB12")}, {u"KRATEKNAZIV", QStringLiteral("Matica")}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("GLAVNO SKLADIŠČE")}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("TRGOVINA")}});
+        add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{7}}, {u"IME", QStringLiteral("Marko Novak")}});
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{9}}, {u"NAZIV", QStringLiteral("Kupec d.o.o.")}});
         doc("V", 1, "N", 11, 1, may(3), 9, "Ana", 3);
         line("V", 1, "N", 11, 1, 1, "123", "+", "5", "10", "15", "0");
         doc("V", 1, "I", 31, 4, may(4), 10, "Referent a", 0);
@@ -545,12 +554,221 @@ TEST_F(TurnoverWindowTest, ProposesInvoicedByIssuerAndShowsThePressesRowsWhileTh
     ASSERT_NE(view, nullptr);
     platform::ui::ListController& list = view->controller();
     ASSERT_EQ(list.rowCount(), 4);  // invoiced turnover, attributed to whoever issued the goods
-    EXPECT_EQ(list.cellText(0, 1).trimmed(), QStringLiteral("Bor"));
+    EXPECT_EQ(list.cellText(0, 2).trimmed(), QStringLiteral("Bor"));
     const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("turnoverCount"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text(), QStringLiteral("4"));
     view->window()->close();
     EXPECT_TRUE(window.isVisible());
+}
+
+// The window's own controls, found by their text or name.
+QRadioButton* radio(QWidget& window, const char* caption)
+{
+    for (auto* r : window.findChildren<QRadioButton*>())
+        if (r->text() == QString::fromUtf8(caption))
+            return r;
+    return nullptr;
+}
+
+template <class W>
+W* named(QWidget& window, const QString& name)
+{
+    return window.findChild<W*>(name);
+}
+
+QString label(const platform::ui::ListView& view, const char* name)
+{
+    const QLabel* l = view.window()->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text().trimmed() : QStringLiteral("<none>");
+}
+
+TEST_F(TurnoverWindowTest, ByRepresentativeShowsNamesByCodeTheRowsPartnerAndSortsAndSearchesByTheParts)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 1;
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometPoKomercialistihOptions(), host.get());
+    window.show();
+    radio(window, " Dokument izdelal(a)")->click();
+    window.findChild<QCheckBox*>()->setChecked(false);  // the unit's documents
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    EXPECT_EQ(view->window()->windowTitle(), QStringLiteral(" PROMET ZA VSE KOMERCIALISTE"));
+    ASSERT_EQ(list.rowCount(), 7);
+    // Rows as written: notes 7 (code 0), 4 (three lines, 0), 5 and 6 (7), receipt 1 (3).
+    struct Shown {
+        int row;
+        const char* code;
+        const char* name;
+        const char* partnerCode;  // the highlighted row's document's partner
+        const char* partnerName;
+    };
+    const Shown shown[] = {
+        {0, "", "", "", ""},              // partner 0: none
+        {1, "", "", "", ""},              // partner 10: none
+        {4, "7", "Marko Novak", "", ""},  // partner 0
+        {5, "7", "Marko Novak", "9", "Kupec d.o.o."},
+        {6, "3", "", "9", "Kupec d.o.o."},  // representative 3 has no name
+    };
+    for (const Shown& s : shown) {
+        list.highlight(s.row);
+        QApplication::processEvents();
+        EXPECT_EQ(list.cellText(s.row, 1).trimmed(), QString::fromUtf8(s.code)) << s.row;
+        EXPECT_EQ(list.cellText(s.row, 2).trimmed(), QString::fromUtf8(s.name)) << s.row;
+        EXPECT_EQ(label(*view, "turnoverPartnerCode"), QString::fromUtf8(s.partnerCode)) << s.row;
+        EXPECT_EQ(label(*view, "turnoverPartnerName"), QString::fromUtf8(s.partnerName)) << s.row;
+    }
+    // "Koda (EAN)" sorts by the right-justified code: "55" before "123" before "0123".
+    ASSERT_TRUE(list.sortByColumn(6));
+    EXPECT_EQ(list.cellText(0, 6).trimmed(), QStringLiteral("55"));
+    EXPECT_EQ(list.cellText(6, 6).trimmed(), QStringLiteral("AB12"));
+    // The name sorts by the representative's text; the query line searches it.
+    ASSERT_TRUE(list.sortByColumn(2));
+    list.setQuery(QStringLiteral("Marko"));
+    EXPECT_EQ(list.rowCount(), 2);
+    view->window()->close();
+}
+
+TEST_F(TurnoverWindowTest, AllPartnersShowTheRowsPartnerByCodeAndName)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 1;
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+    window.show();
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    EXPECT_EQ(view->window()->windowTitle(), QStringLiteral(" PROMET ZA VSE PARTNERJE"));
+    ASSERT_EQ(list.rowCount(), 7);
+    QStringList codes, names;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        codes << list.cellText(r, 1).trimmed();
+        names << list.cellText(r, 2).trimmed();
+    }
+    EXPECT_EQ(codes, (QStringList{"", "", "9", "9", "10", "10", "10"}));
+    EXPECT_EQ(names, (QStringList{"", "", "Kupec d.o.o.", "Kupec d.o.o.", "", "", ""}));
+    EXPECT_EQ(label(*view, "turnoverCount"), QStringLiteral("7"));
+    EXPECT_EQ(label(*view, "turnoverPeriod"), QStringLiteral("01.05.2026 -- 31.05.2026"));
+    view->window()->close();
+}
+
+TEST_F(TurnoverWindowTest, AYearOfLinesIsCountedInFull)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 2;  // warehouse 2 has no other document in May
+    {
+        platform::data::DataContext data(env_);
+        platform::data::FileAccess& lines = *data.file(u"DOKPROME");
+        ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+        platform::data::DataContext::Transaction tx(data);
+        for (int i = 1; i <= 40000; ++i) {
+            Record& l = lines.record();
+            l.clear();
+            l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            l.setInteger(u"ENOTA", 2);
+            l.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+            l.setInteger(u"VRSTAPROMETA", 31);
+            l.setInteger(u"STEVILKADOKUMENTA", 20);
+            l.setInteger(u"POSTAVKADOKUMENTA", i);
+            l.setText(u"EAN", QStringLiteral("123"));
+            l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+            l.setDecimal(u"KOLICINA", Decimal(1));
+            ASSERT_EQ(lines.add(), platform::data::Status::Ok);
+        }
+        ASSERT_TRUE(tx.commit());
+        ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+    }
+    doc("V", 2, "I", 31, 20, may(15), 9, "Ana", 7);
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+    window.show();
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(label(*view, "turnoverCount").remove(u'.'), QStringLiteral("40000"));
+    view->window()->close();
+}
+
+TEST_F(TurnoverWindowTest, ATypedCodeTakesItsProductAndTheFocusSkipsTheButtonAsTheEndSays)
+{
+    struct Case {
+        const char* key;
+        const char* typed;
+        const char* name;  // shown beside
+        const char* next;  // the focus after Enter: the entry's button, or the next entry
+    };
+    const Case cases[] = {
+        {"GLO:ODEAN", "123", "Vijak", "GLO:DOEAN"},
+        {"GLO:ODEAN", "999", "", "GLO:ODEAN/izbira"},
+        {"GLO:DOEAN", "AB12", "Matica", "GLO:OdDatuma"},
+        {"GLO:DOEAN", "999", "", "GLO:OdDatuma"},
+    };
+    for (const Case& c : cases) {
+        auto host = std::make_unique<QWidget>();
+        context_.window = host.get();
+        platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        const QString key = QString::fromLatin1(c.key);
+        QLineEdit* entry = window.entry(key);
+        ASSERT_NE(entry, nullptr);
+        entry->setFocus();
+        QApplication::processEvents();
+        entry->setText(QString::fromLatin1(c.typed));
+        entry->setModified(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(entry, &enter);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(named<QLabel>(window, key + QStringLiteral("/naziv"))->text(), QString::fromUtf8(c.name)) << c.typed;
+        const QString next = QString::fromLatin1(c.next);
+        QWidget* expected =
+            window.entry(next) ? static_cast<QWidget*>(window.entry(next)) : named<QWidget>(window, next);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.key << " " << c.typed;
+        EXPECT_EQ(window.values().value(key).toString(), QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_F(TurnoverWindowTest, NoWarehouseNamePreparesNothingAndPutsTheFocusOnTheName)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 5;  // no such warehouse
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    window.startButton()->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->findChild<platform::ui::ListView*>());
+    EXPECT_EQ(QApplication::focusWidget(), named<QWidget>(window, QStringLiteral("GLO:EnotaVnos/naziv")));
+    EXPECT_TRUE(window.isVisible());
+
+    // Tabbing onto the button does the same.
+    window.startButton()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), named<QWidget>(window, QStringLiteral("GLO:EnotaVnos/naziv")));
 }
 
 }  // namespace test_turnover

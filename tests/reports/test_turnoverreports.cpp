@@ -332,8 +332,9 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationWhateverThe
     context_.window = host.get();
     reports::keepTurnoverOptions(context_.values, mayOptions());
     context_.values[reports::turnoverkey::OdDatuma] = qlonglong{platform::dayFromCivil(2026, 6, 1)};  // changed since
-    platform::ui::openList(reports::browseTurnoverList(reports::TurnoverSource::AllPartners), context_,
-                           platform::ui::Request::None, {});
+    const platform::ui::ListDeclaration list =
+        reports::browseTurnoverList(reports::TurnoverSource::AllPartners, mayOptions());
+    platform::ui::openList(list, context_, platform::ui::Request::None, {});
     platform::ui::ListView* view = nullptr;
     ASSERT_TRUE(reporttest::waitFor([&view] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -197,6 +197,10 @@ OptionWindow::~OptionWindow()
 {
     if (ticket_)
         context_.windowClosed(ticket_);
+    // The dialog hides as it goes: an entry that loses the focus then must not reach
+    // this window's values, gone by then.
+    for (const auto& [key, entry] : entries_)
+        entry->disconnect(this);
 }
 
 void OptionWindow::buildFields(QVBoxLayout* layout)
