@@ -8,6 +8,7 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
+#include "platform/data/viewaccess.h"
 
 namespace reports {
 
@@ -17,6 +18,8 @@ using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
+using platform::data::Value;
+using platform::data::ViewAccess;
 using platform::report::PassControl;
 using platform::report::PassOutcome;
 
@@ -63,6 +66,7 @@ QString attributionText(const Record& header, Attribution attribution)
 namespace {
 
 const Decimal kFlatEarnings = Decimal::fromScaled(17, 2);
+constexpr int kViewBatch = 500;  // rows of the documents' view read at once
 
 enum class Counts : std::uint8_t { Neither, Receipt, Issue };
 
@@ -213,7 +217,32 @@ private:
         return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
     }
 
-    // The lines of the header in `dokument`'s buffer into rows; false on a read error.
+    RowExtras extrasOf(const Record& header, std::int64_t invoiceNumber) const
+    {
+        RowExtras extras;
+        if (source_ == TurnoverSource::AllPartners) {
+            extras.partner = QString::number(header.integer(u"PARTNER"));
+        } else {
+            extras.partner = attributionText(header, options_.attribution);
+            extras.headerPartner = header.integer(u"PARTNER");
+            extras.invoiceNumber = invoiceNumber;
+        }
+        return extras;
+    }
+
+    // A line of `header` in the range into a row.
+    void gather(const Record& header, const Record& line, const RowExtras& extras)
+    {
+        const QString ean = platform::clipped(line.text(u"EAN"));
+        if (!range_.contains(ean))
+            return;
+        const Record* p = product(ean);
+        Record row = work_->record();
+        fillTurnoverRow(row, header, line, p, rule(), extras);
+        rows_.push_back(std::move(row));
+    }
+
+    // The lines of a header into rows; false on a read error.
     bool gatherLines(const Record& header, std::int64_t invoiceNumber)
     {
         FileAccess& lines = *data_.file(u"DOKPROME");
@@ -223,50 +252,71 @@ private:
             l.set(f, header.value(f));
         if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
             return false;
-        RowExtras extras;
-        if (source_ == TurnoverSource::AllPartners) {
-            extras.partner = QString::number(header.integer(u"PARTNER"));
-        } else {
-            extras.partner = attributionText(header, options_.attribution);
-            extras.headerPartner = header.integer(u"PARTNER");
-            extras.invoiceNumber = invoiceNumber;
-        }
+        const RowExtras extras = extrasOf(header, invoiceNumber);
         Status s = Status::Ok;
-        while ((s = lines.next(Report::Quiet)) == Status::Ok) {
-            const QString ean = platform::clipped(l.text(u"EAN"));
-            if (!range_.contains(ean))
-                continue;
-            const Record* p = product(ean);
-            Record row = work_->record();
-            fillTurnoverRow(row, header, l, p, rule(), extras);
-            rows_.push_back(std::move(row));
-        }
+        while ((s = lines.next(Report::Quiet)) == Status::Ok)
+            gather(header, l, extras);
         return s == Status::NotFound;
     }
 
+    // The warehouse's documents of the period, each with its lines, in one view: the
+    // store tests the warehouse and the dates, the lines joined by their key.
     PassOutcome readDocuments()
     {
         FileAccess& dokument = *data_.file(u"DOKUMENT");
-        Record& h = dokument.record();
+        FileAccess& lines = *data_.file(u"DOKPROME");
         const QString key = source_ == TurnoverSource::AllPartners ? QStringLiteral("DOK:PARTNERKLJUC")
                                                                    : QStringLiteral("DOK:ENOTASTEVILKAKLJUC");
-        if (dokument.setToStart(key) != Status::Ok)
-            return PassOutcome::Failed;
+        ViewAccess view(dokument, lines, u"DOKPROME:ENOTASTEVILKAKLJUC",
+                        {QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("DOK:ENOTA"),
+                         QStringLiteral("DOK:OZNAKADOKUMENTA"), QStringLiteral("DOK:VRSTAPROMETA"),
+                         QStringLiteral("DOK:STEVILKADOKUMENTA")});
+        using Op = platform::data::ConditionOp;
+        const std::vector<ViewAccess::Condition> conditions{
+            {QStringLiteral("DOK:ENOTA"), Op::Equal, Value{std::int64_t{options_.unit}}, {}},
+            {QStringLiteral("DOK:DATUMDOKUMENTA"), Op::GreaterOrEqual, Value{std::int64_t{options_.from}}, {}},
+            {QStringLiteral("DOK:DATUMDOKUMENTA"), Op::LessOrEqual, Value{std::int64_t{options_.to}}, {}},
+        };
+        if (dokument.setToStart(key) != Status::Ok || !view.setConditions(conditions))
+            return fail(u"DOKUMENT");
+        ViewAccess::Position at;
+        at.primary = dokument.savePosition();
+        const FileAccess::SavedPosition start = at.primary;
+        // The position just past a header read.
+        const auto past = [&start](const FileAccess::SavedBuffer& header) {
+            FileAccess::SavedPosition p = start;
+            p.from = platform::data::SeekFrom::AfterRow;
+            p.values.clear();
+            const platform::data::FileLayout& layout = header.record.layout();
+            for (const int member : layout.keys()[std::size_t(start.key)].members)
+                p.values.push_back(layout.toStored(member, header.record.at(member)));
+            p.rowId = header.rowId;
+            return p;
+        };
         const qint64 total = dokument.records().value_or(0);
         qint64 read = 0;
-        Status s = Status::Ok;
-        while ((s = dokument.next(Report::Quiet)) == Status::Ok) {
-            if (control_.cancelled())
-                return PassOutcome::Cancelled;
-            control_.progress(++read, std::max(total, read));
-            const platform::DayNumber date = h.day(u"DATUMDOKUMENTA");
-            if (date < options_.from || date > options_.to || h.integer(u"ENOTA") != options_.unit)
-                continue;
-            const Record header = h;
-            if (!gatherLines(header, 0))
-                return fail(u"DOKPROME");
+        std::int64_t currentRow = -1;
+        RowExtras extras;
+        std::vector<ViewAccess::Row> rows;
+        for (;;) {
+            if (view.read(at, platform::data::ReadDirection::Forward, kViewBatch, rows, Report::Quiet) != Status::Ok)
+                return fail(u"DOKUMENT");
+            for (ViewAccess::Row& row : rows) {
+                at = view.positionAfter(past(row.primary), row.joined);
+                const Record& header = row.primary.record;
+                if (row.primary.rowId != currentRow) {
+                    if (control_.cancelled())
+                        return PassOutcome::Cancelled;
+                    currentRow = row.primary.rowId;
+                    control_.progress(++read, std::max(total, read));
+                    extras = extrasOf(header, 0);
+                }
+                if (row.joined)  // a header without lines gives no row
+                    gather(header, row.joined->record, extras);
+            }
+            if (int(rows.size()) < kViewBatch)
+                return PassOutcome::Completed;
         }
-        return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKUMENT");
     }
 
     PassOutcome readInvoices()
