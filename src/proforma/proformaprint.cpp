@@ -177,11 +177,19 @@ QString dayText(platform::DayNumber day)
     return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
 }
 
+// What a line prints, taken from its record and its product's when the run starts: a
+// few fields instead of whole records, so that a long document costs little memory.
+struct PrintLine {
+    Value position, ean;
+    QString unit;
+    invoices::AmountLine amount;
+    QString name, catalogue, origin;
+};
+
 struct ProformaRecords {
     explicit ProformaRecords(Record header) : header(std::move(header)) {}
     Record header;
-    std::vector<Record> lines;
-    std::vector<std::optional<Record>> products;
+    std::vector<PrintLine> lines;
     std::optional<Record> partner, post, unit, seller, remark, firm, account;
 };
 
@@ -212,7 +220,14 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
             end = ReadEnd::Cancelled;
             return std::nullopt;
         }
-        r.lines.push_back(lines.record());
+        const Record& line = lines.record();
+        r.lines.push_back({line.value(u"POSTAVKADOKUMENTA"),
+                           line.value(u"EAN"),
+                           clipped(line.text(u"NAZIVEM")).left(5),
+                           invoices::AmountLine::fromRecord(line),
+                           {},
+                           {},
+                           {}});
     }
     if (st != Status::NotFound)
         return std::nullopt;
@@ -237,9 +252,15 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
         k.setInteger(u"SIFRAPODJETJA", s.sifraFirme);
         k.setInteger(u"SIFRAPOSLOVNEGARACUNA", s.racunFirme);
     });
-    for (const Record& line : r.lines)
-        r.products.push_back(readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
-                                     [&line](Record& k) { k.setText(u"EAN", line.text(u"EAN")); }));
+    for (PrintLine& line : r.lines) {
+        const std::optional<Record> product =
+            readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&line](Record& k) { k.set(u"EAN", line.ean); });
+        if (!product)
+            continue;
+        line.name = clipped(product->text(u"NAZIV")) + u' ' + clipped(product->text(u"NAZIV2")).trimmed();
+        line.catalogue = o.catalogue ? clipped(product->text(u"KATALOG")) : QString();
+        line.origin = o.origin ? clipped(product->text(u"POREKLOIZDELKA")) : QString();
+    }
     end = ReadEnd::Read;
     return r;
 }
@@ -541,22 +562,20 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
 
     std::vector<invoices::AmountLine> amountLines;
     amountLines.reserve(r.lines.size());
-    for (const Record& line : r.lines)
-        amountLines.push_back(invoices::AmountLine::fromRecord(line));
+    for (const PrintLine& line : r.lines)
+        amountLines.push_back(line.amount);
     const invoices::DocumentAmounts amounts = invoices::documentAmounts(amountLines);
 
     const qint64 count = qint64(r.lines.size());
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
         if (control.cancelled())
             return PassOutcome::Cancelled;
-        const Record& line = r.lines[i];
-        const invoices::AmountLine& a = amountLines[i];
-        l.position = line.value(u"POSTAVKADOKUMENTA");
-        l.ean = line.value(u"EAN");
-        const std::optional<Record>& product = r.products[i];
-        l.name = Value(product ? clipped(product->text(u"NAZIV")) + u' ' + clipped(product->text(u"NAZIV2")).trimmed()
-                               : QString());
-        l.unitOfMeasure = Value(clipped(line.text(u"NAZIVEM")).left(5));
+        const PrintLine& line = r.lines[i];
+        const invoices::AmountLine& a = line.amount;
+        l.position = line.position;
+        l.ean = line.ean;
+        l.name = Value(line.name);
+        l.unitOfMeasure = Value(line.unit);
         l.quantity = a.quantity;
         l.price = prices ? a.price : Decimal();
         l.rate = prices ? a.rate : Decimal();
@@ -564,8 +583,8 @@ PassOutcome printProforma(ReportControl& control, const ProformaPrintOptions& o,
         l.net = prices ? amounts.lines[i].net : Decimal();
         writer.print(u"DETAIL");
         if (o.catalogue || o.origin) {
-            l.catalogue = o.catalogue ? textOf(product, u"KATALOG") : QString();
-            l.origin = o.origin ? textOf(product, u"POREKLOIZDELKA") : QString();
+            l.catalogue = line.catalogue;
+            l.origin = line.origin;
             writer.print(u"DETAIL1");
         }
         control.progress(qint64(i) + 1, count);
