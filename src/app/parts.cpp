@@ -58,6 +58,7 @@
 #include "stock/stockoverview.h"
 #include "stock/stockreport.h"
 #include "stock/stockrebuildwindow.h"
+#include "stock/supplierstock.h"
 #include "stock/valuewithoutquantity.h"
 
 namespace app {
@@ -150,6 +151,8 @@ void installParts()
     stock::installStockReport();
     // Products without quantity but with stock value, for the stock overview.
     stock::installValueWithoutQuantity();
+    // Main menu "Pregled in izpis zalog za izbranega dobavitelja".
+    stock::installSupplierStock();
     // Invoice payments: menu "Pregled plačani - neplačani računi", the payment form and the
     // paid and unpaid invoice reports that the payments list starts.
     invoices::installPaymentProcedures();

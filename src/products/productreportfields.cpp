@@ -62,7 +62,7 @@ NameRange NameRange::of(const QVariantMap& values)
 namespace {
 
 QString nameByCode(DataContext& data, QStringView file, QStringView codeKey, QStringView codeField,
-                   QStringView nameField, std::uint16_t code)
+                   QStringView nameField, std::uint32_t code)
 {
     FileAccess* access = data.file(file);
     if (!access)
@@ -157,6 +157,13 @@ private:
     std::function<void()> act_;
 };
 
+// A code of a code list as a window's values hold it: partner codes take 32 bits.
+std::uint32_t listCodeOf(const QVariant& value)
+{
+    const qlonglong n = value.toLongLong();
+    return n < 0 ? 0 : n > 0xFFFFFFFFLL ? 0xFFFFFFFFU : std::uint32_t(n);
+}
+
 QString nameObject(const QString& fieldKey) { return fieldKey + QStringLiteral("/naziv"); }
 
 class CodeListLookup {
@@ -184,14 +191,14 @@ public:
         }
         nameWidget->setObjectName(nameObject(fieldKey));
         QPointer<OptionWindow> self(&window);
-        const std::uint16_t code = codeOf(window.values().value(fieldKey));
+        const std::uint32_t code = listCodeOf(window.values().value(fieldKey));
         setName(nameWidget, code ? nameOf(window.context(), list, code) : QString());
         entry->setProperty("accepted", qlonglong(code));
 
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [=] {
             if (!self)
                 return;
-            const std::uint16_t now = codeOf(self->values().value(fieldKey));
+            const std::uint32_t now = listCodeOf(self->values().value(fieldKey));
             if (entry->property("accepted").toLongLong() == now)
                 return;  // unchanged (or the picker took the focus)
             entry->setProperty("accepted", qlonglong(now));
@@ -220,7 +227,7 @@ public:
                     return;
                 }
                 if (const std::optional<Record> found = firstNamed(self->context(), list, text)) {
-                    const std::uint16_t code = std::uint16_t(found->integer(list.codeField));
+                    const auto code = std::uint32_t(found->integer(list.codeField));
                     self->setValue(fieldKey, code);
                     entry->setProperty("accepted", qlonglong(code));
                     typed->setText(platform::clipped(found->text(list.nameField)));
@@ -231,7 +238,7 @@ public:
         }
         if (kind == CodeEntry::ByCodePicking) {
             entry->installEventFilter(new OnFocus(entry, [=] {
-                if (self && codeOf(self->values().value(fieldKey)) == 0 && !self->property("picking").toBool()) {
+                if (self && listCodeOf(self->values().value(fieldKey)) == 0 && !self->property("picking").toBool()) {
                     button->setFocus();
                     button->click();
                 }
@@ -252,7 +259,7 @@ private:
         }
     }
 
-    static QString nameOf(WindowContext& context, const CodeList& list, std::uint16_t code)
+    static QString nameOf(WindowContext& context, const CodeList& list, std::uint32_t code)
     {
         return nameByCode(context.data(), list.file, list.codeKey, list.codeField, list.nameField, code);
     }
@@ -286,7 +293,7 @@ private:
         if (!file || window.property("picking").toBool())
             return;
         file->record().clear();
-        file->record().setInteger(list.codeField, codeOf(window.values().value(fieldKey)));
+        file->record().setInteger(list.codeField, listCodeOf(window.values().value(fieldKey)));
         if (auto* typed = qobject_cast<QLineEdit*>(nameWidget); typed && back == typed)
             file->record().setText(list.nameField, typed->text());
         window.setProperty("picking", true);
@@ -303,7 +310,7 @@ private:
                 return;
             }
             called->odzivOkna = Response::Cancelled;
-            const std::uint16_t code = std::uint16_t(file->record().integer(list.codeField));
+            const auto code = std::uint32_t(file->record().integer(list.codeField));
             self->setValue(fieldKey, code);
             entry->setProperty("accepted", qlonglong(code));
             setName(nameWidget, platform::clipped(file->record().text(list.nameField)));

@@ -2,7 +2,11 @@
 // the analytic layers with their write-offs, the period (blank end open), the heading
 // and "n od m", and the empty notice.
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "platform/data/fileaccess.h"
+#include "platform/report/render.h"
 #include "products/catalogreporttest.h"
 #include "stock/fifocard.h"
 #include "stock/fiforeport.h"
@@ -91,6 +95,37 @@ TEST_F(FifoReportTest, ABlankEndIsOpenAndAnEmptyPeriodGivesTheNotice)
     EXPECT_FALSE(presented_.find(QStringLiteral("AB-77")));
     ASSERT_TRUE(runReport(izpisFIFOZbirno(print(platform::dayFromCivil(2027, 1, 1), 0))));
     EXPECT_EQ(notice().second, kEmptyNotice);
+}
+
+TEST_F(FifoReportTest, BothPrintsReadBackFromTheirPdf)
+{
+    const struct {
+        const char* name;
+        ReportProcedure (*report)(const FifoPrint&);
+        Texts lines;  // lines of the text the PDF holds, blanks squeezed
+    } cases[] = {
+        {"summary", &izpisFIFOZbirno, {"AB-77 Barva bela 15,62 4,000 12,49", "AB-77 Barva bela -2,000 0,00"}},
+        {"analytic",
+         &izpisFIFOAnaliticno,
+         {"AB-77 Barva bela 20,00 0,00", "2,00 10,000 20,00", "AB-77 Barva bela 15,62 4,000 12,49"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runReport(c.report(print(day(1), 0)))) << c.name;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fifo.pdf"));
+        ASSERT_TRUE(platform::report::writePdf(presented_, pdf)) << c.name;
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished()) << c.name;
+        Texts lines;
+        for (const QString& l : QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n'))
+            lines << l.simplified();
+        const QString all = lines.join(u'\n');
+        for (const QString& l : c.lines)
+            EXPECT_TRUE(lines.contains(l)) << c.name << ": " << l.toStdString() << "\n" << all.toStdString();
+        for (const char* t : {"Zaloga po FIFO metodi ČŠŽ", "Glavno skladišče", "1 od 1"})
+            EXPECT_TRUE(all.contains(QString::fromUtf8(t))) << c.name << ": " << t;
+    }
 }
 
 }  // namespace fiforeporttest

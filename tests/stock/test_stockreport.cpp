@@ -4,7 +4,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
+#include "platform/data/fileaccess.h"
 #include "products/catalogreporttest.h"
 #include "stock/stockreport.h"
 
@@ -19,6 +21,23 @@ protected:
     {
         addCatalogue();
         add(u"ZALOGA", {{u"EAN", txt("P0")}, {u"ENOTA", num(2)}, {u"ZALOGA", dec("4")}, {u"VREDNOSTZALOGE", dec("8")}});
+        // Catalogue marks of warehouse 1 whose Slovenian order is not the order of their bytes.
+        for (const auto& [ean, mark] :
+             {std::pair{"0012345", "Č-5"}, {"AB-77", "C-9"}, {"abc1", "D-1"}, {"X9", "Z-1"}, {"N0", "Ž-1"}})
+            catalogue(ean, mark);
+    }
+
+    void catalogue(const char* ean, const char* mark)
+    {
+        platform::data::FileAccess& f = file(u"ZALOGA");
+        ASSERT_EQ(f.open(), platform::data::Status::Ok);
+        f.record().clear();
+        f.record().setText(u"EAN", QString::fromUtf8(ean));
+        f.record().setInteger(u"ENOTA", 1);
+        ASSERT_EQ(f.fetch(u"ZALOGA:SIFRAKLJUC"), platform::data::Status::Ok);
+        f.record().setText(u"KATALOG", QString::fromUtf8(mark));
+        ASSERT_EQ(f.put(), platform::data::Status::Ok);
+        (void)f.close();
     }
 
     bool press(int sort, const char* from, const char* to, int kind, int quantity, int ordered,
@@ -83,6 +102,29 @@ TEST_F(StockReportTest, LinesHeadingsTotalAndSettingsByChoice)
          {},
          "",
          "Od EAN: 0000000000001 do EAN: 9999999999999"},
+        // By catalogue mark in the Slovenian order (a blank mark first), then a range of marks.
+        {"by catalogue, every mark",
+         2,
+         kPrintQuantities,
+         1,
+         0,
+         "",
+         "",
+         {"900", "AB-77", "0012345", "abc1", "X9", "N0"},
+         {"Zaloga"},
+         "",
+         "Od kataloške oznake:  do kataloške oznake:"},
+        {"by catalogue, a range",
+         2,
+         kPrintAll,
+         1,
+         0,
+         "Č",
+         "D-1",
+         {"0012345", "abc1"},
+         {"Zaloga", "Nabavna cena", "Vrednost zaloge"},
+         "-10,50",
+         "Od kataloške oznake: Č do kataloške oznake: D-1"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(press(c.sort, c.from, c.to, c.kind, c.quantity, c.ordered)) << c.name;

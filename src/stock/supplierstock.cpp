@@ -1,0 +1,612 @@
+#include "stock/supplierstock.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "partners/partnerlist.h"
+#include "platform/core/dates.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/preview.h"
+#include "platform/report/progressdialog.h"
+#include "platform/services/messages.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "products/productreportfields.h"
+#include "products/reportframe.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace stock {
+
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::report::OptionField;
+using platform::report::OptionOpening;
+using platform::report::OptionWindowDeclaration;
+using platform::report::PassControl;
+using platform::report::PassController;
+using platform::report::PassOutcome;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+namespace supplierstock {
+
+constexpr std::uint16_t kFirstKind = 10;
+constexpr std::uint16_t kLastKind = 30;
+
+const char* const kPartnerLabel = "supplierPartner";
+const char* const kPeriodLabel = "supplierPeriod";
+const char* const kUnitLabel = "supplierUnit";
+const char* const kCountLabel = "supplierCount";
+
+// The choices of one press, by value.
+struct Choice {
+    std::uint16_t warehouse = 0;
+    std::uint32_t supplier = 0;
+    platform::DayNumber from = platform::kNoDate;
+    platform::DayNumber to = platform::kNoDate;
+    bool byProductCode = false;
+
+    static Choice of(const QVariantMap& v)
+    {
+        return {std::uint16_t(v.value(supplierkey::EnotaVnos).toUInt()), v.value(supplierkey::OdSifreStranke).toUInt(),
+                platform::DayNumber(v.value(supplierkey::OdDatuma).toLongLong()),
+                platform::DayNumber(v.value(supplierkey::DoDatuma).toLongLong()),
+                v.value(supplierkey::PodgrupaDobavitelj).toInt() != 0};
+    }
+    // A blank start is the beginning, a blank end is open.
+    bool inPeriod(platform::DayNumber day) const { return day >= from && (to == platform::kNoDate || day <= to); }
+};
+
+void showStoreError(const QString& file, const platform::data::FileError& e)
+{
+    platform::showMessage(QStringLiteral(" NAPAKA"), QStringLiteral("%1|%2 - %3").arg(file).arg(e.code).arg(e.text),
+                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1);
+}
+
+// Reads a record by key into its buffer: found, or not there (no record, no row), or a
+// store error (shown; the pass ends).
+enum class Read : std::uint8_t { Found, Missing, Error };
+
+Read readBy(FileAccess& file, QStringView key, const QString& label)
+{
+    switch (file.fetch(key, Report::Quiet)) {
+    case Status::Ok: return Read::Found;
+    case Status::NotFound: return Read::Missing;
+    default: showStoreError(label, file.lastError()); return Read::Error;
+    }
+}
+
+// The document numbers the row's own field holds whole (6 integer digits).
+constexpr std::int64_t kFieldNumbers = 1000000;
+
+// Writes the stock record's row; false on a store error (shown).
+bool addRow(FileAccess& work, const Record& stockRecord, const QString& ean, std::int64_t unit,
+            const QString& catalogue, std::int64_t document)
+{
+    Record& w = work.record();
+    w.clear();
+    w.setText(u"EAN", ean);
+    w.setInteger(u"ENOTA", unit);
+    w.setText(u"KATALOG", catalogue);
+    w.setDecimal(u"ZALOGA", stockRecord.decimal(u"ZALOGA"));
+    w.setDecimal(u"ZADNJANABCENA", stockRecord.decimal(u"ZADNJANABCENA").rounded(4));
+    w.setDecimal(u"VREDNOSTZALOGE", stockRecord.decimal(u"VREDNOSTZALOGE"));
+    if (document > -kFieldNumbers && document < kFieldNumbers)
+        w.setDecimal(u"ZALOGAOTVORITEV", Decimal(static_cast<long long>(document)));
+    if (work.add() == Status::Ok)
+        return true;
+    showStoreError(QStringLiteral("WZALOGA"), work.lastError());
+    return false;
+}
+
+PassOutcome byDocuments(PassControl& control, SupplierDocumentNumbers* numbers)
+{
+    const products::PassFiles files(control.data(), {u"DOKUMENT", u"DOKPROME", u"ARTIKLI", u"ZALOGA", u"WZALOGA"});
+    if (!files.ok())
+        return PassOutcome::Failed;
+    FileAccess& headers = files[0];
+    FileAccess& lines = files[1];
+    FileAccess& productFile = files[2];
+    FileAccess& stock = files[3];
+    FileAccess& work = files[4];
+    const Choice c = Choice::of(control.values());
+    DataContext::Transaction tx(control.data());
+    if (!tx.ok() || work.emptyFile() != Status::Ok) {
+        showStoreError(QStringLiteral("WZALOGA"), tx.ok() ? work.lastError() : tx.error());
+        return PassOutcome::Failed;
+    }
+    // Each product once: the first line met decides its row (or that it has none).
+    QSet<QString> seen;
+    headers.record().clear();
+    headers.record().setInteger(u"PARTNER", c.supplier);
+    Status read = headers.setRange(u"DOK:PARTNERKLJUC", 1);
+    const qint64 total = headers.records().value_or(0);
+    qint64 done = 0;
+    while (read == Status::Ok && (read = headers.next()) == Status::Ok) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        control.progress(++done, total);
+        const Record h = headers.record();
+        const auto kind = std::uint16_t(h.integer(u"VRSTAPROMETA"));
+        if (h.integer(u"ENOTA") != c.warehouse || kind < kFirstKind || kind > kLastKind ||
+            !c.inPeriod(platform::DayNumber(h.integer(u"DATUMDOKUMENTA"))))
+            continue;
+        Record& l = lines.record();
+        l.clear();
+        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+            l.set(f, h.value(f));
+        Status line = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
+        while (line == Status::Ok && (line = lines.next()) == Status::Ok) {
+            const QString ean = lines.record().text(u"EAN");
+            if (seen.contains(ean))
+                continue;
+            seen.insert(ean);
+            productFile.record().clear();
+            productFile.record().setText(u"EAN", ean);
+            const Read product = readBy(productFile, u"ARTIKLI:SIFRAKLJUC", QStringLiteral("ARTIKLI"));
+            if (product == Read::Error)
+                return PassOutcome::Failed;
+            stock.record().clear();
+            stock.record().setText(u"EAN", ean);
+            stock.record().setInteger(u"ENOTA", c.warehouse);
+            const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
+            if (held == Read::Error)
+                return PassOutcome::Failed;
+            if (product != Read::Found || held != Read::Found || stock.record().decimal(u"ZALOGA").isZero())
+                continue;
+            const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
+            if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record().text(u"KATALOG"), number))
+                return PassOutcome::Failed;
+            if (numbers)
+                numbers->insert(platform::clipped(ean), number);
+        }
+        if (line != Status::NotFound)
+            return PassOutcome::Failed;  // shown by the file layer
+    }
+    if (read != Status::NotFound)
+        return PassOutcome::Failed;
+    if (!tx.commit()) {
+        showStoreError(QStringLiteral("WZALOGA"), tx.error());
+        return PassOutcome::Failed;
+    }
+    return PassOutcome::Completed;
+}
+
+PassOutcome byProductCode(PassControl& control)
+{
+    const products::PassFiles files(control.data(), {u"ARTIKLI", u"ZALOGA", u"WZALOGA"});
+    if (!files.ok())
+        return PassOutcome::Failed;
+    FileAccess& productFile = files[0];
+    FileAccess& stock = files[1];
+    FileAccess& work = files[2];
+    const Choice c = Choice::of(control.values());
+    DataContext::Transaction tx(control.data());
+    if (!tx.ok() || work.emptyFile() != Status::Ok) {
+        showStoreError(QStringLiteral("WZALOGA"), tx.ok() ? work.lastError() : tx.error());
+        return PassOutcome::Failed;
+    }
+    Status read = productFile.setToStart(u"ARTIKLI:SIFRAKLJUC");
+    const qint64 total = productFile.records().value_or(0);
+    qint64 done = 0;
+    while (read == Status::Ok && (read = productFile.next()) == Status::Ok) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;
+        control.progress(++done, total);
+        const QString ean = productFile.record().text(u"EAN");
+        if (supplierOfProductCode(ean) != c.supplier)
+            continue;
+        stock.record().clear();
+        stock.record().setText(u"EAN", ean);
+        stock.record().setInteger(u"ENOTA", c.warehouse);
+        const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
+        if (held == Read::Error)
+            return PassOutcome::Failed;
+        if (held != Read::Found || stock.record().decimal(u"ZALOGA").isZero())
+            continue;
+        if (!addRow(work, stock.record(), ean, groupOfProductCode(ean), productFile.record().text(u"KATALOG"), 0))
+            return PassOutcome::Failed;
+    }
+    if (read != Status::NotFound)
+        return PassOutcome::Failed;  // shown by the file layer
+    if (!tx.commit()) {
+        showStoreError(QStringLiteral("WZALOGA"), tx.error());
+        return PassOutcome::Failed;
+    }
+    return PassOutcome::Completed;
+}
+
+std::optional<Record> recordOf(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,
+                               std::int64_t code)
+{
+    FileAccess* f = data.file(file);
+    if (!f || code == 0)
+        return std::nullopt;
+    return shell::readAside(*f, key, [field, code](Record& r) { r.setInteger(field, code); });
+}
+
+QString productNameOf(DataContext& data, const QString& ean)
+{
+    FileAccess* f = data.file(u"ARTIKLI");
+    if (!f)
+        return {};
+    const auto found =
+        shell::readAside(*f, u"ARTIKLI:SIFRAKLJUC", [&ean](Record& r) { r.setText(u"EAN", ean.left(13)); });
+    return found ? found->text(u"NAZIV") : QString();
+}
+
+QLabel* labelOf(QWidget* w, const char* name)
+{
+    return w->findChild<QLabel*>(QString::fromLatin1(name));
+}
+
+// The option window as the content of its MDI child: it closes the child when it ends.
+class Host : public QWidget {
+public:
+    explicit Host(WindowContext& context) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        setWindowTitle(QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"));
+        auto* layout = new QVBoxLayout(this);
+        auto* options = new OknoZalogaIzbraniDobaviteljWindow(context, this);
+        options->setWindowFlags(Qt::Widget);
+        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this] {
+            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+    }
+};
+
+QString nameWidgetOf(const QString& key)
+{
+    return key + QStringLiteral("/naziv");  // the code-list field's name entry
+}
+
+}  // namespace supplierstock
+
+std::optional<std::uint32_t> supplierOfProductCode(const QString& code)
+{
+    if (code.size() < 5)
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (int i = 2; i < 5; ++i) {
+        const QChar ch = code.at(i);
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        n = n * 10 + std::uint32_t(ch.unicode() - u'0');
+    }
+    return n;
+}
+
+std::uint16_t groupOfProductCode(const QString& code)
+{
+    if (code.size() < 2)
+        return 0;
+    const QChar a = code.at(0), b = code.at(1);
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return 0;
+    return std::uint16_t((a.unicode() - u'0') * 10 + (b.unicode() - u'0'));
+}
+
+platform::report::ProcessProcedure procesDobaviteljPriprava(std::shared_ptr<SupplierDocumentNumbers> numbers)
+{
+    return {.procedure = kProcesDobaviteljPriprava,
+            .progress = platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
+            .run = [numbers](PassControl& control) { return supplierstock::byDocuments(control, numbers.get()); },
+            .reads = platform::report::PassReads::OneState,
+            .opens = {QStringLiteral("DOKUMENT"), QStringLiteral("DOKPROME"), QStringLiteral("ARTIKLI"),
+                      QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA")}};
+}
+
+platform::report::ProcessProcedure procesDobaviteljMerkotnijaPriprava()
+{
+    return {.procedure = kProcesDobaviteljMerkotnijaPriprava,
+            .progress = platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
+            .run = supplierstock::byProductCode,
+            .reads = platform::report::PassReads::OneState,
+            .opens = {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA")}};
+}
+
+// --- the option window ---------------------------------------------------------------------
+
+OptionWindowDeclaration oknoZalogaIzbraniDobaviteljOptions(WindowContext& context)
+{
+    const shell::Globals& g = shell::globals();
+    const bool byProductCode = g.PodgrupaDobavitelj != 0;
+    context.values[supplierkey::PodgrupaDobavitelj] = int(byProductCode);
+    OptionField warehouse =
+        products::codeListField(supplierkey::EnotaVnos, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
+                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
+                                products::CodeList::warehouses(), products::CodeEntry::ByName);
+    warehouse.opening = OptionOpening::Initial;
+    warehouse.initial = int(g.OSNOVNAENOTA);
+    OptionField supplier = products::codeListField(
+        supplierkey::OdSifreStranke, QStringLiteral("Dobavitelj:"), QStringLiteral("@N_8B"),
+        QStringLiteral("Šifra partnerja"),
+        {QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), QStringLiteral("SIFRA"),
+         QStringLiteral("SFPARTN:NAZIVKLJUC"), QStringLiteral("NAZIV"), partners::BrowseSFPARTN},
+        products::CodeEntry::ByName);
+    supplier.opening = OptionOpening::Initial;
+    supplier.initial = 0;
+    // The last period used, 1 January of this year to today at first; none by product codes.
+    const platform::DayNumber today = platform::today();
+    const auto civil = platform::civilFromDay(today);
+    const platform::DayNumber newYear = civil ? platform::dayFromCivil(civil->year, 1, 1) : today;
+    OptionField from = platform::report::dateField(supplierkey::OdDatuma, QStringLiteral("Od datuma dokumenta:"),
+                                                   QStringLiteral("@D06.B"), QStringLiteral("Začetni datum"));
+    from.opening = OptionOpening::Initial;
+    from.initial = qlonglong{byProductCode ? platform::kNoDate : g.OdDatuma ? g.OdDatuma : newYear};
+    OptionField to = platform::report::dateField(supplierkey::DoDatuma, QStringLiteral("Do datuma dokumenta:"),
+                                                 QStringLiteral("@D06.B"));
+    to.opening = OptionOpening::Initial;
+    to.initial = qlonglong{byProductCode ? platform::kNoDate : g.DoDatuma ? g.DoDatuma : today};
+    return {
+        .procedure = kOknoZalogaIzbraniDobavitelj,
+        .title = QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"),
+        .fields = {warehouse, supplier, from, to},
+        .startCaption = QStringLiteral("Priprava na izpis  [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .run = platform::report::OptionRun::KeepsOpen,
+        .instead =
+            [](WindowContext& caller) {
+                QVariantMap values = caller.values;
+                if (values.value(supplierkey::PodgrupaDobavitelj).toInt() == 0) {
+                    // The period stays the proposal of the next window.
+                    shell::Globals& last = shell::globals();
+                    last.OdDatuma = platform::DayNumber(values.value(supplierkey::OdDatuma).toLongLong());
+                    last.DoDatuma = platform::DayNumber(values.value(supplierkey::DoDatuma).toLongLong());
+                }
+                (new SupplierStockRun(caller, values))->start();
+            },
+    };
+}
+
+OknoZalogaIzbraniDobaviteljWindow::OknoZalogaIzbraniDobaviteljWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoZalogaIzbraniDobaviteljOptions(context), parent)
+{
+    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
+    connect(startButton(), &QPushButton::clicked, this, &OknoZalogaIzbraniDobaviteljWindow::confirm);
+    if (context.values.value(supplierkey::PodgrupaDobavitelj).toInt() != 0)
+        for (const QString& key : {supplierkey::OdDatuma, supplierkey::DoDatuma})
+            if (QLineEdit* e = entry(key)) {
+                e->setEnabled(false);
+                for (auto* form : findChildren<QFormLayout*>())
+                    if (QWidget* prompt = form->labelForField(e))
+                        prompt->setEnabled(false);
+            }
+    startButton()->installEventFilter(this);
+    if (QWidget* supplierName = findChild<QWidget*>(supplierstock::nameWidgetOf(supplierkey::OdSifreStranke)))
+        supplierName->installEventFilter(this);
+}
+
+bool OknoZalogaIzbraniDobaviteljWindow::hasWarehouse()
+{
+    return supplierstock::recordOf(context().data(), u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA",
+                                   values().value(supplierkey::EnotaVnos).toLongLong())
+        .has_value();
+}
+
+void OknoZalogaIzbraniDobaviteljWindow::backToWarehouse()
+{
+    QApplication::beep();
+    if (QWidget* name = findChild<QWidget*>(supplierstock::nameWidgetOf(supplierkey::EnotaVnos)))
+        name->setFocus();
+}
+
+bool OknoZalogaIzbraniDobaviteljWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched != this && isVisible() && !hasWarehouse())
+        QTimer::singleShot(0, this, [this] {
+            if (!hasWarehouse())
+                backToWarehouse();
+        });
+    return OptionWindow::eventFilter(watched, event);
+}
+
+void OknoZalogaIzbraniDobaviteljWindow::confirm()
+{
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    if (!hasWarehouse()) {
+        backToWarehouse();
+        return;
+    }
+    start();
+}
+
+// --- the list ----------------------------------------------------------------------------------
+
+platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const SupplierPrint& print,
+                                                      std::shared_ptr<const SupplierDocumentNumbers> numbers)
+{
+    using platform::ui::column;
+    using platform::ui::ListController;
+    using platform::ui::ListExtraButton;
+    platform::ui::ListDeclaration d;
+    d.procedure = kBrowseZalogaPartner;
+    d.title = QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA");
+    d.file = QStringLiteral("WZALOGA");
+    d.sortOrders = {{{}, QStringLiteral("WZALOGA:SIFRAKLJUC"), platform::ui::LocatorKind::Incremental, {}}};
+    const auto right = Qt::AlignRight;
+    platform::ui::ListColumn name = column(QStringLiteral("NAZIV IZDELKA"), {}, QStringLiteral("@s60"), 40);
+    name.related = [](DataContext& data, const Record& row) {
+        return Value(supplierstock::productNameOf(data, row.text(u"EAN")));
+    };
+    d.columns = {
+        column(QStringLiteral("IZDELEK (EAN)"), QStringLiteral("WZALOGA:EAN"), QStringLiteral("@S13B"), 13)
+            .sortedBy(QStringLiteral("WZALOGA:SIFRAKLJUC")),
+        std::move(name),
+        column(QStringLiteral("ZALOGA"), QStringLiteral("WZALOGA:ZALOGA"), QStringLiteral("@n-12`3B"), 12)
+            .aligned(right, right),
+        column(QStringLiteral("VREDNOST"), QStringLiteral("WZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-15`2B"), 15)
+            .aligned(right, right),
+        column(QStringLiteral("ZADNJA NAB. CENA"), QStringLiteral("WZALOGA:ZADNJANABCENA"), QStringLiteral("@n-14`4B"),
+               15)
+            .aligned(right, right),
+        column(QStringLiteral("KATALOŠKA OZNAKA"), QStringLiteral("WZALOGA:KATALOG"), QStringLiteral("@s30"), 22)
+            .sortedBy(QStringLiteral("WZALOGA:KATALOGENOTA")),
+        // The document number whole, whatever its digits.
+        column(QStringLiteral("DOK."), {}, QStringLiteral("@N_10"), 8)
+            .aligned(right, right)
+            .computedBy([numbers](const Record& row) {
+                const QString ean = platform::clipped(row.text(u"EAN"));
+                return Value(numbers && numbers->contains(ean)
+                                 ? numbers->value(ean)
+                                 : std::int64_t(row.decimal(u"ZALOGAOTVORITEV").toInt64()));
+            }),
+    };
+    d.buttons.select = QString();
+    d.buttons.insert = QString();
+    d.buttons.change = QString();
+    d.buttons.remove = QString();
+    d.buttons.close = QStringLiteral("&ZAPRI");
+    const QVariantMap& values = rows.values;
+    const supplierstock::Choice c = supplierstock::Choice::of(values);
+    const platform::Picture date = platform::Picture::parse(u"@D06.B");
+    const QString period = c.byProductCode ? QString()
+                                           : date.format(static_cast<long long>(c.from)) + QStringLiteral(" -- ") +
+                                                 date.format(static_cast<long long>(c.to));
+    d.panel = {.make = [](ListController&) -> QWidget* {
+                   auto* w = new QWidget;
+                   auto* grid = new QGridLayout(w);
+                   grid->setContentsMargins(0, 0, 0, 0);
+                   const auto add = [w, grid](int row, int col, const QString& prompt, const char* name) {
+                       grid->addWidget(new QLabel(prompt, w), row, col);
+                       auto* shown = new QLabel(w);
+                       shown->setObjectName(QString::fromLatin1(name));
+                       shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                       grid->addWidget(shown, row, col + 1);
+                   };
+                   add(0, 0, QStringLiteral("Partner:"), supplierstock::kPartnerLabel);
+                   add(1, 0, QStringLiteral("Izbrano obdobje:"), supplierstock::kPeriodLabel);
+                   add(0, 2, QStringLiteral("ENOTA:"), supplierstock::kUnitLabel);
+                   add(1, 2, QStringLiteral("Število zapisov:"), supplierstock::kCountLabel);
+                   grid->setColumnStretch(1, 1);
+                   return w;
+               },
+               .refresh =
+                   [c, period](QWidget* w, ListController& l) {
+                       const auto partner = supplierstock::recordOf(l.context().data(), u"SFPARTN",
+                                                                    u"SFPARTN:SIFRAKLJUC", u"SIFRA", c.supplier);
+                       QStringList lines;
+                       if (partner)
+                           for (const char16_t* f : {u"NAZIV", u"NAZIV2", u"NASLOV", u"KRAJ"})
+                               lines << platform::clipped(partner->text(f));
+                       supplierstock::labelOf(w, supplierstock::kPartnerLabel)->setText(lines.join(u'\n'));
+                       supplierstock::labelOf(w, supplierstock::kPeriodLabel)->setText(period);
+                       supplierstock::labelOf(w, supplierstock::kUnitLabel)
+                           ->setText(platform::Picture::parse(u"@n3B").format(static_cast<long long>(c.warehouse)));
+                       const std::int64_t n = l.context().data().file(u"WZALOGA")->records().value_or(0);
+                       supplierstock::labelOf(w, supplierstock::kCountLabel)
+                           ->setText(platform::Picture::parse(u"@n_7").format(static_cast<long long>(n)).trimmed());
+                   }};
+    ListExtraButton printButton;
+    printButton.caption = QStringLiteral(" Izpis zaloge   [F5]");
+    printButton.key = Qt::Key_F5;
+    printButton.action = [&rows, print](ListController&) {
+        platform::report::runReport(
+            rows, {}, print.byGroups ? izpisZalogeMerkotinjaDobavitelja(print) : izpisZalogeDobavitelja(print), {},
+            rows.settings);
+    };
+    d.extraButtons = {printButton};
+    d.keepsPosition = true;
+    return d;
+}
+
+// --- the run ---------------------------------------------------------------------------------
+
+SupplierStockRun::SupplierStockRun(WindowContext& caller, const QVariantMap& values)
+    : QObject(caller.window), caller_(caller), values_(values)
+{
+    // A context of the run's own: its WZALOGA is this run's alone.
+    work_ = std::make_unique<WindowContext>(caller.data().environment(), kBrowseZalogaPartner);
+    work_->window = caller.window;
+    work_->settings = caller.settings;
+    work_->values = values_;
+    const bool byProductCode = values_.value(supplierkey::PodgrupaDobavitelj).toInt() != 0;
+    numbers_ = std::make_shared<SupplierDocumentNumbers>();
+    const platform::report::ProcessProcedure p =
+        byProductCode ? procesDobaviteljMerkotnijaPriprava() : procesDobaviteljPriprava(numbers_);
+    pass_ = std::make_unique<PassController>(work_->data(), p.procedure, p.progress, p.run, values_, caller.window);
+    pass_->setReads(p.reads);
+    pass_->setOpens(p.opens);
+    connect(pass_.get(), &PassController::finished, this, &SupplierStockRun::passEnded);
+}
+
+SupplierStockRun::~SupplierStockRun()
+{
+    pass_.reset();  // cancelled and waited for
+}
+
+void SupplierStockRun::start()
+{
+    pass_->start();
+    platform::report::ProgressDialog::open(*pass_, caller_.window, caller_.settings);
+}
+
+void SupplierStockRun::passEnded()
+{
+    const PassOutcome outcome = pass_->outcome().value_or(PassOutcome::Failed);
+    if (outcome != PassOutcome::Completed) {
+        if (outcome == PassOutcome::Cancelled)
+            platform::showMessage(platform::report::kNoticeTitle.toString(),
+                                  platform::report::kCancelledReportText.toString(), platform::MessageIcon::Information,
+                                  {QStringLiteral("OK")}, 1, caller_.window);
+        finish();
+        return;
+    }
+    SupplierPrint print;
+    const supplierstock::Choice c = supplierstock::Choice::of(values_);
+    print.warehouse = c.warehouse;
+    print.supplier = c.supplier;
+    if (const auto partner =
+            supplierstock::recordOf(work_->data(), u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", c.supplier))
+        print.supplierName = partner->text(u"NAZIV");
+    print.byGroups = c.byProductCode;
+    list_ = browseZalogaPartnerList(*work_, print, numbers_);
+    QPointer<SupplierStockRun> self(this);
+    platform::ui::openListWindow(*work_, list_, caller_.window, caller_.settings, [self](Response) {
+        if (self)
+            self->finish();
+    });
+    emit listOpened();
+}
+
+void SupplierStockRun::finish()
+{
+    emit ended();
+    deleteLater();
+}
+
+QWidget* startOknoZalogaIzbraniDobavitelj(WindowContext& context)
+{
+    return new supplierstock::Host(context);
+}
+
+void installSupplierStock()
+{
+    shell::installEntryProcedure(kOknoZalogaIzbraniDobavitelj, &startOknoZalogaIzbraniDobavitelj);
+}
+
+}  // namespace stock

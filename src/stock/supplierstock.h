@@ -1,0 +1,127 @@
+#pragma once
+// The stock of one supplier's products in a warehouse (main menu "Pregled in izpis zalog
+// za izbranega dobavitelja").
+//
+// OknoZalogaIzbraniDobavitelj " PREGLEDI IN IZPISI PROMETA - PARTNER": the warehouse and
+// the supplier by name or picker, and the period of the supplier's documents. It opens on
+// the main warehouse, no supplier, and the last period used (1 January of this year to
+// today at first); while product codes name their supplier (Glo:PodgrupaDobavitelj) the
+// period plays no part and stays blank and disabled. "Priprava na izpis  [F5]" without a
+// warehouse beeps and puts the focus back on it; otherwise it prepares the rows in a work
+// scope of their own on a worker and lists them; the window stays open for another choice.
+//
+// The preparation writes one WZALOGA row per product of the supplier that has stock in
+// the warehouse, copied from the stock record:
+// - ProcesDobaviteljPriprava: the products on lines of the supplier's documents of the
+//   warehouse, dated in the period (a blank end is open), of kinds 10 to 30; the row's
+//   ENOTA is the warehouse, and the number of the first document met (headers by
+//   DOK:PARTNERKLJUC, so the newest of a kind first) goes to the run's own numbers, whole
+//   (ZALOGAOTVORITEV holds it only when it fits its 6 integer digits);
+// - ProcesDobaviteljMerkotnijaPriprava: the products whose code holds the supplier's
+//   code in characters 3 to 5 (three digits); ENOTA is the group of characters 1 and 2.
+// A product without a stock record or with quantity 0 has no row and no message. A store
+// error is shown once and ends the pass; a cancel ends it and nothing is listed.
+//
+// BrowseZalogaPartner "PROMET ZA IZBRANEGA PARTNERJA" lists the rows with the supplier,
+// the period, the warehouse and the number of rows; " Izpis zaloge   [F5]" prints them
+// (IzpisZalogeDobavitelja, or IzpisZalogeMerkotinjaDobavitelja by product codes).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QObject>
+#include <QVariantMap>
+
+#include "platform/report/optionwindow.h"
+#include "platform/report/pass.h"
+#include "platform/ui/list.h"
+#include "platform/ui/windowcontext.h"
+#include "stock/supplierstockreport.h"
+
+class QLabel;
+
+namespace stock {
+
+inline const QString kOknoZalogaIzbraniDobavitelj = QStringLiteral("OknoZalogaIzbraniDobavitelj");
+inline const QString kBrowseZalogaPartner = QStringLiteral("BrowseZalogaPartner");
+inline const QString kProcesDobaviteljPriprava = QStringLiteral("ProcesDobaviteljPriprava");
+inline const QString kProcesDobaviteljMerkotnijaPriprava = QStringLiteral("ProcesDobaviteljMerkotnijaPriprava");
+
+namespace supplierkey {
+inline const QString EnotaVnos = QStringLiteral("GLO:EnotaVnos");
+inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
+inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
+inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
+inline const QString PodgrupaDobavitelj = QStringLiteral("Glo:PodgrupaDobavitelj");  // not 0: by product codes
+}  // namespace supplierkey
+
+// The supplier a product code names in its characters 3 to 5: three digits, or none.
+std::optional<std::uint32_t> supplierOfProductCode(const QString& code);
+// The group a product code names in its characters 1 and 2; 0 unless both are digits.
+std::uint16_t groupOfProductCode(const QString& code);
+
+// The document number of each product's row (clipped code), whole.
+using SupplierDocumentNumbers = QHash<QString, std::int64_t>;
+
+// The preparations over the warehouse, supplier and period in their values (supplierkey);
+// the documents' one fills `numbers` when given.
+platform::report::ProcessProcedure procesDobaviteljPriprava(std::shared_ptr<SupplierDocumentNumbers> numbers = {});
+platform::report::ProcessProcedure procesDobaviteljMerkotnijaPriprava();
+
+platform::report::OptionWindowDeclaration oknoZalogaIzbraniDobaviteljOptions(platform::ui::WindowContext& context);
+
+class OknoZalogaIzbraniDobaviteljWindow : public platform::report::OptionWindow {
+    Q_OBJECT
+
+public:
+    explicit OknoZalogaIzbraniDobaviteljWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
+    // "Priprava na izpis  [F5]": without a warehouse the focus goes back to its name.
+    void confirm();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool hasWarehouse();
+    void backToWarehouse();
+};
+
+// The list over the run's WZALOGA (`rows`: the run's context) with the run's document
+// numbers, printed with `print`.
+platform::ui::ListDeclaration browseZalogaPartnerList(platform::ui::WindowContext& rows, const SupplierPrint& print,
+                                                      std::shared_ptr<const SupplierDocumentNumbers> numbers);
+
+// One preparation and its list in a work scope of their own; it deletes itself once the
+// list closed or the preparation ended without one.
+class SupplierStockRun : public QObject {
+    Q_OBJECT
+
+public:
+    SupplierStockRun(platform::ui::WindowContext& caller, const QVariantMap& values);
+    ~SupplierStockRun() override;
+    void start();
+    platform::report::PassController& pass() { return *pass_; }
+    platform::ui::WindowContext& rows() { return *work_; }
+
+signals:
+    void listOpened();
+    void ended();
+
+private:
+    void passEnded();
+    void finish();
+
+    platform::ui::WindowContext& caller_;
+    QVariantMap values_;
+    std::unique_ptr<platform::ui::WindowContext> work_;
+    std::unique_ptr<platform::report::PassController> pass_;
+    std::shared_ptr<SupplierDocumentNumbers> numbers_;
+    platform::ui::ListDeclaration list_;
+};
+
+QWidget* startOknoZalogaIzbraniDobavitelj(platform::ui::WindowContext& context);
+void installSupplierStock();
+
+}  // namespace stock
