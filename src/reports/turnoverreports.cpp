@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTableView>
 
 #include "invoices/amounts.h"
 #include "platform/core/text.h"
@@ -12,6 +13,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/report/listframe.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "reports/turnoverrankingprint.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
@@ -383,7 +385,10 @@ std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource so
     auto run = [](std::function<void(platform::ui::WindowContext&, const TurnoverOptions&, platform::ui::Continuation)>
                       start) {
         return [start = std::move(start)](platform::ui::ListController& list) {
-            QPointer<QWidget> focus = QApplication::focusWidget();
+            QPointer<QWidget> focus;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
+                    focus = view->table();
             platform::ui::WindowContext& context = list.context();
             start(context, keptTurnoverOptions(context.values), [focus](platform::ui::Response) {
                 if (focus)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableView>
 
 #include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
@@ -325,7 +326,7 @@ TEST_F(TurnoverPrintTest, PdfOfTheRepresentativesReportReadsBack)
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 }
 
-TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationWhateverTheWindowsValuesSayLater)
+TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationAndGiveTheListTheFocusBack)
 {
     partnerRows();
     auto host = std::make_unique<QWidget>();
@@ -352,6 +353,7 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationWhateverThe
     for (const char* c : {"  Nabava/izdaja  [F5]", "   Izdaja  [F7]", " Lestvica  [F8]"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
     ASSERT_NE(issues, nullptr);
+    issues->setFocus();
     issues->click();
     platform::report::PreviewWindow* preview = nullptr;
     ASSERT_TRUE(reporttest::waitFor([&preview] {
@@ -367,6 +369,7 @@ TEST_F(TurnoverPrintTest, ListKeysPrintWithTheOptionsOfItsPreparationWhateverThe
     EXPECT_TRUE(texts.contains(QStringLiteral("01.05.2026"))) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("01.06.2026")));
     preview->close();
+    ASSERT_TRUE(reporttest::waitFor([view] { return view->window()->focusWidget() == view->table(); }));
     view->window()->close();
 }
 
