@@ -125,43 +125,43 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
 {
     const ReportFont bold{.bold = true};
     std::vector<ReportItem> h = {
-        text(84, 30, 45, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(130, 30, 66, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(197, 30, 80, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
+        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
+        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
+        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
         text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(99, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(114, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(130, 35, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(151, 35, 20, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(172, 35, 24, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(197, 35, 19, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(217, 35, 20, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(238, 35, 15, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
+        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
+        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
+        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
+        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
         text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
     };
     if (spec.byRepresentative)
-        h.push_back(text(84, 35, 14, 4, QStringLiteral("Faktura")).right().inFont(bold));
+        h.push_back(text(79, 35, 13, 4, QStringLiteral("Faktura")).right().inFont(bold));
     ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
     // The partners' report keeps its prices to 2 places, the representatives' to 4.
     const QString price = spec.byRepresentative ? QStringLiteral("@N-13`4B") : QStringLiteral("@N-15`2B");
     const QString money = QStringLiteral("@N-15.`2B");
     std::vector<ReportItem> detail = {
         field(0, 0, 22, kRow, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-        field(23, 0, 60, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-        field(99, 0, 14, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
-        field(114, 0, 15, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-        field(130, 0, 20, kRow, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B")).right(),
-        field(151, 0, 20, kRow, decimalOf(s.values.purchasePrice), price).right(),
-        field(172, 0, 24, kRow, decimalOf(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
-        field(197, 0, 19, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
-        field(217, 0, 20, kRow, decimalOf(s.values.salesPrice), price).right(),
-        field(238, 0, 15, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
+        field(23, 0, 55, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(93, 0, 13, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
+        field(107, 0, 15, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+        field(123, 0, 18, kRow, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B")).right(),
+        field(142, 0, 24, kRow, decimalOf(s.values.purchasePrice), price).right(),
+        field(167, 0, 23, kRow, decimalOf(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
+        field(191, 0, 18, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
+        field(210, 0, 24, kRow, decimalOf(s.values.salesPrice), price).right(),
+        field(235, 0, 18, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
         field(254, 0, 23, kRow, decimalOf(s.values.salesValue), money).right(),
     };
     if (spec.byRepresentative)
         detail.push_back(
-            field(84, 0, 14, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
+            field(79, 0, 13, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
     l.details = {band(QStringLiteral("Vrstica"), kRow, std::move(detail))};
     l.groups = {group(QStringLiteral("Skupina"), textOf(s.group))
                     .withFooter(band(
@@ -170,7 +170,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                             line(0, 0.5, kWidth, 0.5),
                             text(23, 1.5, 16, kRow, QStringLiteral("SKUPAJ:")).inFont(bold),
                             lastValue(40, 1.5, 90, kRow, textOf(s.name), QStringLiteral("@s40")).inFont(bold),
-                            total(172, 1.5, 24, kRow, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
+                            total(167, 1.5, 23, kRow, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
                             total(254, 1.5, 23, kRow, decimalOf(s.values.salesValue), money).right().inFont(bold),
                             line(0, 7, kWidth, 7),
                         }))};
@@ -178,7 +178,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                       {
                           line(0, 1, kWidth, 1),
                           text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                          total(172, 2, 24, 5, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
+                          total(167, 2, 23, 5, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
                           total(254, 2, 23, 5, decimalOf(s.values.salesValue), money).right().inFont(bold),
                       })};
     return l;
