@@ -26,6 +26,7 @@
 #include "invoices/servicelineform.h"
 #include "invoiceprint/printwindow.h"
 #include "invoices/servicelist.h"
+#include "exchange/exchangewindows.h"
 #include "orders/entryprocedures.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
@@ -98,6 +99,8 @@ void installParts()
     purchasing::installReceiptPrint();
     // The receipt lists' transfers: into an issue, into another warehouse, to and from the key.
     purchasing::installReceiptTransfers();
+    // The branch exchange over FTP: the receipt lists' cloud buttons and their windows.
+    exchange::installExchangeProcedures();
     // The supplier returns: header and line forms, the return lists and their selection window.
     purchasing::installReturnHeaderForm();
     purchasing::installReturnLineForm();

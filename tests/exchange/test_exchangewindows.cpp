@@ -1,0 +1,173 @@
+// The purchase lists' cloud buttons and their exchange windows, headless, against the
+// loopback FTP server: the settings check, the password of the day, the answer by value
+// (a cancelled window makes the list read nothing), the mark only after a sending.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "exchange/exchangewindows.h"
+#include "purchasing/receiptlist.h"
+#include "purchasing/transferfixture.h"
+#include "shell/procedures.h"
+#include "support/loopbackservers.h"
+#include "support/testsupport.h"
+
+namespace test_exchangewindows {
+
+using exchange::ExchangeWindow;
+using platform::ui::Response;
+
+const QString kUser = QStringLiteral("poslovalnica");
+const QString kPassword = QStringLiteral("ge:sl@/o#%;");
+
+class ExchangeWindowsTest : public receipttest::TransferTest {
+protected:
+    ExchangeWindowsTest()
+    {
+        exchange::installExchangeProcedures();
+        source();
+        sourceLine(1, "A", "-5", "10");
+        QDir(root_.path()).mkpath(QStringLiteral("prenos"));
+        server_ = testsupport::LoopbackServer::ftp(root_.path(), kUser, kPassword);
+        shell::Globals& g = shell::globals();
+        g.STREZNIKFTP = QStringLiteral("127.0.0.1:%1").arg(server_->port());
+        g.RACUNFTP = kUser;
+        g.GESLOFTP = kPassword;
+        g.FTPDIR = QStringLiteral("prenos");
+        g.LOKALNIDIR = local_.path();
+    }
+
+    static QString todaysPassword()
+    {
+        const platform::DayNumber d = platform::today();
+        return QStringLiteral("nab%1%2")
+            .arg(platform::dayOf(d), 2, 10, QLatin1Char('0'))
+            .arg(platform::monthOf(d), 2, 10, QLatin1Char('0'));
+    }
+
+    // The list's button: the sending list with receipt 5, or the receiving list.
+    Response press(const QString& procedure, const std::function<void(ExchangeWindow&)>& inWindow)
+    {
+        context_.values.clear();
+        if (procedure == purchasing::receiptlist::kToCloud) {
+            shell::DocumentContext{QStringLiteral("V"), QStringLiteral("N"), 16, QStringLiteral("+"), 1}.copyInto(
+                context_.values);
+            context_.values.insert(QStringLiteral("GLO:StevilkaDokumenta"), kSource);
+        } else {
+            shell::DocumentContext{QStringLiteral("V"), QStringLiteral("N"), 11, QStringLiteral("+"), 2}.copyInto(
+                context_.values);
+        }
+        const platform::ui::WindowProcedure* call = shell::windowProcedure(procedure);
+        EXPECT_TRUE(call);
+        Response answer = Response::None;
+        windowSeen_ = false;
+        (*call)(context_, platform::ui::Request::None, [&answer](Response r) { answer = r; });
+        if (ExchangeWindow* w = ExchangeWindow::topmost()) {
+            windowSeen_ = true;
+            inWindow(*w);
+        }
+        return answer;
+    }
+    static void typeAndGo(ExchangeWindow& w)
+    {
+        w.setEntry(todaysPassword());
+        ASSERT_TRUE(w.continueShown());
+        w.proceed();
+    }
+    QStringList remote() const
+    {
+        return QDir(root_.file(QStringLiteral("prenos"))).entryList(QDir::Files | QDir::Hidden);
+    }
+    static stock::DocumentId receivedId(int number) { return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number}; }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& [title, text] : shown())
+            out << title + u'|' + text;
+        return out;
+    }
+
+    testsupport::TempFolder root_, local_;
+    std::unique_ptr<testsupport::LoopbackServer> server_;
+    bool windowSeen_ = false;
+};
+
+TEST_F(ExchangeWindowsTest, EachBlankSettingIsSaidAndNeitherWindowOpensNorAPairIsWritten)
+{
+    const struct {
+        const char* name;
+        std::function<void(shell::Globals&)> blank;
+    } cases[] = {
+        {"StreznikFTP", [](shell::Globals& g) { g.STREZNIKFTP = QString(); }},
+        {"RacunFTP", [](shell::Globals& g) { g.RACUNFTP = QString(); }},
+        {"GesloFTP", [](shell::Globals& g) { g.GESLOFTP = QString(); }},
+        {"FTPdir", [](shell::Globals& g) { g.FTPDIR = QStringLiteral("   "); }},
+        {"LokalniDir", [](shell::Globals& g) { g.LOKALNIDIR = QString(); }},
+    };
+    const shell::Globals saved = shell::globals();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::globals() = saved;
+        c.blank(shell::globals());
+        for (const QString& procedure : {purchasing::receiptlist::kToCloud, purchasing::receiptlist::kFromCloud}) {
+            messages_.clear();
+            EXPECT_EQ(press(procedure, [](ExchangeWindow&) {}), Response::Cancelled);
+            EXPECT_FALSE(windowSeen_);
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_EQ(shown()[0].second, exchange::exchangetexts::kMissingSettings);
+        }
+        EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files), QStringList{});
+        EXPECT_EQ(sourceStatus(), u"");
+    }
+}
+
+TEST_F(ExchangeWindowsTest, SentAndMarkedThenReceivedOnceACancelledWindowReadsNothing)
+{
+    messages_.answer(1);  // " POTRDITEV": "Nadaljuj"
+    EXPECT_EQ(press(purchasing::receiptlist::kToCloud, typeAndGo), Response::Completed);
+    EXPECT_TRUE(windowSeen_);
+    EXPECT_EQ(sourceStatus(), u"Z");
+    EXPECT_EQ(remote(), (QStringList{QStringLiteral("WDOK.TPS"), QStringLiteral("WDOKRPOM.TPS")}));
+    EXPECT_EQ(shown().back().second, exchange::exchangetexts::kSent);
+
+    // Received from the same folder's transfer pair (LokalniDir): the receipt, the server emptied.
+    messages_.clear();
+    EXPECT_EQ(press(purchasing::receiptlist::kFromCloud, typeAndGo), Response::Completed);
+    EXPECT_TRUE(headerOf(receivedId(1)));
+    EXPECT_EQ(remote(), QStringList{});
+
+    // The pair on the server again; a window cancelled: nothing read, the pair stays.
+    root_.write(QStringLiteral("prenos/WDOK.TPS"), local_.read(QStringLiteral("WDOK.TPS")));
+    root_.write(QStringLiteral("prenos/WDOKRPOM.TPS"), local_.read(QStringLiteral("WDOKRPOM.TPS")));
+    messages_.clear();
+    EXPECT_EQ(press(purchasing::receiptlist::kFromCloud, [](ExchangeWindow& w) { w.cancel(); }),
+              Response::Cancelled);
+    EXPECT_TRUE(shown().empty()) << texts().join(u'\n').toStdString();
+    EXPECT_FALSE(headerOf(receivedId(2)));
+    EXPECT_EQ(remote().size(), 2);
+}
+
+TEST_F(ExchangeWindowsTest, AWrongPasswordKeepsContinueHiddenAndAFailedSendingMarksNothingAndNamesNoPassword)
+{
+    shell::globals().GESLOFTP = QStringLiteral("Napačno:@/#%;geslo");
+    messages_.answer(1);
+    const Response r = press(purchasing::receiptlist::kToCloud, [](ExchangeWindow& w) {
+        w.setEntry(QStringLiteral("IZD") + todaysPassword().mid(3));
+        EXPECT_FALSE(w.continueShown());
+        w.proceed();  // hidden: does nothing
+        EXPECT_TRUE(w.isOpen());
+        typeAndGo(w);
+    });
+    EXPECT_EQ(r, Response::Cancelled);
+    EXPECT_EQ(sourceStatus(), u"");
+    EXPECT_EQ(remote(), QStringList{});
+    const QStringList all = texts();
+    ASSERT_GE(all.size(), 3);
+    EXPECT_TRUE(all[all.size() - 2].contains(exchange::exchangetexts::kNotDone)) << all.join(u'\n').toStdString();
+    EXPECT_TRUE(all.back().endsWith(exchange::exchangetexts::kSent));
+    for (const QString& t : all)
+        EXPECT_FALSE(t.contains(QStringLiteral("Napačno"))) << t.toStdString();
+}
+
+}  // namespace test_exchangewindows
