@@ -97,11 +97,11 @@ struct PrintState {
     QString criterion1, criterion2, criterion3;
 };
 
-ItemValue decimalOf(const Decimal& d)
+ItemValue decimalRef(const Decimal& d)
 {
     return [&d] { return Value(d); };
 }
-ItemValue textOf(const QString& t)
+ItemValue textRef(const QString& t)
 {
     return [&t] { return Value(t); };
 }
@@ -117,8 +117,8 @@ std::vector<ReportItem> pageTop(const shell::FirmHeader& firm, const QString& ti
     return top;
 }
 
-constexpr double kWidth = 277;  // A4 across, between the margins
-constexpr double kRow = 4.5;
+constexpr double kAcross = 277;  // A4 across, between the margins
+constexpr double kTurnoverLine = 4.5;
 
 ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, const TurnoverOptions& o,
                                      const Record& row, const PrintState& s)
@@ -147,39 +147,45 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
     const QString price = spec.byRepresentative ? QStringLiteral("@N-13`4B") : QStringLiteral("@N-15`2B");
     const QString money = QStringLiteral("@N-15.`2B");
     std::vector<ReportItem> detail = {
-        field(0, 0, 22, kRow, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-        field(23, 0, 55, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-        field(93, 0, 13, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
-        field(107, 0, 15, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-        field(123, 0, 18, kRow, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B")).right(),
-        field(142, 0, 24, kRow, decimalOf(s.values.purchasePrice), price).right(),
-        field(167, 0, 23, kRow, decimalOf(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
-        field(191, 0, 18, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
-        field(210, 0, 24, kRow, decimalOf(s.values.salesPrice), price).right(),
-        field(235, 0, 18, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
-        field(254, 0, 23, kRow, decimalOf(s.values.salesValue), money).right(),
+        field(0, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(23, 0, 55, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(93, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
+            .right(),
+        field(107, 0, 15, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+        field(123, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(142, 0, 24, kTurnoverLine, decimalRef(s.values.purchasePrice), price).right(),
+        field(167, 0, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
+        field(191, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(210, 0, 24, kTurnoverLine, decimalRef(s.values.salesPrice), price).right(),
+        field(235, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+            .right(),
+        field(254, 0, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right(),
     };
     if (spec.byRepresentative)
         detail.push_back(
-            field(79, 0, 13, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
-    l.details = {band(QStringLiteral("Vrstica"), kRow, std::move(detail))};
-    l.groups = {group(QStringLiteral("Skupina"), textOf(s.group))
-                    .withFooter(band(
-                        QStringLiteral("Vsota"), 8,
-                        {
-                            line(0, 0.5, kWidth, 0.5),
-                            text(23, 1.5, 16, kRow, QStringLiteral("SKUPAJ:")).inFont(bold),
-                            lastValue(40, 1.5, 90, kRow, textOf(s.name), QStringLiteral("@s40")).inFont(bold),
-                            total(167, 1.5, 23, kRow, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
-                            total(254, 1.5, 23, kRow, decimalOf(s.values.salesValue), money).right().inFont(bold),
-                            line(0, 7, kWidth, 7),
-                        }))};
+            field(79, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8"))
+                .right());
+    l.details = {band(QStringLiteral("Vrstica"), kTurnoverLine, std::move(detail))};
+    l.groups = {
+        group(QStringLiteral("Skupina"), textRef(s.group))
+            .withFooter(band(
+                QStringLiteral("Vsota"), 8,
+                {
+                    line(0, 0.5, kAcross, 0.5),
+                    text(23, 1.5, 16, kTurnoverLine, QStringLiteral("SKUPAJ:")).inFont(bold),
+                    lastValue(40, 1.5, 90, kTurnoverLine, textRef(s.name), QStringLiteral("@s40")).inFont(bold),
+                    total(167, 1.5, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
+                    total(254, 1.5, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right().inFont(bold),
+                    line(0, 7, kAcross, 7),
+                }))};
     l.closing = {band(QStringLiteral("Skupaj"), 8,
                       {
-                          line(0, 1, kWidth, 1),
+                          line(0, 1, kAcross, 1),
                           text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                          total(167, 2, 23, 5, decimalOf(s.values.purchaseValue), money).right().inFont(bold),
-                          total(254, 2, 23, 5, decimalOf(s.values.salesValue), money).right().inFont(bold),
+                          total(167, 2, 23, 5, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
+                          total(254, 2, 23, 5, decimalRef(s.values.salesValue), money).right().inFont(bold),
                       })};
     return l;
 }
@@ -212,46 +218,52 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
     const QString discount = spec.byRepresentative ? QStringLiteral("@n-12`4B") : QStringLiteral("@n-14`2B");
     const QString money = QStringLiteral("@N-15.`2B");
     std::vector<ReportItem> detail = {
-        field(0, 0, 10, kRow, fieldOf(row, QStringLiteral("ENOTA")), QStringLiteral("@n4")).right(),
-        field(11, 0, 22, kRow, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-        field(34, 0, 60, kRow, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-        field(110, 0, 14, kRow, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8")).right(),
-        field(125, 0, 16, kRow, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")),
+        field(0, 0, 10, kTurnoverLine, fieldOf(row, QStringLiteral("ENOTA")), QStringLiteral("@n4")).right(),
+        field(11, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(34, 0, 60, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(110, 0, 14, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
+            .right(),
+        field(125, 0, 16, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")),
               spec.byRepresentative ? QStringLiteral("@d5.b") : QStringLiteral("@d6.b")),
-        field(142, 0, 20, kRow, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B")).right(),
-        field(163, 0, 22, kRow, fieldOf(row, QStringLiteral("PRODAJNACENABREZDDV")), price).right(),
-        field(186, 0, 22, kRow, decimalOf(s.values.salesPrice), price).right(),
-        field(209, 0, 13, kRow, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B")).right(),
-        field(223, 0, 22, kRow, decimalOf(s.values.discountAmount), discount).right(),
-        field(246, 0, 31, kRow, decimalOf(s.values.salesValue), money).right(),
+        field(142, 0, 20, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(163, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("PRODAJNACENABREZDDV")), price).right(),
+        field(186, 0, 22, kTurnoverLine, decimalRef(s.values.salesPrice), price).right(),
+        field(209, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+            .right(),
+        field(223, 0, 22, kTurnoverLine, decimalRef(s.values.discountAmount), discount).right(),
+        field(246, 0, 31, kTurnoverLine, decimalRef(s.values.salesValue), money).right(),
     };
     if (spec.byRepresentative)
         detail.push_back(
-            field(95, 0, 14, kRow, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8")).right());
-    l.details = {band(QStringLiteral("Vrstica"), kRow, std::move(detail))};
+            field(95, 0, 14, kTurnoverLine, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8"))
+                .right());
+    l.details = {band(QStringLiteral("Vrstica"), kTurnoverLine, std::move(detail))};
     const QString discountSum = spec.byRepresentative ? QStringLiteral("@n-16`4") : QStringLiteral("@n-16`2");
     l.groups = {
-        group(QStringLiteral("Skupina"), textOf(s.group))
-            .withFooter(band(
-                QStringLiteral("Vsota"), 7,
-                {
-                    line(0, 0.5, kWidth, 0.5),
-                    text(34, 1.5, 22, kRow, QStringLiteral("S K U P A J :")).inFont(bold),
-                    lastValue(56, 1.5, 90, kRow, textOf(s.name),
-                              spec.byRepresentative ? QStringLiteral("@s30") : QStringLiteral("@s40"))
-                        .inFont(bold),
-                    total(216, 1.5, 29, kRow, decimalOf(s.values.discountAmount), discountSum).right().inFont(bold),
-                    total(246, 1.5, 31, kRow, decimalOf(s.values.salesValue), QStringLiteral("@N-15.`2"))
-                        .right()
-                        .inFont(bold),
-                }))};
+        group(QStringLiteral("Skupina"), textRef(s.group))
+            .withFooter(
+                band(QStringLiteral("Vsota"), 7,
+                     {
+                         line(0, 0.5, kAcross, 0.5),
+                         text(34, 1.5, 22, kTurnoverLine, QStringLiteral("S K U P A J :")).inFont(bold),
+                         lastValue(56, 1.5, 90, kTurnoverLine, textRef(s.name),
+                                   spec.byRepresentative ? QStringLiteral("@s30") : QStringLiteral("@s40"))
+                             .inFont(bold),
+                         total(216, 1.5, 29, kTurnoverLine, decimalRef(s.values.discountAmount), discountSum)
+                             .right()
+                             .inFont(bold),
+                         total(246, 1.5, 31, kTurnoverLine, decimalRef(s.values.salesValue), QStringLiteral("@N-15.`2"))
+                             .right()
+                             .inFont(bold),
+                     }))};
     l.closing = {band(
         QStringLiteral("Skupaj"), 8,
         {
-            line(0, 1, kWidth, 1),
+            line(0, 1, kAcross, 1),
             text(34, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-            total(216, 2, 29, 5, decimalOf(s.values.discountAmount), QStringLiteral("@n-16`2")).right().inFont(bold),
-            total(246, 2, 31, 5, decimalOf(s.values.salesValue), money).right().inFont(bold),
+            total(216, 2, 29, 5, decimalRef(s.values.discountAmount), QStringLiteral("@n-16`2")).right().inFont(bold),
+            total(246, 2, 31, 5, decimalRef(s.values.salesValue), money).right().inFont(bold),
         })};
     return l;
 }
@@ -261,12 +273,12 @@ Band criteriaBand(const PrintState& s)
     const ReportFont bold{.bold = true};
     return band(QStringLiteral("Kriteriji"), 30,
                 {
-                    line(0, 2, kWidth, 2),
+                    line(0, 2, kAcross, 2),
                     text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
-                    field(0, 8, kWidth, 5, textOf(s.criterion1), QStringLiteral("@s100")),
-                    field(0, 13, kWidth, 5, textOf(s.criterion2), QStringLiteral("@s100")),
-                    field(0, 18, kWidth, 5, textOf(s.criterion3), QStringLiteral("@s100")),
-                    text(0, 24, kWidth, 5, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")),
+                    field(0, 8, kAcross, 5, textRef(s.criterion1), QStringLiteral("@s100")),
+                    field(0, 13, kAcross, 5, textRef(s.criterion2), QStringLiteral("@s100")),
+                    field(0, 18, kAcross, 5, textRef(s.criterion3), QStringLiteral("@s100")),
+                    text(0, 24, kAcross, 5, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")),
                 });
 }
 
