@@ -445,6 +445,10 @@ void FormView::showFocus(int index)
         moving_ = nullptr;  // it cannot take the focus (disabled)
     if (index == FormController::kOkFocus)
         return;
+    // The form sends the focus on (Enter, a picker's choice, a check's refusal): the
+    // field's whole text is selected, so what the user types replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->selectAll();
     for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         if (auto* page = qobject_cast<QScrollArea*>(w)) {
             page->ensureWidgetVisible(widget);

@@ -145,6 +145,29 @@ TEST_F(FormViewTest, OnlyAMoveWithinTheFormSelectsAField)
     view->cancelButton()->click();
 }
 
+// Where the form sends the focus, typing replaces the field's text: Enter on one field
+// and the form's own move (a picker's choice, a refused check) select the whole text.
+TEST_F(FormViewTest, TheFormsMoveSelectsTheWholeTextSoTypingReplacesIt)
+{
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(view);
+    auto* no = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NO"));
+    auto* name = qobject_cast<QLineEdit*>(widget(view, u"UNIT:NAME"));
+    ASSERT_TRUE(no && name);
+    no->setFocus(Qt::MouseFocusReason);
+    no->deselect();
+    press(no, Qt::Key_Return);
+    EXPECT_EQ(name->selectedText(), QStringLiteral("Enota 1"));
+    name->deselect();
+    view->form().setFocus(view->form().fieldIndex(u"UNIT:NO"));
+    QApplication::processEvents();
+    EXPECT_EQ(no->selectedText(), no->text());
+    EXPECT_FALSE(no->text().isEmpty());
+    view->cancelButton()->click();
+}
+
 TEST_F(FormViewTest, FormsInTwoWindowsCloseInTheOppositeOrder)
 {
     std::vector<std::pair<int, Response>> answers;
