@@ -77,6 +77,7 @@ ProformaPrintSettings ProformaPrintSettings::fromGlobals()
     s.sklic = g.SKLICPREDRACUN;
     s.izpisSkladisca = g.IZPISSKLADISCA != 0;
     s.detailed = g.IZPISPREDRACUNAPODROBNO == 1;
+    s.word = g.WORDPREDOGLED == 1;
     s.pdfDefault = g.PDFDEFAULTIZPIS != 0 && !clipped(QString(g.PDFTISKALNIK)).trimmed().isEmpty();
     s.pdfFolder = g.IMENIKPDFIZPISOV;
     if (g.IZPISSLIKEPODPISA != 0)
@@ -661,6 +662,12 @@ void runProformaPrint(WindowContext& context, ProformaPrintOptions options, Prof
     report.title = (options.advance ? QStringLiteral("AVANSNI RAČUN") : documentTitle(options.offer)) + u' ' +
                    QString::number(options.document.stevilkaDokumenta);
     report.pdfFile = file;
+    if (layout == ProformaLayout::Simple && settings.word) {
+        // The pages go to the word processor as they are, with no preview.
+        report.destination = ReportDestination::WordProcessor;
+        runReport(context, {}, std::move(report), std::move(done), context.settings);
+        return;
+    }
     runReport(context, {}, std::move(report), proformaPresenter(file, std::move(written)), std::move(done),
               context.settings);
 }

@@ -4,7 +4,8 @@
 // - OknoIzpisPredracuna " IZPIS PONUDBE- PREDRAČUNA": the remark code (with its lookup)
 //   and the choice offer / pro-forma, both kept as the proposal of the next print;
 //   " Tiskaj [F5]" starts IzpisPredracunDvojno (the detailed layout) when the setting
-//   "IzpisPredracunaPodrobno" is 1, else IzpisPredracunEnojno (the simple layout).
+//   "IzpisPredracunaPodrobno" is 1, else IzpisPredracunEnojno (the simple layout, to
+//   its preview, or with "WordPredogled" 1 to the word processor).
 // - The run takes the document, the choices and the firm's texts by value when it is
 //   set up (ProformaPrintOptions, ProformaPrintSettings) and reads nothing shared
 //   afterwards: a print started meanwhile elsewhere cannot change what it prints.
@@ -86,6 +87,7 @@ struct ProformaPrintSettings {
     int sklic = 7;               // "SklicPredracun"
     bool izpisSkladisca = true;  // "Izpis skladišča"
     bool detailed = false;       // "IzpisPredracunaPodrobno"
+    bool word = false;           // "WordPredogled" 1: the simple layout's pages to the word processor
     bool pdfDefault = false;     // "Izpis na PDF tiskalnik" with a PDF printer named
     QString pdfFolder;           // "Imenik s PDF izpisi"
     QString signature;           // "SlikaPodpisa" when "IzpisSlikePodpisa" is on

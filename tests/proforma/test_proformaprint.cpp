@@ -1,13 +1,19 @@
 // The pro-forma and offer print: the texts of its rules (payment reference and
 // instruction, tax and country lines), its pages (title, amounts from the document's
 // amounts, the VAT recap in the order of first occurrence, prices off), the options
-// taken by value, and the PDF file's name.
+// taken by value, the PDF file's name, a table of layouts and options, a document over
+// several pages, and the simple layout handed to the word processor.
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 
 #include "invoices/amounts.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
+#include "platform/report/preview.h"
 #include "platform/report/reportfixture.h"
 #include "platform/report/reportrun.h"
 #include "proforma/proformalist.h"
@@ -394,5 +400,49 @@ TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
         EXPECT_EQ(lineValues, 30 + 20);  // the price of the odd lines, the value of those without a discount
     }
 }
+
+// Takes the desktop's openings of files in place of the desktop.
+class FileRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    FileRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<QString> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.push_back(url.toLocalFile()); }
+};
+
+TEST_F(ProformaPrintTest, WithWordPreviewTheSimpleLayoutGoesToTheWordProcessor)
+{
+    header({.number = 57});
+    line(proformaId(57), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    shell::globals().WORDPREDOGLED = 1;
+    // The word processor's settings are read from the data folder's settings file.
+    const std::shared_ptr<const platform::PathMap> paths = platform::currentPathMap();
+    platform::setCurrentPathMap(std::make_shared<platform::PathMap>(folder_.path()));
+    const std::shared_ptr<void> restore(nullptr, [paths](void*) { platform::setCurrentPathMap(paths); });
+    FileRecorder desktop;
+    bool ended = false;
+    Response response = Response::None;
+    IzpisPredracunEnojno(context_, options(), [&](Response r) {
+        ended = true;
+        response = r;
+    });
+    ASSERT_TRUE(reporttest::waitFor([&] { return ended; }));
+    EXPECT_EQ(response, Response::Completed);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    const QStringList text = reporttest::pdfPages(desktop.opened[0]);
+    QFile::remove(desktop.opened[0]);
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_TRUE(text[0].contains(QStringLiteral("PREDRAČUN")));
+    EXPECT_TRUE(text[0].contains(QStringLiteral("1 od 1")));
+    EXPECT_TRUE(text[0].contains(QStringLiteral("10,98")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<PreviewWindow*>(w) && w->isVisible()) << "no preview";
+}
+
+#include "test_proformaprint.moc"
 
 }  // namespace test_proformaprint
