@@ -175,7 +175,9 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                 {
                     line(0, 0.5, kAcross, 0.5),
                     text(23, 1.5, 16, kTurnoverLine, QStringLiteral("SKUPAJ:")).inFont(bold),
-                    lastValue(40, 1.5, 90, kTurnoverLine, textRef(s.name), QStringLiteral("@s40")).inFont(bold),
+                    lastValue(40, 1.5, 90, kTurnoverLine, textRef(s.name),
+                              spec.byRepresentative ? QStringLiteral("@s20") : QStringLiteral("@s40"))
+                        .inFont(bold),
                     total(167, 1.5, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
                     total(254, 1.5, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right().inFont(bold),
                     line(0, 7, kAcross, 7),
