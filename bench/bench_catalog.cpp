@@ -6,6 +6,9 @@
 //   catalogue by name           IzpisSifrantArtikli, order by name, no stock lines
 //   catalogue by name, stock    the same with the quantity and value lines
 //   price list, all groups      IzpisArtikliCenik, groups 0 to 0 (every group)
+//   stock report, all           IzpisZaloge of warehouse 1 by code, every code, all
+//                               columns and the total
+//   stock report, quantities    the same with the quantities only
 //
 // Each beside its floor measured in the same run: the report engine alone (as in
 // bench_report) laying the same products, read in the order of their code, into the
@@ -16,7 +19,7 @@
 // in a child process of its own, so that each peak is its own.
 //
 //   ZV_BENCH_PRODUCTS=200000 bench_catalog        (default 5,000)
-//   ZV_BENCH_CASES=1,2,3                          (default all three)
+//   ZV_BENCH_CASES=1,2,3,4,5                      (default all five)
 //   ZV_BENCH_READS=live                           the pass reads fresh rows, not one state
 //   ZV_BENCH_KEPT=1                               also the cases with their pages kept in
 //                                                 memory, as the engine kept them before
@@ -50,6 +53,7 @@
 #include "products/pricelistreport.h"
 #include "products/productreportfields.h"
 #include "shell/globals.h"
+#include "stock/stockreport.h"
 
 #include "benchsupport.h"
 #include "largefolder.h"
@@ -210,6 +214,21 @@ const std::vector<Case>& cases()
         {"price list, all groups",
          {{key::OdSkupine, 0}, {key::DoSkupine, 0}, {key::NazivIzpisa, QStringLiteral("CENIK IZDELKOV")}},
          products::izpisArtikliCenik},
+        {"stock report, all",
+         {{stock::stockreportkey::Enota, 1},
+          {stock::stockreportkey::Sort, 1},
+          {stock::stockreportkey::Vrsta, int(stock::kPrintAll)},
+          {stock::stockreportkey::Zaloga, 1},
+          {stock::stockreportkey::Naroceno, 1},
+          {stock::stockreportkey::NazivIzpisa, QStringLiteral("ZALOGA IZDELKOV")}},
+         stock::izpisZaloge},
+        {"stock report, quantities",
+         {{stock::stockreportkey::Enota, 1},
+          {stock::stockreportkey::Sort, 1},
+          {stock::stockreportkey::Vrsta, int(stock::kPrintQuantities)},
+          {stock::stockreportkey::Zaloga, 1},
+          {stock::stockreportkey::NazivIzpisa, QStringLiteral("ZALOGA IZDELKOV")}},
+         stock::izpisZaloge},
     };
     return all;
 }
@@ -301,7 +320,7 @@ int main(int argc, char** argv)
         return childMain(arguments);
 
     const QString root = qEnvironmentVariable("ZV_BENCH_CATALOG_FOLDER", QStringLiteral("/tmp/zv-bench-catalog"));
-    const std::vector<int> chosen = bench::sizesFrom("ZV_BENCH_CASES", "1,2,3");
+    const std::vector<int> chosen = bench::sizesFrom("ZV_BENCH_CASES", "1,2,3,4,5");
     std::vector<PageStorage> ways{PageStorage::Spooled};
     if (qEnvironmentVariableIntValue("ZV_BENCH_KEPT") == 1)
         ways.push_back(PageStorage::Kept);
