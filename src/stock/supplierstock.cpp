@@ -492,7 +492,7 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
                    auto* grid = new QGridLayout(w);
                    grid->setContentsMargins(0, 0, 0, 0);
                    const auto add = [w, grid](int row, int col, const QString& prompt, const char* name) {
-                       grid->addWidget(new QLabel(prompt, w), row, col);
+                       grid->addWidget(new QLabel(prompt, w), row, col, Qt::AlignTop);
                        auto* shown = new QLabel(w);
                        shown->setObjectName(QString::fromLatin1(name));
                        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

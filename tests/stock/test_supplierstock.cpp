@@ -414,6 +414,16 @@ TEST_F(SupplierStockTest, TwoRunsAtOnceEachListItsOwnRows)
     }
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<QString>{"1/1", "4/4"}));
+    // The documents' list shows each row's document number whole.
+    for (auto* v : open) {
+        platform::ui::ListController& l = v->controller();
+        if (l.rowCount() != 4)
+            continue;
+        QStringList numbers;
+        for (int row = 0; row < l.rowCount(); ++row)
+            numbers << l.cellText(row, 6).trimmed();
+        EXPECT_EQ(numbers, (QStringList{"7", "7", "2", "12345678"}));
+    }
     for (auto* v : open)
         v->window()->close();
 }
