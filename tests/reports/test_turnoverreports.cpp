@@ -259,18 +259,22 @@ TEST_F(TurnoverPrintTest, RepresentativesGroupByTextAsWrittenOrByCodeWithTheirNa
     EXPECT_EQ(linesWith(QStringLiteral("27,00")).front(), "1|123|0|4|4.05.26|2,000|15,0000|13,5000|10,00|3,0000|27,00");
     EXPECT_TRUE(printed(QStringLiteral("Fakturiran promet: dobavnice računov obdobja iz vseh skladišč")));
 
-    // By the representative's code: numeric order, names looked up, none for a code without one.
+    // By the representative's code: numeric order, names looked up (to 20 characters), none
+    // for a code without one.
+    add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{5}}, {u"IME", QStringLiteral("Aleksandra Kovačič-Novak")}});
     clearRows();
     rows({
         {"12", "I", "-", "1", "0", "5", "0", "123", 7},
+        {"5", "I", "-", "1", "0", "2", "0", "123", 9},
         {"3", "I", "-", "1", "0", "6", "0", "123", 8},
         {"3", "N", "+", "2", "4", "0", "0", "123", 2},
     });
     o.attribution = reports::Attribution::MadeBy;
     ASSERT_TRUE(print(TurnoverPrint::RepresentativesReceiptsAndIssues, o));
     EXPECT_EQ(starting(QStringLiteral("SKUPAJ:")),
-              (std::vector<std::string>{"SKUPAJ:|Tina Žagar|8,00|6,00", "SKUPAJ:|5,00"}));
-    EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|8,00|11,00"}));
+              (std::vector<std::string>{"SKUPAJ:|Tina Žagar|8,00|6,00", "SKUPAJ:|Aleksandra Kovačič-N|2,00",
+                                        "SKUPAJ:|5,00"}));
+    EXPECT_EQ(starting(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|8,00|13,00"}));
     EXPECT_TRUE(printed(QStringLiteral("Promet za vse komercialiste")));
 }
 
