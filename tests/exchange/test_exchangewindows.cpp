@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPushButton>
 
 #include "exchange/exchangewindows.h"
 #include "purchasing/receiptlist.h"
@@ -168,6 +169,31 @@ TEST_F(ExchangeWindowsTest, AWrongPasswordKeepsContinueHiddenAndAFailedSendingMa
     EXPECT_TRUE(all.back().endsWith(exchange::exchangetexts::kSent));
     for (const QString& t : all)
         EXPECT_FALSE(t.contains(QStringLiteral("Napačno"))) << t.toStdString();
+}
+
+TEST_F(ExchangeWindowsTest, TheStepWindowsAbortActsOnlyOnceConnectedAndOnlyOnYes)
+{
+    const exchange::FileMember& member = *exchange::fileMember(exchange::kPrenosNabaveWDOKDOLizlFTP);
+    int aborts = 0;
+    exchange::StepWindow window(member, [&aborts] { ++aborts; });
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Prenaša se:  WDOK.TPS..."));
+    auto* abort = window.findChild<QPushButton*>(QStringLiteral("abort"));
+    ASSERT_TRUE(abort);
+    EXPECT_EQ(abort->text(), QStringLiteral("PREKINITEV"));
+    abort->click();  // before the connection: nothing, not even the question
+    EXPECT_TRUE(shown().empty());
+    window.setConnected();
+    messages_.answer(2);  // No: the transfer goes on
+    abort->click();
+    EXPECT_EQ(aborts, 0);
+    messages_.answer(1);  // Yes
+    abort->click();
+    EXPECT_EQ(aborts, 1);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0], std::make_pair(QStringLiteral("Prekinitev prenosa?"),
+                                         QStringLiteral("Prenos se je začel. Prekinitev prenosa?")));
+    EXPECT_EQ(exchange::StepWindow(*exchange::fileMember(exchange::kPrenosNabaveWDOKNaFTP), {}).windowTitle(),
+              QStringLiteral("Uploading WDOK.TPS..."));
 }
 
 }  // namespace test_exchangewindows

@@ -273,4 +273,28 @@ TEST_F(FileStepTest, SettingsWithAControlCharacterOrNoServerAreRefusedBeforeAnyC
     }
 }
 
+TEST_F(FileStepTest, ASizeThatDiffersIsTriedTwiceMoreThenFails)
+{
+    start({.sizeOffset = 1});
+    root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+    local_.write(QStringLiteral("WDOK.TPS"), sample(20000, 2));
+    int attempts = 0;
+    std::int64_t last = -1;
+    FileStep up(member(Direction::Upload), settings(QString()), local_.path());
+    const StepOutcome o = up.run([&](std::int64_t done, std::int64_t) {
+        if (done > 0 && last <= 0)
+            ++attempts;
+        last = done;
+    });
+    EXPECT_EQ(o.kind, Kind::Failed);
+    EXPECT_EQ(attempts, FileStep::kRetries + 1);
+    EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(40, 1));
+    EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    // A download whose size is not the one announced fails as well, the old file kept.
+    FileStep down(member(Direction::Download), settings(QString()), local_.path());
+    EXPECT_EQ(down.run().kind, Kind::Failed);
+    EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), sample(20000, 2));
+    EXPECT_EQ(filesIn(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+}
+
 }  // namespace test_filestep

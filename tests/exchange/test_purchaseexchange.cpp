@@ -230,4 +230,34 @@ TEST_F(PurchaseExchangeTest, AFailedRunNamesNoPassword)
     EXPECT_EQ(remote(), QStringList{});
 }
 
+TEST_F(PurchaseExchangeTest, ARemovalThatFailsIsSaidAndALaterFetchMeetsTheDuplicateCheck)
+{
+    start();
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    PairExchange pair(settings(), receiver_.path());
+    ASSERT_EQ(pair.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    server_->stop();
+    const exchange::CloudReceipt r =
+        exchange::receiveFetched(context_.data(), pair, receiving(), [](const QString&) { return false; });
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_FALSE(r.removed);
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("prevzem št. 1"))) << r.removalText.toStdString();
+    EXPECT_FALSE(r.removalText.contains(kPassword));
+    // The server back: the same pair is asked about, "NE" removes it.
+    start();
+    int asked = 0;
+    PairExchange again(settings(), receiver_.path());
+    ASSERT_EQ(again.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    const exchange::CloudReceipt second = exchange::receiveFetched(context_.data(), again, receiving(),
+                                                                   [&asked](const QString&) {
+                                                                       ++asked;
+                                                                       return false;
+                                                                   });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(second.receipt.outcome, ReceiveResult::Outcome::Duplicate);
+    EXPECT_TRUE(second.removed);
+    EXPECT_EQ(remote(), QStringList{});
+    EXPECT_FALSE(headerOf(receivedId(2)));
+}
+
 }  // namespace test_purchaseexchange

@@ -32,7 +32,7 @@ from pyftpdlib.servers import FTPServer
 import logging
 logging.basicConfig(level=logging.CRITICAL)
 folder, user, password = sys.argv[1], sys.stdin.readline().rstrip('\n'), sys.stdin.readline().rstrip('\n')
-rate, refuse_rename = int(sys.argv[2]), sys.argv[3] == '1'
+rate, refuse_rename, size_offset = int(sys.argv[2]), sys.argv[3] == '1', int(sys.argv[4])
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm='elradfmwMT')
 class Handler(FTPHandler):
@@ -41,6 +41,15 @@ class Handler(FTPHandler):
             self.respond('550 Target exists.')
             return
         return FTPHandler.ftp_RNTO(self, path)
+    def ftp_SIZE(self, path):
+        if not size_offset:
+            return FTPHandler.ftp_SIZE(self, path)
+        try:
+            size = os.path.getsize(path)
+        except OSError as err:
+            self.respond('550 %s.' % err.strerror)
+            return
+        self.respond('213 %d' % (size + size_offset))
 handler = Handler
 handler.authorizer = authorizer
 handler.passive_ports = None
@@ -100,8 +109,9 @@ std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const
     std::unique_ptr<LoopbackServer> server(new LoopbackServer(
         QStringLiteral("ftp"), folder,
         {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
-         QString::number(options.bytesPerSecond), options.refuseRenameOverExisting ? QStringLiteral("1")
-                                                                                   : QStringLiteral("0")}));
+         QString::number(options.bytesPerSecond),
+         options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
+         QString::number(options.sizeOffset)}));
     // The word goes through the input, not the command line.
     server->process_.write((user + u'\n' + password + u'\n').toUtf8());
     server->waitForPort();

@@ -15,6 +15,8 @@ struct FtpOptions {
     int bytesPerSecond = 0;
     // RNTO onto an existing file answers 550 (as some servers do).
     bool refuseRenameOverExisting = false;
+    // SIZE answers this many bytes more than the file holds (a server that miscounts).
+    int sizeOffset = 0;
 };
 
 class LoopbackServer {
