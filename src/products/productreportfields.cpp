@@ -1,7 +1,12 @@
 #include "products/productreportfields.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -166,6 +171,37 @@ std::uint32_t listCodeOf(const QVariant& value)
 
 QString nameObject(const QString& fieldKey) { return fieldKey + QStringLiteral("/naziv"); }
 
+// The keys of a typed name: Up and Down step through the code list, Alt+Down opens its
+// picker.
+class NameKeys : public QObject {
+public:
+    NameKeys(QObject* parent, std::function<void(int step)> step, std::function<void()> pick)
+        : QObject(parent), step_(std::move(step)), pick_(std::move(pick))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+                pick_();
+                return true;
+            }
+            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+                step_(key->key() == Qt::Key_Up ? -1 : 1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> step_;
+    std::function<void()> pick_;
+};
+
 class CodeListLookup {
 public:
     static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row, const QString& fieldKey,
@@ -235,6 +271,23 @@ public:
                 }
                 pick(*self, entry, nameWidget, fieldKey, list, typed, Back::KeepName);
             });
+            typed->installEventFilter(new NameKeys(
+                typed,
+                [=](int step) {
+                    if (!self)
+                        return;
+                    if (const std::optional<Record> found = stepped(self->context(), list,
+                                                                    codeOf(self->values().value(fieldKey)), step)) {
+                        const std::uint16_t code = std::uint16_t(found->integer(list.codeField));
+                        self->setValue(fieldKey, code);
+                        entry->setProperty("accepted", qlonglong(code));
+                        setName(typed, platform::clipped(found->text(list.nameField)));
+                    }
+                },
+                [=] {
+                    if (self)
+                        pick(*self, entry, nameWidget, fieldKey, list, typed, Back::KeepName);
+                }));
         }
         if (kind == CodeEntry::ByCodePicking) {
             entry->installEventFilter(new OnFocus(entry, [=] {
@@ -281,6 +334,32 @@ private:
                 found = file->record();
         });
         return found;
+    }
+
+    // The record `step` places before (negative) or after the record of `code` in the
+    // order of names; the first (or last) one when no record has the code; nothing past
+    // either end.
+    static std::optional<Record> stepped(WindowContext& context, const CodeList& list, std::uint16_t code, int step)
+    {
+        FileAccess* file = context.data().file(list.file);
+        std::vector<Record> records;  // a code list: a few records
+        if (!file)
+            return std::nullopt;
+        readKeepingPlace(*file, [&] {
+            if (file->setToStart(list.nameKey) != Status::Ok)
+                return;
+            while (file->next(Report::Quiet) == Status::Ok)
+                records.push_back(file->record());
+        });
+        const auto at = std::find_if(records.begin(), records.end(),
+                                     [&](const Record& r) { return r.integer(list.codeField) == code; });
+        if (at == records.end())
+            return records.empty() ? std::nullopt
+                                   : std::optional<Record>(step < 0 ? records.back() : records.front());
+        const std::ptrdiff_t i = (at - records.begin()) + step;
+        if (i < 0 || i >= std::ssize(records))
+            return std::nullopt;
+        return records[std::size_t(i)];
     }
 
     // The picker on the record of the code (or the name typed); a completed pick into the

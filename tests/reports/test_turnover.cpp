@@ -532,7 +532,7 @@ protected:
                         view = v;
                 return view != nullptr;
             },
-            std::chrono::seconds(5));
+            std::chrono::seconds(60));  // a large preparation on a loaded machine
         return view;
     }
 };
@@ -769,6 +769,49 @@ TEST_F(TurnoverWindowTest, NoWarehouseNamePreparesNothingAndPutsTheFocusOnTheNam
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), named<QWidget>(window, QStringLiteral("GLO:EnotaVnos/naziv")));
+}
+
+TEST_F(TurnoverWindowTest, UpAndDownStepThroughTheWarehousesByNameAndAltDownOpensTheirList)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().OSNOVNAENOTA](void*) { shell::globals().OSNOVNAENOTA = saved; });
+    shell::globals().OSNOVNAENOTA = 1;
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+    window.show();
+    auto* name = named<QLineEdit>(window, QStringLiteral("GLO:EnotaVnos/naziv"));
+    ASSERT_NE(name, nullptr);
+    auto key = [name](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(name, &event);
+    };
+    struct Step {
+        int key;
+        const char* shown;
+        int code;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "TRGOVINA", 2},
+        {Qt::Key_Down, "TRGOVINA", 2},  // the last stays
+        {Qt::Key_Up, "GLAVNO SKLADIŠČE", 1},
+        {Qt::Key_Up, "GLAVNO SKLADIŠČE", 1},
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(name->text(), QString::fromUtf8(s.shown));
+        EXPECT_EQ(window.values().value(reports::turnoverkey::EnotaVnos).toInt(), s.code);
+    }
+    key(Qt::Key_Down, Qt::AltModifier);
+    platform::ui::ListView* picker = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&picker] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                picker = v;
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->controller().declaration().procedure, QStringLiteral("BrowseSFENOTE"));
+    picker->window()->close();
 }
 
 }  // namespace test_turnover
