@@ -133,6 +133,7 @@ protected:
         document(11, "N", 1, 12, 2, day(2025, 12, 10), {"3830000000073"});
         document(11, "N", 1, 40, 3, day(2026, 2, 1), {"3830000000080"});
         document(19, "N", 1, 12, 12345678, day(2026, 1, 1), {"3830000000097"});
+        document(11, "N", 1, 0, 44, day(2026, 4, 1), {"3830000000042"});  // no supplier
     }
 
     // Products whose codes name their group (1 and 2) and supplier (3 to 5).
@@ -248,6 +249,8 @@ TEST_F(SupplierStockTest, ByDocumentsAProductOnceWithItsNewestReceiptWhenItHolds
         EXPECT_EQ(prepare(choice(12, c.from, c.to, false)), c.rows) << c.name;
     EXPECT_TRUE(messages_.shown().empty());
     EXPECT_EQ(prepare(choice(40, 0, 0, false, 2)), Rows{});
+    // No supplier chosen: the documents without a partner.
+    EXPECT_EQ(prepare(choice(0, 0, 0, false)), (Rows{{"3830000000042", 1, "4.000", 44, 44}}));
 }
 
 TEST_F(SupplierStockTest, ByProductCodesTheSupplierOfCharactersThreeToFiveAndTheGroupOfOneAndTwo)
@@ -383,10 +386,17 @@ TEST_F(SupplierStockTest, WithoutAWarehouseNothingIsPrepared)
     shell::globals().OSNOVNAENOTA = 9;  // no such warehouse
     OknoZalogaIzbraniDobaviteljWindow window(context_);
     window.show();
+    QApplication::setActiveWindow(&window);
     window.confirm();
     QApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(lists().empty());
+    // The supplier's name is not entered before the warehouse.
+    QWidget* supplierName = window.findChild<QWidget*>(supplierkey::OdSifreStranke + QStringLiteral("/naziv"));
+    QWidget* warehouseName = window.findChild<QWidget*>(supplierkey::EnotaVnos + QStringLiteral("/naziv"));
+    ASSERT_TRUE(supplierName && warehouseName);
+    supplierName->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == warehouseName; }));
     window.reject();
 }
 
