@@ -48,6 +48,7 @@
 #include "purchasing/returnlist.h"
 #include "purchasing/returnprint.h"
 #include "reports/salesreportmenu.h"
+#include "reports/productturnoverwindows.h"
 #include "reports/turnoverwindows.h"
 #include "shell/programsettings.h"
 #include "shell/startupchecks.h"
@@ -164,8 +165,9 @@ void installParts()
     orders::installOrderWindows();
     // The sales-report menu of the invoice lists (" &OSTALO").
     reports::installSalesReportMenu();
-    // Main menu: turnover by representative and of all partners.
+    // Main menu: turnover by representative, of all partners and by product.
     reports::installTurnoverWindows();
+    reports::installProductTurnoverWindows();
     // Pro-forma invoices: the selection window (menu, the toolbar's "..."), the toolbar's
     // pro-forma list and the advance-invoice list.
     proforma::installEntryProcedures();

@@ -1,16 +1,7 @@
 #include "delivery/noteexport.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
-#include <QUrl>
-#include <QVBoxLayout>
 
-#include "delivery/openwindows.h"
 #include "platform/config/paths.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -29,6 +20,7 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 using namespace platform::ui;
+using platform::report::ExportWindow;
 
 // --- the hand-over -----------------------------------------------------------------------------
 
@@ -160,38 +152,11 @@ NoteExportResult exportNoteLines(DataContext& data, const std::vector<NoteLineId
     return *pass.result();
 }
 
-// --- opening the file --------------------------------------------------------------------------
-
-namespace {
-FileOpener& opener()
-{
-    static FileOpener o;
-    return o;
-}
-}  // namespace
-
-void setFileOpener(FileOpener o) { opener() = std::move(o); }
-
-bool openForUser(const QString& path)
-{
-    if (opener())
-        return opener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 // --- the window ------------------------------------------------------------------------------------
 
-NoteExportWindow::NoteExportWindow(WindowContext& context, MarkedNoteLines marked, QString path, Continuation done)
-    : context_(context), marked_(std::move(marked)), path_(std::move(path)), done_(std::move(done))
-{
-}
+namespace {
 
-NoteExportWindow* NoteExportWindow::topmost(const WindowContext& context)
-{
-    return OpenWindows<NoteExportWindow>::topmost(context);
-}
-
-QString NoteExportWindow::userText() const
+QString noteExportText()
 {
     return QStringLiteral("Pritisni gumb ZAČNI za začetek prenosa podatkov. Označeni (izbrani) zapisi bodo izvoženi v "
                           "Excel datoteko %1. Za vpogled te datoteke pritisni gumb EXCEL. V programu Excel lahko "
@@ -199,160 +164,21 @@ QString NoteExportWindow::userText() const
         .arg(noteexport::kFileName);
 }
 
-QString NoteExportWindow::startCaption() const
+}  // namespace
+
+NoteExportWindow::NoteExportWindow(WindowContext& context, MarkedNoteLines marked, QString path, Continuation done)
+    : ExportWindow(
+          context, noteExportText(), path,
+          [lines = std::move(marked.lines), path]() -> std::unique_ptr<platform::report::ExportPass> {
+              return std::make_unique<NoteExportPass>(lines, path);
+          },
+          std::move(done))
 {
-    switch (state_) {
-    case PassState::Running: return QStringLiteral("Ustavi");
-    case PassState::Paused: return QStringLiteral("Ponovi");
-    case PassState::Waiting: break;
-    }
-    return QStringLiteral("Začni");
 }
 
-void NoteExportWindow::pressStart()
+NoteExportWindow* NoteExportWindow::topmost(const WindowContext& context)
 {
-    if (!open_)
-        return;
-    switch (state_) {
-    case PassState::Waiting:
-        completed_ = false;
-        percent_ = 0;
-        pass_ = std::make_unique<NoteExportPass>(marked_.lines, path_);
-        state_ = PassState::Running;
-        break;
-    case PassState::Running: state_ = PassState::Paused; break;
-    case PassState::Paused: state_ = PassState::Running; break;
-    }
-    if (changed)
-        changed();
-}
-
-bool NoteExportWindow::step(int lines)
-{
-    if (!open_ || state_ != PassState::Running || !pass_)
-        return false;
-    if (pass_->step(context_.data(), lines)) {
-        percent_ = pass_->percent();
-        if (changed)
-            changed();
-        return true;
-    }
-    last_ = pass_->result();
-    pass_.reset();
-    state_ = PassState::Waiting;
-    if (!last_->ok)
-        platform::showMessage(QStringLiteral(" OPOZORILO"),
-                              QStringLiteral(" Datoteke ") + path_ + QStringLiteral(" ni bilo mogoče zapisati !|| ") +
-                                  last_->error,
-                              platform::MessageIcon::Warning, {}, 1, context_.window);
-    completed_ = last_->ok;
-    percent_ = 0;  // the window waits again
-    if (changed)
-        changed();
-    return false;
-}
-
-bool NoteExportWindow::start()
-{
-    if (!open_)
-        return false;
-    if (state_ != PassState::Running)
-        pressStart();
-    while (step(kLinesPerStep)) {
-    }
-    return completed_;
-}
-
-void NoteExportWindow::excel()
-{
-    if (!open_ || !completed_)
-        return;
-    if (!openForUser(path_))
-        platform::showMessage(QStringLiteral(" OPOZORILO"),
-                              QStringLiteral(" Datoteke ") + path_ + QStringLiteral(" ni bilo mogoče odpreti !"),
-                              platform::MessageIcon::Warning, {}, 1, context_.window);
-    opened_ = true;
-    if (changed)
-        changed();
-}
-
-void NoteExportWindow::close()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    pass_.reset();  // a running pass stops; its file is not written
-    state_ = PassState::Waiting;
-    platform::showMessage(noteexport::kClosingTitle, noteexport::kClosing + path_, platform::MessageIcon::Information,
-                          {}, 1, context_.window);
-    Continuation done = std::move(done_);
-    const Response r = completed_ ? Response::Completed : Response::Cancelled;
-    OpenWindows<NoteExportWindow>::remove(this);  // may end this object
-    if (done)
-        done(r);
-}
-
-NoteExportView::NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget* parent)
-    : QDialog(parent), window_(std::move(window))
-{
-    setWindowTitle(QStringLiteral("Processing Records"));
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(window_->userText(), this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
-    layout->addWidget(progress_);
-    percent_ = new QLabel(this);
-    layout->addWidget(percent_);
-    auto* buttons = new QHBoxLayout;
-    start_ = new QPushButton(window_->startCaption(), this);
-    excel_ = new QPushButton(QStringLiteral("   Excel"), this);
-    excel_->setToolTip(QStringLiteral("Vpogled kreiranih podatkov v Excel-u."));
-    cancel_ = new QPushButton(this);
-    cancel_->setShortcut(Qt::Key_Escape);
-    buttons->addWidget(start_);
-    buttons->addWidget(excel_);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
-    // The pass runs a few lines at each tick of the timer while the window stays usable.
-    timer_ = new QTimer(this);
-    timer_->setInterval(0);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (!window_->step(NoteExportWindow::kLinesPerStep))
-            timer_->stop();
-    });
-    connect(start_, &QPushButton::clicked, this, [this] {
-        window_->pressStart();
-        if (window_->running())
-            timer_->start();
-        else
-            timer_->stop();
-    });
-    connect(excel_, &QPushButton::clicked, this, [this] { window_->excel(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
-    window_->changed = [this] { refresh(); };
-    refresh();
-}
-
-void NoteExportView::refresh()
-{
-    percent_->setText(window_->percentText());
-    progress_->setValue(window_->percent());
-    start_->setText(window_->startCaption());
-    excel_->setEnabled(window_->excelEnabled());
-    cancel_->setText(window_->cancelCaption());
-}
-
-void NoteExportView::reject()
-{
-    auto keep = window_;
-    timer_->stop();
-    keep->changed = {};
-    keep->close();
-    QDialog::reject();
+    return dynamic_cast<NoteExportWindow*>(ExportWindow::topmost(context));
 }
 
 void IzvozPodatkovDobavniceExcel(WindowContext& context, Request, Continuation done)
@@ -365,16 +191,7 @@ void IzvozPodatkovDobavniceExcel(WindowContext& context, Request, Continuation d
         return;
     }
     const QString path = QDir(platform::currentPathMap()->dataFolder()).filePath(noteexport::kFileName);
-    auto window = std::make_shared<NoteExportWindow>(context, *marked, path, std::move(done));
-    OpenWindows<NoteExportWindow>::add(window);
-    if (!context.window)
-        return;  // headless: NoteExportWindow::topmost finds it
-    platform::openWindowDialog(
-        context.window, [window](QWidget* parent) -> QDialog* { return new NoteExportView(window, parent); },
-        [window](QDialog* d) {
-            if (!d)
-                window->close();
-        });
+    ExportWindow::open(std::make_shared<NoteExportWindow>(context, *marked, path, std::move(done)));
 }
 
 ListExtraButton exportButton()

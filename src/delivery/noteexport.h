@@ -28,18 +28,13 @@
 #include <optional>
 #include <vector>
 
-#include <QDialog>
 #include <QString>
 #include <QVariantMap>
 
 #include "delivery/noterecords.h"
+#include "platform/report/exportwindow.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 namespace platform::data {
 class DataContext;
@@ -56,10 +51,10 @@ inline const QString kFileName = QStringLiteral("DOBAVNICA.xlsx");
 inline const QString kMarked = QStringLiteral("Glo:OznaceniZapisi");
 inline const QString kTitle = QStringLiteral(" IZVOZ PODATKOV V EXCEL");
 inline const QString kButton = QStringLiteral("  &IZVOZ v Excel");
-inline const QString kNoneMarkedTitle = QStringLiteral("Please try this again.");
+inline const QString kNoneMarkedTitle = platform::report::exportwindow::kNoneMarkedTitle;
 inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it.");
-inline const QString kClosingTitle = QStringLiteral("OBVESTILO");
-inline const QString kClosing = QStringLiteral("| Ime datoteke za (ponovni) pregled: ");
+inline const QString kClosingTitle = platform::report::exportwindow::kClosingTitle;
+inline const QString kClosing = platform::report::exportwindow::kClosing;
 }  // namespace noteexport
 
 // The marked lines handed with the call.
@@ -74,26 +69,21 @@ struct MarkedNoteLines {
 // The header texts of the eleven columns, in order.
 const std::vector<QString>& exportHeadings();
 
-struct NoteExportResult {
-    bool ok = false;
-    int rows = 0;   // lines written
-    QString error;  // why the file could not be written
-};
+using NoteExportResult = platform::report::ExportResult;
 
 // The pass over the marked lines, a few at a time: each step reads its lines again
 // from DOKPROME by their identity (a line no longer stored is left out) and adds them
 // to the workbook, which the last step writes to `path`.
-class NoteExportPass {
+class NoteExportPass final : public platform::report::ExportPass {
 public:
     NoteExportPass(std::vector<NoteLineId> lines, QString path);
-    ~NoteExportPass();
+    ~NoteExportPass() override;
     NoteExportPass(const NoteExportPass&) = delete;
     NoteExportPass& operator=(const NoteExportPass&) = delete;
 
-    // Up to `count` lines; true while lines are left (then result() is empty).
-    bool step(platform::data::DataContext& data, int count);
-    int percent() const;  // of the lines done
-    const std::optional<NoteExportResult>& result() const { return result_; }
+    bool step(platform::data::DataContext& data, int count) override;
+    int percent() const override;
+    const std::optional<NoteExportResult>& result() const override { return result_; }
 
 private:
     std::vector<NoteLineId> lines_;
@@ -108,80 +98,18 @@ private:
 NoteExportResult exportNoteLines(platform::data::DataContext& data, const std::vector<NoteLineId>& lines,
                                  const QString& path);
 
-// How a file is opened for the user: through the desktop. Tests install a recorder
-// (an empty one restores the desktop).
-using FileOpener = std::function<bool(const QString& path)>;
-void setFileOpener(FileOpener opener);
-bool openForUser(const QString& path);
+// How a file is opened for the user (the shared export window's opener).
+using platform::report::openForUser;
+using platform::report::setFileOpener;
 
-// The window without widgets.
-class NoteExportWindow {
+// The export window over the marked lines (the shared export window).
+class NoteExportWindow final : public platform::report::ExportWindow {
 public:
     NoteExportWindow(platform::ui::WindowContext& context, MarkedNoteLines marked, QString path,
                      platform::ui::Continuation done);
 
     static NoteExportWindow* topmost(const platform::ui::WindowContext& context);
-    platform::ui::WindowContext& context() const { return context_; }
-    const QString& path() const { return path_; }
-
-    static constexpr int kLinesPerStep = 50;
-
-    // "Začni" while the window waits, "Ustavi" while the pass runs, "Ponovi" while it
-    // is paused.
-    QString startCaption() const;
-    bool running() const { return state_ == PassState::Running; }
-    int percent() const { return percent_; }
-    QString cancelCaption() const { return opened_ ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"); }
-    bool excelEnabled() const { return completed_; }
-    QString percentText() const { return QStringLiteral("%1% Completed").arg(percent_); }
-    QString userText() const;
-
-    // The start button: "Začni" begins the pass, "Ustavi" pauses it, "Ponovi" resumes it.
-    void pressStart();
-    // One step of a running pass (the view's timer); false once it is not running (a
-    // finished pass has written the file or shown why not, and the window waits again).
-    bool step(int lines);
-    // "Začni" (or "Ponovi") and the pass to its end at once; false when the file could
-    // not be written (its message shown).
-    bool start();
-    // "   Excel": opens the file (only after a completed pass).
-    void excel();
-    // "Prekliči"/"Zapri" and the close box: the closing message, then the answer.
-    void close();
-    std::optional<NoteExportResult> lastResult() const { return last_; }
-
-    std::function<void()> changed;
-
-private:
-    enum class PassState : std::uint8_t { Waiting, Running, Paused };
-
-    platform::ui::WindowContext& context_;
-    MarkedNoteLines marked_;
-    QString path_;
-    platform::ui::Continuation done_;
-    std::optional<NoteExportResult> last_;
-    bool completed_ = false;
-    bool opened_ = false;
-    bool open_ = true;
-    int percent_ = 0;
-    PassState state_ = PassState::Waiting;
-    std::unique_ptr<NoteExportPass> pass_;
-};
-
-class NoteExportView : public QDialog {
-public:
-    NoteExportView(std::shared_ptr<NoteExportWindow> window, QWidget* parent = nullptr);
-    void reject() override;
-
-private:
-    void refresh();
-    std::shared_ptr<NoteExportWindow> window_;
-    QLabel* percent_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QTimer* timer_ = nullptr;
-    QPushButton* start_ = nullptr;
-    QPushButton* excel_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    static constexpr int kLinesPerStep = kItemsPerStep;
 };
 
 // The line list's "  &IZVOZ v Excel": the lines marked in the line list `lines` go with

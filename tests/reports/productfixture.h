@@ -4,7 +4,8 @@
 // sign, kind 31 also under the pro-forma mark, a retail line, a note in June; groups 1
 // to 3, a product without a group ("300"), a missing one ("999"); codes "123" and
 // "AB12"; a quantity 1,005; 1,000 pieces at 0,0149; a discount of 100; a partner whose
-// 43-character name holds a quote and a TAB, with a post code that has no post office.
+// 43-character name (stored in its 40 characters) holds a quote and a TAB, with a post
+// code that has no post office.
 
 #include <cstdint>
 #include <vector>

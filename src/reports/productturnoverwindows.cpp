@@ -1,0 +1,544 @@
+#include "reports/productturnoverwindows.h"
+
+#include <memory>
+#include <optional>
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "codelists/transactionkinds.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/report/progressdialog.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "products/productlist.h"
+#include "products/productreportfields.h"
+#include "reports/productturnoverexport.h"
+#include "reports/turnover.h"
+#include "shell/procedures.h"
+
+namespace reports {
+
+using namespace platform::report;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::ListController;
+using platform::ui::ListDeclaration;
+using platform::ui::Request;
+using platform::ui::Response;
+using platform::ui::WindowContext;
+
+ProductTurnoverOptions productTurnoverOptionsOf(const QVariantMap& v)
+{
+    ProductTurnoverOptions o;
+    o.kind = products::codeOf(v.value(productkey::VrstaPrometa));
+    o.mark = o.kind ? v.value(productkey::OznakaDokumenta).toString().trimmed() : QString();
+    o.byGroups = !v.value(productkey::OdGrupe).toString().trimmed().isEmpty();
+    o.firstGroup = products::codeOf(v.value(productkey::OdSkupine));
+    o.lastGroup = products::codeOf(v.value(productkey::DoSkupine));
+    o.firstCode = v.value(productkey::OdEan).toString().trimmed();
+    o.lastCode = v.value(productkey::DoEan).toString().trimmed();
+    o.from = static_cast<platform::DayNumber>(v.value(productkey::OdDatuma).toLongLong());
+    o.to = static_cast<platform::DayNumber>(v.value(productkey::DoDatuma).toLongLong());
+    return o;
+}
+
+namespace {
+
+const QString kProductChoices = QStringLiteral("LOC:ProductTurnoverChoices");
+const char* const kProductCount = "productCount";
+const char* const kProductPeriod = "productPeriod";
+const char* const kProductKind = "productKind";
+const char* const kProductPartner = "productPartner";
+const QString kKindDescription = QStringLiteral("GLO:VrstaPrometa/opis");
+
+// The period last prepared with, proposed at the next opening.
+struct LastPeriod {
+    qlonglong from = 0;
+    qlonglong to = 0;
+};
+LastPeriod& lastProductPeriod()
+{
+    static LastPeriod last;
+    return last;
+}
+
+// Reads `file` by `key` with `set` put into its buffer, keeping the buffer as it was.
+std::optional<Record> readProductAside(DataContext& data, QStringView label, QStringView key,
+                                       const std::function<void(Record&)>& set)
+{
+    FileAccess& f = *data.file(label);
+    std::optional<Record> found;
+    if (f.open(Report::Quiet) != Status::Ok)
+        return found;
+    const FileAccess::SavedBuffer saved = f.saveBuffer();
+    f.record().clear();
+    set(f.record());
+    if (f.fetch(key, Report::Quiet) == Status::Ok)
+        found = f.record();
+    f.restoreBuffer(saved);
+    (void)f.close(Report::Quiet);
+    return found;
+}
+
+std::optional<Record> partnerOfRow(DataContext& data, const Record& row)
+{
+    const std::int64_t code = codeNumber(row.text(u"PARTNER"));
+    if (code == 0)
+        return std::nullopt;
+    return readProductAside(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+                            [code](Record& r) { r.setInteger(u"SIFRA", code); });
+}
+
+// LOC:PARTNER: the post code and the post office's name.
+QString postOfficeText(DataContext& data, const Record& partner)
+{
+    const QString code = platform::clipped(partner.text(u"POSTNASTEVILKA"));
+    const std::optional<Record> post =
+        readProductAside(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&partner, &code](Record& r) {
+            r.setText(u"OZNAKADRZAVE", platform::clipped(partner.text(u"DRZAVA")));
+            r.setText(u"POSTNASTEVILKA", code);
+        });
+    return code + u' ' + (post ? platform::clipped(post->text(u"NAZIVPOSTE")) : QString());
+}
+
+QString productShortName(DataContext& data, const QString& code)
+{
+    const std::optional<Record> p =
+        readProductAside(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&code](Record& r) { r.setText(u"EAN", code); });
+    return p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString();
+}
+
+// The wholesale kinds of a code (every mark), not hidden.
+std::vector<Record> wholesaleKindsOf(DataContext& data, std::uint16_t code)
+{
+    std::vector<Record> kinds;
+    FileAccess& f = *data.file(u"SFVRPROM");
+    if (f.open(Report::Quiet) != Status::Ok)
+        return kinds;
+    const FileAccess::SavedBuffer saved = f.saveBuffer();
+    f.record().clear();
+    f.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+    if (f.setRange(u"SFVRPROM:PRIMARYKEY", 1) == Status::Ok)
+        while (f.next(Report::Quiet) == Status::Ok)
+            if (f.record().integer(u"VRSTAPROMETA") == code && f.record().integer(u"NEPOKAZI") == 0)
+                kinds.push_back(f.record());
+    f.restoreBuffer(saved);
+    (void)f.close(Report::Quiet);
+    return kinds;
+}
+
+// Enables or disables the row of the form that holds `member`, its prompt included.
+void setProductRowEnabled(QWidget* window, QWidget* member, bool on)
+{
+    if (!member)
+        return;
+    for (QFormLayout* form : window->findChildren<QFormLayout*>()) {
+        for (int r = 0; r < form->rowCount(); ++r) {
+            QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
+            if (!field)
+                continue;
+            QLayout* row = field->layout();
+            if (field->widget() != member && !(row && row->indexOf(member) >= 0))
+                continue;
+            if (row) {
+                for (int i = 0; i < row->count(); ++i)
+                    if (QWidget* w = row->itemAt(i)->widget())
+                        w->setEnabled(on);
+            } else {
+                member->setEnabled(on);
+            }
+            if (QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole); label && label->widget())
+                label->widget()->setEnabled(on);
+            return;
+        }
+    }
+}
+
+// The kind: its code typed (a code with one wholesale kind takes it, else the picker
+// opens) or picked; the description beside it, the mark kept in the window's values.
+void attachKind(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
+{
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
+    auto* description = new QLabel;
+    description->setObjectName(kKindDescription);
+    description->setMinimumWidth(30 * description->fontMetrics().averageCharWidth());
+    row->addWidget(button);
+    row->addWidget(description, 1);
+    QPointer<OptionWindow> self(&window);
+    auto take = [self, description](const Record* kind) {
+        if (!self)
+            return;
+        WindowContext& context = self->context();
+        if (!kind) {
+            self->setValue(productkey::VrstaPrometa, 0);
+            context.values.remove(productkey::OznakaDokumenta);
+            description->clear();
+            return;
+        }
+        self->setValue(productkey::VrstaPrometa, qint64(kind->integer(u"VRSTAPROMETA")));
+        context.values[productkey::OznakaDokumenta] = platform::clipped(kind->text(u"OZNAKADOKUMENTA"));
+        description->setText(platform::clipped(kind->text(u"OPISPROMETA")));
+    };
+    auto pick = [self, take, entry] {
+        if (!self || self->property("picking").toBool())
+            return;
+        self->setProperty("picking", true);
+        codelists::BrowseSFVRPROMVELE(self->context(), Request::Select, [self, take, entry](Response r) {
+            if (!self)
+                return;
+            self->setProperty("picking", false);
+            if (r == Response::Completed)
+                take(&self->context().data().file(u"SFVRPROM")->record());
+            entry->setFocus();
+        });
+    };
+    QObject::connect(button, &QToolButton::clicked, &window, pick);
+    QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, take, pick, entry] {
+        if (!self || self->property("picking").toBool())
+            return;
+        const std::uint16_t code = products::codeOf(self->values().value(productkey::VrstaPrometa));
+        if (entry->property("kind").toLongLong() == code &&
+            self->context().values.contains(productkey::OznakaDokumenta))
+            return;  // unchanged
+        entry->setProperty("kind", qlonglong(code));
+        if (code == 0) {
+            take(nullptr);
+            return;
+        }
+        const std::vector<Record> kinds = wholesaleKindsOf(self->context().data(), code);
+        if (kinds.size() == 1) {
+            take(&kinds.front());
+            return;
+        }
+        pick();
+    });
+}
+
+// A product-code entry: a code no product has opens the product list at it; the short
+// name beside it.
+void attachProductCode(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row, const QString& key)
+{
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
+    button->setStatusTip(button->toolTip());
+    auto* name = new QLabel;
+    name->setObjectName(key + QStringLiteral("/naziv"));
+    name->setMinimumWidth(20 * name->fontMetrics().averageCharWidth());
+    row->addWidget(button);
+    row->addWidget(name, 1);
+    QPointer<OptionWindow> self(&window);
+    auto pick = [self, entry, name, key](bool clearOnCancel) {
+        if (!self || self->property("picking").toBool())
+            return;
+        WindowContext& context = self->context();
+        FileAccess& artikli = *context.data().file(u"ARTIKLI");
+        artikli.record().clear();
+        artikli.record().setText(u"EAN", self->values().value(key).toString().trimmed());
+        self->setProperty("picking", true);
+        products::BrowseARTIKLI(context, Request::Select, [self, entry, name, key, clearOnCancel](Response r) {
+            if (!self)
+                return;
+            self->setProperty("picking", false);
+            if (r == Response::Completed) {
+                const Record& p = self->context().data().file(u"ARTIKLI")->record();
+                self->setValue(key, platform::clipped(p.text(u"EAN")).trimmed());
+                name->setText(platform::clipped(p.text(u"KRATEKNAZIV")));
+            } else if (clearOnCancel) {
+                name->clear();
+            }
+            entry->setModified(false);
+            entry->setFocus();
+        });
+    };
+    QObject::connect(button, &QToolButton::clicked, &window, [pick] { pick(false); });
+    QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, name, pick] {
+        if (!self || !entry->isModified() || self->property("picking").toBool())
+            return;
+        entry->setModified(false);
+        const QString code = entry->text().trimmed();
+        if (code.isEmpty()) {
+            name->clear();
+            return;
+        }
+        const QString found = productShortName(self->context().data(), code);
+        if (!found.isEmpty() || readProductAside(self->context().data(), u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
+                                                 [&code](Record& r) { r.setText(u"EAN", code); })) {
+            name->setText(found);
+            return;
+        }
+        pick(true);
+    });
+}
+
+std::vector<OptionField> productFields()
+{
+    using products::CodeEntry;
+    using products::CodeList;
+    OptionField kind = numberField(productkey::VrstaPrometa, QStringLiteral("Vrsta prometa:"), QStringLiteral("@n2"),
+                                   QStringLiteral("Vrsta prometa - transakcije v trgovini"));
+    kind.opening = OptionOpening::Initial;
+    kind.beside = attachKind;
+    OptionField firstGroup =
+        products::codeListField(productkey::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"),
+                                QStringLiteral("Od skupine izdelkov"), CodeList::groups(), CodeEntry::ByName);
+    firstGroup.opening = OptionOpening::Initial;
+    OptionField lastGroup =
+        products::codeListField(productkey::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"),
+                                QStringLiteral("Do skupine izdelkov"), CodeList::groups(), CodeEntry::ByName);
+    lastGroup.opening = OptionOpening::Initial;
+    auto code = [](const QString& key, const char* prompt, const char* tip) {
+        OptionField f =
+            textField(key, QString::fromUtf8(prompt), 13, {}, OptionOpening::Initial, QString::fromUtf8(tip));
+        f.beside = [key](OptionWindow& w, QLineEdit* entry, QHBoxLayout* row) {
+            attachProductCode(w, entry, row, key);
+        };
+        return f;
+    };
+    OptionField from = dateField(productkey::OdDatuma, QStringLiteral("Od datuma:"), QStringLiteral("@D06.B"),
+                                 QStringLiteral("Začetni datum"));
+    from.opening = OptionOpening::Initial;
+    from.initial = lastProductPeriod().from;
+    OptionField to = dateField(productkey::DoDatuma, QStringLiteral("Do datuma:"), QStringLiteral("@D06.B"),
+                               QStringLiteral("Končni datum"));
+    to.opening = OptionOpening::Initial;
+    to.initial = lastProductPeriod().to;
+    std::vector<OptionField> fields;
+    fields.push_back(std::move(kind));
+    fields.push_back(std::move(firstGroup));
+    fields.push_back(std::move(lastGroup));
+    fields.push_back(code(productkey::OdEan, "Od kode izdelka (EAN):", "Od kode izdelka (EAN)"));
+    fields.push_back(code(productkey::DoEan, "Do kode izdelka (EAN):", "Do kode izdelka (EAN)"));
+    fields.push_back(std::move(from));
+    fields.push_back(std::move(to));
+    return fields;
+}
+
+QString productPeriodText(const ProductTurnoverOptions& o)
+{
+    return platform::Picture::parse(u"@D6.B").format(static_cast<long long>(o.from)) + QStringLiteral(" - ") +
+           platform::Picture::parse(u"@D06.B").format(static_cast<long long>(o.to));
+}
+
+platform::ui::ListColumn productColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                       bool right = false)
+{
+    platform::ui::ListColumn c =
+        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
+                             QString::fromUtf8(picture), width);
+    if (right) {
+        c.alignment = Qt::AlignRight;
+        c.headingAlignment = Qt::AlignRight;
+    }
+    return c;
+}
+
+// The options the list's rows were prepared with.
+ProductTurnoverOptions listOptions(ListController& l)
+{
+    return productTurnoverOptionsOf(l.context().values.value(kProductChoices).toMap());
+}
+
+void runProductReport(ListController& l, bool summary)
+{
+    const ProductTurnoverOptions o = listOptions(l);
+    runReport(l.context(), {}, summary ? izpisArtikliPrometSumarno(o) : izpisArtikliPromet(o), {},
+              l.context().settings);
+}
+
+ListDeclaration productList()
+{
+    ListDeclaration d;
+    d.procedure = kBrowseTMPBLAGArtikli;
+    d.title = QStringLiteral(" PROMET PO IZDELKIH");
+    d.file = kTurnoverFile;
+    d.sortOrders = {{.caption = {}, .key = {}}};
+    platform::ui::ListColumn partner = productColumn("Partner", u"PARTNER", "@N_8B", 8, true);
+    partner.computed = [](const Record& r) { return Value(codeNumber(r.text(u"PARTNER"))); };
+    platform::ui::ListColumn name = productColumn("Naziv", u"PARTNER", "@s40", 40);
+    name.related = [](DataContext& data, const Record& r) {
+        const std::optional<Record> p = partnerOfRow(data, r);
+        return Value(p ? platform::clipped(p->text(u"NAZIV")) : QString());
+    };
+    d.columns = {
+        productColumn("Koda izdelka (EAN)", u"EAN", "@S13B", 13).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
+        productColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        productColumn("Sklad.", u"ENOTA", "@n4", 4, true),
+        productColumn("Datum prome.", u"DATUMDOKUMENTA", "@d06.b", 10),
+        productColumn("N/I", u"NABAVAIZDAJA", "@s1", 3),
+        productColumn("Štev. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, true),
+        productColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, true),
+        productColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, true),
+        std::move(partner).sortedBy(QStringLiteral("TEMPBLAG:POPARTNERJU")),
+        std::move(name),
+        productColumn("Promet", u"PROMETNAZALOGO", "@s1", 3),
+    };
+    d.buttons.select.clear();
+    d.buttons.insert.clear();
+    d.buttons.change.clear();
+    d.buttons.remove.clear();
+    d.buttons.close = QStringLiteral("&ZAPRI");
+    d.marker = true;
+    d.marksByClick = true;
+    d.markAllCaption = QStringLiteral("IZBERI VSE");
+    d.extraButtons = {
+        {.caption = QStringLiteral("   &NATISNI VSE    [F5]"),
+         .action = [](ListController& l) { runProductReport(l, false); },
+         .key = Qt::Key_F5},
+        {.caption = QStringLiteral("EXCEL"),
+         .action = [](ListController& l) { IzvozPrometaExcel(l.context(), l.marks(), {}); },
+         .tip = QStringLiteral("Izvoz podatkov prometa po izdelkih v Excel")},
+        {.caption = QStringLiteral("   &SUMARNO po EAN    [F7]"),
+         .action = [](ListController& l) { runProductReport(l, true); },
+         .key = Qt::Key_F7},
+    };
+    d.panel = {
+        .make = [](ListController&) -> QWidget* {
+            auto* w = new QWidget;
+            auto* grid = new QFormLayout(w);
+            grid->setContentsMargins(0, 0, 0, 0);
+            auto label = [w](const char* name) {
+                auto* l = new QLabel(w);
+                l->setObjectName(QString::fromLatin1(name));
+                return l;
+            };
+            grid->addRow(QStringLiteral("Vrsta prometa:"), label(kProductKind));
+            grid->addRow(QStringLiteral("Partner:"), label(kProductPartner));
+            grid->addRow(QStringLiteral("Število zapisov:"), label(kProductCount));
+            grid->addRow(QStringLiteral("Izbrano datumsko obdobje: "), label(kProductPeriod));
+            return w;
+        },
+        .refresh =
+            [](QWidget* w, ListController& l) {
+                DataContext& data = l.context().data();
+                const Record& row = data.file(kTurnoverFile)->record();
+                const std::uint16_t kind = static_cast<std::uint16_t>(row.integer(u"VRSTAPROMETA"));
+                const QString kindText = kind == 0 ? QString()
+                                                   : QStringLiteral("%1  %2").arg(kind).arg(wholesaleKindDescription(
+                                                         data, platform::clipped(row.text(u"NABAVAIZDAJA")), kind));
+                w->findChild<QLabel*>(QString::fromLatin1(kProductKind))->setText(kindText);
+                const std::optional<Record> partner = partnerOfRow(data, row);
+                w->findChild<QLabel*>(QString::fromLatin1(kProductPartner))
+                    ->setText(partner ? platform::clipped(partner->text(u"NAZIV")) + QStringLiteral("   ") +
+                                            postOfficeText(data, *partner)
+                                      : QString());
+                const std::int64_t n = data.file(kTurnoverFile)->records().value_or(0);
+                w->findChild<QLabel*>(QString::fromLatin1(kProductCount))
+                    ->setText(platform::Picture::parse(u"@n_12").format(static_cast<long long>(n)).trimmed());
+                w->findChild<QLabel*>(QString::fromLatin1(kProductPeriod))->setText(productPeriodText(listOptions(l)));
+            }};
+    d.keepsPosition = true;
+    return d;
+}
+
+// An option window as the content of its MDI child: it closes the child when it ends.
+class ProductTurnoverHost : public QWidget {
+public:
+    explicit ProductTurnoverHost(WindowContext& context) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        auto* layout = new QVBoxLayout(this);
+        auto* options = new OknoPrometArtikliWindow(context, this);
+        setWindowTitle(options->declaration().title);
+        options->setWindowFlags(Qt::Widget);
+        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this] {
+            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+    }
+};
+
+}  // namespace
+
+OptionWindowDeclaration oknoPrometArtikliOptions()
+{
+    return {
+        .procedure = kOknoPrometArtikli,
+        .title = QStringLiteral(" PREGLEDI IN IZPISI PROMETA NA DEBELO - IZDELKI"),
+        .fields = productFields(),
+        .text = QStringLiteral("Če ni zbrana VRSTA PROMETA, se izvede\npriprava podatkov za vse VRSTE PROMETA !"),
+        .startCaption = QStringLiteral("  Priprava   [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .run = OptionRun::KeepsOpen,
+        .instead = [](WindowContext& context) { prepareAndShowProductTurnover(context); },
+    };
+}
+
+OknoPrometArtikliWindow::OknoPrometArtikliWindow(WindowContext& context, QWidget* parent)
+    : OptionWindow(context, oknoPrometArtikliOptions(), parent)
+{
+    context.values.remove(productkey::OznakaDokumenta);
+    context.values.remove(productkey::OdGrupe);
+    if (auto* name = findChild<QLineEdit*>(productkey::OdSkupine + QStringLiteral("/naziv")))
+        connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
+            this->context().values[productkey::OdGrupe] = text;
+            followFirstGroup();
+        });
+    followFirstGroup();
+}
+
+void OknoPrometArtikliWindow::followFirstGroup()
+{
+    const bool named = !context().values.value(productkey::OdGrupe).toString().trimmed().isEmpty();
+    setProductRowEnabled(this, entry(productkey::OdEan), !named);
+    setProductRowEnabled(this, entry(productkey::DoEan), !named);
+    setProductRowEnabled(this, entry(productkey::DoSkupine), named);
+}
+
+const ListDeclaration& browseTMPBLAGArtikliList()
+{
+    static const ListDeclaration list = productList();
+    return list;
+}
+
+void prepareAndShowProductTurnover(WindowContext& context)
+{
+    const ProductTurnoverOptions options = productTurnoverOptionsOf(context.values);  // the choices of this press
+    QVariantMap choices;
+    for (const QString& key :
+         {productkey::VrstaPrometa, productkey::OznakaDokumenta, productkey::OdGrupe, productkey::OdSkupine,
+          productkey::DoSkupine, productkey::OdEan, productkey::DoEan, productkey::OdDatuma, productkey::DoDatuma})
+        choices.insert(key, context.values.value(key));
+    lastProductPeriod() = {qlonglong{options.from}, qlonglong{options.to}};
+    auto* pass = new PassController(
+        context.data(), kProcesArtikliPriprava, ProgressTexts::process(QStringLiteral("Priprava podatkov - izdelki")),
+        [options](PassControl& control) { return prepareProductTurnover(control, options); }, context.values,
+        context.window);
+    QPointer<QWidget> window(context.window);
+    QObject::connect(pass, &PassController::finished, pass, [pass, window, choices, &context] {
+        pass->deleteLater();
+        if (!window || pass->outcome() != PassOutcome::Completed)
+            return;  // no list; a failure was shown by the file layer
+        context.values[kProductChoices] = choices;
+        platform::ui::openList(browseTMPBLAGArtikliList(), context, Request::None, {});
+    });
+    ProgressDialog::open(*pass, context.window, context.settings);
+    pass->start();
+}
+
+void installProductTurnoverWindows()
+{
+    shell::installEntryProcedure(kOknoPrometArtikli,
+                                 [](WindowContext& context) -> QWidget* { return new ProductTurnoverHost(context); });
+}
+
+}  // namespace reports

@@ -1,0 +1,292 @@
+// Turnover by product: the option window, the list and the workbook of the marked rows
+// (read back with python3-openpyxl).
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/config/paths.h"
+#include "platform/report/exportwindow.h"
+#include "platform/report/reportfixture.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "productfixture.h"
+#include "reports/productturnoverexport.h"
+#include "reports/productturnoverwindows.h"
+#include "shell/globals.h"
+#include "support/workbook.h"
+
+namespace test_productturnoverwindows {
+
+using namespace producttest;
+using platform::report::ExportWindow;
+using platform::ui::ListController;
+using reports::ProductTurnoverOptions;
+using testsupport::readWorkbook;
+
+class ProductExportTest : public ProductFixture {
+protected:
+    ProductExportTest()
+    {
+        pathsBefore_ = platform::currentPathMap();
+        platform::setCurrentPathMap(std::make_shared<platform::PathMap>(folder_.path()));
+        platform::report::setFileOpener([this](const QString& path) {
+            opened_.push_back(path);
+            return true;
+        });
+    }
+    ~ProductExportTest() override
+    {
+        platform::report::setFileOpener({});
+        platform::setCurrentPathMap(pathsBefore_);
+    }
+    QString target() const { return folder_.file(reports::productexport::kFileName); }
+
+    static void press(ListController& list, const QString& caption)
+    {
+        for (const auto& b : list.declaration().extraButtons)
+            if (b.caption == caption)
+                return b.action(list);
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    }
+    // The row of the list showing "number:ean".
+    static int rowOf(ListController& list, const QString& numberEan)
+    {
+        for (int r = 0; r < list.rowCount(); ++r)
+            if (list.cellText(r, 5).trimmed() + u':' + list.cellText(r, 0).trimmed() == numberEan)
+                return r;
+        return -1;
+    }
+
+    std::shared_ptr<const platform::PathMap> pathsBefore_;
+    std::vector<QString> opened_;
+};
+
+TEST_F(ProductExportTest, OneMarkedRowOfAProductWithSeveralRowsWritesThatRowInTypedCells)
+{
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    auto list = openList(reports::browseTMPBLAGArtikliList());
+    list->setPageSize(20);
+    list->refresh();
+    ASSERT_EQ(list->rowCount(), 9);
+    const int row = rowOf(*list, QStringLiteral("2:123"));  // one of four rows of "123"
+    ASSERT_GE(row, 0);
+    list->toggleMark(row);
+    press(*list, QStringLiteral("EXCEL"));
+    ExportWindow* window = ExportWindow::topmost(context_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->path(), target());
+    EXPECT_TRUE(window->userText().contains(QStringLiteral("Excel datoteko PROMETS.xlsx")));
+    EXPECT_FALSE(window->excelEnabled());
+    window->excel();  // before a pass: nothing is opened
+    EXPECT_TRUE(opened_.empty());
+    ASSERT_TRUE(window->start());
+    EXPECT_TRUE(window->excelEnabled());
+    window->excel();
+    EXPECT_EQ(opened_, std::vector<QString>{target()});
+    EXPECT_EQ(window->cancelCaption(), QStringLiteral("Zapri"));
+    window->close();
+    EXPECT_EQ(shown().back().second, platform::report::exportwindow::kClosing + target());
+    EXPECT_EQ(ExportWindow::topmost(context_), nullptr);
+
+    const QJsonArray rows = readWorkbook(target());
+    ASSERT_EQ(rows.size(), 2);
+    QJsonArray header;
+    for (const QString& h : reports::productExportHeadings())
+        header.append(QJsonArray{"str", h, "General"});
+    EXPECT_EQ(rows[0].toArray(), header);
+    const auto cell = [](const char* type, QJsonValue value, const char* format) {
+        return QJsonArray{type, value, QString::fromUtf8(format)};
+    };
+    const QJsonArray expected = {
+        cell("datetime", "04.05.2026", "dd.mm.yyyy"),
+        cell("str", kLongName.left(40), "General"),
+        cell("str", "123", "General"),
+        cell("str", "Vijak", "General"),
+        cell("NoneType", QJsonValue(), "General"),
+        cell("int", 0, "#,##0.00"),
+        cell("int", 1000, "#,##0.000"),
+        cell("float", 14.9, "#,##0.00"),
+        cell("int", 1, "0"),
+    };
+    EXPECT_EQ(rows[1].toArray(), expected) << QJsonDocument(rows[1].toArray()).toJson().toStdString();
+}
+
+TEST_F(ProductExportTest, AllMarkedWritesEveryRowInTheWorkOrderWithQuantitiesToThreePlaces)
+{
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    auto list = openList(reports::browseTMPBLAGArtikliList());
+    list->markAll();
+    press(*list, QStringLiteral("EXCEL"));
+    ExportWindow* window = ExportWindow::topmost(context_);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->start());
+    window->close();
+    const QJsonArray rows = readWorkbook(target());
+    ASSERT_EQ(rows.size(), 10);
+    QStringList codes;
+    for (int r = 1; r < rows.size(); ++r)
+        codes << rows[r].toArray()[2].toArray()[1].toString();
+    EXPECT_EQ(codes, (QStringList{"123", "123", "123", "123", "200", "200", "300", "999", "AB12"}));
+    const QJsonArray received = rows[6].toArray()[4].toArray();  // 1,005 pieces of "200"
+    EXPECT_DOUBLE_EQ(received[1].toDouble(), 1.005);
+    EXPECT_EQ(received[2].toString(), QStringLiteral("#,##0.000"));
+}
+
+TEST_F(ProductExportTest, NoneMarkedShowsTheMessageAndWritesNoFile)
+{
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    auto list = openList(reports::browseTMPBLAGArtikliList());
+    press(*list, QStringLiteral("EXCEL"));
+    EXPECT_EQ(ExportWindow::topmost(context_), nullptr);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().second, reports::productexport::kNoneMarked);
+    EXPECT_FALSE(QFile::exists(target()));
+}
+
+TEST_F(ProductExportTest, TwoListsExportAtOnceEachItsOwnRows)
+{
+    platform::ui::WindowContext other(env_, reports::kOknoPrometArtikli);
+    ProductTurnoverOptions p;
+    p.kind = 31;
+    p.mark = QStringLiteral("P");
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    ASSERT_EQ(prepare(other, p), PassOutcome::Completed);
+    auto one = openList(reports::browseTMPBLAGArtikliList());
+    ListController two(other, reports::browseTMPBLAGArtikliList());
+    ASSERT_TRUE(two.open());
+    one->markAll();
+    two.markAll();
+    press(*one, QStringLiteral("EXCEL"));
+    press(two, QStringLiteral("EXCEL"));
+    ExportWindow* first = ExportWindow::topmost(context_);
+    ExportWindow* second = ExportWindow::topmost(other);
+    ASSERT_TRUE(first && second);
+    first->pressStart();
+    second->pressStart();
+    while (first->step(1) | second->step(1)) {
+    }
+    EXPECT_EQ(first->lastResult()->rows, 9);
+    EXPECT_EQ(second->lastResult()->rows, 1);
+    ASSERT_TRUE(second->start());
+    EXPECT_EQ(readWorkbook(target()).size(), 2);
+    first->close();
+    second->close();
+}
+
+TEST_F(ProductExportTest, AFileThatCannotBeWrittenIsShownAndExcelStaysOff)
+{
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    ASSERT_TRUE(QDir().mkpath(target()));  // a folder where the file should go
+    auto list = openList(reports::browseTMPBLAGArtikliList());
+    list->markAll();
+    press(*list, QStringLiteral("EXCEL"));
+    ExportWindow* window = ExportWindow::topmost(context_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->excelEnabled());
+    EXPECT_TRUE(shown().back().second.startsWith(QStringLiteral(" Datoteke ") + target()));
+    EXPECT_TRUE(QFileInfo(target()).isDir());  // what was there stays
+    window->close();
+}
+
+// --- the option window and the list ---------------------------------------------------------
+
+class ProductWindowTest : public ProductFixture {
+protected:
+    platform::ui::ListView* press(platform::report::OptionWindow& window)
+    {
+        window.startButton()->click();
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                QApplication::processEvents();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(5));
+        return view;
+    }
+    static void type(QLineEdit* entry, const QString& text)
+    {
+        entry->setFocus();
+        entry->setText(text);
+        entry->setModified(true);
+        emit entry->editingFinished();
+    }
+};
+
+TEST_F(ProductWindowTest, AGroupNamedAfterCodesDisablesAndDropsTheCodesAndTheListShowsThePressesRows)
+{
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    context_.values[reports::productkey::OdEan] = QStringLiteral("300");  // an earlier window's choice
+    reports::OknoPrometArtikliWindow window(context_, host.get());
+    window.show();
+    EXPECT_TRUE(window.entry(reports::productkey::OdEan)->text().isEmpty());  // each opening empties the codes
+    QLineEdit* first = window.entry(reports::productkey::OdEan);
+    QLineEdit* last = window.entry(reports::productkey::DoEan);
+    type(first, QStringLiteral("300"));
+    type(last, QStringLiteral("300"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("GLO:ODEAN/naziv"))->text(), QStringLiteral("Brez skupine"));
+    auto* lastGroup = window.findChild<QLineEdit*>(QStringLiteral("GLO:DoSkupine/naziv"));
+    ASSERT_NE(lastGroup, nullptr);
+    EXPECT_FALSE(lastGroup->isEnabled());
+    auto* firstGroup = window.findChild<QLineEdit*>(QStringLiteral("GLO:OdSkupine/naziv"));
+    type(firstGroup, QStringLiteral("Skupina 1"));
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(last->isEnabled());
+    EXPECT_TRUE(lastGroup->isEnabled());
+    type(lastGroup, QStringLiteral("Skupina 1"));
+
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    ListController& list = view->controller();
+    ASSERT_EQ(list.rowCount(), 4);  // the rows of "123" (group 1) only
+    EXPECT_EQ(list.cellText(0, 0).trimmed(), QStringLiteral("123"));
+    EXPECT_EQ(list.cellText(0, 9).trimmed(), kLongName.left(40));
+    const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("productCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("4"));
+    view->window()->close();
+    EXPECT_TRUE(window.isVisible());
+
+    type(firstGroup, QString());  // the codes apply again
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(lastGroup->isEnabled());
+    view = press(window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->controller().rowCount(), 1);  // "300"
+    view->window()->close();
+}
+
+TEST_F(ProductWindowTest, ATypedKindIsAWholesaleKindWithItsMarkWhateverListCameBefore)
+{
+    const std::shared_ptr<void> restore(
+        nullptr, [saved = shell::globals().VrstaProdaje](void*) { shell::globals().VrstaProdaje = saved; });
+    shell::globals().VrstaProdaje = QStringLiteral("M");  // a retail list was the last
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    reports::OknoPrometArtikliWindow window(context_, host.get());
+    window.show();
+    QLineEdit* kind = window.entry(reports::productkey::VrstaPrometa);
+    type(kind, QStringLiteral("11"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("GLO:VrstaPrometa/opis"))->text(), QStringLiteral("PREJEM"));
+    window.values().store(context_.values);  // as the start button does
+    const ProductTurnoverOptions o = reports::productTurnoverOptionsOf(context_.values);
+    EXPECT_EQ(o.kind, 11);
+    EXPECT_EQ(o.mark, QStringLiteral("N"));
+}
+
+}  // namespace test_productturnoverwindows
