@@ -427,21 +427,21 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
               field(0, 9, 190, 4, shown(l.remarks[2]), "@s140")}),
         band(QStringLiteral("ZAKLJUCEK1"), detailed ? 25 : 21, std::move(standard)),
         advance && !detailed
-            ? band(QStringLiteral("ZAKLJUCEK2"), 34,
-                   {text(0, 1, 190, 4.5,
-                         QStringLiteral("Po dobavi blaga in / ali opravljeni storitvi vam bomo izstavili ustrezen račun.")),
-                    field(0, 6, 190, 4.5, shown(l.validity), "@s255"),
-                    text(130, 12, 60, 4.5, QStringLiteral("Avansni račun izdelal(a)")),
-                    field(0, 28, 80, 4.5, shown(l.placeDate), "@s30"),
-                    field(130, 28, 60, 4.5, shown(l.seller), "@s30")})
+            ? band(
+                  QStringLiteral("ZAKLJUCEK2"), 34,
+                  {text(0, 1, 190, 4.5,
+                        QStringLiteral(
+                            "Po dobavi blaga in / ali opravljeni storitvi vam bomo izstavili ustrezen račun.")),
+                   field(0, 6, 190, 4.5, shown(l.validity), "@s255"),
+                   text(130, 12, 60, 4.5, QStringLiteral("Avansni račun izdelal(a)")),
+                   field(0, 28, 80, 4.5, shown(l.placeDate), "@s30"), field(130, 28, 60, 4.5, shown(l.seller), "@s30")})
             : band(QStringLiteral("ZAKLJUCEK2"), 30,
                    {text(0, 1, 190, 4,
                          QStringLiteral("Ta dokument se v nobenem primeru ne upošteva pri obračunu davka na dodano "
                                         "vrednost. V primeru plačila vam bomo izstavili ustrezen račun.")),
                     field(0, 9, 190, 4.5, shown(l.instruction), "@s255"),
                     text(0, 14, 32, 4.5, QStringLiteral("Koda namena plačila:")),
-                    text(32, 14, 12, 4.5, QStringLiteral("ADVA")),
-                    field(60, 14, 70, 4.5, shown(l.validity), "@s255"),
+                    text(32, 14, 12, 4.5, QStringLiteral("ADVA")), field(60, 14, 130, 4.5, shown(l.validity), "@s255"),
                     text(130, 19, 60, 4.5, QStringLiteral("Predračun - ponudbo izdelal(a)")),
                     field(0, 24, 80, 4.5, shown(l.placeDate), "@s30"),
                     field(130, 24, 60, 4.5, shown(l.seller), "@s30")}),

@@ -103,6 +103,7 @@ protected:
         int transferred = 0;  // PRENOSNARACUN
         QString status;
         platform::DayNumber prepaid = 0;  // STEVILKADN
+        const char* proforma = "";        // STEVILKAGCU: the advance invoice's pro-forma
     };
     void header(const Header& h)
     {
@@ -122,6 +123,7 @@ protected:
                                                       {u"DATUMDOBAVNICE", std::int64_t{h.date}},
                                                       {u"DATUMSTORITVE", std::int64_t{platform::today() + 8}},
                                                       {u"STEVILKADN", std::int64_t{h.prepaid}},
+                                                      {u"STEVILKAGCU", QString::fromUtf8(h.proforma)},
                                                       {u"NACINPLACILA", QStringLiteral("B")},
                                                       {u"NACINDODELJEVANJASTEVILK", QStringLiteral("C")},
                                                       {u"STATUSPARTNERJA", QStringLiteral("D")}}}));

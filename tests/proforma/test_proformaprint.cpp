@@ -8,6 +8,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QUrl>
 
 #include "invoices/amounts.h"
@@ -399,6 +402,41 @@ TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
             lineValues += t.text.trimmed() == u"10,0000" ? 1 : 0;
         EXPECT_EQ(lineValues, 30 + 20);  // the price of the odd lines, the value of those without a discount
     }
+}
+
+// Every text of the page fits the width of its place in its font.
+std::vector<std::string> overflowing(const PageModel& p)
+{
+    QImage device(10, 10, QImage::Format_RGB32);
+    constexpr double kDpi = 1200;
+    device.setDotsPerMeterX(int(kDpi / 0.0254));
+    device.setDotsPerMeterY(int(kDpi / 0.0254));
+    std::vector<std::string> out;
+    for (int page = 1; page <= p.pageCount(); ++page)
+        for (const PageText& t : p.page(page).texts) {
+            const ReportFont& f = p.fonts()[t.font];
+            QFont font(f.family);
+            font.setPointSizeF(f.points);
+            font.setBold(f.bold);
+            const double mm = QFontMetricsF(font, &device).horizontalAdvance(t.text.trimmed()) / kDpi * 25.4;
+            if (mm > t.place.width() + 0.5)
+                out.push_back(t.text.trimmed().toStdString());
+        }
+    return out;
+}
+
+TEST_F(ProformaPrintTest, EveryTextFitsItsPlace)
+{
+    header({.number = 57, .kind = 72, .prepaid = platform::dayFromCivil(2026, 3, 5), .proforma = "100057"});
+    line(proformaId(57, 72), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    header({.number = 57});
+    line(proformaId(57), {.quantity = "2", .price = "5", .discount = "10", .rate = "22"});
+    ProformaPrintOptions advance;
+    advance.document = proformaId(57, 72);
+    advance.advance = true;
+    for (const ProformaPrintOptions& o : {options(), advance})
+        for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple})
+            EXPECT_EQ(overflowing(pages(o, layout)), std::vector<std::string>{}) << o.advance << int(layout);
 }
 
 // Takes the desktop's openings of files in place of the desktop.
