@@ -601,17 +601,29 @@ void PrevzemPrenosaIzOblaka(WindowContext& context, Request, Continuation done)
         order.now = platform::clockNow();
         order.marks = delivery::FiscalMarks::of(shell::globals());
         order.window = context.window;
-        PairExchange pair(currentSettings(), folder);
-        const CloudReceipt r = receiveFetched(context.data(), pair, order, [&context](const QString& question) {
-            return platform::showMessage(purchasing::transferfiles::kDuplicateTitle, question,
-                                         platform::MessageIcon::Question, {QStringLiteral("DA"), QStringLiteral("NE")},
-                                         1, context.window) == 1;
-        });
-        r.receipt.show(context.window);
-        if (!r.removalText.isEmpty())
-            warn(exchangetexts::kWarningTitle, r.removalText, context.window);
-        finish(r.receipt.outcome == purchasing::ReceiveResult::Outcome::Made ? Response::Completed
-                                                                              : Response::Cancelled);
+        auto pair = std::make_shared<PairExchange>(currentSettings(), folder);
+        const purchasing::ReceiveResult receipt = purchasing::receiveCloudPair(
+            context.data(), pair->localFolder(), order, [&context](const QString& question) {
+                return platform::showMessage(purchasing::transferfiles::kDuplicateTitle, question,
+                                             platform::MessageIcon::Question,
+                                             {QStringLiteral("DA"), QStringLiteral("NE")}, 1, context.window) == 1;
+            });
+        receipt.show(context.window);
+        const Response answer =
+            receipt.outcome == purchasing::ReceiveResult::Outcome::Made ? Response::Completed : Response::Cancelled;
+        if (!removesRemotePair(receipt))
+            return finish(answer);
+        // The server's pair goes off the window's thread: a server that hangs holds no window.
+        auto removed = std::make_shared<bool>(false);
+        auto why = std::make_shared<QString>();
+        const QPointer<QWidget> window = context.window;
+        (window ? Runner(runOnWorker) : Runner(runHere))(
+            [pair, removed, why] { *removed = pair->removeRemote(why.get()); },
+            [removed, why, receipt, window, finish, answer] {
+                if (!*removed)
+                    warn(exchangetexts::kWarningTitle, removalFailedText(receipt, *why), window.data());
+                finish(answer);
+            });
     });
 }
 

@@ -209,26 +209,34 @@ bool PairExchange::removeRemote(QString* why)
     return true;
 }
 
+bool removesRemotePair(const purchasing::ReceiveResult& receipt)
+{
+    // "NE" to the duplicate question: the pair is in a receipt already.
+    return receipt.outcome == purchasing::ReceiveResult::Outcome::Made ||
+           (receipt.outcome == purchasing::ReceiveResult::Outcome::Duplicate && receipt.text.isEmpty());
+}
+
+QString removalFailedText(const purchasing::ReceiveResult& receipt, const QString& why)
+{
+    return QStringLiteral(" Dokument prenosa je ostal na FTP strežniku (%1).").arg(why) +
+           (receipt.outcome == purchasing::ReceiveResult::Outcome::Made
+                ? QStringLiteral("|| Prevzet je kot prevzem št. %1; ob ponovnem prevzemu ga program zazna.")
+                      .arg(receipt.made.stevilka)
+                : QStringLiteral("|| Ob ponovnem prevzemu ga program zazna."));
+}
+
 CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exchange,
                             const purchasing::ReceiveOrder& order,
                             const std::function<bool(const QString& question)>& ask)
 {
     CloudReceipt out;
     out.receipt = purchasing::receiveCloudPair(data, exchange.localFolder(), order, ask);
-    const bool made = out.receipt.outcome == purchasing::ReceiveResult::Outcome::Made;
-    // "NE" to the duplicate question: the pair is in a receipt already.
-    const bool answeredNo =
-        out.receipt.outcome == purchasing::ReceiveResult::Outcome::Duplicate && out.receipt.text.isEmpty();
-    if (!made && !answeredNo)
+    if (!removesRemotePair(out.receipt))
         return out;
     QString why;
     out.removed = exchange.removeRemote(&why);
     if (!out.removed)
-        out.removalText =
-            QStringLiteral(" Dokument prenosa je ostal na FTP strežniku (%1).").arg(why) +
-            (made ? QStringLiteral("|| Prevzet je kot prevzem št. %1; ob ponovnem prevzemu ga program zazna.")
-                        .arg(out.receipt.made.stevilka)
-                  : QStringLiteral("|| Ob ponovnem prevzemu ga program zazna."));
+        out.removalText = removalFailedText(out.receipt, why);
     return out;
 }
 

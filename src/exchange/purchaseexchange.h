@@ -126,6 +126,10 @@ struct CloudReceipt {
     bool removed = false;
     QString removalText;
 };
+// Whether the remote pair goes after this receipt (made, or the duplicate "NE").
+bool removesRemotePair(const purchasing::ReceiveResult& receipt);
+// What is said when the remote pair could not be removed after `receipt`.
+QString removalFailedText(const purchasing::ReceiveResult& receipt, const QString& why);
 CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exchange,
                             const purchasing::ReceiveOrder& order,
                             const std::function<bool(const QString& question)>& ask);
