@@ -86,7 +86,8 @@ void plainCurl(const exchange::FtpSettings& s, const QString& file, const QStrin
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int megabytes = std::max(1, std::atoi(std::getenv("ZV_BENCH_FTP_MB") ? std::getenv("ZV_BENCH_FTP_MB") : "50"));
+    const int megabytes =
+        std::max(1, std::atoi(std::getenv("ZV_BENCH_FTP_MB") ? std::getenv("ZV_BENCH_FTP_MB") : "50"));
     const int runs = bench::repeatsFrom(3);
     QTemporaryDir root, local, floorLocal;
     QDir(root.path()).mkpath(QStringLiteral("prenos"));

@@ -44,7 +44,8 @@ std::vector<ExchangeWindow*>& openWindows()
 }
 
 void warn(const QString& title, const QString& text, QWidget* window,
-          platform::MessageIcon icon = platform::MessageIcon::Exclamation, const QString& button = QStringLiteral("ZAPRI"))
+          platform::MessageIcon icon = platform::MessageIcon::Exclamation,
+          const QString& button = QStringLiteral("ZAPRI"))
 {
     platform::showMessage(title, text, icon, {button}, 1, window);
 }
@@ -232,16 +233,16 @@ void ExchangeWindow::proceed()
         return;
     }
     auto result = std::make_shared<FetchResult>();
-    runner([self, result] { *result = self->pair_.download(); },
-           [self, result, window] {
-               self->running_ = false;
-               if (result->answer == FetchAnswer::Fetched && self->open_)
-                   *result = self->pair_.placeFetched(self->context_.data());
-               if (result->answer != FetchAnswer::Fetched && !result->text.isEmpty())
-                   warn(result->title, result->text, window);
-               self->finish(result->answer == FetchAnswer::Fetched ? ExchangeAnswer::Fetched
-                                                                   : ExchangeAnswer::NotFetched);
-           });
+    runner(
+        [self, result] { *result = self->pair_.download(); },
+        [self, result, window] {
+            self->running_ = false;
+            if (result->answer == FetchAnswer::Fetched && self->open_)
+                *result = self->pair_.placeFetched(self->context_.data());
+            if (result->answer != FetchAnswer::Fetched && !result->text.isEmpty())
+                warn(result->title, result->text, window);
+            self->finish(result->answer == FetchAnswer::Fetched ? ExchangeAnswer::Fetched : ExchangeAnswer::NotFetched);
+        });
 }
 
 void ExchangeWindow::finish(ExchangeAnswer answer)
@@ -323,10 +324,9 @@ void StepWindow::abortPressed()
 {
     if (!connected_ || ended_)
         return;
-    if (platform::showMessage(QStringLiteral("Prekinitev prenosa?"),
-                              QStringLiteral("Prenos se je začel. Prekinitev prenosa?"),
-                              platform::MessageIcon::Question, {QStringLiteral("Yes"), QStringLiteral("No")}, 2,
-                              this) == 1 &&
+    if (platform::showMessage(
+            QStringLiteral("Prekinitev prenosa?"), QStringLiteral("Prenos se je začel. Prekinitev prenosa?"),
+            platform::MessageIcon::Question, {QStringLiteral("Yes"), QStringLiteral("No")}, 2, this) == 1 &&
         abort_)
         abort_();
 }
@@ -477,7 +477,8 @@ void openExchangeWindow(WindowContext& context, ExchangeWindow::Way way, const Q
             if (done)
                 done(a);
             // Released once the answer went out (not inside the window's own call).
-            QMetaObject::invokeMethod(qApp, [keep] { keep->reset(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [keep] { keep->reset(); }, Qt::QueuedConnection);
         }))
         return;
     if (!context.window)
@@ -632,7 +633,8 @@ void PrevzemPrenosaIzOblaka(WindowContext& context, Request, Continuation done)
 void runFileStepWindow(const FileMember& member, WindowContext& context, Continuation done)
 {
     const FtpSettings settings = currentSettings();
-    auto step = std::make_shared<FileStep>(member, settings, localFolderOf(member, settings, transferFolderIn(context)));
+    auto step =
+        std::make_shared<FileStep>(member, settings, localFolderOf(member, settings, transferFolderIn(context)));
     auto outcome = std::make_shared<StepOutcome>();
     const auto end = [member, outcome, &context, done] {
         if (member.messages) {

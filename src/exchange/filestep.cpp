@@ -39,8 +39,7 @@ TransferResult refusal(const QString& why)
 // A name for the temporary that no other run takes.
 QString temporaryName(const QString& file)
 {
-    return u'.' + file + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) +
-           QStringLiteral(".part");
+    return u'.' + file + u'.' + QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".part");
 }
 
 }  // namespace
@@ -60,8 +59,9 @@ FtpSettings FtpSettings::of(const shell::Globals& g)
 QString settingWithControlCharacter(const FtpSettings& s)
 {
     const std::pair<const QString*, const char*> keys[] = {
-        {&s.server, "StreznikFTP"}, {&s.user, "RacunFTP"},        {&s.password, "GesloFTP"},
-        {&s.folder, "FTPdir"},      {&s.stockFolder, "FTPdirZaloge0"}, {&s.localFolder, "LokalniDir"},
+        {&s.server, "StreznikFTP"},        {&s.user, "RacunFTP"},
+        {&s.password, "GesloFTP"},         {&s.folder, "FTPdir"},
+        {&s.stockFolder, "FTPdirZaloge0"}, {&s.localFolder, "LokalniDir"},
     };
     for (const auto& [text, key] : keys)
         if (std::any_of(text->begin(), text->end(), isControl))
@@ -134,8 +134,8 @@ std::optional<QUrl> ftpAddress(const FtpSettings& settings, const QString& folde
         return fail(QStringLiteral("a folder or file name holds a control character"));
     QString path = QStringLiteral("/");
     // From the server's root; a blank folder is where the login lands.
-    const QStringList segments = platform::clipped(folder).split(QRegularExpression(QStringLiteral("[/\\\\]")),
-                                                                  Qt::SkipEmptyParts);
+    const QStringList segments =
+        platform::clipped(folder).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
     if (!segments.isEmpty()) {
         path += QStringLiteral("%2F");
         for (const QString& s : segments)
@@ -381,8 +381,7 @@ StepOutcome FileStep::place()
         return failed(QStringLiteral("nothing to place"));
     StepOutcome o;
     if (member_.direction == Direction::Upload) {
-        FtpFolder placing(settings_,
-                          member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        FtpFolder placing(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
         const TransferResult renamed = placing.rename(temporary_, member_.file);
         if (!renamed.completed()) {
             removeRemoteTemporary();
@@ -407,8 +406,7 @@ bool FileStep::discard()
     if (temporary_.isEmpty())
         return true;
     if (member_.direction == Direction::Upload) {
-        FtpFolder cleanup(settings_,
-                          member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
+        FtpFolder cleanup(settings_, member_.remote == RemoteFolder::FTPdir ? settings_.folder : settings_.stockFolder);
         const bool gone = cleanup.remove(temporary_).completed();
         temporary_.clear();
         return gone;

@@ -38,12 +38,12 @@ namespace exchange {
 
 // The FTP settings of section "PrenosFTP" a step works with, trailing blanks removed.
 struct FtpSettings {
-    QString server;        // StreznikFTP, first 255 characters
-    QString user;          // RacunFTP, first 50
-    QString password;      // GesloFTP, first 50
-    QString folder;        // FTPdir
-    QString stockFolder;   // FTPdirZaloge0
-    QString localFolder;   // LokalniDir
+    QString server;       // StreznikFTP, first 255 characters
+    QString user;         // RacunFTP, first 50
+    QString password;     // GesloFTP, first 50
+    QString folder;       // FTPdir
+    QString stockFolder;  // FTPdirZaloge0
+    QString localFolder;  // LokalniDir
     std::chrono::milliseconds connectTimeout{platform::TransferRequest{}.connectTimeout};
     std::chrono::milliseconds stallTimeout{platform::TransferRequest{}.stallTimeout};
 

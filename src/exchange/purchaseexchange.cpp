@@ -21,15 +21,12 @@ QString failureText(const QString& reason)
 QString reasonOf(const StepOutcome& o, const FileMember& m)
 {
     switch (o.kind) {
-    case StepOutcome::Kind::Completed:
-        return {};
+    case StepOutcome::Kind::Completed: return {};
     case StepOutcome::Kind::Missing:
         return o.missing == StepOutcome::Side::Local ? QStringLiteral(" Datoteke %1 ni v lokalni mapi.").arg(m.file)
                                                      : QStringLiteral(" Datoteke %1 ni na FTP strežniku.").arg(m.file);
-    case StepOutcome::Kind::Aborted:
-        return QStringLiteral(" Prenos je bil prekinjen.");
-    case StepOutcome::Kind::Failed:
-        break;
+    case StepOutcome::Kind::Aborted: return QStringLiteral(" Prenos je bil prekinjen.");
+    case StepOutcome::Kind::Failed: break;
     }
     return QStringLiteral(" %1: %2").arg(m.file, o.reason);
 }

@@ -39,8 +39,8 @@ inline const QString kAgain = QStringLiteral("|| Ponovite prenos tega dokumenta.
 inline const QString kSentTitle = QStringLiteral(" OBVESTILO");
 inline const QString kSent = QStringLiteral(" Konec prenosa podatkov nabave med poslovalnicama v oblak.");
 inline const QString kOldPairTitle = QStringLiteral(" NAPAKA - PREKINITEV PRENOSA");
-inline const QString kOldPair = QStringLiteral(
-    " Brisanje začasnih datotek, potrebnih za prenos podatkov iz oblaka, ni bilo uspešno !");
+inline const QString kOldPair =
+    QStringLiteral(" Brisanje začasnih datotek, potrebnih za prenos podatkov iz oblaka, ni bilo uspešno !");
 inline const QString kReplaceTitle = QStringLiteral(" POMEMBNO OPOZORILO");
 inline const QString kReplace = QStringLiteral(
     " Na FTP strežniku je dokument prenosa, ki ga druga poslovalnica še ni prevzela.|"

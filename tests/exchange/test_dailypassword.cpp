@@ -31,9 +31,9 @@ TEST_F(DailyPasswordTest, TheWordThenTheOpeningDaysDayAndMonth)
         const char* entry;
         bool accepted;
     } cases[] = {
-        {"NAB1612", true},         {"nab1612", true},  {"NAB1612     ", true}, {" NAB1612", false},
-        {"NAX1612", false},        {"IZD1612", false},  {"ZVP1612", false},    {"1612NAB", false},
-        {"NAB1712", false},        {"NAB16121", false}, {"", false},
+        {"NAB1612", true},  {"nab1612", true},  {"NAB1612     ", true}, {" NAB1612", false}, {"NAX1612", false},
+        {"IZD1612", false}, {"ZVP1612", false}, {"1612NAB", false},     {"NAB1712", false},  {"NAB16121", false},
+        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DailyPassword(purchase, day).accepts(QString::fromUtf8(c.entry)), c.accepted) << c.entry;

@@ -80,7 +80,10 @@ protected:
     {
         return QDir(root_.file(QStringLiteral("prenos"))).entryList(QDir::Files | QDir::Hidden);
     }
-    static stock::DocumentId receivedId(int number) { return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number}; }
+    static stock::DocumentId receivedId(int number)
+    {
+        return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number};
+    }
     QStringList texts() const
     {
         QStringList out;
@@ -142,8 +145,7 @@ TEST_F(ExchangeWindowsTest, SentAndMarkedThenReceivedOnceACancelledWindowReadsNo
     root_.write(QStringLiteral("prenos/WDOK.TPS"), local_.read(QStringLiteral("WDOK.TPS")));
     root_.write(QStringLiteral("prenos/WDOKRPOM.TPS"), local_.read(QStringLiteral("WDOKRPOM.TPS")));
     messages_.clear();
-    EXPECT_EQ(press(purchasing::receiptlist::kFromCloud, [](ExchangeWindow& w) { w.cancel(); }),
-              Response::Cancelled);
+    EXPECT_EQ(press(purchasing::receiptlist::kFromCloud, [](ExchangeWindow& w) { w.cancel(); }), Response::Cancelled);
     EXPECT_TRUE(shown().empty()) << texts().join(u'\n').toStdString();
     EXPECT_FALSE(headerOf(receivedId(2)));
     EXPECT_EQ(remote().size(), 2);

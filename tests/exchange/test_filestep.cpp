@@ -94,8 +94,8 @@ TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
          false, Kind::Completed, Side::None},
         {"upload, local missing", Direction::Upload, QStringLiteral("prenos"), QStringLiteral("prenos"), false, 700,
          false, Kind::Missing, Side::Local},
-        {"upload, folder blank: the login's", Direction::Upload, QString(), QString(), true, -1, false,
-         Kind::Completed, Side::None},
+        {"upload, folder blank: the login's", Direction::Upload, QString(), QString(), true, -1, false, Kind::Completed,
+         Side::None},
         {"upload, nested folder", Direction::Upload, QStringLiteral("/a b/č#1/"), QStringLiteral("a b/č#1"), true, 700,
          false, Kind::Completed, Side::None},
         {"upload, folder missing", Direction::Upload, QStringLiteral("ni"), QString(), true, -1, false, Kind::Failed,
@@ -127,8 +127,8 @@ TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
             QFile::remove(local_.file(f));
         QDir(root_.path()).mkpath(QStringLiteral("prenos"));
         QDir(root_.path()).mkpath(QStringLiteral("a b/č#1"));
-        const QString remoteFile = QDir(c.remoteFolder.isEmpty() ? QStringLiteral(".") : c.remoteFolder)
-                                       .filePath(QStringLiteral("WDOK.TPS"));
+        const QString remoteFile =
+            QDir(c.remoteFolder.isEmpty() ? QStringLiteral(".") : c.remoteFolder).filePath(QStringLiteral("WDOK.TPS"));
         const bool up = c.direction == Direction::Upload;
         const QByteArray remoteBefore = c.remoteSize < 0 ? QByteArray() : up ? oldRemote : sample(c.remoteSize, 7);
         if (c.remoteSize >= 0)
@@ -151,8 +151,8 @@ TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
         const bool done = c.kind == Kind::Completed;
         const QStringList remoteNow = filesIn(root_.path());
         const QStringList localNow = filesIn(local_.path());
-        const QStringList remoteOnly = done || c.remoteSize >= 0 ? QStringList{QDir::cleanPath(remoteFile)}
-                                                                 : QStringList{};
+        const QStringList remoteOnly =
+            done || c.remoteSize >= 0 ? QStringList{QDir::cleanPath(remoteFile)} : QStringList{};
         if (up) {
             EXPECT_EQ(localNow, c.localThere ? QStringList{QStringLiteral("WDOK.TPS")} : QStringList{});
             EXPECT_EQ(remoteNow, remoteOnly);

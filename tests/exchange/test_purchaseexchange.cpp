@@ -61,8 +61,8 @@ protected:
     // The sending shop's pair of a receipt, written and sent.
     exchange::SendResult send(int number = kSource, bool replace = false)
     {
-        EXPECT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(number), purchasing::cloudPaths(sender_.path()))
-                        .ok);
+        EXPECT_TRUE(
+            purchasing::exportReceipt(context_.data(), sourceId(number), purchasing::cloudPaths(sender_.path())).ok);
         PairExchange pair(settings(), sender_.path());
         pair.replaceUnfetched = [replace] { return replace; };
         return pair.send();
@@ -89,7 +89,10 @@ protected:
         return exchange::receiveFetched(context_.data(), pair, receiving(), [yes](const QString&) { return yes; });
     }
     QStringList remote() const { return filesIn(root_.file(QStringLiteral("prenos"))); }
-    static stock::DocumentId receivedId(int number) { return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number}; }
+    static stock::DocumentId receivedId(int number)
+    {
+        return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number};
+    }
 
     testsupport::TempFolder root_, sender_, receiver_;
     std::unique_ptr<testsupport::LoopbackServer> server_;
@@ -214,8 +217,7 @@ TEST_F(PurchaseExchangeTest, AnUnfetchedPairIsReplacedOnlyWhenAgreedAlsoWhereRen
 TEST_F(PurchaseExchangeTest, AFailedRunNamesNoPassword)
 {
     start();
-    ASSERT_TRUE(
-        purchasing::exportReceipt(context_.data(), sourceId(), purchasing::cloudPaths(sender_.path())).ok);
+    ASSERT_TRUE(purchasing::exportReceipt(context_.data(), sourceId(), purchasing::cloudPaths(sender_.path())).ok);
     exchange::FtpSettings wrong = settings();
     wrong.password = QStringLiteral("Napačno:@/#%;geslo");
     PairExchange sending(wrong, sender_.path());
@@ -248,11 +250,11 @@ TEST_F(PurchaseExchangeTest, ARemovalThatFailsIsSaidAndALaterFetchMeetsTheDuplic
     int asked = 0;
     PairExchange again(settings(), receiver_.path());
     ASSERT_EQ(again.fetch(context_.data()).answer, FetchAnswer::Fetched);
-    const exchange::CloudReceipt second = exchange::receiveFetched(context_.data(), again, receiving(),
-                                                                   [&asked](const QString&) {
-                                                                       ++asked;
-                                                                       return false;
-                                                                   });
+    const exchange::CloudReceipt second =
+        exchange::receiveFetched(context_.data(), again, receiving(), [&asked](const QString&) {
+            ++asked;
+            return false;
+        });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(second.receipt.outcome, ReceiveResult::Outcome::Duplicate);
     EXPECT_TRUE(second.removed);
