@@ -103,15 +103,15 @@ std::unique_ptr<LoopbackServer> LoopbackServer::https(const QString& folder, con
     return server;
 }
 
-std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const QString& user,
-                                                   const QString& password, FtpOptions options)
+std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const QString& user, const QString& password,
+                                                    FtpOptions options)
 {
-    std::unique_ptr<LoopbackServer> server(new LoopbackServer(
-        QStringLiteral("ftp"), folder,
-        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
-         QString::number(options.bytesPerSecond),
-         options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
-         QString::number(options.sizeOffset)}));
+    std::unique_ptr<LoopbackServer> server(
+        new LoopbackServer(QStringLiteral("ftp"), folder,
+                           {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
+                            QString::number(options.bytesPerSecond),
+                            options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
+                            QString::number(options.sizeOffset)}));
     // The word goes through the input, not the command line.
     server->process_.write((user + u'\n' + password + u'\n').toUtf8());
     server->waitForPort();

@@ -307,7 +307,8 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
     result.outcome = TransferOutcome::Failed;
     // A deletion or rename whose file is not there: the server's 550 to the command.
     result.missing = code == CURLE_REMOTE_FILE_NOT_FOUND ||
-                     (direction == Direction::Command && code == CURLE_QUOTE_ERROR && result.status == 550) || (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
+                     (direction == Direction::Command && code == CURLE_QUOTE_ERROR && result.status == 550) ||
+                     (code == CURLE_HTTP_RETURNED_ERROR && result.status == 404);
     if (job.deviceFailed)
         result.errorText = QStringLiteral("the local file cannot be %1: %2")
                                .arg(direction == Direction::Down ? QStringLiteral("written") : QStringLiteral("read"),
