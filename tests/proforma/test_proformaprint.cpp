@@ -404,6 +404,41 @@ TEST_F(ProformaPageTest, SixtyLinesBreakIntoPagesWithTheTotalsOnceAtTheEnd)
     }
 }
 
+TEST_F(ProformaPageTest, FirmRecordSetsTheHeaderAndTheFooterAndItsAbsenceIsToldOnce)
+{
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString logoFile = folder_.file(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(logoFile));
+    add(u"APPINS", {{u"SIFRAPODJETJA", std::int64_t{2}},
+                    {u"PRAVNAOBLIKA", QStringLiteral("s.p.")},
+                    {u"MATICNAOBRTNO", QStringLiteral("OD-123")},
+                    {u"SIFRADEJAVNOSTI", QStringLiteral("46.740")},
+                    {u"LOGOTIPZIG", logoFile}});
+    header({.number = 57});
+    for (int i = 1; i <= 3; ++i)
+        line(proformaId(57), {.position = i});
+
+    struct Case {
+        int firm;  // 1 d.o.o. without a logo, 2 s.p. with a logo, 9 none
+        bool craft, logo;
+    } cases[] = {{1, false, false}, {2, true, true}, {9, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firm);
+        settings_.sifraFirme = std::uint16_t(c.firm);
+        for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+            const std::size_t before = shownWith(printnames::kNoFirm);
+            const PageModel p = pages(options(), layout);
+            ASSERT_EQ(p.pageCount(), 1);
+            EXPECT_EQ(p.page(1).images.size(), c.logo ? 1u : 0u);
+            EXPECT_EQ(containsPart(p, QStringLiteral("Obrtno dovoljenje št. OD-123 z dne ")), c.craft);
+            EXPECT_EQ(containsPart(p, QStringLiteral("osnovni kapital podjetja")), !c.craft);
+            EXPECT_EQ(containsPart(p, QStringLiteral("SRG št. ")), !c.craft);
+            EXPECT_EQ(shownWith(printnames::kNoFirm) - before, c.firm == 9 ? 1u : 0u) << "once per run";
+        }
+    }
+}
+
 // Every text of the page fits the width of its place in its font.
 std::vector<std::string> overflowing(const PageModel& p)
 {
