@@ -336,7 +336,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
         headings.push_back(right ? std::move(i).right() : std::move(i));
     };
     // Columns: x and width.
-    const double unitX = 0, eanX = 9, nameX = 34, numberX = 71, dateX = 86, partnerX = 101;
+    const double unitX = 0, eanX = 11, nameX = 35, numberX = 71, dateX = 86, partnerX = 101;
     const double recQtyX = 152, recPriceX = 173, recValueX = 192, issQtyX = 213, issPriceX = 234, issValueX = 253;
     if (!summary) {
         heading(recQtyX, 29, 60, "NABAVA");
@@ -344,7 +344,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
         heading(numberX, 29, 30, "DOKUMENT");
         heading(nameX, 29, 36, "IZDELEK");
         heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 24, "EAN koda");
+        heading(eanX, 34, 23, "EAN koda");
         heading(nameX, 34, 36, "Naziv izdelka");
         heading(numberX, 34, 14, "Številka", true);
         heading(dateX, 34, 14, "Datum");
@@ -360,7 +360,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
         heading(issQtyX, 29, 64, "IZDAJA");
         heading(nameX, 29, 36, "IZDELEK");
         heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 24, "EAN koda");
+        heading(eanX, 34, 23, "EAN koda");
         heading(nameX, 34, 80, "Naziv izdelka");
         heading(recQtyX, 34, 20, "Količina", true);
         heading(recValueX, 34, 20, "Znesek", true);
@@ -379,7 +379,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
             band(QStringLiteral("Vrstica"), 4.5,
                  {
                      field(unitX, 0, 8, 4.5, fieldOf(row, QStringLiteral("ENOTA")), QStringLiteral("@n_3")).right(),
-                     field(eanX, 0, 24, 4.5, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+                     field(eanX, 0, 23, 4.5, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
                      field(nameX, 0, 36, 4.5, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s20")),
                      field(numberX, 0, 14, 4.5, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")),
                            QStringLiteral("@n_8"))
@@ -413,7 +413,7 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
                     QStringLiteral("Izdelek"), 4.5,
                     {
                         lastValue(unitX, 0, 8, 4.5, [&locals] { return Value(locals.unitShown); }).right(),
-                        lastValue(eanX, 0, 24, 4.5, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+                        lastValue(eanX, 0, 23, 4.5, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
                         lastValue(nameX, 0, 80, 4.5, fieldOf(row, QStringLiteral("KRATEKNAZIV")),
                                   QStringLiteral("@s40"))
                             .tallying(rows),
