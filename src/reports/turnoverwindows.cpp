@@ -179,33 +179,36 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
             if (!products)
                 return;
             const QString code = platform::clipped(self->values().value(key).toString());
-            // The picker opens on the product of the code, or the next one.
-            products::readKeepingPlace(*products, [&] {
+            // The picker opens on the product of the code, or the next one, left in the
+            // product buffer; the file stays open for it until it has closed.
+            if (products->open(Report::Quiet) != Status::Ok)
+                return;
+            products->record().clear();
+            products->record().setText(u"EAN", code);
+            if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
                 products->record().clear();
                 products->record().setText(u"EAN", code);
-                if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
+                if (products->setPosition(u"ARTIKLI:SIFRAKLJUC") != Status::Ok ||
+                    products->next(Report::Quiet) != Status::Ok)
                     products->record().clear();
-                    products->record().setText(u"EAN", code);
-                    if (products->setPosition(u"ARTIKLI:SIFRAKLJUC") == Status::Ok)
-                        (void)products->next(Report::Quiet);
-                }
-            });
+            }
             self->setProperty("picking", true);
-            products::SelectARTIKLI(context, Request::Select,
-                                    [self, key, button, name, products](platform::ui::Response r) {
-                                        if (!self)
-                                            return;
-                                        self->setProperty("picking", false);
-                                        const QString picked = platform::clipped(products->record().text(u"EAN"));
-                                        if (r != platform::ui::Response::Completed || picked.isEmpty()) {
-                                            button->setFocus();
-                                            return;
-                                        }
-                                        self->setValue(key, picked);
-                                        name->setText(turnoverProductName(products->record()));
-                                        if (QWidget* next = turnoverNextStop(button))
-                                            next->setFocus(Qt::TabFocusReason);
-                                    });
+            auto picked = [self, key, button, name, products](platform::ui::Response r) {
+                (void)products->close(Report::Quiet);
+                if (!self)
+                    return;
+                self->setProperty("picking", false);
+                const QString chosen = platform::clipped(products->record().text(u"EAN"));
+                if (r != platform::ui::Response::Completed || chosen.isEmpty()) {
+                    button->setFocus();
+                    return;
+                }
+                self->setValue(key, chosen);
+                name->setText(turnoverProductName(products->record()));
+                if (QWidget* next = turnoverNextStop(button))
+                    next->setFocus(Qt::TabFocusReason);
+            };
+            products::SelectARTIKLI(context, Request::Select, std::move(picked));
         });
     };
     return f;

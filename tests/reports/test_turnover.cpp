@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "platform/data/sqlitestore.h"
 #include "platform/report/pass.h"
@@ -812,6 +813,54 @@ TEST_F(TurnoverWindowTest, UpAndDownStepThroughTheWarehousesByNameAndAltDownOpen
     }));
     EXPECT_EQ(picker->controller().declaration().procedure, QStringLiteral("BrowseSFENOTE"));
     picker->window()->close();
+}
+
+TEST_F(TurnoverWindowTest, TheProductPickerSetsTheCodeAndNameOrLeavesTheFocusOnItsButton)
+{
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    context_.values[reports::turnoverkey::OdEan] = QStringLiteral("123");
+    platform::report::OptionWindow window(context_, reports::oknoPrometVsiPartnerjiOptions(), host.get());
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto* button = named<QToolButton>(window, QStringLiteral("GLO:ODEAN/izbira"));
+    auto* name = named<QLabel>(window, QStringLiteral("GLO:ODEAN/naziv"));
+    ASSERT_TRUE(button && name);
+    EXPECT_EQ(name->text(), QStringLiteral("Vijak"));  // the kept code's product
+    auto picker = [] {
+        platform::ui::ListView* found = nullptr;
+        EXPECT_TRUE(reporttest::waitFor([&found] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                    found = v;
+            return found != nullptr;
+        }));
+        return found;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+
+    button->click();  // closed without a choice: nothing changes
+    platform::ui::ListView* list = picker();
+    ASSERT_NE(list, nullptr);
+    list->window()->close();
+    settle();
+    EXPECT_EQ(window.values().value(reports::turnoverkey::OdEan).toString(), QStringLiteral("123"));
+    EXPECT_EQ(window.focusWidget(), button);
+
+    button->click();  // another product chosen
+    list = picker();
+    ASSERT_NE(list, nullptr);
+    list->controller().home();  // "Matica" first by name
+    ASSERT_TRUE(list->controller().select());
+    settle();
+    EXPECT_EQ(window.values().value(reports::turnoverkey::OdEan).toString(), QStringLiteral("AB12"));
+    EXPECT_EQ(window.entry(reports::turnoverkey::OdEan)->text(), QStringLiteral("AB12"));
+    EXPECT_EQ(name->text(), QStringLiteral("Matica"));
+    EXPECT_EQ(window.focusWidget(), window.entry(reports::turnoverkey::DoEan));
 }
 
 }  // namespace test_turnover
