@@ -52,76 +52,6 @@ namespace report = platform::report;
 
 namespace {
 
-constexpr std::int64_t kFirstTurnoverReceiptId = 40'000'000;
-constexpr int kReceiptEvery = 10;
-
-QString keptTurnoverName(int invoices)
-{
-    return QStringLiteral("turnover-%1").arg(invoices);
-}
-
-// The invoice folder, then its notes with their lines and the receipts.
-bool fillTurnover(bench::DataContext& context, int invoices)
-{
-    if (!fill(context, invoices))
-        return false;
-    const int products = std::max(1000, invoices / 10);
-    const int partners = std::max(500, invoices / 20);
-    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
-    auto partnerOf = [&](int i) {
-        return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
-    };
-    const int receipts = invoices / kReceiptEvery;
-    auto header = [](Record& r, const QString& sales, int unit, const char* mark, int kind, std::int64_t number) {
-        r.setText(u"VRSTAPRODAJE", sales);
-        r.setInteger(u"ENOTA", unit);
-        r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
-        r.setInteger(u"VRSTAPROMETA", kind);
-        r.setInteger(u"STEVILKADOKUMENTA", number);
-    };
-    auto line = [&](Record& r, int i) {
-        const int product = int((i * 104'729LL) % products);
-        r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerInvoice);
-        r.setText(u"EAN", bench::productCode(product));
-        r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
-        r.setDecimal(u"NABAVNACENA", i % 13 == 0 ? Decimal() : Decimal::fromScaled(50 + (i * 7919LL) % 300'000, 4));
-        r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(100 + (product * 7919LL) % 500'000, 4));
-        r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
-        r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
-    };
-    return bench::addRecords(context, "DOKUMENT", invoices,
-                             [&](Record& r, int i) {
-                                 r.setInteger(u"ID", bench::kFirstDocument + i);
-                                 header(r, salesOf(i), unitOf(i), "I", 31, bench::kFirstDocument + i);
-                                 r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices) - i % 3);
-                                 r.setInteger(u"PARTNER", partnerOf(i));
-                                 r.setText(u"IZDAL", QStringLiteral("Referent %1").arg(i % 7));
-                                 r.setInteger(u"REFERENT", 1 + i % 5);
-                             }) &&
-           bench::addRecords(context, "DOKPROME", invoices * kLinesPerInvoice,
-                             [&](Record& r, int i) {
-                                 const int note = i / kLinesPerInvoice;
-                                 header(r, salesOf(note), unitOf(note), "I", 31, bench::kFirstDocument + note);
-                                 line(r, i);
-                                 r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
-                             }) &&
-           bench::addRecords(context, "DOKUMENT", receipts,
-                             [&](Record& r, int k) {
-                                 r.setInteger(u"ID", kFirstTurnoverReceiptId + k);
-                                 header(r, QStringLiteral("V"), unitOf(k * kReceiptEvery), "N", 11, 1 + k);
-                                 r.setDay(u"DATUMDOKUMENTA", dayOf(k * kReceiptEvery, invoices));
-                                 r.setInteger(u"PARTNER", partnerOf(k * 7));
-                                 r.setText(u"IZDAL", QStringLiteral("Referent %1").arg(k % 7));
-                                 r.setInteger(u"REFERENT", 1 + k % 5);
-                             }) &&
-           bench::addRecords(context, "DOKPROME", receipts * kLinesPerInvoice, [&](Record& r, int i) {
-               const int k = i / kLinesPerInvoice;
-               header(r, QStringLiteral("V"), unitOf(k * kReceiptEvery), "N", 11, 1 + k);
-               line(r, i);
-               r.setText(u"PROMETNAZALOGO", QStringLiteral("+"));
-           });
-}
-
 struct Case {
     const char* name;
     TurnoverSource source;
@@ -564,8 +494,8 @@ int main(int argc, char** argv)
         const std::vector<int> sizes = argc > 1 ? std::vector<int>{std::max(1000, std::atoi(argv[1]))}
                                                 : bench::sizesFrom("ZV_BENCH_INVOICES", "10000,40000");
         const bool measured = bench::measureEachSize(
-            sizes, "invoices", qEnvironmentVariable("ZV_BENCH_TURNOVER_FOLDER"), keptTurnoverName, fillTurnover,
-            [&](const QString& data, int invoices) { measure(data, invoices, repeat); });
+            sizes, "invoices", qEnvironmentVariable("ZV_BENCH_TURNOVER_FOLDER"), bench::turnoverfolder::keptName,
+            bench::turnoverfolder::fill, [&](const QString& data, int invoices) { measure(data, invoices, repeat); });
         return measured ? 0 : 1;
     });
 }

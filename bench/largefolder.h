@@ -418,6 +418,85 @@ inline bool fill(DataContext& context, int invoices)
 
 }  // namespace invoicefolder
 
+// --- the turnover folder ---------------------------------------------------------------------
+// The invoice folder with each invoice's delivery note stored with its five lines (kind
+// 31, issued), and one goods receipt of five lines (kind 11) for every ten notes: the
+// folder of the turnover benchmarks. Kept as keptName(invoices).
+namespace turnoverfolder {
+
+using namespace invoicefolder;
+
+constexpr std::int64_t kFirstReceiptId = 40'000'000;
+constexpr int kReceiptEvery = 10;
+
+inline QString keptName(int invoices)
+{
+    return QStringLiteral("turnover-%1").arg(invoices);
+}
+
+inline bool fill(DataContext& context, int invoices)
+{
+    if (!invoicefolder::fill(context, invoices))
+        return false;
+    const int products = std::max(1000, invoices / 10);
+    const int partners = std::max(500, invoices / 20);
+    const std::array<Decimal, 3> rates{Decimal(22), Decimal::fromScaled(95, 1), Decimal(0)};
+    auto partnerOf = [&](int i) {
+        return i % kCustomerEvery == 0 ? kCustomer : kCustomer + 1 + (i * 31LL) % (partners - 1);
+    };
+    const int receipts = invoices / kReceiptEvery;
+    auto header = [](Record& r, const QString& sales, int unit, const char* mark, int kind, std::int64_t number) {
+        r.setText(u"VRSTAPRODAJE", sales);
+        r.setInteger(u"ENOTA", unit);
+        r.setText(u"OZNAKADOKUMENTA", QString::fromLatin1(mark));
+        r.setInteger(u"VRSTAPROMETA", kind);
+        r.setInteger(u"STEVILKADOKUMENTA", number);
+    };
+    auto line = [&](Record& r, int i) {
+        const int product = int((i * 104'729LL) % products);
+        r.setInteger(u"POSTAVKADOKUMENTA", 1 + i % kLinesPerInvoice);
+        r.setText(u"EAN", productCode(product));
+        r.setDecimal(u"KOLICINA", Decimal(1 + i % 12));
+        r.setDecimal(u"NABAVNACENA", i % 13 == 0 ? Decimal() : Decimal::fromScaled(50 + (i * 7919LL) % 300'000, 4));
+        r.setDecimal(u"PRODAJNACENABREZDDV", Decimal::fromScaled(100 + (product * 7919LL) % 500'000, 4));
+        r.setDecimal(u"POPUSTIRABATI", i % 9 == 0 ? Decimal::fromScaled(125, 1) : Decimal());
+        r.setDecimal(u"STOPNJADDV", rates[std::size_t(product % 3)]);
+    };
+    return addRecords(context, "DOKUMENT", invoices,
+                      [&](Record& r, int i) {
+                          r.setInteger(u"ID", kFirstDocument + i);
+                          header(r, salesOf(i), unitOf(i), "I", 31, kFirstDocument + i);
+                          r.setDay(u"DATUMDOKUMENTA", dayOf(i, invoices) - i % 3);
+                          r.setInteger(u"PARTNER", partnerOf(i));
+                          r.setText(u"IZDAL", QStringLiteral("Referent %1").arg(i % 7));
+                          r.setInteger(u"REFERENT", 1 + i % 5);
+                      }) &&
+           addRecords(context, "DOKPROME", invoices * kLinesPerInvoice,
+                      [&](Record& r, int i) {
+                          const int note = i / kLinesPerInvoice;
+                          header(r, salesOf(note), unitOf(note), "I", 31, kFirstDocument + note);
+                          line(r, i);
+                          r.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+                      }) &&
+           addRecords(context, "DOKUMENT", receipts,
+                      [&](Record& r, int k) {
+                          r.setInteger(u"ID", kFirstReceiptId + k);
+                          header(r, QStringLiteral("V"), unitOf(k * kReceiptEvery), "N", 11, 1 + k);
+                          r.setDay(u"DATUMDOKUMENTA", dayOf(k * kReceiptEvery, invoices));
+                          r.setInteger(u"PARTNER", partnerOf(k * 7));
+                          r.setText(u"IZDAL", QStringLiteral("Referent %1").arg(k % 7));
+                          r.setInteger(u"REFERENT", 1 + k % 5);
+                      }) &&
+           addRecords(context, "DOKPROME", receipts * kLinesPerInvoice, [&](Record& r, int i) {
+               const int k = i / kLinesPerInvoice;
+               header(r, QStringLiteral("V"), unitOf(k * kReceiptEvery), "N", 11, 1 + k);
+               line(r, i);
+               r.setText(u"PROMETNAZALOGO", QStringLiteral("+"));
+           });
+}
+
+}  // namespace turnoverfolder
+
 // --- pro-formas -----------------------------------------------------------------------------
 // The pro-forma folder of bench_proforma: a small firm (fillFolder: a tenth as many goods,
 // a twentieth as many partners) and pro-formas of one warehouse and kind ("V", "P", 71,
