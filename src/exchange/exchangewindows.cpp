@@ -308,7 +308,9 @@ void StepWindow::setStatus(const QString& text)
 void StepWindow::end()
 {
     ended_ = true;
-    done(QDialog::Accepted);
+    // Closed under its open question, the question would stay modal, unseen.
+    if (!asking_)
+        done(QDialog::Accepted);
 }
 
 void StepWindow::reject()
@@ -322,13 +324,19 @@ void StepWindow::reject()
 
 void StepWindow::abortPressed()
 {
-    if (!connected_ || ended_)
+    if (!connected_ || ended_ || asking_)
         return;
-    if (platform::showMessage(
-            QStringLiteral("Prekinitev prenosa?"), QStringLiteral("Prenos se je začel. Prekinitev prenosa?"),
-            platform::MessageIcon::Question, {QStringLiteral("Yes"), QStringLiteral("No")}, 2, this) == 1 &&
-        abort_)
+    asking_ = true;
+    const bool yes = platform::showMessage(QStringLiteral("Prekinitev prenosa?"),
+                                           QStringLiteral("Prenos se je začel. Prekinitev prenosa?"),
+                                           platform::MessageIcon::Question,
+                                           {QStringLiteral("Yes"), QStringLiteral("No")}, 2, this) == 1;
+    asking_ = false;
+    // Yes also after the step ended meanwhile: a pair then stops before its next file.
+    if (yes && abort_)
         abort_();
+    if (ended_)
+        done(QDialog::Accepted);
 }
 
 namespace {

@@ -118,6 +118,7 @@ private:
     std::function<void()> abort_;
     bool connected_ = false;
     bool ended_ = false;
+    bool asking_ = false;  // the abort question is open: the end waits for its answer
     QProgressBar* bar_ = nullptr;
     QLabel* percent_ = nullptr;
     QLabel* status_ = nullptr;
