@@ -259,6 +259,11 @@ TEST_F(ProductWindowTest, AGroupNamedAfterCodesDisablesAndDropsTheCodesAndTheLis
     const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("productCount"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text(), QStringLiteral("4"));
+    // The highlighted row's kind and partner with its post code (no post office for it).
+    EXPECT_EQ(view->window()->findChild<QLabel*>(QStringLiteral("productKind"))->text(),
+              QStringLiteral("31  DOBAVNICA"));
+    EXPECT_EQ(view->window()->findChild<QLabel*>(QStringLiteral("productPartner"))->text(),
+              kLongName.left(40) + QStringLiteral("   9999 "));
     view->window()->close();
     EXPECT_TRUE(window.isVisible());
 
