@@ -410,6 +410,9 @@ public:
                 entry_->setFocus();
         });
         connect(continue_, &QPushButton::clicked, this, [this] { window_->proceed(); });
+        // Enter presses the button that has the focus.
+        continue_->installEventFilter(this);
+        buttons.cancel->installEventFilter(this);
         connect(buttons.cancel, &QPushButton::clicked, this, [this] { window_->cancel(); });
         window_->changed = [this] {
             continue_->setVisible(window_->continueShown());
@@ -457,6 +460,18 @@ public:
 
 protected:
     void reject() override { window_->cancel(); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (auto* button = qobject_cast<QPushButton*>(watched);
+                button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
 
 private:
     std::shared_ptr<StepWindowLink> current()
