@@ -15,6 +15,7 @@
 #include "delivery/notelist.h"
 #include "delivery/noteprintoptions.h"
 #include "delivery/terminalimport.h"
+#include "exchange/accountingwindow.h"
 #include "invoices/fiscalsettingscheck.h"
 #include "invoices/framehooks.h"
 #include "invoices/customerinvoices.h"
@@ -175,6 +176,8 @@ void installParts()
     proforma::installConversionWindows();
     // Its print (F5).
     proforma::installProformaPrint();
+    // Main menu: the accounting program's files ("Prenos v DK in DDV za Borvek").
+    exchange::installAccountingExport();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;

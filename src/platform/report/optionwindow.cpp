@@ -171,9 +171,16 @@ OptionWindow::OptionWindow(ui::WindowContext& context, OptionWindowDeclaration d
     cancel_->setToolTip(declaration_.cancelTip);
     connect(start_, &QPushButton::clicked, this, &OptionWindow::start);
     connect(cancel_, &QPushButton::clicked, this, &OptionWindow::reject);
+    std::vector<QPushButton*> row{start_, cancel_};
+    if (declaration_.secondStart) {
+        second_ = new QPushButton(declaration_.secondStart->caption);
+        second_->setToolTip(declaration_.secondStart->tip);
+        connect(second_, &QPushButton::clicked, this, &OptionWindow::startSecond);
+        row.push_back(second_);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* button : {start_, cancel_}) {
+    for (QPushButton* button : row) {
         // Enter presses a button only when the button has the focus (eventFilter).
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -331,10 +338,8 @@ void OptionWindow::start()
         start_->setText(run_->isPaused() ? declaration_.pausedCaption : declaration_.runningCaption);
         return;
     }
-    // A date typed and not yet left counts.
-    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
-        emit focused->editingFinished();
-    values_.store(context_.values);
+    if (!storeValues())
+        return;
     if (declaration_.run == OptionRun::KeepsOpen) {
         ++reportsStarted_;
         if (declaration_.instead) {
@@ -382,13 +387,41 @@ void OptionWindow::start()
     run_->start();
 }
 
+bool OptionWindow::storeValues()
+{
+    // A date typed and not yet left counts.
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    values_.store(context_.values);
+    return !declaration_.accepts || declaration_.accepts(context_);
+}
+
+void OptionWindow::startSecond()
+{
+    if (started_ || !declaration_.secondStart)
+        return;
+    if (!storeValues())
+        return;
+    const OptionStart& second = *declaration_.secondStart;
+    if (second.run == OptionRun::AfterClosing) {
+        started_ = true;
+        closedBySecond_ = true;
+        accept();
+        return;
+    }
+    ++reportsStarted_;
+    if (second.instead)
+        second.instead(context_);
+}
+
 Response OptionWindow::response() const
 {
-    if (declaration_.run == OptionRun::AfterClosing)
-        return started_ ? Response::Completed : Response::Cancelled;
-    if (declaration_.run == OptionRun::KeepsOpen)
-        return reportsStarted_ > 0 ? Response::Completed : Response::Cancelled;
-    return run_ && run_->isFinished() ? run_->response() : Response::Cancelled;
+    if (started_ && (declaration_.run == OptionRun::AfterClosing || closedBySecond_))
+        return Response::Completed;
+    if (declaration_.run == OptionRun::InWindow && run_)
+        return run_->isFinished() ? run_->response() : Response::Cancelled;
+    // KeepsOpen presses of either start button.
+    return reportsStarted_ > 0 ? Response::Completed : Response::Cancelled;
 }
 
 void OptionWindow::reject()
@@ -466,8 +499,14 @@ void openOptionWindow(ui::WindowContext& context, const std::function<OptionWind
         [&context, done = std::move(done)](QDialog* dialog) {
             auto* window = static_cast<OptionWindow*>(dialog);
             Response response = window ? window->response() : Response::Cancelled;
-            if (window && window->declaration().run == OptionRun::AfterClosing &&
-                response == Response::Completed) {
+            if (window && window->closedBySecondStart()) {
+                if (const auto& instead = window->declaration().secondStart->instead)
+                    instead(context);
+                if (done)
+                    done(response);
+                return;
+            }
+            if (window && window->declaration().run == OptionRun::AfterClosing && window->hasStarted()) {
                 const OptionWindowDeclaration& declaration = window->declaration();
                 if (declaration.instead)
                     declaration.instead(context);

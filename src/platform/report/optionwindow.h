@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
@@ -106,6 +107,18 @@ OptionField checkField(QString key, QString caption, int initial = 0);
 
 enum class OptionRun : std::uint8_t { AfterClosing, InWindow, KeepsOpen };
 
+// A second start button, after the cancel button, with a run of its own: its press
+// puts the fields' values into the context's values as the start button's does, then
+// AfterClosing: the window closes and `instead` is called once it closed (the window
+// answers Completed); KeepsOpen: `instead` is called at each press, the window staying
+// open.
+struct OptionStart {
+    QString caption;
+    QString tip;
+    OptionRun run = OptionRun::KeepsOpen;
+    std::function<void(ui::WindowContext& context)> instead;
+};
+
 struct OptionWindowDeclaration {
     QString procedure;  // error reporter, settings section of the window's place
     QString title;
@@ -141,6 +154,11 @@ struct OptionWindowDeclaration {
     // meanwhile with its start button off; `ended(true)` (the list is shown) closes it as
     // started, `ended(false)` (cancelled or failed) leaves it open for another try.
     std::function<void(ui::WindowContext& context, std::function<void(bool shown)> ended)> insteadWhileOpen;
+    // A second start button (AfterClosing or KeepsOpen); none when empty.
+    std::optional<OptionStart> secondStart;
+    // Asked at a start button's press once the fields' values are in the context's
+    // values: false (the window having said why) starts nothing and keeps the window open.
+    std::function<bool(ui::WindowContext& context)> accepts;
 };
 
 // The values of an option window's fields while it is open: read from the context's
@@ -179,11 +197,19 @@ public:
     void setValue(const QString& key, const QVariant& value);
     QPushButton* startButton() const { return start_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // The second start button; nullptr without one.
+    QPushButton* secondStartButton() const { return second_; }
 
     // The start button: the fields' values into the context's values, then the report
     // (AfterClosing: the window is accepted and the report starts once it closed).
     // InWindow with a paused caption: once the run goes, it pauses or resumes it.
     void start();
+    // The second start button's press.
+    void startSecond();
+    // The window closed by the second start button (AfterClosing).
+    bool closedBySecondStart() const { return closedBySecond_; }
+    // A start button closed the window (AfterClosing), or started its run (InWindow).
+    bool hasStarted() const { return started_; }
     // InWindow: the run once started; nullptr before.
     const ReportRun* run() const { return run_.get(); }
     // InWindow: the run's response once it ended; Cancelled otherwise. AfterClosing:
@@ -202,6 +228,9 @@ private:
     void buildFields(QVBoxLayout* layout);
     void openCalendar(const OptionField& field, QLineEdit* entry);
     void refreshProgress();
+    // The fields' values into the context's values (a typed entry not yet left counts);
+    // false when the declaration does not accept them.
+    bool storeValues();
 
     ui::WindowContext& context_;
     const OptionWindowDeclaration declaration_;
@@ -210,6 +239,8 @@ private:
     std::vector<std::pair<QString, QWidget*>> controls_;  // choices and check boxes
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* second_ = nullptr;
+    bool closedBySecond_ = false;
     QProgressBar* bar_ = nullptr;
     QLabel* percentText_ = nullptr;
     std::unique_ptr<ReportRun> run_;

@@ -207,6 +207,86 @@ TEST_F(OptionWindowTest, WindowWithAListInsteadStaysOpenUntilTheListIsShown)
     EXPECT_EQ(reportsAsked_, 0);  // the list prints, not the window
 }
 
+TEST_F(OptionWindowTest, SecondStartButtonRunsItsOwnStepAfterTheCancelButton)
+{
+    // The first start closes the window; the second keeps it open, or closes it too.
+    for (const OptionRun secondRun : {OptionRun::KeepsOpen, OptionRun::AfterClosing}) {
+        OptionWindowDeclaration two = declaration();
+        std::vector<QString> steps;
+        two.instead = [&steps](ui::WindowContext& c) {
+            steps.push_back(QStringLiteral("first ") + c.values.value(kTitleKey).toString());
+        };
+        two.secondStart = OptionStart{
+            .caption = QStringLiteral("Drugi"), .run = secondRun, .instead = [&steps](ui::WindowContext& c) {
+                steps.push_back(QStringLiteral("second ") + c.values.value(kTitleKey).toString());
+            }};
+        answer_.reset();
+        openOptionWindow(context_, std::move(two), [this](Response r) { answer_ = r; });
+        OptionWindow* window = shownWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->secondStartButton());
+        EXPECT_EQ(window->secondStartButton()->text(), u"Drugi");
+        // In tab order after the cancel button.
+        EXPECT_EQ(window->cancelButton()->nextInFocusChain(), window->secondStartButton());
+        window->entry(kTitleKey)->setText(QStringLiteral("A"));
+        press(window->secondStartButton(), Qt::Key_Return);
+        EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("second A")});
+        EXPECT_EQ(reportsAsked_, 0);
+        if (secondRun == OptionRun::AfterClosing) {
+            EXPECT_FALSE(shownWindow());
+            EXPECT_EQ(answer_, Response::Completed);
+            continue;
+        }
+        EXPECT_EQ(window, shownWindow());
+        EXPECT_FALSE(answer_);
+        window->entry(kTitleKey)->setText(QStringLiteral("B"));
+        window->startButton()->click();
+        EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("second A"), QStringLiteral("first B")}));
+        EXPECT_FALSE(shownWindow());
+        EXPECT_EQ(answer_, Response::Completed);
+        EXPECT_EQ(reportsAsked_, 0);  // the steps ran in place of the report
+    }
+    // Cancelled after a press of the second button that keeps the window open: that
+    // press started something, the first button's step did not run.
+    OptionWindowDeclaration two = declaration();
+    int firstSteps = 0;
+    two.instead = [&firstSteps](ui::WindowContext&) { ++firstSteps; };
+    two.secondStart = OptionStart{.caption = QStringLiteral("Drugi"), .instead = [](ui::WindowContext&) {}};
+    answer_.reset();
+    openOptionWindow(context_, std::move(two), [this](Response r) { answer_ = r; });
+    ASSERT_TRUE(shownWindow());
+    shownWindow()->secondStartButton()->click();
+    shownWindow()->cancelButton()->click();
+    EXPECT_EQ(answer_, Response::Completed);
+    EXPECT_EQ(firstSteps, 0);
+    EXPECT_EQ(reportsAsked_, 0);
+}
+
+TEST_F(OptionWindowTest, ChoicesNotAcceptedAtAPressStartNothingAndKeepTheWindowOpen)
+{
+    OptionWindowDeclaration checked = declaration();
+    int seconds = 0;
+    checked.secondStart =
+        OptionStart{.caption = QStringLiteral("Drugi"), .instead = [&seconds](ui::WindowContext&) { ++seconds; }};
+    checked.accepts = [](ui::WindowContext& c) { return !c.values.value(kTitleKey).toString().isEmpty(); };
+    openOptionWindow(context_, std::move(checked), [this](Response r) { answer_ = r; });
+    OptionWindow* window = shownWindow();
+    ASSERT_TRUE(window);
+    window->entry(kTitleKey)->clear();
+    window->startButton()->click();
+    window->secondStartButton()->click();
+    EXPECT_EQ(window, shownWindow());
+    EXPECT_EQ(seconds, 0);
+    EXPECT_EQ(reportsAsked_, 0);
+    window->entry(kTitleKey)->setText(QStringLiteral("A"));
+    window->secondStartButton()->click();
+    EXPECT_EQ(seconds, 1);
+    window->startButton()->click();
+    EXPECT_FALSE(shownWindow());
+    EXPECT_EQ(reportsAsked_, 1);
+    ASSERT_TRUE(runEnded());
+}
+
 TEST_F(OptionWindowTest, InWindowStartButtonPausesAndResumesTheRunWhenItHasAPausedCaption)
 {
     for (const bool pausable : {true, false}) {
