@@ -198,4 +198,30 @@ TEST_F(ExchangeWindowsTest, TheStepWindowsAbortActsOnlyOnceConnectedAndOnlyOnYes
               QStringLiteral("Uploading WDOK.TPS..."));
 }
 
+TEST_F(ExchangeWindowsTest, TheStockUploadAloneSaysItsOutcomeInItsOwnFolder)
+{
+    QDir(root_.path()).mkpath(QStringLiteral("zaloge"));
+    shell::globals().FTPDIRZALOGE0 = QStringLiteral("zaloge");
+    const platform::ui::WindowProcedure* call = shell::windowProcedure(exchange::kPrenosZalogGorFTP);
+    ASSERT_TRUE(call);
+    Response answer = Response::None;
+    (*call)(context_, platform::ui::Request::None, [&answer](Response r) { answer = r; });
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Local file does not exist...|Local file does not exist zaloga.tps."),
+                           QStringLiteral("Upload aborted.|Prenos podatkov zalog je bil prekinjen.")}));
+    messages_.clear();
+    local_.write(QStringLiteral("zaloga.tps"), QByteArray(3000, 'z'));
+    (*call)(context_, platform::ui::Request::None, [&answer](Response r) { answer = r; });
+    EXPECT_EQ(answer, Response::Completed);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Upload complete.|Prenos podatkov je končan.")});
+    EXPECT_EQ(root_.read(QStringLiteral("zaloge/zaloga.tps")), QByteArray(3000, 'z'));
+    // The purchase members are silent: a missing file only answers.
+    messages_.clear();
+    (*shell::windowProcedure(exchange::kPrenosNabaveWDOKNaFTP))(context_, platform::ui::Request::None,
+                                                                [&answer](Response r) { answer = r; });
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(shown().empty());
+}
+
 }  // namespace test_exchangewindows
