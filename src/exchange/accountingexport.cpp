@@ -40,11 +40,7 @@ const FileDef& fileDef(AccountingFile file)
 // A record of a file filled by column name.
 class Columns {
 public:
-    explicit Columns(const FileDef& def) : values_(def.fields.size())
-    {
-        for (std::size_t i = 0; i < def.fields.size(); ++i)
-            index_.emplace(QString::fromUtf8(def.fields[i].name.data(), qsizetype(def.fields[i].name.size())), i);
-    }
+    explicit Columns(AccountingFile file) : index_(indexOf(file)), values_(index_.size()) {}
     Columns& set(const QString& column, Value value)
     {
         values_.at(index_.at(column)) = std::move(value);
@@ -53,7 +49,22 @@ public:
     const RecordValues& values() const { return values_; }
 
 private:
-    std::map<QString, std::size_t> index_;
+    using Index = std::map<QString, std::size_t>;
+    // Each column's place, made once per file.
+    static const Index& indexOf(AccountingFile file)
+    {
+        const auto make = [](const FileDef& def) {
+            Index index;
+            for (std::size_t i = 0; i < def.fields.size(); ++i)
+                index.emplace(QString::fromUtf8(def.fields[i].name.data(), qsizetype(def.fields[i].name.size())), i);
+            return index;
+        };
+        static const Index vatBook = make(fileDef(AccountingFile::VatBook));
+        static const Index ledger = make(fileDef(AccountingFile::Ledger));
+        return file == AccountingFile::VatBook ? vatBook : ledger;
+    }
+
+    const Index& index_;
     RecordValues values_;
 };
 
@@ -412,7 +423,7 @@ RecordValues vatBookRecord(const ExportDocument& d, int year, DayNumber today)
     const Decimal zero;
     const bool payer = d.vatStatus == u"D";
     const bool notPayer = d.vatStatus == u"N" || d.vatStatus == u"P";
-    Columns r(fileDef(AccountingFile::VatBook));
+    Columns r(AccountingFile::VatBook);
     r.set(QStringLiteral("ID_DOK"), documentIdentifier(d.number, year))
         .set(QStringLiteral("ID_KUPCA"), partnerIdentifier(d.partner).value_or(QString()))
         .set(QStringLiteral("ID_VAL"), QStringLiteral("SIT"))
@@ -450,7 +461,7 @@ std::array<RecordValues, 3> ledgerPostings(const ExportDocument& d, int year, Da
 {
     const QString period = ledgerPeriod(d.date);
     const Decimal zero;
-    Columns r(fileDef(AccountingFile::Ledger));
+    Columns r(AccountingFile::Ledger);
     r.set(QStringLiteral("ID_STRM"), QString::number(d.unit))
         .set(QStringLiteral("VRSTA_DOK"), QStringLiteral("IFA"))
         .set(QStringLiteral("ID_DOK"), documentIdentifier(d.number, year))
