@@ -48,6 +48,7 @@
 #include "purchasing/transferwindow.h"
 #include "purchasing/returnlist.h"
 #include "purchasing/returnprint.h"
+#include "reports/partnerturnover.h"
 #include "reports/salesreportmenu.h"
 #include "reports/productturnoverwindows.h"
 #include "reports/turnoverwindows.h"
@@ -169,6 +170,7 @@ void installParts()
     // Main menu: turnover by representative, of all partners and by product.
     reports::installTurnoverWindows();
     reports::installProductTurnoverWindows();
+    reports::installPartnerTurnoverWindows();
     // Pro-forma invoices: the selection window (menu, the toolbar's "..."), the toolbar's
     // pro-forma list and the advance-invoice list.
     proforma::installEntryProcedures();

@@ -582,6 +582,16 @@ void prepareAndShowTurnover(WindowContext& context, TurnoverSource source)
     pass->start();
 }
 
+std::vector<OptionField> turnoverRangeFields()
+{
+    return turnoverFields(false);
+}
+
+bool turnoverWarehouseChosen(OptionWindow& window)
+{
+    return turnoverWarehouseNamed(window);
+}
+
 void installTurnoverWindows()
 {
     shell::installEntryProcedure(kOknoPrometPoKomercialistih, [](WindowContext& context) -> QWidget* {

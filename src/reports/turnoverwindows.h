@@ -57,6 +57,13 @@ platform::ui::ListDeclaration browseTurnoverList(TurnoverSource source, const Tu
 // The preparation with the options of `context`'s values, then its list.
 void prepareAndShowTurnover(platform::ui::WindowContext& context, TurnoverSource source);
 
+// The fields the turnover windows share, for windows built on them: the warehouse by
+// its name (the main one at each opening; the start button's focus checks it), the
+// first and last product code with "..." and the name beside, the first and last date.
+std::vector<platform::report::OptionField> turnoverRangeFields();
+// The warehouse shows a name; else a beep and the focus back on its name.
+bool turnoverWarehouseChosen(platform::report::OptionWindow& window);
+
 void installTurnoverWindows();
 
 }  // namespace reports

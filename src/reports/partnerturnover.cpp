@@ -1,0 +1,959 @@
+#include "reports/partnerturnover.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "codelists/codelistwindows.h"
+#include "invoices/amounts.h"
+#include "partners/partnerlist.h"
+#include "platform/core/picture.h"
+#include "platform/core/text.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
+#include "platform/data/filemessages.h"
+#include "platform/report/listframe.h"
+#include "platform/report/progressdialog.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "products/productreportfields.h"
+#include "reports/turnoverreports.h"
+#include "reports/turnoverwindows.h"
+#include "shell/firmheader.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/recordlookup.h"
+
+namespace reports {
+
+using namespace platform::report;
+using platform::Decimal;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
+using platform::ui::ListController;
+using platform::ui::ListDeclaration;
+using platform::ui::Request;
+using platform::ui::WindowContext;
+
+PartnerTurnoverOptions partnerOptionsOf(const QVariantMap& values, bool costCentreWindow, bool costCentresInUse,
+                                        const QString& salesType)
+{
+    PartnerTurnoverOptions o;
+    o.range = turnoverOptionsOf(values);
+    o.partner = static_cast<std::uint32_t>(values.value(partnerkey::Partner).toULongLong());
+    o.salesType = salesType.isEmpty() ? QStringLiteral("V") : salesType;
+    o.costCentresInUse = costCentresInUse;
+    if (costCentreWindow)
+        o.costCentre = static_cast<std::int16_t>(values.value(partnerkey::CostCentre).toInt());
+    else
+        o.summary = costCentresInUse && values.value(partnerkey::Summary).toInt() != 0;
+    return o;
+}
+
+PartnerIssuePrint partnerIssuePrintFor(const PartnerTurnoverOptions& o)
+{
+    if (!o.costCentresInUse)
+        return PartnerIssuePrint::Partner;
+    if (o.costCentre != 0)
+        return PartnerIssuePrint::CostCentre;
+    return o.summary ? PartnerIssuePrint::ByCostCentreSummary : PartnerIssuePrint::ByCostCentre;
+}
+
+QString partnerIssueProcedure(PartnerIssuePrint which)
+{
+    switch (which) {
+    case PartnerIssuePrint::Partner: return QStringLiteral("IzpisPartnerPrometIzdaja");
+    case PartnerIssuePrint::ByCostCentre: return QStringLiteral("IzpisPartnerSTRMPrometIzdaja");
+    case PartnerIssuePrint::ByCostCentreSummary: return QStringLiteral("IzpisPartnerSTRMsumarnoPrometIzdaja");
+    case PartnerIssuePrint::CostCentre: return QStringLiteral("IzpisSTRMPrometIzdaja");
+    }
+    return {};
+}
+
+QString partnerListTitle(const PartnerTurnoverOptions& o)
+{
+    return o.costCentre != 0 ? QStringLiteral("PROMET ZA IZBRANO STRM")
+                             : QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA");
+}
+
+bool partnerListShowsTurnoverPrint(const PartnerTurnoverOptions& o)
+{
+    return o.costCentre == 0;
+}
+
+void fillPartnerTurnoverRow(Record& row, const Record& header, const Record& line, const Record* product)
+{
+    RowExtras extras;
+    extras.partner = QString::number(header.integer(u"PARTNER"));
+    fillTurnoverRow(row, header, line, product, RowRule::Plain, extras);
+    row.setInteger(u"STROSKOVNOMESTOSIFRA", header.integer(u"STROSKOVNOMESTOSIFRA"));
+    row.setText(u"KATALOG", header.text(u"PREVZEL"));
+}
+
+// --- the preparation -----------------------------------------------------------------------
+
+namespace {
+
+class PartnerPass {
+public:
+    PartnerPass(PassControl& control, const PartnerTurnoverOptions& options)
+        : control_(control),
+          data_(control.data()),
+          options_(options),
+          range_(CodeRange::of(options.range.firstCode, options.range.lastCode))
+    {
+    }
+
+    PassOutcome run(std::int64_t* written)
+    {
+        std::vector<FileAccess*> opened;
+        auto closeAll = [&] {
+            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+                (void)(*it)->close(Report::Quiet);
+        };
+        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}) {
+            FileAccess* f = data_.file(QString::fromUtf16(label));
+            if (f->open() != Status::Ok) {
+                closeAll();
+                return PassOutcome::Failed;
+            }
+            opened.push_back(f);
+        }
+        work_ = data_.file(kTurnoverFile);
+        PassOutcome outcome = read();
+        if (outcome == PassOutcome::Completed)
+            outcome = write();
+        closeAll();
+        if (written)
+            *written = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
+        return outcome;
+    }
+
+private:
+    bool takes(const Record& header) const
+    {
+        const std::int64_t date = header.integer(u"DATUMDOKUMENTA");
+        if (date < options_.range.from || date > options_.range.to)
+            return false;
+        if (header.integer(u"ENOTA") != options_.range.unit)
+            return false;
+        return options_.costCentre == 0 || header.integer(u"STROSKOVNOMESTOSIFRA") == options_.costCentre;
+    }
+
+    const Record* product(const QString& ean)
+    {
+        FileAccess& artikli = *data_.file(u"ARTIKLI");
+        artikli.record().clear();
+        artikli.record().setText(u"EAN", ean);
+        return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
+    }
+
+    // The header's lines in the code range into rows; false on a read error.
+    bool gatherLines(const Record& header)
+    {
+        FileAccess& lines = *data_.file(u"DOKPROME");
+        Record& l = lines.record();
+        l.clear();
+        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+            l.set(f, header.value(f));
+        if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
+            return false;
+        Status s = Status::Ok;
+        while ((s = lines.next(Report::Quiet)) == Status::Ok) {
+            const QString ean = platform::clipped(l.text(u"EAN"));
+            if (!range_.contains(ean))
+                continue;
+            const Record* p = product(ean);
+            Record row = work_->record();
+            fillPartnerTurnoverRow(row, header, l, p);
+            rows_.push_back(std::move(row));
+        }
+        return s == Status::NotFound;
+    }
+
+    // The partner's headers of the sales type, in the key's order.
+    PassOutcome read()
+    {
+        FileAccess& dokument = *data_.file(u"DOKUMENT");
+        Record& h = dokument.record();
+        h.clear();
+        h.setInteger(u"PARTNER", options_.partner);
+        h.setText(u"VRSTAPRODAJE", options_.salesType);
+        if (dokument.setRange(u"DOK:PARTNERKLJUC", 2) != Status::Ok)
+            return fail(u"DOKUMENT");
+        const qint64 total = dokument.records().value_or(0);
+        qint64 read = 0;
+        Status s = Status::Ok;
+        while ((s = dokument.next(Report::Quiet)) == Status::Ok) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;
+            control_.progress(++read, std::max(total, read));
+            if (!takes(h))
+                continue;
+            const Record header = h;
+            if (!gatherLines(header))
+                return fail(u"DOKPROME");
+        }
+        return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKUMENT");
+    }
+
+    PassOutcome fail(QStringView label)
+    {
+        FileAccess& f = *data_.file(label);
+        platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
+                                        {f.name(), f.lastError().errorText(), {}, {}});
+        return PassOutcome::Failed;
+    }
+
+    PassOutcome write()
+    {
+        DataContext::Transaction transaction(data_);
+        if (work_->emptyFile() != Status::Ok)
+            return PassOutcome::Failed;
+        for (const Record& row : rows_) {
+            if (control_.cancelled())
+                return PassOutcome::Cancelled;  // rolled back
+            work_->record() = row;
+            if (work_->add() != Status::Ok) {
+                platform::data::showFileMessage(platform::data::FileMessage::InsertError,
+                                                {work_->name(), work_->lastError().errorText(), {}, {}});
+                return PassOutcome::Failed;
+            }
+        }
+        return transaction.commit() ? PassOutcome::Completed : PassOutcome::Failed;
+    }
+
+    PassControl& control_;
+    DataContext& data_;
+    PartnerTurnoverOptions options_;
+    CodeRange range_;
+    FileAccess* work_ = nullptr;
+    std::vector<Record> rows_;
+};
+
+}  // namespace
+
+PassOutcome preparePartnerTurnover(PassControl& control, const PartnerTurnoverOptions& options, std::int64_t* rows)
+{
+    return PartnerPass(control, options).run(rows);
+}
+
+PartnerIssueValues PartnerIssueValues::of(const Record& row)
+{
+    PartnerIssueValues v;
+    const Decimal discount = row.decimal(u"POPUSTIRABATI");
+    v.salesPrice = invoices::netPurchasePrice(row.decimal(u"PRODAJNACENABREZDDV"), discount);
+    invoices::AmountLine issued;
+    issued.quantity = row.decimal(u"KOLICINAIZDAJE");
+    issued.price = row.decimal(u"PRODAJNACENABREZDDV");
+    issued.discount = discount;
+    issued.rate = row.decimal(u"STOPNJADDV");
+    const invoices::LineValues lv = invoices::lineValues(issued);
+    v.discountAmount = lv.discount;
+    v.net = lv.net;
+    v.gross = lv.gross;
+    return v;
+}
+
+// --- the reports ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kPartnerAcross = 277;  // A4 across, between the margins
+constexpr double kPartnerLine = 4.5;
+
+// What the bands read while they print.
+struct PartnerPrintState {
+    TurnoverPrintValues turnover;
+    PartnerIssueValues issue;
+    std::int64_t costCentre = 0;
+    QString costCentreName;
+    QString criterion1, criterion2, criterion3;
+};
+
+ItemValue partnerDecimal(const Decimal& d)
+{
+    return [&d] { return Value(d); };
+}
+ItemValue partnerText(const QString& t)
+{
+    return [&t] { return Value(t); };
+}
+
+std::optional<Record> partnerRecord(DataContext& data, std::uint32_t partner)
+{
+    return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                            [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
+}
+
+QString costCentreName(DataContext& data, std::int64_t code)
+{
+    const auto found = shell::readAside(*data.file(u"SFSTRM"), u"SFSTRM:STRMKLJUC",
+                                        [code](Record& r) { r.setInteger(u"STROSKOVNOMESTOSIFRA", code); });
+    return found ? platform::clipped(found->text(u"NAZIVSTROSKOVNEGAMESTA")) : QString();
+}
+
+// "Od izdelka: 123 Vijak": the code and the short name of its product.
+QString partnerCodeCriterion(DataContext& data, const QString& label, const QString& code)
+{
+    const QString typed = platform::clipped(code);
+    const auto product = typed.isEmpty() ? std::nullopt
+                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
+                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
+    return label + typed + QStringLiteral(" ") +
+           (product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString());
+}
+
+struct PartnerReportSpec {
+    QString procedure;
+    bool issues = false;
+    PartnerIssuePrint which = PartnerIssuePrint::Partner;
+};
+
+QString partnerReportTitle(DataContext& data, const PartnerReportSpec& spec, const PartnerTurnoverOptions& o)
+{
+    if (spec.issues && spec.which == PartnerIssuePrint::CostCentre)
+        return QStringLiteral("Promet za STRM ") + QString::number(o.costCentre) + QStringLiteral(" - ") +
+               costCentreName(data, o.costCentre);
+    const auto partner = partnerRecord(data, o.partner);
+    return QStringLiteral("Promet za partnerja ") + QString::number(o.partner) + QStringLiteral(" - ") +
+           (partner ? platform::clipped(partner->text(u"NAZIV")) : QString());
+}
+
+std::vector<ReportItem> partnerPageTop(const shell::FirmHeader& firm, const QString& title,
+                                       const PartnerTurnoverOptions& o)
+{
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
+    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.range.from}), QStringLiteral("@D06.B")));
+    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
+    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.range.to}), QStringLiteral("@D06.B")));
+    return top;
+}
+
+Band partnerCriteriaBand(const PartnerPrintState& s, const QString& note)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> items = {
+        line(0, 2, kPartnerAcross, 2),
+        text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
+        field(0, 8, kPartnerAcross, 5, partnerText(s.criterion1), QStringLiteral("@s100")),
+        field(0, 13, kPartnerAcross, 5, partnerText(s.criterion2), QStringLiteral("@s100")),
+        field(0, 18, kPartnerAcross, 5, partnerText(s.criterion3), QStringLiteral("@s100")),
+    };
+    if (!note.isEmpty())
+        items.push_back(text(0, 24, kPartnerAcross, 5, note));
+    return band(QStringLiteral("Kriteriji"), 30, std::move(items));
+}
+
+ReportLayout partnerTurnoverLayout(const shell::FirmHeader& firm, const QString& title, const PartnerTurnoverOptions& o,
+                                   const Record& row, const PartnerPrintState& s)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> h = {
+        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
+        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
+        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
+        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
+        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
+        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
+        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
+        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+    };
+    ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    const QString money = QStringLiteral("@N-15.`2B");
+    l.details = {band(
+        QStringLiteral("Vrstica"), kPartnerLine,
+        {
+            field(0, 0, 22, kPartnerLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+            field(23, 0, 55, kPartnerLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+            field(93, 0, 13, kPartnerLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
+                .right(),
+            field(107, 0, 15, kPartnerLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+            field(123, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
+                .right(),
+            field(142, 0, 24, kPartnerLine, partnerDecimal(s.turnover.purchasePrice), QStringLiteral("@N-15`4B"))
+                .right(),
+            field(167, 0, 23, kPartnerLine, partnerDecimal(s.turnover.purchaseValue), QStringLiteral("@n-15`2B"))
+                .right(),
+            field(191, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+                .right(),
+            field(210, 0, 24, kPartnerLine, partnerDecimal(s.turnover.salesPrice), QStringLiteral("@N-14`4B")).right(),
+            field(235, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+                .right(),
+            field(254, 0, 23, kPartnerLine, partnerDecimal(s.turnover.salesValue), money).right(),
+        })};
+    l.closing = {
+        band(QStringLiteral("Skupaj"), 8,
+             {
+                 line(0, 1, kPartnerAcross, 1),
+                 text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
+                 total(123, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@N-15.`3B"))
+                     .right()
+                     .inFont(bold),
+                 total(167, 2, 23, 5, partnerDecimal(s.turnover.purchaseValue), money).right().inFont(bold),
+                 total(191, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+                     .right()
+                     .inFont(bold),
+                 total(254, 2, 23, 5, partnerDecimal(s.turnover.salesValue), money).right().inFont(bold),
+             }),
+        partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
+    return l;
+}
+
+ReportLayout partnerIssueLayout(const shell::FirmHeader& firm, const QString& title, PartnerIssuePrint which,
+                                const PartnerTurnoverOptions& o, const Record& row, const PartnerPrintState& s)
+{
+    const ReportFont bold{.bold = true};
+    const bool plain = which == PartnerIssuePrint::Partner;
+    const bool summary = which == PartnerIssuePrint::ByCostCentreSummary;
+    std::vector<ReportItem> h;
+    if (summary) {
+        h = {text(200, 30, 77, 4, QStringLiteral("ZNESEK")).centred().inFont(bold),
+             text(200, 35, 77, 4, QStringLiteral("brez DDV                                    z DDV"))
+                 .centred()
+                 .inFont(bold)};
+    } else {
+        h = {
+            text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
+            text(80, 30, 40, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
+            text(0, 35, 9, 4, QStringLiteral("Enota")).right().inFont(bold),
+            text(10, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+            text(80, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
+            text(95, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
+            text(112, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+            text(131, 35, 40, 4,
+                 plain ? QStringLiteral("Prod. cena brez in s popustom") : QStringLiteral("Prod. cena brez in s pop."))
+                .centred()
+                .inFont(bold),
+            text(172, 35, 38, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
+            text(33, 35, 46, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        };
+        if (plain) {
+            h.push_back(text(211, 35, 30, 4, QStringLiteral("Znesek")).right().inFont(bold));
+        } else {
+            h.push_back(text(211, 30, 66, 4, QStringLiteral("ZNESEK")).centred().inFont(bold));
+            h.push_back(text(211, 35, 66, 4, QStringLiteral("brez DDV                z DDV")).centred().inFont(bold));
+        }
+    }
+    ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    if (summary)
+        l.pageFooter = {};
+    const QString price = plain ? QStringLiteral("@N-14`4B") : QStringLiteral("@N-12`4B");
+    const QString money = QStringLiteral("@N-15.`2B");
+    const QString withVat = QStringLiteral("@n-15`2");
+    std::vector<ReportItem> detail = {
+        field(0, 0, 9, kPartnerLine, fieldOf(row, QStringLiteral("ENOTA")), QStringLiteral("@n4")).right(),
+        field(10, 0, 22, kPartnerLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(33, 0, 46, kPartnerLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(80, 0, 14, kPartnerLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")),
+              plain ? QStringLiteral("@n_8") : QStringLiteral("@n_6"))
+            .right(),
+        field(95, 0, 16, kPartnerLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")),
+              plain ? QStringLiteral("@d6.b") : QStringLiteral("@d5.b")),
+        field(112, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")),
+              plain ? QStringLiteral("@n-13`3B") : QStringLiteral("@n-12`3B"))
+            .right(),
+        field(131, 0, 20, kPartnerLine, fieldOf(row, QStringLiteral("PRODAJNACENABREZDDV")), price).right(),
+        field(151, 0, 20, kPartnerLine, partnerDecimal(s.issue.salesPrice), price).right(),
+        field(172, 0, 14, kPartnerLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+            .right(),
+        field(186, 0, 24, kPartnerLine, partnerDecimal(s.issue.discountAmount),
+              plain ? QStringLiteral("@n-14`4B") : QStringLiteral("@n-12`4B"))
+            .right(),
+        field(211, 0, 30, kPartnerLine, partnerDecimal(s.issue.net), money).right(),
+    };
+    if (!plain)
+        detail.push_back(field(242, 0, 35, kPartnerLine, partnerDecimal(s.issue.gross), withVat).right());
+    Band details = band(QStringLiteral("Vrstica"), kPartnerLine, std::move(detail));
+    if (summary)
+        details = std::move(details).asHidden();
+    l.details = {std::move(details)};
+
+    if (which == PartnerIssuePrint::ByCostCentre || summary) {
+        std::vector<ReportItem> footer;
+        footer.push_back(line(0, 0.5, kPartnerAcross, 0.5));
+        if (!summary)
+            footer.push_back(text(10, 1.5, 26, kPartnerLine, QStringLiteral("SKUPAJ STRM: ")).inFont(bold));
+        footer.push_back(lastValue(
+                             36, 1.5, 12, kPartnerLine, [&s] { return Value(s.costCentre); }, QStringLiteral("@n_4"))
+                             .right()
+                             .inFont(bold));
+        footer.push_back(
+            lastValue(50, 1.5, 120, kPartnerLine, partnerText(s.costCentreName), QStringLiteral("@s60")).inFont(bold));
+        footer.push_back(total(211, 1.5, 30, kPartnerLine, partnerDecimal(s.issue.net), money).right().inFont(bold));
+        footer.push_back(total(242, 1.5, 35, kPartnerLine, partnerDecimal(s.issue.gross), QStringLiteral("@n-14`2"))
+                             .right()
+                             .inFont(bold));
+        l.groups = {group(QStringLiteral("STRM"), [&s] {
+                        return Value(s.costCentre);
+                    }).withFooter(band(QStringLiteral("SkupajSTRM"), 7, std::move(footer)))};
+    }
+
+    std::vector<ReportItem> totals;
+    if (!summary)
+        totals.push_back(line(0, 1, kPartnerAcross, 1));
+    totals.push_back(text(10, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold));
+    if (plain) {
+        totals.push_back(
+            total(112, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+                .right()
+                .inFont(bold));
+    }
+    if (!summary)
+        totals.push_back(total(172, 2, 38, 5, partnerDecimal(s.issue.discountAmount), QStringLiteral("@n-16`2"))
+                             .right()
+                             .inFont(bold));
+    totals.push_back(total(211, 2, 30, 5, partnerDecimal(s.issue.net), money).right().inFont(bold));
+    if (!plain)
+        totals.push_back(
+            total(242, 2, 35, 5, partnerDecimal(s.issue.gross), QStringLiteral("@n-14`2")).right().inFont(bold));
+    const QString note = summary ? QString()
+                         : plain ? QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")
+                                 : QStringLiteral("OPOMBA: vse cene so brez DDV");
+    l.closing = {band(QStringLiteral("Skupaj"), 8, std::move(totals)), partnerCriteriaBand(s, note)};
+    return l;
+}
+
+// The order of the issue reports by cost centre: the cost centre within the partner,
+// then warehouse, mark, kind, number and code.
+bool costCentreOrder(const Record& a, const Record& b)
+{
+    auto key = [](const Record& r) {
+        return std::make_tuple(codeNumber(platform::clipped(r.text(u"PARTNER"))), r.integer(u"STROSKOVNOMESTOSIFRA"),
+                               r.integer(u"ENOTA"), platform::clipped(r.text(u"NABAVAIZDAJA")),
+                               r.integer(u"VRSTAPROMETA"), r.integer(u"STEVILKADOKUMENTA"),
+                               codeNumber(platform::clipped(r.text(u"EAN"))), platform::clipped(r.text(u"EAN")));
+    };
+    return key(a) < key(b);
+}
+
+PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, const PartnerTurnoverOptions& o,
+                         const shell::FirmHeader& firm)
+{
+    DataContext& data = control.data();
+    FileAccess& work = *data.file(kTurnoverFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    auto done = [&work](PassOutcome outcome) {
+        (void)work.close();  // only read
+        return outcome;
+    };
+    const qint64 count = work.records().value_or(0);
+    qint64 read = 0;
+    std::vector<Record> rows;
+    Status s = work.setToStart(u"TEMPBLAG:POEANKODI");
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled())
+            return done(PassOutcome::Cancelled);
+        control.progress(++read, 2 * count);
+        if (spec.issues && platform::clipped(work.record().text(u"NABAVAIZDAJA")) == u"N")
+            continue;
+        rows.push_back(work.record());
+    }
+    if (s != Status::NotFound)
+        return done(PassOutcome::Failed);
+    const bool byCostCentre = spec.issues && spec.which != PartnerIssuePrint::Partner;
+    if (byCostCentre)
+        std::stable_sort(rows.begin(), rows.end(), costCentreOrder);
+
+    PartnerPrintState state;
+    const QString title = partnerReportTitle(data, spec, o);
+    const Record& row = work.record();
+    ReportLayout layout = spec.issues ? partnerIssueLayout(firm, title, spec.which, o, row, state)
+                                      : partnerTurnoverLayout(firm, title, o, row, state);
+    ReportWriter& writer = control.begin(std::move(layout));
+    std::map<std::int64_t, QString> names;
+    for (const Record& r : rows) {
+        if (control.cancelled())
+            return done(PassOutcome::Cancelled);
+        control.progress(++read, 2 * count);
+        work.record() = r;
+        if (spec.issues) {
+            state.issue = PartnerIssueValues::of(r);
+            state.costCentre = r.integer(u"STROSKOVNOMESTOSIFRA");
+            if (byCostCentre) {
+                auto known = names.find(state.costCentre);
+                if (known == names.end())
+                    known = names.emplace(state.costCentre, costCentreName(data, state.costCentre)).first;
+                state.costCentreName = known->second;
+            }
+        } else {
+            state.turnover = TurnoverPrintValues::of(r);
+        }
+        writer.print(u"Vrstica");
+    }
+    const auto partner = partnerRecord(data, o.partner);
+    state.criterion1 = QStringLiteral("Partner: ") + QString::number(o.partner) + QStringLiteral(" ") +
+                       (partner ? platform::clipped(partner->text(u"NAZIV")) : QString()) + QStringLiteral(", ") +
+                       (partner ? platform::clipped(partner->text(u"KRAJ")) : QString());
+    state.criterion2 = partnerCodeCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
+    state.criterion3 = partnerCodeCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
+    writer.finish();
+    return done(PassOutcome::Completed);
+}
+
+ReportProcedure partnerReport(const PartnerReportSpec& spec, const PartnerTurnoverOptions& options)
+{
+    ReportProcedure r;
+    r.procedure = spec.procedure;
+    r.printerTitle = QStringLiteral("Izberi tiskalnik");
+    r.print = [spec, options, firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
+        return printPartner(control, spec, options, firm);
+    };
+    r.workFiles = RunWorkFiles::Window;  // the list's rows
+    r.reads = PassReads::OneState;
+    return r;
+}
+
+}  // namespace
+
+ReportProcedure izpisPartnerPromet(const PartnerTurnoverOptions& options)
+{
+    return partnerReport({QStringLiteral("IzpisPartnerPromet"), false, PartnerIssuePrint::Partner}, options);
+}
+
+ReportProcedure partnerIssueReport(PartnerIssuePrint which, const PartnerTurnoverOptions& options)
+{
+    return partnerReport({partnerIssueProcedure(which), true, which}, options);
+}
+
+// --- the list --------------------------------------------------------------------------------
+
+namespace {
+
+platform::ui::ListColumn partnerRowColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                          Qt::Alignment alignment = Qt::AlignLeft)
+{
+    platform::ui::ListColumn c =
+        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
+                             QString::fromUtf8(picture), width);
+    c.alignment = alignment;
+    c.headingAlignment = alignment;
+    return c;
+}
+
+QLabel* partnerLabel(const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setToolTip(tip);
+    return l;
+}
+
+// Runs `start`; the list's table has the focus back when it has ended.
+std::function<void(ListController&)> partnerListAction(
+    std::function<void(WindowContext&, platform::ui::Continuation)> start)
+{
+    return [start = std::move(start)](ListController& list) {
+        QPointer<QWidget> focus;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
+                focus = view->table();
+        start(list.context(), [focus](platform::ui::Response) {
+            if (focus)
+                focus->setFocus();
+        });
+    };
+}
+
+}  // namespace
+
+ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
+{
+    ListDeclaration d;
+    d.procedure = kBrowseTMPBLAGPartner;
+    d.title = partnerListTitle(options);
+    d.file = kTurnoverFile;
+    d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
+    auto names = std::make_shared<std::map<std::int64_t, QString>>();
+    d.columns = {
+        partnerRowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight),
+        partnerRowColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight),
+        partnerRowColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight),
+        partnerRowColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
+            .relatedBy([names](DataContext& data, const Record& r) -> Value {
+                const std::int64_t code = r.integer(u"STROSKOVNOMESTOSIFRA");
+                auto known = names->find(code);
+                if (known == names->end())
+                    known = names->emplace(code, costCentreName(data, code)).first;
+                return Value{known->second};
+            }),
+        partnerRowColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight),
+        partnerRowColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        partnerRowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight),
+        partnerRowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter),
+        partnerRowColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter),
+        partnerRowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight),
+        partnerRowColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight),
+        partnerRowColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight),
+        partnerRowColumn("PREVZEL", u"KATALOG", "@s30", 30),
+    };
+    d.buttons.select.clear();
+    d.buttons.insert.clear();
+    d.buttons.change.clear();
+    d.buttons.remove.clear();
+    d.buttons.close = QStringLiteral("&Zapri");
+    d.marker = true;
+    d.markAllCaption = QStringLiteral("IZBERI (označi) VSE:");
+    if (partnerListShowsTurnoverPrint(options))
+        d.extraButtons.push_back(
+            {.caption = QStringLiteral("Izpis prometa  [F5]"),
+             .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+                 runReport(context, {}, izpisPartnerPromet(options), std::move(done), context.settings);
+             }),
+             .key = Qt::Key_F5});
+    d.extraButtons.push_back(
+        {.caption = QStringLiteral("Izpis izdaje  [F7]"),
+         .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+             runReport(context, {}, partnerIssueReport(partnerIssuePrintFor(options), options), std::move(done),
+                       context.settings);
+         }),
+         .key = Qt::Key_F7});
+    // The spreadsheet export of the marked rows is not there yet.
+    d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"),
+                              .enabled = [](const ListController&) { return false; },
+                              .action = [](ListController&) {}});
+
+    const platform::Picture date = platform::Picture::parse(u"@D06.B");
+    const QString from = date.format(static_cast<long long>(options.range.from));
+    const QString to = date.format(static_cast<long long>(options.range.to));
+    const std::uint32_t partner = options.partner;
+    d.panel = {
+        .make = [from, to, partner](ListController& l) -> QWidget* {
+            auto* w = new QWidget;
+            auto* rows = new QVBoxLayout(w);
+            rows->setContentsMargins(0, 0, 0, 0);
+            const auto p = partnerRecord(l.context().data(), partner);
+            auto shown = [&p](const char16_t* f) { return p ? platform::clipped(p->text(f)) : QString(); };
+            auto* names = new QHBoxLayout;
+            names->addWidget(new QLabel(QStringLiteral("Partner:"), w));
+            QLabel* name =
+                partnerLabel(QStringLiteral("partnerName"), QStringLiteral("Prvi del 40 mestnega naziva partnerja"), w);
+            name->setText(shown(u"NAZIV"));
+            QLabel* name2 = partnerLabel(QStringLiteral("partnerName2"),
+                                         QStringLiteral("Drugi del 40 mestnega naziva partnerja"), w);
+            name2->setText(shown(u"NAZIV2"));
+            names->addWidget(name, 1);
+            names->addWidget(name2, 1);
+            rows->addLayout(names);
+            auto* place = new QHBoxLayout;
+            QLabel* address = partnerLabel(QStringLiteral("partnerAddress"),
+                                           QStringLiteral("Prvi del 40 mestnega naslova partnerja - ulica"), w);
+            address->setText(shown(u"NASLOV"));
+            QLabel* town = partnerLabel(QStringLiteral("partnerTown"), QStringLiteral("Naselje"), w);
+            town->setText(shown(u"KRAJ"));
+            place->addWidget(address, 1);
+            place->addWidget(town, 1);
+            rows->addLayout(place);
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(QStringLiteral("Izbrano obdobje:"), w));
+            QLabel* period = partnerLabel(QStringLiteral("partnerPeriod"), {}, w);
+            period->setText(from + QStringLiteral(" -- ") + to);
+            row->addWidget(period, 1);
+            row->addWidget(new QLabel(QStringLiteral("Število zapisov:"), w));
+            // Counted once, when the list opens; 64-bit.
+            const std::int64_t n = l.file().records().value_or(0);
+            QLabel* count = partnerLabel(QStringLiteral("partnerCount"), {}, w);
+            count->setText(platform::Picture::parse(u"@n_12").format(static_cast<long long>(n)).trimmed());
+            row->addWidget(count);
+            rows->addLayout(row);
+            return w;
+        },
+        .refresh = {},
+    };
+    d.keepsPosition = true;
+    return d;
+}
+
+// --- the windows -------------------------------------------------------------------------------
+
+namespace {
+
+products::CodeList partnerCodeList()
+{
+    return {QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
+            QStringLiteral("SIFRA"),   QStringLiteral("SFPARTN:NAZIVKLJUC"),
+            QStringLiteral("NAZIV"),   partners::BrowseSFPARTN};
+}
+
+products::CodeList costCentreCodeList()
+{
+    return {QStringLiteral("SFSTRM"),
+            QStringLiteral("SFSTRM:STRMKLJUC"),
+            QStringLiteral("STROSKOVNOMESTOSIFRA"),
+            QStringLiteral("SFSTRM:NAZIVSTRMKLJUC"),
+            QStringLiteral("NAZIVSTROSKOVNEGAMESTA"),
+            codelists::BrowseSFSTRM};
+}
+
+// The partner's name getting the focus checks the warehouse.
+class PartnerNameFocus : public QObject {
+public:
+    PartnerNameFocus(OptionWindow& window, QWidget* name) : QObject(name), window_(&window), name_(name) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] {
+                if (window_ && name_ && name_->hasFocus())
+                    (void)turnoverWarehouseChosen(*window_);
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<OptionWindow> window_;
+    QPointer<QWidget> name_;
+};
+
+std::vector<OptionField> partnerFields(bool costCentreWindow)
+{
+    using products::CodeEntry;
+    std::vector<OptionField> range = turnoverRangeFields();  // warehouse, codes, dates
+    OptionField partner =
+        products::codeListField(partnerkey::Partner, QStringLiteral("Partner:"), QStringLiteral("@N_8B"),
+                                QStringLiteral("Šifra poslovnega partnerja"), partnerCodeList(), CodeEntry::ByName);
+    partner.opening = OptionOpening::Initial;
+    partner.initial = qulonglong{shell::globals().OdSifreStranke};  // the partner chosen last
+    partner.beside = [lookup = partner.beside](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
+        lookup(window, entry, row);
+        if (QWidget* name = window.findChild<QWidget*>(partnerkey::Partner + QStringLiteral("/naziv")))
+            name->installEventFilter(new PartnerNameFocus(window, name));
+    };
+    range[1].prompt = QStringLiteral("Od kode izdelka (EAN):");
+    range[2].prompt = costCentreWindow ? QStringLiteral("Do kode izdelka:") : QStringLiteral("Do kode izdelka (EAN):");
+    range[3].prompt = QStringLiteral("Od datuma dokumenta:");
+    range[4].prompt = costCentreWindow ? QStringLiteral("Do datuma dok.:") : QStringLiteral("Do datuma dokumenta:");
+    std::vector<OptionField> fields;
+    fields.push_back(std::move(range[0]));
+    fields.push_back(std::move(partner));
+    for (std::size_t i = 1; i < range.size(); ++i)
+        fields.push_back(std::move(range[i]));
+    if (costCentreWindow) {
+        fields.push_back(products::codeListField(partnerkey::CostCentre, QStringLiteral("Stroškovno mesto:"),
+                                                 QStringLiteral("@n_4"), QStringLiteral("Stroškovno mesto šifra"),
+                                                 costCentreCodeList(), CodeEntry::ByName));
+    } else if (shell::globals().UPORABASTRM != 0) {
+        fields.push_back(checkField(partnerkey::Summary, QStringLiteral("  Samo sumarno STRM"), 0));
+    }
+    return fields;
+}
+
+// A list's declaration kept by the window it is shown over.
+class PartnerListHolder : public QObject {
+public:
+    PartnerListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
+    const ListDeclaration declaration;
+};
+
+// An option window as the content of its MDI child: it closes the child when it ends.
+class PartnerTurnoverHost : public QWidget {
+public:
+    PartnerTurnoverHost(WindowContext& context, OptionWindowDeclaration declaration) : QWidget(nullptr)
+    {
+        if (!context.window)
+            context.window = this;
+        setWindowTitle(declaration.title);
+        auto* layout = new QVBoxLayout(this);
+        auto* options = new OptionWindow(context, std::move(declaration), this);
+        options->setWindowFlags(Qt::Widget);
+        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+        QObject::connect(options, &QDialog::finished, this, [this] {
+            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+    }
+};
+
+OptionWindowDeclaration partnerWindow(bool costCentreWindow)
+{
+    // Copied as the window starts: a later change of the settings reaches the next window.
+    const bool inUse = shell::globals().UPORABASTRM != 0;
+    QString salesType = shell::globals().VRSTAPRODAJEVP.clipped();
+    return {
+        .procedure = costCentreWindow ? kOknoPrometIzbraniSTRM : kOknoPrometIzbraniPartner,
+        .title = costCentreWindow ? QStringLiteral(" PREGLED IN IZPIS IZDAJE - STRM")
+                                  : QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"),
+        .fields = partnerFields(costCentreWindow),
+        .startCaption = costCentreWindow ? QStringLiteral("Priprava na izpis  [F5]")
+                                         : QStringLiteral("Priprava na izpis in Excel  [F5]"),
+        .cancelCaption = QStringLiteral("Prekliči - izhod"),
+        .run = OptionRun::KeepsOpen,
+        .instead =
+            [costCentreWindow, inUse, salesType](WindowContext& context) {
+                OptionWindow* window = context.window ? context.window->findChild<OptionWindow*>() : nullptr;
+                if (window && !turnoverWarehouseChosen(*window))
+                    return;
+                const PartnerTurnoverOptions o = partnerOptionsOf(context.values, costCentreWindow, inUse, salesType);
+                shell::globals().OdSifreStranke = o.partner;  // the next window's proposal
+                preparePartnerAndShow(context, o);
+            },
+    };
+}
+
+}  // namespace
+
+OptionWindowDeclaration oknoPrometIzbraniPartnerOptions()
+{
+    return partnerWindow(false);
+}
+
+OptionWindowDeclaration oknoPrometIzbraniSTRMOptions()
+{
+    return partnerWindow(true);
+}
+
+void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions& options)
+{
+    auto* pass = new PassController(
+        context.data(), kProcesPartnerPriprava, ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
+        [options](PassControl& control) { return preparePartnerTurnover(control, options); }, context.values,
+        context.window);
+    QPointer<QWidget> window(context.window);
+    QObject::connect(pass, &PassController::finished, pass, [pass, window, options, &context] {
+        pass->deleteLater();
+        if (!window || pass->outcome() != PassOutcome::Completed)
+            return;  // no list; a failure was shown by the file layer
+        auto* held = new PartnerListHolder(browseTMPBLAGPartner(options), window);
+        platform::ui::openList(held->declaration, context, Request::None, {});
+    });
+    ProgressDialog::open(*pass, context.window, context.settings);
+    pass->start();
+}
+
+void installPartnerTurnoverWindows()
+{
+    shell::installEntryProcedure(kOknoPrometIzbraniPartner, [](WindowContext& context) -> QWidget* {
+        return new PartnerTurnoverHost(context, oknoPrometIzbraniPartnerOptions());
+    });
+    shell::installEntryProcedure(kOknoPrometIzbraniSTRM, [](WindowContext& context) -> QWidget* {
+        return new PartnerTurnoverHost(context, oknoPrometIzbraniSTRMOptions());
+    });
+}
+
+}  // namespace reports

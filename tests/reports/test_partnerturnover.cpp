@@ -1,0 +1,377 @@
+// Turnover of a partner and of a cost centre: the preparation into the window's own work
+// rows, the routing of the list's reports by the options of its press, the reports.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/data/sqlitestore.h"
+#include "platform/report/pass.h"
+#include "platform/report/preview.h"
+#include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
+#include "reports/partnerturnover.h"
+#include "salesfixture.h"
+#include "shell/globals.h"
+#include "support/forwardingstore.h"
+
+namespace test_partnerturnover {
+
+using platform::DayNumber;
+using platform::Decimal;
+using platform::data::Record;
+using platform::report::PassController;
+using platform::report::PassOutcome;
+using platform::report::ProgressTexts;
+using reports::PartnerIssuePrint;
+using reports::PartnerTurnoverOptions;
+using salestest::dec;
+using salestest::Texts;
+
+DayNumber may(int d)
+{
+    return platform::dayFromCivil(2026, 5, d);
+}
+
+// A store that refuses every new row, as a full disk would.
+class PartnerRefusingStore final : public testsupport::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    std::optional<std::int64_t> insert(int, const std::vector<platform::data::StoredValue>&, std::int64_t*) override
+    {
+        return std::nullopt;
+    }
+    const platform::data::FileError& lastError() const override { return error_; }
+
+private:
+    platform::data::FileError error_ =
+        platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("disk full"));
+};
+
+// Partner 9 in May, warehouse 1 unless said: delivery notes and an order in cost centre 1
+// (the order sharing note 4's number), a receipt without one, a note in cost centre 2,
+// one in 3 (missing from SFSTRM) and one in none; a note in warehouse 2 (cost centre 1),
+// a retail note and a note after the period; a note without a partner.
+class PartnerTurnoverTest : public salestest::SalesFixture {
+protected:
+    PartnerTurnoverTest()
+    {
+        add(u"ARTIKLI", {{u"EAN", QStringLiteral("123")}, {u"KRATEKNAZIV", QStringLiteral("Vijak")}});
+        add(u"ARTIKLI", {{u"EAN", QStringLiteral("55")}, {u"KRATEKNAZIV", QStringLiteral("Matica")}});
+        add(u"SFPARTN", {{u"SIFRA", std::int64_t{9}},
+                         {u"NAZIV", QStringLiteral("Kupec d.o.o.")},
+                         {u"KRAJ", QStringLiteral("Maribor")}});
+        add(u"SFSTRM", {{u"STROSKOVNOMESTOSIFRA", std::int64_t{1}},
+                        {u"NAZIVSTROSKOVNEGAMESTA", QStringLiteral("Gradbišče Ptuj")}});
+        add(u"SFSTRM",
+            {{u"STROSKOVNOMESTOSIFRA", std::int64_t{2}}, {u"NAZIVSTROSKOVNEGAMESTA", QStringLiteral("Vzdrževanje")}});
+        doc("V", 1, "I", 31, 4, may(4), 9, 1, "Ana");
+        line("V", 1, "I", 31, 4, 1, "123", "-", "1.005", "12.3456", "10", "22");
+        line("V", 1, "I", 31, 4, 2, "55", "-", "2.5", "10", "0", "22");
+        doc("V", 1, "L", 0, 4, may(5), 9, 1, "Bor");
+        line("V", 1, "L", 0, 4, 1, "123", "", "3", "12.3456", "10", "22");
+        doc("V", 1, "N", 11, 1, may(3), 9, 0, "");
+        line("V", 1, "N", 11, 1, 1, "123", "+", "5", "8", "0", "22");
+        doc("V", 1, "I", 31, 7, may(7), 9, 2, "Cene");
+        line("V", 1, "I", 31, 7, 1, "123", "-", "1", "20", "0", "9.5");
+        doc("V", 1, "I", 31, 8, may(8), 9, 0, "");
+        line("V", 1, "I", 31, 8, 1, "55", "-", "1", "10", "0", "22");
+        doc("V", 1, "I", 31, 9, may(9), 9, 3, "");
+        line("V", 1, "I", 31, 9, 1, "123", "-", "2", "10", "0", "22");
+        doc("V", 2, "I", 31, 5, may(6), 9, 1, "");
+        line("V", 2, "I", 31, 5, 1, "123", "-", "1", "10", "0", "22");
+        doc("M", 1, "I", 31, 10, may(10), 9, 1, "");
+        line("M", 1, "I", 31, 10, 1, "123", "-", "1", "10", "0", "22");
+        doc("V", 1, "I", 31, 11, platform::dayFromCivil(2026, 6, 1), 9, 1, "");
+        line("V", 1, "I", 31, 11, 1, "123", "-", "1", "10", "0", "22");
+        doc("V", 1, "I", 31, 12, may(12), 0, 1, "");
+        line("V", 1, "I", 31, 12, 1, "123", "-", "1", "10", "0", "22");
+    }
+
+    void doc(const char* type, int unit, const char* mark, int kind, int number, DayNumber date, int partner,
+             int costCentre, const char* takenBy)
+    {
+        add(u"DOKUMENT", {{u"ID", std::int64_t{++ids_}},
+                          {u"VRSTAPRODAJE", QString::fromLatin1(type)},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"OZNAKADOKUMENTA", QString::fromLatin1(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"DATUMDOKUMENTA", std::int64_t{date}},
+                          {u"PARTNER", std::int64_t{partner}},
+                          {u"STROSKOVNOMESTOSIFRA", std::int64_t{costCentre}},
+                          {u"PREVZEL", QString::fromUtf8(takenBy)}});
+    }
+    void line(const char* type, int unit, const char* mark, int kind, int number, int position, const char* ean,
+              const char* sign, const char* quantity, const char* sale, const char* discount, const char* rate)
+    {
+        add(u"DOKPROME", {{u"VRSTAPRODAJE", QString::fromLatin1(type)},
+                          {u"ENOTA", std::int64_t{unit}},
+                          {u"OZNAKADOKUMENTA", QString::fromLatin1(mark)},
+                          {u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"STEVILKADOKUMENTA", std::int64_t{number}},
+                          {u"POSTAVKADOKUMENTA", std::int64_t{position}},
+                          {u"EAN", QString::fromLatin1(ean)},
+                          {u"PROMETNAZALOGO", QString::fromLatin1(sign)},
+                          {u"KOLICINA", dec(quantity)},
+                          {u"NABAVNACENA", dec("5")},
+                          {u"PRODAJNACENABREZDDV", dec(sale)},
+                          {u"POPUSTIRABATI", dec(discount)},
+                          {u"STOPNJADDV", dec(rate)}});
+    }
+
+    static PartnerTurnoverOptions options(std::uint32_t partner = 9, std::int16_t costCentre = 0)
+    {
+        PartnerTurnoverOptions o;
+        o.range.unit = 1;
+        o.range.from = may(1);
+        o.range.to = may(31);
+        o.partner = partner;
+        o.costCentre = costCentre;
+        o.costCentresInUse = true;
+        return o;
+    }
+
+    PassOutcome prepare(platform::ui::WindowContext& window, const PartnerTurnoverOptions& o, bool cancelFirst = false)
+    {
+        PassController c(
+            window.data(), reports::kProcesPartnerPriprava,
+            ProgressTexts::process(QStringLiteral("Priprava podatkov - partner")),
+            [o](platform::report::PassControl& control) { return reports::preparePartnerTurnover(control, o); });
+        if (cancelFirst)
+            c.cancel();
+        c.start();
+        return c.wait().value_or(PassOutcome::Failed);
+    }
+
+    // "mark number ean:costCentre:taker" of every row of the window's work file, in order.
+    static std::vector<QString> rows(platform::ui::WindowContext& window)
+    {
+        platform::data::FileAccess& f = *window.data().file(reports::kTurnoverFile);
+        EXPECT_EQ(f.open(), platform::data::Status::Ok);
+        std::vector<QString> out;
+        EXPECT_EQ(f.setToStart(), platform::data::Status::Ok);
+        while (f.next() == platform::data::Status::Ok) {
+            const Record& r = f.record();
+            out.push_back(QStringLiteral("%1%2 %3:%4:%5")
+                              .arg(r.text(u"NABAVAIZDAJA").trimmed())
+                              .arg(r.integer(u"STEVILKADOKUMENTA"))
+                              .arg(r.text(u"EAN").trimmed())
+                              .arg(r.integer(u"STROSKOVNOMESTOSIFRA"))
+                              .arg(r.text(u"KATALOG").trimmed()));
+        }
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
+        return out;
+    }
+
+    bool print(const platform::report::ReportProcedure& report) { return run({}, {}, report); }
+
+    std::vector<std::string> joined(const QString& first) const
+    {
+        std::vector<std::string> out;
+        for (const Texts& l : linesStarting(first))
+            out.push_back(l.join(u'|').toStdString());
+        return out;
+    }
+
+    std::int64_t ids_ = 0;
+};
+
+TEST_F(PartnerTurnoverTest, PreparesThePartnersWholesaleLinesOfTheWarehouseAndPeriodWithCostCentreAndTaker)
+{
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    // Key order: mark, kind, warehouse, newest date first; every cost centre, none included.
+    EXPECT_EQ(rows(context_), (std::vector<QString>{
+                                  "I9 123:3:",
+                                  "I8 55:0:",
+                                  "I7 123:2:Cene",
+                                  "I4 123:1:Ana",
+                                  "I4 55:1:Ana",
+                                  "L4 123:1:Bor",
+                                  "N1 123:0:",
+                              }));
+    ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_), (std::vector<QString>{"I4 123:1:Ana", "I4 55:1:Ana", "L4 123:1:Bor"}));
+    // Partner 0: the documents without a partner.
+    ASSERT_EQ(prepare(context_, options(0)), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_), (std::vector<QString>{"I12 123:1:"}));
+    // A first date after the last: a second press leaves nothing of the first.
+    PartnerTurnoverOptions backwards = options();
+    std::swap(backwards.range.from, backwards.range.to);
+    ASSERT_EQ(prepare(context_, backwards), PassOutcome::Completed);
+    EXPECT_TRUE(rows(context_).empty());
+    // The code range as whole numbers.
+    PartnerTurnoverOptions codes = options();
+    codes.range.firstCode = QStringLiteral("0100");
+    codes.range.lastCode = QStringLiteral("200");
+    ASSERT_EQ(prepare(context_, codes), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_).size(), 5u);
+}
+
+TEST_F(PartnerTurnoverTest, RowsCarryTheRowRulesValuesAndThePartnerAsDigits)
+{
+    ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
+    platform::data::FileAccess& f = *context_.data().file(reports::kTurnoverFile);
+    ASSERT_EQ(f.open(), platform::data::Status::Ok);
+    ASSERT_EQ(f.setToStart(), platform::data::Status::Ok);
+    ASSERT_EQ(f.next(), platform::data::Status::Ok);
+    const Record& r = f.record();
+    EXPECT_EQ(r.text(u"PARTNER").trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(r.decimal(u"KOLICINAIZDAJE"), dec("1.005"));
+    EXPECT_EQ(r.decimal(u"PRODAJNAVREDNOST"), dec("11.1666"));  // 1.005 × 12.3456 × 0.9, the net
+    EXPECT_EQ(r.text(u"KRATEKNAZIV").trimmed(), QStringLiteral("Vijak"));
+    EXPECT_EQ(f.close(), platform::data::Status::Ok);
+}
+
+TEST_F(PartnerTurnoverTest, TwoWindowsKeepTheirOwnRowsAndACancelOrARefusedRowLeavesNone)
+{
+    platform::ui::WindowContext other(env_, reports::kOknoPrometIzbraniSTRM);
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    ASSERT_EQ(prepare(other, options(9, 2)), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_).size(), 7u);
+    EXPECT_EQ(rows(other), (std::vector<QString>{"I7 123:2:Cene"}));
+
+    EXPECT_EQ(prepare(context_, options(0), true), PassOutcome::Cancelled);
+    EXPECT_EQ(rows(context_).size(), 7u);  // nothing of the cancelled pass
+
+    platform::data::DataEnvironment failing(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<PartnerRefusingStore>(std::move(inner));
+        });
+    platform::ui::WindowContext window(failing, reports::kOknoPrometIzbraniPartner);
+    EXPECT_EQ(prepare(window, options()), PassOutcome::Failed);
+    const auto messages = shown();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, QStringLiteral("Record Insert Error"));
+    EXPECT_TRUE(rows(window).empty());
+}
+
+TEST_F(PartnerTurnoverTest, TheListsReportsFollowTheOptionsOfItsOwnPress)
+{
+    struct Case {
+        bool inUse;
+        int costCentre;
+        bool summary;
+        PartnerIssuePrint report;
+        const char* title;
+        bool turnoverShown;
+    };
+    const Case cases[] = {
+        {false, 0, false, PartnerIssuePrint::Partner, "PROMET ZA IZBRANEGA PARTNERJA", true},
+        {false, 0, true, PartnerIssuePrint::Partner, "PROMET ZA IZBRANEGA PARTNERJA", true},
+        {false, 1, false, PartnerIssuePrint::Partner, "PROMET ZA IZBRANO STRM", false},
+        {true, 0, false, PartnerIssuePrint::ByCostCentre, "PROMET ZA IZBRANEGA PARTNERJA", true},
+        {true, 0, true, PartnerIssuePrint::ByCostCentreSummary, "PROMET ZA IZBRANEGA PARTNERJA", true},
+        {true, 1, false, PartnerIssuePrint::CostCentre, "PROMET ZA IZBRANO STRM", false},
+        {true, 1, true, PartnerIssuePrint::CostCentre, "PROMET ZA IZBRANO STRM", false},
+    };
+    for (const Case& c : cases) {
+        PartnerTurnoverOptions o = options(9, static_cast<std::int16_t>(c.costCentre));
+        o.costCentresInUse = c.inUse;
+        o.summary = c.summary;
+        EXPECT_EQ(reports::partnerIssuePrintFor(o), c.report) << c.inUse << c.costCentre << c.summary;
+        EXPECT_EQ(reports::partnerListTitle(o), QString::fromLatin1(c.title)) << c.inUse << c.costCentre;
+        EXPECT_EQ(reports::partnerListShowsTurnoverPrint(o), c.turnoverShown) << c.inUse << c.costCentre;
+    }
+
+    // The cost centre belongs to the cost-centre window: the partner window's values never
+    // carry one, whatever another window chose; the summary counts only while in use.
+    QVariantMap values{
+        {reports::partnerkey::Partner, 9}, {reports::partnerkey::CostCentre, 1}, {reports::partnerkey::Summary, 1}};
+    EXPECT_EQ(reports::partnerOptionsOf(values, true, true, QStringLiteral("V")).costCentre, 1);
+    const PartnerTurnoverOptions partner = reports::partnerOptionsOf(values, false, true, QStringLiteral("V"));
+    EXPECT_EQ(partner.costCentre, 0);
+    EXPECT_EQ(reports::partnerIssuePrintFor(partner), PartnerIssuePrint::ByCostCentreSummary);
+    EXPECT_FALSE(reports::partnerOptionsOf(values, false, false, QStringLiteral("V")).summary);
+}
+
+TEST_F(PartnerTurnoverTest, TheStrmWindowsPreparationLeavesTheNextPartnerPreparationUnlimited)
+{
+    // The cost-centre window prepares for centre 1; the partner window then prepares with
+    // its own values and gets every cost centre, and its F7 the partner's report.
+    platform::ui::WindowContext strm(env_, reports::kOknoPrometIzbraniSTRM);
+    strm.values = {{reports::partnerkey::Partner, 9}, {reports::partnerkey::CostCentre, 1}};
+    QVariantMap range{{QStringLiteral("GLO:EnotaVnos"), 1},
+                      {QStringLiteral("GLO:OdDatuma"), qlonglong{may(1)}},
+                      {QStringLiteral("GLO:DoDatuma"), qlonglong{may(31)}}};
+    for (auto it = range.begin(); it != range.end(); ++it)
+        strm.values.insert(it.key(), it.value());
+    const PartnerTurnoverOptions byCentre = reports::partnerOptionsOf(strm.values, true, true, QStringLiteral("V"));
+    ASSERT_EQ(prepare(strm, byCentre), PassOutcome::Completed);
+    EXPECT_EQ(rows(strm).size(), 3u);
+
+    context_.values = range;
+    context_.values.insert(reports::partnerkey::Partner, 9);
+    const PartnerTurnoverOptions whole = reports::partnerOptionsOf(context_.values, false, true, QStringLiteral("V"));
+    ASSERT_EQ(prepare(context_, whole), PassOutcome::Completed);
+    EXPECT_EQ(rows(context_).size(), 7u);
+    EXPECT_EQ(reports::partnerIssuePrintFor(whole), PartnerIssuePrint::ByCostCentre);
+    // The cost-centre list's F7 runs the same report however often it is pressed.
+    EXPECT_EQ(reports::partnerIssuePrintFor(byCentre), PartnerIssuePrint::CostCentre);
+    ASSERT_TRUE(print(reports::partnerIssueReport(reports::partnerIssuePrintFor(byCentre), byCentre)));
+    EXPECT_EQ(reports::partnerIssuePrintFor(byCentre), PartnerIssuePrint::CostCentre);
+    EXPECT_TRUE(printed(QStringLiteral("Promet za STRM 1 - Gradbišče Ptuj")));
+}
+
+TEST_F(PartnerTurnoverTest, IssueValuesAreTheAmountRoutinesWithVatOnTheNet)
+{
+    Record row = file(u"TEMPBLAG").record();
+    row.clear();
+    row.setDecimal(u"KOLICINAIZDAJE", dec("1"));
+    row.setDecimal(u"PRODAJNACENABREZDDV", dec("12.3456"));
+    row.setDecimal(u"POPUSTIRABATI", dec("10"));
+    row.setDecimal(u"STOPNJADDV", dec("22"));
+    const auto v = reports::PartnerIssueValues::of(row);
+    EXPECT_EQ(v.salesPrice, dec("11.1110"));  // 4 places, not 11.11
+    EXPECT_EQ(v.net, dec("11.1110"));
+    EXPECT_EQ(v.gross, dec("13.5554"));  // net + 22 %, not 15.06 × 0.9 held to 13.56
+    EXPECT_EQ(v.discountAmount, dec("1.2346"));
+    row.setDecimal(u"KOLICINAIZDAJE", dec("0"));  // an order's row
+    const auto none = reports::PartnerIssueValues::of(row);
+    EXPECT_TRUE(none.net.isZero());
+    EXPECT_TRUE(none.gross.isZero());
+}
+
+TEST_F(PartnerTurnoverTest, IssueReportsByCostCentreGiveOneFooterPerCostCentreAndLeaveOutReceipts)
+{
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    const PartnerTurnoverOptions o = options();
+    ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::ByCostCentre, o)));
+    // Cost centres 0, 1 (note and order), 2, 3 (missing: no name), once each.
+    EXPECT_EQ(joined(QStringLiteral("SKUPAJ STRM:")),
+              (std::vector<std::string>{"SKUPAJ STRM:|0|10,00|12,20", "SKUPAJ STRM:|1|Gradbišče Ptuj|36,17|44,12",
+                                        "SKUPAJ STRM:|2|Vzdrževanje|20,00|21,90", "SKUPAJ STRM:|3|20,00|24,40"}));
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|1,24|86,17|102,62"}));
+    EXPECT_FALSE(printed(QStringLiteral("5,000")));  // the receipt's quantity
+    EXPECT_TRUE(printed(QStringLiteral("OPOMBA: vse cene so brez DDV")));
+    EXPECT_TRUE(printed(QStringLiteral("Promet za partnerja 9 - Kupec d.o.o.")));
+    EXPECT_TRUE(printed(QStringLiteral("Partner: 9 Kupec d.o.o., Maribor")));
+
+    ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::ByCostCentreSummary, o)));
+    // Footers only; their sums add up to the grand total.
+    EXPECT_EQ(joined(QStringLiteral("0")), (std::vector<std::string>{"0|10,00|12,20"}));
+    EXPECT_EQ(joined(QStringLiteral("1")), (std::vector<std::string>{"1|Gradbišče Ptuj|36,17|44,12"}));
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|86,17|102,62"}));
+    EXPECT_FALSE(printed(QStringLiteral("Vijak")));
+    EXPECT_FALSE(printed(QStringLiteral("OPOMBA: vse cene so brez DDV")));
+}
+
+TEST_F(PartnerTurnoverTest, TurnoverReportKeepsTheThirdPlaceOfItsQuantityTotals)
+{
+    ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
+    ASSERT_TRUE(print(reports::izpisPartnerPromet(options(9, 1))));
+    // Issued 1,005 + 2,5 (the order's 3 counts as neither).
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|3,505|36,17"}));
+    EXPECT_TRUE(printed(QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")));
+
+    ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::Partner, options(9, 1))));
+    EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|3,505|1,24|36,17"}));
+}
+
+}  // namespace test_partnerturnover
