@@ -30,6 +30,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
+#include "reports/partnerissueexport.h"
 #include "reports/turnoverreports.h"
 #include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
@@ -733,10 +734,12 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
                        context.settings);
          }),
          .key = Qt::Key_F7});
-    // The spreadsheet export of the marked rows is not there yet.
-    d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"),
-                              .enabled = [](const ListController&) { return false; },
-                              .action = [](ListController&) {}});
+    d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"), .action = [](ListController& list) {
+                                  // The marks go with the call, as they stand now.
+                                  partnerListAction([&list](WindowContext& context, platform::ui::Continuation done) {
+                                      IzvozIzdajeExcel(context, list.marks(), std::move(done));
+                                  })(list);
+                              }});
 
     const platform::Picture date = platform::Picture::parse(u"@D06.B");
     const QString from = date.format(static_cast<long long>(options.range.from));

@@ -4,18 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/config/paths.h"
 #include "platform/data/sqlitestore.h"
+#include "platform/report/exportwindow.h"
 #include "platform/report/pass.h"
 #include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "reports/partnerissueexport.h"
 #include "reports/partnerturnover.h"
 #include "salesfixture.h"
 #include "shell/globals.h"
 #include "support/forwardingstore.h"
+#include "support/workbook.h"
 
 namespace test_partnerturnover {
 
@@ -372,6 +380,137 @@ TEST_F(PartnerTurnoverTest, TurnoverReportKeepsTheThirdPlaceOfItsQuantityTotals)
 
     ASSERT_TRUE(print(reports::partnerIssueReport(PartnerIssuePrint::Partner, options(9, 1))));
     EXPECT_EQ(joined(QStringLiteral("S K U P A J :")), (std::vector<std::string>{"S K U P A J :|3,505|1,24|36,17"}));
+}
+
+// --- the list and its workbook --------------------------------------------------------------
+
+class PartnerExportTest : public PartnerTurnoverTest {
+protected:
+    PartnerExportTest()
+    {
+        pathsBefore_ = platform::currentPathMap();
+        platform::setCurrentPathMap(std::make_shared<platform::PathMap>(folder_.path()));
+        platform::report::setFileOpener([](const QString&) { return true; });
+    }
+    ~PartnerExportTest() override
+    {
+        platform::report::setFileOpener({});
+        platform::setCurrentPathMap(pathsBefore_);
+    }
+    QString target() const { return folder_.file(reports::issueexport::kFileName); }
+
+    static void press(platform::ui::ListController& list, const QString& caption)
+    {
+        for (const auto& b : list.declaration().extraButtons)
+            if (b.caption == caption)
+                return b.action(list);
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    }
+    static std::vector<std::string> captions(const platform::ui::ListController& list)
+    {
+        std::vector<std::string> out;
+        for (const auto& b : list.declaration().extraButtons)
+            out.push_back(b.caption.toStdString());
+        return out;
+    }
+    // The row of the list showing "mark number ean".
+    static int rowOf(platform::ui::ListController& list, const QString& markNumberEan)
+    {
+        for (int r = 0; r < list.rowCount(); ++r)
+            if (list.cellText(r, 7).trimmed() + list.cellText(r, 9).trimmed() + u' ' + list.cellText(r, 4).trimmed() ==
+                markNumberEan)
+                return r;
+        return -1;
+    }
+
+    std::shared_ptr<const platform::PathMap> pathsBefore_;
+};
+
+TEST_F(PartnerExportTest, TheListShowsTheRowsCostCentreNamesAndItsButtonsByItsOptions)
+{
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    const auto declaration = reports::browseTMPBLAGPartner(options());  // the list keeps a reference
+    auto list = openList(declaration);
+    list->setPageSize(20);
+    list->refresh();
+    ASSERT_EQ(list->rowCount(), 7);
+    EXPECT_EQ(list->declaration().title, QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA"));
+    EXPECT_EQ(list->cellText(0, 3).trimmed(), QString());  // cost centre 3: no name
+    EXPECT_EQ(list->cellText(2, 3).trimmed(), QStringLiteral("Vzdrževanje"));
+    EXPECT_EQ(list->cellText(3, 12).trimmed(), QStringLiteral("Ana"));
+    EXPECT_EQ(captions(*list),
+              (std::vector<std::string>{"Izpis prometa  [F5]", "Izpis izdaje  [F7]", "Izvoz v &Excel"}));
+    EXPECT_EQ(list->declaration().markAllCaption, QStringLiteral("IZBERI (označi) VSE:"));
+    const auto centre = reports::browseTMPBLAGPartner(options(9, 1));
+    auto byCentre = openList(centre);
+    EXPECT_EQ(byCentre->declaration().title, QStringLiteral("PROMET ZA IZBRANO STRM"));
+    EXPECT_EQ(captions(*byCentre), (std::vector<std::string>{"Izpis izdaje  [F7]", "Izvoz v &Excel"}));
+}
+
+TEST_F(PartnerExportTest, ExactlyTheMarkedRowIsWrittenInTypedCellsWithThePriceAfterDiscountToFourPlaces)
+{
+    ASSERT_EQ(prepare(context_, options(9, 1)), PassOutcome::Completed);
+    const auto declaration = reports::browseTMPBLAGPartner(options(9, 1));
+    auto list = openList(declaration);
+    list->setPageSize(20);
+    list->refresh();
+    // Number 4 holds "123" as a delivery note and as an order: only the note is marked.
+    const int row = rowOf(*list, QStringLiteral("I4 123"));
+    ASSERT_GE(row, 0);
+    ASSERT_GE(rowOf(*list, QStringLiteral("L4 123")), 0);
+    list->toggleMark(row);
+    press(*list, QStringLiteral("Izvoz v &Excel"));
+    platform::report::ExportWindow* window = platform::report::ExportWindow::topmost(context_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->userText().contains(QStringLiteral("Excel datoteko IZDAJA.xlsx")));
+    ASSERT_TRUE(window->start());
+    window->close();
+    EXPECT_TRUE(list->isMarked(row));  // the marks stay
+
+    const QJsonArray rows = testsupport::readWorkbook(target());
+    ASSERT_EQ(rows.size(), 2);
+    QJsonArray header;
+    for (const QString& h : reports::issueExportHeadings())
+        header.append(QJsonArray{"str", h, "General"});
+    EXPECT_EQ(rows[0].toArray(), header);
+    const auto cell = [](const char* type, QJsonValue value, const char* format) {
+        return QJsonArray{type, value, QString::fromUtf8(format)};
+    };
+    const QJsonArray expected = {
+        cell("str", "123", "General"),
+        cell("str", "Vijak", "General"),
+        cell("float", 1.005, "#,##0.000"),
+        cell("float", 12.3456, "0.0000"),
+        cell("int", 10, "0.00\" %\""),
+        cell("float", 11.111, "0.0000"),  // 12,3456 less 10 %: 11,1110, not 11,1100
+        cell("datetime", "04.05.2026", "dd.mm.yyyy"),
+        cell("int", 4, "0"),
+        cell("str", "Ana", "General"),
+    };
+    EXPECT_EQ(rows[1].toArray(), expected) << QJsonDocument(rows[1].toArray()).toJson().toStdString();
+}
+
+TEST_F(PartnerExportTest, NoneMarkedOrAnUnwritableFileIsSaidAndTheOldFileStays)
+{
+    ASSERT_EQ(prepare(context_, options()), PassOutcome::Completed);
+    const auto declaration = reports::browseTMPBLAGPartner(options());
+    auto list = openList(declaration);
+    press(*list, QStringLiteral("Izvoz v &Excel"));
+    EXPECT_EQ(platform::report::ExportWindow::topmost(context_), nullptr);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().second, reports::issueexport::kNoneMarked);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+
+    ASSERT_TRUE(QDir().mkpath(target()));  // a folder where the file should go
+    list->markAll();
+    press(*list, QStringLiteral("Izvoz v &Excel"));
+    platform::report::ExportWindow* window = platform::report::ExportWindow::topmost(context_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->start());
+    EXPECT_FALSE(window->excelEnabled());
+    EXPECT_TRUE(shown().back().second.startsWith(QStringLiteral(" Datoteke ") + target()));
+    EXPECT_TRUE(QFileInfo(target()).isDir());
+    window->close();
 }
 
 }  // namespace test_partnerturnover
