@@ -15,11 +15,13 @@
 #include "platform/data/sqlitestore.h"
 #include "platform/report/exportwindow.h"
 #include "platform/report/pass.h"
+#include "platform/report/reportfixture.h"
 #include "platform/report/preview.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "reports/partnerissueexport.h"
 #include "reports/partnerturnover.h"
+#include "reports/turnoverwindows.h"
 #include "salesfixture.h"
 #include "shell/globals.h"
 #include "support/forwardingstore.h"
@@ -511,6 +513,94 @@ TEST_F(PartnerExportTest, NoneMarkedOrAnUnwritableFileIsSaidAndTheOldFileStays)
     EXPECT_TRUE(shown().back().second.startsWith(QStringLiteral(" Datoteke ") + target()));
     EXPECT_TRUE(QFileInfo(target()).isDir());
     window->close();
+}
+
+// --- the option windows --------------------------------------------------------------------
+
+class PartnerWindowTest : public PartnerTurnoverTest {
+protected:
+    PartnerWindowTest()
+    {
+        shell::Globals& g = shell::globals();
+        saved_ = {g.OSNOVNAENOTA, g.UPORABASTRM, g.OdSifreStranke};
+        g.OSNOVNAENOTA = 1;
+        g.UPORABASTRM = 1;
+        g.OdSifreStranke = 9;
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("GLAVNO SKLADIŠČE")}});
+    }
+    ~PartnerWindowTest() override
+    {
+        shell::Globals& g = shell::globals();
+        g.OSNOVNAENOTA = std::get<0>(saved_);
+        g.UPORABASTRM = std::get<1>(saved_);
+        g.OdSifreStranke = std::get<2>(saved_);
+    }
+
+    // Presses the start button; the list shown then (none within the time: nullptr).
+    platform::ui::ListView* press(platform::report::OptionWindow& window)
+    {
+        window.startButton()->click();
+        platform::ui::ListView* view = nullptr;
+        reporttest::waitFor(
+            [&] {
+                QApplication::processEvents();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* v = w->findChild<platform::ui::ListView*>(); v && w->isVisible())
+                        view = v;
+                return view != nullptr;
+            },
+            std::chrono::seconds(60));
+        return view;
+    }
+
+    std::tuple<std::uint16_t, std::uint16_t, std::uint32_t> saved_;
+};
+
+TEST_F(PartnerWindowTest, ThePartnerWindowPreparesForTheKeptPartnerWithoutAnotherWindowsCostCentre)
+{
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    context_.values[reports::partnerkey::CostCentre] = 1;  // left by a cost-centre window
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniPartnerOptions(), host.get());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"));
+    EXPECT_EQ(window.startButton()->text(), QStringLiteral("Priprava na izpis in Excel  [F5]"));
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    EXPECT_EQ(list.rowCount(), 7);  // every cost centre
+    EXPECT_EQ(list.declaration().title, QStringLiteral("PROMET ZA IZBRANEGA PARTNERJA"));
+    const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("partnerCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("7"));
+    const QLabel* name = view->window()->findChild<QLabel*>(QStringLiteral("partnerName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Kupec d.o.o."));
+    view->window()->close();
+    EXPECT_TRUE(window.isVisible());  // the window stays for another press
+}
+
+TEST_F(PartnerWindowTest, TheCostCentreWindowPreparesForItsCentreAndItsListHidesTheTurnoverPrint)
+{
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    context_.values[reports::partnerkey::Partner] = 9;
+    context_.values[reports::partnerkey::CostCentre] = 1;
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniSTRMOptions(), host.get());
+    window.show();
+    EXPECT_EQ(window.startButton()->text(), QStringLiteral("Priprava na izpis  [F5]"));
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    platform::ui::ListController& list = view->controller();
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.declaration().title, QStringLiteral("PROMET ZA IZBRANO STRM"));
+    for (const auto& b : list.declaration().extraButtons)
+        EXPECT_NE(b.caption, QStringLiteral("Izpis prometa  [F5]"));
+    view->window()->close();
 }
 
 }  // namespace test_partnerturnover
