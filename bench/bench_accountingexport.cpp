@@ -4,6 +4,8 @@
 // totals worked out from the lines, and shapelib writing the same records directly into
 // a dBase file of the same columns.
 //
+// The export runs as its pass runs it: its files opened, one state of them read.
+//
 // Printed per size and file: documents, the export's median time, the floor's, and their
 // ratio. Only the ratio compares between runs.
 //
@@ -333,17 +335,30 @@ int main(int argc, char** argv)
                     request.choices = {.kind = kKind, .first = 1, .last = documents, .year = 2026};
                     request.today = kToday;
                     const auto start = std::chrono::steady_clock::now();
-                    const exchange::ExportResult result = exchange::exportToAccounting(context, request);
+                    // As the run's pass reads: its files opened first, then one state of them.
+                    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"SFPARTN"})
+                        bench::require(context.file(QStringView(label))->open(), "open");
+                    exchange::ExportResult result;
+                    {
+                        const DataContext::ReadScope reads(context);
+                        check(reads.ok(), "one state");
+                        result = exchange::exportToAccounting(context, request);
+                    }
+                    for (const char16_t* label : {u"DOKUMENT", u"DOKPROME", u"SFPARTN"})
+                        bench::require(context.file(QStringView(label))->close(), "close");
                     exports.push_back(seconds(std::chrono::steady_clock::now() - start));
                     check(result.end == exchange::ExportEnd::Written && result.documents == documents, "exported");
                 }
                 {
                     const auto start = std::chrono::steady_clock::now();
                     bench::SqliteFloor db(QDir(data).filePath(QStringLiteral("zadaver.sqlite")));
+                    db.exec("BEGIN");  // one state of the files, as the export reads
                     const std::vector<FloorDocument> read = floorRead(db, documents);
+                    db.exec("COMMIT");
                     check(int(read.size()) == documents, "floor read");
                     floorWrite(read, *dictionary::findFile(vatBook ? "ZUNFKNJK" : "Zunanja"), file,
-                               QDir(root).filePath(QStringLiteral("floor.dbf")));
+                               QDir(root).filePath(vatBook ? QStringLiteral("floor-zunfknjk.dbf")
+                                                           : QStringLiteral("floor-zunanja.dbf")));
                     floors.push_back(seconds(std::chrono::steady_clock::now() - start));
                 }
             }
