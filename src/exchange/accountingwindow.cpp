@@ -58,7 +58,7 @@ void remember(const AccountingChoices& choices)
 }
 
 // The place of a window shown in an MDI child: the child's.
-QWidget& placed(QWidget& content)
+QWidget& shownIn(QWidget& content)
 {
     QWidget* frame = content.parentWidget();
     return frame && frame->inherits("QMdiSubWindow") ? *frame : content;
@@ -74,7 +74,7 @@ public:
         // Once the frame has put the content into its child.
         QTimer::singleShot(0, this, [this] {
             if (context_.settings)
-                platform::ui::restoreWindowPlacement(placed(*this), *context_.settings, section_,
+                platform::ui::restoreWindowPlacement(shownIn(*this), *context_.settings, section_,
                                                      platform::ui::Sizing::Fixed);
             placedNow_ = true;
         });
@@ -83,7 +83,7 @@ public:
     // Closes the MDI child (or the content shown alone) once the present event is done.
     void closeLater()
     {
-        QWidget* w = &placed(*this);
+        QWidget* w = &shownIn(*this);
         QTimer::singleShot(0, w, [w] { w->close(); });
     }
 
@@ -91,7 +91,7 @@ protected:
     void hideEvent(QHideEvent* event) override
     {
         if (placedNow_ && context_.settings)
-            platform::ui::storeWindowPlacement(placed(*this), *context_.settings, section_,
+            platform::ui::storeWindowPlacement(shownIn(*this), *context_.settings, section_,
                                                platform::ui::Sizing::Fixed);
         placedNow_ = false;
         QWidget::hideEvent(event);
