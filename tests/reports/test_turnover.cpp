@@ -843,9 +843,11 @@ TEST_F(TurnoverWindowTest, TheProductPickerSetsTheCodeAndNameOrLeavesTheFocusOnI
             QApplication::processEvents();
     };
 
-    button->click();  // closed without a choice: nothing changes
+    button->click();  // opens on the code's product; closed without a choice: nothing changes
     platform::ui::ListView* list = picker();
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->controller().rowRecord(list->controller().highlighted()).text(u"EAN").trimmed(),
+              QStringLiteral("123"));
     list->window()->close();
     settle();
     EXPECT_EQ(window.values().value(reports::turnoverkey::OdEan).toString(), QStringLiteral("123"));

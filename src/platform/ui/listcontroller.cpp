@@ -593,8 +593,13 @@ void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index
 void ListController::setPageSize(int rows)
 {
     pageSize_ = std::max(1, rows);
-    if (opened_ && !closed_ && !formOpen_)  // a form that closes has the page read again
-        refresh();
+    if (!opened_ || closed_ || formOpen_)  // a form that closes has the page read again
+        return;
+    if (highlighted_ >= pageSize_) {  // a smaller page still shows the highlighted row, last
+        fillAround(inclusive(rows_[std::size_t(highlighted_)].position, true), pageSize_ - 1);
+        return;
+    }
+    refresh();
 }
 
 QString ListController::cellTextOf(const ListRow& row, int column) const
@@ -809,7 +814,9 @@ void ListController::refresh()
         return home();
     const int keep = highlighted_;
     fillAround(inclusive(rows_.front().position, true), 0);
-    highlight(std::min(keep, rowCount() - 1));
+    // The first row may have moved down the page (rows read before it to fill the page):
+    // the highlighted row keeps its place below it.
+    highlight(std::min(std::max(highlighted_, 0) + keep, rowCount() - 1));
 }
 
 bool ListController::followRange()

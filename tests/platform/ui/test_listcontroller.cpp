@@ -303,6 +303,21 @@ TEST_F(ListControllerTest, LocatorPastTheLastRecordShowsTheLastPage)
     EXPECT_EQ(list->rowCount(), 5);
 }
 
+TEST_F(ListControllerTest, ANewPageSizeKeepsTheHighlightedRecord)
+{
+    addNumbered(6);
+    auto list = openList();
+    list->end();  // the last page, read backwards from the end
+    list->up();
+    ASSERT_EQ(current(*list), QStringLiteral("N0005"));
+    for (int size : {1, 20, 3, 2, 20}) {  // a window laid out, then resized
+        list->setPageSize(size);
+        EXPECT_EQ(current(*list), QStringLiteral("N0005")) << size;
+        EXPECT_LE(list->rowCount(), size);
+    }
+    EXPECT_EQ(list->rowCount(), 6);
+}
+
 // --- ranges and child lists --------------------------------------------------------------------
 
 TEST_F(ListControllerTest, RangeFollowsTheValueItIsBoundTo)
