@@ -4,6 +4,7 @@
 // the refusals before anything is written, the empty selection and the file's name.
 
 #include <random>
+#include <thread>
 
 #include <unistd.h>
 
@@ -395,6 +396,30 @@ TEST_F(AccountingExportTest, AFailedOrCancelledRunLeavesTheOldFileAsItWas)
     EXPECT_EQ(folder_.read(QStringLiteral("ZUNFKNJK.DBF")), oldVat);
     EXPECT_EQ(folder_.read(QStringLiteral("ZUNANJA.DBF")), oldLedger);
     EXPECT_EQ(filesInFolder(), files);  // no temporary file left
+}
+
+TEST_F(AccountingExportTest, TwoRunsAtOnceLeaveOneWholeFile)
+{
+    for (int round = 0; round < 5; ++round) {
+        std::thread other([this] {
+            platform::data::DataContext data(env_);
+            exchange::ExportRequest request;
+            request.file = AccountingFile::Ledger;
+            request.choices = {.kind = kKind, .first = 101, .last = 102, .year = 2026};
+            request.today = kToday;
+            EXPECT_EQ(exchange::exportToAccounting(data, request).end, ExportEnd::Written);
+        });
+        EXPECT_EQ(run(AccountingFile::Ledger, kValues).end, ExportEnd::Written);
+        other.join();
+        const DbfTable t = readDbf(ledgerPath());
+        EXPECT_TRUE(t.records.size() == 15u || t.records.size() == 6u) << t.records.size();
+        EXPECT_EQ(t.deleted, 0);
+    }
+    EXPECT_EQ(QDir(folder_.path())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QStringLiteral("zunanja"), Qt::CaseInsensitive)
+                  .size(),
+              1);
 }
 
 TEST_F(AccountingExportTest, RefusalsWriteNothing)
