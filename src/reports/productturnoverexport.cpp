@@ -168,7 +168,7 @@ void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Cont
         [marks = std::move(marks), path]() -> std::unique_ptr<platform::report::ExportPass> {
             return std::make_unique<ProductExportPass>(marks, path);
         },
-        std::move(done)));
+        std::move(done), platform::report::ExportWindow::StartButton::StartsOnly));
 }
 
 }  // namespace reports

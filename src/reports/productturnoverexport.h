@@ -71,8 +71,9 @@ private:
     std::optional<platform::report::ExportResult> result_;
 };
 
-// The export window over the marked rows of `context`'s work rows; nothing marked: the
-// list kit's message and no window (Cancelled).
+// The export window over the marked rows of `context`'s work rows, its start button
+// only starting ("Prekliči" cancels a pass); nothing marked: the list kit's message and
+// no window (Cancelled).
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
 

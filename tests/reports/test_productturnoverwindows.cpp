@@ -173,8 +173,12 @@ TEST_F(ProductExportTest, TwoListsExportAtOnceEachItsOwnRows)
     ASSERT_TRUE(first && second);
     first->pressStart();
     second->pressStart();
+    first->pressStart();  // the start button only starts: no pause
+    EXPECT_FALSE(first->startEnabled());
+    EXPECT_EQ(first->startCaption(), QStringLiteral("Začni"));
     while (first->step(1) | second->step(1)) {
     }
+    EXPECT_TRUE(first->startEnabled());
     EXPECT_EQ(first->lastResult()->rows, 9);
     EXPECT_EQ(second->lastResult()->rows, 1);
     ASSERT_TRUE(second->start());

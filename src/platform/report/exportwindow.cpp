@@ -60,12 +60,14 @@ bool openForUser(const QString& path)
 
 // --- the window ------------------------------------------------------------------------------------
 
-ExportWindow::ExportWindow(WindowContext& context, QString userText, QString path, MakePass makePass, Continuation done)
+ExportWindow::ExportWindow(WindowContext& context, QString userText, QString path, MakePass makePass, Continuation done,
+                           StartButton start)
     : context_(context),
       userText_(std::move(userText)),
       path_(std::move(path)),
       makePass_(std::move(makePass)),
-      done_(std::move(done))
+      done_(std::move(done)),
+      startButton_(start)
 {
 }
 
@@ -95,6 +97,8 @@ void ExportWindow::open(const std::shared_ptr<ExportWindow>& window)
 
 QString ExportWindow::startCaption() const
 {
+    if (startButton_ == StartButton::StartsOnly)
+        return QStringLiteral("Začni");
     switch (state_) {
     case PassState::Running: return QStringLiteral("Ustavi");
     case PassState::Paused: return QStringLiteral("Ponovi");
@@ -105,7 +109,7 @@ QString ExportWindow::startCaption() const
 
 void ExportWindow::pressStart()
 {
-    if (!open_)
+    if (!open_ || !startEnabled())
         return;
     switch (state_) {
     case PassState::Waiting:
@@ -238,6 +242,7 @@ void ExportView::refresh()
     percent_->setText(window_->percentText());
     progress_->setValue(window_->percent());
     start_->setText(window_->startCaption());
+    start_->setEnabled(window_->startEnabled());
     excel_->setEnabled(window_->excelEnabled());
     cancel_->setText(window_->cancelCaption());
 }

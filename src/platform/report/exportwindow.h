@@ -68,8 +68,15 @@ class ExportWindow {
 public:
     using MakePass = std::function<std::unique_ptr<ExportPass>()>;
 
+    // How the start button acts while the pass runs.
+    enum class StartButton : std::uint8_t {
+        Pauses,      // "Ustavi" pauses the pass, "Ponovi" resumes it
+        StartsOnly,  // it only starts: off while the pass runs ("Prekliči" cancels it)
+    };
+
     // `userText`: the information text; `makePass` makes a new pass at each "Začni".
-    ExportWindow(ui::WindowContext& context, QString userText, QString path, MakePass makePass, ui::Continuation done);
+    ExportWindow(ui::WindowContext& context, QString userText, QString path, MakePass makePass, ui::Continuation done,
+                 StartButton start = StartButton::Pauses);
     virtual ~ExportWindow();
     ExportWindow(const ExportWindow&) = delete;
     ExportWindow& operator=(const ExportWindow&) = delete;
@@ -87,15 +94,17 @@ public:
     static constexpr int kItemsPerStep = 50;
 
     // "Začni" while the window waits, "Ustavi" while the pass runs, "Ponovi" while it
-    // is paused.
+    // is paused (a start button that only starts reads "Začni" throughout).
     QString startCaption() const;
+    bool startEnabled() const { return startButton_ == StartButton::Pauses || state_ != PassState::Running; }
     bool running() const { return state_ == PassState::Running; }
     int percent() const { return percent_; }
     QString cancelCaption() const { return opened_ ? QStringLiteral("Zapri") : QStringLiteral("Prekliči"); }
     bool excelEnabled() const { return completed_; }
     QString percentText() const { return QStringLiteral("%1% Completed").arg(percent_); }
 
-    // The start button: "Začni" begins the pass, "Ustavi" pauses it, "Ponovi" resumes it.
+    // The start button: "Začni" begins the pass, "Ustavi" pauses it, "Ponovi" resumes it
+    // (a start button that only starts does nothing while the pass runs).
     void pressStart();
     // One step of a running pass (the view's timer); false once it is not running (a
     // finished pass has written the file or shown why not, and the window waits again).
@@ -125,6 +134,7 @@ private:
     bool open_ = true;
     int percent_ = 0;
     PassState state_ = PassState::Waiting;
+    StartButton startButton_;
     std::unique_ptr<ExportPass> pass_;
 };
 
