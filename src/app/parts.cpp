@@ -28,6 +28,7 @@
 #include "invoiceprint/printwindow.h"
 #include "invoices/servicelist.h"
 #include "exchange/exchangewindows.h"
+#include "exchange/readings.h"
 #include "orders/entryprocedures.h"
 #include "partners/banks.h"
 #include "partners/partnerlist.h"
@@ -180,6 +181,8 @@ void installParts()
     proforma::installProformaPrint();
     // Main menu: the accounting program's files ("Prenos v DK in DDV za Borvek").
     exchange::installAccountingExport();
+    // Main menu: the handheld-terminal readings ("Pregled odčitkov").
+    exchange::installReadingProcedures();
     // The pickers of the settings window.
     shell::ProgramSettingsWindows& settingsWindows = shell::programSettingsWindows();
     settingsWindows.warehousePicker = codelists::BrowseSFENOTE;
