@@ -1,5 +1,6 @@
 #include "exchange/readings.h"
 
+#include "exchange/readingschoice.h"
 #include "platform/data/context.h"
 #include "platform/ui/listview.h"
 #include "shell/procedures.h"
@@ -90,6 +91,7 @@ void installReadingProcedures()
 {
     shell::installEntryProcedure(kBrowseVmesna, startBrowseVmesna);
     shell::installWindowProcedure(kUpdateVmesna, UpdateVmesna);
+    shell::installEntryProcedure(kIzborVrsPromSklCitalec, startIzborVrsPromSklCitalec);
 }
 
 }  // namespace exchange
