@@ -603,4 +603,44 @@ TEST_F(PartnerWindowTest, TheCostCentreWindowPreparesForItsCentreAndItsListHides
     view->window()->close();
 }
 
+TEST_F(PartnerWindowTest, AYearOfLinesIsCountedInFull)
+{
+    shell::globals().OSNOVNAENOTA = 2;  // warehouse 2 holds one note of the partner in May
+    add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("TRGOVINA")}});
+    {
+        platform::data::DataContext data(env_);
+        platform::data::FileAccess& lines = *data.file(u"DOKPROME");
+        ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+        platform::data::DataContext::Transaction tx(data);
+        for (int i = 2; i <= 40001; ++i) {
+            Record& l = lines.record();
+            l.clear();
+            l.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            l.setInteger(u"ENOTA", 2);
+            l.setText(u"OZNAKADOKUMENTA", QStringLiteral("I"));
+            l.setInteger(u"VRSTAPROMETA", 31);
+            l.setInteger(u"STEVILKADOKUMENTA", 5);
+            l.setInteger(u"POSTAVKADOKUMENTA", i);
+            l.setText(u"EAN", QStringLiteral("123"));
+            l.setText(u"PROMETNAZALOGO", QStringLiteral("-"));
+            l.setDecimal(u"KOLICINA", Decimal(1));
+            ASSERT_EQ(lines.add(), platform::data::Status::Ok);
+        }
+        ASSERT_TRUE(tx.commit());
+        ASSERT_EQ(lines.close(), platform::data::Status::Ok);
+    }
+    context_.values[reports::turnoverkey::OdDatuma] = qlonglong{may(1)};
+    context_.values[reports::turnoverkey::DoDatuma] = qlonglong{may(31)};
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniPartnerOptions(), host.get());
+    window.show();
+    platform::ui::ListView* view = press(window);
+    ASSERT_NE(view, nullptr);
+    const QLabel* count = view->window()->findChild<QLabel*>(QStringLiteral("partnerCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text().remove(u'.'), QStringLiteral("40001"));  // 16 bits would show a negative count
+    view->window()->close();
+}
+
 }  // namespace test_partnerturnover
