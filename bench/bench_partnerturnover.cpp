@@ -104,7 +104,7 @@ public:
     }
     ~Floor()
     {
-        for (sqlite3_stmt* s : {empty_, add_, sum_, all_, headers_})
+        for (sqlite3_stmt* s : {empty_, add_, sum_, all_})
             sqlite3_finalize(s);
         sqlite3_close(work_);
     }
