@@ -47,15 +47,23 @@ function(zv_folder_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zv_testmain zv_testsupport)
   zv_warnings(${name})
   zv_fast_build(${name} TESTS)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-  # gtest_discover_tests flattens a list given in PROPERTIES (only the first
-  # variable would arrive), so the environment is set on the discovered tests
-  # by a file that CTest reads after the list of tests.
-  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${env_file}
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
-    "    \"QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n"
+  # One CTest test per test suite, written when the program is linked
+  # (cmake/gtestsuites.cmake); a program not built yet shows as such.
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D FOLDER=${folder}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            "-D ENVIRONMENT=QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+            -D OUTPUT=${suites_file} -P ${CMAKE_SOURCE_DIR}/cmake/gtestsuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n"
+    "  include(\"${suites_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
