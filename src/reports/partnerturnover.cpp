@@ -845,8 +845,13 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
     partner.initial = qulonglong{shell::globals().OdSifreStranke};  // the partner chosen last
     partner.beside = [lookup = partner.beside](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         lookup(window, entry, row);
-        if (QWidget* name = window.findChild<QWidget*>(partnerkey::Partner + QStringLiteral("/naziv")))
-            name->installEventFilter(new PartnerNameFocus(window, name));
+        // The row joins the window after this call.
+        QTimer::singleShot(0, &window, [self = QPointer<OptionWindow>(&window)] {
+            if (!self)
+                return;
+            if (QWidget* name = self->findChild<QWidget*>(partnerkey::Partner + QStringLiteral("/naziv")))
+                name->installEventFilter(new PartnerNameFocus(*self, name));
+        });
     };
     range[1].prompt = QStringLiteral("Od kode izdelka (EAN):");
     range[2].prompt = costCentreWindow ? QStringLiteral("Do kode izdelka:") : QStringLiteral("Do kode izdelka (EAN):");

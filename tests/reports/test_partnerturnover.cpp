@@ -643,4 +643,30 @@ TEST_F(PartnerWindowTest, AYearOfLinesIsCountedInFull)
     view->window()->close();
 }
 
+TEST_F(PartnerWindowTest, NoWarehouseNameSendsTheFocusFromThePartnersNameBackToTheWarehouse)
+{
+    shell::globals().OSNOVNAENOTA = 5;  // no such warehouse
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    platform::report::OptionWindow window(context_, reports::oknoPrometIzbraniPartnerOptions(), host.get());
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    QWidget* warehouse = window.findChild<QWidget*>(QStringLiteral("GLO:EnotaVnos/naziv"));
+    QWidget* partner = window.findChild<QWidget*>(reports::partnerkey::Partner + QStringLiteral("/naziv"));
+    ASSERT_NE(warehouse, nullptr);
+    ASSERT_NE(partner, nullptr);
+    partner->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), warehouse);
+    window.startButton()->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->findChild<platform::ui::ListView*>());
+    EXPECT_EQ(QApplication::focusWidget(), warehouse);
+}
+
 }  // namespace test_partnerturnover
