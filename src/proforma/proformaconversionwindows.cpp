@@ -812,8 +812,12 @@ protected:
             read();
             // An amount of 0 takes the pro-forma's total; "Naprej" is not reached by the
             // focus while the amount is 0 or the payment date empty.
-            if (watched == amount_ && choices_.amount.isZero())
+            if (watched == amount_ && choices_.amount.isZero()) {
                 amount_->setText(kAmount.format(total_));
+                // Selected once the focus has settled (a click would place the cursor
+                // after it), so what the user types replaces the proposal.
+                QTimer::singleShot(0, amount_, [this] { amount_->selectAll(); });
+            }
             if (watched == next_ && choices_.amount.isZero())
                 QTimer::singleShot(0, amount_, [this] { amount_->setFocus(); });
             else if (watched == next_ && choices_.paymentDate <= 0)

@@ -5,7 +5,10 @@
 // prepayment not carried), a wrong or closed-picker kind refused, and a failure or
 // cancel leaving everything as it was.
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,6 +18,7 @@
 #include "platform/ui/listcontroller.h"
 #include "proforma/proformaconversion.h"
 #include "proforma/proformaconversionwindows.h"
+#include "proforma/proformalist.h"
 #include "proformafixture.h"
 
 namespace test_proformaconversion {
@@ -420,6 +424,39 @@ TEST_F(AdvanceConversionTest, WindowValuesAreCheckedAsTheAdvanceFormChecksThem)
         else
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.refusal)));
     }
+}
+
+// Entered while 0, the amount proposes the pro-forma's total, selected however the
+// field was entered, so what the user types replaces it (a click once left the cursor
+// after it and "16,36" typed gave "16,3616,36").
+TEST_F(AdvanceConversionTest, TheProposedAmountIsSelectedSoTypingReplacesIt)
+{
+    auto host = std::make_unique<QWidget>();
+    host->show();
+    platform::ui::WindowContext context(env_, QStringLiteral("advance"));
+    context.window = host.get();
+    proforma::handDocument(context.values, proformaId(1));
+    context.values.insert(proforma::handkey::Znesek, QStringLiteral("16.36"));
+    proforma::OknoIzdelavaAvansiRacuna(context, platform::ui::Request::Insert, {});
+    QApplication::processEvents();
+    QLineEdit* amount = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("popust")); e && w->isVisible())
+            amount = e;
+    ASSERT_NE(amount, nullptr);
+    ASSERT_TRUE(amount->text().isEmpty());
+    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        amount->clear();
+        amount->window()->activateWindow();
+        amount->setFocus(reason);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(amount, &in);
+        amount->setCursorPosition(amount->text().size());  // where a click leaves it
+        QApplication::processEvents();
+        EXPECT_EQ(amount->text().trimmed(), QStringLiteral("16,36")) << "reason " << reason;
+        EXPECT_EQ(amount->selectedText(), amount->text()) << "reason " << reason;
+    }
+    amount->window()->close();
 }
 
 TEST_F(AdvanceConversionTest, HeaderAndAllLinesCopiedWithTheirMarks)
