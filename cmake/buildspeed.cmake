@@ -50,20 +50,22 @@ endif()
 # CI builds this way, so a clash shows when it is made.
 option(ZV_UNITY_TESTS "Compile the test programs' sources in batches" ON)
 set(ZV_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a test program")
-# The libraries: off until their file-local helpers of one name in one folder no longer
-# clash in a batch.
-option(ZV_UNITY_BUILD "Compile the sources of a library in batches" OFF)
-set(ZV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a library")
+# The libraries: a folder joins with UNITY in its zv_folder_library call, once its sources
+# build in batches (no file-local name of one source that another source of the folder
+# names too, however the batches fall).
+option(ZV_UNITY_LIBRARIES "Compile the sources of the libraries that join in batches" ON)
+set(ZV_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a library")
 
 # Precompiled headers were measured and left out: with the debug information a
 # precompiled header of Qt and the platform is 160 to 280 MB, and reading it costs a
 # test source more system time than it saves in parsing (40 s against 37 s of CPU).
-# A test program's batches are written here rather than by CMake's UNITY_BUILD, whose
-# batches include their sources by absolute path: a fresh clone elsewhere would miss the
-# compiler cache with every batch. These include them by their path below the source
-# root, so a batch reads the same in every clone. A source that includes its own moc
-# file is compiled on its own (the moc is made only for a source compiled as such).
-function(zv_test_batches target)
+# The batches are written here rather than by CMake's UNITY_BUILD, whose batches include
+# their sources by absolute path: a fresh clone elsewhere would miss the compiler cache
+# with every batch. These include them by their path below the source root, so a batch
+# reads the same in every clone. A source compiles on its own when it includes its own
+# moc file (the moc is made only for a source compiled as such), has compile settings of
+# its own (COMPILE_DEFINITIONS and the like), or says why (SKIP_UNITY_BUILD_INCLUSION).
+function(zv_batches target size)
   get_target_property(sources ${target} SOURCES)
   set(batch "")
   set(count 0)
@@ -74,21 +76,31 @@ function(zv_test_batches target)
     set(join FALSE)
     if(source MATCHES "\\.cpp$")
       get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-      get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+      set(own FALSE)
+      foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+                       INCLUDE_DIRECTORIES)
+        get_source_file_property(value "${path}" ${property})
+        if(value)
+          set(own TRUE)
+        endif()
+      endforeach()
       file(READ "${path}" text)
-      if(NOT skip AND NOT text MATCHES "\\.moc\"")
+      if(NOT own AND NOT text MATCHES "\\.moc\"")
         set(join TRUE)
       endif()
     endif()
     if(join)
       file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
       string(APPEND batch "#include \"${relative}\"\n")
-      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+      set_source_files_properties("${path}" PROPERTIES HEADER_FILE_ONLY ON)
       math(EXPR count "${count} + 1")
     endif()
-    if(count GREATER 0 AND (count EQUAL ZV_UNITY_TEST_BATCH_SIZE OR source STREQUAL ""))
+    if(count GREATER 0 AND (count EQUAL size OR source STREQUAL ""))
       set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batch_${number}.cpp")
       file(CONFIGURE OUTPUT "${file}" CONTENT "${batch}" @ONLY)
+      # GCC warns of a class whose member's type is file-local when the class is defined
+      # in an included file, for a header's sake; a source in a batch is no header.
+      set_source_files_properties("${file}" PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
       list(APPEND made "${file}")
       math(EXPR number "${number} + 1")
       set(batch "")
@@ -99,12 +111,14 @@ function(zv_test_batches target)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# A library's batches are written when its folder's CMakeLists.txt has been read, so that
+# the sources it keeps apart (set after the zv_folder_library call) are known.
 function(zv_fast_build target)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS;UNITY" "" "" ${ARGN})
   if(ARG_TESTS AND ZV_UNITY_TESTS)
-    zv_test_batches(${target})
-  elseif(NOT ARG_TESTS AND ZV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
+    zv_batches(${target} ${ZV_UNITY_TEST_BATCH_SIZE})
+  elseif(ARG_UNITY AND ZV_UNITY_LIBRARIES)
+    # (a deferred call reads its arguments' variables when it runs: given here as text)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_batches ${target} ${ZV_UNITY_LIBRARY_BATCH_SIZE})")
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 # One static library per source folder: every .cpp of the folder (and of its subfolders).
+# UNITY: its sources compile in batches (cmake/buildspeed.cmake).
 function(zv_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
@@ -10,7 +11,9 @@ function(zv_folder_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zv_warnings(${name})
-  zv_fast_build(${name})
+  if(ARG_UNITY)
+    zv_fast_build(${name} UNITY)
+  endif()
 endfunction()
 
 # Declarations (data files, lists, forms, reports) are designated initialisers that name

@@ -65,7 +65,7 @@ Decimal vatShare(const Decimal& rate)
     return Decimal::divide(rate * Decimal(100), Decimal(100) + rate, 4).value_or(Decimal());
 }
 
-struct Kind {
+struct DemoKind {
     const char* mark;
     int number;
     const char* description;
@@ -74,10 +74,10 @@ struct Kind {
 };
 
 // The transaction kinds the toolbar and the settings name, wholesale.
-constexpr std::array<Kind, 9> kDemoKinds{{
+constexpr std::array<DemoKind, 9> kDemoKinds{{
     {"N", 11, "PREVZEM BLAGA", "PREVZEM", "+"},
     {"N", 13, "VRAČILO DOBAVITELJU", "VRAČILO DOBAVITELJU", "+"},  // its lines hold negative quantities
-    {"N", 16, "MEDSKLADIŠČNI PRENOS", "MEDSKLADIŠČNICA", "+"},  // a transfer out is a negative receipt
+    {"N", 16, "MEDSKLADIŠČNI PRENOS", "MEDSKLADIŠČNICA", "+"},     // a transfer out is a negative receipt
     {"N", 19, "OTVORITEV ZALOGE", "OTVORITEV", "+"},
     {"I", 31, "IZDAJA BLAGA - DOBAVNICA", "DOBAVNICA", "-"},
     {"L", 41, "NAROČILO DOBAVITELJU", "NAROČILO", "0"},
@@ -431,7 +431,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
         r.setText(u"KRAJENOTE", QStringLiteral("Ljubljana"));
         r.setText(u"POSTNASTEVILKA", QStringLiteral("1000"));
     });
-    for (const Kind& kind : kDemoKinds)
+    for (const DemoKind& kind : kDemoKinds)
         ok = ok && add("SFVRPROM", [&kind](Record& r) {
             r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
             r.setText(u"OZNAKADOKUMENTA", QString::fromUtf8(kind.mark));

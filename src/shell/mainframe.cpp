@@ -41,7 +41,6 @@ using platform::data::DataContext;
 using frame::Act;
 using frame::DocumentButton;
 using frame::Item;
-using frame::Kind;
 
 namespace {
 
@@ -291,7 +290,7 @@ QAction* MainFrame::makeAction(const Item& item, QObject* owner)
     auto* action = new QAction(u8(item.caption), owner);
     action->setIconText(action->text());  // the toolbar would drop a trailing "..."
     action->setIcon(frame::icon(item.equate));
-    if (item.tip && item.kind == Kind::Button)
+    if (item.tip && item.kind == frame::Kind::Button)
         action->setToolTip(u8(item.tip));
     else if (item.tip)
         action->setStatusTip(u8(item.tip));
@@ -315,20 +314,18 @@ void MainFrame::buildMenus()
     QMenu* current = nullptr;
     for (const Item& item : frame::menuItems()) {
         switch (item.kind) {
-        case Kind::Menu:
+        case frame::Kind::Menu:
             top = current = menuBar()->addMenu(u8(item.caption));
             if (item.tip)
                 top->menuAction()->setStatusTip(u8(item.tip));
             actions_[item.equate] = top->menuAction();
             break;
-        case Kind::Submenu:
+        case frame::Kind::Submenu:
             current = top->addMenu(u8(item.caption));
             actions_[item.equate] = current->menuAction();
             break;
-        case Kind::Item:
-        case Kind::Button:
-            current->addAction(makeAction(item, current));
-            break;
+        case frame::Kind::Item:
+        case frame::Kind::Button: current->addAction(makeAction(item, current)); break;
         }
     }
     // A submenu offers something only when one of its items does.

@@ -35,7 +35,7 @@ namespace {
 constexpr qint64 kChecksumFileLimit = 4096;
 const QString kInstallerName = QStringLiteral("NV1.exe");
 
-QString u8(const char* text)
+QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -43,10 +43,10 @@ QString u8(const char* text)
 QString transferStatus(const platform::TransferResult& result, const QString& what)
 {
     if (result.outcome == TransferOutcome::Aborted)
-        return u8("Prenos je bil prekinjen.");
+        return utf8("Prenos je bil prekinjen.");
     if (result.missing)
-        return what + u8(" na strežniku ni.");
-    return what + u8(" ni bilo mogoče prenesti: ") + result.errorText;
+        return what + utf8(" na strežniku ni.");
+    return what + utf8(" ni bilo mogoče prenesti: ") + result.errorText;
 }
 
 }  // namespace
@@ -114,18 +114,18 @@ bool NewVersionDownload::start()
     if (running_.load() || state_.load() != State::Ready)
         return false;
     if (settings_.url.isEmpty()) {
-        setStatus(State::Failed, u8(" Naslov nove verzije ni nastavljen.|| Nastavi se v datoteki ") +
+        setStatus(State::Failed, utf8(" Naslov nove verzije ni nastavljen.|| Nastavi se v datoteki ") +
                                      platform::PathMap::kConfigFileName.toString() +
-                                     u8(", razdelek [NewVersion], ključ Url."));
+                                     utf8(", razdelek [NewVersion], ključ Url."));
         return false;
     }
     if (!platform::Transfer::allowedScheme(settings_.url)) {
-        setStatus(State::Failed, u8(" Naslov nove verzije mora biti ftp:, ftps:, http: ali https: (ključ Url "
-                                    "razdelka [NewVersion])."));
+        setStatus(State::Failed, utf8(" Naslov nove verzije mora biti ftp:, ftps:, http: ali https: (ključ Url "
+                                      "razdelka [NewVersion])."));
         return false;
     }
     running_ = true;
-    setStatus(State::Connecting, u8("Povezovanje s strežnikom ..."));
+    setStatus(State::Connecting, utf8("Povezovanje s strežnikom ..."));
     worker_ = std::thread([this] { run(); });
     return true;
 }
@@ -159,15 +159,15 @@ std::optional<QByteArray> NewVersionDownload::publishedChecksum(QString& why)
                                    transfer_.abort();
                            });
     if (!got.completed()) {
-        why = published.size() > kChecksumFileLimit ? u8("Kontrolna vsota ni v pravi obliki.")
-                                                    : transferStatus(got, u8("Kontrolne vsote"));
+        why = published.size() > kChecksumFileLimit ? utf8("Kontrolna vsota ni v pravi obliki.")
+                                                    : transferStatus(got, utf8("Kontrolne vsote"));
         return std::nullopt;
     }
     // As sha256sum writes it: 64 hexadecimal digits, blanks, the file's name.
     static const QRegularExpression line(QStringLiteral("^\\s*([0-9a-fA-F]{64})(\\s|$)"));
     const auto m = line.match(QString::fromLatin1(published.data()));
     if (!m.hasMatch()) {
-        why = u8("Kontrolna vsota ni v pravi obliki.");
+        why = utf8("Kontrolna vsota ni v pravi obliki.");
         return std::nullopt;
     }
     return QByteArray::fromHex(m.captured(1).toLatin1());
@@ -180,41 +180,42 @@ void NewVersionDownload::run()
     {
         auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zadaver-nv-XXXXXX")));
         if (!folder->isValid()) {
-            status = u8("Začasne mape ni mogoče narediti: ") + folder->errorString();
+            status = utf8("Začasne mape ni mogoče narediti: ") + folder->errorString();
         } else {
             QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner);
             QTemporaryFile file(QDir(folder->path()).filePath(QStringLiteral("nv-XXXXXX.part")));
             if (!file.open()) {
-                status = u8("Začasne datoteke ni mogoče narediti: ") + file.errorString();
+                status = utf8("Začasne datoteke ni mogoče narediti: ") + file.errorString();
             } else {
                 const platform::TransferResult got = transfer_.download(
                     {.url = settings_.url, .user = settings_.user, .password = settings_.password}, file,
                     [this](std::int64_t done, std::int64_t total) {
                         if (state_.load() == State::Connecting && (done > 0 || total > 0))
-                            setStatus(State::Downloading, u8("Prenašanje ..."));
+                            setStatus(State::Downloading, utf8("Prenašanje ..."));
                         const int percent = total > 0 ? int(done * 100 / total) : 0;
                         if (percent_.exchange(percent) != percent)
                             emit progressChanged();
                     });
                 if (!got.completed()) {
                     end = got.outcome == TransferOutcome::Aborted ? State::Aborted : State::Failed;
-                    status = transferStatus(got, u8("Namestitvenega programa"));
+                    status = transferStatus(got, utf8("Namestitvenega programa"));
                 } else if (!file.flush()) {
-                    status = u8("Namestitvenega programa ni mogoče zapisati: ") + file.errorString();
+                    status = utf8("Namestitvenega programa ni mogoče zapisati: ") + file.errorString();
                 } else {
-                    setStatus(State::Verifying, u8("Preverjanje ..."));
+                    setStatus(State::Verifying, utf8("Preverjanje ..."));
                     QString why;
                     const auto expected = publishedChecksum(why);
                     QCryptographicHash hash(QCryptographicHash::Sha256);
                     file.seek(0);
                     const bool read = hash.addData(&file);
                     if (!expected) {
-                        end = transfer_.isAborted() && why.startsWith(u8("Prenos")) ? State::Aborted : State::Failed;
+                        end = transfer_.isAborted() && why.startsWith(utf8("Prenos")) ? State::Aborted : State::Failed;
                         status = why;
                     } else if (!read || hash.result() != *expected) {
-                        status = u8("Kontrolna vsota prenesenega programa se ne ujema z objavljeno: program ni "
-                                    "bil zagnan.");
+                        status = utf8(
+                            "Kontrolna vsota prenesenega programa se ne ujema z objavljeno: program ni "
+                            "bil zagnan.");
                     } else {
                         // Kept under its own name, executable by its owner only.
                         const QString verified = QDir(folder->path()).filePath(kInstallerName);
@@ -224,12 +225,12 @@ void NewVersionDownload::run()
                             QFile::setPermissions(verified, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                 QFileDevice::ExeOwner)) {
                             end = State::Verified;
-                            status = u8("Prenos je končan.");
+                            status = utf8("Prenos je končan.");
                             const std::lock_guard lock(mutex_);
                             verified_ = verified;
                         } else {
                             QFile::remove(file.fileName());
-                            status = u8("Namestitvenega programa ni mogoče shraniti.");
+                            status = utf8("Namestitvenega programa ni mogoče shraniti.");
                         }
                     }
                 }
@@ -251,7 +252,7 @@ platform::ProcessResult NewVersionDownload::handOver()
     platform::ProcessResult refused;
     QString file = verifiedFile();
     if (state_.load() != State::Verified || file.isEmpty() || !QFileInfo(file).isFile()) {
-        refused.errorText = u8("ni preverjenega namestitvenega programa");
+        refused.errorText = utf8("ni preverjenega namestitvenega programa");
         return refused;
     }
     if (!settings_.installer.isEmpty()) {
@@ -263,7 +264,7 @@ platform::ProcessResult NewVersionDownload::handOver()
             !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup) ||
             !target.commit()) {
-            refused.errorText = u8("namestitvenega programa ni mogoče zapisati v ") + settings_.installer;
+            refused.errorText = utf8("namestitvenega programa ni mogoče zapisati v ") + settings_.installer;
             return refused;
         }
         file = settings_.installer;
@@ -292,7 +293,7 @@ NewVersionWindow::NewVersionWindow(NewVersionSettings settings, QString workingF
       bar_(new QProgressBar(this)),
       percent_(new QLabel(this)),
       status_(new QLabel(this)),
-      abort_(new QPushButton(u8("PREKINI"), this))
+      abort_(new QPushButton(utf8("PREKINI"), this))
 {
     download_->setParent(this);
     fileName_ = settings.url.fileName();
@@ -373,11 +374,11 @@ void NewVersionWindow::ended()
             return;
         }
         platform::showMessage(QStringLiteral(" OPOZORILO"),
-                              u8(" Programa za namestitev nove verzije ni mogoče zagnati.|| ") + result.errorText,
+                              utf8(" Programa za namestitev nove verzije ni mogoče zagnati.|| ") + result.errorText,
                               MessageIcon::Information, {QStringLiteral("Zapri")}, 1, this);
     } else {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
-                              u8(" Nova verzija programa ni bila prenesena.|| ") + download_->status(),
+                              utf8(" Nova verzija programa ni bila prenesena.|| ") + download_->status(),
                               MessageIcon::Information, {QStringLiteral("Zapri")}, 1, this);
     }
     close();

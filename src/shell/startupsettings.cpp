@@ -59,8 +59,8 @@ private:
     QString name_;
 };
 
-const QString kSplosno = QStringLiteral("SPLOŠNO");
-const QString kEracuni = QStringLiteral("Eracuni");
+const QString kSplosnoSection = QStringLiteral("SPLOŠNO");
+const QString kEracuniSection = QStringLiteral("Eracuni");
 const QString kFurs = QStringLiteral("FURS");
 
 void readPartnerMirrorName(const Globals& g, FileNames& names)
@@ -82,7 +82,7 @@ SettingsFiles SettingsFiles::open(const platform::PathMap& paths)
 
 AccessPassword readAccessPassword(Settings& kal)
 {
-    Section splosno(kal, kSplosno);
+    Section splosno(kal, kSplosnoSection);
     const std::optional<QString> inClear = splosno.value(QStringLiteral("Odstop"));
     const bool migrate = inClear && !inClear->isEmpty();
     if (!migrate)
@@ -105,7 +105,7 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
     g.DANES = platform::today();
     g.SifraFirme = 1;
 
-    Section splosno(files.kal, kSplosno);
+    Section splosno(files.kal, kSplosnoSection);
     splosno.read(g.VRSTAPROMETAOTVORITEV, QStringLiteral("VrstaPrometaOtvoritev"), QStringLiteral("19"));
     splosno.read(g.VrstaPrometaPrenos, QStringLiteral("VrstaPrometaPrenos"), QStringLiteral("16"));
     splosno.read(g.VRSTAIZPISARACUNA, QStringLiteral("Vrsta izpisa racuna"), QStringLiteral("S"));
@@ -138,7 +138,7 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
     racun.read(g.PRAZNEVRSTICERACUN, QStringLiteral("Stevilo praznih vrstic v glavi racuna"), QStringLiteral("0"));
     racun.read(g.RACUNCRTA, QStringLiteral("Crta v glavi racuna"), QStringLiteral("0"));
 
-    Section general(files.settingsObject, kSplosno);
+    Section general(files.settingsObject, kSplosnoSection);
     general.read(g.POSEBENPOPUST, 2, QStringLiteral("PosebenPopust"), {});
     general.read(g.OSNOVNAENOTA, QStringLiteral("OsnovnoSkladisce"), QStringLiteral("1"));
     general.read(g.ENOSKLADISCE, QStringLiteral("EnoSkladisce"), QStringLiteral("D"));
@@ -188,7 +188,7 @@ void readFirstSettings(SettingsFiles& files, Globals& g, FileNames& names)
     izpisi.read(g.BREZSKLICAINKODENAMENA, QStringLiteral("BrezSklicaInKodeNamena"), QStringLiteral("0"));
     izpisi.read(g.ANGL, QStringLiteral("DobropisANGL"), QStringLiteral("0"));
 
-    Section eracuni(files.kal, kEracuni);
+    Section eracuni(files.kal, kEracuniSection);
     eracuni.read(g.ERACUN, QStringLiteral("Uporaba"), QStringLiteral("0"));
     eracuni.read(g.PRIVZETAKODANAMENA, QStringLiteral("Privzeta koda namena"), QStringLiteral("COST"), Back::Yes);
     eracuni.read(g.DODAJANJEPRILOG, QStringLiteral("Rocno dodajanje prilog"), QStringLiteral("1"), Back::Yes);
@@ -224,7 +224,7 @@ void readEInvoiceNames(SettingsFiles& files, Globals& g, FileNames& names)
                                   platform::MessageIcon::Information);
         return;
     }
-    Section eracuni(files.kal, kEracuni);
+    Section eracuni(files.kal, kEracuniSection);
     eracuni.read(g.eRACUNI, QStringLiteral("eRACUNI"), joinSettingsPath(folder, QStringLiteral("eRACUNI.TPS")), Back::Yes);
     eracuni.read(g.eRACUNIP, QStringLiteral("eRACUNIP"), joinSettingsPath(folder, QStringLiteral("eRACUNIP.TPS")), Back::Yes);
     eracuni.read(g.eRACPRIL, QStringLiteral("eRACPRIL"), joinSettingsPath(folder, QStringLiteral("eRACPRIL.TPS")), Back::Yes);

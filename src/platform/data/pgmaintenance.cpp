@@ -28,15 +28,7 @@ namespace {
 
 using storeformat::quoted;
 
-const PqLibrary& pq()
-{
-    return *pqLibrary();
-}
-
-struct ResultDeleter {
-    void operator()(PGresult* r) const { pq().PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using Result = PqResult;
 
 class ServerMaintenance final : public StoreMaintenance {
 public:

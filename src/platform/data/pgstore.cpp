@@ -23,13 +23,6 @@
 namespace platform::data {
 namespace {
 
-// libpq's functions. Called only once pqLibrary() has loaded it: a connection string
-// was read or a connection made (both check first).
-const PqLibrary& pq()
-{
-    return *pqLibrary();
-}
-
 void ignoreNotice(void*, const char*) {}
 
 using namespace storeformat;
@@ -45,12 +38,9 @@ constexpr const char* kSerialization = "40001";
 constexpr const char* kPrivilege = "42501";
 constexpr const char* kUndefinedTable = "42P01";
 
-struct ResultDeleter {
-    void operator()(PGresult* r) const { pq().PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using Result = PqResult;
 
-const char* typeName(ColumnKind kind)
+const char* serverTypeName(ColumnKind kind)
 {
     switch (kind) {
     case ColumnKind::Integer: return "bigint";
@@ -615,10 +605,9 @@ bool ServerConnection::convertColumn(const std::string& schema, const TableSpec&
         if (columns.count(name.toUpper()) && !exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(name)))
             return false;
     }
-    if (from.kind != to.kind &&
-        (!exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(c.name)) ||
-         !exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
-               " NOT NULL DEFAULT " + blankLiteral(c.kind))))
+    if (from.kind != to.kind && (!exec("ALTER TABLE " + table + " DROP COLUMN " + quoted(c.name)) ||
+                                 !exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " +
+                                       serverTypeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind))))
         return false;
     const std::string sql = "UPDATE " + table + " SET " + quoted(c.name) + " = $1 WHERE \"zv_row\" = $2";
     for (const auto& [id, value] : converted) {
@@ -676,7 +665,7 @@ bool ServerConnection::bringUpToDate(const QString& schemaName, const std::strin
                           QString::fromStdString(schema).replace(QLatin1Char('\''), QStringLiteral("''")).toStdString() +
                           ".zv_versions')";
         for (const ColumnSpec& c : spec.columns)
-            sql += ", " + quoted(c.name) + " " + typeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
+            sql += ", " + quoted(c.name) + " " + serverTypeName(c.kind) + " NOT NULL DEFAULT " + blankLiteral(c.kind);
         for (const auto& [column, collation] : sortKeys)
             sql += ", " + quoted(sortKeyColumn(spec.columns[std::size_t(column)].name, collation)) +
                    " bytea NOT NULL DEFAULT " + byteaLiteral(sortKeyOf(QString(), collation));
@@ -686,7 +675,7 @@ bool ServerConnection::bringUpToDate(const QString& schemaName, const std::strin
         for (const ColumnSpec& c : spec.columns) {
             if (found->columns.count(c.name.toUpper()))
                 continue;
-            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + typeName(c.kind) +
+            if (!exec("ALTER TABLE " + table + " ADD COLUMN " + quoted(c.name) + " " + serverTypeName(c.kind) +
                       " NOT NULL DEFAULT " + blankLiteral(c.kind)))
                 return false;
             if (isBlank(c.initial))

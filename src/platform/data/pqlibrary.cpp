@@ -5,7 +5,7 @@
 namespace platform::data {
 namespace {
 
-LibraryFunctions<PqLibrary> load()
+LibraryFunctions<PqLibrary> loadLibpq()
 {
     // The library's name with its interface version: the one the headers describe.
     SharedLibrary so("libpq.so.5");
@@ -45,7 +45,7 @@ LibraryFunctions<PqLibrary> load()
 
 const PqLibrary* pqLibrary(QString* why)
 {
-    static const LibraryFunctions<PqLibrary> loaded = load();
+    static const LibraryFunctions<PqLibrary> loaded = loadLibpq();
     return loaded.get(why);
 }
 

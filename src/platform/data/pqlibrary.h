@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include <libpq-fe.h>
 
 namespace platform::data {
@@ -42,5 +44,18 @@ struct PqLibrary {
 // The library, loaded on the first call; nullptr when it cannot be loaded or lacks a
 // function (`why` then says why).
 const PqLibrary* pqLibrary(QString* why = nullptr);
+
+// libpq's functions. Called only once pqLibrary() has loaded it: a connection string
+// was read or a connection made (both check first).
+inline const PqLibrary& pq()
+{
+    return *pqLibrary();
+}
+
+// A result of libpq's, cleared when dropped.
+struct PqResultDeleter {
+    void operator()(PGresult* r) const { pq().PQclear(r); }
+};
+using PqResult = std::unique_ptr<PGresult, PqResultDeleter>;
 
 }  // namespace platform::data

@@ -12,7 +12,7 @@ namespace platform::data {
 namespace {
 
 constexpr char kSeparator = ';';
-constexpr char kQuote = '"';
+constexpr char kFieldQuote = '"';
 
 // The fields of one line; a reason when the line cannot be split.
 struct Split {
@@ -29,13 +29,13 @@ Split splitLine(const QByteArray& line)
         while (p < end && (line[p] == ' ' || line[p] == '\t'))
             ++p;
         QByteArray value;
-        if (p < end && line[p] == kQuote) {
+        if (p < end && line[p] == kFieldQuote) {
             bool closed = false;
             for (++p; p < end; ++p) {
-                if (line[p] != kQuote) {
+                if (line[p] != kFieldQuote) {
                     value += line[p];
-                } else if (p + 1 < end && line[p + 1] == kQuote) {
-                    value += kQuote;
+                } else if (p + 1 < end && line[p + 1] == kFieldQuote) {
+                    value += kFieldQuote;
                     ++p;
                 } else {
                     closed = true;
@@ -58,7 +58,7 @@ Split splitLine(const QByteArray& line)
             if (q < 0)
                 q = end;
             value = line.mid(p, q - p);
-            if (value.contains(kQuote)) {
+            if (value.contains(kFieldQuote)) {
                 out.fault = QStringLiteral("narekovaj sredi polja");
                 return out;
             }

@@ -23,7 +23,6 @@ namespace platform::report {
 namespace {
 
 constexpr std::array kZoomSteps{25.0, 50.0, 75.0, 100.0, 125.0, 150.0, 200.0, 300.0, 400.0};
-constexpr double kMillimetresPerInch = 25.4;
 
 void showFailure(const QString& reason, QWidget* parent)
 {

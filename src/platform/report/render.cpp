@@ -17,7 +17,6 @@ namespace platform::report {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
 constexpr double kPointsPerInch = 72;
 constexpr int kPdfResolution = 600;
 

@@ -11,6 +11,9 @@ class QPainter;
 
 namespace platform::report {
 
+// Millimetres in an inch: the page model measures in millimetres, the devices in inches.
+inline constexpr double kMillimetresPerInch = 25.4;
+
 // Paints one page (1-based) with the sheet's top left corner at the device's
 // origin; millimetres become device units by the device's resolution, and font
 // sizes are points of that resolution.

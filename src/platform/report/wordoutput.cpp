@@ -23,7 +23,6 @@ namespace platform::report {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
 const QString kPreviewSection = QStringLiteral("WinwordPreview");
 const QString kDefaultProgram = QStringLiteral("WINWORD.EXE");
 

@@ -8,7 +8,7 @@ namespace {
 // The library's name with its interface version: the one the headers describe.
 constexpr const char* kLibraryName = "libcurl.so.4";
 
-LibraryFunctions<CurlLibrary> load()
+LibraryFunctions<CurlLibrary> loadCurl()
 {
     SharedLibrary so(kLibraryName);
     LibraryFunctions<CurlLibrary> loaded;
@@ -43,7 +43,7 @@ LibraryFunctions<CurlLibrary> load()
 
 const CurlLibrary* curlLibrary(QString* why)
 {
-    static const LibraryFunctions<CurlLibrary> loaded = load();
+    static const LibraryFunctions<CurlLibrary> loaded = loadCurl();
     return loaded.get(why);
 }
 

@@ -43,16 +43,15 @@ ConfirmButtons addConfirmButtons(QWidget& window, QBoxLayout& column, const QStr
 void openPlacedDialog(WindowContext& context, const QString& procedure,
                       const std::function<QDialog*(QWidget* parent)>& make, std::function<void(QDialog*)> done)
 {
-    std::optional<Settings> settings = context.settings;
     openWindowDialog(
         context.window,
-        [make, settings, procedure](QWidget* parent) -> QDialog* {
+        [make, settings = context.settings, procedure](QWidget* parent) -> QDialog* {
             QDialog* dialog = make(parent);
             if (dialog && settings)
                 restoreWindowPlacement(*dialog, *settings, procedure, Sizing::Fixed);
             return dialog;
         },
-        [settings, procedure, done = std::move(done)](QDialog* finished) mutable {
+        [settings = context.settings, procedure, done = std::move(done)](QDialog* finished) mutable {
             if (finished && settings)
                 storeWindowPlacement(*finished, *settings, procedure, Sizing::Fixed);
             if (done)

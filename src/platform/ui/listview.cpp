@@ -706,9 +706,9 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-class ListWindow : public QDialog {
+class ListDialog : public QDialog {
 public:
-    ListWindow(WindowContext& context, const ListDeclaration& declaration, std::optional<Settings> settings,
+    ListDialog(WindowContext& context, const ListDeclaration& declaration, std::optional<Settings> settings,
                QWidget* parent)
         : QDialog(parent), list_(context, declaration, std::move(settings))
     {
@@ -723,7 +723,7 @@ public:
         if (auto& s = list_.settings(); s && declaration.keepsPosition)
             restoreWindowPlacement(*this, *s, declaration.procedure, Sizing::Resizable);
     }
-    ~ListWindow() override
+    ~ListDialog() override
     {
         storePlacement();
         finishing_ = true;
@@ -770,13 +770,13 @@ void openListWindow(WindowContext& context, const ListDeclaration& declaration, 
     openWindowDialog(
         owner,
         [&context, &declaration, settings](QWidget* parent) -> QDialog* {
-            auto* window = new ListWindow(context, declaration, settings, parent);
+            auto* window = new ListDialog(context, declaration, settings, parent);
             if (!window->opened())
                 QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
             return window;
         },
         [&context, done = std::move(done)](QDialog* dialog) {
-            const auto* window = static_cast<ListWindow*>(dialog);
+            const auto* window = static_cast<ListDialog*>(dialog);
             const Response response = window ? window->response() : Response::Cancelled;
             context.odzivOkna = response;
             if (done)
