@@ -22,7 +22,7 @@ namespace {
 const QString kTrr = QStringLiteral("ETRR:TRR");
 const QString kSwift = QStringLiteral("ETRR:SWIFT");
 const QString kBank = QStringLiteral("ETRR:POSLOVNABANKA");
-constexpr int kAccountDigits = 15;
+constexpr int kIssuerAccountDigits = 15;
 constexpr int kSwiftLength = 14;
 
 QString text(FormController& form, const QString& field)
@@ -119,7 +119,7 @@ void takeChosenAccount(WindowContext& context)
 bool isIssuerAccountNumber(const QString& number)
 {
     const QString digits = platform::clipped(number);
-    if (digits.size() != kAccountDigits)
+    if (digits.size() != kIssuerAccountDigits)
         return false;
     return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }

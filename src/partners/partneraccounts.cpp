@@ -19,17 +19,17 @@ namespace {
 
 const QString kNumber = QStringLiteral("SFPARRA:STEVILKARACUNA");
 const QString kBic = QStringLiteral("SFPARRA:BIC");
-const QString kBank = QStringLiteral("SFPARRA:NAZIVBANKE");
+const QString kAccountBank = QStringLiteral("SFPARRA:NAZIVBANKE");
 const QString kBudgetUser = QStringLiteral("SFPARRA:SIFRAPU");
 const QString kNotice = QStringLiteral("LOC:OBVESTILOPU");
 const QString kNoticeText = QStringLiteral("za PU:  'UJPLSI2DICL'   !");
 
-QString text(FormController& form, const QString& field)
+QString accountField(FormController& form, const QString& field)
 {
     return platform::data::valueText(form.value(form.fieldIndex(field)));
 }
 
-void set(FormController& form, const QString& field, const QString& value)
+void setAccountField(FormController& form, const QString& field, const QString& value)
 {
     form.setValue(form.fieldIndex(field), value);
 }
@@ -37,10 +37,9 @@ void set(FormController& form, const QString& field, const QString& value)
 // The budget-user warning, each time OK receives the focus.
 void warnBudgetUser(FormController& form)
 {
-    const bool wrongBic =
-        form.file().record().integer(u"SIFRAPU") != 0 && !isBudgetUsersBic(text(form, kBic));
+    const bool wrongBic = form.file().record().integer(u"SIFRAPU") != 0 && !isBudgetUsersBic(accountField(form, kBic));
     const int notice = form.fieldIndex(kNotice);
-    set(form, kNotice, wrongBic ? kNoticeText : QString());
+    setAccountField(form, kNotice, wrongBic ? kNoticeText : QString());
     form.setHidden(notice, !wrongBic);
     if (wrongBic)
         platform::showMessage(QStringLiteral(" OPOZORILO"),
@@ -48,16 +47,16 @@ void warnBudgetUser(FormController& form)
                               platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
 }
 
-bool accountAccepted(FormController& form)
+bool accountNumberAccepted(FormController& form)
 {
     if (form.acceptingAll() && unchangedSinceAccepted(form, kNumber))
         return true;
     noteAccepted(form, kNumber);
-    if (isBudgetUsersBic(text(form, kBic)))
+    if (isBudgetUsersBic(accountField(form, kBic)))
         return true;
-    const AccountBank bank = bankOfAccount(form.context().data(), text(form, kNumber));
-    set(form, kBic, bank.bic);
-    set(form, kBank, bank.name);
+    const AccountBank bank = bankOfAccount(form.context().data(), accountField(form, kNumber));
+    setAccountField(form, kBic, bank.bic);
+    setAccountField(form, kAccountBank, bank.name);
     noteAccepted(form, kBic);
     if (!form.acceptingAll())
         form.okSelected();  // the focus moves on to OK
@@ -65,19 +64,19 @@ bool accountAccepted(FormController& form)
 }
 
 // Takes the entry now in the SFBANBIC buffer.
-void takeBank(FormController& form, bool withBic)
+void takeAccountBank(FormController& form, bool withBic)
 {
     const auto& bank = form.file(u"SFBANBIC")->record();
     if (withBic)
-        set(form, kBic, bank.text(u"BICBANKE"));
-    set(form, kBank, bank.text(u"NAZIVBANKE"));
+        setAccountField(form, kBic, bank.text(u"BICBANKE"));
+    setAccountField(form, kAccountBank, bank.text(u"NAZIVBANKE"));
     noteAccepted(form, kBic);
 }
 
 // Calls the BIC picker on the form's BIC; `done` gets whether a bank was picked.
 void pickBank(FormController& form, std::function<void(FormController&, bool)> done)
 {
-    form.file(u"SFBANBIC")->record().setText(u"BICBANKE", text(form, kBic));
+    form.file(u"SFBANBIC")->record().setText(u"BICBANKE", accountField(form, kBic));
     const std::weak_ptr<FormController> alive = form.weak_from_this();
     BrowseSFBANBIC(form.context(), Request::Select, [alive, done = std::move(done)](Response response) {
         if (const auto form = alive.lock(); form && form->isOpen())
@@ -85,26 +84,26 @@ void pickBank(FormController& form, std::function<void(FormController&, bool)> d
     });
 }
 
-bool bicAccepted(FormController& form)
+bool accountBicAccepted(FormController& form)
 {
     if (form.acceptingAll() && unchangedSinceAccepted(form, kBic))
         return true;
     noteAccepted(form, kBic);
-    const QString bic = text(form, kBic).trimmed();
+    const QString bic = accountField(form, kBic).trimmed();
     if (bic.isEmpty())
         return true;
     platform::data::FileAccess& banks = *form.file(u"SFBANBIC");
     banks.record().clear();
-    banks.record().setText(u"BICBANKE", text(form, kBic));
+    banks.record().setText(u"BICBANKE", accountField(form, kBic));
     if (banks.fetch(u"SFBANBIC:BICKLJUC", Report::Quiet) == Status::Ok) {
-        takeBank(form, false);
+        takeAccountBank(form, false);
         return true;
     }
     pickBank(form, [](FormController& f, bool picked) {
         if (picked) {
-            takeBank(f, true);
+            takeAccountBank(f, true);
         } else {
-            set(f, kBank, QString());  // the typed BIC stays
+            setAccountField(f, kAccountBank, QString());  // the typed BIC stays
             f.setFocus(f.fieldIndex(kBic));
         }
     });
@@ -141,17 +140,20 @@ const FormDeclaration& updateSFPARRAForm()
             entryField(kNumber, "TRR:", "@s15")
                 .asRequired("Številka računa", "SFPARRA:StevilkaRacuna")
                 .withRecall()
-                .checkedBy(accountAccepted),
+                .checkedBy(accountNumberAccepted),
             checkField("SFPARRA:TIPRACUNA", "  privzeti račun za poslovanje").withRecall(),
-            entryField(kBic, "BIC-SWIFT:", "@s20").withRecall().checkedBy(bicAccepted)
-                .withButton(QStringLiteral("..."), [](FormController& form, int) {
-                    pickBank(form, [](FormController& f, bool picked) {
-                        if (picked)
-                            takeBank(f, true);
-                    });
-                }),
+            entryField(kBic, "BIC-SWIFT:", "@s20")
+                .withRecall()
+                .checkedBy(accountBicAccepted)
+                .withButton(QStringLiteral("..."),
+                            [](FormController& form, int) {
+                                pickBank(form, [](FormController& f, bool picked) {
+                                    if (picked)
+                                        takeAccountBank(f, true);
+                                });
+                            }),
             entryField(kNotice, {}, "@s30").asReadOnly().skippedByTab(),
-            entryField(kBank, "BANKA:", "@s40").asRequired("Naziv banke", "SFPARRA:NazivBanke").withRecall(),
+            entryField(kAccountBank, "BANKA:", "@s40").asRequired("Naziv banke", "SFPARRA:NazivBanke").withRecall(),
             entryField(kBudgetUser, "Šifra PU:", "@n_6B").withRecall(),
             entryField("SFPARRA:SIFRAPARTNERJA", "Imetnik računa:", "@n_12B")
                 .asRequired("Šifra", "SFPARRA:SifraPartnerja")

@@ -33,7 +33,7 @@ using platform::data::Value;
 
 namespace {
 
-const QString kWarning = QStringLiteral(" OPOZORILO");
+const QString kFormWarning = QStringLiteral(" OPOZORILO");
 const QString kOk = QStringLiteral("OK");
 
 // What the form keeps in its state.
@@ -59,7 +59,7 @@ shell::ProcedureFactory& groupsProcedure()
 
 void warn(FormController& form, const QString& text, const QString& button = QStringLiteral("OK"))
 {
-    platform::showMessage(kWarning, text, platform::MessageIcon::Exclamation, {button}, 1, form.context().window);
+    platform::showMessage(kFormWarning, text, platform::MessageIcon::Exclamation, {button}, 1, form.context().window);
 }
 
 FileAccess& partnerFile(FormController& form) { return form.file(); }

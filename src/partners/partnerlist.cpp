@@ -24,7 +24,7 @@ using platform::data::Value;
 
 namespace {
 
-const QString kProcedure = QStringLiteral("BrowseSFPARTN");
+const QString kListProcedure = QStringLiteral("BrowseSFPARTN");
 const QString kOdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
 const QString kOdDatuma = QStringLiteral("GLO:OdDatuma");
 const QString kDoDatuma = QStringLiteral("GLO:DoDatuma");
@@ -98,20 +98,20 @@ namespace {
 
 ListDeclaration contactsOfPartner()
 {
-    return partnerContacts(kProcedure, {
-        column("OSEBA", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
-        column("TELEFON", "SFPAROS:TELEFON1", "@s30", 30),
-        column("e-MAIL", "SFPAROS:EMAIL", "@s40", 40),
-        column("ODDELEK", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
-        column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
-        column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
-    });
+    return partnerContacts(kListProcedure, {
+                                               column("OSEBA", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
+                                               column("TELEFON", "SFPAROS:TELEFON1", "@s30", 30),
+                                               column("e-MAIL", "SFPAROS:EMAIL", "@s40", 40),
+                                               column("ODDELEK", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
+                                               column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
+                                               column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
+                                           });
 }
 
 ListDeclaration accountsOfPartner()
 {
     ListDeclaration d;
-    d.procedure = kProcedure;
+    d.procedure = kListProcedure;
     d.file = QStringLiteral("SFPARRA");
     d.sortOrders = {{.key = QStringLiteral("SFPARRA:SIFRAKLJUC"),
                      .locator = LocatorKind::Step,
@@ -165,7 +165,7 @@ const ListDeclaration& browseSFPARTNList()
 {
     static const ListDeclaration list = [] {
         ListDeclaration d;
-        d.procedure = kProcedure;
+        d.procedure = kListProcedure;
         d.title = QStringLiteral("  PREGLED POSLOVNIH PARTNERJEV");
         d.file = QStringLiteral("SFPARTN");
         d.columns = {

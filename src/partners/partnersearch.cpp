@@ -23,7 +23,7 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kProcedure = QStringLiteral("BrowseSFPARTNVsebina");
+const QString kSearchProcedure = QStringLiteral("BrowseSFPARTNVsebina");
 constexpr int kSearchLength = 50;
 
 // The highlighted partner becomes the chosen one.
@@ -38,16 +38,16 @@ void chooseHighlighted(ListController& list)
     g.NazivIzbranegaPartnerja = partner.text(u"NAZIV");
 }
 
-ListDeclaration contactsOfPartner()
+ListDeclaration contactsOfFoundPartner()
 {
-    return partnerContacts(kProcedure, {
-        column("Kontaktna oseba", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
-        column("Oddelek v podjetju", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
-        column("Telefon", "SFPAROS:TELEFON1", "@s30", 30),
-        column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
-        column("E-pošta", "SFPAROS:EMAIL", "@s40", 40),
-        column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
-    });
+    return partnerContacts(kSearchProcedure, {
+                                                 column("Kontaktna oseba", "SFPAROS:KONTAKTNAOSEBA", "@s30", 30),
+                                                 column("Oddelek v podjetju", "SFPAROS:ODDELEKVPODJETJU", "@s30", 30),
+                                                 column("Telefon", "SFPAROS:TELEFON1", "@s30", 30),
+                                                 column("Telefon 2 ali GSM", "SFPAROS:TELEFON2", "@s30", 30),
+                                                 column("E-pošta", "SFPAROS:EMAIL", "@s40", 40),
+                                                 column("Opombe", "SFPAROS:OPOMBE", "@s80", 80),
+                                             });
 }
 
 void colourSelection(QTableView* table, const QColor& colour)
@@ -71,7 +71,7 @@ const ListDeclaration& browseSFPARTNVsebinaList()
 {
     static const ListDeclaration list = [] {
         ListDeclaration d;
-        d.procedure = kProcedure;
+        d.procedure = kSearchProcedure;
         d.title = QStringLiteral("  ISKANJE POSLOVNIH PARTNERJEV PO 'VSEBINI'");
         d.file = QStringLiteral("SFPARTN");
         d.columns = {
@@ -107,7 +107,7 @@ const ListDeclaration& browseSFPARTNVsebinaList()
         };
         d.form = UpdateSFPARTN;
         d.panel = partnerPanel(QStringLiteral("  e-RAČUN"), FirmLine::Without);
-        d.children = {contactsOfPartner()};
+        d.children = {contactsOfFoundPartner()};
         d.childrenBelow = true;
         return d;
     }();
@@ -161,6 +161,9 @@ QWidget* startBrowseSFPARTNVsebina(WindowContext& context)
     return window;
 }
 
-bool openBrowseSFPARTNVsebina() { return shell::startWindow(kProcedure, {}, &startBrowseSFPARTNVsebina); }
+bool openBrowseSFPARTNVsebina()
+{
+    return shell::startWindow(kSearchProcedure, {}, &startBrowseSFPARTNVsebina);
+}
 
 }  // namespace partners
