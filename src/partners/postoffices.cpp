@@ -14,7 +14,7 @@ using platform::data::Value;
 namespace {
 
 // A post code held as its digits, as a number; 0 (shown blank) for one that is not.
-Value postCodeNumber(const Record& office)
+Value officeCodeNumber(const Record& office)
 {
     const QString code = office.text(u"POSTNASTEVILKA").trimmed();
     const bool digits = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
@@ -45,9 +45,10 @@ const ListDeclaration& browseSFPTTList()
         d.title = QStringLiteral("  PREGLED POŠT");
         d.file = QStringLiteral("SFPTT");
         d.columns = {
-            column("Država", "SFPTT:OZNAKADRZAVE", "@s5", 6).aligned(Qt::AlignRight, Qt::AlignCenter)
+            column("Država", "SFPTT:OZNAKADRZAVE", "@s5", 6)
+                .aligned(Qt::AlignRight, Qt::AlignCenter)
                 .sortedBy("SFPTT:STEVILKAKLJUC"),
-            column("Številka", {}, "@n_6B", 8).aligned(Qt::AlignRight).computedBy(postCodeNumber),
+            column("Številka", {}, "@n_6B", 8).aligned(Qt::AlignRight).computedBy(officeCodeNumber),
             column("Naziv pošte - kraja", "SFPTT:NAZIVPOSTE", "@s40", 40).sortedBy("SFPTT:NAZIVKLJUC"),
         };
         d.buttons.select = QStringLiteral("&IZBERI");
