@@ -23,7 +23,7 @@ DataEnvironment::DataEnvironment(const Dictionary& dictionary, NameResolver reso
     : dictionary_(dictionary), resolve_(std::move(resolve)), connect_(std::move(connect)), drivers_(makeRecordDriver)
 {
     if (!connect_)
-        connect_ = [](FileError* error) { return openSqliteConnection(error); };
+        connect_ = pooledSqliteConnections();
 }
 
 QString DataEnvironment::resolvedName(const FileDef& def) const

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -203,17 +204,50 @@ std::map<QString, std::string> wantedIndexes(const TableSpec& spec)
     return out;
 }
 
+class SqliteConnection;
+
+// The connections of ended contexts, kept for the next contexts of the same program: a
+// window that opens finds its databases attached, its tables known and its statements
+// prepared, as a long-lived window has them. Each read still asks the database.
+struct ConnectionPool {
+    // As many as windows usually open one after the other at once.
+    static constexpr std::size_t kIdle = 4;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<SqliteConnection>> idle;
+};
+
 class SqliteConnection final : public StoreConnection {
 public:
-    explicit SqliteConnection(sqlite3* db) : db_(db), random_(std::random_device{}())
+    explicit SqliteConnection(sqlite3* db, std::weak_ptr<ConnectionPool> pool = {})
+        : db_(db), random_(std::random_device{}()), pool_(std::move(pool))
     {
-        sqlite3_busy_handler(db_, &SqliteConnection::busyWait, this);
+        if (db_)
+            sqlite3_busy_handler(db_, &SqliteConnection::busyWait, this);
     }
     ~SqliteConnection() override
     {
+        if (!db_ || handedOn())
+            return;
         for (auto& [sql, stmt] : statements_)
             sqlite3_finalize(stmt);
         sqlite3_close_v2(db_);
+    }
+    // Nothing of the ended context's is left in it (no transaction, no consistent read,
+    // no private work database) and every database it attached is still the file that
+    // stands in its folder.
+    bool reusable() const;
+    void setPool(std::weak_ptr<ConnectionPool> pool) { pool_ = std::move(pool); }
+    void dropPool() { pool_.reset(); }
+    // Takes over another connection's database connection and all it knows.
+    void takeOver(SqliteConnection& from)
+    {
+        db_ = std::exchange(from.db_, nullptr);
+        writes_ = from.writes_;
+        databases_ = std::move(from.databases_);
+        tables_ = std::move(from.tables_);
+        statements_ = std::move(from.statements_);
+        pool_ = from.pool_;
+        sqlite3_busy_handler(db_, &SqliteConnection::busyWait, this);
     }
 
     std::optional<OpenedTable> openTable(const QString& folder, const TableSpec& spec) override;
@@ -261,7 +295,13 @@ private:
         bool prepared = false;
         // The private database of a work scope: written inside a consistent read too.
         bool privateWork = false;
+        // The database file as it was attached (device and inode): a connection handed
+        // on to another context must still read the file that is there now.
+        dev_t device = 0;
+        ino_t inode = 0;
     };
+    // The device and inode of the database file of `folder`; false when it cannot be read.
+    static bool fileIdentity(const QString& folder, dev_t& device, ino_t& inode);
     // A sort-key column kept up to date on every write: of column `column` in `collation`.
     struct SortKey {
         int column;
@@ -397,6 +437,10 @@ private:
         return databases_[tables_[std::size_t(table)].database].privateWork || readReady();
     }
 
+    // At its end a reusable connection hands what it holds to a new one in the pool
+    // (while the pool has room); true when it did.
+    bool handedOn();
+
     ConsistentRead read_;  // its unit of work-table writes is a savepoint
     std::minstd_rand random_;
     std::chrono::steady_clock::time_point waitingSince_;
@@ -405,6 +449,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::int64_t writes_ = 0;
     FileError error_;
+    std::weak_ptr<ConnectionPool> pool_;
 };
 
 sqlite3_stmt* SqliteConnection::prepare(const std::string& sql)
@@ -537,12 +582,55 @@ const SqliteConnection::Database* SqliteConnection::attach(const QString& folder
         return nullptr;
     }
     d.readOnly = sqlite3_db_readonly(db_, d.schema.c_str()) == 1;
+    if (!fileIdentity(canonical, d.device, d.inode)) {
+        error_ = makeFileError(FileNotFound, QString::fromUtf8(path));
+        sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
+        return nullptr;
+    }
     if (!prepareDatabase(d)) {
         sqlite3_exec(db_, ("DETACH DATABASE " + d.schema).c_str(), nullptr, nullptr, nullptr);
         return nullptr;
     }
     databases_.push_back(d);
     return &databases_.back();
+}
+
+bool SqliteConnection::fileIdentity(const QString& folder, dev_t& device, ino_t& inode)
+{
+    struct stat st {};
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+bool SqliteConnection::handedOn()
+{
+    const std::shared_ptr<ConnectionPool> pool = pool_.lock();
+    if (!pool || !reusable())
+        return false;
+    std::lock_guard lock(pool->mutex);
+    if (pool->idle.size() >= ConnectionPool::kIdle)
+        return false;
+    auto kept = std::make_unique<SqliteConnection>(nullptr);
+    kept->takeOver(*this);
+    pool->idle.push_back(std::move(kept));
+    return true;
+}
+
+bool SqliteConnection::reusable() const
+{
+    if (inTransaction() || inRead())
+        return false;
+    for (const Database& d : databases_) {
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (d.privateWork || !fileIdentity(d.folder, device, inode) || device != d.device || inode != d.inode)
+            return false;
+    }
+    return true;
 }
 
 int SqliteConnection::attachFile(const std::string& schema, const QByteArray& path)
@@ -937,6 +1025,30 @@ bool SqliteConnection::convertColumn(const std::string& schema, const TableSpec&
     return from.kind == to.kind || exec("ALTER TABLE " + table + " DROP COLUMN " + old);
 }
 
+namespace {
+
+// A table known to the connection serves a new open only for the same structure: a
+// connection used before (a kept one, or one that opened an older definition) brings a
+// table of another structure up to date and knows it anew.
+bool sameTable(const TableSpec& known, const TableSpec& wanted)
+{
+    if (known.name.compare(wanted.name, Qt::CaseInsensitive) != 0 || known.version != wanted.version ||
+        known.columns.size() != wanted.columns.size() || known.indexes.size() != wanted.indexes.size())
+        return false;
+    for (std::size_t i = 0; i < known.columns.size(); ++i) {
+        const ColumnSpec& a = known.columns[i];
+        const ColumnSpec& b = wanted.columns[i];
+        if (a.name.compare(b.name, Qt::CaseInsensitive) != 0 || a.kind != b.kind || a.places != b.places)
+            return false;
+    }
+    for (std::size_t i = 0; i < known.indexes.size(); ++i)
+        if (known.indexes[i].name.compare(wanted.indexes[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, const TableSpec& spec)
 {
     error_ = {};
@@ -948,8 +1060,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
                                        [&](const Database& d) { return d.prepared && d.folder == canonical; });
         if (read_.begun() && !read_.inUnit() && used != databases_.end()) {
             for (std::size_t i = 0; i < tables_.size(); ++i)
-                if (tables_[i].schema == used->schema &&
-                    tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
+                if (tables_[i].schema == used->schema && sameTable(tables_[i].spec, spec))
                     return OpenedTable{int(i), used->readOnly};
             auto found = inspect(used->schema, spec);
             if (!found)
@@ -964,7 +1075,7 @@ std::optional<OpenedTable> SqliteConnection::openTable(const QString& folder, co
     if (!db)
         return std::nullopt;
     for (std::size_t i = 0; i < tables_.size(); ++i)
-        if (tables_[i].schema == db->schema && tables_[i].spec.name.compare(spec.name, Qt::CaseInsensitive) == 0)
+        if (tables_[i].schema == db->schema && sameTable(tables_[i].spec, spec))
             return OpenedTable{int(i), db->readOnly};
 
     auto found = inspect(db->schema, spec);
@@ -1757,6 +1868,34 @@ int databaseFolderPathLimit()
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const int longest = vfs ? vfs->mxPathname : 512;
     return longest - 1 - int(std::strlen("-journal")) - 1 - int(std::strlen(kDatabaseFileName));
+}
+
+ConnectionFactory pooledSqliteConnections()
+{
+    auto pool = std::make_shared<ConnectionPool>();
+    return [pool](FileError* error) -> std::unique_ptr<StoreConnection> {
+        for (;;) {
+            std::unique_ptr<SqliteConnection> kept;
+            {
+                std::lock_guard lock(pool->mutex);
+                if (pool->idle.empty())
+                    break;
+                kept = std::move(pool->idle.back());
+                pool->idle.pop_back();
+            }
+            // A database file replaced while the connection waited: it closes.
+            if (kept->reusable()) {
+                if (error)
+                    *error = {};
+                return kept;
+            }
+            kept->dropPool();
+        }
+        auto made = openSqliteConnection(error);
+        if (made)
+            static_cast<SqliteConnection&>(*made).setPool(pool);
+        return made;
+    };
 }
 
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)

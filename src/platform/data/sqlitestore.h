@@ -5,6 +5,7 @@
 // Slovenian order through binary sort keys in hidden columns, so that every
 // SQLite tool can read and check the database.
 
+#include <functional>
 #include <memory>
 
 #include "platform/data/store.h"
@@ -29,5 +30,12 @@ int databaseFolderPathLimit();
 
 // Nothing when SQLite cannot even open an in-memory connection (error set).
 std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error = nullptr);
+
+// Connections as openSqliteConnection makes them, but one that ends reusable (no
+// transaction or consistent read open, no private work database attached) is kept for
+// the next call, which gives it again while every database it attached is still the
+// file in its folder (a few are kept; thread-safe). What it keeps is what any
+// long-lived connection keeps; every read still sees what the store holds.
+std::function<std::unique_ptr<StoreConnection>(FileError*)> pooledSqliteConnections();
 
 }  // namespace platform::data

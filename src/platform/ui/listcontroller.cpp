@@ -562,9 +562,14 @@ void ListController::fillAround(const Position& anchor, int index)
     }
     std::vector<PageRow> after = read(anchor, true, pageSize_);
     atEnd_ = int(after.size()) < pageSize_;
+    // Nothing lies before the list's start: a list read from there (its opening, Home, a
+    // child list following its parent's row) reads once. Elsewhere the rows before the
+    // anchor fill the page.
+    const bool fromStart = anchor.primary.from == data::SeekFrom::Start;
     std::vector<PageRow> before =
-        after.empty() ? read(anchor, false, pageSize_)
-                      : read(after.front().position, false, std::max(index, pageSize_ - int(after.size())));
+        fromStart       ? std::vector<PageRow>{}
+        : after.empty() ? read(anchor, false, pageSize_)
+                        : read(after.front().position, false, std::max(index, pageSize_ - int(after.size())));
     const int first = int(before.size());
     rows_.assign(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
     rows_.insert(rows_.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));

@@ -3,10 +3,12 @@
 // at a folder's database tells what stands there without creating or changing it.
 
 #include "platform/data/sqlitestore.h"
+#include "platform/data/context.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -97,6 +99,58 @@ TEST_F(TwoFolders, NewDatabasesAreReadableByTheirOwnerOnly)
     struct stat wal {};
     ASSERT_EQ(::stat(QFile::encodeName(a.path() + QStringLiteral("/zadaver.sqlite-wal")).constData(), &wal), 0);
     EXPECT_EQ(wal.st_mode & 0777, 0600u);
+}
+
+// A connection that ends is given to the next caller of the pooled factory only with
+// nothing of its user's left in it and with every database it attached still the file
+// in its folder. A connection given again goes on with its station number in a database
+// (the upper half of a row's version); a new one takes a new number.
+TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIsLeft)
+{
+    const auto connections = pooledSqliteConnections();
+    const auto station = [&](StoreConnection& c) {
+        const auto opened = c.openTable(a.path(), table(QStringLiteral("firm")));
+        std::int64_t version = 0;
+        EXPECT_TRUE(opened && c.insert(opened->handle, row(1), &version));
+        return version >> 32;
+    };
+    auto first = connections(nullptr);
+    ASSERT_TRUE(first);
+    const std::int64_t mine = station(*first);
+    first.reset();
+    auto again = connections(nullptr);
+    EXPECT_EQ(station(*again), mine);  // given again
+
+    ASSERT_TRUE(again->begin());  // ends inside a transaction
+    again.reset();
+    auto afterTransaction = connections(nullptr);
+    const std::int64_t other = station(*afterTransaction);
+    EXPECT_NE(other, mine);
+
+    QTemporaryDir work(QDir::tempPath() + u'/' + QLatin1String(kPrivateWorkFolderPrefix) + QStringLiteral("XXXXXX"));
+    ASSERT_TRUE(afterTransaction->openTable(work.path(), table(QStringLiteral("work"))));
+    afterTransaction.reset();  // a private work database attached
+    auto afterWork = connections(nullptr);
+    EXPECT_NE(station(*afterWork), other);
+
+    // Folder b's database removed and made again with other rows while the connection
+    // that had it attached waited: the next connection reads the new file.
+    const auto inB = afterWork->openTable(b.path(), table(QStringLiteral("stock")));
+    ASSERT_TRUE(inB && afterWork->insert(inB->handle, row(1), nullptr));
+    afterWork.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(testsupport::databaseIn(b.path()) + QString::fromLatin1(suffix));
+    {
+        auto maker = openSqliteConnection();
+        const auto made = maker->openTable(b.path(), table(QStringLiteral("stock")));
+        ASSERT_TRUE(made);
+        for (std::int64_t code : {7, 8})
+            ASSERT_TRUE(maker->insert(made->handle, row(code), nullptr));
+    }
+    auto afterReplace = connections(nullptr);
+    const auto stock = afterReplace->openTable(b.path(), table(QStringLiteral("stock")));
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(afterReplace->count(stock->handle), 2);
 }
 
 TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)

@@ -614,4 +614,60 @@ TEST_F(ListControllerTest, DefaultSortColumnAppliesWithoutAStoredLayout)
     EXPECT_EQ(page(*sorted), (Names{"Bor", "Ana"}));
 }
 
+// --- reading what the store holds ---------------------------------------------------------
+
+// A window's connection is handed on to the next window when its context ends; what it
+// kept (attached databases, known tables, statements) must not hide another station's
+// writes: the open list shows them at its next read, and a list opened on the handed-on
+// connection shows them at once.
+TEST_F(ListControllerTest, ListsShowAnotherStationsInsertChangeAndDeleteAtTheirNextRead)
+{
+    addNumbered(3);
+    data::DataEnvironment otherStation(
+        dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
+    data::DataContext station(otherStation);
+    data::FileAccess& theirs = *station.file(u"NAMES");
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    const auto fetchCode = [&](int code) {
+        theirs.record().clear();
+        theirs.record().setInteger(u"CODE", code);
+        return theirs.fetch(u"NAM:CODEKEY");
+    };
+    const auto write = [&](int step) {
+        if (step == 0) {
+            theirs.record().clear();
+            theirs.record().setInteger(u"CODE", 10);
+            theirs.record().setText(u"NAME", QStringLiteral("A-new"));
+            ASSERT_EQ(theirs.add(), Status::Ok);
+        } else if (step == 1) {
+            ASSERT_EQ(fetchCode(2), Status::Ok);
+            theirs.record().setText(u"NAME", QStringLiteral("Z-changed"));
+            ASSERT_EQ(theirs.put(), Status::Ok);
+        } else {
+            ASSERT_EQ(fetchCode(1), Status::Ok);
+            ASSERT_EQ(theirs.erase(), Status::Ok);
+        }
+    };
+    const std::vector<Names> expected = {{"A-new", "N0001", "N0002", "N0003"},
+                                         {"A-new", "N0001", "N0003", "Z-changed"},
+                                         {"A-new", "N0003", "Z-changed"}};
+
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        auto list = openList();
+        write(step);
+        list->refresh();
+        EXPECT_EQ(page(*list), expected[std::size_t(step)]);
+        list->close();
+
+        // A window of its own, on the connection the last one handed on.
+        WindowContext next(env_, QStringLiteral("BrowseNAMES"));
+        ListController reopened(next, decl_);
+        reopened.setPageSize(5);
+        ASSERT_TRUE(reopened.open());
+        EXPECT_EQ(page(reopened), expected[std::size_t(step)]);
+        reopened.close();
+    }
+}
+
 }  // namespace test_listcontroller
