@@ -34,96 +34,34 @@ const std::vector<QString>& issueExportHeadings()
     return headings;
 }
 
-QString issueExportText()
-{
-    return QStringLiteral(
-               "Pritisni gumb ZAČNI za začetek prenosa podatkov. Označeni (izbrani) zapisi bodo izvoženi v "
-               "Excel datoteko %1. Za vpogled te datoteke pritisni gumb EXCEL. V programu Excel lahko "
-               "podatke poljubno razvrščate, shranjujete in tiskate.\nIme datoteke: '%1'")
-        .arg(issueexport::kFileName);
+QString issueExportText() { return markedRowsExportText(issueexport::kFileName); }
+
+namespace {
+constexpr double kIssueWidths[] = {15, 40, 15, 15, 10, 15, 12, 12, 30};
 }
 
 IssueExportPass::IssueExportPass(ListController::Marks marks, QString path)
-    : marks_(std::move(marks)),
-      path_(std::move(path)),
-      sheet_(std::make_unique<platform::report::XlsxSheet>(QStringLiteral("IZDAJA")))
+    : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("IZDAJA"), issueExportHeadings(),
+                           kIssueWidths, QStringLiteral("TEMPBLAG:POEANKODI"))
 {
-    const auto& headings = issueExportHeadings();
-    const double widths[] = {15, 40, 15, 15, 10, 15, 12, 12, 30};
-    for (int c = 0; c < int(headings.size()); ++c) {
-        sheet_->heading(0, c, headings[std::size_t(c)]);
-        sheet_->setColumnWidth(c, widths[c]);
-    }
 }
 
-IssueExportPass::~IssueExportPass()
+void IssueExportPass::writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r)
 {
-    if (work_)
-        (void)work_->close(Report::Quiet);
-}
-
-int IssueExportPass::percent() const
-{
-    return total_ <= 0 ? 0 : int(std::min<qint64>(100, read_ * 100 / total_));
-}
-
-bool IssueExportPass::fail(const QString& error)
-{
-    result_ = ExportResult{.ok = false, .rows = rows_, .error = error};
-    return false;
-}
-
-bool IssueExportPass::step(DataContext& data, int count)
-{
-    if (result_)
-        return false;
-    if (!own_) {
-        own_ = std::make_unique<DataContext>(data.environment(), data.workScope());
-        work_ = own_->file(kTurnoverFile);
-        if (work_->open(Report::Quiet) != Status::Ok) {
-            const QString error = work_->lastError().errorText();
-            work_ = nullptr;
-            return fail(error);
-        }
-        total_ = work_->records().value_or(0);
-        if (work_->setToStart(u"TEMPBLAG:POEANKODI") != Status::Ok)
-            return fail(work_->lastError().errorText());
-    }
-    const Record& r = work_->record();
     const QString price = QStringLiteral("0.0000");
-    bool end = false;
-    for (; count > 0 && !end; --count) {
-        const Status s = work_->next(Report::Quiet);
-        if (s == Status::NotFound) {
-            end = true;
-            break;
-        }
-        if (s != Status::Ok)
-            return fail(work_->lastError().errorText());
-        ++read_;
-        if (!marks_.contains(work_->rowId()))
-            continue;
-        const PartnerIssueValues v = PartnerIssueValues::of(r);
-        const int row = ++rows_;
-        int c = 0;
-        sheet_->text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
-        sheet_->text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
-        if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
-            sheet_->number(row, c, q, QStringLiteral("#,##0.000"));
-        ++c;
-        sheet_->number(row, c++, r.decimal(u"PRODAJNACENABREZDDV"), price);
-        sheet_->number(row, c++, r.decimal(u"POPUSTIRABATI"), QStringLiteral("0.00\" %\""));
-        sheet_->number(row, c++, v.salesPrice, price);
-        sheet_->date(row, c++, r.day(u"DATUMDOKUMENTA"));
-        sheet_->number(row, c++, Decimal(r.integer(u"STEVILKADOKUMENTA")), QStringLiteral("0"));
-        sheet_->text(row, c++, platform::clipped(r.text(u"KATALOG")));
-    }
-    if (!end)
-        return true;
-    ExportResult done{.ok = false, .rows = rows_, .error = {}};
-    done.ok = sheet_->save(path_, &done.error);
-    result_ = done;
-    return false;
+    const PartnerIssueValues v = PartnerIssueValues::of(r);
+    int c = 0;
+    sheet.text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
+    sheet.text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
+    if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
+        sheet.number(row, c, q, QStringLiteral("#,##0.000"));
+    ++c;
+    sheet.number(row, c++, r.decimal(u"PRODAJNACENABREZDDV"), price);
+    sheet.number(row, c++, r.decimal(u"POPUSTIRABATI"), QStringLiteral("0.00\" %\""));
+    sheet.number(row, c++, v.salesPrice, price);
+    sheet.date(row, c++, r.day(u"DATUMDOKUMENTA"));
+    sheet.number(row, c++, Decimal(r.integer(u"STEVILKADOKUMENTA")), QStringLiteral("0"));
+    sheet.text(row, c++, platform::clipped(r.text(u"KATALOG")));
 }
 
 void IzvozIzdajeExcel(WindowContext& context, ListController::Marks marks, Continuation done)

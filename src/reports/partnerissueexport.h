@@ -22,13 +22,7 @@
 
 #include "platform/report/exportwindow.h"
 #include "platform/ui/listcontroller.h"
-
-namespace platform::report {
-class XlsxSheet;
-}
-namespace platform::data {
-class FileAccess;
-}
+#include "reports/markedrowsexport.h"
 
 namespace reports {
 
@@ -44,29 +38,12 @@ const std::vector<QString>& issueExportHeadings();
 // The information text of the window, naming the file.
 QString issueExportText();
 
-class IssueExportPass final : public platform::report::ExportPass {
+class IssueExportPass final : public MarkedRowsExportPass {
 public:
     IssueExportPass(platform::ui::ListController::Marks marks, QString path);
-    ~IssueExportPass() override;
-    IssueExportPass(const IssueExportPass&) = delete;
-    IssueExportPass& operator=(const IssueExportPass&) = delete;
-
-    bool step(platform::data::DataContext& data, int count) override;
-    int percent() const override;
-    const std::optional<platform::report::ExportResult>& result() const override { return result_; }
 
 private:
-    bool fail(const QString& error);
-
-    platform::ui::ListController::Marks marks_;
-    QString path_;
-    std::unique_ptr<platform::report::XlsxSheet> sheet_;
-    std::unique_ptr<platform::data::DataContext> own_;  // the window's work scope, a connection of its own
-    platform::data::FileAccess* work_ = nullptr;
-    qint64 total_ = 0;
-    qint64 read_ = 0;
-    int rows_ = 0;
-    std::optional<platform::report::ExportResult> result_;
+    void writeRow(platform::report::XlsxSheet& sheet, int row, const platform::data::Record& r) override;
 };
 
 // The export window over the marked rows of `context`'s work rows; nothing marked: the

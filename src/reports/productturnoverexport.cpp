@@ -39,45 +39,32 @@ const std::vector<QString>& productExportHeadings()
     return headings;
 }
 
-QString productExportText()
-{
-    return QStringLiteral(
-               "Pritisni gumb ZAČNI za začetek prenosa podatkov. Označeni (izbrani) zapisi bodo izvoženi v "
-               "Excel datoteko %1. Za vpogled te datoteke pritisni gumb EXCEL. V programu Excel lahko "
-               "podatke poljubno razvrščate, shranjujete in tiskate.\nIme datoteke: '%1'")
-        .arg(productexport::kFileName);
+QString productExportText() { return markedRowsExportText(productexport::kFileName); }
+
+namespace {
+constexpr double kProductWidths[] = {12, 40, 15, 22, 14, 14, 14, 14, 8};
 }
 
 ProductExportPass::ProductExportPass(ListController::Marks marks, QString path)
-    : marks_(std::move(marks)),
-      path_(std::move(path)),
-      sheet_(std::make_unique<platform::report::XlsxSheet>(QStringLiteral("PROMETS")))
+    : MarkedRowsExportPass(std::move(marks), std::move(path), QStringLiteral("PROMETS"), productExportHeadings(),
+                           kProductWidths, {})
 {
-    const auto& headings = productExportHeadings();
-    const double widths[] = {12, 40, 15, 22, 14, 14, 14, 14, 8};
-    for (int c = 0; c < int(headings.size()); ++c) {
-        sheet_->heading(0, c, headings[std::size_t(c)]);
-        sheet_->setColumnWidth(c, widths[c]);
-    }
 }
 
 ProductExportPass::~ProductExportPass()
 {
     if (partners_)
         (void)partners_->close(Report::Quiet);
-    if (work_)
-        (void)work_->close(Report::Quiet);
 }
 
-int ProductExportPass::percent() const
+QString ProductExportPass::openMore(DataContext& own)
 {
-    return total_ <= 0 ? 0 : int(std::min<qint64>(100, read_ * 100 / total_));
-}
-
-bool ProductExportPass::fail(const QString& error)
-{
-    result_ = ExportResult{.ok = false, .rows = rows_, .error = error};
-    return false;
+    partners_ = own.file(u"SFPARTN");
+    if (partners_->open(Report::Quiet) == Status::Ok)
+        return {};
+    const QString error = partners_->lastError().errorText();
+    partners_ = nullptr;
+    return error;
 }
 
 QString ProductExportPass::partnerName(std::int64_t code)
@@ -91,66 +78,25 @@ QString ProductExportPass::partnerName(std::int64_t code)
                                                                                 : QString();
 }
 
-bool ProductExportPass::step(DataContext& data, int count)
+void ProductExportPass::writeRow(platform::report::XlsxSheet& sheet, int row, const Record& r)
 {
-    if (result_)
-        return false;
-    if (!own_) {
-        own_ = std::make_unique<DataContext>(data.environment(), data.workScope());
-        work_ = own_->file(kTurnoverFile);
-        if (work_->open(Report::Quiet) != Status::Ok) {
-            const QString error = work_->lastError().errorText();
-            work_ = nullptr;
-            return fail(error);
-        }
-        partners_ = own_->file(u"SFPARTN");
-        if (partners_->open(Report::Quiet) != Status::Ok) {
-            const QString error = partners_->lastError().errorText();
-            partners_ = nullptr;
-            return fail(error);
-        }
-        total_ = work_->records().value_or(0);
-        if (work_->setToStart() != Status::Ok)
-            return fail(work_->lastError().errorText());
-    }
-    const Record& r = work_->record();
     const QString quantity = QStringLiteral("#,##0.000");
     const QString money = QStringLiteral("#,##0.00");
-    bool end = false;
-    for (; count > 0 && !end; --count) {
-        const Status s = work_->next(Report::Quiet);
-        if (s == Status::NotFound) {
-            end = true;
-            break;
-        }
-        if (s != Status::Ok)
-            return fail(work_->lastError().errorText());
-        ++read_;
-        if (!marks_.contains(work_->rowId()))
-            continue;
-        const ProductRowValues v = ProductRowValues::of(r);
-        const int row = ++rows_;
-        int c = 0;
-        sheet_->date(row, c++, r.day(u"DATUMDOKUMENTA"));
-        sheet_->text(row, c++, partnerName(codeNumber(r.text(u"PARTNER"))));
-        sheet_->text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
-        sheet_->text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
-        if (const Decimal q = r.decimal(u"KOLICINAPREJEM"); !q.isZero())
-            sheet_->number(row, c, q, quantity);
-        ++c;
-        sheet_->number(row, c++, v.purchasePrice, money);
-        if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
-            sheet_->number(row, c, q, quantity);
-        ++c;
-        sheet_->number(row, c++, v.salesValue, money);
-        sheet_->number(row, c++, Decimal(r.integer(u"ENOTA")), QStringLiteral("0"));
-    }
-    if (!end)
-        return true;
-    ExportResult done{.ok = false, .rows = rows_, .error = {}};
-    done.ok = sheet_->save(path_, &done.error);
-    result_ = done;
-    return false;
+    const ProductRowValues v = ProductRowValues::of(r);
+    int c = 0;
+    sheet.date(row, c++, r.day(u"DATUMDOKUMENTA"));
+    sheet.text(row, c++, partnerName(codeNumber(r.text(u"PARTNER"))));
+    sheet.text(row, c++, platform::clipped(r.text(u"EAN")).trimmed());
+    sheet.text(row, c++, platform::clipped(r.text(u"KRATEKNAZIV")));
+    if (const Decimal q = r.decimal(u"KOLICINAPREJEM"); !q.isZero())
+        sheet.number(row, c, q, quantity);
+    ++c;
+    sheet.number(row, c++, v.purchasePrice, money);
+    if (const Decimal q = r.decimal(u"KOLICINAIZDAJE"); !q.isZero())
+        sheet.number(row, c, q, quantity);
+    ++c;
+    sheet.number(row, c++, v.salesValue, money);
+    sheet.number(row, c++, Decimal(r.integer(u"ENOTA")), QStringLiteral("0"));
 }
 
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)

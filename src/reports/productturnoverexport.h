@@ -22,6 +22,7 @@
 
 #include "platform/report/exportwindow.h"
 #include "platform/ui/listcontroller.h"
+#include "reports/markedrowsexport.h"
 
 namespace platform::report {
 class XlsxSheet;
@@ -44,31 +45,17 @@ const std::vector<QString>& productExportHeadings();
 // The information text of the window, naming the file.
 QString productExportText();
 
-class ProductExportPass final : public platform::report::ExportPass {
+class ProductExportPass final : public MarkedRowsExportPass {
 public:
     ProductExportPass(platform::ui::ListController::Marks marks, QString path);
     ~ProductExportPass() override;
-    ProductExportPass(const ProductExportPass&) = delete;
-    ProductExportPass& operator=(const ProductExportPass&) = delete;
-
-    bool step(platform::data::DataContext& data, int count) override;
-    int percent() const override;
-    const std::optional<platform::report::ExportResult>& result() const override { return result_; }
 
 private:
-    bool fail(const QString& error);
+    QString openMore(platform::data::DataContext& own) override;
+    void writeRow(platform::report::XlsxSheet& sheet, int row, const platform::data::Record& r) override;
     QString partnerName(std::int64_t code);
 
-    platform::ui::ListController::Marks marks_;
-    QString path_;
-    std::unique_ptr<platform::report::XlsxSheet> sheet_;
-    std::unique_ptr<platform::data::DataContext> own_;  // the window's work scope, a connection of its own
-    platform::data::FileAccess* work_ = nullptr;
-    platform::data::FileAccess* partners_ = nullptr;
-    qint64 total_ = 0;
-    qint64 read_ = 0;
-    int rows_ = 0;
-    std::optional<platform::report::ExportResult> result_;
+    platform::data::FileAccess* partners_ = nullptr;  // in the pass's own context
 };
 
 // The export window over the marked rows of `context`'s work rows, its start button

@@ -1,0 +1,68 @@
+#pragma once
+// The pass the turnover lists' workbook exports share: the rows marked in a list, read
+// from the window's work rows through a connection of its own (so the list keeps its
+// place) in the order of a key, each marked row written by the export into one sheet,
+// the workbook saved once the last row is read. The marks go with the call, so exactly
+// the marked rows are written and two lists export at once without meeting.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "platform/report/exportwindow.h"
+#include "platform/ui/listcontroller.h"
+
+namespace platform::report {
+class XlsxSheet;
+}
+namespace platform::data {
+class FileAccess;
+class Record;
+}  // namespace platform::data
+
+namespace reports {
+
+// The information text of an export window, naming its file.
+QString markedRowsExportText(const QString& fileName);
+
+class MarkedRowsExportPass : public platform::report::ExportPass {
+public:
+    ~MarkedRowsExportPass() override;
+    MarkedRowsExportPass(const MarkedRowsExportPass&) = delete;
+    MarkedRowsExportPass& operator=(const MarkedRowsExportPass&) = delete;
+
+    bool step(platform::data::DataContext& data, int count) final;
+    int percent() const final;
+    const std::optional<platform::report::ExportResult>& result() const final { return result_; }
+
+protected:
+    // The sheet's name, its header texts and column widths; the work rows read in the
+    // order of `orderKey` (empty: the file's own order).
+    MarkedRowsExportPass(platform::ui::ListController::Marks marks, QString path, const QString& sheetName,
+                         const std::vector<QString>& headings, std::span<const double> widths, QString orderKey);
+
+    // Opens what the rows need beside the work rows, in the pass's own context; the
+    // error text, or empty.
+    virtual QString openMore(platform::data::DataContext&) { return {}; }
+    // Writes marked work row `r` as sheet row `row`.
+    virtual void writeRow(platform::report::XlsxSheet& sheet, int row, const platform::data::Record& r) = 0;
+
+private:
+    bool fail(const QString& error);
+
+    platform::ui::ListController::Marks marks_;
+    QString path_;
+    QString orderKey_;
+    std::unique_ptr<platform::report::XlsxSheet> sheet_;
+    std::unique_ptr<platform::data::DataContext> own_;  // the window's work scope, a connection of its own
+    platform::data::FileAccess* work_ = nullptr;
+    qint64 total_ = 0;
+    qint64 read_ = 0;
+    int rows_ = 0;
+    std::optional<platform::report::ExportResult> result_;
+};
+
+}  // namespace reports
