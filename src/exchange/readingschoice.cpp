@@ -1,5 +1,7 @@
 #include "exchange/readingschoice.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -12,6 +14,7 @@
 #include "codelists/warehouses.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
+#include "platform/ui/listview.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -36,6 +39,32 @@ LastReadingsChoices& lastReadingsChoices()
     return last;
 }
 
+// The kind pickers that offer every kind of a sales type that is not hidden, whatever
+// its mark: the document windows' picker without its mark range.
+const ListDeclaration& anyMarkKindList(const WindowContext& context)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<ListDeclaration>> lists;
+    const QString salesType = codelists::kindPickerSalesType(context);
+    std::lock_guard lock(mutex);
+    std::unique_ptr<ListDeclaration>& slot = lists[salesType];
+    if (!slot) {
+        slot = std::make_unique<ListDeclaration>(codelists::izborVRPROMEFilterList(context));
+        slot->sortOrders.front().range.resize(1);
+    }
+    return *slot;
+}
+
+// The kind picker over the window's context: the kinds of its sales type and mark, or
+// of its sales type alone when it holds no mark (started from the menu).
+void pickReadingsKind(WindowContext& context, Request request, Continuation done)
+{
+    if (!codelists::kindPickerMark(context).isEmpty())
+        codelists::IzborVRPROMEFilter(context, request, std::move(done));
+    else
+        openList(anyMarkKindList(context), context, request, std::move(done));
+}
+
 void pickPartner(WindowContext& context, Request request, Continuation done)
 {
     if (const WindowProcedure* picker = shell::windowProcedure(u"BrowseSFPARTN")) {
@@ -49,7 +78,7 @@ void pickPartner(WindowContext& context, Request request, Continuation done)
 }  // namespace
 
 ReadingsChoice::ReadingsChoice(WindowContext& context)
-    : kindPicker(codelists::IzborVRPROMEFilter), vatPicker(codelists::BrowseSFDDV), context_(context), lookups_(context)
+    : kindPicker(pickReadingsKind), vatPicker(codelists::BrowseSFDDV), context_(context), lookups_(context)
 {
     warehouseDecl_ = codelists::warehouseLookup(c_.warehouse);
     salespersonDecl_ = codelists::salesRepLookup({});
@@ -87,6 +116,14 @@ bool ReadingsChoice::open()
         return false;
     }
     open_ = true;
+    // The kind picker filters by the sales type and mark the frame held when the window
+    // started (what the caller handed over comes first); nothing set later reaches it.
+    if (!context_.values.contains(shell::contextkey::VrstaProdaje))
+        context_.values.insert(shell::contextkey::VrstaProdaje, shell::globals().VrstaProdaje.clipped());
+    if (!context_.values.contains(codelists::contextkey::OznakaSfvrpromDokumenta))
+        context_.values.insert(
+            codelists::contextkey::OznakaSfvrpromDokumenta,
+            context_.values.value(shell::contextkey::OznakaDokumenta, shell::globals().OznakaDokumenta.clipped()));
     {
         LastReadingsChoices& last = lastReadingsChoices();
         std::lock_guard lock(last.mutex);
@@ -303,6 +340,7 @@ ReadingsChoice::Refused ReadingsChoice::okEntered()
 
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -310,6 +348,7 @@ ReadingsChoice::Refused ReadingsChoice::okEntered()
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/ui/choicewindow.h"
@@ -362,17 +401,22 @@ public:
         kindDescription_->setObjectName(QStringLiteral("SFVRPROM:OPISPROMETA"));
         kindDescription_->installEventFilter(this);
         kindCode_ = shown(2, QStringLiteral("Vrsta prometa - transakcije v trgovini"));
+        kindCode_->setObjectName(QStringLiteral("kind"));
         auto* kindButton = button();
         connect(kindButton, &QPushButton::clicked, this, [this] { pickKind(); });
 
         warehouseName_ = lookups_->addName(QStringLiteral("SFENOTE:NAZIV"),
                                            [this]() -> LookupField& { return choice_.warehouseLookup(); });
         warehouseCode_ = shown(3, QStringLiteral("Šifra skladišča, v katerem so izdelki"));
+        warehouseCode_->setObjectName(QStringLiteral("warehouse"));
         auto* warehouseButton = lookups_->addButton(warehouseName_);
         documentName_ = shown(30);
+        documentName_->setObjectName(QStringLiteral("SFVRPROM:NAZIVDOKUMENTA"));
         type_ = shown(20);
+        type_->setObjectName(QStringLiteral("type"));
 
         date_ = entry(10);
+        date_->setObjectName(QStringLiteral("date"));
         auto* calendar = button(QStringLiteral("Koledar"));
         connect(calendar, &QPushButton::clicked, this, [this] {
             QPointer<ReadingsChoiceWindow> self(this);
@@ -389,12 +433,14 @@ public:
             showValues();
         });
         number_ = entry(10, QStringLiteral("Številka dokumenta - nabave, račun"));
+        number_->setObjectName(QStringLiteral("number"));
         number_->setValidator(new QIntValidator(0, 2147483647, number_));
         connect(number_, &QLineEdit::editingFinished, this, [this] { choice_.setNumber(number_->text().toInt()); });
 
         salespersonName_ = lookups_->addName(QStringLiteral("SFPRODAJ:IME"),
                                              [this]() -> LookupField& { return choice_.salespersonLookup(); });
         salespersonCode_ = entry(5, QStringLiteral("Šifra prodajalca"));
+        salespersonCode_->setObjectName(QStringLiteral("salesperson"));
         salespersonCode_->setValidator(new QIntValidator(0, 65535, salespersonCode_));
         connect(salespersonCode_, &QLineEdit::editingFinished, this, [this] {
             choice_.setSalesperson(static_cast<std::uint16_t>(salespersonCode_->text().toUInt()));
@@ -405,6 +451,7 @@ public:
         partnerName_ = lookups_->addName(QStringLiteral("SFPARTN:NAZIV"),
                                          [this]() -> LookupField& { return choice_.partnerLookup(); });
         partnerCode_ = entry(10, QStringLiteral("Šifra poslovnega partnerja"));
+        partnerCode_->setObjectName(QStringLiteral("partner"));
         partnerCode_->setValidator(new QIntValidator(0, 2147483647, partnerCode_));
         connect(partnerCode_, &QLineEdit::editingFinished, this, [this] {
             choice_.setPartner(partnerCode_->text().toUInt());
@@ -413,6 +460,7 @@ public:
         auto* partnerButton = lookups_->addButton(partnerName_);
 
         vat_ = entry(5);
+        vat_->setObjectName(QStringLiteral("vat"));
         vat_->setValidator(new QIntValidator(0, 65535, vat_));
         connect(vat_, &QLineEdit::editingFinished, this,
                 [this] { choice_.setVat(static_cast<std::uint16_t>(vat_->text().toUInt())); });
@@ -429,6 +477,7 @@ public:
             });
         });
         discount_ = entry(8);
+        discount_->setObjectName(QStringLiteral("discount"));
         connect(discount_, &QLineEdit::editingFinished, this, [this] {
             QString text = discount_->text().trimmed().remove(u'%').replace(u',', u'.');
             choice_.setDiscount(platform::Decimal::parse(text.toStdString()).value_or(platform::Decimal()));
@@ -469,7 +518,6 @@ public:
         connect(ok_, &QPushButton::clicked, this, [this] { (void)checkOk(); });
         connect(buttons.cancel, &QPushButton::clicked, this, [this] { closeChild(); });
         showValues();
-        warehouseName_->setFocus();
     }
 
     bool opened() const { return opened_; }
@@ -477,10 +525,38 @@ public:
 protected:
     void closing() override { choice_.close(); }
 
+    void showEvent(QShowEvent* event) override
+    {
+        ChoiceWindow::showEvent(event);
+        if (shown_)
+            return;
+        shown_ = true;
+        // The window opens on the kind description, which opens the picker: also when it
+        // got the focus with the window's activation, or gets it only when the window
+        // becomes active.
+        opening_ = true;
+        QTimer::singleShot(0, kindDescription_, [this] {
+            if (kindDescription_->hasFocus() && opening_) {
+                opening_ = false;
+                pickKind();
+            } else {
+                kindDescription_->setFocus(Qt::TabFocusReason);
+            }
+        });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn) {
-            if (watched == kindDescription_ && !picking_)
+            // Arrivals by the user (Tab, a click, a shortcut) and the opening, not the focus
+            // coming back to the window when a picker or message box closes.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool opening = opening_ && watched == kindDescription_;
+            if (watched == kindDescription_)
+                opening_ = false;
+            const bool arrived = opening || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                 reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+            if (watched == kindDescription_ && arrived && !picking_)
                 QMetaObject::invokeMethod(
                     this, [this] { pickKind(); }, Qt::QueuedConnection);
             else if (watched == ok_)
@@ -491,8 +567,9 @@ protected:
     }
 
 private:
-    // After the picker, either way, the focus goes on past the kind (never back into
-    // its description, which would open the picker again).
+    // After the picker, either way, the focus goes on to the kind code, which (as its
+    // button) passes it on to the warehouse name; never back into the description, which
+    // would open the picker again.
     void pickKind()
     {
         if (picking_)
@@ -567,15 +644,14 @@ private:
     QPushButton* ok_ = nullptr;
     bool picking_ = false;
     bool opened_ = false;
+    bool shown_ = false;
+    bool opening_ = false;  // shown, the kind description not focused yet
 };
 
 }  // namespace
 
 QWidget* startIzborVrsPromSklCitalec(WindowContext& context)
 {
-    // The kind picker filters by the sales type and mark the context started with.
-    if (!context.values.contains(shell::contextkey::VrstaProdaje))
-        context.values.insert(shell::contextkey::VrstaProdaje, shell::globals().VrstaProdaje.clipped());
     auto window = std::make_unique<ReadingsChoiceWindow>(context);
     return window->opened() ? window.release() : nullptr;
 }

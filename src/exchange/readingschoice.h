@@ -9,7 +9,9 @@
 // list or a transfer started meanwhile keeps its own context. They are kept as this
 // window's last choices and proposed at its next opening; the warehouse always starts
 // at the main warehouse. The kind picker offers the kinds of the sales type and mark
-// that the window's context held when it started.
+// that the window's context held when it started, taken from the frame unless the
+// caller handed them over; without a mark (the frame holds none from the menu) it
+// offers every kind of the sales type.
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +50,8 @@ public:
     ReadingsChoice(const ReadingsChoice&) = delete;
     ReadingsChoice& operator=(const ReadingsChoice&) = delete;
 
-    // Opens the code lists, takes the last choices and the main warehouse and reads
+    // Opens the code lists, takes the frame's sales type and mark into the context
+    // (where the caller handed none), the last choices and the main warehouse, and reads
     // the names; false when a code list cannot be opened.
     bool open();
     void close();
