@@ -48,14 +48,14 @@ bool isReturnHeader(const FormController& form)
     return form.declaration().procedure == returnheader::kProcedure;
 }
 
-void warn(FormController& form, const QString& text, const QString& title = kWarningTitle)
+void headerWarn(FormController& form, const QString& text, const QString& title = kWarningTitle)
 {
     QApplication::beep();
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1,
                           form.context().window);
 }
 
-QString dayText(DayNumber day)
+QString headerDayText(DayNumber day)
 {
     return platform::Picture::parse(u"@d6.").format(qlonglong{day});
 }
@@ -175,12 +175,12 @@ bool documentDateAccepted(FormController& form)
     const DayNumber date = h.day(u"DATUMDOKUMENTA");
     bool ok = true;
     if (date < h.day(u"DATUMDOBAVNICE") || date > platform::today()) {
-        warn(form, receiptheader::kDatesWrong);
+        headerWarn(form, receiptheader::kDatesWrong);
         ok = false;
     }
     const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
     if (date <= monthly) {
-        warn(form, receiptheader::kMonthly);
+        headerWarn(form, receiptheader::kMonthly);
         ok = false;
     }
     return ok;
@@ -191,7 +191,7 @@ bool deliveryDateAccepted(FormController& form)
     const Record& h = header(form);
     const DayNumber date = h.day(u"DATUMDOBAVNICE");
     if (date > h.day(u"DATUMDOKUMENTA") || date > platform::today()) {
-        warn(form, receiptheader::kDatesWrong);
+        headerWarn(form, receiptheader::kDatesWrong);
         return false;
     }
     return true;
@@ -202,7 +202,7 @@ bool invoiceDateAccepted(FormController& form)
     const Record& h = header(form);
     const DayNumber date = h.day(u"DATUMPREJETEGARACUNA");
     if (date > 10 && (date < h.day(u"DATUMDOBAVNICE") || date > platform::today())) {
-        warn(form, receiptheader::kInvoiceDateWrong);
+        headerWarn(form, receiptheader::kInvoiceDateWrong);
         return false;
     }
     return true;
@@ -212,7 +212,7 @@ bool dueDateAccepted(FormController& form)
 {
     const Record& h = header(form);
     if (h.day(u"DATUMVALUTEPREJETEGARACUNA") < h.day(u"DATUMPREJETEGARACUNA")) {
-        warn(form, receiptheader::kDueDateWrong);
+        headerWarn(form, receiptheader::kDueDateWrong);
         return false;
     }
     return true;
@@ -258,7 +258,7 @@ const char* const kClosedFields[] = {
     "DOK:POJASNILASTROSKOV",
 };
 
-void opening(FormController& form)
+void headerOpening(FormController& form)
 {
     if (form.request() != Request::Insert) {
         showHeader(form);
@@ -305,7 +305,7 @@ void prime(FormController& form)
 
 // --- the focus -------------------------------------------------------------------------------
 
-void fieldSelected(FormController& form, int index)
+void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
     Record& h = header(form);
@@ -363,9 +363,9 @@ bool closedPeriodPasses(FormController& form)
     const DayNumber closed = closedTo(form);
     if (!moved || !inClosedPeriod(date, closed))
         return true;
-    platform::showMessage(QString(),
-                          QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen "),
-                          platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
+    platform::showMessage(
+        QString(), QStringLiteral("Promet do datuma ") + headerDayText(closed) + QStringLiteral(" je zaključen "),
+        platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
     form.setFocus(form.fieldIndex(u"DOK:DATUMDOKUMENTA"));
     return false;
 }
@@ -419,7 +419,7 @@ void searchDeliveryNote(FormController& form)
     });
 }
 
-bool beforeWrite(FormController& form)
+bool headerBeforeWrite(FormController& form)
 {
     return closedPeriodPasses(form) && deliveryNoteFree(form);
 }
@@ -468,7 +468,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     return tx.commit();
 }
 
-void afterWrite(FormController& form)
+void headerAfterWrite(FormController& form)
 {
     if (form.request() == Request::Insert)
         form.context().values[receiptheader::StevilkaNovegaPrevzema] =
@@ -652,12 +652,12 @@ FormDeclaration headerDeclaration(bool vracilo)
         for (int i = 0; i < int(d.fields.size()); ++i)
             if (d.fields[std::size_t(i)].use == u"DOK:STEVILKADOKUMENTA")
                 d.firstField = i;
-        d.opening = opening;
+        d.opening = headerOpening;
         d.prime = prime;
-        d.fieldSelected = fieldSelected;
-        d.beforeWrite = beforeWrite;
+        d.fieldSelected = headerFieldSelected;
+        d.beforeWrite = headerBeforeWrite;
         d.writing = writing;
-        d.afterWrite = afterWrite;
+        d.afterWrite = headerAfterWrite;
         return d;
     }
 }

@@ -267,7 +267,7 @@ bool isTransferKind(FormController& form)
     return !isReturnLine(form) && line(form).integer(u"VRSTAPROMETA") == session(form).settings.vrstaPrometaPrenos;
 }
 
-void warn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
+void lineWarn(FormController& form, const QString& title, const QString& text, const QStringList& buttons = {})
 {
     platform::showMessage(title, text, platform::MessageIcon::Exclamation, buttons, 1, window(form));
 }
@@ -300,9 +300,9 @@ void readStock(FormController& form)
         },
         &status);
     if (!z && status != Status::NotFound)
-        warn(form, receiptline::kStockReadTitle,
-             QStringLiteral(" Izdelka še ni v zalogah ...|| ") + codeAndText(failureOf(*form.file(u"ZALOGA"))),
-             {QStringLiteral("ZAPRI")});
+        lineWarn(form, receiptline::kStockReadTitle,
+                 QStringLiteral(" Izdelka še ni v zalogah ...|| ") + codeAndText(failureOf(*form.file(u"ZALOGA"))),
+                 {QStringLiteral("ZAPRI")});
     s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
     s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
     s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
@@ -453,7 +453,7 @@ bool quantityAccepted(FormController& form)
         const QuantityCheck c = checkQuantity(l.decimal(u"KOLICINA"), session(form).zaloga, isTransferKind(form));
         l.setDecimal(u"KOLICINA", c.quantity);
         if (!c.title.isEmpty())
-            warn(form, c.title, c.text);
+            lineWarn(form, c.title, c.text);
     }
     l.setText(u"PROMETNAZALOGO", session(form).call.prometNaZalogo);
     if (!l.decimal(u"KOLICINA").isZero())
@@ -470,7 +470,7 @@ void priceWarningsShown(FormController& form)
                                              stateDecimal(form, var::NovaMarza), l.decimal(u"PRODAJNACENABREZDDV"),
                                              isReturnLine(form) ? Decimal() : session(form).settings.mejnaMarza)) {
         QApplication::beep();
-        warn(form, receiptline::kWarningTitle, text);
+        lineWarn(form, receiptline::kWarningTitle, text);
     }
 }
 
@@ -494,7 +494,7 @@ void priceSelected(FormController& form)
 bool priceAccepted(FormController& form)
 {
     if (line(form).decimal(u"NABAVNACENA") < Decimal()) {
-        warn(form, receiptline::kWarningTitle, receiptline::kNegativePrice, {QStringLiteral("ZAPRI")});
+        lineWarn(form, receiptline::kWarningTitle, receiptline::kNegativePrice, {QStringLiteral("ZAPRI")});
         form.setFocus(form.fieldIndex("DOKPROME:NABAVNACENA"));
         return false;
     }
@@ -515,7 +515,7 @@ void discountSelected(FormController& form)
 bool discountAccepted(FormController& form)
 {
     if (line(form).decimal(u"POPUSTIRABATI") > Decimal(100)) {
-        warn(form, receiptline::kWarningTitle, receiptline::kDiscountOver100, {QStringLiteral("ZAPRI")});
+        lineWarn(form, receiptline::kWarningTitle, receiptline::kDiscountOver100, {QStringLiteral("ZAPRI")});
         form.setFocus(form.fieldIndex("DOKPROME:POPUSTIRABATI"));
         return false;
     }
@@ -572,11 +572,11 @@ bool returnDateAccepted(FormController& form)
 {
     const auto day = wholeNumber(form, var::DatumVracilaBB);
     if (!form.acceptingAll() && day > 0 && day <= platform::today())
-        warn(form, receiptline::kWarningTitle, receiptline::kReturnDate);
+        lineWarn(form, receiptline::kWarningTitle, receiptline::kReturnDate);
     return true;
 }
 
-void fieldSelected(FormController& form, int index)
+void lineFieldSelected(FormController& form, int index)
 {
     if (index == form.fieldIndex("DOKPROME:KOLICINA"))
         quantitySelected(form);
@@ -600,7 +600,7 @@ void okSelected(FormController& form)
     (void)priceMissing(form);
 }
 
-bool beforeWrite(FormController& form)
+bool lineBeforeWrite(FormController& form)
 {
     if (priceMissing(form))
         return false;
@@ -620,7 +620,7 @@ void calculation(FormController& form)
     Session& s = session(form);
     const QString type = warehouseType(form);
     if (type == u"M" && !s.zaloga.isZero() && (s.vracilo || s.settings.kalkulacijaVP == u"N")) {
-        warn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
+        lineWarn(form, receiptline::kWarningTitle, receiptline::kRetailWithStock);
         form.focusOk();
         return;
     }
@@ -669,7 +669,7 @@ void serialNumbers(FormController& form)
 
 // --- opening ---------------------------------------------------------------------------
 
-void opening(FormController& form)
+void lineOpening(FormController& form)
 {
     Session& s = session(form);
     Record& l = line(form);
@@ -759,9 +759,9 @@ Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool ret
     if (products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) != Status::Ok) {
         const FileError e = failureOf(products);
         form.afterTransaction([&form, e] {
-            warn(form, receiptline::kSeriousTitle,
-                 QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| ") + codeAndText(e) +
-                     QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+            lineWarn(form, receiptline::kSeriousTitle,
+                     QStringLiteral(" Napaka pri branju izdelka pred ažuriranjem cen in marže!|| ") + codeAndText(e) +
+                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
         });
         return Status::Failed;
     }
@@ -783,9 +783,9 @@ Status rewritePrices(FormController& form, const PurchaseCalcAnswer& c, bool ret
     if (products.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok) {
         const FileError e = failureOf(products);
         form.afterTransaction([&form, e] {
-            warn(form, receiptline::kSeriousTitle,
-                 QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| ") + codeAndText(e) +
-                     QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
+            lineWarn(form, receiptline::kSeriousTitle,
+                     QStringLiteral(" Napaka pri ažuriranju cen in marž na izdelku!|| ") + codeAndText(e) +
+                         QStringLiteral("|| Nove prodajne cene in marže ni bilo možno ažurirati !"));
         });
         return Status::Failed;
     }
@@ -830,7 +830,7 @@ Status addBuyBack(FormController& form, const Record& l, const Record& header)
             return Status::Ok;
     }
     const FileError e = failureOf(bb);
-    form.afterTransaction([&form, e] { warn(form, receiptline::kWarningTitle, buyBackFailure(e)); });
+    form.afterTransaction([&form, e] { lineWarn(form, receiptline::kWarningTitle, buyBackFailure(e)); });
     return Status::Failed;
 }
 
@@ -883,7 +883,7 @@ Status writeLine(FormController& form, FormWrite what)
     const Record l = line(form);
     std::optional<Record> header;
     if (!receiptOpen(form, l, header)) {
-        form.afterTransaction([&form] { warn(form, receiptline::kClosedTitle, receiptline::kClosed); });
+        form.afterTransaction([&form] { lineWarn(form, receiptline::kClosedTitle, receiptline::kClosed); });
         return Status::Refused;
     }
     const QString ean = l.text(u"EAN");
@@ -975,7 +975,7 @@ Status writeLine(FormController& form, FormWrite what)
     return Status::Ok;
 }
 
-void afterWrite(FormController& form)
+void lineAfterWrite(FormController& form)
 {
     Session& s = session(form);
     for (const auto& [title, text] : std::exchange(s.notices, {}))
@@ -1099,12 +1099,12 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                                return f.request() != Request::View && procedure(receiptline::kSerialNumbers);
                            }},
         };
-        d.opening = opening;
-        d.fieldSelected = fieldSelected;
+        d.opening = lineOpening;
+        d.fieldSelected = lineFieldSelected;
         d.okSelected = okSelected;
-        d.beforeWrite = beforeWrite;
+        d.beforeWrite = lineBeforeWrite;
         d.writeStep = writeLine;
-        d.afterWrite = afterWrite;
+        d.afterWrite = lineAfterWrite;
         d.writing = stock::writeWithLineSerials;
         d.closing = [](FormController& f) { sessions().close(f); };
         return d;

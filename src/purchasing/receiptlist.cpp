@@ -42,7 +42,7 @@ const WindowProcedure* installed(const QString& name)
     return shell::windowProcedure(name);
 }
 
-QString dayText(platform::DayNumber day)
+QString listDayText(platform::DayNumber day)
 {
     return Picture::parse(u"@d6.").format(qlonglong{day});
 }
@@ -623,7 +623,7 @@ void ReceiptList::removeHighlightedHeader()
     const platform::DayNumber date = receipts_->rowRecord(receipts_->highlighted()).day(u"DATUMDOKUMENTA");
     const QString question =
         (selection ? QStringLiteral("Glava dokumenta ") : QStringLiteral("Glava prevzemnega dokumenta ")) + number +
-        QStringLiteral(" z dne ") + dayText(date) + QStringLiteral(" bo pobrisana.") +
+        QStringLiteral(" z dne ") + listDayText(date) + QStringLiteral(" bo pobrisana.") +
         QStringLiteral("|| Želite nadaljevati ?");
     if (platform::showMessage(receiptlist::kWarningTitle, question, platform::MessageIcon::Question,
                               {QStringLiteral("DA"), QStringLiteral("NE")}, selection ? 1 : 2, ctx_.window) != 1)

@@ -146,9 +146,10 @@ OptionWindowDeclaration oknoIzpisNabaveOptions(std::shared_ptr<const ReceiptPrin
     const QVariantMap& last = lastChoices();
     const bool receiptNumber = last.value(printkey::StevPrevzema).toInt() != 0;
     const Decimal discount = receiptNumber ? Decimal() : opening->cashDiscount;
-    OptionField rate = textField(printkey::DdvZaOdkup, QStringLiteral("Stopnja DDV za odkup:"), 12,
-                                 ratePicture().format(decimalOf(last.value(printkey::DdvZaOdkup))).trimmed(),
-                                 OptionOpening::Initial, QStringLiteral("Stopnja DDV (%)"));
+    OptionField rate =
+        platform::report::textField(printkey::DdvZaOdkup, QStringLiteral("Stopnja DDV za odkup:"), 12,
+                                    ratePicture().format(decimalOf(last.value(printkey::DdvZaOdkup))).trimmed(),
+                                    OptionOpening::Initial, QStringLiteral("Stopnja DDV (%)"));
     OptionField note = initially(numberField(printkey::SifraOpombe, QStringLiteral("Šifra opombe :"),
                                              QStringLiteral("@n2")),
                                  qint64(last.value(printkey::SifraOpombe).toLongLong()));
@@ -205,17 +206,17 @@ OptionWindowDeclaration oknoIzpisNabaveOptions(std::shared_ptr<const ReceiptPrin
                 std::move(rate),
                 std::move(note),
                 std::move(labels),
-                initially(numberField(printkey::Vrstica, QStringLiteral("Začetek pisanja  vrstica:"),
-                                      QStringLiteral("@n2B")),
-                          qint64(1)),
+                initially(
+                    numberField(printkey::Vrstica, QStringLiteral("Začetek pisanja  vrstica:"), QStringLiteral("@n2B")),
+                    qint64(1)),
                 std::move(column),
                 std::move(oneEach),
                 check(printkey::BrezCen, " Izpis brez cen"),
                 check(printkey::StevPrevzema, " Štev. prevzema na nalepki",
                       "Ali se izpiše štev. prevzema na nalepko izdelka ali ne"),
-                textField(printkey::Popust, QStringLiteral("Popust pri plačilu z gotovino:"), 12,
-                          discountPicture().format(discount).trimmed(), OptionOpening::Initial,
-                          QStringLiteral("Višina popusta pri plačilu z gotovino")),
+                platform::report::textField(printkey::Popust, QStringLiteral("Popust pri plačilu z gotovino:"), 12,
+                                            discountPicture().format(discount).trimmed(), OptionOpening::Initial,
+                                            QStringLiteral("Višina popusta pri plačilu z gotovino")),
             },
         .startCaption = QStringLiteral("PREVZEM    [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),

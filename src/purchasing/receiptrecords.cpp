@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::array<std::uint16_t, 7> kReceiptKinds{11, 12, 14, 16, 17, 18, 19};
 
-QString dayText(platform::DayNumber day)
+QString recordsDayText(platform::DayNumber day)
 {
     return platform::Picture::parse(u"@d6.").format(qlonglong{day});
 }
@@ -161,7 +161,7 @@ QString bookedDeliveryNoteQuestion(const BookedDeliveryNote& booked, std::uint32
     const stock::DocumentId& r = booked.receipt;
     const QString document = r.vrstaProdaje + u' ' + r.oznakaDokumenta + u' ' + QString::number(r.vrstaPrometa) +
                              QStringLiteral(" / ") + QString::number(r.stevilka) + QStringLiteral(" datum: ") +
-                             dayText(booked.date);
+                             recordsDayText(booked.date);
     if (booked.partner != partner)
         return QStringLiteral(" Dobavnica s to oznako je bila že knjižena| na dokumentu ") + document +
                QStringLiteral(" drugega partnerja (") + QString::number(booked.partner) + QStringLiteral(").") +
