@@ -196,105 +196,169 @@ bool PreparedContainer::install(FileError* error)
     return true;
 }
 
-std::optional<PreparedContainer> prepareContainer(const QString& target, const TableSpec& spec,
-                                                  const std::vector<std::vector<StoredValue>>& rows,
-                                                  ContainerDocument document, FileError* error)
-{
-    removeStaleTemporaries(target);
-    PreparedContainer prepared(temporaryName(target), target);
-    const QString path = prepared.temporary();
-    removeFile(path);
+struct ContainerWriter::State {
+    PreparedContainer prepared;
+    TableSpec spec;
+    std::vector<ContainerColumn> columns;
     Db db;
-    const auto failed = [&](const QString& detail) -> std::optional<PreparedContainer> {
-        setError(error, StoreFailure, detail);
-        if (db.db) {
-            sqlite3_close_v2(db.db);
-            db.db = nullptr;
-        }
+    sqlite3_stmt* insert = nullptr;
+    std::int64_t rows = 0;
+    FileError error;
+    bool failed = false;
+    bool finished = false;  // handed on: nothing more goes in
+
+    ~State() { sqlite3_finalize(insert); }
+    bool fail(const QString& detail)
+    {
+        error = containerError(StoreFailure, detail);
+        failed = true;
+        sqlite3_finalize(std::exchange(insert, nullptr));
+        if (db.db)
+            sqlite3_close_v2(std::exchange(db.db, nullptr));
         prepared.discard();
-        return std::nullopt;
-    };
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK)
-        return failed(db.message());
-    const std::vector<ContainerColumn> columns = containerColumns(spec);
+        return false;
+    }
+};
+
+ContainerWriter::ContainerWriter(const QString& target, const TableSpec& spec) : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    removeStaleTemporaries(target);
+    s.prepared = PreparedContainer(temporaryName(target), target);
+    s.spec = spec;
+    s.columns = containerColumns(spec);
+    const QString path = s.prepared.temporary();
+    removeFile(path);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &s.db.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
+        s.fail(s.db.message());
+        return;
+    }
     std::string create = "CREATE TABLE " + quoted(spec.name) + " (";
     std::string insert = "INSERT INTO " + quoted(spec.name) + " VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        create += (i ? ", " : "") + quoted(columns[i].name) + " " + columns[i].type + " NOT NULL";
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        create += (i ? ", " : "") + quoted(s.columns[i].name) + " " + s.columns[i].type + " NOT NULL";
         insert += i ? ", ?" : "?";
     }
     create += ")";
     insert += ")";
-    if (!db.exec("PRAGMA journal_mode=DELETE") || !db.exec("PRAGMA synchronous=FULL") || !db.exec("BEGIN") ||
-        !db.exec(create))
-        return failed(db.message());
-    for (const IndexSpec& ix : spec.indexes) {
+    if (!s.db.exec("PRAGMA journal_mode=DELETE") || !s.db.exec("PRAGMA synchronous=FULL") || !s.db.exec("BEGIN") ||
+        !s.db.exec(create) || sqlite3_prepare_v2(s.db.db, insert.c_str(), -1, &s.insert, nullptr) != SQLITE_OK)
+        s.fail(s.db.message());
+}
+
+ContainerWriter::~ContainerWriter() = default;
+
+bool ContainerWriter::ok() const
+{
+    return !state_->failed;
+}
+
+const FileError& ContainerWriter::error() const
+{
+    return state_->error;
+}
+
+std::int64_t ContainerWriter::rows() const
+{
+    return state_->rows;
+}
+
+bool ContainerWriter::add(const std::vector<StoredValue>& row)
+{
+    State& s = *state_;
+    if (s.failed || s.finished)
+        return false;
+    if (row.size() != s.spec.columns.size())
+        return s.fail(QStringLiteral("row of %1 values, %2 columns").arg(row.size()).arg(s.spec.columns.size()));
+    sqlite3_stmt* st = s.insert;
+    sqlite3_reset(st);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        const int at = int(i) + 1;
+        const StoredValue& v = row[std::size_t(s.columns[i].column)];
+        if (i >= s.spec.columns.size()) {
+            const auto* text = std::get_if<QString>(&v);
+            const QByteArray key =
+                storeformat::sortKeyOf(text ? QStringView(*text) : QStringView(), s.columns[i].collation);
+            sqlite3_bind_blob(st, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
+            sqlite3_bind_int64(st, at, *n);
+        } else if (const auto* t = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = t->toUtf8();
+            sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_double(st, at, std::get<double>(v));
+        }
+    }
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return s.fail(s.db.message());
+    ++s.rows;
+    return true;
+}
+
+std::optional<PreparedContainer> ContainerWriter::finish(ContainerDocument document, FileError* error)
+{
+    State& s = *state_;
+    const auto failed = [&](const QString& detail) -> std::optional<PreparedContainer> {
+        if (!s.failed)
+            s.fail(detail);
+        if (error)
+            *error = s.error;
+        return std::nullopt;
+    };
+    if (s.failed || s.finished)
+        return failed(QStringLiteral("the container was not begun or is written already"));
+    sqlite3_finalize(std::exchange(s.insert, nullptr));
+    // The keys after the rows: one sort each instead of a tree grown row by row.
+    for (const IndexSpec& ix : s.spec.indexes) {
         std::string sql =
             std::string(ix.unique && ix.uniqueUnlessZeroColumn < 0 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-            quoted(ix.name) + " ON " + quoted(spec.name) + " (";
+            quoted(ix.name) + " ON " + quoted(s.spec.name) + " (";
         for (std::size_t i = 0; i < ix.parts.size(); ++i)
-            sql +=
-                (i ? ", " : "") + storeformat::partColumn(spec, ix.parts[i]) + (ix.parts[i].descending ? " DESC" : "");
-        if (!db.exec(sql + ")"))
-            return failed(db.message());
-    }
-    {
-        Statement st(db.db, insert);
-        if (!st)
-            return failed(db.message());
-        for (const std::vector<StoredValue>& row : rows) {
-            if (row.size() != spec.columns.size())
-                return failed(QStringLiteral("row of %1 values, %2 columns").arg(row.size()).arg(spec.columns.size()));
-            sqlite3_reset(st.s);
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const int at = int(i) + 1;
-                const StoredValue& v = row[std::size_t(columns[i].column)];
-                if (i >= spec.columns.size()) {
-                    const auto* text = std::get_if<QString>(&v);
-                    const QByteArray key =
-                        storeformat::sortKeyOf(text ? QStringView(*text) : QStringView(), columns[i].collation);
-                    sqlite3_bind_blob(st.s, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-                } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
-                    sqlite3_bind_int64(st.s, at, *n);
-                } else if (const auto* t = std::get_if<QString>(&v)) {
-                    const QByteArray utf8 = t->toUtf8();
-                    sqlite3_bind_text(st.s, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_double(st.s, at, std::get<double>(v));
-                }
-            }
-            if (sqlite3_step(st.s) != SQLITE_DONE)
-                return failed(db.message());
-        }
+            sql += (i ? ", " : "") + storeformat::partColumn(s.spec, ix.parts[i]) +
+                   (ix.parts[i].descending ? " DESC" : "");
+        if (!s.db.exec(sql + ")"))
+            return failed(s.db.message());
     }
     std::string docCreate = std::string("CREATE TABLE ") + kContainerDocumentTable + " (";
     for (std::size_t i = 0; i < documentColumns().size(); ++i)
         docCreate +=
             std::string(i ? ", " : "") + documentColumns()[i].first + " " + documentColumns()[i].second + " NOT NULL";
-    if (!db.exec(docCreate + ")"))
-        return failed(db.message());
+    if (!s.db.exec(docCreate + ")"))
+        return failed(s.db.message());
     {
-        Statement st(db.db, std::string("INSERT INTO ") + kContainerDocumentTable + " VALUES (?, ?, ?, ?, ?, ?)");
+        Statement st(s.db.db, std::string("INSERT INTO ") + kContainerDocumentTable + " VALUES (?, ?, ?, ?, ?, ?)");
         if (!st)
-            return failed(db.message());
+            return failed(s.db.message());
         const QByteArray identity = document.identity.toUtf8();
         sqlite3_bind_text(st.s, 1, identity.constData(), int(identity.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st.s, 2, document.id);
-        sqlite3_bind_int64(st.s, 3, std::int64_t(rows.size()));
+        sqlite3_bind_int64(st.s, 3, s.rows);
         sqlite3_bind_int64(st.s, 4, document.lines);
         sqlite3_bind_int64(st.s, 5, document.formatVersion);
         sqlite3_bind_int64(st.s, 6, document.writtenMs);
         if (sqlite3_step(st.s) != SQLITE_DONE)
-            return failed(db.message());
+            return failed(s.db.message());
     }
-    if (!db.exec("COMMIT"))
-        return failed(db.message());
-    if (sqlite3_close_v2(std::exchange(db.db, nullptr)) != SQLITE_OK)
+    if (!s.db.exec("COMMIT"))
+        return failed(s.db.message());
+    if (sqlite3_close_v2(std::exchange(s.db.db, nullptr)) != SQLITE_OK)
         return failed(QStringLiteral("close"));
-    if (!syncPath(path, false))
+    if (!syncPath(s.prepared.temporary(), false))
         return failed(QStringLiteral("sync: ") + QString::fromLocal8Bit(strerror(errno)));
-    return prepared;
+    s.finished = true;
+    return std::move(s.prepared);
+}
+
+std::optional<PreparedContainer> prepareContainer(const QString& target, const TableSpec& spec,
+                                                  const std::vector<std::vector<StoredValue>>& rows,
+                                                  ContainerDocument document, FileError* error)
+{
+    ContainerWriter writer(target, spec);
+    for (const std::vector<StoredValue>& row : rows)
+        if (!writer.add(row))
+            break;
+    return writer.finish(std::move(document), error);
 }
 
 // --- reading ---------------------------------------------------------------------------------

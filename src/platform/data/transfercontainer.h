@@ -14,6 +14,7 @@
 // doubled, or a row count that differs from what the document row says.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,29 @@ public:
 private:
     QString temporary_;
     QString target_;
+};
+
+// Writes a container row by row, so that a table of any size passes through without
+// being held whole: the rows added, then finish() makes the keys and the document row
+// (its row count: the rows added) and hands the container, not yet in place. A writer
+// that failed (ok() false, error() says why) or is dropped unfinished leaves no file.
+class ContainerWriter {
+public:
+    ContainerWriter(const QString& target, const TableSpec& spec);
+    ~ContainerWriter();
+    ContainerWriter(const ContainerWriter&) = delete;
+    ContainerWriter& operator=(const ContainerWriter&) = delete;
+
+    bool ok() const;
+    const FileError& error() const;
+    std::int64_t rows() const;
+    // One row in the order of `spec`'s columns; false (the writer failed) when it cannot.
+    bool add(const std::vector<StoredValue>& row);
+    std::optional<PreparedContainer> finish(ContainerDocument document, FileError* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Writes `rows` (each in the order of `spec`'s columns) and `document` (its row count
