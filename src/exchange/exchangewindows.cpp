@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "exchange/catalogupload.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -701,6 +702,7 @@ void installExchangeProcedures()
     shell::installWindowProcedure(kPrenosPodatkovNabaveIzFTP, PrenosPodatkovNabaveIzFTP);
     shell::installWindowProcedure(purchasing::receiptlist::kToCloud, PrenosNabaveVOblak);
     shell::installWindowProcedure(purchasing::receiptlist::kFromCloud, PrevzemPrenosaIzOblaka);
+    installCatalogUpload();
     for (const FileMember& m : fileMembers())
         shell::installWindowProcedure(m.procedure, [m](WindowContext& context, Request, Continuation done) {
             runFileStepWindow(m, context, std::move(done));
