@@ -27,7 +27,7 @@ using platform::data::Status;
 
 namespace {
 
-const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString kHeaderTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 const QString kKraj = QStringLiteral("LOC:KRAJ");
 const QString kOpomba = QStringLiteral("LOC:OPOMBA");  // the chosen note's first line
 const QString kDateAtOpening = QStringLiteral("dateAtOpening");
@@ -164,7 +164,7 @@ void showOrder(FormController& form)
     supplierAccepted(form);
     readNote(form);
     readByCode(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", o.integer(u"ENOTA"));
-    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    form.state()[kHeaderTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     shell::fetchOrClear(*form.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
         r.setText(u"VRSTAPRODAJE", o.text(u"VRSTAPRODAJE"));
         r.setText(u"OZNAKADOKUMENTA", o.text(u"OZNAKADOKUMENTA"));
@@ -173,7 +173,7 @@ void showOrder(FormController& form)
     form.state()[kDateAtOpening] = qlonglong{o.day(u"DATUMDOKUMENTA")};
 }
 
-void opening(FormController& form)
+void headerOpening(FormController& form)
 {
     if (form.request() != Request::Insert)
         showOrder(form);
@@ -204,7 +204,7 @@ void prime(FormController& form)
     showOrder(form);
 }
 
-void fieldSelected(FormController& form, int index)
+void headerFieldSelected(FormController& form, int index)
 {
     if (form.field(index).use == u"DOK:DATUMDOKUMENTA" && order(form).day(u"DATUMDOKUMENTA") < 10)
         form.propose(index, std::int64_t{platform::today()});
@@ -277,7 +277,7 @@ std::vector<FormField> headerFields()
         // "  &GLAVA DOKUMENTA  "
         shownField("DOK:ENOTA", "Skladišče:", "@n_6B"),
         shownField("SFENOTE:NAZIV", {}, "@s30"),
-        shownField(kTipSkladisca, {}, "@s1"),
+        shownField(kHeaderTipSkladisca, {}, "@s1"),
         shownField("DOK:VRSTAPROMETA", "Vrsta prometa:", "@n2"),
         shownField("SFVRPROM:OPISPROMETA", {}, "@s40"),
         shownField("SFVRPROM:NAZIVDOKUMENTA", "Naziv dokumenta:", "@s40"),
@@ -328,7 +328,7 @@ std::vector<FormField> headerFields()
 }
 
 // The order of a change or view read anew into the DOKUMENT buffer.
-bool readOrder(WindowContext& context, FileAccess& dok)
+bool readHeaderOrder(WindowContext& context, FileAccess& dok)
 {
     const auto call = OrderCall::from(context.values);
     OrderId id = call ? call->order : OrderId::of(dok.record());
@@ -357,9 +357,9 @@ const FormDeclaration& updateDOKUMENTNarociloForm()
         for (int i = 0; i < int(d.fields.size()); ++i)
             if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
                 d.firstField = i;
-        d.opening = opening;
+        d.opening = headerOpening;
         d.prime = prime;
-        d.fieldSelected = fieldSelected;
+        d.fieldSelected = headerFieldSelected;
         d.writing = writing;
         return d;
     }();
@@ -398,7 +398,7 @@ void UpdateDOKUMENTNarocilo(WindowContext& context, Request request, Continuatio
                 then(r);
         };
     };
-    if (!readOrder(context, dok)) {
+    if (!readHeaderOrder(context, dok)) {
         (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
         closeAnd(answer)(Response::Cancelled);
         return;

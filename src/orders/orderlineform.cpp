@@ -27,7 +27,7 @@ namespace {
 // What the form keeps of the order it works in.
 const QString kPartner = QStringLiteral("order.partner");
 const QString kHeaderDate = QStringLiteral("order.date");
-const QString kTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
+const QString kLineTipSkladisca = QStringLiteral("LOC:TIPSKLADISCA");
 
 Record& line(FormController& form)
 {
@@ -80,7 +80,7 @@ void figures(FormController& form)
     form.setVariable(lineform::kNetoNabVrednost, (net * l.decimal(u"KOLICINA")).rounded(4));
     if (const auto margin = newMargin(l.decimal(u"PRODAJNACENABREZDDV"), net))
         form.setVariable(lineform::kNovaMarza, margin->rounded(2));
-    const QString type = form.state().value(kTipSkladisca).toString().trimmed();
+    const QString type = form.state().value(kLineTipSkladisca).toString().trimmed();
     const Record& product = form.record(u"ARTIKLI");
     const int margin = form.fieldIndex(lineform::kSedanjaMarza);
     if (type == u"M") {
@@ -297,7 +297,7 @@ bool fixedPriceAccepted(FormController& form)
     return true;
 }
 
-void fieldSelected(FormController& form, int index)
+void lineFieldSelected(FormController& form, int index)
 {
     if (form.acceptingAll() || !form.isEditing())
         return;
@@ -324,7 +324,7 @@ void fieldSelected(FormController& form, int index)
     }
 }
 
-void opening(FormController& form)
+void lineOpening(FormController& form)
 {
     Record& l = line(form);
     // The order's supplier and date, handed by the procedure for this form.
@@ -332,7 +332,7 @@ void opening(FormController& form)
     form.state()[kHeaderDate] = form.context().values.take(kHeaderDate);
     readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC",
                 [&](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
-    form.state()[kTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
+    form.state()[kLineTipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
     readOrClear(form, u"SFVRPROM", u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
         r.setText(u"VRSTAPRODAJE", l.text(u"VRSTAPRODAJE"));
         r.setText(u"OZNAKADOKUMENTA", l.text(u"OZNAKADOKUMENTA"));
@@ -394,7 +394,7 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
         d.fields = {
             shownField("DOKPROME:ENOTA", "Skladišče:", "@n3").asRequired("Skladišče", "DOKPROME:Enota"),
             shownField("SFENOTE:NAZIV", {}, "@s30").asRequired("Naziv", "SFENOTE:Naziv"),
-            shownField(kTipSkladisca, {}, "@s1"),
+            shownField(kLineTipSkladisca, {}, "@s1"),
             shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n2")
                 .asRequired("Vrsta prometa", "DOKPROME:VrstaPrometa"),
             shownField("SFVRPROM:OPISPROMETA", {}, "@s40").asRequired("Opis prometa", "SFVRPROM:OpisPrometa"),
@@ -452,8 +452,8 @@ const FormDeclaration& updateDOKPROMENarocPostavkaForm()
                 .action = groupPick,
                 .enabled = [](const FormController& f) { return f.isEditing() && procedure(lineform::kGroupPicker); }},
         };
-        d.opening = opening;
-        d.fieldSelected = fieldSelected;
+        d.opening = lineOpening;
+        d.fieldSelected = lineFieldSelected;
         d.okSelected = okSelected;
         return d;
     }();

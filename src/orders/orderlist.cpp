@@ -50,7 +50,7 @@ ListColumn col(const char* heading, const char* field, const char* picture, int 
 }
 
 // The stored order, read by its key into `file`'s buffer (watched, for a write back).
-Status readOrder(FileAccess& file, const OrderId& order)
+Status readListedOrder(FileAccess& file, const OrderId& order)
 {
     file.record().clear();
     order.setInto(file.record());
@@ -432,7 +432,7 @@ bool OrderList::markTransferredByHand()
         return false;
     bool marked = false;
     // Read again: the row shown may be older than the stored order.
-    if (readOrder(file, *id) != Status::Ok) {
+    if (readListedOrder(file, *id) != Status::Ok) {
         (void)platform::showMessage(orderlist::kMarkFailedTitle,
                                     orderlist::kMarkFailed + delivery::fileErrorCodeAndText(file.lastError()),
                                     platform::MessageIcon::Exclamation, {}, 1, ctx_.window);
@@ -468,7 +468,7 @@ void OrderList::transfer(Continuation done)
         const bool opened = !file.isOpen();
         bool isTransferred = false;
         if (!opened || file.open(Report::Quiet) == Status::Ok) {
-            isTransferred = readOrder(file, *id) == Status::Ok && transferred(file.record());
+            isTransferred = readListedOrder(file, *id) == Status::Ok && transferred(file.record());
             if (opened)
                 (void)file.close(Report::Quiet);
         }

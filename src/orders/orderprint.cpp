@@ -394,6 +394,7 @@ OptionField noteCodeField()
 
 OptionWindowDeclaration oknoIzpisNarocilaOptions()
 {
+    using platform::report::checkField;  // the option window's, not the form's
     OptionField prices = checkField(orderprint::kPrices, QStringLiteral("  Izpis z nabavnimi cenami"), 1);
     prices.opening = OptionOpening::Initial;  // prices on at every opening
     return {

@@ -19,6 +19,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/report/pass.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
@@ -39,11 +40,6 @@ using platform::data::Report;
 using platform::data::Status;
 
 namespace {
-
-QString proposalCodeAndText(const platform::data::FileError& e)
-{
-    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
-}
 
 std::optional<Record> orderKind(DataContext& data, const QString& sales, std::uint16_t kind)
 {
@@ -131,7 +127,7 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
         return proposalFailure(proposaltransfer::kExists, ProposalTransferResult::Outcome::Refused);
     if (exists != Status::NotFound)
         return proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
-                               proposalCodeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
+                               codeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
     const auto partner = readCode(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", c.partner);
     h.clear();
     h.setText(u"VRSTAPRODAJE", c.vrstaProdaje);
@@ -150,12 +146,12 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
     // replaces: it was free a moment ago in this same transaction).
     if (header.insert(Report::Quiet) != Status::Ok)
         return proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
-                               proposalCodeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
+                               codeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
     if (h.integer(u"STEVILKADOKUMENTA") != c.number) {
         h.setInteger(u"STEVILKADOKUMENTA", c.number);
         if (header.update(platform::data::OnChanged::KeepBuffer, Report::Quiet) != Status::Ok)
             return proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
-                                   proposalCodeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
+                                   codeAndText(header.lastError()) + proposaltransfer::kNothingWritten);
     }
 
     std::vector<Record> read;
@@ -204,7 +200,7 @@ ProposalTransferResult proposalsInTransaction(DataContext& data, const ProposalT
             l.setInteger(u"URAZAPISA", platform::clockNow());
             if (lines.insert(Report::Quiet) != Status::Ok)
                 return proposalFailure(proposaltransfer::kLineFailed + QStringLiteral("|| ") + ean.trimmed() +
-                                       QStringLiteral(": ") + proposalCodeAndText(lines.lastError()) +
+                                       QStringLiteral(": ") + codeAndText(lines.lastError()) +
                                        proposaltransfer::kNothingWritten);
             ++result.lines;
         }
@@ -248,12 +244,12 @@ ProposalTransferResult transferProposals(DataContext& data, const ProposalTransf
         DataContext::Transaction tx(data);
         if (!tx.ok()) {
             result = proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
-                                     proposalCodeAndText(tx.error()) + proposaltransfer::kNothingWritten);
+                                     codeAndText(tx.error()) + proposaltransfer::kNothingWritten);
         } else {
             result = proposalsInTransaction(data, c, kind->text(u"PROMETNAZALOGO").trimmed(), progress);
             if (result.ok() && !tx.commit())
                 result = proposalFailure(proposaltransfer::kHeaderFailed + QStringLiteral("|| ") +
-                                         proposalCodeAndText(tx.error()) + proposaltransfer::kNothingWritten);
+                                         codeAndText(tx.error()) + proposaltransfer::kNothingWritten);
             else if (!result.ok())
                 tx.rollback();
         }

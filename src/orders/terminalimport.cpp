@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/displayfield.h"
@@ -43,11 +44,6 @@ QString plain(const Decimal& value)
             text.chop(1);
     }
     return text;
-}
-
-QString codeAndText(const platform::data::FileError& e)
-{
-    return QString::number(e.code) + QStringLiteral(" - ") + e.text;
 }
 
 // A line the run plans: a new one, or a change of a stored line.
