@@ -28,7 +28,7 @@ namespace {
 const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 
 // The name of the partner with that code; blank when there is none.
-Value partnerName(DataContext& data, std::int64_t code)
+Value buyBackPartnerName(DataContext& data, std::int64_t code)
 {
     if (code == 0)
         return Value(QString());
@@ -93,7 +93,7 @@ BuyBackRegister::BuyBackRegister()
         column("SKL.", "ARTBB:ENOTA", "@n2", 4).aligned(Qt::AlignRight),
         column("ŠT.DOK.", "ARTBB:STEVILKADOKUMENTA", "@n8", 8).aligned(Qt::AlignRight),
         column("DOBAVITELJ", {}, "@s40", 30).relatedBy([](DataContext& data, const Record& r) {
-            return partnerName(data, r.integer(u"SIFRADOBAVITELJA"));
+            return buyBackPartnerName(data, r.integer(u"SIFRADOBAVITELJA"));
         }),
         column("ŠTEV. DOBAV.", "ARTBB:STEVILKADOBAVNICE", "@s20", 14),
         column("DATUM", "ARTBB:DATUMNABAVE", "@D05.B", 8),
@@ -174,7 +174,7 @@ namespace {
 
 bool isPurchase(FormController& form) { return form.file().record().integer(u"SIFRADOBAVITELJA") != 0; }
 
-void warn(FormController& form, const QString& text)
+void warnBuyBack(FormController& form, const QString& text)
 {
     platform::showMessage(kWarningTitle, text, platform::MessageIcon::Information, {QStringLiteral("&OK")}, 1,
                           form.context().window);
@@ -199,7 +199,7 @@ bool dateChecked(FormController& form, const char16_t* field, const char16_t* ot
     const std::int64_t day = r.integer(field);
     const std::int64_t purchased = r.integer(u"DATUMNABAVE");
     if (day > platform::today() || (day > 0 && day < purchased)) {
-        warn(form, message);
+        warnBuyBack(form, message);
         return false;
     }
     return true;
@@ -222,7 +222,8 @@ bool soldQuantityChecked(FormController& form)
 {
     const Record& r = form.file().record();
     if (isPurchase(form) && r.decimal(u"KOLICINAIZDAJE") > r.decimal(u"KOLICINA"))
-        warn(form, QStringLiteral("Verjetno ste vnesli preveliko količino izdaje (glede na nabavno količino) ."));
+        warnBuyBack(form,
+                    QStringLiteral("Verjetno ste vnesli preveliko količino izdaje (glede na nabavno količino) ."));
     return true;
 }
 
@@ -240,7 +241,7 @@ void showSupplier(FormController& form)
         partners.record().clear();
 }
 
-void opening(FormController& form)
+void buyBackOpening(FormController& form)
 {
     showSupplier(form);
     const Record& r = form.file().record();
@@ -332,7 +333,7 @@ const FormDeclaration& updateBBForm()
                 .checkedBy(saleDateChecked),
             entryField("ARTBB:KOLICINAIZDAJE", "Količina:", "@n-13`3B").withRecall().checkedBy(soldQuantityChecked),
         };
-        d.opening = opening;
+        d.opening = buyBackOpening;
         d.beforeWrite = purchaseComplete;
         return d;
     }();

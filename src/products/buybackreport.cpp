@@ -18,22 +18,22 @@ using shell::FirmHeader;
 
 namespace {
 
-enum class Kind : std::uint8_t { Sales, Purchases };
+enum class BuyBackKind : std::uint8_t { Sales, Purchases };
 
 const QString kDate = QStringLiteral("@D06.B");
 
 // The report's own values, read when its bands print.
-struct Locals {
+struct BuyBackLocals {
     QString customer;  // LOC:VP
     QString supplier;  // LOC:DOBAVITELJ
 };
 
 // A4 landscape, 277 mm between the margins.
-ReportLayout buyBackLayout(Kind kind, const FirmHeader& firm, BuyBackPeriod period, const Record& bb,
-                           const Locals& locals)
+ReportLayout buyBackLayout(BuyBackKind kind, const FirmHeader& firm, BuyBackPeriod period, const Record& bb,
+                           const BuyBackLocals& locals)
 {
     const ReportFont bold{.bold = true};
-    const bool sales = kind == Kind::Sales;
+    const bool sales = kind == BuyBackKind::Sales;
     std::vector<ReportItem> header = {
         text(0, 24, 8, 5, QStringLiteral("od")),
         field(8, 24, 22, 5, constantValue(std::int64_t{period.from}), kDate),
@@ -122,14 +122,14 @@ QString supplierOf(FileAccess& partners, const Record& bb)
 
 bool inPeriod(std::int64_t day, BuyBackPeriod period) { return day >= period.from && day <= period.to; }
 
-PassOutcome printBuyBack(ReportControl& control, Kind kind, const FirmHeader& firm, BuyBackPeriod period)
+PassOutcome printBuyBack(ReportControl& control, BuyBackKind kind, const FirmHeader& firm, BuyBackPeriod period)
 {
     const PassFiles files(control.data(), {u"ARTBB", u"SFPARTN"}, PassFiles::First::WithRelations);
     if (!files.ok())
         return PassOutcome::Failed;
     FileAccess& bb = files[0];
     FileAccess& partners = files[1];
-    Locals locals;
+    BuyBackLocals locals;
     ReportWriter& writer = control.begin(buyBackLayout(kind, firm, period, bb.record(), locals));
     const qint64 total = bb.records().value_or(0);
     qint64 done = 0;
@@ -139,7 +139,7 @@ PassOutcome printBuyBack(ReportControl& control, Kind kind, const FirmHeader& fi
             return PassOutcome::Cancelled;
         control.progress(++done, total);
         const Record& r = bb.record();
-        if (kind == Kind::Sales) {
+        if (kind == BuyBackKind::Sales) {
             // A sale has no delivery-note mark (the old test "= 0" read as a blank mark).
             if (!platform::clipped(r.text(u"STEVILKADOBAVNICE")).isEmpty() ||
                 !inPeriod(r.integer(u"DATUMPRODAJE"), period))
@@ -158,10 +158,10 @@ PassOutcome printBuyBack(ReportControl& control, Kind kind, const FirmHeader& fi
     return PassOutcome::Completed;
 }
 
-ReportProcedure buyBackReport(Kind kind, BuyBackPeriod period)
+ReportProcedure buyBackReport(BuyBackKind kind, BuyBackPeriod period)
 {
     ReportProcedure report;
-    report.procedure = kind == Kind::Sales ? QStringLiteral("IzpisBBProdaje") : QStringLiteral("IzpisBBNabave");
+    report.procedure = kind == BuyBackKind::Sales ? QStringLiteral("IzpisBBProdaje") : QStringLiteral("IzpisBBNabave");
     report.progress = ProgressTexts{.title = QStringLiteral(" Priprava izpisa ...")};
     report.noticeIcon = platform::MessageIcon::Information;
     report.print = [kind, period, firm = FirmHeader::fromGlobals()](ReportControl& control) {
@@ -172,7 +172,7 @@ ReportProcedure buyBackReport(Kind kind, BuyBackPeriod period)
     return report;
 }
 
-void runAfterPeriod(WindowContext& context, Kind kind)
+void runAfterPeriod(WindowContext& context, BuyBackKind kind)
 {
     shell::openIzborDatuma(context, [&context, kind](const shell::Period& period) {
         if (!period.confirmed)
@@ -183,12 +183,24 @@ void runAfterPeriod(WindowContext& context, Kind kind)
 
 }  // namespace
 
-ReportProcedure izpisBBProdaje(BuyBackPeriod period) { return buyBackReport(Kind::Sales, period); }
+ReportProcedure izpisBBProdaje(BuyBackPeriod period)
+{
+    return buyBackReport(BuyBackKind::Sales, period);
+}
 
-ReportProcedure izpisBBNabave(BuyBackPeriod period) { return buyBackReport(Kind::Purchases, period); }
+ReportProcedure izpisBBNabave(BuyBackPeriod period)
+{
+    return buyBackReport(BuyBackKind::Purchases, period);
+}
 
-void IzpisBBProdaje(WindowContext& context) { runAfterPeriod(context, Kind::Sales); }
+void IzpisBBProdaje(WindowContext& context)
+{
+    runAfterPeriod(context, BuyBackKind::Sales);
+}
 
-void IzpisBBNabave(WindowContext& context) { runAfterPeriod(context, Kind::Purchases); }
+void IzpisBBNabave(WindowContext& context)
+{
+    runAfterPeriod(context, BuyBackKind::Purchases);
+}
 
 }  // namespace products

@@ -23,13 +23,13 @@ using platform::ui::Continuation;
 using platform::ui::Request;
 using platform::ui::WindowContext;
 namespace key = productreportkey;
-using O = CatalogReportOptions;
+using CatalogOpt = CatalogReportOptions;
 
 namespace {
 
-const QString kOptionsProcedure = QStringLiteral("OknoIzpisArtikli");
-const QString kReportProcedure = QStringLiteral("IzpisSifrantArtikli");
-constexpr int kTitleLength = 100;
+const QString kCatalogOptionsProcedure = QStringLiteral("OknoIzpisArtikli");
+const QString kCatalogReportProcedure = QStringLiteral("IzpisSifrantArtikli");
+constexpr int kCatalogTitleLength = 100;
 
 }  // namespace
 
@@ -43,32 +43,32 @@ OptionWindowDeclaration oknoIzpisArtikliOptions(WindowContext& context)
                       CodeList::warehouses(), CodeEntry::ByName);
     warehouse.opening = OptionOpening::Initial;
     warehouse.initial = qint64(firstUnitFrom(context.data(), 1).value_or(0));
-    OptionField valuation = choiceField(key::NabavnaProdajna, QStringLiteral(" VREDNOST ZALOGE "),
-                                        {{QStringLiteral("Nabavna"), O::kNabavna},
-                                         {QStringLiteral("Prodajna"), O::kProdajna}},
-                                        O::kNabavna);
+    OptionField valuation = choiceField(
+        key::NabavnaProdajna, QStringLiteral(" VREDNOST ZALOGE "),
+        {{QStringLiteral("Nabavna"), CatalogOpt::kNabavna}, {QStringLiteral("Prodajna"), CatalogOpt::kProdajna}},
+        CatalogOpt::kNabavna);
     valuation.tip = QStringLiteral("Ali se izpiše podatek o zalogi z nabavno ali prodajno vrednostjo");
     return {
-        .procedure = kOptionsProcedure,
+        .procedure = kCatalogOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA IZDELKOV"),
         .fields = {std::move(warehouse),
-                   textField(key::OdNaziva, QStringLiteral("Od naziva:"), NameRange::kLength),
-                   textField(key::DoNaziva, QStringLiteral("Do naziva:"), NameRange::kLength),
+                   platform::report::textField(key::OdNaziva, QStringLiteral("Od naziva:"), NameRange::kLength),
+                   platform::report::textField(key::DoNaziva, QStringLiteral("Do naziva:"), NameRange::kLength),
                    codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                  CodeList::groups(), CodeEntry::ByName),
                    codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                  CodeList::groups(), CodeEntry::ByName),
-                   checkField(key::Checkbox1, QStringLiteral(" Količina")),
-                   checkField(key::Checkbox2, QStringLiteral(" Vrednost")),
-                   checkField(key::Checkbox3, QStringLiteral(" Zaloga 0 in manjša")),
+                   platform::report::checkField(key::Checkbox1, QStringLiteral(" Količina")),
+                   platform::report::checkField(key::Checkbox2, QStringLiteral(" Vrednost")),
+                   platform::report::checkField(key::Checkbox3, QStringLiteral(" Zaloga 0 in manjša")),
                    std::move(valuation),
                    choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), O::ByName},
-                                {QStringLiteral(" Po skupini"), O::ByGroup},
-                                {QStringLiteral(" Po EAN"), O::ByCode}},
-                               O::ByName),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kTitleLength,
-                             QStringLiteral("Šifrant izdelkov"), OptionOpening::Initial)},
+                               {{QStringLiteral(" Po nazivu"), CatalogOpt::ByName},
+                                {QStringLiteral(" Po skupini"), CatalogOpt::ByGroup},
+                                {QStringLiteral(" Po EAN"), CatalogOpt::ByCode}},
+                               CatalogOpt::ByName),
+                   platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kCatalogTitleLength,
+                                               QStringLiteral("Šifrant izdelkov"), OptionOpening::Initial)},
         .cancelCaption = QStringLiteral("PREKLIČI"),
         .report = izpisSifrantArtikli,
     };
@@ -93,7 +93,7 @@ void OknoIzpisArtikliWindow::valueTicked(bool ticked)
     valuation->setVisible(ticked);
     if (!ticked)
         return;
-    setValue(key::NabavnaProdajna, O::kNabavna);
+    setValue(key::NabavnaProdajna, CatalogOpt::kNabavna);
     for (QRadioButton* radio : valuation->findChildren<QRadioButton*>())
         radio->setChecked(radio->text() == u"Nabavna");
 }
@@ -112,14 +112,14 @@ namespace {
 using shell::FirmHeader;
 
 // The report's locals: what its bands print besides the records' fields.
-struct Locals {
+struct CatalogLocals {
     Decimal zaloga;           // LOC:ZALOGA, as stored (3 places)
     Decimal vrednostZaloge;   // LOC:VREDNOSTZALOGE
     QString kriterij1, kriterij2, razvrscanje;
 };
 
 struct CatalogOptions {
-    int order = O::ByName;
+    int order = CatalogOpt::ByName;
     std::uint16_t warehouse = 0;
     NameRange names;
     GroupRange groups;
@@ -132,16 +132,16 @@ struct CatalogOptions {
     static CatalogOptions from(const QVariantMap& values)
     {
         CatalogOptions o;
-        o.order = values.value(key::Sort, int(O::ByName)).toInt();
-        if (o.order != O::ByGroup && o.order != O::ByCode)
-            o.order = O::ByName;
+        o.order = values.value(key::Sort, int(CatalogOpt::ByName)).toInt();
+        if (o.order != CatalogOpt::ByGroup && o.order != CatalogOpt::ByCode)
+            o.order = CatalogOpt::ByName;
         o.warehouse = codeOf(values.value(key::Enota));
         o.names = NameRange::of(values);
         o.groups = GroupRange::of(values);
         o.quantity = values.value(key::Checkbox1).toInt() != 0;
         o.value = values.value(key::Checkbox2).toInt() != 0;
         o.positiveOnly = values.value(key::Checkbox3).toInt() != 0;
-        o.atSalePrice = o.value && values.value(key::NabavnaProdajna).toInt() == O::kProdajna;
+        o.atSalePrice = o.value && values.value(key::NabavnaProdajna).toInt() == CatalogOpt::kProdajna;
         o.title = values.value(key::NazivIzpisa).toString();
         return o;
     }
@@ -152,14 +152,14 @@ ItemValue decimalOf(const Decimal& value)
     return [&value] { return Value(value); };
 }
 
-ItemValue textOf(const QString& text)
+ItemValue catalogTextOf(const QString& text)
 {
     return [&text] { return Value(text); };
 }
 
 // A4 across, 277 mm between the margins.
-ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, const Record& product,
-                           const Record& group, const Locals& loc)
+ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, const Record& product, const Record& group,
+                           const CatalogLocals& loc)
 {
     const ReportFont bold{.bold = true};
     ReportLayout l = listReportFrame(firm, o.title, PageOrientation::Landscape, 8, {
@@ -186,7 +186,8 @@ ReportLayout catalogLayout(const FirmHeader& firm, const CatalogOptions& o, cons
             field(242, 0, 35, 4.5, decimalOf(loc.vrednostZaloge), "@n-17`3B").right(),
         }),
     };
-    l.closing = {settingsBand(frameWidth(l), {textOf(loc.kriterij1), textOf(loc.kriterij2), textOf(loc.razvrscanje)})};
+    l.closing = {settingsBand(
+        frameWidth(l), {catalogTextOf(loc.kriterij1), catalogTextOf(loc.kriterij2), catalogTextOf(loc.razvrscanje)})};
     return l;
 }
 
@@ -221,9 +222,9 @@ private:
             control_.progress(++done, total);
             const Record& p = products_->record();
             // Past the end of the key range: nothing further lies in it.
-            if (o_.order == O::ByName && o_.names.pastEnd(p.text(u"KRATEKNAZIV")))
+            if (o_.order == CatalogOpt::ByName && o_.names.pastEnd(p.text(u"KRATEKNAZIV")))
                 break;
-            if (o_.order == O::ByGroup && p.integer(u"SKUPINA") > o_.groups.last())
+            if (o_.order == CatalogOpt::ByGroup && p.integer(u"SKUPINA") > o_.groups.last())
                 break;
             if (!o_.groups.contains(std::uint16_t(p.integer(u"SKUPINA"))) ||
                 !o_.names.contains(p.text(u"KRATEKNAZIV")))
@@ -238,9 +239,9 @@ private:
         loc_.kriterij2 = QStringLiteral("Od skupine izdelkov: %1 do skupine izdelkov: %2")
                              .arg(o_.groups.from)
                              .arg(o_.groups.to);
-        loc_.razvrscanje = o_.order == O::ByGroup  ? QStringLiteral("Razvrščanje: Po skupini izdelkov")
-                           : o_.order == O::ByCode ? QStringLiteral("Razvrščanje: Po EAN kodi")
-                                                   : QStringLiteral("Razvrščanje: Po nazivu");
+        loc_.razvrscanje = o_.order == CatalogOpt::ByGroup  ? QStringLiteral("Razvrščanje: Po skupini izdelkov")
+                           : o_.order == CatalogOpt::ByCode ? QStringLiteral("Razvrščanje: Po EAN kodi")
+                                                            : QStringLiteral("Razvrščanje: Po nazivu");
         writer_->finish();
         return PassOutcome::Completed;
     }
@@ -251,10 +252,10 @@ private:
         Record& p = products_->record();
         p.clear();
         switch (o_.order) {
-        case O::ByGroup:
+        case CatalogOpt::ByGroup:
             p.setInteger(u"SKUPINA", o_.groups.from);
             return products_->setPosition(u"ARTIKLI:SKUPINANAZIVKLJUC");
-        case O::ByCode: return products_->setToStart(u"ARTIKLI:SIFRAKLJUC");
+        case CatalogOpt::ByCode: return products_->setToStart(u"ARTIKLI:SIFRAKLJUC");
         default:
             p.setText(u"KRATEKNAZIV", o_.names.from);
             return products_->setPosition(u"ARTIKLI:NAZIVKLJUC");
@@ -300,7 +301,7 @@ private:
     FileAccess* groups_ = nullptr;
     FileAccess* stock_ = nullptr;
     ReportWriter* writer_ = nullptr;
-    Locals loc_;
+    CatalogLocals loc_;
 };
 
 }  // namespace
@@ -308,7 +309,7 @@ private:
 ReportProcedure izpisSifrantArtikli()
 {
     return catalogueReport(
-        kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("ZALOGA")},
+        kCatalogReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("ZALOGA")},
         [firm = FirmHeader::fromGlobals()](ReportControl& control) { return CatalogPrint(control, firm).run(); });
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kFieldCount = 6;
 
-int placesOf(Field field)
+int generalPlacesOf(Field field)
 {
     switch (field) {
     case Field::NabavnaCena:
@@ -38,7 +38,7 @@ int placesOf(Field field)
 }
 
 template <class Row>
-auto slot(Row& row, Field field) -> decltype((row.purchase))
+auto generalSlot(Row& row, Field field) -> decltype((row.purchase))
 {
     switch (field) {
     case Field::NabavnaCena: return row.purchase;
@@ -66,14 +66,14 @@ KalkulacijaSplosna::KalkulacijaSplosna(platform::data::DataContext& data, shell:
 
 const Decimal& KalkulacijaSplosna::value(Field field) const
 {
-    return slot(row_, field);
+    return generalSlot(row_, field);
 }
 
 void KalkulacijaSplosna::type(Field field, const Decimal& value)
 {
     if (int(field) >= kFieldCount)
         return;
-    slot(row_, field) = value.rounded(placesOf(field));
+    generalSlot(row_, field) = value.rounded(generalPlacesOf(field));
     changed_[int(field)] = true;
 }
 

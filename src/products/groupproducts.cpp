@@ -92,7 +92,7 @@ namespace {
 bool labelsInstalled(const ListController&) { return isCallable(procedure::OknoIzpisNalepk); }
 
 // F5: the shelf labels of the highlighted row, with its count and text as they are now.
-void labels(ListController& list)
+void groupLabels(ListController& list)
 {
     if (list.highlighted() < 0)
         return;
@@ -158,7 +158,7 @@ ListDeclaration browseARTIKLISkupineList(std::uint16_t group)
     d.form = &viewOnlyForm;
     d.extraButtons = {{.caption = QStringLiteral("   Nalepke      [F5]"),
                        .enabled = &labelsInstalled,
-                       .action = &labels,
+                       .action = &groupLabels,
                        .key = Qt::Key_F5,
                        .tip = QStringLiteral("Izpis nalepk s črtno kodo in ceno izbranega izdelka")}};
     d.panel = productDisplayPanel();

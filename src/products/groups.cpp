@@ -22,7 +22,10 @@ namespace {
 
 const QString kStoredCode = QStringLiteral("storedCode");  // the code the group's subgroups carry
 
-bool supplierMode() { return shell::globals().PodgrupaDobavitelj != 0; }
+bool groupsSupplierMode()
+{
+    return shell::globals().PodgrupaDobavitelj != 0;
+}
 
 const RowBands kBands{QColor(249, 228, 206), QColor(241, 197, 148)};
 
@@ -38,7 +41,10 @@ std::uint16_t groupCode(FormController& form)
 
 // The code the group has in the file (a new group: its reserved number); its subgroups
 // carry it until the group is written with another.
-void opening(FormController& form) { form.state()[kStoredCode] = groupCode(form); }
+void groupOpening(FormController& form)
+{
+    form.state()[kStoredCode] = groupCode(form);
+}
 
 // The subgroups that a new group got under its reserved number follow the code it is
 // saved with, in the transaction that writes it; a change of code and a deletion are
@@ -76,7 +82,7 @@ ListDeclaration formSubgroups(FormController& form)
 {
     ListDeclaration d;
     d.procedure = QStringLiteral("UpdateSFGRUPE");
-    d.heading = subgroupsCaption(supplierMode(), QStringLiteral("PODSKUPINE"));
+    d.heading = subgroupsCaption(groupsSupplierMode(), QStringLiteral("PODSKUPINE"));
     d.file = QStringLiteral("SFPODGRU");
     d.sortOrders = {{.key = QStringLiteral("SFPODGRU:SKUPINAKLJUC"),
                      .locator = LocatorKind::Incremental,
@@ -181,7 +187,7 @@ const FormDeclaration& updateSFGRUPEForm()
                 .withRecall(),
         };
         d.lists = {{.page = 0, .declare = formSubgroups}};
-        d.opening = opening;
+        d.opening = groupOpening;
         d.writing = writeGroup;
         return d;
     }();
@@ -190,7 +196,7 @@ const FormDeclaration& updateSFGRUPEForm()
 
 void BrowseSFGRUPE(WindowContext& context, Request request, Continuation done)
 {
-    openList(browseSFGRUPEList(supplierMode()), context, request, std::move(done));
+    openList(browseSFGRUPEList(groupsSupplierMode()), context, request, std::move(done));
 }
 
 void UpdateSFGRUPE(WindowContext& context, Request request, Continuation done)

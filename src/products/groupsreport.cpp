@@ -14,12 +14,12 @@ using platform::ui::Continuation;
 using platform::ui::Request;
 using platform::ui::WindowContext;
 namespace key = productreportkey;
-using O = GroupsReportOptions;
+using GroupsOpt = GroupsReportOptions;
 
 namespace {
 
-const QString kOptionsProcedure = QStringLiteral("OknoIzpisaGrup");
-const QString kReportProcedure = QStringLiteral("IzpisSifrantGrup");
+const QString kGroupsOptionsProcedure = QStringLiteral("OknoIzpisaGrup");
+const QString kGroupsReportProcedure = QStringLiteral("IzpisSifrantGrup");
 
 }  // namespace
 
@@ -28,20 +28,21 @@ const QString kReportProcedure = QStringLiteral("IzpisSifrantGrup");
 OptionWindowDeclaration oknoIzpisaGrupOptions()
 {
     OptionField mode = choiceField(key::Checkbox1, QStringLiteral(" Način izpisa"),
-                                   {{QStringLiteral(" Samo skupine"), O::GroupsOnly},
-                                    {QStringLiteral(" Skupine in podskupine"), O::WithSubgroups}},
-                                   O::GroupsOnly);
+                                   {{QStringLiteral(" Samo skupine"), GroupsOpt::GroupsOnly},
+                                    {QStringLiteral(" Skupine in podskupine"), GroupsOpt::WithSubgroups}},
+                                   GroupsOpt::GroupsOnly);
     mode.opening = OptionOpening::Initial;
     return {
-        .procedure = kOptionsProcedure,
+        .procedure = kGroupsOptionsProcedure,
         .title = QStringLiteral("  IZPIS ŠIFRANTA SKUPIN IN PODSKUPIN"),
         .fields = {std::move(mode),
                    choiceField(key::Sort, QStringLiteral(" Razvrščanje"),
-                               {{QStringLiteral(" Po nazivu"), O::ByName}, {QStringLiteral(" Po šifri"), O::ByCode}},
-                               O::ByName),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
-                             QStringLiteral("Šifrant skupin in podskupin"), OptionOpening::Initial,
-                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+                               {{QStringLiteral(" Po nazivu"), GroupsOpt::ByName},
+                                {QStringLiteral(" Po šifri"), GroupsOpt::ByCode}},
+                               GroupsOpt::ByName),
+                   platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                                               QStringLiteral("Šifrant skupin in podskupin"), OptionOpening::Initial,
+                                               QStringLiteral("Spodnja vrstica izpisa 1"))},
         .report = izpisSifrantGrup,
     };
 }
@@ -63,14 +64,14 @@ namespace {
 
 using shell::FirmHeader;
 
-struct Locals {
+struct GroupsLocals {
     QString kriterij1;
     QString razvrscanje;
 };
 
 // A4 upright, 190 mm between the margins; the subgroup's code stands under the group's name.
 ReportLayout groupsLayout(const FirmHeader& firm, const QString& title, const platform::data::Record& group,
-                          const platform::data::Record& subgroup, const Locals& loc)
+                          const platform::data::Record& subgroup, const GroupsLocals& loc)
 {
     const ReportFont bold{.bold = true};
     ReportLayout l = listReportFrame(firm, title, PageOrientation::Portrait, 9, {
@@ -104,10 +105,10 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
     FileAccess& groups = files[0];
     FileAccess& subgroups = *control.data().file(u"SFPODGRU");
     const QVariantMap& values = control.values();
-    const bool withSubgroups = values.value(key::Checkbox1).toInt() == O::WithSubgroups;
+    const bool withSubgroups = values.value(key::Checkbox1).toInt() == GroupsOpt::WithSubgroups;
     // Any order but 2 (another report's value too) lists by name.
-    const bool byCode = values.value(key::Sort).toInt() == O::ByCode;
-    Locals loc;
+    const bool byCode = values.value(key::Sort).toInt() == GroupsOpt::ByCode;
+    GroupsLocals loc;
     ReportWriter& writer = control.begin(
         groupsLayout(firm, values.value(key::NazivIzpisa).toString(), groups.record(), subgroups.record(), loc));
 
@@ -150,7 +151,7 @@ PassOutcome printGroups(ReportControl& control, const FirmHeader& firm)
 ReportProcedure izpisSifrantGrup()
 {
     return catalogueReport(
-        kReportProcedure, {QStringLiteral("SFGRUPE"), QStringLiteral("SFPODGRU")},
+        kGroupsReportProcedure, {QStringLiteral("SFGRUPE"), QStringLiteral("SFPODGRU")},
         [firm = FirmHeader::fromGlobals()](ReportControl& control) { return printGroups(control, firm); });
 }
 

@@ -33,17 +33,20 @@ using platform::report::PassOutcome;
 
 namespace {
 
-const QString kProcedure = QStringLiteral("IzbiraSFgrupeDobav");
+const QString kGroupSuppliersProcedure = QStringLiteral("IzbiraSFgrupeDobav");
 const QString kSupplierCode = QStringLiteral("GLO:SifraIzbranegaPartnerja");
 const QString kSupplierName = QStringLiteral("GLO:NazivIzbranegaPartnerja");
 constexpr std::uint32_t kHighestSubgroup = 65535;
 
-bool supplierMode() { return shell::globals().PodgrupaDobavitelj != 0; }
+bool groupSuppliersMode()
+{
+    return shell::globals().PodgrupaDobavitelj != 0;
+}
 
 ListDeclaration groupsDeclaration(bool suppliers)
 {
     ListDeclaration d;
-    d.procedure = kProcedure;
+    d.procedure = kGroupSuppliersProcedure;
     d.title = suppliers ? QStringLiteral("SKUPINE in DOBAVITELJI") : QStringLiteral("SKUPINE in PODSKUPINE");
     d.heading = QStringLiteral("SKUPINE");
     d.file = QStringLiteral("SFGRUPE");
@@ -61,7 +64,7 @@ ListDeclaration groupsDeclaration(bool suppliers)
     return d;
 }
 
-void warn(QWidget* window, const QString& title, const QString& text, const QString& button)
+void warnGroupSuppliers(QWidget* window, const QString& title, const QString& text, const QString& button)
 {
     platform::showMessage(title, text, MessageIcon::Exclamation, {button}, 1, window);
 }
@@ -75,13 +78,13 @@ int addToGroup(DataContext& data, const FileAccess::SavedBuffer& group, const Su
     FileAccess& groups = *data.file(u"SFGRUPE");
     FileAccess& subgroups = *data.file(u"SFPODGRU");
     auto failed = [&](const platform::data::FileError& e) {
-        warn(window, QStringLiteral(" DODAJANJE DOBAVITELJA IZBRANIM SKUPINAM"),
-             QStringLiteral(" Napaka: %1 - %2| %3  %4")
-                 .arg(e.code)
-                 .arg(e.errorText())
-                 .arg(supplier.code)
-                 .arg(platform::clipped(supplier.name)),
-             QStringLiteral("Zapri"));
+        warnGroupSuppliers(window, QStringLiteral(" DODAJANJE DOBAVITELJA IZBRANIM SKUPINAM"),
+                           QStringLiteral(" Napaka: %1 - %2| %3  %4")
+                               .arg(e.code)
+                               .arg(e.errorText())
+                               .arg(supplier.code)
+                               .arg(platform::clipped(supplier.name)),
+                           QStringLiteral("Zapri"));
         return -1;
     };
     DataContext::Transaction tx(data);
@@ -154,7 +157,8 @@ platform::report::PassWork addSupplierToGroups(Supplier supplier, ListController
 
 // --- the window, headless ---------------------------------------------------------------
 
-GroupSuppliers::GroupSuppliers(WindowContext& context) : context_(context), decl_(groupsDeclaration(supplierMode()))
+GroupSuppliers::GroupSuppliers(WindowContext& context)
+    : context_(context), decl_(groupsDeclaration(groupSuppliersMode()))
 {
     supplier_.code = context_.values.value(kSupplierCode).toUInt();
     supplier_.name = context_.values.value(kSupplierName).toString();
@@ -201,21 +205,23 @@ void GroupSuppliers::pickSupplier(Continuation done)
 GroupSuppliers::Adding GroupSuppliers::add(std::function<void()> finished)
 {
     if (groups_->marks().empty()) {
-        warn(context_.window, QStringLiteral("Please try this again."),
-             QStringLiteral("No records are selected, click at least one record to select it."), QStringLiteral("OK"));
+        warnGroupSuppliers(context_.window, QStringLiteral("Please try this again."),
+                           QStringLiteral("No records are selected, click at least one record to select it."),
+                           QStringLiteral("OK"));
         return Adding::NoneMarked;
     }
     if (supplier_.code == 0) {
-        warn(context_.window, QStringLiteral(" OPOZORILO"), QStringLiteral(" Niste še izbrali nobenega dobavitelja !"),
-             QStringLiteral("V redu"));
+        warnGroupSuppliers(context_.window, QStringLiteral(" OPOZORILO"),
+                           QStringLiteral(" Niste še izbrali nobenega dobavitelja !"), QStringLiteral("V redu"));
         return Adding::NoSupplier;
     }
     if (supplier_.code > kHighestSubgroup) {
-        warn(context_.window, QStringLiteral(" OPOZORILO"),
-             QStringLiteral(" Dobavitelja s šifro %1 ni mogoče dodati skupinam: šifra podskupine je lahko največ %2 !")
-                 .arg(supplier_.code)
-                 .arg(kHighestSubgroup),
-             QStringLiteral("V redu"));
+        warnGroupSuppliers(
+            context_.window, QStringLiteral(" OPOZORILO"),
+            QStringLiteral(" Dobavitelja s šifro %1 ni mogoče dodati skupinam: šifra podskupine je lahko največ %2 !")
+                .arg(supplier_.code)
+                .arg(kHighestSubgroup),
+            QStringLiteral("V redu"));
         return Adding::CodeTooLarge;
     }
     pass_.reset();

@@ -46,7 +46,7 @@ namespace {
 const QString kProductWindow = QStringLiteral("OknoIzpisNalepk");
 const QString kMarkedWindow = QStringLiteral("OknoIzpisNalepkIzbranih");
 const QString kPrinterTitle = QStringLiteral("Izberi tiskalnik");
-const QString kWarning = QStringLiteral("Več kot   1  list  !");
+const QString kSheetsWarning = QStringLiteral("Več kot   1  list  !");
 const QString kPreviewPicture = QStringLiteral("BarcodePredogled.gif");
 
 const Picture kCountPicture = Picture::parse(u"@n3B");
@@ -63,7 +63,7 @@ bool& lastWithoutPrice()
 
 // The name of the unit of measure of the product in the ARTIKLI buffer; blank when
 // SFEM has no such unit.
-QString unitName(FileAccess& units, const FileAccess& product)
+QString labelUnitName(FileAccess& units, const FileAccess& product)
 {
     units.record().clear();
     units.record().setInteger(u"SIFRAEM", product.record().integer(u"MERSKAENOTA"));
@@ -125,7 +125,8 @@ PassOutcome printProductLabels(ReportControl& control, const ProductLabelRun& ru
     if (read != Status::Ok && read != Status::NotFound)
         return PassOutcome::Failed;
     if (read == Status::Ok) {
-        const LabelContent label = labelOf(files.products.record(), unitName(files.units, files.products), run.options);
+        const LabelContent label =
+            labelOf(files.products.record(), labelUnitName(files.units, files.products), run.options);
         if (!sheet.add(label, run.count))
             return PassOutcome::Cancelled;
     }
@@ -169,7 +170,8 @@ PassOutcome printMarkedLabels(ReportControl& control, const MarkedLabelRun& run)
             continue;
         if (read != Status::Ok)
             return PassOutcome::Failed;
-        const LabelContent label = labelOf(files.products.record(), unitName(files.units, files.products), run.options);
+        const LabelContent label =
+            labelOf(files.products.record(), labelUnitName(files.units, files.products), run.options);
 
         // One row per stock record, in warehouse order; a product without any has one.
         files.stock.record().clear();
@@ -353,7 +355,7 @@ LabelWindow::LabelWindow(WindowContext& context, Kind kind, LabelWindowValues va
     picture_->setObjectName(kPreviewPicture);
     picture_->setPixmap(barcodePreviewPicture());
     if (kind_ == Kind::Product) {
-        warning_ = new QLabel(kWarning);
+        warning_ = new QLabel(kSheetsWarning);
         QFont bold = warning_->font();
         bold.setBold(true);
         warning_->setFont(bold);
@@ -596,7 +598,7 @@ void OknoIzpisNalepkIzbranih(WindowContext& context, LabelSheetKind sheet,
 
 namespace {
 
-void printMarked(WindowContext& context, LabelSheetKind sheet, const MarkedLabels& marked, Continuation done)
+void printMarkedSheet(WindowContext& context, LabelSheetKind sheet, const MarkedLabels& marked, Continuation done)
 {
     OknoIzpisNalepkIzbranih(
         context, sheet, [&context, codes = marked.codes, done = std::move(done)](std::optional<LabelWindowValues> v) {
@@ -623,22 +625,22 @@ MarkedLabels markedFromValues(const WindowContext& context)
 
 void IzpisNalepkIzbranihIzdelkov(WindowContext& context, const MarkedLabels& marked, Continuation done)
 {
-    printMarked(context, LabelSheetKind::Normal, marked, std::move(done));
+    printMarkedSheet(context, LabelSheetKind::Normal, marked, std::move(done));
 }
 
 void IzpisNalepkIzbranihIzdelkovManjse(WindowContext& context, const MarkedLabels& marked, Continuation done)
 {
-    printMarked(context, LabelSheetKind::Small, marked, std::move(done));
+    printMarkedSheet(context, LabelSheetKind::Small, marked, std::move(done));
 }
 
 void IzpisNalepkIzbranihIzdelkov(WindowContext& context, Request, Continuation done)
 {
-    printMarked(context, LabelSheetKind::Normal, markedFromValues(context), std::move(done));
+    printMarkedSheet(context, LabelSheetKind::Normal, markedFromValues(context), std::move(done));
 }
 
 void IzpisNalepkIzbranihIzdelkovManjse(WindowContext& context, Request, Continuation done)
 {
-    printMarked(context, LabelSheetKind::Small, markedFromValues(context), std::move(done));
+    printMarkedSheet(context, LabelSheetKind::Small, markedFromValues(context), std::move(done));
 }
 
 void installLabelProcedures()

@@ -25,7 +25,7 @@ namespace key = productreportkey;
 namespace {
 
 const QString kWindowProcedure = QStringLiteral("OknoZaSkladisce");
-const QString kReportProcedure = QStringLiteral("IzpisArtiklovIzbranih");
+const QString kMarkedReportProcedure = QStringLiteral("IzpisArtiklovIzbranih");
 
 // The window's declaration; the warehouse proposed is the lowest code, or 1 (after a
 // notice) when there is no warehouse at all.
@@ -111,8 +111,8 @@ ReportLayout markedLayout(const FirmHeader& firm, const Record& product, const R
     return l;
 }
 
-PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QStringList& codes,
-                        std::uint16_t warehouse)
+PassOutcome printMarkedStock(ReportControl& control, const FirmHeader& firm, const QStringList& codes,
+                             std::uint16_t warehouse)
 {
     const PassFiles files(control.data(), {u"ARTIKLI", u"ZALOGA"}, PassFiles::First::WithRelations);
     if (!files.ok())
@@ -161,9 +161,9 @@ PassOutcome printMarked(ReportControl& control, const FirmHeader& firm, const QS
 ReportProcedure izpisArtiklovIzbranih(QStringList markedCodes, std::uint16_t warehouse)
 {
     ReportProcedure report =
-        catalogueReport(kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA")},
-                        [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes),
-                         warehouse](ReportControl& control) { return printMarked(control, firm, codes, warehouse); });
+        catalogueReport(kMarkedReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("ZALOGA")},
+                        [firm = FirmHeader::fromGlobals(), codes = std::move(markedCodes), warehouse](
+                            ReportControl& control) { return printMarkedStock(control, firm, codes, warehouse); });
     report.previewZoom = PreviewZoom::PageWidth;
     return report;
 }

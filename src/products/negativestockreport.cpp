@@ -23,10 +23,10 @@ namespace key = productreportkey;
 
 namespace {
 
-const QString kOptionsProcedure = QStringLiteral("OknoIzpisNegativnihZalog");
-const QString kReportProcedure = QStringLiteral("IzpisZalogeArtikliNegativno");
+const QString kNegativeOptionsProcedure = QStringLiteral("OknoIzpisNegativnihZalog");
+const QString kNegativeReportProcedure = QStringLiteral("IzpisZalogeArtikliNegativno");
 const QString kPreparationProcedure = QStringLiteral("PripravaZaIzpisNegZalog");
-constexpr int kTitleLength = 100;
+constexpr int kNegativeTitleLength = 100;
 constexpr int kNamePiece = 20;
 
 // The codes of the first and the last group in the order of codes; 0 and 0 without groups.
@@ -61,14 +61,15 @@ OptionWindowDeclaration oknoIzpisNegativnihZalogOptions(WindowContext& context)
     to.opening = OptionOpening::Initial;
     to.initial = qint64(last);
     return {
-        .procedure = kOptionsProcedure,
+        .procedure = kNegativeOptionsProcedure,
         .title = QStringLiteral("  IZPIS IZDELKOV Z NEGATIVNO ZALOGO"),
         .fields = {codeListField(key::Enota, QStringLiteral("Za skladišče:"), QStringLiteral("@n3"),
                                  QStringLiteral("Šifra skladišča, v katerem so izdelki"), CodeList::warehouses(),
                                  CodeEntry::ByCodePicking),
                    std::move(from), std::move(to),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kTitleLength,
-                             QStringLiteral("Negativna zaloga izdelkov na skladišču"), OptionOpening::Initial)},
+                   platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), kNegativeTitleLength,
+                                               QStringLiteral("Negativna zaloga izdelkov na skladišču"),
+                                               OptionOpening::Initial)},
         .startCaption = QStringLiteral("  &IZPIS   [F5]"),
         .cancelCaption = QStringLiteral("PREKLIČI"),
         .run = OptionRun::KeepsOpen,
@@ -93,7 +94,7 @@ QString negativeStockTitle(const QString& title, std::uint16_t from, const QStri
     return (platform::clipped(title) + QStringLiteral(" od skupine ") + QString::number(from) + u' ' +
             platform::clipped(fromName) + QStringLiteral(" do ") + QString::number(to) + u' ' +
             platform::clipped(toName))
-        .left(kTitleLength);
+        .left(kNegativeTitleLength);
 }
 
 // --- the preparation ----------------------------------------------------------------------
@@ -104,7 +105,8 @@ namespace {
 QString codeKeyText(std::int64_t code) { return QString::number(code).rightJustified(5, u'0'); }
 
 // The name of a code-list record read by its key, blank when there is none.
-QString nameOf(FileAccess& file, QStringView key, QStringView codeField, std::int64_t code, QStringView nameField)
+QString negativeNameOf(FileAccess& file, QStringView key, QStringView codeField, std::int64_t code,
+                       QStringView nameField)
 {
     return fetchOrClear(file, key, [&](Record& r) { r.setInteger(codeField, code); }) ? file.record().text(nameField)
                                                                                       : QString();
@@ -199,8 +201,9 @@ private:
         w.setDecimal(u"VREDNOST8", p.decimal(u"CENABREZDDV") * quantity);
         w.setDecimal(u"VREDNOST9", p.decimal(u"CENAZDDV") * quantity);
         w.setDecimal(u"VREDNOST10", p.decimal(u"ZALOGAMINVP"));
-        w.setText(u"OPIS1", nameOf(*units_, u"SFEM:SIFRAKLJUC", u"SIFRAEM", p.integer(u"MERSKAENOTA"), u"NAZIVEM"));
-        w.setText(u"OPIS2", nameOf(*groups_, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", p.integer(u"SKUPINA"), u"NAZIV"));
+        w.setText(u"OPIS1",
+                  negativeNameOf(*units_, u"SFEM:SIFRAKLJUC", u"SIFRAEM", p.integer(u"MERSKAENOTA"), u"NAZIVEM"));
+        w.setText(u"OPIS2", negativeNameOf(*groups_, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", p.integer(u"SKUPINA"), u"NAZIV"));
     }
 
     void showError(const platform::data::FileError& e) const
@@ -237,7 +240,7 @@ ProcessProcedure pripravaZaIzpisNegZalog(WorkRowAdd add)
 
 namespace {
 
-ItemValue textOf(const QString& text)
+ItemValue negativeTextOf(const QString& text)
 {
     return [&text] { return Value(text); };
 }
@@ -301,18 +304,19 @@ ReportLayout negativeStockLayout(const shell::FirmHeader& firm, const QString& t
                 total(173, 1, 24, 5, fieldOf(row, "VREDNOST9"), "@n-14`4B").right().inFont(bold),
             })),
     };
-    l.details = {band("Izdelek", 4, {
-        field(0, 0, 22, 4, fieldOf(row, "OPIS5"), "@s13"),
-        field(23, 0, 75, 4, textOf(name), "@s60"),
-        field(99, 0, 21, 4, fieldOf(row, "VREDNOST10"), "@n-14`3B").right(),
-        field(121, 0, 25, 4, fieldOf(row, "VREDNOST7"), "@n-14`4B").right(),
-        field(147, 0, 25, 4, fieldOf(row, "VREDNOST8"), "@n-14`4B").right(),
-        field(173, 0, 24, 4, fieldOf(row, "VREDNOST9"), "@n-14`4B").right(),
-        field(198, 0, 20, 4, fieldOf(row, "VREDNOST2"), "@n14`4B").right(),
-        field(219, 0, 20, 4, fieldOf(row, "VREDNOST3"), "@n14`4B").right(),
-        field(240, 0, 22, 4, fieldOf(row, "VREDNOST4"), "@n-13`3B").right(),
-        field(264, 0, 13, 4, fieldOf(row, "OPIS1"), "@s5"),
-    })};
+    l.details = {band("Izdelek", 4,
+                      {
+                          field(0, 0, 22, 4, fieldOf(row, "OPIS5"), "@s13"),
+                          field(23, 0, 75, 4, negativeTextOf(name), "@s60"),
+                          field(99, 0, 21, 4, fieldOf(row, "VREDNOST10"), "@n-14`3B").right(),
+                          field(121, 0, 25, 4, fieldOf(row, "VREDNOST7"), "@n-14`4B").right(),
+                          field(147, 0, 25, 4, fieldOf(row, "VREDNOST8"), "@n-14`4B").right(),
+                          field(173, 0, 24, 4, fieldOf(row, "VREDNOST9"), "@n-14`4B").right(),
+                          field(198, 0, 20, 4, fieldOf(row, "VREDNOST2"), "@n14`4B").right(),
+                          field(219, 0, 20, 4, fieldOf(row, "VREDNOST3"), "@n14`4B").right(),
+                          field(240, 0, 22, 4, fieldOf(row, "VREDNOST4"), "@n-13`3B").right(),
+                          field(264, 0, 13, 4, fieldOf(row, "OPIS1"), "@s5"),
+                      })};
     return l;
 }
 
@@ -326,10 +330,10 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
     FileAccess& groups = files[2];
     const QVariantMap& values = control.values();
     const GroupRange range = GroupRange::of(values);
-    const QString title = negativeStockTitle(
-        values.value(key::NazivIzpisa).toString(), range.from,
-        nameOf(groups, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", range.from, u"NAZIV"), range.to,
-        nameOf(groups, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", range.to, u"NAZIV"));
+    const QString title =
+        negativeStockTitle(values.value(key::NazivIzpisa).toString(), range.from,
+                           negativeNameOf(groups, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", range.from, u"NAZIV"), range.to,
+                           negativeNameOf(groups, u"SFGRUPE:SIFRAKLJUC", u"SIFRA", range.to, u"NAZIV"));
     QString name;  // LOC:ARTIKELNAZIV: the stored name, its pieces joined as they were cut
     ReportWriter& writer = control.begin(negativeStockLayout(firm, title, rows.record(), units.record(), name));
     const qint64 total = rows.records().value_or(0);
@@ -365,7 +369,7 @@ PassOutcome printNegativeStock(ReportControl& control, const shell::FirmHeader& 
 ReportProcedure izpisZalogeArtikliNegativno()
 {
     ReportProcedure report = catalogueReport(
-        kReportProcedure, {QStringLiteral("TmpWKF"), QStringLiteral("SFENOTE"), QStringLiteral("SFGRUPE")},
+        kNegativeReportProcedure, {QStringLiteral("TmpWKF"), QStringLiteral("SFENOTE"), QStringLiteral("SFGRUPE")},
         [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
             return printNegativeStock(control, firm);
         });

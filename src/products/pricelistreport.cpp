@@ -23,8 +23,8 @@ namespace key = productreportkey;
 
 namespace {
 
-const QString kOptionsProcedure = QStringLiteral("OknoIzpisCenik");
-const QString kReportProcedure = QStringLiteral("IzpisArtikliCenik");
+const QString kPriceListOptionsProcedure = QStringLiteral("OknoIzpisCenik");
+const QString kPriceListReportProcedure = QStringLiteral("IzpisArtikliCenik");
 
 }  // namespace
 
@@ -33,14 +33,14 @@ const QString kReportProcedure = QStringLiteral("IzpisArtikliCenik");
 OptionWindowDeclaration oknoIzpisCenikOptions()
 {
     return {
-        .procedure = kOptionsProcedure,
+        .procedure = kPriceListOptionsProcedure,
         .title = QStringLiteral("  IZPIS CENIKA IZDELKOV"),
         .fields = {codeListField(key::OdSkupine, QStringLiteral("Od skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                  CodeList::groups(), CodeEntry::ByName),
                    codeListField(key::DoSkupine, QStringLiteral("Do skupine izdelkov:"), QStringLiteral("@n4B"), {},
                                  CodeList::groups(), CodeEntry::ByName),
-                   textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, QStringLiteral("CENIK IZDELKOV"),
-                             OptionOpening::Initial)},
+                   platform::report::textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                                               QStringLiteral("CENIK IZDELKOV"), OptionOpening::Initial)},
         .startCaption = QStringLiteral("& IZPIS   [F7]"),
         .startKey = QKeySequence(Qt::Key_F7),
         .cancelCaption = QStringLiteral("PREKLIČI"),
@@ -164,7 +164,7 @@ PassOutcome printPriceList(ReportControl& control, const FirmHeader& firm, std::
 ReportProcedure izpisArtikliCenik()
 {
     return catalogueReport(
-        kReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("APPINS")},
+        kPriceListReportProcedure, {QStringLiteral("ARTIKLI"), QStringLiteral("SFGRUPE"), QStringLiteral("APPINS")},
         [firm = FirmHeader::fromGlobals(), firmCode = shell::globals().SifraFirme](ReportControl& control) {
             return printPriceList(control, firm, firmCode);
         });

@@ -11,7 +11,7 @@ namespace {
 
 // Calls the installed window `name` in `context` with `values` added to the context's
 // values for the call; not installed: Cancelled at once.
-void callWith(WindowContext& context, QStringView name, const QVariantMap& values, Continuation done)
+void callProcedureWith(WindowContext& context, QStringView name, const QVariantMap& values, Continuation done)
 {
     const WindowProcedure* procedure = shell::windowProcedure(name);
     if (!procedure) {
@@ -33,9 +33,10 @@ bool isStartable(QStringView name) { return shell::installedProcedure(name) != n
 
 void callStockCard(WindowContext& context, std::uint16_t warehouse, const QString& code, Continuation done)
 {
-    callWith(context, procedure::BrowseKarticaArtikla,
-             {{callkey::EnotaVnos, uint{warehouse}}, {callkey::Enota, uint{warehouse}}, {callkey::ODEAN, code}},
-             std::move(done));
+    callProcedureWith(
+        context, procedure::BrowseKarticaArtikla,
+        {{callkey::EnotaVnos, uint{warehouse}}, {callkey::Enota, uint{warehouse}}, {callkey::ODEAN, code}},
+        std::move(done));
 }
 
 bool startStockCard(std::uint16_t warehouse, const QString& code, const QString& mark)
@@ -70,13 +71,13 @@ QString labelText(const platform::data::Record& product)
 
 void callShelfLabels(WindowContext& context, std::uint32_t count, const QString& text, Continuation done)
 {
-    callWith(context, procedure::OknoIzpisNalepk, {{callkey::STEVEC, uint{count}}, {callkey::TEKST, text}},
-             std::move(done));
+    callProcedureWith(context, procedure::OknoIzpisNalepk, {{callkey::STEVEC, uint{count}}, {callkey::TEKST, text}},
+                      std::move(done));
 }
 
 void callByName(WindowContext& context, QStringView name, Continuation done)
 {
-    callWith(context, name, {}, std::move(done));
+    callProcedureWith(context, name, {}, std::move(done));
 }
 
 }  // namespace products

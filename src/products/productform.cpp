@@ -38,7 +38,7 @@ ProductFormCalls& productFormCalls()
 
 namespace {
 
-const QString kWarning = QStringLiteral(" OPOZORILO");
+const QString kProductWarning = QStringLiteral(" OPOZORILO");
 
 // Which of the three declarations a field list is built for.
 enum class Variant { Product, Supplier, Group };
@@ -54,7 +54,10 @@ const QString kVatText = QStringLiteral("LOC:OPISDDV");
 // The rate as that text: two decimals after a decimal comma ("22,00").
 QString vatRateText(const Decimal& rate) { return platform::Picture::parse(u"@n6`2").format(rate).trimmed(); }
 
-Record& product(FormController& form) { return form.file().record(); }
+Record& productRecord(FormController& form)
+{
+    return form.file().record();
+}
 
 Variant variantOf(FormController& form) { return Variant(form.state().value(kVariant).toInt()); }
 bool isGroupForm(FormController& form)
@@ -70,7 +73,7 @@ bool pricesGuarded(const FormController& form)
 
 void inform(FormController& form, const QString& text)
 {
-    platform::showMessage(kWarning, text, platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1,
+    platform::showMessage(kProductWarning, text, platform::MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1,
                           form.context().window);
 }
 
@@ -83,7 +86,7 @@ void showByNumber(FormController& form, const char16_t* label, const char16_t* p
 {
     Record& entry = form.record(label);
     entry.clear();
-    if (const auto code = product(form).integer(productField); code != 0) {
+    if (const auto code = productRecord(form).integer(productField); code != 0) {
         entry.setInteger(codeField, code);
         readOrClear(form, label, key);
     }
@@ -94,7 +97,7 @@ void showByText(FormController& form, const char16_t* label, const char16_t* pro
 {
     Record& entry = form.record(label);
     entry.clear();
-    if (const QString code = product(form).text(productField).trimmed(); !code.isEmpty()) {
+    if (const QString code = productRecord(form).text(productField).trimmed(); !code.isEmpty()) {
         entry.setText(codeField, code);
         readOrClear(form, label, key);
     }
@@ -106,8 +109,8 @@ void showSubgroup(FormController& form)
 {
     Record& subgroups = form.record(u"SFPODGRU");
     subgroups.clear();
-    if (const auto subgroup = product(form).integer(u"PODSKUPINA"); subgroup != 0) {
-        subgroups.setInteger(u"SIFRA", product(form).integer(u"SKUPINA"));
+    if (const auto subgroup = productRecord(form).integer(u"PODSKUPINA"); subgroup != 0) {
+        subgroups.setInteger(u"SIFRA", productRecord(form).integer(u"SKUPINA"));
         subgroups.setInteger(u"PODSIFRA", subgroup);
         readOrClear(form, u"SFPODGRU", u"SFPODGRU:SKUPINAKLJUC");
     }
@@ -127,8 +130,9 @@ bool showVatRate(FormController& form)
 {
     Record& rates = form.record(u"SFDDV");
     rates.clear();
-    rates.setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
-    const bool found = product(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
+    rates.setInteger(u"SIFRADDV", productRecord(form).integer(u"DAVEK"));
+    const bool found =
+        productRecord(form).integer(u"DAVEK") != 0 && readOrClear(form, u"SFDDV", u"SFDDV:SIFRADDVKLJUC");
     if (!found)
         rates.clear();
     form.state()[kVatText] = found ? vatRateText(rates.decimal(u"STOPNJADDV")) : QString();
@@ -138,7 +142,7 @@ bool showVatRate(FormController& form)
 // --- prices --------------------------------------------------------------------------
 
 // The rate last fetched (0 while no VAT code was accepted).
-Decimal vatRate(FormController& form)
+Decimal formVatRate(FormController& form)
 {
     return form.record(u"SFDDV").decimal(u"STOPNJADDV");
 }
@@ -147,12 +151,12 @@ Decimal vatRate(FormController& form)
 // pair, so only the wholesale pair is taken back from it.
 void runPriceRow(FormController& form, void (ProductPrices::*row)(const Decimal&))
 {
-    Record& p = product(form);
+    Record& p = productRecord(form);
     ProductPrices prices{.cenaBrezDdv = p.decimal(u"CENABREZDDV"),
                          .cenaZDdv = p.decimal(u"CENAZDDV"),
                          .mpCenaBrezDdv = p.decimal(u"MPCENABREZDDV"),
                          .mpCena = p.decimal(u"MPCENA")};
-    (prices.*row)(vatRate(form));
+    (prices.*row)(formVatRate(form));
     p.setDecimal(u"CENABREZDDV", prices.cenaBrezDdv);
     p.setDecimal(u"CENAZDDV", prices.cenaZDdv);
     if (isGroupForm(form))
@@ -180,7 +184,7 @@ void pricesWithVat(FormController& form) { runPriceRow(form, &ProductPrices::rat
 void takePickedRate(FormController& form, bool recompute)
 {
     form.context().odzivOkna = Response::Cancelled;
-    product(form).setInteger(u"DAVEK", form.record(u"SFDDV").integer(u"SIFRADDV"));
+    productRecord(form).setInteger(u"DAVEK", form.record(u"SFDDV").integer(u"SIFRADDV"));
     form.state()[kVatText] = vatRateText(form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (recompute)
         pricesWithVat(form);
@@ -205,7 +209,7 @@ void pickRate(FormController& form, std::function<void(FormController&)> picked,
 // and keeps the focus on the code until a rate is chosen.
 bool vatAccepted(FormController& form)
 {
-    if (product(form).integer(u"DAVEK") == 0) {
+    if (productRecord(form).integer(u"DAVEK") == 0) {
         form.state()[kVatText] = QString();
         return true;
     }
@@ -214,7 +218,7 @@ bool vatAccepted(FormController& form)
             pricesWithVat(form);
         return true;
     }
-    form.record(u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", productRecord(form).integer(u"DAVEK"));
     const bool recompute = !form.acceptingAll();
     const int code = form.fieldIndex("ARTIKLI:DAVEK");
     pickRate(
@@ -230,7 +234,7 @@ bool vatAccepted(FormController& form)
 void vatButton(FormController& form, int index)
 {
     form.record(u"SFDDV").clear();
-    form.record(u"SFDDV").setInteger(u"SIFRADDV", product(form).integer(u"DAVEK"));
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", productRecord(form).integer(u"DAVEK"));
     (void)form.file(u"SFDDV")->fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet);
     const bool recompute = form.isEditing();
     pickRate(
@@ -245,7 +249,7 @@ void vatButton(FormController& form, int index)
 // are not all digits is not decoded.
 bool decodeSupplier(FormController& form)
 {
-    const QString code = product(form).text(u"EAN");
+    const QString code = productRecord(form).text(u"EAN");
     const QString head = code.left(5);
     if (head.size() < 5 || std::any_of(head.begin(), head.end(), [](QChar c) { return !c.isDigit(); }))
         return true;
@@ -283,8 +287,8 @@ bool decodeSupplier(FormController& form)
         subgroups.restoreBuffer(savedSubgroup);
         return fail(QStringLiteral(" Skupina izdelkov s šifro %1 ne obstaja !").arg(group));
     }
-    product(form).setInteger(u"PODSKUPINA", supplier);
-    product(form).setInteger(u"SKUPINA", group);
+    productRecord(form).setInteger(u"PODSKUPINA", supplier);
+    productRecord(form).setInteger(u"SKUPINA", group);
     form.setFocus(form.fieldIndex("SFEM:NAZIVEM"));
     return true;
 }
@@ -302,11 +306,11 @@ bool minimumStockAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const Decimal retail = product(form).decimal(u"ZALOGAMINMP");
-    const Decimal wholesale = product(form).decimal(u"ZALOGAMINVP");
+    const Decimal retail = productRecord(form).decimal(u"ZALOGAMINMP");
+    const Decimal wholesale = productRecord(form).decimal(u"ZALOGAMINVP");
     if (retail > wholesale && wholesale > Decimal(0)) {
         QApplication::beep();
-        platform::showMessage(kWarning,
+        platform::showMessage(kProductWarning,
                               QStringLiteral(" Minimalna zaloga v maloprodaji je večja od minimalne zaloge v "
                                              "veleprodaji ?"),
                               platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, form.context().window);
@@ -331,20 +335,20 @@ void fieldSelected(FormController& form, int index)
             form.record(u"SFEM").clear();
             form.record(u"SFEM").setInteger(u"SIFRAEM", g.SifraEM);
             const bool found = readOrClear(form, u"SFEM", u"SFEM:SIFRAKLJUC");
-            product(form).setInteger(u"MERSKAENOTA", found ? g.SifraEM : 0);
+            productRecord(form).setInteger(u"MERSKAENOTA", found ? g.SifraEM : 0);
             form.redisplay();
         }
     } else if (use == u"ARTIKLI:DAVEK") {
-        if (product(form).integer(u"DAVEK") == 0) {
+        if (productRecord(form).integer(u"DAVEK") == 0) {
             form.propose(index, std::int64_t{g.SifraDDV});
         }
     } else if (use == u"ARTIKLI:CENAMPTUJA") {
-        if (product(form).integer(u"TUJAVALUTA") == 0)
+        if (productRecord(form).integer(u"TUJAVALUTA") == 0)
             form.focusOk();
     } else if (use == u"ARTIKLI:MARZANADEBELO" || use == u"ARTIKLI:MARZANADROBNO") {
         const bool wholesale = use == u"ARTIKLI:MARZANADEBELO";
         const char16_t* margin = wholesale ? u"MARZANADEBELO" : u"MARZANADROBNO";
-        if (form.request() == Request::Insert && product(form).decimal(margin).isZero()) {
+        if (form.request() == Request::Insert && productRecord(form).decimal(margin).isZero()) {
             form.propose(index, wholesale ? g.MarzaNaDebelo : g.MARZANADROBNO);
         }
     }
@@ -365,8 +369,8 @@ void showAsOpened(FormController& form)
 {
     showSubgroup(form);
     showUnit(form);
-    form.state()[kOpeningWholesale] = QString::fromStdString(product(form).decimal(u"CENABREZDDV").toString());
-    form.state()[kOpeningRetail] = QString::fromStdString(product(form).decimal(u"MPCENABREZDDV").toString());
+    form.state()[kOpeningWholesale] = QString::fromStdString(productRecord(form).decimal(u"CENABREZDDV").toString());
+    form.state()[kOpeningRetail] = QString::fromStdString(productRecord(form).decimal(u"MPCENABREZDDV").toString());
     showVatRate(form);
     if (isGroupForm(form))
         return;  // nothing enabled or disabled: its code stays editable
@@ -377,7 +381,7 @@ void showAsOpened(FormController& form)
 
 // Steps 3 and 4 of the opening: the code-list entries beside the product's codes
 // (cleared for an insert, whose priming follows).
-void opening(FormController& form)
+void productOpening(FormController& form)
 {
     const bool insert = form.request() == Request::Insert;
     showGroup(form);
@@ -394,12 +398,12 @@ void opening(FormController& form)
     showAsOpened(form);
 }
 
-void prime(FormController& form)
+void primeProduct(FormController& form)
 {
     if (!isGroupForm(form)) {
         form.record(u"SFDDV").clear();
-        product(form).setInteger(u"DAVEK", 0);
-        product(form).setInteger(u"MERSKAENOTA", shell::globals().SifraEM);
+        productRecord(form).setInteger(u"DAVEK", 0);
+        productRecord(form).setInteger(u"MERSKAENOTA", shell::globals().SifraEM);
     }
     showAsOpened(form);
 }
@@ -413,9 +417,9 @@ void prime(FormController& form)
 // prices are locked.
 void calculatePrices(FormController& form)
 {
-    openKalkulacijaMP(form.context(), RetailCalcProduct::from(product(form)),
+    openKalkulacijaMP(form.context(), RetailCalcProduct::from(productRecord(form)),
                       toOpenForm<const RetailCalcResult&>(
-                          form, [](FormController& f, const RetailCalcResult& r) { r.applyTo(product(f)); }));
+                          form, [](FormController& f, const RetailCalcResult& r) { r.applyTo(productRecord(f)); }));
 }
 
 // " SPREMEMBA CENE": the price password unlocks the four prices; a wrong one locks
@@ -459,12 +463,12 @@ OpeningPrices openingPrices(FormController& form)
 }
 
 // The name of the product's unit, read afresh.
-QString unitName(FormController& form)
+QString formUnitName(FormController& form)
 {
     FileAccess& units = *form.file(u"SFEM");
     const auto saved = units.saveBuffer();
     units.record().clear();
-    units.record().setInteger(u"SIFRAEM", product(form).integer(u"MERSKAENOTA"));
+    units.record().setInteger(u"SIFRAEM", productRecord(form).integer(u"MERSKAENOTA"));
     const QString name = units.fetch(u"SFEM:SIFRAKLJUC", Report::Quiet) == Status::Ok
                              ? units.record().text(u"NAZIVEM")
                              : QString();
@@ -481,18 +485,18 @@ bool writeProduct(FormController& form, FormWrite what, const std::function<bool
         return write();
     DataContext& data = form.context().data();
     const OpeningPrices opening = openingPrices(form);
-    const QString unit = unitName(form);
+    const QString unit = formUnitName(form);
     DataContext::Transaction tx(data);
     if (!tx.ok())
         return write();  // the layer's own write reports why it cannot begin either
     if (!write())
         return false;
     PriceLogEntry entry;
-    if (priceWithoutVatChanged(product(form), opening)) {
-        entry = ZapisSpremembeCen(data, product(form), opening, unit);
+    if (priceWithoutVatChanged(productRecord(form), opening)) {
+        entry = ZapisSpremembeCen(data, productRecord(form), opening, unit);
         if (!entry.added()) {
             tx.rollback();
-            showPriceLogFailure(product(form), entry.error, form.context().window);
+            showPriceLogFailure(productRecord(form), entry.error, form.context().window);
             return false;
         }
     }
@@ -661,10 +665,16 @@ std::vector<FormField> productFields(Variant variant)
                     .withRecall().onPage(2));
     f.push_back(entryField("ARTIKLI:MARZANADROBNO", "Marža na drobno:", "@n-9`2").withTip("Marza pri prometu na drobno")
                     .withRecall().checkedBy(retailMarginAccepted).onPage(2));
-    f.push_back(checkField("ARTIKLI:SNVNOS", "Vnos serijskih številk", QStringLiteral("D"), QStringLiteral("N"))
-                    .withTip("Ali se SN za ta izdelek vnaša ali ne (D/N)").withRecall().onPage(2));
-    f.push_back(checkField("ARTIKLI:VODENJEZALOGE", "Vodenje zaloge", QStringLiteral("D"), QStringLiteral("N"))
-                    .withTip("Ali se zaloga vodi ali ne").withRecall().onPage(2));
+    f.push_back(
+        platform::ui::checkField("ARTIKLI:SNVNOS", "Vnos serijskih številk", QStringLiteral("D"), QStringLiteral("N"))
+            .withTip("Ali se SN za ta izdelek vnaša ali ne (D/N)")
+            .withRecall()
+            .onPage(2));
+    f.push_back(
+        platform::ui::checkField("ARTIKLI:VODENJEZALOGE", "Vodenje zaloge", QStringLiteral("D"), QStringLiteral("N"))
+            .withTip("Ali se zaloga vodi ali ne")
+            .withRecall()
+            .onPage(2));
     return f;
 }
 
@@ -703,9 +713,9 @@ FormDeclaration productDeclaration(Variant variant)
         };
     d.opening = [variant](FormController& form) {
         form.state()[kVariant] = int(variant);
-        opening(form);
+        productOpening(form);
     };
-    d.prime = prime;
+    d.prime = primeProduct;
     d.fieldSelected = fieldSelected;
     d.writing = writeProduct;
     d.unchangedCancels = true;

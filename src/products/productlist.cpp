@@ -54,8 +54,8 @@ Decimal stockOf(const ListRow& row)
     return d ? *d : Decimal();
 }
 
-ListExtraButton button(const char* caption, QStringView procedure, void (ProductList::*action)(), int key = 0,
-                       const char* tip = nullptr, bool needsRow = true)
+ListExtraButton listButton(const char* caption, QStringView procedure, void (ProductList::*action)(), int key = 0,
+                           const char* tip = nullptr, bool needsRow = true)
 {
     ListExtraButton b;
     b.caption = QString::fromUtf8(caption);
@@ -159,7 +159,7 @@ private:
 };
 
 // The supplier's name by its partner code (empty when there is none).
-QString partnerName(WindowContext& context, std::uint32_t code)
+QString supplierPartnerName(WindowContext& context, std::uint32_t code)
 {
     FileAccess* partners = context.data().file(u"SFPARTN");
     if (!partners)
@@ -217,15 +217,17 @@ const ListDeclaration& browseARTIKLIList()
         d.buttons.close = QStringLiteral("  ZAPRI");
         d.form = &callProductForm;
         d.extraButtons = {
-            button("PO VSEBINI   [F8]", call::ContentSearch, &ProductList::openContentSearch, Qt::Key_F8, nullptr, false),
-            button("  &IZPISI    [F5]", call::Catalogue, &ProductList::openCatalogue, Qt::Key_F5, nullptr, false),
-            button("     CENIK", call::PriceList, &ProductList::openPriceList, 0, nullptr, false),
-            button("     NALEPKE", call::Labels, &ProductList::openLabels, 0, "Izpis nalepk izdelkov"),
-            button("   NEG. ZALOGE", call::NegativeStock, &ProductList::openNegativeStock, 0, "Izpis negativnih zalog"),
-            button("  KARTICA  IZDELKA   [F9]", call::StockCard, &ProductList::openStockCard, Qt::Key_F9,
-                   "Vpogled kartice izdelka"),
-            button(" REKONSTRUKCIJA    [F10]", call::Reconstruction, &ProductList::openReconstruction, Qt::Key_F10),
-            button("  SN. ŠTEVILKE ", call::SerialNumbers, &ProductList::openSerialNumbers, Qt::Key_F7),
+            listButton("PO VSEBINI   [F8]", call::ContentSearch, &ProductList::openContentSearch, Qt::Key_F8, nullptr,
+                       false),
+            listButton("  &IZPISI    [F5]", call::Catalogue, &ProductList::openCatalogue, Qt::Key_F5, nullptr, false),
+            listButton("     CENIK", call::PriceList, &ProductList::openPriceList, 0, nullptr, false),
+            listButton("     NALEPKE", call::Labels, &ProductList::openLabels, 0, "Izpis nalepk izdelkov"),
+            listButton("   NEG. ZALOGE", call::NegativeStock, &ProductList::openNegativeStock, 0,
+                       "Izpis negativnih zalog"),
+            listButton("  KARTICA  IZDELKA   [F9]", call::StockCard, &ProductList::openStockCard, Qt::Key_F9,
+                       "Vpogled kartice izdelka"),
+            listButton(" REKONSTRUKCIJA    [F10]", call::Reconstruction, &ProductList::openReconstruction, Qt::Key_F10),
+            listButton("  SN. ŠTEVILKE ", call::SerialNumbers, &ProductList::openSerialNumbers, Qt::Key_F7),
         };
         d.panel.make = [](ListController& list) -> QWidget* { return new ProductListPanel(list); };
         d.panel.refresh = [](QWidget* panel, ListController&) { static_cast<ProductListPanel*>(panel)->sync(); };
@@ -252,7 +254,7 @@ ProductList::ProductList(ListController& list) : list_(list), search_(list)
     if (supplierMode_ && g.IzbraniDobavitelj != 0) {
         supplier_ = g.IzbraniDobavitelj;
         restricted_ = true;
-        supplierName_ = partnerName(context, supplier_);
+        supplierName_ = supplierPartnerName(context, supplier_);
         applyFilter(false);
     }
 }
@@ -302,7 +304,7 @@ void ProductList::setStockChoice(StockChoice choice)
     if (supplierMode_) {
         restricted_ = true;
         if (supplierName_.isEmpty())
-            supplierName_ = partnerName(list_.context(), supplier_);
+            supplierName_ = supplierPartnerName(list_.context(), supplier_);
     }
     applyFilter(true);
     if (changed)
@@ -326,7 +328,7 @@ void ProductList::chooseSupplier(std::function<void()> done)
             platform::showMessage(QStringLiteral("OPOZORILO - F12"), QStringLiteral(" Dobavitelj ni izbran !"),
                                   platform::MessageIcon::Information);
         restricted_ = true;
-        supplierName_ = supplier_ ? partnerName(list_.context(), supplier_) : QString();
+        supplierName_ = supplier_ ? supplierPartnerName(list_.context(), supplier_) : QString();
         // The filter follows the stock choice that the radios show, with the supplier term.
         applyFilter(true);
         if (changed)

@@ -18,8 +18,8 @@ using namespace platform::ui;
 namespace {
 
 // One field of the code-list entry with a numbered code; no value for code 0 or no entry.
-Value entryField(DataContext& data, const char16_t* label, const char16_t* key, const char16_t* codeField,
-                 std::int64_t code, const char16_t* field)
+Value rowEntryField(DataContext& data, const char16_t* label, const char16_t* key, const char16_t* codeField,
+                    std::int64_t code, const char16_t* field)
 {
     if (code == 0)
         return {};
@@ -28,7 +28,7 @@ Value entryField(DataContext& data, const char16_t* label, const char16_t* key, 
     return entry ? entry->value(QStringView(field)) : Value{};
 }
 
-QString shown(const char* picture, const Value& value)
+QString rowShown(const char* picture, const Value& value)
 {
     if (std::holds_alternative<std::monostate>(value))
         return {};
@@ -50,17 +50,17 @@ const QString kSubgroupName = QStringLiteral("NazivPodskupine");
 
 Value unitName(DataContext& data, const Record& product)
 {
-    return entryField(data, u"SFEM", u"SFEM:SIFRAKLJUC", u"SIFRAEM", product.integer(u"MERSKAENOTA"), u"NAZIVEM");
+    return rowEntryField(data, u"SFEM", u"SFEM:SIFRAKLJUC", u"SIFRAEM", product.integer(u"MERSKAENOTA"), u"NAZIVEM");
 }
 
 Value vatRate(DataContext& data, const Record& product)
 {
-    return entryField(data, u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"SIFRADDV", product.integer(u"DAVEK"), u"STOPNJADDV");
+    return rowEntryField(data, u"SFDDV", u"SFDDV:SIFRADDVKLJUC", u"SIFRADDV", product.integer(u"DAVEK"), u"STOPNJADDV");
 }
 
 Value groupName(DataContext& data, const Record& product)
 {
-    return entryField(data, u"SFGRUPE", u"SFGRUPE:SIFRAKLJUC", u"SIFRA", product.integer(u"SKUPINA"), u"NAZIV");
+    return rowEntryField(data, u"SFGRUPE", u"SFGRUPE:SIFRAKLJUC", u"SIFRA", product.integer(u"SKUPINA"), u"NAZIV");
 }
 
 Value subgroupName(DataContext& data, const Record& product)
@@ -79,9 +79,9 @@ ProductDisplay productDisplay(DataContext& data, const Record& product)
 {
     ProductDisplay d;
     d.unit = platform::data::valueText(unitName(data, product)).trimmed();
-    d.vatCode = shown("@n2B", product.value(u"DAVEK"));
-    d.vatRate = shown("@n8`2~ %~", vatRate(data, product));
-    d.subgroup = shown("@n4B", product.value(u"PODSKUPINA"));
+    d.vatCode = rowShown("@n2B", product.value(u"DAVEK"));
+    d.vatRate = rowShown("@n8`2~ %~", vatRate(data, product));
+    d.subgroup = rowShown("@n4B", product.value(u"PODSKUPINA"));
     d.subgroupName = platform::data::valueText(subgroupName(data, product)).trimmed();
     return d;
 }

@@ -22,13 +22,13 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kProcedure = QStringLiteral("BrowseARTIKLIVsebina");
+const QString kContentSearchProcedure = QStringLiteral("BrowseARTIKLIVsebina");
 constexpr int kSearchLength = 50;
 
 ListDeclaration contentSearch(bool smallLabels)
 {
     ListDeclaration d;
-    d.procedure = kProcedure;
+    d.procedure = kContentSearchProcedure;
     d.title = QStringLiteral(" IZDELKI - ISKANJE PO VSEBINI");
     d.file = QStringLiteral("ARTIKLI");
     stockView(d, CodeLists::None);

@@ -28,7 +28,7 @@ using platform::data::Status;
 namespace {
 
 // The places each field keeps.
-int placesOf(KalkulacijaMP::Field field)
+int retailPlacesOf(KalkulacijaMP::Field field)
 {
     return field == KalkulacijaMP::Field::NovaMarza ? kMarginPlaces : kCalculatorPricePlaces;
 }
@@ -156,7 +156,7 @@ void KalkulacijaMP::enter(Field field)
 
 void KalkulacijaMP::type(Field field, const Decimal& value)
 {
-    const Decimal kept = value.rounded(placesOf(field));
+    const Decimal kept = value.rounded(retailPlacesOf(field));
     switch (field) {
     case Field::Trenutna: row_.purchase = kept; break;
     case Field::NovaMarza: row_.margin = kept; break;
