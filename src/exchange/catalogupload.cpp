@@ -31,7 +31,9 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/choicewindow.h"
 #include "platform/ui/dialogframe.h"
+#include "shell/frameicons.h"
 #include "shell/globals.h"
+#include "shell/mainframe.h"
 #include "shell/procedures.h"
 
 namespace exchange {
@@ -336,7 +338,8 @@ public:
         auto* top = new QHBoxLayout;
         auto* picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("picture"));
-        const QIcon icon = QIcon::fromTheme(QStringLiteral("network-transmit-receive"));
+        // The picture of the toolbar button that starts it.
+        const QIcon icon = shell::frame::icon(shell::MainFrame::ButtonFtp);
         if (!icon.isNull())
             picture->setPixmap(icon.pixmap(48, 48));
         top->addWidget(picture, 0, Qt::AlignTop);
