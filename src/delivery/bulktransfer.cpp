@@ -70,7 +70,7 @@ QString noteText(const NoteId& id)
     return QStringLiteral("%1/%2 (skl. %3)").arg(id.vrstaPrometa).arg(id.stevilkaDokumenta).arg(id.enota);
 }
 
-const platform::Picture& datePicture()
+const platform::Picture& bulkDatePicture()
 {
     static const platform::Picture p = platform::Picture::parse(u"@D06.B");
     return p;
@@ -457,17 +457,17 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
     };
     window_.open();
     connect(calendar, &QToolButton::clicked, this, [this] {
-        openCalendarPopup(date_, date_->text(), datePicture(),
+        openCalendarPopup(date_, date_->text(), bulkDatePicture(),
                           [view = QPointer<BulkTransferView>(this)](const QString& chosen) {
                               if (!view || chosen.isEmpty())
                                   return;
-                              if (const auto day = datePicture().deformatDate(chosen))
+                              if (const auto day = bulkDatePicture().deformatDate(chosen))
                                   view->window_.setDoDatuma(*day);
                               view->refresh();
                           });
     });
     connect(date_, &QLineEdit::editingFinished, this, [this] {
-        if (const auto day = datePicture().deformatDate(date_->text()))
+        if (const auto day = bulkDatePicture().deformatDate(date_->text()))
             window_.setDoDatuma(*day);
         refresh();
     });
@@ -495,7 +495,7 @@ BulkTransferView::BulkTransferView(WindowContext& context, QWidget* parent) : QW
 void BulkTransferView::refresh()
 {
     refreshing_ = true;
-    date_->setText(datePicture().format(static_cast<long long>(window_.doDatuma())).trimmed());
+    date_->setText(bulkDatePicture().format(static_cast<long long>(window_.doDatuma())).trimmed());
     modes_[int(window_.mode()) - 1]->setChecked(true);
     if (!customer_->hasFocus())
         customer_->setText(window_.customerName());

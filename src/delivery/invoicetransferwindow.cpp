@@ -48,7 +48,7 @@ using platform::data::Value;
 
 namespace {
 
-const platform::Picture& datePicture()
+const platform::Picture& transferDatePicture()
 {
     static const platform::Picture p = platform::Picture::parse(u"@D06.B");
     return p;
@@ -84,7 +84,7 @@ QString warehouseNameOf(DataContext& data, std::uint16_t unit)
 }
 
 // A window called by name when installed, else the one built here.
-WindowProcedure byName(const QString& name, WindowProcedure built)
+WindowProcedure transferProcedure(const QString& name, WindowProcedure built)
 {
     const WindowProcedure* installed = shell::windowProcedure(name);
     return installed && *installed ? *installed : std::move(built);
@@ -211,7 +211,8 @@ void TransferSettings::pickKind(Continuation done)
         return;
     std::weak_ptr<int> alive = life_;
     const WindowProcedure picker =
-        kindPicker ? kindPicker : byName(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
+        kindPicker ? kindPicker
+                   : transferProcedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
         if (!alive.expired() && open_) {
             if (r == Response::Completed)
@@ -329,7 +330,8 @@ void TransferSettings::proceed()
     context_.values.insert(transfer::kCustomerValue, uint{start_.partner});
     context_.values.insert(transfer::kKindValue, uint{kind_});
     std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker = invoicePicker ? invoicePicker : byName(transfer::kPicker, BrowseRacuniPartnerja);
+    const WindowProcedure picker =
+        invoicePicker ? invoicePicker : transferProcedure(transfer::kPicker, BrowseRacuniPartnerja);
     picker(context_, Request::Select, [this, alive](Response r) {
         if (alive.expired() || !open_)
             return;
@@ -527,7 +529,7 @@ void TransferSettingsView::refresh()
     modes_[1]->setChecked(s.mode() == TransferMode::ExistingInvoice);
     const DayNumber days[] = {s.datumRacuna(), s.datumPlacila(), s.datumStoritve()};
     for (int i = 0; i < 3; ++i) {
-        dates_[i]->setText(datePicture().format(static_cast<long long>(days[i])).trimmed());
+        dates_[i]->setText(transferDatePicture().format(static_cast<long long>(days[i])).trimmed());
         dates_[i]->setEnabled(s.datesEnabled());
         calendars_[i]->setEnabled(s.datesEnabled());
     }
@@ -544,11 +546,11 @@ void TransferSettingsView::refresh()
 void TransferSettingsView::takeEntries()
 {
     // Text that is no date (or amount) keeps the value it replaced.
-    if (const auto d = datePicture().deformatDate(dates_[0]->text()))
+    if (const auto d = transferDatePicture().deformatDate(dates_[0]->text()))
         settings_.setDatumRacuna(*d);
-    if (const auto d = datePicture().deformatDate(dates_[1]->text()))
+    if (const auto d = transferDatePicture().deformatDate(dates_[1]->text()))
         settings_.setDatumPlacila(*d);
-    if (const auto d = datePicture().deformatDate(dates_[2]->text()))
+    if (const auto d = transferDatePicture().deformatDate(dates_[2]->text()))
         settings_.setDatumStoritve(*d);
     if (const auto a = amountPicture().deformatNumber(amounts_[0]->text()))
         settings_.setPredplacilo(*a);
@@ -561,7 +563,7 @@ void TransferSettingsView::takeEntries()
 void TransferSettingsView::pickDate(int which)
 {
     QPointer<TransferSettingsView> self(this);
-    openCalendarPopup(this, dates_[which]->text(), datePicture(), [self, which](const QString& chosen) {
+    openCalendarPopup(this, dates_[which]->text(), transferDatePicture(), [self, which](const QString& chosen) {
         if (!self || chosen.isEmpty())
             return;
         self->dates_[which]->setText(chosen);

@@ -39,13 +39,13 @@ using platform::ui::WindowProcedure;
 
 namespace {
 
-const QString kMark = QStringLiteral("I");
+const QString kCancelNoteMark = QStringLiteral("I");
 
 std::optional<Record> kindRecord(DataContext& data, const QString& sales, std::uint16_t kind)
 {
     return shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
         r.setText(u"VRSTAPRODAJE", sales);
-        r.setText(u"OZNAKADOKUMENTA", kMark);
+        r.setText(u"OZNAKADOKUMENTA", kCancelNoteMark);
         r.setInteger(u"VRSTAPROMETA", kind);
     });
 }
@@ -58,7 +58,7 @@ std::optional<Record> representative(DataContext& data, std::uint16_t code)
                             [code](Record& r) { r.setInteger(u"SIFRA", code); });
 }
 
-WindowProcedure byName(const QString& name, WindowProcedure built)
+WindowProcedure cancelProcedure(const QString& name, WindowProcedure built)
 {
     const WindowProcedure* installed = shell::windowProcedure(name);
     return installed && *installed ? *installed : std::move(built);
@@ -257,7 +257,7 @@ bool CancelNoteWindow::open(std::function<void(std::optional<NoteId>)> done)
     // The kind picker offers the kinds of delivery notes while the window is open, in
     // this context only.
     markBefore_ = context_.values.value(codelists::contextkey::OznakaSfvrpromDokumenta);
-    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kMark);
+    context_.values.insert(codelists::contextkey::OznakaSfvrpromDokumenta, kCancelNoteMark);
     lookUpKind();
     ticket_ = context_.windowOpened([this] { cancel(); });
     OpenWindows<CancelNoteWindow>::add(shared_from_this());
@@ -279,7 +279,7 @@ void CancelNoteWindow::propose()
     if (kind_ == 0)
         return;
     const NumberProposal p = proposeDocumentNumber(
-        context_.data(), NoteId{salesType_, start_.note.enota, kMark, kind_, 0}, context_.window);
+        context_.data(), NoteId{salesType_, start_.note.enota, kCancelNoteMark, kind_, 0}, context_.window);
     proposed_ = p.number;
 }
 
@@ -342,7 +342,7 @@ bool CancelNoteWindow::typeKindDescription(const QString& text)
                 while (!found && kinds.next(Report::Quiet) == Status::Ok &&
                        platform::clipped(kinds.record().text(u"VRSTAPRODAJE")) == salesType) {
                     const Record& k = kinds.record();
-                    if (k.text(u"OZNAKADOKUMENTA").trimmed() == kMark &&
+                    if (k.text(u"OZNAKADOKUMENTA").trimmed() == kCancelNoteMark &&
                         platform::foldedCase(k.text(u"OPISPROMETA")).startsWith(platform::foldedCase(wanted)))
                         found = static_cast<std::uint16_t>(k.integer(u"VRSTAPROMETA"));
                 }
@@ -373,8 +373,8 @@ void CancelNoteWindow::pickKind(Continuation done)
     if (!open_)
         return;
     std::weak_ptr<int> alive = life_;
-    const WindowProcedure picker = kindPicker ? kindPicker
-                                              : byName(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
+    const WindowProcedure picker =
+        kindPicker ? kindPicker : cancelProcedure(QStringLiteral("IzborVRPROMEFilter"), codelists::IzborVRPROMEFilter);
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
         if (!alive.expired() && open_ && r == Response::Completed) {
             const Record& k = context_.data().file(u"SFVRPROM")->record();
@@ -394,7 +394,7 @@ void CancelNoteWindow::pickReferent(Continuation done)
         return;
     std::weak_ptr<int> alive = life_;
     const WindowProcedure picker =
-        referentPicker ? referentPicker : byName(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
+        referentPicker ? referentPicker : cancelProcedure(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
     picker(context_, Request::Select, [this, alive, done = std::move(done)](Response r) {
         if (!alive.expired() && open_ && r == Response::Completed) {
             referent_ = static_cast<std::uint16_t>(context_.data().file(u"SFPRODAJ")->record().integer(u"SIFRA"));

@@ -25,7 +25,7 @@ using platform::ui::displayField;
 
 namespace {
 
-const platform::Picture& datePicture()
+const platform::Picture& cancelDatePicture()
 {
     static const platform::Picture p = platform::Picture::parse(QStringLiteral("@d06."));
     return p;
@@ -117,7 +117,7 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
     connect(kindButton, &QToolButton::clicked, this, [w] { w->pickKind(); });
     connect(referentButton, &QToolButton::clicked, this, [w] { w->pickReferent(); });
     connect(date_, &QLineEdit::editingFinished, this, [this, w] {
-        if (const auto day = datePicture().deformatDate(date_->text()); day && *day != w->date())
+        if (const auto day = cancelDatePicture().deformatDate(date_->text()); day && *day != w->date())
             w->setDate(*day);
     });
     connect(kindName_, &QLineEdit::editingFinished, this, [this, w] {
@@ -133,12 +133,12 @@ CancelNoteView::CancelNoteView(std::shared_ptr<CancelNoteWindow> window, QWidget
         refresh();
     });
     connect(calendar, &QToolButton::clicked, this, [this, w] {
-        platform::ui::openCalendarPopup(date_, date_->text(), datePicture(),
+        platform::ui::openCalendarPopup(date_, date_->text(), cancelDatePicture(),
                                         [view = QPointer<CancelNoteView>(this), w](const QString& chosen) {
                                             if (!view || chosen.isEmpty() || !w->isOpen())
                                                 return;
                                             view->date_->setText(chosen);
-                                            if (const auto day = datePicture().deformatDate(chosen))
+                                            if (const auto day = cancelDatePicture().deformatDate(chosen))
                                                 w->setDate(*day);
                                         });
     });
@@ -181,7 +181,7 @@ void CancelNoteView::refresh()
     salesType_->setText(w.salesType() + QStringLiteral("  ") + w.mark());
     number_->setText(w.proposedNumber() ? QString::number(*w.proposedNumber()) : QString());
     if (!date_->hasFocus())
-        date_->setText(datePicture().format(static_cast<long long>(w.date())).trimmed());
+        date_->setText(cancelDatePicture().format(static_cast<long long>(w.date())).trimmed());
     referent_->setText(w.referent() ? QString::number(w.referent()) : QString());
     if (!referentName_->hasFocus() || !referentName_->isModified())
         referentName_->setText(platform::clipped(w.referentName()));

@@ -67,9 +67,12 @@ bool readByCode(FormController& form, const char16_t* label, QStringView key, co
     return shell::fetchOrClear(f, key, [&](Record& r) { r.setInteger(codeField, code); });
 }
 
-bool isShrinkage(FormController& form) { return form.state().value(kShrinkage).toBool(); }
+bool headerIsShrinkage(FormController& form)
+{
+    return form.state().value(kShrinkage).toBool();
+}
 
-QString dayText(platform::DayNumber day)
+QString headerDayText(platform::DayNumber day)
 {
     return platform::Picture::parse(u"@d6.").format(static_cast<long long>(day));
 }
@@ -265,14 +268,16 @@ bool closedPeriodPasses(FormController& form, bool saving)
     const platform::DayNumber date = note(form).day(u"DATUMDOKUMENTA");
     const platform::DayNumber closed = closedTo(form);
     if (date > 0 && closed >= date) {
-        if (isShrinkage(form)) {
+        if (headerIsShrinkage(form)) {
             warn(form, kMonthlyWarning);
         } else {
             if (saving)
-                warn(form, QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen !"),
+                warn(form,
+                     QStringLiteral("Promet do datuma ") + headerDayText(closed) + QStringLiteral(" je zaključen !"),
                      kWarningTitle, {QStringLiteral("Zapri")});
             else
-                warn(form, QStringLiteral("Promet do datuma ") + dayText(closed) + QStringLiteral(" je zaključen "),
+                warn(form,
+                     QStringLiteral("Promet do datuma ") + headerDayText(closed) + QStringLiteral(" je zaključen "),
                      QString());
             return false;
         }
@@ -280,7 +285,7 @@ bool closedPeriodPasses(FormController& form, bool saving)
     const platform::DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
     if (date > 0 && monthly > 0 && monthly >= date) {
         QApplication::beep();
-        if (isShrinkage(form)) {
+        if (headerIsShrinkage(form)) {
             warn(form, kMonthlyWarning);
         } else {
             warn(form, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"));
@@ -362,7 +367,7 @@ void proposeSeller(FormController& form)
     sellers.record().clear();
 }
 
-void opening(FormController& form)
+void headerOpening(FormController& form)
 {
     if (form.request() != Request::Insert)
         showNote(form);
@@ -389,7 +394,7 @@ void prime(FormController& form)
 
 // --- focus -------------------------------------------------------------------------
 
-void fieldSelected(FormController& form, int index)
+void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
     Record& n = note(form);
@@ -421,7 +426,7 @@ void fieldSelected(FormController& form, int index)
     }
 }
 
-void okSelected(FormController& form)
+void headerOkSelected(FormController& form)
 {
     if (!form.isEditing())
         return;
@@ -614,7 +619,7 @@ std::vector<FormField> headerFields()
 // --- before the window ---------------------------------------------------------------
 
 // The note of a change, view or delete request read anew into the DOKUMENT buffer.
-bool readNote(WindowContext& context, FileAccess& dok)
+bool readHeaderNote(WindowContext& context, FileAccess& dok)
 {
     NoteId id = NoteId::of(dok.record());
     if (context.values.contains(headerkey::StevilkaDokumenta)) {
@@ -669,10 +674,10 @@ const FormDeclaration& updateDOKUMENTDobavnicaForm()
         for (int i = 0; i < int(d.fields.size()); ++i)
             if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
                 d.firstField = i;
-        d.opening = opening;
+        d.opening = headerOpening;
         d.prime = prime;
-        d.fieldSelected = fieldSelected;
-        d.okSelected = okSelected;
+        d.fieldSelected = headerFieldSelected;
+        d.okSelected = headerOkSelected;
         d.beforeWrite = beforeWrite;
         d.writing = writing;
         d.afterWrite = afterWrite;
@@ -706,7 +711,7 @@ void UpdateDOKUMENTDobavnica(WindowContext& context, Request request, Continuati
                 then(r);
         };
     };
-    if (!readNote(context, dok)) {
+    if (!readHeaderNote(context, dok)) {
         (void)platform::data::showFileMessage(platform::data::FileMessage::RecordChanged, {dok.name(), {}, {}, {}});
         closeAnd(answer)(Response::Cancelled);
         return;

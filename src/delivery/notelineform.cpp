@@ -203,7 +203,10 @@ Session& session(FormController& form)
     return sessions().of(form);
 }
 
-Record& line(FormController& form) { return form.file().record(); }
+Record& lineRecord(FormController& form)
+{
+    return form.file().record();
+}
 const NoteContext& noteContext(FormController& form) { return session(form).call.context; }
 
 Decimal stateDecimal(FormController& form, const QString& name)
@@ -227,15 +230,20 @@ const QString NarocenaZaloga = QStringLiteral("GLO:TRENUTNANAROCENAZALOGA");
 
 bool isOwnConsumption(FormController& form)
 {
-    return line(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
+    return lineRecord(form).integer(u"VRSTAPROMETA") == noteContext(form).vrstaPrometaLP;
 }
-bool isShrinkage(FormController& form) { return noteContext(form).isShrinkage(); }
+bool lineIsShrinkage(FormController& form)
+{
+    return noteContext(form).isShrinkage();
+}
 bool isOwnUse(FormController& form) { return noteContext(form).lastnaPoraba; }
 bool adding(const FormController& form) { return form.request() == Request::Insert; }
 
 LineKind lineKind(FormController& form)
 {
-    return isShrinkage(form) ? LineKind::Shrinkage : isOwnConsumption(form) ? LineKind::OwnConsumption : LineKind::Ordinary;
+    return lineIsShrinkage(form)    ? LineKind::Shrinkage
+           : isOwnConsumption(form) ? LineKind::OwnConsumption
+                                    : LineKind::Ordinary;
 }
 
 QWidget* window(FormController& form) { return form.context().window; }
@@ -277,7 +285,7 @@ void showInfo(FormController& form, const QString& title, const QString& text)
 // Reverse-charge VAT of the line from the VAT code in the SFDDV buffer.
 void reverseCharge(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     if (rate.isZero()) {
@@ -292,22 +300,22 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const invoices::LineFormAmounts a =
         invoices::lineFormAmounts(invoices::AmountLine::fromRecord(l), stateDecimal(form, var::ZadnjaNabCena),
-                                  isShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
+                                  lineIsShrinkage(form) ? invoices::PriceBasis::Shrinkage : invoices::PriceBasis::Sale);
     form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
     form.setVariable(var::CenaZDDV, a.grossUnitPrice);
     form.setVariable(var::NetoProdVrednost, a.grossValue);
     form.setVariable(var::Marza, a.margin);
-    l.setDecimal(u"PRODAJNACENAZDDV", isShrinkage(form) ? l.decimal(u"PRODAJNACENABREZDDV") : a.grossUnitPrice);
+    l.setDecimal(u"PRODAJNACENAZDDV", lineIsShrinkage(form) ? l.decimal(u"PRODAJNACENABREZDDV") : a.grossUnitPrice);
 }
 
 // BranjeZalogeIzdelka: the stock figures shown, and the cost price proposed.
 void readStock(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     s.stock = stock::BranjeZalogeIzdelka(form.context().data(), l, postingContext(form));
     form.setVariable(var::ZadnjaNabCena, s.stock.zadnjaNabCena);
     form.setVariable(var::TrenutnaZaloga, s.stock.zaloga);
@@ -325,14 +333,14 @@ bool checkStock(FormController& form)
     const auto request = form.request() == Request::Insert   ? stock::PostingRequest::Add
                          : form.request() == Request::Delete ? stock::PostingRequest::Delete
                                                              : stock::PostingRequest::Change;
-    return stock::KontrolaZalogePostavke(form.context().data(), line(form), request, s.openingQuantity,
+    return stock::KontrolaZalogePostavke(form.context().data(), lineRecord(form), request, s.openingQuantity,
                                          postingContext(form))
         .warned;
 }
 
 void warnBelowCost(FormController& form, BelowCostPlace place, const Decimal& price)
 {
-    const Record& l = line(form);
+    const Record& l = lineRecord(form);
     if (const auto w = belowCostWarning(place, lineKind(form), price, l.decimal(u"POPUSTIRABATI"), l.decimal(u"NABAVNACENA")))
         showInfo(form, w->title, w->text);
 }
@@ -370,7 +378,7 @@ bool zeroRateCode(FormController& form)
 void contractProposal(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const std::int64_t partner = headerInteger(form, u"PARTNER");
     s.contractVat = 0;
@@ -396,7 +404,7 @@ void contractProposal(FormController& form)
 bool priceAtCost(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     Decimal cost = stateDecimal(form, var::ZadnjaNabCena);
     if (cost.isZero() && !s.stock.zaloga.isZero() && s.stock.vrednostZaloge > Decimal())
         cost = Decimal::divide(s.stock.vrednostZaloge, s.stock.zaloga, 6).value_or(Decimal());
@@ -418,7 +426,7 @@ bool priceAtCost(FormController& form)
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
     if (adding(form) && !all) {
@@ -440,7 +448,7 @@ void productChosen(FormController& form)
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     if (!all) {
-        if (isShrinkage(form)) {
+        if (lineIsShrinkage(form)) {
             l.setDecimal(u"PRODAJNACENABREZDDV", stateDecimal(form, var::ZadnjaNabCena));
             l.setDecimal(u"PRODAJNACENAZDDV", stateDecimal(form, var::ZadnjaNabCena));
         } else {
@@ -455,7 +463,7 @@ void productChosen(FormController& form)
         return;
     readStock(form);
     bool toPrice = false;
-    if (adding(form) && (isOwnUse(form) || isShrinkage(form)))
+    if (adding(form) && (isOwnUse(form) || lineIsShrinkage(form)))
         toPrice = !priceAtCost(form);
     reverseCharge(form);
     recalculate(form);
@@ -492,7 +500,7 @@ bool pickProduct(FormController& form)
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
+    const QString ean = lineRecord(form).text(u"EAN");
     if (ean.trimmed().isEmpty())
         return true;  // nothing to look up: the required test speaks
     if (shell::readFormProduct(form, ean)) {
@@ -507,7 +515,7 @@ bool eanAccepted(FormController& form)
 void eanButton(FormController& form, int)
 {
     if (adding(form))
-        line(form).setText(u"EAN", QString());
+        lineRecord(form).setText(u"EAN", QString());
     (void)pickProduct(form);
 }
 
@@ -536,7 +544,7 @@ void groupPick(FormController& form)
 
 void vatTaken(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
     reverseCharge(form);
@@ -566,7 +574,7 @@ bool pickVat(FormController& form)
 
 bool vatAccepted(FormController& form)
 {
-    const std::int64_t code = line(form).integer(u"SIFRADDV");
+    const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the required test speaks
     if (readVat(form, code)) {
@@ -598,15 +606,15 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    readVat(form, line(form).integer(u"SIFRADDV"));
+    readVat(form, lineRecord(form).integer(u"SIFRADDV"));
     if (reverseChargeRefused(form)) {
         session(form).reverseRefused = true;  // the focus coming back moves on to the code
         return false;
     }
     reverseCharge(form);
-    if (!line(form).decimal(u"KOLICINA").isZero())
+    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
-    line(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
+    lineRecord(form).setText(u"PROMETNAZALOGO", noteContext(form).prometNaZalogo);
     if (!form.acceptingAll())
         checkStock(form);
     return true;
@@ -623,7 +631,7 @@ bool discountAccepted(FormController& form)
 void quantitySelected(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     if (std::exchange(s.reverseRefused, false)) {
         form.setFocus(form.fieldIndex("DOKPROME:SIFRADDV"));
         return;
@@ -667,7 +675,7 @@ void quantitySelected(FormController& form)
 
 void discountSelected(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const auto& header = session(form).header;
     if (adding(form) && header && !header->decimal(u"POPUSTODSTOTEK").isZero())
         l.setDecimal(u"POPUSTIRABATI", header->decimal(u"POPUSTODSTOTEK"));
@@ -680,7 +688,7 @@ void discountSelected(FormController& form)
     }
 }
 
-void fieldSelected(FormController& form, int index)
+void lineFieldSelected(FormController& form, int index)
 {
     if (index == form.fieldIndex("DOKPROME:EAN") && form.request() == Request::Change)
         form.setFocus(form.fieldIndex("DOKPROME:PRODAJNACENABREZDDV"));
@@ -692,12 +700,12 @@ void fieldSelected(FormController& form, int index)
         discountSelected(form);
 }
 
-void okSelected(FormController& form)
+void lineOkSelected(FormController& form)
 {
     if (!form.isEditing())
         return;
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     if (isOwnConsumption(form))
         l.setDecimal(u"PRODAJNACENABREZDDV", s.stock.zaloga >= Decimal() && s.ownConsumptionAverage > Decimal()
                                                  ? s.ownConsumptionAverage
@@ -719,10 +727,10 @@ void serialNumbers(FormController& form)
 
 // --- opening and writing -----------------------------------------------------------------
 
-void opening(FormController& form)
+void lineOpening(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     // The warehouse and kind shown.
     shell::readFormWarehouseAndKind(form);
     form.state()[var::TipSkladisca] = form.record(u"SFENOTE").text(u"TIP");
@@ -890,9 +898,9 @@ const FormDeclaration& updateDOKPROMEDobavnicaForm()
                            return f.request() == Request::Insert && procedure(lineform::kGroupPicker);
                        }},
         };
-        d.opening = opening;
-        d.fieldSelected = fieldSelected;
-        d.okSelected = okSelected;
+        d.opening = lineOpening;
+        d.fieldSelected = lineFieldSelected;
+        d.okSelected = lineOkSelected;
         d.writeStep = writeLine;
         d.writing = stock::writeWithLineSerials;
         d.closing = [](FormController& f) { sessions().close(f); };

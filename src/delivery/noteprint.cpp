@@ -157,7 +157,7 @@ QString textOf(const std::optional<Record>& record, QStringView field)
     return record ? clipped(record->text(field)) : QString();
 }
 
-QString dayText(platform::DayNumber day)
+QString printDayText(platform::DayNumber day)
 {
     return day > 0 ? Picture::parse(u"@D06.").format(static_cast<long long>(day)) : QString();
 }
@@ -188,7 +188,7 @@ FirmTexts firmTexts(const NotePrintSettings& s, const std::optional<Record>& fir
 
     const QString place =
         clipped(s.nazivFirme) + QStringLiteral(", ") + clipped(s.naslovFirme) + QStringLiteral(", ") + clipped(s.postaKraj);
-    const QString registered = firm ? dayText(firm->day(u"DATUMSRG")) : QString();
+    const QString registered = firm ? printDayText(firm->day(u"DATUMSRG")) : QString();
     if (textOf(firm, u"PRAVNAOBLIKA") == u"S.P.") {
         t.footer1 = place;
         t.footer2 = QStringLiteral("Obrtno dovoljenje št. ") + textOf(firm, u"MATICNAOBRTNO") + QStringLiteral(" z dne ") +
@@ -209,7 +209,7 @@ QString orderDate(const QString& stored)
 {
     bool ok = false;
     const long long day = clipped(stored).trimmed().toLongLong(&ok);
-    return ok && day > 0 ? dayText(platform::DayNumber(day)) : clipped(stored).trimmed();
+    return ok && day > 0 ? printDayText(platform::DayNumber(day)) : clipped(stored).trimmed();
 }
 
 // --- the layout -------------------------------------------------------------------------
@@ -508,7 +508,7 @@ PassOutcome printNote(ReportControl& control, const NotePrintOptions& o, const N
                        QStringLiteral(" - ") + textOf(r.costCentre, u"NAZIVSTROSKOVNEGAMESTA");
     l.title = textOf(r.kind, u"NAZIVDOKUMENTA");
     l.number = QStringLiteral("Številka: ") + QString::number(o.note.stevilkaDokumenta);
-    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + dayText(r.note.day(u"DATUMDOKUMENTA"));
+    l.placeDate = textOf(r.unit, u"KRAJENOTE") + QStringLiteral(", ") + printDayText(r.note.day(u"DATUMDOKUMENTA"));
 
     writer.print(u"GLAVAIZPIS");
     writer.print(u"LEVOOKNO");

@@ -19,7 +19,7 @@ using platform::data::Status;
 
 namespace {
 
-const QString kMark = QStringLiteral("I");
+const QString kSelectionNoteMark = QStringLiteral("I");
 
 // The issue kinds a delivery note may have.
 constexpr std::array<std::uint16_t, 7> kIssueKinds{31, 32, 34, 36, 37, 38, 39};
@@ -27,7 +27,7 @@ constexpr std::array<std::uint16_t, 7> kIssueKinds{31, 32, 34, 36, 37, 38, 39};
 }  // namespace
 
 NoteSelection::NoteSelection(platform::ui::WindowContext& context)
-    : DocumentSelection(context, kMark, codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
+    : DocumentSelection(context, kSelectionNoteMark, codelists::IzborVRPROMEFilter, codelists::BrowseSFENOTE)
 {
 }
 
