@@ -43,7 +43,7 @@ Record& header(FormController& form)
 
 bool isAdvance(const FormController& form)
 {
-    return form.declaration().procedure == kAdvanceProcedure;
+    return form.declaration().procedure == headerform::kAdvanceProcedure;
 }
 
 void say(FormController& form, const QString& title, const QString& text, const QString& button)
@@ -212,7 +212,7 @@ void showHeader(FormController& form)
             QString::fromStdString(h.decimal(u"POPUSTODSTOTEK").normalized().toString());
 }
 
-void opening(FormController& form)
+void headerOpening(FormController& form)
 {
     if (form.request() != Request::Insert)
         showHeader(form);
@@ -240,7 +240,7 @@ void prime(FormController& form)
 
 // --- focus and saving --------------------------------------------------------------------
 
-void fieldSelected(FormController& form, int index)
+void headerFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
     Record& h = header(form);
@@ -386,10 +386,10 @@ std::vector<FormField> fields(bool advance)
     return f;
 }
 
-FormDeclaration declaration(bool advance)
+FormDeclaration headerDeclaration(bool advance)
 {
     FormDeclaration d;
-    d.procedure = advance ? kAdvanceProcedure : kProcedure;
+    d.procedure = advance ? headerform::kAdvanceProcedure : headerform::kProcedure;
     d.file = QStringLiteral("DOKUMENT");
     d.otherFiles = {QStringLiteral("DOKPROME"), QStringLiteral("SFENOTE"), QStringLiteral("SFVRPROM"),
                     QStringLiteral("SFPRODAJ"), QStringLiteral("SFPARTN"), QStringLiteral("SFPTT")};
@@ -405,9 +405,9 @@ FormDeclaration declaration(bool advance)
     for (int i = 0; i < int(d.fields.size()); ++i)
         if (d.fields[std::size_t(i)].use == u"DOK:DATUMDOKUMENTA")
             d.firstField = i;
-    d.opening = opening;
+    d.opening = headerOpening;
     d.prime = prime;
-    d.fieldSelected = fieldSelected;
+    d.fieldSelected = headerFieldSelected;
     d.beforeWrite = beforeWrite;
     d.writing = writing;
     d.afterWrite = afterWrite;
@@ -425,7 +425,7 @@ bool readHeader(WindowContext& context, FileAccess& dok)
     return dok.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) == Status::Ok;
 }
 
-void run(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
+void runHeaderForm(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
 {
     const auto answer = [&context](const Continuation& then, Response r) {
         context.odzivOkna = r;
@@ -467,30 +467,30 @@ void run(const FormDeclaration& form, WindowContext& context, Request request, C
 
 const FormDeclaration& updateDOKUMENTpredracunForm()
 {
-    static const FormDeclaration form = declaration(false);
+    static const FormDeclaration form = headerDeclaration(false);
     return form;
 }
 
 const FormDeclaration& updateDOKavansniRacunForm()
 {
-    static const FormDeclaration form = declaration(true);
+    static const FormDeclaration form = headerDeclaration(true);
     return form;
 }
 
 void UpdateDOKUMENTpredracun(WindowContext& context, Request request, Continuation done)
 {
-    run(updateDOKUMENTpredracunForm(), context, request, std::move(done));
+    runHeaderForm(updateDOKUMENTpredracunForm(), context, request, std::move(done));
 }
 
 void UpdateDOKavansniRacun(WindowContext& context, Request request, Continuation done)
 {
-    run(updateDOKavansniRacunForm(), context, request, std::move(done));
+    runHeaderForm(updateDOKavansniRacunForm(), context, request, std::move(done));
 }
 
 void installHeaderForms()
 {
-    shell::installWindowProcedure(kProcedure, UpdateDOKUMENTpredracun);
-    shell::installWindowProcedure(kAdvanceProcedure, UpdateDOKavansniRacun);
+    shell::installWindowProcedure(headerform::kProcedure, UpdateDOKUMENTpredracun);
+    shell::installWindowProcedure(headerform::kAdvanceProcedure, UpdateDOKavansniRacun);
 }
 
 }  // namespace proforma

@@ -42,7 +42,7 @@ Session& session(FormController& form)
     return sessions()[&form.context()];
 }
 
-Record& line(FormController& form)
+Record& lineRecord(FormController& form)
 {
     return form.file().record();
 }
@@ -98,7 +98,7 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const invoices::LineFormAmounts a = linePrices(l, variable(form, kZadnjaNabCena));
     form.setVariable(kCenaBrezDDV, a.netUnitPrice);
     form.setVariable(kCenaZDDV, a.grossUnitPrice);
@@ -111,7 +111,7 @@ void recalculate(FormController& form)
 // shown, and the purchase price proposed while the line has none.
 void readStock(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const auto stock = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& r) {
         r.setInteger(u"ENOTA", l.integer(u"ENOTA"));
         r.setText(u"EAN", l.text(u"EAN"));
@@ -139,7 +139,7 @@ void showSerialButton(FormController& form)
 void discountProposal(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const std::int64_t partner = s.header->integer(u"PARTNER");
     const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
@@ -163,7 +163,7 @@ void discountProposal(FormController& form)
 void productChosen(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool all = form.acceptingAll();
     l.setText(u"EAN", product.text(u"EAN"));
@@ -202,7 +202,7 @@ bool pickProduct(FormController& form)
         form.setFocus(code);
         return false;
     }
-    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
     const auto chosen = std::make_shared<bool>(false);
     (*picker)(form.context(), Request::Select, toOpenForm(form, [code, chosen](FormController& f, Response r) {
                   f.context().odzivOkna = Response::None;
@@ -218,7 +218,7 @@ bool pickProduct(FormController& form)
 
 bool eanAccepted(FormController& form)
 {
-    const QString ean = line(form).text(u"EAN");
+    const QString ean = lineRecord(form).text(u"EAN");
     if (ean.trimmed().isEmpty())
         return true;  // the required test speaks
     if (readProduct(form, ean)) {
@@ -241,14 +241,14 @@ bool priceAccepted(FormController& form)
 
 bool quantityAccepted(FormController& form)
 {
-    if (!line(form).decimal(u"KOLICINA").isZero())
+    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
     return true;
 }
 
 bool discountAccepted(FormController& form)
 {
-    if (!discountAllowed(line(form).decimal(u"POPUSTIRABATI"))) {
+    if (!discountAllowed(lineRecord(form).decimal(u"POPUSTIRABATI"))) {
         platform::showMessage(kDiscountTitle, kDiscountText, platform::MessageIcon::Exclamation, {QStringLiteral("OK")},
                               1, form.context().window);
         form.setFocus(form.fieldIndex(u"DOKPROME:POPUSTIRABATI"));
@@ -258,9 +258,9 @@ bool discountAccepted(FormController& form)
     return true;
 }
 
-void fieldSelected(FormController& form, int index)
+void lineFieldSelected(FormController& form, int index)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     if (index == form.fieldIndex(u"DOKPROME:KOLICINA")) {
         if (l.text(u"EAN").trimmed().isEmpty()) {
             QApplication::beep();
@@ -279,15 +279,15 @@ void fieldSelected(FormController& form, int index)
 
 void okSelected(FormController& form)
 {
-    if (line(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
-        line(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
+    if (lineRecord(form).text(u"BLAGOALISTORITEV").trimmed().isEmpty())
+        lineRecord(form).setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
 }
 
 // "Vnos SN [F7]": the line by value to the serial numbers of its product.
 void serialNumbers(FormController& form)
 {
     stock::SerialNumberLine handed =
-        stock::SerialNumberLine::ofLine(line(form), session(form).header->day(u"DATUMDOKUMENTA"));
+        stock::SerialNumberLine::ofLine(lineRecord(form), session(form).header->day(u"DATUMDOKUMENTA"));
     handed.novaPostavka = adding(form);
     stock::callSerialNumbers(form.context(), kSerialNumbers, handed, toOpenForm(form, [](FormController& f, Response) {
                                  f.context().odzivOkna = Response::None;
@@ -295,9 +295,9 @@ void serialNumbers(FormController& form)
                              }));
 }
 
-void opening(FormController& form)
+void lineOpening(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     shell::fetchOrClear(*form.file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
                         [&l](Record& r) { r.setInteger(u"ENOTA", l.integer(u"ENOTA")); });
     form.state()[QStringLiteral("LOC:TIPSKLADISCA")] = form.record(u"SFENOTE").text(u"TIP");
@@ -337,10 +337,10 @@ FieldCheck check(bool (*f)(FormController&))
     return [f](FormController& form) { return f(form); };
 }
 
-FormDeclaration declaration(bool advance)
+FormDeclaration lineDeclaration(bool advance)
 {
     FormDeclaration d;
-    d.procedure = advance ? kAdvanceProcedure : kProcedure;
+    d.procedure = advance ? lineform::kAdvanceProcedure : lineform::kProcedure;
     d.file = QStringLiteral("DOKPROME");
     d.otherFiles = {QStringLiteral("ARTIKLI"),  QStringLiteral("SFDDV"),    QStringLiteral("SFEM"),
                     QStringLiteral("SFPARPOG"), QStringLiteral("KUPARTPO"), QStringLiteral("ZALOGA"),
@@ -393,14 +393,14 @@ FormDeclaration declaration(bool advance)
         .key = Qt::Key_F7,
         .action = serialNumbers,
         .enabled = [](const FormController& f) { return f.request() != Request::View && procedure(kSerialNumbers); }}};
-    d.opening = opening;
-    d.fieldSelected = fieldSelected;
+    d.opening = lineOpening;
+    d.fieldSelected = lineFieldSelected;
     d.okSelected = okSelected;
     d.closing = closing;
     return d;
 }
 
-void run(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
+void runLineForm(const FormDeclaration& form, WindowContext& context, Request request, Continuation done)
 {
     const auto answer = [&context, &done](Response r) {
         context.zahtevaOkna = Request::None;
@@ -465,30 +465,30 @@ void run(const FormDeclaration& form, WindowContext& context, Request request, C
 
 const FormDeclaration& updateDOKPROMEpredracunForm()
 {
-    static const FormDeclaration form = declaration(false);
+    static const FormDeclaration form = lineDeclaration(false);
     return form;
 }
 
 const FormDeclaration& updateDOKPROMEavansniForm()
 {
-    static const FormDeclaration form = declaration(true);
+    static const FormDeclaration form = lineDeclaration(true);
     return form;
 }
 
 void UpdateDOKPROMEpredracun(WindowContext& context, Request request, Continuation done)
 {
-    run(updateDOKPROMEpredracunForm(), context, request, std::move(done));
+    runLineForm(updateDOKPROMEpredracunForm(), context, request, std::move(done));
 }
 
 void UpdateDOKPROMEavansni(WindowContext& context, Request request, Continuation done)
 {
-    run(updateDOKPROMEavansniForm(), context, request, std::move(done));
+    runLineForm(updateDOKPROMEavansniForm(), context, request, std::move(done));
 }
 
 void installLineForms()
 {
-    shell::installWindowProcedure(kProcedure, UpdateDOKPROMEpredracun);
-    shell::installWindowProcedure(kAdvanceProcedure, UpdateDOKPROMEavansni);
+    shell::installWindowProcedure(lineform::kProcedure, UpdateDOKPROMEpredracun);
+    shell::installWindowProcedure(lineform::kAdvanceProcedure, UpdateDOKPROMEavansni);
 }
 
 }  // namespace proforma
