@@ -35,11 +35,6 @@ using platform::ui::Response;
 
 namespace {
 
-platform::DayNumber dayOf(const QVariantMap& values, const QString& key)
-{
-    return static_cast<platform::DayNumber>(values.value(key).toLongLong());
-}
-
 std::optional<Record> partnerOf(DataContext& data, std::int64_t code)
 {
     return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
@@ -248,8 +243,8 @@ ProcessProcedure procesPripravaPregledPoKupcu()
                 return prepareInvoiceRows(
                     control,
                     {.by = InvoiceSelection::By::Customer,
-                     .from = dayOf(v, key::OdDatuma),
-                     .to = dayOf(v, key::DoDatuma),
+                     .from = dayOption(v, key::OdDatuma),
+                     .to = dayOption(v, key::DoDatuma),
                      .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
                      .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
                      .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),

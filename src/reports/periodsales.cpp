@@ -26,11 +26,6 @@ namespace {
 const QString kProcedure = QStringLiteral("ProcesPriodajaObdobje");
 const QString kReport = QStringLiteral("IzpisProdajaObdobje");
 
-platform::DayNumber dayOf(const QVariantMap& values, const QString& key)
-{
-    return static_cast<platform::DayNumber>(values.value(key).toLongLong());
-}
-
 QString dateText(platform::DayNumber day)
 {
     return platform::Picture::parse(u"@D06.").format(static_cast<long long>(day));
@@ -92,8 +87,8 @@ PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
     if (work.open() != Status::Ok)
         return PassOutcome::Failed;
     const QVariantMap& values = control.values();
-    const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOf(values, key::OdDatuma)) +
-                           QStringLiteral(" do: ") + dateText(dayOf(values, key::DoDatuma));
+    const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOption(values, key::OdDatuma)) +
+                           QStringLiteral(" do: ") + dateText(dayOption(values, key::DoDatuma));
     PrintedRow r;
     InvoiceRowTotals totals;
     ReportWriter& writer =
@@ -131,8 +126,8 @@ ProcessProcedure procesPriodajaObdobje()
             [](PassControl& control) {
                 const QVariantMap& v = control.values();
                 return prepareInvoiceRows(control, {.by = InvoiceSelection::By::Period,
-                                                    .from = dayOf(v, key::OdDatuma),
-                                                    .to = dayOf(v, key::DoDatuma)});
+                                                    .from = dayOption(v, key::OdDatuma),
+                                                    .to = dayOption(v, key::DoDatuma)});
             },
             PassReads::OneState};
 }

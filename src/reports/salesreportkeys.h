@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "invoices/invoicelistactions.h"
+#include "platform/core/dates.h"
 
 namespace reports::key {
 inline const QString OdDatuma = QStringLiteral("GLO:OdDatuma");
@@ -14,3 +15,11 @@ inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 inline const QString NazivIzpisaII = QStringLiteral("GLO:NAZIVIZPISAII");
 inline const QString OdSifreStranke = QStringLiteral("GLO:OdSifreStranke");
 }  // namespace reports::key
+
+namespace reports {
+// A day the option windows keep among their values (0 when not set).
+inline platform::DayNumber dayOption(const QVariantMap& values, const QString& key)
+{
+    return static_cast<platform::DayNumber>(values.value(key).toLongLong());
+}
+}  // namespace reports
