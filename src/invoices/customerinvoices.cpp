@@ -35,7 +35,6 @@
 namespace invoices {
 
 using namespace platform::ui;
-using namespace customerinvoices;
 using platform::DayNumber;
 using platform::Picture;
 using platform::data::ConditionOp;
@@ -48,9 +47,7 @@ namespace {
 const QColor kLineBackground(255, 255, 213);
 const QColor kLineSelected(255, 228, 150);
 
-const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-ListColumn col(const char* heading, const char* field, const char* picture, int width)
+ListColumn customerCol(const char* heading, const char* field, const char* picture, int width)
 {
     return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
                   width);
@@ -65,7 +62,7 @@ ListExtraButton disabledButton(QString caption)
     return b;
 }
 
-const Picture& datePicture()
+const Picture& customerDatePicture()
 {
     static const Picture p = Picture::parse(u"@d06.b");
     return p;
@@ -77,9 +74,9 @@ const Picture& datePicture()
 
 void CustomerInvoicesChoice::copyInto(QVariantMap& values) const
 {
-    values.insert(kOdSifreStranke, qulonglong{partner});
-    values.insert(kOdDatuma, qlonglong{from});
-    values.insert(kDoDatuma, qlonglong{to});
+    values.insert(customerinvoices::kOdSifreStranke, qulonglong{partner});
+    values.insert(customerinvoices::kOdDatuma, qlonglong{from});
+    values.insert(customerinvoices::kDoDatuma, qlonglong{to});
     values.insert(shell::contextkey::EnotaVnos, uint{enota});
     values.insert(shell::contextkey::Enota, uint{enota});
     if (oneDocument) {
@@ -94,9 +91,9 @@ void CustomerInvoicesChoice::copyInto(QVariantMap& values) const
 CustomerInvoicesChoice CustomerInvoicesChoice::of(const QVariantMap& values)
 {
     CustomerInvoicesChoice c;
-    c.partner = static_cast<std::uint32_t>(values.value(kOdSifreStranke).toULongLong());
-    c.from = static_cast<DayNumber>(values.value(kOdDatuma).toLongLong());
-    c.to = static_cast<DayNumber>(values.value(kDoDatuma).toLongLong());
+    c.partner = static_cast<std::uint32_t>(values.value(customerinvoices::kOdSifreStranke).toULongLong());
+    c.from = static_cast<DayNumber>(values.value(customerinvoices::kOdDatuma).toLongLong());
+    c.to = static_cast<DayNumber>(values.value(customerinvoices::kDoDatuma).toLongLong());
     c.enota = static_cast<std::uint16_t>(
         values.value(shell::contextkey::EnotaVnos, values.value(shell::contextkey::Enota)).toUInt());
     if (values.value(invoicelist::kFilterDokumenta).toInt() == 1 && values.contains(invoicelist::kStevilkaDokumenta))
@@ -119,8 +116,8 @@ CustomerInvoiceList::~CustomerInvoiceList() { close(); }
 void CustomerInvoiceList::declare()
 {
     ListDeclaration& d = decl_;
-    d.procedure = kListProcedure;
-    d.title = kListTitle;
+    d.procedure = customerinvoices::kListProcedure;
+    d.title = customerinvoices::kListTitle;
     d.file = QStringLiteral("RACUNI");
     d.sortOrders = {{.key = QStringLiteral("RACUNI:PARTNERKLJUC"),
                      .locator = LocatorKind::Incremental,
@@ -129,19 +126,19 @@ void CustomerInvoiceList::declare()
     d.join = ListJoin{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), {QStringLiteral("RACUNI:PARTNER")}};
     const auto right = Qt::AlignRight;
     d.columns = {
-        col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(right),
-        col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
-        col("VALUTA", "RACUNI:DATUMVALUTE", "@d6.b", 10),
-        col("PLAČ.", "RACUNI:NACINPLACILA", "@s1", 3),
-        col("STORITEV", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
-        col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 20),
-        col("Vrsta prodaje", "RACUNI:VRSTAPRODAJE", "@s1", 3),
-        col("Oznaka dokumenta", "RACUNI:OZNAKADOKUMENTA", "@s1", 3),
-        col("Vrsta Prometa", "RACUNI:VRSTAPROMETA", "@n2", 3).aligned(right),
-        col("Skladišče", "RACUNI:ENOTA", "@n6", 6).aligned(right),
-        col("Šifra besedila", "RACUNI:SIFRABESEDILA", "@n3", 3).aligned(right),
-        col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
-        col("KUPEC", "SFPARTN:NAZIV", "@s40", 30),
+        customerCol("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_6", 6).aligned(right),
+        customerCol("DATUM", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
+        customerCol("VALUTA", "RACUNI:DATUMVALUTE", "@d6.b", 10),
+        customerCol("PLAČ.", "RACUNI:NACINPLACILA", "@s1", 3),
+        customerCol("STORITEV", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
+        customerCol("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 20),
+        customerCol("Vrsta prodaje", "RACUNI:VRSTAPRODAJE", "@s1", 3),
+        customerCol("Oznaka dokumenta", "RACUNI:OZNAKADOKUMENTA", "@s1", 3),
+        customerCol("Vrsta Prometa", "RACUNI:VRSTAPROMETA", "@n2", 3).aligned(right),
+        customerCol("Skladišče", "RACUNI:ENOTA", "@n6", 6).aligned(right),
+        customerCol("Šifra besedila", "RACUNI:SIFRABESEDILA", "@n3", 3).aligned(right),
+        customerCol("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
+        customerCol("KUPEC", "SFPARTN:NAZIV", "@s40", 30),
     };
     d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("&Dodaj");
@@ -152,7 +149,7 @@ void CustomerInvoiceList::declare()
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(kHeaderForm);
+        const WindowProcedure* form = shell::windowProcedure(kHeaderForm);
         const std::optional<InvoiceId> id = highlightedInvoice();
         if (!form || !id || !mayCallForm(request)) {
             if (done)
@@ -190,23 +187,23 @@ void CustomerInvoiceList::declare()
 
 ListDeclaration CustomerInvoiceList::declareNotes() const
 {
-    return invoiceNotesList(kListProcedure, related_, LocatorKind::None);
+    return invoiceNotesList(customerinvoices::kListProcedure, related_, LocatorKind::None);
 }
 
 ListDeclaration CustomerInvoiceList::declareLines() const
 {
-    ListDeclaration d = invoiceLinesList(kListProcedure, 3, LocatorKind::None);
+    ListDeclaration d = invoiceLinesList(customerinvoices::kListProcedure, 3, LocatorKind::None);
     const auto right = Qt::AlignRight;
     d.columns = {
-        col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(right),
-        col("IZDELEK", "RACPROME:NAZIV", "@s60", 30),
-        col("KODA", "RACPROME:EAN", "@s13b", 13),
-        col("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3b", 10).aligned(right),
+        customerCol("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 4).aligned(right),
+        customerCol("IZDELEK", "RACPROME:NAZIV", "@s60", 30),
+        customerCol("KODA", "RACPROME:EAN", "@s13b", 13),
+        customerCol("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3b", 10).aligned(right),
         productUnitColumn(related_, 5),
-        col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-13`4", 12).aligned(right),
-        col("POPUST", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(right),
-        col("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(right),
-        col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-13`4", 12).aligned(right),
+        customerCol("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-13`4", 12).aligned(right),
+        customerCol("POPUST", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(right),
+        customerCol("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(right),
+        customerCol("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-13`4", 12).aligned(right),
         productCatalogueColumn(related_, QStringLiteral("KATALOG"), 12),
     };
     for (ListColumn& c : d.columns)
@@ -284,7 +281,10 @@ const InvoiceTotals& CustomerInvoiceList::totals()
     return totals_.of(highlightedInvoice(), [this](const InvoiceId& id) { return storedInvoiceTotals(ctx_.data(), id); });
 }
 
-bool CustomerInvoiceList::headerFormInstalled() const { return installed(kHeaderForm) != nullptr; }
+bool CustomerInvoiceList::headerFormInstalled() const
+{
+    return shell::windowProcedure(kHeaderForm) != nullptr;
+}
 
 bool CustomerInvoiceList::mayCallForm(Request request)
 {
@@ -298,8 +298,8 @@ bool CustomerInvoiceList::mayCallForm(Request request)
     if (!stored)
         return false;
     if (stored->day(u"DATUMIZPISADOKUMENTA") != platform::kNoDate) {
-        platform::showMessage(QStringLiteral(" OPOZORILO"), kPrintedRefused, platform::MessageIcon::Exclamation,
-                              {QStringLiteral("OK")}, 1, ctx_.window);
+        platform::showMessage(QStringLiteral(" OPOZORILO"), customerinvoices::kPrintedRefused,
+                              platform::MessageIcon::Exclamation, {QStringLiteral("OK")}, 1, ctx_.window);
         return false;
     }
     return true;
@@ -310,7 +310,10 @@ void CustomerInvoiceList::callHeaderForm(Request request, Continuation done)
     invoices_->callForm(request, std::move(done));
 }
 
-bool CustomerInvoiceList::printInstalled() const { return installed(kPrintWindow) != nullptr; }
+bool CustomerInvoiceList::printInstalled() const
+{
+    return shell::windowProcedure(kPrintWindow) != nullptr;
+}
 
 void CustomerInvoiceList::printHighlighted(Continuation done)
 {
@@ -459,7 +462,7 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
         b->setToolTip(QStringLiteral("Koledar"));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, field] {
-            openCalendarPopup(this, field->text(), datePicture(), [this, field](const QString& text) {
+            openCalendarPopup(this, field->text(), customerDatePicture(), [this, field](const QString& text) {
                 if (text.isEmpty())
                     return;
                 field->setText(text);
@@ -469,7 +472,7 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
         return b;
     };
     ListView* view = build({
-        .title = kListTitle,
+        .title = customerinvoices::kListTitle,
         .open = [this] { return list_->open(); },
         .list = [this]() -> ListController& { return list_->invoices(); },
         .stripWidgets =
@@ -500,17 +503,17 @@ CustomerInvoiceListView::CustomerInvoiceListView(WindowContext& context, QWidget
 
 void CustomerInvoiceListView::showPeriod()
 {
-    from_->setText(datePicture().format(static_cast<long long>(list_->choice().from)).trimmed());
-    to_->setText(datePicture().format(static_cast<long long>(list_->choice().to)).trimmed());
+    from_->setText(customerDatePicture().format(static_cast<long long>(list_->choice().from)).trimmed());
+    to_->setText(customerDatePicture().format(static_cast<long long>(list_->choice().to)).trimmed());
 }
 
 void CustomerInvoiceListView::periodTyped()
 {
     DayNumber from = list_->choice().from;
     DayNumber to = list_->choice().to;
-    if (const auto d = datePicture().deformatDate(from_->text().trimmed()))
+    if (const auto d = customerDatePicture().deformatDate(from_->text().trimmed()))
         from = *d;
-    if (const auto d = datePicture().deformatDate(to_->text().trimmed()))
+    if (const auto d = customerDatePicture().deformatDate(to_->text().trimmed()))
         to = *d;
     list_->setPeriod(from, to);
     showPeriod();
@@ -525,7 +528,7 @@ public:
     explicit CustomerChoiceWindow(WindowContext& context) : ChoiceWindow(context), choice_(context)
     {
         opened_ = choice_.open();
-        setWindowTitle(kChoiceTitle);
+        setWindowTitle(customerinvoices::kChoiceTitle);
         auto* layout = new QVBoxLayout(this);
         auto* grid = new QGridLayout;
         lookups_ = new LookupEntries(*this, [this] { lookedUp(); });
@@ -604,12 +607,12 @@ private:
         b->setToolTip(QStringLiteral("Koledar"));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, field, from] {
-            openCalendarPopup(this, field->text(), datePicture(),
+            openCalendarPopup(this, field->text(), customerDatePicture(),
                               [window = QPointer<CustomerChoiceWindow>(this), field, from](const QString& text) {
                                   if (!window || text.isEmpty())
                                       return;
                                   field->setText(text);
-                                  if (const auto d = datePicture().deformatDate(text.trimmed()))
+                                  if (const auto d = customerDatePicture().deformatDate(text.trimmed()))
                                       from ? window->choice_.setFrom(*d) : window->choice_.setTo(*d);
                                   window->showValues();
                               });
@@ -621,7 +624,7 @@ private:
     {
         const QString text = field->text().trimmed();
         const std::optional<DayNumber> day =
-            text.isEmpty() ? std::optional<DayNumber>(platform::kNoDate) : datePicture().deformatDate(text);
+            text.isEmpty() ? std::optional<DayNumber>(platform::kNoDate) : customerDatePicture().deformatDate(text);
         if (day)
             field == from_ ? choice_.setFrom(*day) : choice_.setTo(*day);
         showValues();
@@ -639,8 +642,8 @@ private:
         warehouseCode_->setText(choice_.warehouse() ? QString::number(choice_.warehouse()) : QString());
         partnerName_->setText(choice_.partnerName());
         partnerCode_->setText(choice_.partner() ? QString::number(choice_.partner()) : QString());
-        from_->setText(datePicture().format(static_cast<long long>(choice_.from())).trimmed());
-        to_->setText(datePicture().format(static_cast<long long>(choice_.to())).trimmed());
+        from_->setText(customerDatePicture().format(static_cast<long long>(choice_.from())).trimmed());
+        to_->setText(customerDatePicture().format(static_cast<long long>(choice_.to())).trimmed());
     }
 
     CustomerChoice choice_;
@@ -667,7 +670,7 @@ bool startBrowseRACUNIKupec(const CustomerInvoicesChoice& choice)
 {
     QVariantMap values;
     choice.copyInto(values);
-    return shell::startWindow(kListProcedure, values, listWindowFactory<CustomerInvoiceListView>());
+    return shell::startWindow(customerinvoices::kListProcedure, values, listWindowFactory<CustomerInvoiceListView>());
 }
 
 QWidget* startOknoFaktureIzbraniPartner(WindowContext& context)
@@ -679,14 +682,15 @@ QWidget* startOknoFaktureIzbraniPartner(WindowContext& context)
 void installCustomerInvoiceProcedures()
 {
     shell::installEntryProcedure(CopyRegisterList::kProcedure, &startEvidencaKopijFURSRacunov);
-    shell::installEntryProcedure(kChoiceProcedure, &startOknoFaktureIzbraniPartner);
+    shell::installEntryProcedure(customerinvoices::kChoiceProcedure, &startOknoFaktureIzbraniPartner);
     shell::installEntryProcedure(printsettings::kProcedure, &startNastavitveRacuna);
-    shell::installEntryProcedure(kListProcedure, listWindowFactory<CustomerInvoiceListView>());
+    shell::installEntryProcedure(customerinvoices::kListProcedure, listWindowFactory<CustomerInvoiceListView>());
     // The partner list's F9: the partner and the period it hands, for this call only.
     shell::installCalledProcedure(partners::kInvoicesOfCustomer, [](WindowContext& context, Request, Continuation done) {
         CustomerInvoicesChoice choice = CustomerInvoicesChoice::of(context.values);
         choice.oneDocument.reset();  // the partner list hands no document
-        for (const QString& key : {kOdSifreStranke, kOdDatuma, kDoDatuma})
+        for (const QString& key :
+             {customerinvoices::kOdSifreStranke, customerinvoices::kOdDatuma, customerinvoices::kDoDatuma})
             context.values.remove(key);
         if (choice.enota == 0)
             choice.enota = shell::globals().OSNOVNAENOTA;

@@ -51,7 +51,7 @@ const platform::Picture& accountPicture()
     return p;
 }
 
-const platform::Picture& datePicture()
+const platform::Picture& parameterDatePicture()
 {
     static const platform::Picture p = platform::Picture::parse(u"@D6.");
     return p;
@@ -69,7 +69,7 @@ const platform::Picture& prepaymentPicture()
     return p;
 }
 
-void warn(QWidget* parent, const QString& title, const QString& text, const QString& button = {})
+void warnParameters(QWidget* parent, const QString& title, const QString& text, const QString& button = {})
 {
     platform::showMessage(title, text, MessageIcon::Warning, button.isEmpty() ? QStringList{} : QStringList{button}, 1,
                           parent);
@@ -207,7 +207,8 @@ void EInvoiceParametersWindow::open(std::function<void(bool)> ready)
     DataContext& data = ctx_.data();
     const auto firm = firstRecord(*data.file(u"APPINS"), u"APPINS:FIRMAKLJUC");
     if (!firm) {
-        warn(parent(), QStringLiteral(" OPOZORILO - APPINS"), QStringLiteral(" Podatki izdajatelja računa niso ažurirani !"));
+        warnParameters(parent(), QStringLiteral(" OPOZORILO - APPINS"),
+                       QStringLiteral(" Podatki izdajatelja računa niso ažurirani !"));
         if (ready)
             ready(false);
         return;
@@ -309,9 +310,9 @@ void EInvoiceParametersWindow::openRest(std::function<void(bool)> ready)
     purposeDescription_ = purpose ? platform::clipped(purpose->text(u"OPIS")) : QString();
     showPastDue();
     if (p.budgetUserCode != 0 && buyerRegistration_.isEmpty())
-        warn(parent(), QStringLiteral(" OPOZORILO"),
-             QStringLiteral(" Matična številka plačnika je obvezen podatek za proračunske uporabnike !"),
-             QStringLiteral("Zapri"));
+        warnParameters(parent(), QStringLiteral(" OPOZORILO"),
+                       QStringLiteral(" Matična številka plačnika je obvezen podatek za proračunske uporabnike !"),
+                       QStringLiteral("Zapri"));
     if (ready)
         ready(true);
 }
@@ -432,30 +433,33 @@ bool EInvoiceParametersWindow::checks(bool& dueDateFailed)
         const QString shown = digits || p.buyerAccount.isEmpty()
                                   ? platform::Picture::parse(u"@N015").format(QStringView(p.buyerAccount))
                                   : p.buyerAccount;
-        warn(parent(), QStringLiteral(" OPOZORILO"),
-             QStringLiteral(" Številka TRR plačnika ") + name + QStringLiteral(" ni pravilno ažurirana!") +
-                 QStringLiteral("||TRR: ") + shown + QStringLiteral("|| eRačuna ne morete uvoziti v spletno banko."));
+        warnParameters(parent(), QStringLiteral(" OPOZORILO"),
+                       QStringLiteral(" Številka TRR plačnika ") + name + QStringLiteral(" ni pravilno ažurirana!") +
+                           QStringLiteral("||TRR: ") + shown +
+                           QStringLiteral("|| eRačuna ne morete uvoziti v spletno banko."));
         ok = false;
     }
     if (p.buyerBic.trimmed().isEmpty()) {
-        warn(parent(), QStringLiteral(" OPOZORILO"),
-             QStringLiteral(" BIC (SWIFT) kode banke plačnika ") + name + QStringLiteral(" ni v podatkih!") +
-                 QStringLiteral("|| eRačuna z ovojnico ne morete uvoziti v spletno banko.") +
-                 QStringLiteral("|| Lahko ga izdelate in uvozite brez ovojnice (ne v vse eBanke) ali pa ažurirate "
-                                "BIC kodo banke plačnika in ponovite postopek izdelave eRačuna."));
+        warnParameters(
+            parent(), QStringLiteral(" OPOZORILO"),
+            QStringLiteral(" BIC (SWIFT) kode banke plačnika ") + name + QStringLiteral(" ni v podatkih!") +
+                QStringLiteral("|| eRačuna z ovojnico ne morete uvoziti v spletno banko.") +
+                QStringLiteral("|| Lahko ga izdelate in uvozite brez ovojnice (ne v vse eBanke) ali pa ažurirate "
+                               "BIC kodo banke plačnika in ponovite postopek izdelave eRačuna."));
         ok = false;
     } else if (p.budgetUserCode != 0 && !partners::isBudgetUsersBic(p.buyerBic)) {
-        warn(parent(), QStringLiteral(" OPOZORILO - ") + platform::clipped(p.buyerBic),
-             QStringLiteral(" Napačna BIC koda banke proračunskega uporabnika za TRR pri ") + buyerBank_);
+        warnParameters(parent(), QStringLiteral(" OPOZORILO - ") + platform::clipped(p.buyerBic),
+                       QStringLiteral(" Napačna BIC koda banke proračunskega uporabnika za TRR pri ") + buyerBank_);
         ok = false;
     }
     dueDateFailed = p.dueDate < today_;
     showPastDue();
     if (dueDateFailed) {
-        warn(parent(), QStringLiteral(" OPOZORILO"),
-             QStringLiteral(" Datum plačila računa ") + datePicture().format(static_cast<long long>(p.dueDate)).trimmed() +
-                 QStringLiteral(" mora biti vsaj današnji ali kasnejši !") +
-                 QStringLiteral("|| eRačuna s takim datumom ne morete uvoziti v E-banko."));
+        warnParameters(parent(), QStringLiteral(" OPOZORILO"),
+                       QStringLiteral(" Datum plačila računa ") +
+                           parameterDatePicture().format(static_cast<long long>(p.dueDate)).trimmed() +
+                           QStringLiteral(" mora biti vsaj današnji ali kasnejši !") +
+                           QStringLiteral("|| eRačuna s takim datumom ne morete uvoziti v E-banko."));
         ok = false;
     }
     if (eInvoiceReceiver_ || p.budgetUserCode != 0) {
@@ -463,9 +467,10 @@ bool EInvoiceParametersWindow::checks(bool& dueDateFailed)
         const auto invoice = shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
                                               [&id](Record& r) { id.setInto(r); });
         if (!invoice || orderNumber(*invoice).isEmpty() || orderDate(*invoice) == platform::kNoDate) {
-            warn(parent(), QStringLiteral(" OPOZORILO"),
-                 QStringLiteral(" Oznaka naročilnice-pogodbe in datum sta za prejemnike e-Računov obvezna podatka !"),
-                 QStringLiteral("Zapri"));
+            warnParameters(
+                parent(), QStringLiteral(" OPOZORILO"),
+                QStringLiteral(" Oznaka naročilnice-pogodbe in datum sta za prejemnike e-Računov obvezna podatka !"),
+                QStringLiteral("Zapri"));
             ok = false;
         }
     }
@@ -541,8 +546,8 @@ EInvoiceParametersWindow::Outcome EInvoiceParametersWindow::confirm()
         return Outcome::Refused;
     mandatoryShown_ = buyerTaxNumber_.isEmpty() || buyerRegistration_.isEmpty() || buyerCountry_.isEmpty();
     if (mandatoryShown_) {
-        warn(parent(), QStringLiteral(" OPOZORILO"), QStringLiteral(" Nekateri obvezni podatki kupca manjkajo !"),
-             QStringLiteral("Zapri"));
+        warnParameters(parent(), QStringLiteral(" OPOZORILO"),
+                       QStringLiteral(" Nekateri obvezni podatki kupca manjkajo !"), QStringLiteral("Zapri"));
         return Outcome::Refused;
     }
     if (!writeBack())
@@ -584,14 +589,14 @@ QButtonGroup* options(QGroupBox* box, const std::vector<std::pair<QString, QStri
     return group;
 }
 
-void choose(QButtonGroup* group, const QString& value)
+void chooseOption(QButtonGroup* group, const QString& value)
 {
     for (QAbstractButton* b : group->buttons())
         if (b->property("value").toString() == value)
             b->setChecked(true);
 }
 
-QString chosen(QButtonGroup* group)
+QString chosenOption(QButtonGroup* group)
 {
     QAbstractButton* b = group->checkedButton();
     return b ? b->property("value").toString() : QString();
@@ -710,9 +715,9 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     cancel_ = buttons.cancel;
 
     const EInvoiceParameters& p = state.parameters();
-    choose(kind_, p.invoiceKind);
-    choose(function_, p.documentFunction);
-    choose(reference_, p.referenceModel);
+    chooseOption(kind_, p.invoiceKind);
+    chooseOption(function_, p.documentFunction);
+    chooseOption(reference_, p.referenceModel);
     currency_->setText(p.currency);
     prepayment_->setText(prepaymentPicture().format(p.prepayment).trimmed());
     purpose_->setText(p.purposeCode);
@@ -721,18 +726,18 @@ EInvoiceParametersDialog::EInvoiceParametersDialog(EInvoiceParametersWindow& sta
     delete_->setEnabled(state.deleteBoxEnabled());
 
     QPointer<EInvoiceParametersDialog> self(this);
-    connect(kind_, &QButtonGroup::idClicked, this, [this] { state_.parameters().invoiceKind = chosen(kind_); });
+    connect(kind_, &QButtonGroup::idClicked, this, [this] { state_.parameters().invoiceKind = chosenOption(kind_); });
     connect(function_, &QButtonGroup::idClicked, this,
-            [this] { state_.parameters().documentFunction = chosen(function_); });
+            [this] { state_.parameters().documentFunction = chosenOption(function_); });
     connect(reference_, &QButtonGroup::idClicked, this,
-            [this] { state_.parameters().referenceModel = chosen(reference_); });
+            [this] { state_.parameters().referenceModel = chosenOption(reference_); });
     connect(paid_, &QCheckBox::toggled, this, [this](bool on) { state_.parameters().paid = on; });
     connect(delete_, &QCheckBox::toggled, this, [this](bool on) { state_.parameters().removePrevious = on; });
     connect(due_, &QLineEdit::editingFinished, this, [this] {
         if (!due_->isModified())
             return;
         due_->setModified(false);
-        if (const auto day = datePicture().deformatDate(due_->text()))
+        if (const auto day = parameterDatePicture().deformatDate(due_->text()))
             state_.setDueDate(*day);
         show();
     });
@@ -798,7 +803,7 @@ void EInvoiceParametersDialog::show()
     bicSign_->setVisible(state_.bicSignShown());
     mandatory_->setVisible(state_.mandatoryShown());
     pastDue_->setVisible(state_.pastDueShown());
-    due_->setText(datePicture().format(static_cast<long long>(p.dueDate)).trimmed());
+    due_->setText(parameterDatePicture().format(static_cast<long long>(p.dueDate)).trimmed());
     due_->setModified(false);
     due_->setEnabled(state_.dueDateEnabled());
     calendar_->setEnabled(state_.dueDateEnabled());
@@ -815,7 +820,7 @@ void EInvoiceParametersDialog::takeEntries()
         state_.setPrepayment(*amount);
     if (due_->isModified()) {
         due_->setModified(false);
-        if (const auto day = datePicture().deformatDate(due_->text()))
+        if (const auto day = parameterDatePicture().deformatDate(due_->text()))
             state_.setDueDate(*day);
     }
 }

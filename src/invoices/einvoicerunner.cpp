@@ -42,8 +42,8 @@ EInvoicePrint& installedPrint()
     return print;
 }
 
-int show(WindowContext& ctx, const QString& title, const QString& text, MessageIcon icon,
-         const QStringList& buttons = {}, int defaultButton = 1)
+int showRunnerMessage(WindowContext& ctx, const QString& title, const QString& text, MessageIcon icon,
+                      const QStringList& buttons = {}, int defaultButton = 1)
 {
     return platform::showMessage(title, text, icon, buttons, defaultButton, ctx.window);
 }
@@ -51,7 +51,7 @@ int show(WindowContext& ctx, const QString& title, const QString& text, MessageI
 // "Da" (the first button) of a question whose default is "Ne".
 bool yes(WindowContext& ctx, const QString& title, const QString& text, MessageIcon icon, const QStringList& buttons)
 {
-    return show(ctx, title, text, icon, buttons, 2) == 1;
+    return showRunnerMessage(ctx, title, text, icon, buttons, 2) == 1;
 }
 
 bool allDigits(const QString& text)
@@ -169,10 +169,10 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
     const shell::Globals& g = shell::globals();
     if (g.POTDOERACUNOV.isBlank() || g.IMENIKARHIVERACUNI.isBlank() || g.POTDOXMLRACUNOV.isBlank() ||
         g.IMEXMLEXE.isBlank()) {
-        show(ctx_, kWarning,
-             QStringLiteral(" Za izdelavo eRAČUN-ov nimate v nastavitvah programa določenih vseh potrebni "
-                            "parametrov !|| Datoteka ... Nastavitve programa ... zavihek eRAČUNI"),
-             MessageIcon::Warning);
+        showRunnerMessage(ctx_, kWarning,
+                          QStringLiteral(" Za izdelavo eRAČUN-ov nimate v nastavitvah programa določenih vseh potrebni "
+                                         "parametrov !|| Datoteka ... Nastavitve programa ... zavihek eRAČUNI"),
+                          MessageIcon::Warning);
         return stop();
     }
 
@@ -182,9 +182,10 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
                                         [&invoice](Record& r) { invoice.setInto(r); }, &status);
     if (!racun) {
         const platform::data::FileError& e = data.file(u"RACUNI")->lastError();
-        show(ctx_, QStringLiteral("NAPAKA - BRANJE RACUNI - ") + QString::number(invoice.stevilkaDokumenta),
-             QStringLiteral(" Oznaka napake: ") + QString::number(e.code) + QStringLiteral(" - ") + e.text,
-             MessageIcon::Error);
+        showRunnerMessage(ctx_,
+                          QStringLiteral("NAPAKA - BRANJE RACUNI - ") + QString::number(invoice.stevilkaDokumenta),
+                          QStringLiteral(" Oznaka napake: ") + QString::number(e.code) + QStringLiteral(" - ") + e.text,
+                          MessageIcon::Error);
         return stop();
     }
     const auto partnerCode = racun->integer(u"PARTNER");
@@ -228,28 +229,29 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
         (void)accounts->close(Report::Quiet);
     }
     if (!account) {
-        show(ctx_, kWarning, QStringLiteral(" Pri kupcu nimate ažuriranega podatka o njegovem(ih) TRR !"),
-             MessageIcon::Warning);
+        showRunnerMessage(ctx_, kWarning, QStringLiteral(" Pri kupcu nimate ažuriranega podatka o njegovem(ih) TRR !"),
+                          MessageIcon::Warning);
         return stop();
     }
     const QString bank = account->text(u"NAZIVBANKE").trimmed();
     const QString bic = account->text(u"BIC").trimmed();
     if (bic.isEmpty()) {
-        show(ctx_, kWarning, QStringLiteral(" Pri kupcu nimate ažuriranega podatka o BIC kodi banke za TRR pri ") + bank,
-             MessageIcon::Warning);
+        showRunnerMessage(ctx_, kWarning,
+                          QStringLiteral(" Pri kupcu nimate ažuriranega podatka o BIC kodi banke za TRR pri ") + bank,
+                          MessageIcon::Warning);
         return stop();
     }
     QString number = account->text(u"STEVILKARACUNA");
     while (number.endsWith(u' '))
         number.chop(1);
     if (!allDigits(number)) {
-        show(ctx_, kWarning, QStringLiteral(" Napačen TRR kupca pri ") + bank, MessageIcon::Warning);
+        showRunnerMessage(ctx_, kWarning, QStringLiteral(" Napačen TRR kupca pri ") + bank, MessageIcon::Warning);
         return stop();
     }
     if (account->integer(u"SIFRAPU") != 0 && bic != u"UJPLSI2DICL") {
-        show(ctx_, QStringLiteral(" OPOZORILO - ") + bic,
-             QStringLiteral(" Napačna BIC koda banke proračunskega uporabnika za TRR pri ") + bank,
-             MessageIcon::Warning);
+        showRunnerMessage(ctx_, QStringLiteral(" OPOZORILO - ") + bic,
+                          QStringLiteral(" Napačna BIC koda banke proračunskega uporabnika za TRR pri ") + bank,
+                          MessageIcon::Warning);
         return stop();
     }
 
@@ -273,9 +275,10 @@ void EInvoiceRunner::makeEInvoice(const InvoiceId& invoice, const platform::Deci
         (void)own->close(Report::Quiet);
     }
     if (ownAccounts == 0)
-        show(ctx_, kWarning,
-             QStringLiteral(" Podatkov vašega(ih) TRR nimate ažuriranih. | To morate narediti v nastavitvah programa."),
-             MessageIcon::Warning);
+        showRunnerMessage(
+            ctx_, kWarning,
+            QStringLiteral(" Podatkov vašega(ih) TRR nimate ažuriranih. | To morate narediti v nastavitvah programa."),
+            MessageIcon::Warning);
     if (ownAccounts != 1)
         run.account = account_;
     if (run.account.complete()) {
@@ -380,11 +383,11 @@ void EInvoiceRunner::printAttachment(EInvoiceRun run)
             if (steps_.takeOut)
                 steps_.takeOut(ctx_, run);
             seriesOpen_ = ownInWorkingData();
-            show(ctx_, kWarning,
-                 QStringLiteral(" PDF priloge e-RAČUNA ni bilo mogoče izdelati:|| ") + error +
-                     QStringLiteral("|| e-Račun ") + run.registerMark.trimmed() +
-                     QStringLiteral(" je bil odstranjen iz delovnih podatkov."),
-                 MessageIcon::Warning);
+            showRunnerMessage(ctx_, kWarning,
+                              QStringLiteral(" PDF priloge e-RAČUNA ni bilo mogoče izdelati:|| ") + error +
+                                  QStringLiteral("|| e-Račun ") + run.registerMark.trimmed() +
+                                  QStringLiteral(" je bil odstranjen iz delovnih podatkov."),
+                              MessageIcon::Warning);
             return stop();
         }
         afterPrint(std::move(run));
@@ -440,7 +443,7 @@ void EInvoiceRunner::runProgram(bool remove)
     }
     const EInvoiceProgramSetup setup = EInvoiceProgramSetup::current();
     if (const QString problem = eInvoiceProgramSetupProblem(setup); !problem.isEmpty()) {
-        show(ctx_, kWarning, problem, MessageIcon::Warning);
+        showRunnerMessage(ctx_, kWarning, problem, MessageIcon::Warning);
         return stop(Outcome::ProgramFailed);
     }
     if (!steps_.runProgram)
@@ -451,7 +454,7 @@ void EInvoiceRunner::runProgram(bool remove)
             return;
         account_ = {};
         if (const QString problem = eInvoiceProgramRunProblem(result); !problem.isEmpty()) {
-            show(ctx_, QStringLiteral(" IZDELAVA XML e-RAČUNOV"), problem, MessageIcon::Warning);
+            showRunnerMessage(ctx_, QStringLiteral(" IZDELAVA XML e-RAČUNOV"), problem, MessageIcon::Warning);
             return stop(Outcome::ProgramFailed);
         }
         if (!remove)

@@ -29,7 +29,7 @@ struct WorkingFile {
     const char16_t* label;
     const char16_t* key;
 };
-constexpr WorkingFile kWorkingFiles[] = {
+constexpr WorkingFile kWorkFiles[] = {
     {u"eRACUNI", u"ERACUNI:IDENTKLJUC"},
     {u"eRACUNIP", u"ERACUNIP:IDENTKLJUC"},
     {u"eRACPRIL", u"ERACPRIL:IDENTKLJUC"},
@@ -112,7 +112,7 @@ bool OwnEInvoiceWork::store(const QString& workingFile, const std::vector<std::u
 
 void OwnEInvoiceWork::removeOwn(DataContext& context, QWidget* parent)
 {
-    const platform::data::FileDef* header = context.dictionary().find(kWorkingFiles[0].label);
+    const platform::data::FileDef* header = context.dictionary().find(kWorkFiles[0].label);
     if (!header)
         return;
     const QString workingFile = context.environment().resolvedName(*header);
@@ -121,7 +121,7 @@ void OwnEInvoiceWork::removeOwn(DataContext& context, QWidget* parent)
         return;
 
     bool allRemoved = true;
-    for (const WorkingFile& working : kWorkingFiles) {
+    for (const WorkingFile& working : kWorkFiles) {
         FileAccess* file = context.file(working.label);
         const FileError error = file ? removeIdentities(*file, working.key, own)
                                      : platform::data::makeFileError(platform::data::FileNotFound);

@@ -94,7 +94,7 @@ private:
     QString tooWide_;
 };
 
-EInvoiceBuild refused(QString title, QString text)
+EInvoiceBuild refusedBuild(QString title, QString text)
 {
     EInvoiceBuild out;
     out.refusal = {std::move(title), std::move(text)};
@@ -103,13 +103,13 @@ EInvoiceBuild refused(QString title, QString text)
 
 EInvoiceBuild tooWide(const QString& field)
 {
-    return refused(kWindowTitle, QStringLiteral(" Vrednost polja ") + field +
-                                     QStringLiteral(" je preširoka za zapis e-računa.|| e-Račun ni bil izdelan."));
+    return refusedBuild(kWindowTitle, QStringLiteral(" Vrednost polja ") + field +
+                                          QStringLiteral(" je preširoka za zapis e-računa.|| e-Račun ni bil izdelan."));
 }
 
 // The order date of the header form: the digits of a day number; anything else (the
 // form's "????", a blank, a number that is no date) is no date.
-platform::DayNumber orderDate(const QString& stored)
+platform::DayNumber storedOrderDate(const QString& stored)
 {
     const QString digits = stored.trimmed();
     if (digits.isEmpty() || digits.size() > 9)
@@ -221,10 +221,10 @@ QString eInvoicePdfName(std::int32_t number, int year)
 EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run, const EInvoiceSettings& settings)
 {
     if (!source.invoice)
-        return refused(QStringLiteral(" NAPAKA PRI BRANJU RACUNI"), QStringLiteral(" Računa ni mogoče prebrati."));
+        return refusedBuild(QStringLiteral(" NAPAKA PRI BRANJU RACUNI"), QStringLiteral(" Računa ni mogoče prebrati."));
     if (!source.buyer)
-        return refused(QStringLiteral(" NAPAKA PRI BRANJU SFPARTN"),
-                       QStringLiteral(" Kupca računa ni mogoče prebrati.|| e-Račun ni bil izdelan."));
+        return refusedBuild(QStringLiteral(" NAPAKA PRI BRANJU SFPARTN"),
+                            QStringLiteral(" Kupca računa ni mogoče prebrati.|| e-Račun ni bil izdelan."));
     const Record& invoice = *source.invoice;
     const Record& buyer = *source.buyer;
     const std::int32_t number = static_cast<std::int32_t>(invoice.integer(u"STEVILKADOKUMENTA"));
@@ -253,8 +253,8 @@ EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run
             lowerVat += g.vat;
         } else {
             // Its tax would be in no group of the e-invoice: the e-invoice would not add up.
-            return refused(kUnmatchedRatesTitle, unmatchedRatesText(amountLines[std::size_t(g.lines.front())]) +
-                                                     QStringLiteral("|| e-Račun ni bil izdelan."));
+            return refusedBuild(kUnmatchedRatesTitle, unmatchedRatesText(amountLines[std::size_t(g.lines.front())]) +
+                                                          QStringLiteral("|| e-Račun ni bil izdelan."));
         }
     }
 
@@ -375,7 +375,7 @@ EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run
     if (!order.trimmed().isEmpty() && order.trimmed() != u"????") {
         h.text(u"VRSTADOKUMENTA", QStringLiteral("ON"));
         h.text(u"STEVILKADOKUMENTA", order);
-        h.date(u"DATUMDOKUMENTA", orderDate(invoice.text(u"REGPRIKLOPNIKA")));
+        h.date(u"DATUMDOKUMENTA", storedOrderDate(invoice.text(u"REGPRIKLOPNIKA")));
     }
     if (source.deliveryNote) {
         h.text(u"VRSTADOKUMENTA1", QStringLiteral("AAK"));
@@ -509,16 +509,16 @@ EInvoiceBuild buildEInvoice(const EInvoiceSource& source, const EInvoiceRun& run
 namespace {
 
 const char16_t* const kReadFiles[] = {u"RACUNI", u"RACPROME", u"SFPARTN", u"SFPRODAJ", u"RACDOB", u"APPINS", u"SFBANBIC"};
-const char16_t* const kWorkingFiles[] = {u"eRACUNI", u"eRACUNIP", u"eRACPRIL"};
+const char16_t* const kWriterWorkingFiles[] = {u"eRACUNI", u"eRACUNIP", u"eRACPRIL"};
 
 QString errorDetail(const FileError& e) { return QString::number(e.code) + QStringLiteral(" - ") + e.text; }
 
 // Opens files for one writing and closes them again. The writer runs in the context of
 // the list that called it: each file's buffer and position are given back as they were.
-class OpenFiles {
+class WriterFiles {
 public:
-    explicit OpenFiles(DataContext& data) : data_(data) {}
-    ~OpenFiles()
+    explicit WriterFiles(DataContext& data) : data_(data) {}
+    ~WriterFiles()
     {
         for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
             it->file->restoreBuffer(it->buffer);
@@ -526,8 +526,8 @@ public:
             (void)it->file->close(Report::Quiet);
         }
     }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
+    WriterFiles(const WriterFiles&) = delete;
+    WriterFiles& operator=(const WriterFiles&) = delete;
 
     // The file opened; nullptr (with its error) when it cannot be.
     FileAccess* open(const char16_t* label, FileError& error)
@@ -627,7 +627,7 @@ EInvoiceSource readSource(DataContext& data, const InvoiceId& id, const QString&
     return s;
 }
 
-bool readLines(DataContext& data, const InvoiceId& id, std::vector<Record>& out, FileError& error)
+bool readInvoiceLines(DataContext& data, const InvoiceId& id, std::vector<Record>& out, FileError& error)
 {
     FileAccess& lines = *data.file(u"RACPROME");
     lines.record().clear();
@@ -673,7 +673,7 @@ EInvoiceRun writeEInvoice(DataContext& data, EInvoiceRun run, const EInvoiceSett
     if (run.parameters.removePrevious)
         own.removeOwn(data, parent);
 
-    OpenFiles files(data);
+    WriterFiles files(data);
     FileError error;
     for (const char16_t* label : kReadFiles)
         if (!files.open(label, error)) {
@@ -684,10 +684,10 @@ EInvoiceRun writeEInvoice(DataContext& data, EInvoiceRun run, const EInvoiceSett
         }
     FileAccess* working[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (!(working[i] = files.open(kWorkingFiles[i], error))) {
-            platform::showMessage(QStringLiteral(" NAPAKA PRI ODPIRANJU ") + QString::fromUtf16(kWorkingFiles[i]),
-                                  QStringLiteral(" Oznaka napake: ") + errorDetail(error), MessageIcon::Exclamation,
-                                  {}, 1, parent);
+        if (!(working[i] = files.open(kWriterWorkingFiles[i], error))) {
+            platform::showMessage(QStringLiteral(" NAPAKA PRI ODPIRANJU ") + QString::fromUtf16(kWriterWorkingFiles[i]),
+                                  QStringLiteral(" Oznaka napake: ") + errorDetail(error), MessageIcon::Exclamation, {},
+                                  1, parent);
             return run;
         }
     FileAccess& header = *working[0];
@@ -721,7 +721,7 @@ EInvoiceRun writeEInvoice(DataContext& data, EInvoiceRun run, const EInvoiceSett
         }
         if (!source.buyer)
             return run;  // reported while reading
-        if (!readLines(data, run.invoice, source.lines, error)) {
+        if (!readInvoiceLines(data, run.invoice, source.lines, error)) {
             platform::showMessage(QStringLiteral(" NAPAKA PRI BRANJU RACPROME"),
                                   QStringLiteral(" Koda napake : ") + errorDetail(error), MessageIcon::Exclamation, {}, 1,
                                   parent);
@@ -847,7 +847,7 @@ bool registerEInvoice(DataContext& data, const EInvoiceRun& run, platform::DayNu
                               MessageIcon::Exclamation, {QStringLiteral("V redu")}, 1, parent);
         return false;
     };
-    OpenFiles files(data);
+    WriterFiles files(data);
     FileError error;
     FileAccess* history = files.open(u"eRACZAP", error);
     if (!history)
@@ -893,15 +893,15 @@ bool takeOutEInvoice(DataContext& data, std::uint32_t identity, QWidget* parent)
     };
     if (identity == 0)
         return true;
-    OpenFiles files(data);
+    WriterFiles files(data);
     FileError error;
     FileAccess* working[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (!(working[i] = files.open(kWorkingFiles[i], error)))
-            return failed(QString::fromUtf16(kWorkingFiles[i]), error);
+        if (!(working[i] = files.open(kWriterWorkingFiles[i], error)))
+            return failed(QString::fromUtf16(kWriterWorkingFiles[i]), error);
     DataContext::Transaction transaction(data);
     if (!transaction.ok())
-        return failed(QString::fromUtf16(kWorkingFiles[0]), transaction.error());
+        return failed(QString::fromUtf16(kWriterWorkingFiles[0]), transaction.error());
     const char16_t* const keys[] = {u"ERACUNI:IDENTKLJUC", u"ERACUNIP:IDENTKLJUC", u"ERACPRIL:IDENTKLJUC"};
     for (int i = 0; i < 3; ++i) {
         FileAccess& f = *working[i];
@@ -916,11 +916,11 @@ bool takeOutEInvoice(DataContext& data, std::uint32_t identity, QWidget* parent)
         if (s != Status::NotFound) {
             const FileError e = f.lastError();
             transaction.rollback();
-            return failed(QString::fromUtf16(kWorkingFiles[i]), e);
+            return failed(QString::fromUtf16(kWriterWorkingFiles[i]), e);
         }
     }
     if (!transaction.commit())
-        return failed(QString::fromUtf16(kWorkingFiles[0]), transaction.error());
+        return failed(QString::fromUtf16(kWriterWorkingFiles[0]), transaction.error());
     return true;
 }
 

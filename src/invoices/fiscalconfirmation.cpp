@@ -231,7 +231,7 @@ const platform::Picture& moneyPicture()
     return p;
 }
 
-const platform::Picture& datePicture()
+const platform::Picture& confirmationDatePicture()
 {
     static const platform::Picture p = platform::Picture::parse(QStringLiteral("@D06.B"));
     return p;
@@ -291,7 +291,7 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     amount_->setText(moneyPicture().format(state.amount).trimmed());
     addCaptioned(*grid, 3, QStringLiteral("Znesek plačila:"), amount_);
     date_ = new QLineEdit(frame);
-    date_->setText(datePicture().format(static_cast<long long>(state.paymentDate)).trimmed());
+    date_->setText(confirmationDatePicture().format(static_cast<long long>(state.paymentDate)).trimmed());
     addCaptioned(*grid, 4, QStringLiteral("Datum plačila:"), date_);
     auto* calendar = new QToolButton(frame);
     calendar->setText(QStringLiteral("..."));
@@ -339,7 +339,7 @@ FiscalConfirmationDialog::FiscalConfirmationDialog(FiscalConfirmation& state, QW
     });
     // The calendar (the button, or F6 in the field): the chosen day into the date field.
     auto openCalendar = [this] {
-        platform::ui::openCalendarPopup(date_, date_->text(), datePicture(),
+        platform::ui::openCalendarPopup(date_, date_->text(), confirmationDatePicture(),
                                         [field = QPointer<QLineEdit>(date_)](const QString& chosen) {
                                             if (field && !chosen.isEmpty())
                                                 field->setText(chosen);

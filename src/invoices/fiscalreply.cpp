@@ -15,7 +15,7 @@ namespace {
 
 const QString kNoReply = QStringLiteral(" Verjetno napaka v povezavi s FURS - potrditve računa ni ...");
 
-FiscalReply refused(const QString& why)
+FiscalReply refusedReply(const QString& why)
 {
     FiscalReply r;
     r.state = FiscalReply::State::Refused;
@@ -23,7 +23,7 @@ FiscalReply refused(const QString& why)
     return r;
 }
 
-FiscalReply missing(const QString& path, const QString& error)
+FiscalReply missingReply(const QString& path, const QString& error)
 {
     FiscalReply r;
     r.state = FiscalReply::State::Missing;
@@ -60,7 +60,7 @@ bool isEor(const QString& text)
 
 // A text of the reply as a message may show it: control characters (escape codes, zero
 // bytes) as "?", at most `limit` characters.
-QString shown(QString text, qsizetype limit)
+QString shownReplyText(QString text, qsizetype limit)
 {
     for (QChar& c : text)
         if (c.category() == QChar::Other_Control)
@@ -91,29 +91,29 @@ FiscalReply readFiscalReply(const QByteArray& bytes)
         start = end + 1;
     }
     if (lines.isEmpty())
-        return missing(QString(), QString());  // the caller names the file
+        return missingReply(QString(), QString());  // the caller names the file
 
     if (saysNo(lines[0]))
-        return refused(QStringLiteral(" ZOI ni izračunan ..."));
+        return refusedReply(QStringLiteral(" ZOI ni izračunan ..."));
     // A reply without its second line has no EOR.
     if (lines.size() < 2 || saysNo(lines[1]))
-        return refused(QStringLiteral(" EOR ni izračunana ..."));
+        return refusedReply(QStringLiteral(" EOR ni izračunana ..."));
     if (lines.size() >= 3 && !lines[2].isEmpty())
-        return refused(shown(lines[2], kFailureLength));
+        return refusedReply(shownReplyText(lines[2], kFailureLength));
 
     FiscalReply r;
     r.zoi = lines[0];
     r.eor = lines[1];
     if (r.zoi.isEmpty())
-        return refused(QStringLiteral(" ZOI ni izračunan ..."));
+        return refusedReply(QStringLiteral(" ZOI ni izračunan ..."));
     if (r.eor.isEmpty())
-        return refused(QStringLiteral(" EOR ni izračunana ..."));
+        return refusedReply(QStringLiteral(" EOR ni izračunana ..."));
     if (!isZoi(r.zoi) || !isEor(r.eor)) {
         r.state = FiscalReply::State::Malformed;
         r.failure = QStringLiteral(
                         " Odgovor ni pravilen: ZOI je iz 32 šestnajstiških števk, EOR iz 32 šestnajstiških "
                         "števk v skupinah 8-4-4-4-12, ločenih z vezaji.|| ZOI: %1| EOR: %2")
-                        .arg(shown(r.zoi, kZoiLength + 8), shown(r.eor, kEorLength + 8));
+                        .arg(shownReplyText(r.zoi, kZoiLength + 8), shownReplyText(r.eor, kEorLength + 8));
         r.zoi.clear();
         r.eor.clear();
         return r;
@@ -126,18 +126,18 @@ FiscalReply readFiscalReplyFile(const QString& path, const QDateTime& requestWri
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return missing(path, QStringLiteral("2-Datoteka ne obstaja"));
+        return missingReply(path, QStringLiteral("2-Datoteka ne obstaja"));
     if (info.lastModified() < requestWritten)
-        return missing(path, QStringLiteral("2-Odgovor je starejši od zahteve"));
+        return missingReply(path, QStringLiteral("2-Odgovor je starejši od zahteve"));
     // Three short lines: what lies past them is never read.
     const platform::LocalFileRead read = platform::readRegularFile(path, kReplyBytes, platform::OverLimit::ReadStart);
     if (!read.ok())
-        return missing(path, QStringLiteral("5-") + read.reason);
+        return missingReply(path, QStringLiteral("5-") + read.reason);
     if (read.bytes.isEmpty())
-        return missing(path, QStringLiteral("33-Datoteka je prazna"));
+        return missingReply(path, QStringLiteral("33-Datoteka je prazna"));
     FiscalReply r = readFiscalReply(read.bytes);
     if (r.state == FiscalReply::State::Missing)
-        return missing(path, QStringLiteral("33-Datoteka je prazna"));
+        return missingReply(path, QStringLiteral("33-Datoteka je prazna"));
     return r;
 }
 

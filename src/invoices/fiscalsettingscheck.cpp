@@ -24,7 +24,7 @@ constexpr int kLinesRequired = 13;
 
 const QString kDoThis = QStringLiteral("|| Naredite: Datoteka ... Nastavitve parametrov za FURS ...");
 
-void warn(const QString& text)
+void warnSettings(const QString& text)
 {
     platform::showMessage(QStringLiteral(" OPOZORILO"), text, platform::MessageIcon::Warning,
                           {QStringLiteral(" Zapri")});
@@ -40,7 +40,8 @@ void checkConsoleSettings(FileAccess& settings)
                 ++lines;
     }
     if (lines == 0) {
-        warn(QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") + kDoThis);
+        warnSettings(QStringLiteral(" Nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
+                     kDoThis);
         (void)settings.close(Report::Quiet);  // only read
         return;
     }
@@ -50,9 +51,10 @@ void checkConsoleSettings(FileAccess& settings)
     for (int line = 1; line <= lines; ++line) {
         if (!rewound || settings.next(Report::Quiet) != Status::Ok) {
             if (line < kLinesRequired)
-                warn(QStringLiteral(
-                         " Vse potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
-                     kDoThis);
+                warnSettings(
+                    QStringLiteral(
+                        " Vse potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
+                    kDoThis);
             break;
         }
         const bool checked = std::find(kCheckedLines.begin(), kCheckedLines.end(), line) != kCheckedLines.end();
@@ -60,10 +62,11 @@ void checkConsoleSettings(FileAccess& settings)
             ++missing;
     }
     if (missing != 0)
-        warn(QString::number(missing) +
-             QStringLiteral(
-                 " (morda manj) potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
-             kDoThis);
+        warnSettings(
+            QString::number(missing) +
+            QStringLiteral(
+                " (morda manj) potrebne nastavitve programa za davčno potrjevanje računov na FURS niso določene ! ") +
+            kDoThis);
     (void)settings.close(Report::Quiet);  // only read
 }
 

@@ -57,7 +57,7 @@ std::uint16_t proposedCopyNumber(platform::data::DataContext& data, std::int32_t
 namespace {
 
 // A value shown for information: greyed, takes no focus.
-QLineEdit* shown(const QString& text, int characters, QWidget* parent)
+QLineEdit* shownCopyValue(const QString& text, int characters, QWidget* parent)
 {
     auto* v = new QLineEdit(text, parent);
     v->setReadOnly(true);
@@ -77,8 +77,8 @@ KopijaRacunaDialog::KopijaRacunaDialog(platform::ui::WindowContext& context, std
     setWindowTitle(kTitle);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    invoice_ = shown(QString::number(invoice), 8, this);
-    number_ = shown(QStringLiteral("%1").arg(proposal, 4, 10, QLatin1Char('0')), 4, this);
+    invoice_ = shownCopyValue(QString::number(invoice), 8, this);
+    number_ = shownCopyValue(QStringLiteral("%1").arg(proposal, 4, 10, QLatin1Char('0')), 4, this);
     remark_ = new QLineEdit(this);
     remark_->setMaxLength(kRemarkLength);
     remark_->setMinimumWidth(remark_->fontMetrics().averageCharWidth() * 50);

@@ -42,24 +42,24 @@ QString errorText(const FileError& e)
 
 // The files a deletion reads and writes, opened before its transaction (no database is
 // attached inside one) and closed after it.
-class OpenFiles {
+class DeletionFiles {
 public:
-    explicit OpenFiles(DataContext& data) : data_(data)
+    explicit DeletionFiles(DataContext& data) : data_(data)
     {
         ok_ = data_.relations(u"RACUNI")->open() == Status::Ok;
         invoicesOpen_ = ok_;
         ok_ = ok_ && data_.file(u"DOKUMENT")->open() == Status::Ok;
         notesOpen_ = ok_;
     }
-    ~OpenFiles()
+    ~DeletionFiles()
     {
         if (notesOpen_)
             (void)data_.file(u"DOKUMENT")->close();  // only read and rewritten here
         if (invoicesOpen_)
             (void)data_.relations(u"RACUNI")->close();
     }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
+    DeletionFiles(const DeletionFiles&) = delete;
+    DeletionFiles& operator=(const DeletionFiles&) = delete;
     bool ok() const { return ok_; }
 
 private:
@@ -227,7 +227,7 @@ DeletionResult inTransaction(DataContext& data, const InvoiceId& id, const std::
 {
     DeletionResult result;
     Steps s(data, id, result);
-    const OpenFiles files(data);
+    const DeletionFiles files(data);
     if (!files.ok()) {
         s.fail(QStringLiteral(" OPOZORILO"), QStringLiteral(" Datotek računov ali dobavnic ni mogoče odpreti."));
         return result;

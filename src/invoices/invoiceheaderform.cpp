@@ -22,32 +22,35 @@ using platform::data::Status;
 
 namespace {
 
-const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kHeaderWarningTitle = QStringLiteral(" OPOZORILO");
 const QString kChangeCaption = QStringLiteral("Zapis bo spremenjen");
 const QString kDeleteCaption = QStringLiteral("RAČUN BO POBRISAN - POTDRI BRISANJE !");
 
 // What the form keeps in its state: the invoice it was opened on.
-const QString kVrstaProdaje = QStringLiteral("invoice:vrstaProdaje");
-const QString kOznakaDokumenta = QStringLiteral("invoice:oznakaDokumenta");
-const QString kVrstaPrometa = QStringLiteral("invoice:vrstaPrometa");
-const QString kStevilka = QStringLiteral("invoice:stevilkaDokumenta");
+const QString kHeldVrstaProdaje = QStringLiteral("invoice:vrstaProdaje");
+const QString kHeldOznakaDokumenta = QStringLiteral("invoice:oznakaDokumenta");
+const QString kHeldVrstaPrometa = QStringLiteral("invoice:vrstaPrometa");
+const QString kHeldStevilka = QStringLiteral("invoice:stevilkaDokumenta");
 // The caller refuses printed invoices: handed from the call to the window's state.
 const QString kPrintedRule = QStringLiteral("invoice:printedRefused");
 
-Record& header(FormController& form) { return form.file().record(); }
-
-InvoiceId invoiceOf(const FormController& form)
+Record& invoiceHeader(FormController& form)
 {
-    auto& state = const_cast<FormController&>(form).state();
-    return {state.value(kVrstaProdaje).toString(), state.value(kOznakaDokumenta).toString(),
-            static_cast<std::uint16_t>(state.value(kVrstaPrometa).toUInt()), state.value(kStevilka).toInt()};
+    return form.file().record();
 }
 
-bool dateAccepted(FormController& form)
+InvoiceId formInvoice(const FormController& form)
+{
+    auto& state = const_cast<FormController&>(form).state();
+    return {state.value(kHeldVrstaProdaje).toString(), state.value(kHeldOznakaDokumenta).toString(),
+            static_cast<std::uint16_t>(state.value(kHeldVrstaPrometa).toUInt()), state.value(kHeldStevilka).toInt()};
+}
+
+bool invoiceDateAccepted(FormController& form)
 {
     if (form.request() != Request::Change)
         return true;
-    const QString text = headerDateRefusal(form.context().data(), header(form));
+    const QString text = headerDateRefusal(form.context().data(), invoiceHeader(form));
     if (text.isEmpty())
         return true;
     showWarning(form.context().window, text);
@@ -56,19 +59,19 @@ bool dateAccepted(FormController& form)
 
 // --- the window ----------------------------------------------------------------------
 
-void opening(FormController& form)
+void invoiceHeaderOpening(FormController& form)
 {
-    const InvoiceId id = InvoiceId::of(header(form));
-    form.state()[kVrstaProdaje] = id.vrstaProdaje;
-    form.state()[kOznakaDokumenta] = id.oznakaDokumenta;
-    form.state()[kVrstaPrometa] = uint{id.vrstaPrometa};
-    form.state()[kStevilka] = id.stevilkaDokumenta;
+    const InvoiceId id = InvoiceId::of(invoiceHeader(form));
+    form.state()[kHeldVrstaProdaje] = id.vrstaProdaje;
+    form.state()[kHeldOznakaDokumenta] = id.oznakaDokumenta;
+    form.state()[kHeldVrstaPrometa] = uint{id.vrstaPrometa};
+    form.state()[kHeldStevilka] = id.stevilkaDokumenta;
     form.state()[kPrintedRule] = form.context().values.value(kPrintedRule).toBool();
     form.context().values.remove(kPrintedRule);
     // The customer's name and registration number.
     FileAccess& partners = *form.file(u"SFPARTN");
     partners.record().clear();
-    partners.record().setInteger(u"SIFRA", header(form).integer(u"PARTNER"));
+    partners.record().setInteger(u"SIFRA", invoiceHeader(form).integer(u"PARTNER"));
     (void)readOrClear(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC");
     if (form.request() == Request::Delete) {
         for (const char* use : {"RACUNI:DATUMDOKUMENTA", "RACUNI:DATUMVALUTE", "RACUNI:NACINPLACILA"})
@@ -77,10 +80,10 @@ void opening(FormController& form)
     }
 }
 
-QString caption(const FormController& form)
+QString invoiceHeaderCaption(const FormController& form)
 {
-    const QString number = QStringLiteral("  (") + QString::number(invoiceOf(form).stevilkaDokumenta) +
-                           QStringLiteral(")");
+    const QString number =
+        QStringLiteral("  (") + QString::number(formInvoice(form).stevilkaDokumenta) + QStringLiteral(")");
     switch (form.request()) {
     case Request::Change: return kChangeCaption + number;
     case Request::Delete: return kDeleteCaption + number;
@@ -91,10 +94,10 @@ QString caption(const FormController& form)
 // A change: in one transaction the stored invoice may still be changed and its date is
 // not moved into its warehouse's closed period. A delete: the whole invoice with its
 // notes released.
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+bool invoiceHeaderWriting(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
     DataContext& data = form.context().data();
-    const InvoiceId id = invoiceOf(form);
+    const InvoiceId id = formInvoice(form);
     // A caller that refuses printed invoices has it tested again here, on the invoice as
     // stored inside the transaction.
     const PrintedInvoices printed =
@@ -112,7 +115,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     return checkedWrite(form, write, [&]() -> WriteRefusal {
         if (const Protection p = storedProtection(data, id, Request::Change, corrections, printed); !p.allows())
             return refusalShowing(p, window);
-        return refusalWarning(headerDateRefusal(data, header(form)), window);
+        return refusalWarning(headerDateRefusal(data, invoiceHeader(form)), window);
     });
 }
 
@@ -135,7 +138,7 @@ std::vector<FormField> headerFields()
             .withTip("Datum računa - [F6] koledar")
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
             .withRecall()
-            .checkedBy(dateAccepted),
+            .checkedBy(invoiceDateAccepted),
         entryField("RACUNI:DATUMVALUTE", "Rok plačila:", "@d6.B")
             .withTip("Do kdaj je račun plačljiv")
             .asRequired("Rok plačila", "RACUNI:DatumValute")
@@ -208,7 +211,7 @@ void putDefaults(Record& r, std::uint16_t unit)
 }
 
 // The header read for change again, its defaults, the window.
-void openWindow(const std::shared_ptr<const HeaderFormOpening>& call)
+void openInvoiceHeaderWindow(const std::shared_ptr<const HeaderFormOpening>& call)
 {
     FileAccess& racuni = call->racuni();
     if (!readStoredHeader(racuni, call->invoice.invoice))
@@ -220,7 +223,7 @@ void openWindow(const std::shared_ptr<const HeaderFormOpening>& call)
 
 bool ask(WindowContext& context, const QString& text, int defaultButton)
 {
-    return platform::showMessage(kWarningTitle, text, platform::MessageIcon::Question,
+    return platform::showMessage(kHeaderWarningTitle, text, platform::MessageIcon::Question,
                                  {QStringLiteral("Yes"), QStringLiteral("No")}, defaultButton, context.window) == 1;
 }
 
@@ -237,15 +240,15 @@ const FormDeclaration& updateRACUNIForm()
         d.modes.view = QStringLiteral("View Record");
         d.modes.change = kChangeCaption;
         d.modes.remove = kDeleteCaption;
-        d.caption = caption;
+        d.caption = invoiceHeaderCaption;
         d.opensForDelete = true;
         d.fields = headerFields();
         d.firstField = 0;
         for (int i = 0; i < int(d.fields.size()); ++i)
             if (d.fields[std::size_t(i)].use == u"RACUNI:DATUMDOKUMENTA")
                 d.firstField = i;
-        d.opening = opening;
-        d.writing = writing;
+        d.opening = invoiceHeaderOpening;
+        d.writing = invoiceHeaderWriting;
         return d;
     }();
     return form;
@@ -329,10 +332,10 @@ void UpdateRACUNI(WindowContext& context, Request request, Continuation done)
         }
     }
     if (request == Request::View) {
-        openWindow(call);
+        openInvoiceHeaderWindow(call);
         return;
     }
-    askCorrectionPassword(call, [call] { openWindow(call); });
+    askCorrectionPassword(call, [call] { openInvoiceHeaderWindow(call); });
 }
 
 void installInvoiceHeaderForm() { shell::installWindowProcedure(kHeaderForm, UpdateRACUNI); }

@@ -23,15 +23,14 @@
 
 namespace invoices {
 
-using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
-
-namespace {
-
-const WindowProcedure* installed(const QString& name) { return shell::windowProcedure(name); }
-
-}  // namespace
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
 
 InvoiceRowFlags invoiceRowFlags(const Record& invoice, const Record* partner)
 {
@@ -212,7 +211,7 @@ void InvoiceList::declare()
     d.buttons.changeAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.buttons.deleteAllowed = [this](const Record&) { return headerFormInstalled(); };
     d.form = [this](WindowContext& context, Request request, Continuation done) {
-        const WindowProcedure* form = installed(kHeaderForm);
+        const WindowProcedure* form = shell::windowProcedure(kHeaderForm);
         const std::optional<HeaderFormCall> call = form ? headerFormCall() : std::nullopt;
         if (!call || !mayCallForm(request)) {
             if (done)
@@ -391,7 +390,10 @@ void InvoiceList::choose(InvoiceChoice choice)
 
 // --- the header form ------------------------------------------------------------------------------
 
-bool InvoiceList::headerFormInstalled() const { return installed(kHeaderForm) != nullptr; }
+bool InvoiceList::headerFormInstalled() const
+{
+    return shell::windowProcedure(kHeaderForm) != nullptr;
+}
 
 std::optional<HeaderFormCall> InvoiceList::headerFormCall() const
 {
@@ -426,7 +428,10 @@ void InvoiceList::callHeaderForm(Request request, Continuation done)
 
 // --- the print ------------------------------------------------------------------------------------
 
-bool InvoiceList::printInstalled() const { return installed(kPrintWindow) != nullptr; }
+bool InvoiceList::printInstalled() const
+{
+    return shell::windowProcedure(kPrintWindow) != nullptr;
+}
 
 void InvoiceList::printHighlighted(Continuation done) { print(false, std::move(done)); }
 
@@ -467,7 +472,7 @@ void printInvoice(WindowContext& context, const InvoiceId& id, std::weak_ptr<int
         if (done)
             done(Response::Cancelled);
     };
-    if (!installed(kPrintWindow))
+    if (!shell::windowProcedure(kPrintWindow))
         return stop();
     // The invoice as stored now: one confirmed since the list read it prints as a copy.
     const auto stored =
@@ -478,7 +483,7 @@ void printInvoice(WindowContext& context, const InvoiceId& id, std::weak_ptr<int
     if (prepare)
         prepare(call);
     auto callPrint = [&context, life](const PrintCall& call, Continuation done) {
-        const WindowProcedure* installedWindow = installed(kPrintWindow);
+        const WindowProcedure* installedWindow = shell::windowProcedure(kPrintWindow);
         if (!installedWindow) {
             if (done)
                 done(Response::Cancelled);

@@ -18,8 +18,6 @@
 
 namespace invoices {
 
-using namespace printsettings;
-
 InvoicePrintSettingsEdit::InvoicePrintSettingsEdit(shell::Globals& shared, platform::Settings file)
     : shared_(shared), file_(std::move(file)), emptyLines_(shared.PRAZNEVRSTICERACUN), line_(shared.RACUNCRTA != 0)
 {
@@ -34,8 +32,9 @@ QString InvoicePrintSettingsEdit::emptyLinesText() const
 
 bool InvoicePrintSettingsEdit::confirm(QWidget* parent)
 {
-    const bool written = file_.writeAll({{kSection, kEmptyLinesKey, QString::number(emptyLines_)},
-                                         {kSection, kLineKey, QString::number(line_ ? 1 : 0)}});
+    const bool written =
+        file_.writeAll({{printsettings::kSection, printsettings::kEmptyLinesKey, QString::number(emptyLines_)},
+                        {printsettings::kSection, printsettings::kLineKey, QString::number(line_ ? 1 : 0)}});
     if (!written) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               QStringLiteral(" Nastavitev izpisa računa ni bilo mogoče zapisati v datoteko| ") +
@@ -54,8 +53,8 @@ InvoicePrintSettingsWindow::InvoicePrintSettingsWindow(platform::ui::WindowConte
 {
     if (!context_.window)
         context_.window = this;
-    setObjectName(kProcedure);
-    setWindowTitle(kTitle);
+    setObjectName(printsettings::kProcedure);
+    setWindowTitle(printsettings::kTitle);
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
     emptyLines_ = new QLineEdit(edit_.emptyLinesText(), this);

@@ -17,7 +17,26 @@
 
 namespace invoices {
 
-using namespace platform::report;
+using platform::report::ItemValue;
+using platform::report::OptionField;
+using platform::report::OptionOpening;
+using platform::report::OptionRun;
+using platform::report::OptionWindow;
+using platform::report::OptionWindowDeclaration;
+using platform::report::PageSetup;
+using platform::report::PassControl;
+using platform::report::PassOutcome;
+using platform::report::PassReads;
+using platform::report::ProcessProcedure;
+using platform::report::ProgressTexts;
+using platform::report::ReportControl;
+using platform::report::ReportFont;
+using platform::report::ReportItem;
+using platform::report::ReportLayout;
+using platform::report::ReportProcedure;
+using platform::report::ReportWriter;
+using platform::report::RunWorkFiles;
+using platform::report::TotalReset;
 using platform::Decimal;
 using platform::data::DataContext;
 using platform::data::FileAccess;
@@ -37,7 +56,7 @@ constexpr int kSequenceDigits = 10;
 constexpr int kRowsPerBatch = 500;
 
 // What a work row holds (TmpPrint's general-purpose fields).
-namespace row {
+namespace paidUnpaidWork {
 const char16_t* const Sequence = u"SIFRA1";     // the report's order
 const char16_t* const SalesType = u"SIFRA2";
 const char16_t* const Mark = u"SIFRA3";
@@ -56,7 +75,7 @@ const char16_t* const Prepayment = u"VREDNOST12";
 const char16_t* const Interest = u"VREDNOST13";
 const char16_t* const Customer = u"OPIS1";      // LOC:KUPEC, its first 50 characters
 const char16_t* const PartnerName = u"OPIS2";   // SFPARTN:NAZIV
-}  // namespace row
+}  // namespace paidUnpaidWork
 
 ProgressTexts progressTexts()
 {
@@ -76,7 +95,7 @@ QString customerText(const Record& partner)
 
 // --- the preparation ----------------------------------------------------------------------
 
-PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t customer)
+PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std::uint32_t customer)
 {
     DataContext& data = control.data();
     FileAccess& work = *data.file(kWork);
@@ -140,24 +159,24 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
         Record& w = work.record();
         w.clear();
         ++done;
-        w.setText(row::Sequence, QString::number(done).rightJustified(kSequenceDigits, u'0'));
-        w.setText(row::SalesType, r.text(u"VRSTAPRODAJE"));
-        w.setText(row::Mark, r.text(u"OZNAKADOKUMENTA"));
-        w.setDecimal(row::Kind, Decimal(r.integer(u"VRSTAPROMETA")));
-        w.setDecimal(row::Number, Decimal(r.integer(u"STEVILKADOKUMENTA")));
-        w.setDecimal(row::Unit, Decimal(r.integer(u"ENOTA")));
-        w.setDecimal(row::Partner, Decimal(r.integer(u"PARTNER")));
-        w.setDecimal(row::Date, Decimal(r.integer(u"DATUMDOKUMENTA")));
-        w.setDecimal(row::Due, Decimal(r.integer(u"DATUMVALUTE")));
-        w.setDecimal(row::Value, f.value);
-        w.setDecimal(row::Paid, f.paid);
-        w.setDecimal(row::Open, f.open);
-        w.setDecimal(row::LastPayment, Decimal(f.lastPayment));
-        w.setDecimal(row::DaysLate, Decimal(f.daysLate));
-        w.setDecimal(row::Prepayment, f.prepayment);
-        w.setDecimal(row::Interest, f.interest);
-        w.setText(row::Customer, known->second.first);
-        w.setText(row::PartnerName, known->second.second);
+        w.setText(paidUnpaidWork::Sequence, QString::number(done).rightJustified(kSequenceDigits, u'0'));
+        w.setText(paidUnpaidWork::SalesType, r.text(u"VRSTAPRODAJE"));
+        w.setText(paidUnpaidWork::Mark, r.text(u"OZNAKADOKUMENTA"));
+        w.setDecimal(paidUnpaidWork::Kind, Decimal(r.integer(u"VRSTAPROMETA")));
+        w.setDecimal(paidUnpaidWork::Number, Decimal(r.integer(u"STEVILKADOKUMENTA")));
+        w.setDecimal(paidUnpaidWork::Unit, Decimal(r.integer(u"ENOTA")));
+        w.setDecimal(paidUnpaidWork::Partner, Decimal(r.integer(u"PARTNER")));
+        w.setDecimal(paidUnpaidWork::Date, Decimal(r.integer(u"DATUMDOKUMENTA")));
+        w.setDecimal(paidUnpaidWork::Due, Decimal(r.integer(u"DATUMVALUTE")));
+        w.setDecimal(paidUnpaidWork::Value, f.value);
+        w.setDecimal(paidUnpaidWork::Paid, f.paid);
+        w.setDecimal(paidUnpaidWork::Open, f.open);
+        w.setDecimal(paidUnpaidWork::LastPayment, Decimal(f.lastPayment));
+        w.setDecimal(paidUnpaidWork::DaysLate, Decimal(f.daysLate));
+        w.setDecimal(paidUnpaidWork::Prepayment, f.prepayment);
+        w.setDecimal(paidUnpaidWork::Interest, f.interest);
+        w.setText(paidUnpaidWork::Customer, known->second.first);
+        w.setText(paidUnpaidWork::PartnerName, known->second.second);
         if (work.add() != Status::Ok) {
             closeAll();
             return PassOutcome::Failed;
@@ -180,24 +199,25 @@ PassOutcome prepare(PassControl& control, PaidUnpaidReport report, std::uint32_t
 // --- the report --------------------------------------------------------------------------------
 
 // The values of the row being printed.
-struct Row {
+struct PaidUnpaidRow {
     const Record* work = nullptr;
     Value get(const char16_t* field) const { return work->value(field); }
     std::int64_t whole(const char16_t* field) const { return work->decimal(field).toInt64(); }
 };
 
-ItemValue of(const Row& r, const char16_t* field)
+ItemValue rowValue(const PaidUnpaidRow& r, const char16_t* field)
 {
     return [&r, field] { return r.get(field); };
 }
 
-ItemValue whole(const Row& r, const char16_t* field)
+ItemValue rowWhole(const PaidUnpaidRow& r, const char16_t* field)
 {
     return [&r, field] { return Value{r.whole(field)}; };
 }
 
-ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QString& customerName)
+ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const PaidUnpaidRow& r, const QString& customerName)
 {
+    using namespace platform::report;
     const bool byDate = report == PaidUnpaidReport::ByDate;
     const ReportFont bold{.family = QStringLiteral("Liberation Sans"), .points = 8, .bold = true};
     ReportLayout l;
@@ -249,16 +269,16 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QStri
     l.pageHeader = band(QStringLiteral("Glava"), 23, std::move(header));
 
     std::vector<ReportItem> detail = {
-        field(0, 0, 16, 4.5, whole(r, row::Number), QStringLiteral("@n_7~.~")).right(),
-        field(18, 0, 16, 4.5, whole(r, row::Date), QStringLiteral("@d05.b")),
-        field(xValue, 0, 24, 4.5, of(r, row::Value), moneyB).right(),
-        field(xPaid, 0, 24, 4.5, of(r, row::Paid), moneyB).right(),
-        field(xDue, 0, 15, 4.5, whole(r, row::Due), QStringLiteral("@d5.B")),
-        field(xPaidOn, 0, 15, 4.5, whole(r, row::LastPayment), QStringLiteral("@d5.B")),
-        field(xLate, 0, 14, 4.5, whole(r, row::DaysLate), QStringLiteral("@n4B")).right(),
+        field(0, 0, 16, 4.5, rowWhole(r, paidUnpaidWork::Number), QStringLiteral("@n_7~.~")).right(),
+        field(18, 0, 16, 4.5, rowWhole(r, paidUnpaidWork::Date), QStringLiteral("@d05.b")),
+        field(xValue, 0, 24, 4.5, rowValue(r, paidUnpaidWork::Value), moneyB).right(),
+        field(xPaid, 0, 24, 4.5, rowValue(r, paidUnpaidWork::Paid), moneyB).right(),
+        field(xDue, 0, 15, 4.5, rowWhole(r, paidUnpaidWork::Due), QStringLiteral("@d5.B")),
+        field(xPaidOn, 0, 15, 4.5, rowWhole(r, paidUnpaidWork::LastPayment), QStringLiteral("@d5.B")),
+        field(xLate, 0, 14, 4.5, rowWhole(r, paidUnpaidWork::DaysLate), QStringLiteral("@n4B")).right(),
     };
     if (byDate)
-        detail.push_back(field(35, 0, 60, 4.5, of(r, row::Customer), QStringLiteral("@s40")));
+        detail.push_back(field(35, 0, 60, 4.5, rowValue(r, paidUnpaidWork::Customer), QStringLiteral("@s40")));
     l.details = {band(QStringLiteral("Racun"), 4.5, std::move(detail))};
 
     // Warehouse footer: the running totals of every invoice printed so far.
@@ -270,38 +290,37 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const Row& r, const QStri
         text(0, 1, byDate ? 94 : 62, 4.5,
              byDate ? QStringLiteral("SKUPAJ znesek računov, plačil in odprtega:")
                     : QStringLiteral("Skupaj znesek računov in plačil:")),
-        running(xValue, 1, of(r, row::Value), money),
-        running(xPaid, 1, of(r, row::Paid), money),
+        running(xValue, 1, rowValue(r, paidUnpaidWork::Value), money),
+        running(xPaid, 1, rowValue(r, paidUnpaidWork::Paid), money),
         text(xDue, 1, 18, 4.5, QStringLiteral("Neplačano:")),
-        running(xLate - 10, 1, of(r, row::Open), money),
+        running(xLate - 10, 1, rowValue(r, paidUnpaidWork::Open), money),
         text(0, 6, 30, 4.5, QStringLiteral("Zamudne obresti:")),
-        running(30, 6, of(r, row::Interest), money),
+        running(30, 6, rowValue(r, paidUnpaidWork::Interest), money),
         text(60, 6, 25, 4.5, QStringLiteral("Predplačila:")),
-        running(84, 6, of(r, row::Prepayment), money),
+        running(84, 6, rowValue(r, paidUnpaidWork::Prepayment), money),
     };
-    l.groups.push_back(
-        group(QStringLiteral("Skladisce"), of(r, row::Unit)).withFooter(band(QStringLiteral("NogaSkladisca"), 12,
-                                                                             std::move(unitFooter))));
+    l.groups.push_back(group(QStringLiteral("Skladisce"), rowValue(r, paidUnpaidWork::Unit))
+                           .withFooter(band(QStringLiteral("NogaSkladisca"), 12, std::move(unitFooter))));
     if (report == PaidUnpaidReport::ByCustomer) {
-        l.groups.push_back(group(QStringLiteral("Kupec"), of(r, row::Partner))
-                               .withHeader(band(QStringLiteral("GlavaKupca"), 7,
-                                                {field(0, 1, 100, 5, of(r, row::PartnerName), QStringLiteral("@s40"))
-                                                     .inFont(bold),
-                                                 line(0, 6.5, 198, 6.5)}))
-                               .withFooter(band(QStringLiteral("NogaKupca"), 7,
-                                                {line(0, 0.5, 198, 0.5),
-                                                 text(0, 1, 62, 4.5,
-                                                      QStringLiteral("SKUPAJ znesek računov, plačil in odprto:")),
-                                                 total(xValue, 1, 24, 4.5, of(r, row::Value), money).right(),
-                                                 total(xPaid, 1, 24, 4.5, of(r, row::Paid), money).right(),
-                                                 total(xLate - 10, 1, 24, 4.5, of(r, row::Open), money).right()})));
+        l.groups.push_back(
+            group(QStringLiteral("Kupec"), rowValue(r, paidUnpaidWork::Partner))
+                .withHeader(band(
+                    QStringLiteral("GlavaKupca"), 7,
+                    {field(0, 1, 100, 5, rowValue(r, paidUnpaidWork::PartnerName), QStringLiteral("@s40")).inFont(bold),
+                     line(0, 6.5, 198, 6.5)}))
+                .withFooter(band(QStringLiteral("NogaKupca"), 7,
+                                 {line(0, 0.5, 198, 0.5),
+                                  text(0, 1, 62, 4.5, QStringLiteral("SKUPAJ znesek računov, plačil in odprto:")),
+                                  total(xValue, 1, 24, 4.5, rowValue(r, paidUnpaidWork::Value), money).right(),
+                                  total(xPaid, 1, 24, 4.5, rowValue(r, paidUnpaidWork::Paid), money).right(),
+                                  total(xLate - 10, 1, 24, 4.5, rowValue(r, paidUnpaidWork::Open), money).right()})));
     }
     l.pageFooter = band(QStringLiteral("Noga"), 6, {text(170, 1, 10, 4.5, QStringLiteral("Page")),
                                                    plainPageNumber(180, 1, 18, 4.5)});
     return l;
 }
 
-PassOutcome print(ReportControl& control, PaidUnpaidReport report, std::uint32_t customer)
+PassOutcome printPaidUnpaid(ReportControl& control, PaidUnpaidReport report, std::uint32_t customer)
 {
     DataContext& data = control.data();
     FileAccess& work = *data.file(kWork);
@@ -312,7 +331,7 @@ PassOutcome print(ReportControl& control, PaidUnpaidReport report, std::uint32_t
         if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                                                   [customer](Record& p) { p.setInteger(u"SIFRA", customer); }))
             customerName = partner->text(u"NAZIV");
-    Row r{&work.record()};
+    PaidUnpaidRow r{&work.record()};
     ReportWriter& writer = control.begin(paidUnpaidLayout(report, r, customerName));
     const qint64 total = work.records().value_or(0);
     qint64 done = 0;
@@ -346,7 +365,7 @@ ProcessProcedure paidUnpaidPreparation(PaidUnpaidReport report, std::uint32_t cu
 {
     // It sums every invoice's lines and payments: one state, whatever others post meanwhile.
     return {paidUnpaidProcedure(report), progressTexts(),
-            [report, customer](PassControl& control) { return prepare(control, report, customer); },
+            [report, customer](PassControl& control) { return preparePaidUnpaid(control, report, customer); },
             PassReads::OneState};
 }
 
@@ -355,24 +374,25 @@ ReportProcedure paidUnpaidReport(PaidUnpaidReport report, std::uint32_t customer
     ReportProcedure r;
     r.procedure = paidUnpaidProcedure(report);
     r.progress = progressTexts();
-    r.print = [report, customer](ReportControl& control) { return print(control, report, customer); };
+    r.print = [report, customer](ReportControl& control) { return printPaidUnpaid(control, report, customer); };
     r.workFiles = RunWorkFiles::OwnRun;
     return r;
 }
 
 void runPaidUnpaidReport(WindowContext& context, PaidUnpaidReport report, std::uint32_t customer, Continuation done)
 {
-    runReport(context, {paidUnpaidPreparation(report, customer)}, paidUnpaidReport(report, customer),
-              [report, customer, done = std::move(done)](Response r) {
-                  // Cleared only while it still names the customer printed: a partner
-                  // picked in another window meanwhile stays chosen.
-                  shell::Globals& g = shell::globals();
-                  if (report == PaidUnpaidReport::ForCustomer && g.SifraIzbranegaPartnerja == customer)
-                      g.SifraIzbranegaPartnerja = 0;
-                  if (done)
-                      done(r);
-              },
-              context.settings);
+    platform::report::runReport(
+        context, {paidUnpaidPreparation(report, customer)}, paidUnpaidReport(report, customer),
+        [report, customer, done = std::move(done)](Response r) {
+            // Cleared only while it still names the customer printed: a partner
+            // picked in another window meanwhile stays chosen.
+            shell::Globals& g = shell::globals();
+            if (report == PaidUnpaidReport::ForCustomer && g.SifraIzbranegaPartnerja == customer)
+                g.SifraIzbranegaPartnerja = 0;
+            if (done)
+                done(r);
+        },
+        context.settings);
 }
 
 // --- the option window -----------------------------------------------------------------------------
@@ -381,12 +401,12 @@ namespace {
 
 OptionWindowDeclaration optionsFor(std::uint32_t customer)
 {
-    OptionField choice = choiceField(paidunpaid::kIzbor, QStringLiteral(" NAČIN IZPISA "),
-                                     {{QStringLiteral("  PO DATUMU"), int(PaidUnpaidReport::ByDate)},
-                                      {QStringLiteral(" PO KUPCIH"), int(PaidUnpaidReport::ByCustomer)},
-                                      {QStringLiteral(" ZA IZBRANEGA KUPCA"), int(PaidUnpaidReport::ForCustomer)}},
-                                     customer != 0 ? int(PaidUnpaidReport::ForCustomer)
-                                                   : int(PaidUnpaidReport::ByCustomer));
+    OptionField choice = platform::report::choiceField(
+        paidunpaid::kIzbor, QStringLiteral(" NAČIN IZPISA "),
+        {{QStringLiteral("  PO DATUMU"), int(PaidUnpaidReport::ByDate)},
+         {QStringLiteral(" PO KUPCIH"), int(PaidUnpaidReport::ByCustomer)},
+         {QStringLiteral(" ZA IZBRANEGA KUPCA"), int(PaidUnpaidReport::ForCustomer)}},
+        customer != 0 ? int(PaidUnpaidReport::ForCustomer) : int(PaidUnpaidReport::ByCustomer));
     choice.opening = OptionOpening::Initial;
     choice.tip = QStringLiteral("Po datumih ali po kupcih");
     return {

@@ -25,7 +25,7 @@ namespace {
 
 const QString kRokPlacila = QStringLiteral("LOC:ROKPLACILA");
 const QString kCallValue = QStringLiteral("LOC:ZNESEKRACUNA");
-const QString kWarningTitle = QStringLiteral(" OPOZORILO");
+const QString kPaymentWarningTitle = QStringLiteral(" OPOZORILO");
 
 // The keys of a PaymentFormCall in the context's values.
 const QString kKeyVrstaProdaje = QStringLiteral("PLRACFIN:VRSTAPRODAJE");
@@ -39,9 +39,9 @@ const QString kKeyNacin = QStringLiteral("RACUNI:NACINPLACILA");
 
 Record& payment(FormController& form) { return form.file().record(); }
 
-void warn(const QString& text, QWidget* parent)
+void warnPayment(const QString& text, QWidget* parent)
 {
-    platform::showMessage(kWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
+    platform::showMessage(kPaymentWarningTitle, text, platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
                           parent);
 }
 
@@ -53,7 +53,7 @@ void showRepresentative(FormController& form)
                         [&form](Record& r) { r.setInteger(u"SIFRA", payment(form).integer(u"REFERENT")); });
 }
 
-void opening(FormController& form)
+void paymentOpening(FormController& form)
 {
     const std::optional<PaymentFormCall> call = PaymentFormCall::from(form.context().values);
     PaymentFormCall::forget(form.context().values);
@@ -69,7 +69,7 @@ void opening(FormController& form)
     if (p.integer(u"REFERENT") == 0)
         p.setInteger(u"REFERENT", 1);
     if (form.file(u"SFPRODAJ")->records().value_or(0) == 0)
-        warn(kNoRepresentativesText, form.messageParent());
+        warnPayment(kNoRepresentativesText, form.messageParent());
     showRepresentative(form);
 }
 
@@ -84,7 +84,7 @@ void prime(FormController& form)
     p.setDecimal(u"ZNESEKRACUNA", value.rounded(2));
     p.setInteger(u"REFERENT", 1);
     if (form.file(u"SFPRODAJ")->records().value_or(0) == 0)
-        warn(kNoRepresentativesText, form.messageParent());
+        warnPayment(kNoRepresentativesText, form.messageParent());
     showRepresentative(form);
 }
 
@@ -92,7 +92,7 @@ bool dateCheck(FormController& form)
 {
     if (payment(form).day(u"DATUMPLACILA") <= figuresToday())
         return true;
-    warn(kWrongDateText, form.messageParent());
+    warnPayment(kWrongDateText, form.messageParent());
     form.setFocus(form.fieldIndex(u"PLRACFIN:DATUMPLACILA"));
     return false;
 }
@@ -125,7 +125,7 @@ bool deleting(FormController& form, const std::function<bool()>& write)
     return deleted;
 }
 
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+bool paymentWriting(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
     if (what == FormWrite::Delete)
         return deleting(form, write);
@@ -152,13 +152,13 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
         }
     }
     if (missing) {
-        warn(kNoInvoiceText, form.messageParent());
+        warnPayment(kNoInvoiceText, form.messageParent());
         form.redisplay();
     }
     return written;
 }
 
-std::vector<FormField> fields()
+std::vector<FormField> paymentFields()
 {
     const auto f = [](const char* use, const char* prompt, const char* picture) {
         return entryField(QString::fromUtf8(use), QString::fromUtf8(prompt), QString::fromUtf8(picture));
@@ -220,7 +220,7 @@ std::vector<FormField> fields()
     };
 }
 
-FormDeclaration declaration(const QString& changeTitle)
+FormDeclaration paymentDeclaration(const QString& changeTitle)
 {
     FormDeclaration d;
     d.procedure = kPaymentForm;
@@ -233,11 +233,11 @@ FormDeclaration declaration(const QString& changeTitle)
     d.modes.change = changeTitle;
     d.okCaption = QStringLiteral("V REDU");
     d.cancelCaption = QStringLiteral("PREKLIČI");
-    d.fields = fields();
+    d.fields = paymentFields();
     d.firstField = 6;  // the representative
-    d.opening = opening;
+    d.opening = paymentOpening;
     d.prime = prime;
-    d.writing = writing;
+    d.writing = paymentWriting;
     return d;
 }
 
@@ -289,7 +289,7 @@ const FormDeclaration& updatePLRACFINForm(std::optional<std::int32_t> number)
     std::lock_guard lock(mutex);
     auto& d = declarations[key];
     if (!d)
-        d = std::make_unique<FormDeclaration>(declaration(
+        d = std::make_unique<FormDeclaration>(paymentDeclaration(
             QStringLiteral("Plačilo bo spremenjeno  (") + QString::number(number.value_or(0)) + QStringLiteral(")")));
     return *d;
 }

@@ -23,9 +23,14 @@
 
 namespace invoices {
 
-using namespace platform::data;
 using namespace platform::ui;
 using platform::Picture;
+using platform::data::DataContext;
+using platform::data::FileAccess;
+using platform::data::Record;
+using platform::data::Report;
+using platform::data::Status;
+using platform::data::Value;
 
 namespace {
 
@@ -33,13 +38,16 @@ const QString kMoney = QStringLiteral("@n-14`2");
 // The figures kept for the rows shown (a few pages' worth).
 constexpr std::size_t kKeptFigures = 200;
 
-// The lists' widths are in the old window units; the engine counts characters.
-int characters(int units) { return std::max(1, (units + 3) / 4); }
+// The lists' widths are in the old window units; the engine counts paymentCharacters.
+int paymentCharacters(int units)
+{
+    return std::max(1, (units + 3) / 4);
+}
 
-ListColumn col(const char* heading, const char* field, const char* picture, int width)
+ListColumn paymentCol(const char* heading, const char* field, const char* picture, int width)
 {
     return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
-                  characters(width));
+                  paymentCharacters(width));
 }
 
 std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
@@ -47,7 +55,10 @@ std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
     return {id.vrstaProdaje.trimmed(), id.oznakaDokumenta.trimmed(), id.vrstaPrometa, id.stevilkaDokumenta};
 }
 
-QString money(const platform::Decimal& d) { return Picture::parse(kMoney).format(d).trimmed(); }
+QString paymentMoney(const platform::Decimal& d)
+{
+    return Picture::parse(kMoney).format(d).trimmed();
+}
 
 }  // namespace
 
@@ -231,42 +242,45 @@ void PaymentList::declare()
         return [this, member](DataContext&, const Record& header) { return Value{figuresOf(header).*member}; };
     };
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(col("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
-    cols.push_back(col("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
-    cols.push_back(col("KUPEC", nullptr, "@s40", 140).relatedBy(partnerValue([](const Record& p) {
+    cols.push_back(paymentCol("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
+    cols.push_back(paymentCol("KUPEC", nullptr, "@s40", 140).relatedBy(partnerValue([](const Record& p) {
         return p.value(u"NAZIV");
     })));
-    cols.push_back(col("DDV", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:Zavezanec
+    cols.push_back(paymentCol("DDV", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:Zavezanec
         return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
     })));
-    cols.push_back(col("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
-    cols.push_back(col("e-R", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:eRac
+    cols.push_back(paymentCol("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
+    cols.push_back(paymentCol("e-R", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:eRac
         return Value{p.integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString()};
     })));
-    cols.push_back(col("NP", "RACUNI:NACINPLACILA", "@s1", 12));
-    cols.push_back(col("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
-    cols.push_back(col("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
-    cols.push_back(col("IZPIS", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.b", 44));
-    cols.push_back(col("Partner", "RACUNI:PARTNER", "@n_8", 32).aligned(Qt::AlignRight).sortedBy(
-        QStringLiteral("RACUNI:PARTNERKLJUC")));
-    cols.push_back(col("Šifra", nullptr, "@n_8", 32)
+    cols.push_back(paymentCol("NP", "RACUNI:NACINPLACILA", "@s1", 12));
+    cols.push_back(paymentCol("OPRAVLJENO", "RACUNI:DATUMSTORITVE", "@d05.b", 44));
+    cols.push_back(paymentCol("KRAJ", "RACUNI:KRAJOPRAVLJENESTORITVE", "@s60", 80));
+    cols.push_back(paymentCol("IZPIS", "RACUNI:DATUMIZPISADOKUMENTA", "@d06.b", 44));
+    cols.push_back(paymentCol("Partner", "RACUNI:PARTNER", "@n_8", 32)
+                       .aligned(Qt::AlignRight)
+                       .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
+    cols.push_back(paymentCol("Šifra", nullptr, "@n_8", 32)
                        .aligned(Qt::AlignRight)
                        .relatedBy(partnerValue([](const Record& p) { return p.value(u"SIFRA"); }))
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
-    cols.push_back(col("ZOI", "RACUNI:ZOI", "@s32", 60));
-    cols.push_back(col("EOR", "RACUNI:EOR", "@s36", 60));
-    cols.push_back(col("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
-    cols.push_back(col("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
-    cols.push_back(col("SIFRAKIS", nullptr, "@n05", 24).relatedBy(partnerValue([](const Record& p) {
+    cols.push_back(paymentCol("ZOI", "RACUNI:ZOI", "@s32", 60));
+    cols.push_back(paymentCol("EOR", "RACUNI:EOR", "@s36", 60));
+    cols.push_back(paymentCol("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
+    cols.push_back(paymentCol("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
+    cols.push_back(paymentCol("SIFRAKIS", nullptr, "@n05", 24).relatedBy(partnerValue([](const Record& p) {
         return p.value(u"SIFRAKIS");
     })));
-    cols.push_back(col("Loc : Znesek Racuna", nullptr, "@n-14`2", 56).aligned(Qt::AlignRight).relatedBy(
-        figure(&InvoiceFigures::value)));
-    cols.push_back(col("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
+    cols.push_back(paymentCol("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
+                       .aligned(Qt::AlignRight)
+                       .relatedBy(figure(&InvoiceFigures::value)));
+    cols.push_back(paymentCol("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
                        .relatedBy(figure(&InvoiceFigures::paid)));
-    cols.push_back(col("Loc : Odprto Racun", nullptr, "@n-14`2", 56).aligned(Qt::AlignRight).relatedBy(
-        figure(&InvoiceFigures::open)));
+    cols.push_back(paymentCol("Loc : Odprto Racun", nullptr, "@n-14`2", 56)
+                       .aligned(Qt::AlignRight)
+                       .relatedBy(figure(&InvoiceFigures::open)));
 
     d.buttons.select = QString();
     d.buttons.insert = QString();
@@ -300,11 +314,11 @@ ListDeclaration PaymentList::declareLines()
                                 [&line](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
     };
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(col("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
-    cols.push_back(col("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
-    cols.push_back(col("KODA", "RACPROME:EAN", "@s13", 56));
-    cols.push_back(col("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
-    cols.push_back(col("EM", nullptr, "@s20", 24).relatedBy([productOf](DataContext& data, const Record& line) {
+    cols.push_back(paymentCol("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
+    cols.push_back(paymentCol("KODA", "RACPROME:EAN", "@s13", 56));
+    cols.push_back(paymentCol("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("EM", nullptr, "@s20", 24).relatedBy([productOf](DataContext& data, const Record& line) {
         const auto p = productOf(data, line);
         if (!p)
             return Value{};
@@ -313,15 +327,16 @@ ListDeclaration PaymentList::declareLines()
         });
         return unit ? unit->value(u"NAZIVEM") : Value{};
     }));
-    cols.push_back(col("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
-    cols.push_back(col("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
-    cols.push_back(col("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
-    cols.push_back(col("KATALOG", nullptr, "@s30", 60).relatedBy([productOf](DataContext& data, const Record& line) {
-        const auto p = productOf(data, line);
-        return p ? p->value(u"KATALOG") : Value{};
-    }));
-    cols.push_back(col("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
-    cols.push_back(col("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
+    cols.push_back(
+        paymentCol("KATALOG", nullptr, "@s30", 60).relatedBy([productOf](DataContext& data, const Record& line) {
+            const auto p = productOf(data, line);
+            return p ? p->value(u"KATALOG") : Value{};
+        }));
+    cols.push_back(paymentCol("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
     d.panel =
         displayRowPanel({{.characters = 6,
                           .field = {.name = QStringLiteral("postavk"),
@@ -342,10 +357,11 @@ ListDeclaration PaymentList::declareLines()
                         [this](ListController&) {
                             const bool any = invoices_ && invoices_->highlighted() >= 0;
                             const InvoiceFigures f = highlightedFigures();
-                            return DisplayTexts{{QStringLiteral("postavk"), any ? QString::number(f.lines) : QString()},
-                                                {QStringLiteral("predplacilo"), any ? money(f.prepayment) : QString()},
-                                                {QStringLiteral("skupaj"), any ? money(f.net) : QString()},
-                                                {QStringLiteral("zDDV"), any ? money(f.value) : QString()}};
+                            return DisplayTexts{
+                                {QStringLiteral("postavk"), any ? QString::number(f.lines) : QString()},
+                                {QStringLiteral("predplacilo"), any ? paymentMoney(f.prepayment) : QString()},
+                                {QStringLiteral("skupaj"), any ? paymentMoney(f.net) : QString()},
+                                {QStringLiteral("zDDV"), any ? paymentMoney(f.value) : QString()}};
                         });
     return d;
 }
@@ -363,20 +379,22 @@ ListDeclaration PaymentList::declarePayments()
                      .locator = LocatorKind::Incremental,
                      .rangeFrom = invoiceOfParent()}};
     std::vector<ListColumn>& cols = d.columns;
-    cols.push_back(col("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
-    cols.push_back(col("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
+    cols.push_back(paymentCol("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
+    cols.push_back(paymentCol("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
         return Value{paymentWayText(p.text(u"NACINPLACILA"))};
     }));
-    cols.push_back(col("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
-    cols.push_back(col("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
-    cols.push_back(col("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
-    cols.push_back(col("KNJIŽIL(-a)", nullptr, "@s30", 100).relatedBy([this](DataContext&, const Record& p) {
+    cols.push_back(
+        paymentCol("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(
+        paymentCol("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
+    cols.push_back(paymentCol("KNJIŽIL(-a)", nullptr, "@s30", 100).relatedBy([this](DataContext&, const Record& p) {
         const auto rep = relatedRecord(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
                                        QStringLiteral("SIFRA"), p.value(u"REFERENT"));
         return rep ? rep->value(u"IME") : Value{};
     }));
-    cols.push_back(col("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
-    cols.push_back(col("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
     d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("DODAJ");
     d.buttons.change = QStringLiteral("SPREMENI");
@@ -582,11 +600,11 @@ void PaymentListView::showTotals()
     const std::optional<PaymentTotals> t = list_->totals();
     const QString none = QStringLiteral("...");
     showDisplayTexts(this, {{QStringLiteral("stevilo"), t ? QString::number(t->invoices) : none},
-                            {QStringLiteral("racuni"), t ? money(t->value) : none},
-                            {QStringLiteral("placila"), t ? money(t->paid) : none},
-                            {QStringLiteral("predplacila"), t ? money(t->prepayment) : none},
-                            {QStringLiteral("obresti"), t ? money(t->interest) : none},
-                            {QStringLiteral("odprto"), t ? money(t->open) : none}});
+                            {QStringLiteral("racuni"), t ? paymentMoney(t->value) : none},
+                            {QStringLiteral("placila"), t ? paymentMoney(t->paid) : none},
+                            {QStringLiteral("predplacila"), t ? paymentMoney(t->prepayment) : none},
+                            {QStringLiteral("obresti"), t ? paymentMoney(t->interest) : none},
+                            {QStringLiteral("odprto"), t ? paymentMoney(t->open) : none}});
 }
 
 QString PaymentListView::shownTotal(const QString& name) const

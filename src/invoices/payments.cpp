@@ -57,7 +57,7 @@ void setPaymentKey(Record& payment, const InvoiceId& id)
     payment.setInteger(u"STEVILKARACUNA", id.stevilkaDokumenta);
 }
 
-std::vector<AmountLine> readLines(DataContext& data, const InvoiceId& id)
+std::vector<AmountLine> readPaymentLines(DataContext& data, const InvoiceId& id)
 {
     std::vector<AmountLine> out;
     FileAccess& lines = *data.file(u"RACPROME");
@@ -126,7 +126,7 @@ std::vector<PaymentLine> readPayments(DataContext& data, const InvoiceId& id)
 InvoiceFigures readInvoiceFigures(DataContext& data, const Record& header, DayNumber today)
 {
     const InvoiceId id = InvoiceId::of(header);
-    const std::vector<AmountLine> lines = readLines(data, id);
+    const std::vector<AmountLine> lines = readPaymentLines(data, id);
     const std::vector<PaymentLine> payments = readPayments(data, id);
     return invoiceFigures(lines, payments, InvoiceTerms::of(header), today);
 }

@@ -66,14 +66,17 @@ const QString kDniPlacila = QStringLiteral("LOC:DNIPLACILA");
 const QString kERacun = QStringLiteral("LOC:ERACUN");
 const QString kZavezanec = QStringLiteral("LOC:ZAVEZANEC");
 
-Record& header(FormController& form) { return form.file().record(); }
+Record& serviceHeader(FormController& form)
+{
+    return form.file().record();
+}
 bool flag(FormController& form, const QString& name) { return form.state().value(name).toString() == u"1"; }
 void setFlag(FormController& form, const QString& name, bool on)
 {
     form.state()[name] = on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void warn(QWidget* parent, const QString& text, bool beep = false)
+void warnServiceHeader(QWidget* parent, const QString& text, bool beep = false)
 {
     if (beep)
         QApplication::beep();
@@ -99,17 +102,17 @@ void customerMarks(FormController& form)
     const QString vat = p.text(u"DDV").trimmed();
     setFlag(form, kZavezanec, vat == u"D");
     setFlag(form, kERacun, p.integer(u"SIFRAKIS") != 0);
-    header(form).setText(u"STATUSPARTNERJA", vat);
+    serviceHeader(form).setText(u"STATUSPARTNERJA", vat);
 }
 
 bool customerAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;  // the lookups do not run in the final pass
-    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", header(form).integer(u"PARTNER"))) {
+    if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", serviceHeader(form).integer(u"PARTNER"))) {
         setFlag(form, kZavezanec, false);
         setFlag(form, kERacun, false);
-        header(form).setText(u"STATUSPARTNERJA", QString());
+        serviceHeader(form).setText(u"STATUSPARTNERJA", QString());
         return true;
     }
     customerMarks(form);
@@ -121,32 +124,33 @@ bool sellerAccepted(FormController& form)
     if (form.acceptingAll())
         return true;
     const bool found =
-        readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", header(form).integer(u"REFERENT"));
-    header(form).setText(u"DAVCNASTEVPRODAJALCA", found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
+        readByCode(form, u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", serviceHeader(form).integer(u"REFERENT"));
+    serviceHeader(form).setText(u"DAVCNASTEVPRODAJALCA",
+                                found ? form.record(u"SFPRODAJ").text(u"DAVCNASTEV") : QString());
     return true;
 }
 
 // The invoice date: a date in the future or inside the closed monthly processing is
 // warned against; the date stays.
-bool dateAccepted(FormController& form)
+bool serviceDateAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
+    const DayNumber date = serviceHeader(form).day(u"DATUMDOKUMENTA");
     const DayNumber today = platform::today();
     QWidget* parent = form.context().window;
     if (today < date)
-        warn(parent, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"), true);
+        warnServiceHeader(parent, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !"), true);
     const DayNumber monthly = shell::globals().DatumZakljuceneMesecneObdelave;
     if (monthly > 0 && monthly >= date)
-        warn(parent, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"), true);
+        warnServiceHeader(parent, QStringLiteral(" Za ta datum je napravljen zaključek mesečne obdelave !"), true);
     return true;
 }
 
 // The days of credit proposed: the contract's, the customer's, the firm's, or 8.
 std::int64_t creditDays(FormController& form)
 {
-    const std::int64_t partner = header(form).integer(u"PARTNER");
+    const std::int64_t partner = serviceHeader(form).integer(u"PARTNER");
     if (partner != 0) {
         const auto contract = shell::readAside(*form.file(u"SFPARPOG"), u"SFPARPOG:SIFRAKLJUC",
                                                [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
@@ -165,15 +169,16 @@ bool daysAccepted(FormController& form)
     if (form.acceptingAll())
         return true;
     const std::int64_t days = form.state().value(kDniPlacila).toLongLong();
-    header(form).setDay(u"DATUMVALUTE", header(form).day(u"DATUMSTORITVE") + static_cast<DayNumber>(days));
+    serviceHeader(form).setDay(u"DATUMVALUTE",
+                               serviceHeader(form).day(u"DATUMSTORITVE") + static_cast<DayNumber>(days));
     form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
     return true;
 }
 
-void fieldSelected(FormController& form, int index)
+void serviceHeaderFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
-    Record& h = header(form);
+    Record& h = serviceHeader(form);
     if (use == u"RACUNI:DATUMDOKUMENTA") {
         if (h.day(u"DATUMDOKUMENTA") < 10) {
             h.setDay(u"DATUMDOKUMENTA", platform::today());
@@ -200,26 +205,31 @@ bool confirmChecks(FormController& form)
 {
     if (!form.isEditing())
         return true;
-    const Record& h = header(form);
+    const Record& h = serviceHeader(form);
     QWidget* parent = form.context().window;
     if (flag(form, kERacun) && (h.text(u"REGKAMIONA").trimmed().isEmpty() ||
                                 h.text(u"REGPRIKLOPNIKA").trimmed().isEmpty() ||
                                 h.text(u"REGPRIKLOPNIKA").trimmed() == u"0")) {
-        warn(parent, QStringLiteral(" Za prejemnika e-Računa morate izpolniti podatka o številki in datumu "
-                                    "naročilnice / delovnega naloga !"));
+        warnServiceHeader(parent,
+                          QStringLiteral(" Za prejemnika e-Računa morate izpolniti podatka o številki in datumu "
+                                         "naročilnice / delovnega naloga !"));
         form.setFocus(form.fieldIndex("RACUNI:REGKAMIONA"));
         return false;
     }
     if (h.text(u"NACINPLACILA") == u"G" && h.text(u"DAVCNASTEVPRODAJALCA").trimmed().isEmpty()) {
-        warn(parent, QStringLiteral(" Za račune, plačane gotovinsko, morate izpolniti podatek o davčni številki "
-                                    "prodajalca !"));
+        warnServiceHeader(parent,
+                          QStringLiteral(" Za račune, plačane gotovinsko, morate izpolniti podatek o davčni številki "
+                                         "prodajalca !"));
         form.setFocus(form.fieldIndex("SFPRODAJ:IME"));
         return false;
     }
     return true;
 }
 
-void okSelected(FormController& form) { (void)confirmChecks(form); }
+void serviceHeaderOkSelected(FormController& form)
+{
+    (void)confirmChecks(form);
+}
 
 // Whether a stored line of the invoice meets `test`; the RACPROME buffer (a list may
 // show a line from it) is left as it was.
@@ -249,12 +259,12 @@ bool hasReverseChargeLines(DataContext& data, const InvoiceId& id)
 // confirmed meanwhile), its date is not on or before its warehouse's closed-to date,
 // and a customer who is not a VAT payer does not take an invoice with reverse-charge
 // lines.
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+bool serviceHeaderWriting(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
     if (what != FormWrite::Insert && what != FormWrite::Change)
         return write();
     DataContext& data = form.context().data();
-    const InvoiceId id = InvoiceId::of(header(form));
+    const InvoiceId id = InvoiceId::of(serviceHeader(form));
     QWidget* window = form.context().window;
     return checkedWrite(form, write, [&]() -> WriteRefusal {
         if (what == FormWrite::Change) {
@@ -262,9 +272,9 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
             if (!p.allows())
                 return refusalShowing(p, window);
         }
-        if (QString refusal = headerDateRefusal(data, header(form)); !refusal.isEmpty())
+        if (QString refusal = headerDateRefusal(data, serviceHeader(form)); !refusal.isEmpty())
             return refusalWarning(refusal, window);
-        if (header(form).text(u"STATUSPARTNERJA").trimmed() != u"D" && hasReverseChargeLines(data, id))
+        if (serviceHeader(form).text(u"STATUSPARTNERJA").trimmed() != u"D" && hasReverseChargeLines(data, id))
             return refusalWarning(QStringLiteral(" Kupec ni davčni zavezanec, račun pa ima postavke z obrnjeno "
                                                  "davčno obveznostjo !|| Spremenite najprej šifre DDV teh postavk."),
                                   window);
@@ -272,16 +282,19 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     });
 }
 
-bool beforeWrite(FormController& form) { return confirmChecks(form); }
-
-void afterWrite(FormController& form)
+bool serviceHeaderBeforeWrite(FormController& form)
 {
-    ServiceHeaderAnswer{InvoiceId::of(header(form))}.copyInto(form.context().values);
+    return confirmChecks(form);
 }
 
-void opening(FormController& form)
+void serviceHeaderAfterWrite(FormController& form)
 {
-    Record& h = header(form);
+    ServiceHeaderAnswer{InvoiceId::of(serviceHeader(form))}.copyInto(form.context().values);
+}
+
+void serviceHeaderOpening(FormController& form)
+{
+    Record& h = serviceHeader(form);
     // The customer and seller shown; a new invoice has neither.
     const bool adding = form.request() == platform::ui::Request::Insert;
     if (readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", adding ? 0 : h.integer(u"PARTNER")))
@@ -299,7 +312,7 @@ void opening(FormController& form)
         form.setHidden(form.fieldIndex(code), true);
 }
 
-QString caption(const FormController& form)
+QString serviceHeaderCaption(const FormController& form)
 {
     const QString title = form.declaration().title;
     switch (form.request()) {
@@ -325,7 +338,7 @@ void pickDate(FormController& form, int index)
                       });
 }
 
-std::vector<FormField> fields()
+std::vector<FormField> serviceHeaderFields()
 {
     return {
         shownField("RACUNI:ENOTA", "Skladišče:", "@n6"),
@@ -343,7 +356,7 @@ std::vector<FormField> fields()
         entryField("RACUNI:DATUMDOKUMENTA", {}, "@d06.b")
             .withTip("Datum računa - [F6] koledar")
             .asRequired("Datum prometa", "RACUNI:DatumDokumenta")
-            .checkedBy(dateAccepted)
+            .checkedBy(serviceDateAccepted)
             .withButton(QStringLiteral("Koledar"), pickDate, QStringLiteral("Koledar"), &FormController::isEditing),
         entryField("SFPARTN:NAZIV", "Kupec:", "@s40")
             .asRequired("Kupec", "SFPARTN:Naziv")
@@ -404,7 +417,7 @@ bool madeFromNotes(DataContext& data, const InvoiceId& id)
 
 using Call = std::shared_ptr<const HeaderFormOpening>;
 
-void openWindow(const Call& call)
+void openServiceHeaderWindow(const Call& call)
 {
     if (call->request != Request::Insert && !readStoredHeader(call->racuni(), call->invoice.invoice))
         return call->closeAndAnswer(Response::Cancelled);
@@ -427,17 +440,18 @@ bool primeNew(FileAccess& racuni, const HeaderFormCall& call)
     return true;
 }
 
-void deleteInvoice(const Call& call)
+void deleteServiceInvoice(const Call& call)
 {
     WindowContext& context = call->context;
     DataContext& data = context.data();
     const InvoiceId id = call->invoice.invoice;
     FileAccess& racuni = call->racuni();
     if (madeFromNotes(data, id)) {
-        warn(context.window,
-             QStringLiteral(" Račun št. ") + QString::number(id.stevilkaDokumenta) +
-                 QStringLiteral(" je narejen iz dobavnic.|| Brišete ga lahko le v Evidenci računov, ki dobavnice "
-                                "ponovno označi kot neprenesene."));
+        warnServiceHeader(
+            context.window,
+            QStringLiteral(" Račun št. ") + QString::number(id.stevilkaDokumenta) +
+                QStringLiteral(" je narejen iz dobavnic.|| Brišete ga lahko le v Evidenci računov, ki dobavnice "
+                               "ponovno označi kot neprenesene."));
         return call->closeAndAnswer(Response::Cancelled);
     }
     if (refuseInvoiceWithPayments(data, id, context.window))
@@ -462,15 +476,15 @@ const FormDeclaration& updateRACUNI_SAMOStoritevForm()
         d.modes.view = QStringLiteral("Pregled zapisa");
         d.modes.insert = QStringLiteral("Zapis bo dodan");
         d.modes.change = QStringLiteral("Zapis bo spremenjen");
-        d.caption = caption;
-        d.fields = fields();
+        d.caption = serviceHeaderCaption;
+        d.fields = serviceHeaderFields();
         d.firstField = 9;  // the invoice date
-        d.opening = opening;
-        d.fieldSelected = fieldSelected;
-        d.okSelected = okSelected;
-        d.beforeWrite = beforeWrite;
-        d.afterWrite = afterWrite;
-        d.writing = writing;
+        d.opening = serviceHeaderOpening;
+        d.fieldSelected = serviceHeaderFieldSelected;
+        d.okSelected = serviceHeaderOkSelected;
+        d.beforeWrite = serviceHeaderBeforeWrite;
+        d.afterWrite = serviceHeaderAfterWrite;
+        d.writing = serviceHeaderWriting;
         return d;
     }();
     return form;
@@ -497,7 +511,7 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
         // the invoice the list stood on.
         if (!primeNew(racuni, call->invoice))
             return cancel();
-        openWindow(call);
+        openServiceHeaderWindow(call);
         return;
     }
     const InvoiceId& id = call->invoice.invoice;
@@ -509,13 +523,13 @@ void UpdateRACUNI_SAMOStoritev(WindowContext& context, Request request, Continua
         return cancel();
     }
     if (request == Request::Delete)
-        return deleteInvoice(call);
+        return deleteServiceInvoice(call);
     if (request == Request::Change && madeFromNotes(data, id)) {
         // A goods invoice's header is changed by the invoice list's rules: its password.
-        askCorrectionPassword(call, [call] { openWindow(call); });
+        askCorrectionPassword(call, [call] { openServiceHeaderWindow(call); });
         return;
     }
-    openWindow(call);
+    openServiceHeaderWindow(call);
 }
 
 void installServiceHeaderForm() { shell::installWindowProcedure(kServiceHeaderForm, UpdateRACUNI_SAMOStoritev); }

@@ -88,8 +88,14 @@ std::map<const WindowContext*, Session>& sessions()
 }
 Session& session(FormController& form) { return sessions()[&form.context()]; }
 
-Record& line(FormController& form) { return form.file().record(); }
-bool adding(const FormController& form) { return form.request() == Request::Insert; }
+Record& lineRecord(FormController& form)
+{
+    return form.file().record();
+}
+bool addingLine(const FormController& form)
+{
+    return form.request() == Request::Insert;
+}
 QWidget* window(FormController& form) { return form.context().window; }
 
 void showContractNotice(FormController& form, bool shown)
@@ -120,7 +126,7 @@ bool readVat(FormController& form, std::int64_t code, platform::data::FileError*
 // The line takes the code and rate of the SFDDV buffer.
 void takeVat(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     l.setInteger(u"SIFRADDV", form.record(u"SFDDV").integer(u"SIFRADDV"));
     l.setDecimal(u"STOPNJADDV", form.record(u"SFDDV").decimal(u"STOPNJADDV"));
 }
@@ -136,14 +142,14 @@ bool readVatOrKeep(FormController& form, std::int64_t code)
                           QStringLiteral("Napaka pri branju šifranta davčnih stopenj !||") +
                               QString::number(error.code) + QStringLiteral(" - ") + error.errorText(),
                           platform::MessageIcon::Exclamation, {}, 1, window(form));
-    (void)readVat(form, line(form).integer(u"SIFRADDV"));
+    (void)readVat(form, lineRecord(form).integer(u"SIFRADDV"));
     return false;
 }
 
 // The reverse-charge rate and VAT of the line from its code's record in the SFDDV buffer.
 void reverseCharge(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Decimal rate = form.record(u"SFDDV").decimal(u"STOPNJADDVOBR");
     l.setDecimal(u"STOPNJADDVOBR", rate);
     l.setDecimal(u"ZNESEKDDVOBR", rate.isZero() ? Decimal() : lineValues(AmountLine::fromRecord(l)).reverseVat);
@@ -154,7 +160,7 @@ void recalculate(FormController& form)
 {
     if (form.acceptingAll())
         return;
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const LineFormAmounts a = lineFormAmounts(AmountLine::fromRecord(l), Decimal());
     form.setVariable(var::CenaBrezDDV, a.netUnitPrice);
     form.setVariable(var::CenaZDDV, a.grossUnitPrice);
@@ -165,7 +171,7 @@ void recalculate(FormController& form)
 // "Trenutna zaloga:": the product's stock in the invoice's warehouse; blank without one.
 void showStock(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     if (l.text(u"EAN").trimmed().isEmpty()) {
         form.state()[var::TrenutnaZaloga] = QString();
         return;
@@ -189,7 +195,7 @@ void readContract(FormController& form)
                                            [partner](Record& r) { r.setInteger(u"SIFRA", partner); });
     if (!contract)
         return;
-    line(form).setDecimal(u"POPUSTIRABATI", contract->decimal(u"POPUSTSTORITEV").rounded(2));
+    lineRecord(form).setDecimal(u"POPUSTIRABATI", contract->decimal(u"POPUSTSTORITEV").rounded(2));
     s.agreedVat = static_cast<std::uint16_t>(contract->decimal(u"ZNESEK5").truncated(0).toInt64());
 }
 
@@ -206,10 +212,10 @@ enum class CodeFrom : std::uint8_t { Typed, Button };
 void codeSettled(FormController& form, CodeFrom from)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& product = form.record(u"ARTIKLI");
     const bool withCode = !l.text(u"EAN").trimmed().isEmpty();
-    if (adding(form))
+    if (addingLine(form))
         readContract(form);
     s.priceTyped = false;
     s.discountTyped = false;
@@ -275,16 +281,16 @@ void pickProduct(FormController& form, std::function<void(FormController&)> take
         return;
     }
     form.record(u"ARTIKLI").clear();
-    form.record(u"ARTIKLI").setText(u"EAN", line(form).text(u"EAN"));
+    form.record(u"ARTIKLI").setText(u"EAN", lineRecord(form).text(u"EAN"));
     (*picker)(form.context(), Request::Select,
               toOpenForm(form, [code, take = std::move(take)](FormController& f, Response r) {
                   f.context().odzivOkna = Response::None;
                   if (r != Response::Completed) {
-                      (void)shell::readFormProduct(f, line(f).text(u"EAN"));
+                      (void)shell::readFormProduct(f, lineRecord(f).text(u"EAN"));
                       f.setFocus(code);
                       return;
                   }
-                  line(f).setText(u"EAN", f.record(u"ARTIKLI").text(u"EAN"));
+                  lineRecord(f).setText(u"EAN", f.record(u"ARTIKLI").text(u"EAN"));
                   take(f);
               }));
 }
@@ -300,7 +306,7 @@ bool eanAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const QString ean = line(form).text(u"EAN");
+    const QString ean = lineRecord(form).text(u"EAN");
     if (ean.trimmed().isEmpty()) {
         form.record(u"ARTIKLI").clear();
         codeSettled(form, CodeFrom::Typed);
@@ -324,7 +330,7 @@ bool descriptionAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     l.setText(u"EAN", QString());
     form.record(u"ARTIKLI").clear();
     takeDefaultVat(form);
@@ -371,13 +377,13 @@ void pickVat(FormController& form, bool fromButton)
     const WindowProcedure* named = shell::windowProcedure(QStringLiteral("BrowseSFDDV"));
     const WindowProcedure picker = named ? *named : WindowProcedure(codelists::BrowseSFDDV);
     form.record(u"SFDDV").clear();
-    form.record(u"SFDDV").setInteger(u"SIFRADDV", line(form).integer(u"SIFRADDV"));
+    form.record(u"SFDDV").setInteger(u"SIFRADDV", lineRecord(form).integer(u"SIFRADDV"));
     picker(form.context(), Request::Select, toOpenForm(form, [code, fromButton](FormController& f, Response r) {
                f.context().odzivOkna = Response::None;
                if (r != Response::Completed) {
                    if (!fromButton)
-                       line(f).setDecimal(u"STOPNJADDV", Decimal());
-                   (void)readVat(f, line(f).integer(u"SIFRADDV"));
+                       lineRecord(f).setDecimal(u"STOPNJADDV", Decimal());
+                   (void)readVat(f, lineRecord(f).integer(u"SIFRADDV"));
                    f.setFocus(code);
                    return;
                }
@@ -391,7 +397,7 @@ bool vatAccepted(FormController& form)
 {
     if (form.acceptingAll())
         return true;
-    const std::int64_t code = line(form).integer(u"SIFRADDV");
+    const std::int64_t code = lineRecord(form).integer(u"SIFRADDV");
     if (code == 0)
         return true;  // the quantity and "V redu" send the focus back here
     if (readVat(form, code)) {
@@ -408,7 +414,7 @@ void vatButton(FormController& form, int) { pickVat(form, true); }
 void vatSelected(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Decimal discount = l.decimal(u"POPUSTIRABATI");
     readContract(form);
     if (s.discountTyped)
@@ -447,11 +453,11 @@ bool reverseChargeRefused(FormController& form, const Record& header)
 // The quantity: no way past a code 0, nor past a reverse-charge code of a non-payer.
 bool quantityReached(FormController& form)
 {
-    if (line(form).integer(u"SIFRADDV") == 0) {
+    if (lineRecord(form).integer(u"SIFRADDV") == 0) {
         form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
         return false;
     }
-    (void)readVat(form, line(form).integer(u"SIFRADDV"));
+    (void)readVat(form, lineRecord(form).integer(u"SIFRADDV"));
     if (reverseChargeRefused(form, *session(form).header))
         return false;
     reverseCharge(form);
@@ -464,37 +470,37 @@ bool quantityAccepted(FormController& form)
         return true;
     if (!quantityReached(form))
         return false;
-    if (!line(form).decimal(u"KOLICINA").isZero())
+    if (!lineRecord(form).decimal(u"KOLICINA").isZero())
         recalculate(form);
     return true;
 }
 
-void fieldSelected(FormController& form, int index)
+void serviceLineFieldSelected(FormController& form, int index)
 {
     const QString& use = form.field(index).use;
-    if (use == u"RACPROME:SIFRADDV" && adding(form))
+    if (use == u"RACPROME:SIFRADDV" && addingLine(form))
         vatSelected(form);
     else if (use == u"RACPROME:KOLICINA")
         (void)quantityReached(form);
-    else if (use == u"RACPROME:NAZIVEM" && !line(form).text(u"EAN").trimmed().isEmpty())
+    else if (use == u"RACPROME:NAZIVEM" && !lineRecord(form).text(u"EAN").trimmed().isEmpty())
         form.setFocus(form.fieldIndex("RACPROME:POPUSTIRABATI"));
 }
 
-void okSelected(FormController& form)
+void serviceLineOkSelected(FormController& form)
 {
     if (!form.isEditing())
         return;
-    if (line(form).integer(u"SIFRADDV") == 0)
+    if (lineRecord(form).integer(u"SIFRADDV") == 0)
         form.setFocus(form.fieldIndex("RACPROME:SIFRADDV"));
 }
 
 // "V redu": the line's rates and values from its VAT code as it stands now, by the
 // amounts' own routine, whatever was typed in which order; a reverse-charge code needs
 // the customer's VAT status "D" as the invoice now has it (checked again when written).
-bool beforeWrite(FormController& form)
+bool serviceLineBeforeWrite(FormController& form)
 {
     Session& s = session(form);
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     if (auto header = storedHeader(form.context().data(), s.invoice))
         s.header = std::move(header);
     if (!readVat(form, l.integer(u"SIFRADDV"))) {
@@ -526,7 +532,7 @@ void fromHeader(Record& l, const Record& header)
 
 // Insert, change, delete: in one transaction with the invoice as stored, which may
 // still take the change; the line's header values from it. Nothing but RACPROME.
-bool writing(FormController& form, FormWrite what, const std::function<bool()>& write)
+bool serviceLineWriting(FormController& form, FormWrite what, const std::function<bool()>& write)
 {
     if (what == FormWrite::CancelInsert)
         return write();
@@ -542,7 +548,7 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
             return refusalShowing(p, window(form));
         if (what == FormWrite::Delete)
             return {};
-        fromHeader(line(form), *header);
+        fromHeader(lineRecord(form), *header);
         s.header = *header;
         if (form.record(u"SFDDV").decimal(u"STOPNJADDVOBR").isZero() ||
             header->text(u"STATUSPARTNERJA").trimmed() == u"D")
@@ -555,9 +561,9 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     });
 }
 
-void opening(FormController& form)
+void serviceLineOpening(FormController& form)
 {
-    Record& l = line(form);
+    Record& l = lineRecord(form);
     const Record& header = *session(form).header;
     Record& unit = form.record(u"SFENOTE");
     unit.clear();
@@ -565,7 +571,7 @@ void opening(FormController& form)
     (void)readOrClear(form, u"SFENOTE", u"SFENOTE:ENOTAKLJUC");
     readInvoiceKind(form, header);
     showContractNotice(form, false);
-    if (adding(form)) {
+    if (addingLine(form)) {
         takeDefaultVat(form);
     } else {
         (void)shell::readFormProduct(form, l.text(u"EAN"));
@@ -577,9 +583,15 @@ void opening(FormController& form)
     recalculate(form);
 }
 
-void closing(FormController& form) { sessions().erase(&form.context()); }
+void serviceLineClosing(FormController& form)
+{
+    sessions().erase(&form.context());
+}
 
-FieldCheck check(bool (*f)(FormController&)) { return [f](FormController& form) { return f(form); }; }
+FieldCheck lineCheck(bool (*f)(FormController&))
+{
+    return [f](FormController& form) { return f(form); };
+}
 
 }  // namespace
 
@@ -611,19 +623,19 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
                 .asRequired("Zap.št.postavke", "RACPROME:PostavkaDokumenta"),
             entryField(QStringLiteral("RACPROME:EAN"), QStringLiteral("Koda izdelka (storitve):"),
                        QStringLiteral("@s13"))
-                .checkedBy(check(eanAccepted))
+                .checkedBy(lineCheck(eanAccepted))
                 .withButton(
                     QStringLiteral("F4"), eanButton, QStringLiteral("Izbor izdelka ali storitve"),
                     [](const FormController& f) { return f.isEditing() && productPicker(); }, Qt::Key_F4),
             entryField(QStringLiteral("RACPROME:NAZIV"), QStringLiteral("Naziv - opis:"), QStringLiteral("@s180"))
                 .asRequired("Naziv izdelka", "RACPROME:Naziv")
-                .checkedBy(check(descriptionAccepted)),
+                .checkedBy(lineCheck(descriptionAccepted)),
             entryField(QStringLiteral("RACPROME:PRODAJNACENABREZDDV"), QStringLiteral("Prodajna cena:"),
                        QStringLiteral("@N-15`4"))
-                .checkedBy(check(priceAccepted)),
+                .checkedBy(lineCheck(priceAccepted)),
             entryField(QStringLiteral("RACPROME:SIFRADDV"), QStringLiteral("Šifra DDV:"), QStringLiteral("@n2B"))
                 .asRequired("Šifra DDV", "RACPROME:SifraDDV")
-                .checkedBy(check(vatAccepted))
+                .checkedBy(lineCheck(vatAccepted))
                 .withButton(QStringLiteral("..."), vatButton, QStringLiteral("Izbor šifre DDV"),
                             &FormController::isEditing),
             shownField("RACPROME:STOPNJADDV", " %", "@n8`2"),
@@ -633,12 +645,12 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
             shownField("RACPROME:ZNESEKDDVOBR", "Znesek DDV obr:", "@n-13`4B"),
             entryField(QStringLiteral("RACPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12`3B"))
                 .asRequired("Količina", "RACPROME:Kolicina")
-                .checkedBy(check(quantityAccepted)),
+                .checkedBy(lineCheck(quantityAccepted)),
             entryField(QStringLiteral("RACPROME:NAZIVEM"), {}, QStringLiteral("@s20"))
                 .asRequired("Naziv merske enote", "RACPROME:NazivEM"),
             entryField(QStringLiteral("RACPROME:POPUSTIRABATI"), QStringLiteral("Popusti - rabati:"),
                        QStringLiteral("@N-9`2"))
-                .checkedBy(check(discountAccepted)),
+                .checkedBy(lineCheck(discountAccepted)),
             shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6"),
             shownField("LOC:NETOPRODVREDNOST", "Neto prodajna vrednost :", "@N-15`4"),
             shownField(QStringLiteral("LOC:POGODBA"), kContractNotice),
@@ -646,12 +658,12 @@ const FormDeclaration& updateRACPROME_SAMOStoritevForm()
             shownField("LOC:CENAZDDV", "Cena z DDV:", "@N-15.`4"),
         };
         d.firstField = 7;  // the product code
-        d.opening = opening;
-        d.fieldSelected = fieldSelected;
-        d.okSelected = okSelected;
-        d.beforeWrite = beforeWrite;
-        d.writing = writing;
-        d.closing = closing;
+        d.opening = serviceLineOpening;
+        d.fieldSelected = serviceLineFieldSelected;
+        d.okSelected = serviceLineOkSelected;
+        d.beforeWrite = serviceLineBeforeWrite;
+        d.writing = serviceLineWriting;
+        d.closing = serviceLineClosing;
         return d;
     }();
     return form;

@@ -26,11 +26,6 @@ namespace {
 const CellColours kServiceLine{QColor(), QColor(253, 219, 191), QColor(), QColor(247, 121, 9)};
 const QColor kLegend(253, 218, 191);
 
-const WindowProcedure* installed(const QString& name)
-{
-    return shell::windowProcedure(name);
-}
-
 bool isLineAction(ServiceAction action)
 {
     return action >= ServiceAction::LineInsert;
@@ -59,7 +54,7 @@ std::optional<ServiceAction> actionOf(Request request, bool line)
     }
 }
 
-ListColumn col(const char* heading, const char* field, const char* picture, int width)
+ListColumn serviceCol(const char* heading, const char* field, const char* picture, int width)
 {
     return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
                   width);
@@ -159,20 +154,20 @@ void ServiceList::declare()
                              {{QStringLiteral("SIFRA"), invoice.value(u"PARTNER")}});
     };
     d.columns = {
-        col("Številka", "RACUNI:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight),
-        col("Datum", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
-        col("Kupec", nullptr, "@s40", 30).relatedBy([partnerOf](DataContext&, const Record& invoice) {
+        serviceCol("Številka", "RACUNI:STEVILKADOKUMENTA", "@n_8", 8).aligned(kRight),
+        serviceCol("Datum", "RACUNI:DATUMDOKUMENTA", "@d06.b", 10),
+        serviceCol("Kupec", nullptr, "@s40", 30).relatedBy([partnerOf](DataContext&, const Record& invoice) {
             const auto partner = partnerOf(invoice);
             return partner ? partner->value(u"NAZIV") : Value{};
         }),
-        col("DDV", nullptr, "@s2", 3).relatedBy([partnerOf](DataContext&, const Record& invoice) {
+        serviceCol("DDV", nullptr, "@s2", 3).relatedBy([partnerOf](DataContext&, const Record& invoice) {
             const auto partner = partnerOf(invoice);
             return Value{invoiceRowFlags(invoice, partner ? &*partner : nullptr).zavezanec};
         }),
-        col("Nač.pl.", "RACUNI:NACINPLACILA", "@s1", 3),
-        col("Rok plačila", "RACUNI:DATUMVALUTE", "@d6.", 10),
-        col("Dat. storitve", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
-        col("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
+        serviceCol("Nač.pl.", "RACUNI:NACINPLACILA", "@s1", 3),
+        serviceCol("Rok plačila", "RACUNI:DATUMVALUTE", "@d6.", 10),
+        serviceCol("Dat. storitve", "RACUNI:DATUMSTORITVE", "@d06.b", 10),
+        serviceCol("Datum izpisa dokumenta", "RACUNI:DATUMIZPISADOKUMENTA", "@d6.", 10),
     };
     d.buttons.select = QString();  // never a picker
     d.buttons.insert = QStringLiteral("&Dodaj");
@@ -198,17 +193,17 @@ ListDeclaration ServiceList::declareLines()
 {
     ListDeclaration d = invoiceLinesList(decl_.procedure, 2, LocatorKind::Incremental);
     d.columns = {
-        col("Zap.št.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
-        col("Naziv izdelka ali opis storitve", "RACPROME:NAZIV", "@s60", 40),
-        col("Koda izdelka", "RACPROME:EAN", "@S13B", 13),
+        serviceCol("Zap.št.", "RACPROME:POSTAVKADOKUMENTA", "@n_6", 5).aligned(kRight),
+        serviceCol("Naziv izdelka ali opis storitve", "RACPROME:NAZIV", "@s60", 40),
+        serviceCol("Koda izdelka", "RACPROME:EAN", "@S13B", 13),
         productCatalogueColumn(related_, QStringLiteral("Kataloška ozn."), 14),
-        col("Količina", "RACPROME:KOLICINA", "@n-11`3B", 11).aligned(kRight),
+        serviceCol("Količina", "RACPROME:KOLICINA", "@n-11`3B", 11).aligned(kRight),
         productUnitColumn(related_, 6),
-        col("Cena brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-15`4", 14).aligned(kRight),
-        col("Popust", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(kRight),
-        col("Cena z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 14).aligned(kRight),
-        col("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(kRight),
-        col("obr.DDV", "RACPROME:STOPNJADDVOBR", "@n8`2~ %~", 8).aligned(kRight),
+        serviceCol("Cena brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@N-15`4", 14).aligned(kRight),
+        serviceCol("Popust", "RACPROME:POPUSTIRABATI", "@N-9`2~ %~", 9).aligned(kRight),
+        serviceCol("Cena z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 14).aligned(kRight),
+        serviceCol("DDV", "RACPROME:STOPNJADDV", "@n8`2~ %~", 8).aligned(kRight),
+        serviceCol("obr.DDV", "RACPROME:STOPNJADDVOBR", "@n8`2~ %~", 8).aligned(kRight),
     };
     for (ListColumn& c : d.columns)
         c.colours = [](const Record& line) {
@@ -284,15 +279,15 @@ const InvoiceTotals& ServiceList::totals()
 
 bool ServiceList::headerFormInstalled() const
 {
-    return installed(servicelist::kHeaderForm) != nullptr;
+    return shell::windowProcedure(servicelist::kHeaderForm) != nullptr;
 }
 bool ServiceList::lineFormInstalled() const
 {
-    return installed(servicelist::kLineForm) != nullptr;
+    return shell::windowProcedure(servicelist::kLineForm) != nullptr;
 }
 bool ServiceList::printInstalled() const
 {
-    return installed(kPrintWindow) != nullptr;
+    return shell::windowProcedure(kPrintWindow) != nullptr;
 }
 
 bool ServiceList::mayPress(ServiceAction action)
@@ -336,7 +331,7 @@ void ServiceList::press(ServiceAction action, Continuation done)
 void ServiceList::runForm(Request request, bool line, Continuation done)
 {
     const auto action = actionOf(request, line);
-    const WindowProcedure* form = installed(line ? servicelist::kLineForm : servicelist::kHeaderForm);
+    const WindowProcedure* form = shell::windowProcedure(line ? servicelist::kLineForm : servicelist::kHeaderForm);
     if (!action || !form || !allows(*action)) {
         if (done)
             done(Response::Cancelled);
@@ -379,7 +374,7 @@ std::optional<PrintCall> ServiceList::printCall() const
 
 void ServiceList::print(Continuation done)
 {
-    const WindowProcedure* window = installed(kPrintWindow);
+    const WindowProcedure* window = shell::windowProcedure(kPrintWindow);
     const auto call = printCall();
     if (!window || !call) {
         if (done)
