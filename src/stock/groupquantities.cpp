@@ -43,7 +43,7 @@ QString groupKeyText(std::int64_t group)
     return QString::number(group).rightJustified(5, u'0');
 }
 
-struct Row {
+struct GroupRow {
     std::int64_t group = 0;
     QString code;
     QString groupName;
@@ -77,7 +77,7 @@ public:
         const platform::DayNumber from = platform::DayNumber(values.value(groupkey::OdDatuma).toLongLong());
         const platform::DayNumber to = platform::DayNumber(values.value(groupkey::DoDatuma).toLongLong());
 
-        std::map<std::pair<std::int64_t, QString>, Row> rows;
+        std::map<std::pair<std::int64_t, QString>, GroupRow> rows;
         documents.record().clear();
         documents.record().setText(u"VRSTAPRODAJE", salesType);
         documents.record().setInteger(u"DATUMDOKUMENTA", from);
@@ -111,7 +111,7 @@ public:
                 const std::int64_t group = found ? product.integer(u"SKUPINA") : 0;
                 if (!range.contains(std::uint16_t(group)))
                     continue;
-                Row& row = rows[{group, code}];
+                GroupRow& row = rows[{group, code}];
                 if (row.code.isEmpty()) {
                     row.group = group;
                     row.code = code;
@@ -287,8 +287,8 @@ OptionWindowDeclaration oknoZbirArtiklovPoSkupinahOptions()
                                            QStringLiteral("@n4B"), {}, CodeList::groups(), CodeEntry::ByCode),
                    std::move(sales), dateField(groupkey::OdDatuma, QStringLiteral("Od datuma:")),
                    dateField(groupkey::DoDatuma, QStringLiteral("Do datuma:")),
-                   textField(groupkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
-                             QStringLiteral(" Zbir izdelkov po skupinah "), OptionOpening::Initial)},
+                   platform::report::textField(groupkey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                                               QStringLiteral(" Zbir izdelkov po skupinah "), OptionOpening::Initial)},
         .startCaption = QStringLiteral("Tiskaj [F5]"),
         .cancelCaption = QStringLiteral("Izhod - prekliči"),
         .run = OptionRun::KeepsOpen,

@@ -35,7 +35,7 @@ struct Prepared {
     std::vector<FileAccess*> opened;
 };
 
-bool post(Prepared& prepared, const shell::OpeningStock& opening)
+bool postOpening(Prepared& prepared, const shell::OpeningStock& opening)
 {
     platform::data::DataContext& data = prepared.data;
     KnjizenjeZaloge& posting = prepared.posting;
@@ -120,7 +120,7 @@ std::function<bool(const shell::OpeningStock&)> prepareOpeningStock(platform::da
             return {};
         prepared->opened.push_back(f);
     }
-    return [prepared](const shell::OpeningStock& opening) { return post(*prepared, opening); };
+    return [prepared](const shell::OpeningStock& opening) { return postOpening(*prepared, opening); };
 }
 
 }  // namespace stock

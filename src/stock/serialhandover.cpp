@@ -4,7 +4,7 @@ namespace stock {
 
 namespace {
 
-namespace key {
+namespace handoverkey {
 const QString VrstaProdaje = QStringLiteral("SN:VrstaProdaje");
 const QString OznakaDokumenta = QStringLiteral("SN:OznakaDokumenta");
 const QString VrstaPrometa = QStringLiteral("SN:VrstaPrometa");
@@ -16,11 +16,13 @@ const QString Kolicina = QStringLiteral("SN:Kolicina");
 const QString Postavka = QStringLiteral("SN:Postavka");
 const QString NovaPostavka = QStringLiteral("SN:NovaPostavka");
 const QString Vracilo = QStringLiteral("SN:Vracilo");
-}  // namespace key
+}  // namespace handoverkey
 
-const QString* const kKeys[] = {&key::VrstaProdaje, &key::OznakaDokumenta, &key::VrstaPrometa, &key::StevilkaDokumenta,
-                                &key::Enota,        &key::Datum,           &key::Artikel,      &key::Kolicina,
-                                &key::Postavka,     &key::NovaPostavka,    &key::Vracilo};
+const QString* const kKeys[] = {
+    &handoverkey::VrstaProdaje,      &handoverkey::OznakaDokumenta, &handoverkey::VrstaPrometa,
+    &handoverkey::StevilkaDokumenta, &handoverkey::Enota,           &handoverkey::Datum,
+    &handoverkey::Artikel,           &handoverkey::Kolicina,        &handoverkey::Postavka,
+    &handoverkey::NovaPostavka,      &handoverkey::Vracilo};
 
 }  // namespace
 
@@ -41,35 +43,35 @@ SerialNumberLine SerialNumberLine::ofLine(const platform::data::Record& line, pl
 
 void SerialNumberLine::copyInto(QVariantMap& values) const
 {
-    values[key::VrstaProdaje] = vrstaProdaje;
-    values[key::OznakaDokumenta] = oznakaDokumenta;
-    values[key::VrstaPrometa] = uint{vrstaPrometa};
-    values[key::StevilkaDokumenta] = uint{stevilkaDokumenta};
-    values[key::Enota] = uint{enota};
-    values[key::Datum] = qint64{datum};
-    values[key::Artikel] = ean;
-    values[key::Kolicina] = QString::fromStdString(kolicina.toString());
-    values[key::Postavka] = uint{postavkaDokumenta};
-    values[key::NovaPostavka] = novaPostavka ? 1 : 0;
-    values[key::Vracilo] = vracilo ? 1 : 0;
+    values[handoverkey::VrstaProdaje] = vrstaProdaje;
+    values[handoverkey::OznakaDokumenta] = oznakaDokumenta;
+    values[handoverkey::VrstaPrometa] = uint{vrstaPrometa};
+    values[handoverkey::StevilkaDokumenta] = uint{stevilkaDokumenta};
+    values[handoverkey::Enota] = uint{enota};
+    values[handoverkey::Datum] = qint64{datum};
+    values[handoverkey::Artikel] = ean;
+    values[handoverkey::Kolicina] = QString::fromStdString(kolicina.toString());
+    values[handoverkey::Postavka] = uint{postavkaDokumenta};
+    values[handoverkey::NovaPostavka] = novaPostavka ? 1 : 0;
+    values[handoverkey::Vracilo] = vracilo ? 1 : 0;
 }
 
 std::optional<SerialNumberLine> SerialNumberLine::from(const QVariantMap& values)
 {
-    if (!values.contains(key::Artikel))
+    if (!values.contains(handoverkey::Artikel))
         return std::nullopt;
     SerialNumberLine l;
-    l.vrstaProdaje = values.value(key::VrstaProdaje).toString();
-    l.oznakaDokumenta = values.value(key::OznakaDokumenta).toString();
-    l.vrstaPrometa = static_cast<std::uint16_t>(values.value(key::VrstaPrometa).toUInt());
-    l.stevilkaDokumenta = values.value(key::StevilkaDokumenta).toUInt();
-    l.enota = static_cast<std::uint16_t>(values.value(key::Enota).toUInt());
-    l.datum = static_cast<platform::DayNumber>(values.value(key::Datum).toLongLong());
-    l.ean = values.value(key::Artikel).toString();
-    l.kolicina = platform::Decimal::fromStorageText(values.value(key::Kolicina).toString().toStdString());
-    l.postavkaDokumenta = static_cast<std::uint16_t>(values.value(key::Postavka).toUInt());
-    l.novaPostavka = values.value(key::NovaPostavka).toInt() == 1;
-    l.vracilo = values.value(key::Vracilo).toInt() == 1;
+    l.vrstaProdaje = values.value(handoverkey::VrstaProdaje).toString();
+    l.oznakaDokumenta = values.value(handoverkey::OznakaDokumenta).toString();
+    l.vrstaPrometa = static_cast<std::uint16_t>(values.value(handoverkey::VrstaPrometa).toUInt());
+    l.stevilkaDokumenta = values.value(handoverkey::StevilkaDokumenta).toUInt();
+    l.enota = static_cast<std::uint16_t>(values.value(handoverkey::Enota).toUInt());
+    l.datum = static_cast<platform::DayNumber>(values.value(handoverkey::Datum).toLongLong());
+    l.ean = values.value(handoverkey::Artikel).toString();
+    l.kolicina = platform::Decimal::fromStorageText(values.value(handoverkey::Kolicina).toString().toStdString());
+    l.postavkaDokumenta = static_cast<std::uint16_t>(values.value(handoverkey::Postavka).toUInt());
+    l.novaPostavka = values.value(handoverkey::NovaPostavka).toInt() == 1;
+    l.vracilo = values.value(handoverkey::Vracilo).toInt() == 1;
     return l;
 }
 

@@ -29,13 +29,14 @@ namespace {
 // The files of the row's names: open while a list is, so that a row only reads.
 const QString kNameFiles[] = {QStringLiteral("SFENOTE"), QStringLiteral("ARTIKLI"), QStringLiteral("SFVRPROM")};
 
-ListColumn named(const char* heading, QString (*name)(DataContext&, const Record&), const char* picture, int width)
+ListColumn serialNamedColumn(const char* heading, QString (*name)(DataContext&, const Record&), const char* picture,
+                             int width)
 {
     return column(QString::fromUtf8(heading), {}, QString::fromUtf8(picture), width)
         .relatedBy([name](DataContext& data, const Record& serial) { return Value(name(data, serial)); });
 }
 
-ListColumn field(const char* heading, const char* use, const char* picture, int width)
+ListColumn serialFieldColumn(const char* heading, const char* use, const char* picture, int width)
 {
     return column(QString::fromUtf8(heading), QString::fromUtf8(use), QString::fromUtf8(picture), width);
 }
@@ -143,14 +144,16 @@ void SerialNumberList::declare()
                                    [this] { return Value(std::int64_t{line_ ? line_->vrstaPrometa : 0}); },
                                    [this] { return Value(std::int64_t{line_ ? line_->stevilkaDokumenta : 0}); }}}};
         d.columns = {
-            field("Dokument", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            named("Opis prometa", serialKindDescription, "@s40", 30),
-            field("Koda (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
-            named("Naziv izdelka", serialProductName, "@s60", 35),
-            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
-            field("Oznaka", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
-            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight).sortedBy(QStringLiteral("SNSTEV:DOKUMENTKLJUC")),
-            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialFieldColumn("Dokument", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            serialNamedColumn("Opis prometa", serialKindDescription, "@s40", 30),
+            serialFieldColumn("Koda (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            serialNamedColumn("Naziv izdelka", serialProductName, "@s60", 35),
+            serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
+            serialFieldColumn("Oznaka", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+            serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5)
+                .aligned(Qt::AlignRight)
+                .sortedBy(QStringLiteral("SNSTEV:DOKUMENTKLJUC")),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
         };
         d.buttons.close = QStringLiteral("Zapri");
         d.extraButtons = {disabledSelect("&Izberi"), add};
@@ -162,14 +165,15 @@ void SerialNumberList::declare()
                          .locator = LocatorKind::Incremental,
                          .range = {[this] { return Value(product_); }}}};
         d.columns = {
-            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
-            field("ŠT.DOK.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            named("OPIS", serialKindDescription, "@s40", 30),
-            field("VD", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
-            field("EAN", "SNSTEV:EAN", "@S13B", 14),
-            named("Naziv izdelka", serialProductName, "@s60", 35),
-            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
-            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20)
+                .sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            serialFieldColumn("ŠT.DOK.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            serialNamedColumn("OPIS", serialKindDescription, "@s40", 30),
+            serialFieldColumn("VD", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+            serialFieldColumn("EAN", "SNSTEV:EAN", "@S13B", 14),
+            serialNamedColumn("Naziv izdelka", serialProductName, "@s60", 35),
+            serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
         };
         d.extraButtons = {disabledSelect(" &IZBERI "), add, document(" VPOGLED   [F8]")};
         break;
@@ -178,14 +182,15 @@ void SerialNumberList::declare()
         d.title = seriallist::kTitle;
         d.sortOrders = {{.key = QStringLiteral("SNSTEV:SIFRAKLJUC"), .locator = LocatorKind::Incremental}};
         d.columns = {
-            field("ŠTEV.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
-            named("OPIS DOKUMENTA", serialKindDescription, "@s40", 30),
-            field("KODA  (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
-            named("NAZIV IZDELKA", serialProductName, "@s60", 35),
-            field("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
-            field("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
-            named("in naziv skladišča", serialWarehouseName, "@s60", 30),
-            field("Oznaka dokumenta", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3).aligned(Qt::AlignCenter, Qt::AlignCenter),
+            serialFieldColumn("ŠTEV.", "SNSTEV:STEVILKADOKUMENTA", "@n_7", 8).aligned(Qt::AlignRight),
+            serialNamedColumn("OPIS DOKUMENTA", serialKindDescription, "@s40", 30),
+            serialFieldColumn("KODA  (EAN)", "SNSTEV:EAN", "@S13B", 14).sortedBy(QStringLiteral("SNSTEV:SIFRAKLJUC")),
+            serialNamedColumn("NAZIV IZDELKA", serialProductName, "@s60", 35),
+            serialFieldColumn("SERIJSKA ŠTEVILKA", "SNSTEV:SN", "@s20", 20).sortedBy(QStringLiteral("SNSTEV:SNKLJUC")),
+            serialFieldColumn("Šifra", "SNSTEV:ENOTA", "@n3B", 5).aligned(Qt::AlignRight),
+            serialNamedColumn("in naziv skladišča", serialWarehouseName, "@s60", 30),
+            serialFieldColumn("Oznaka dokumenta", "SNSTEV:OZNAKADOKUMENTA", "@s1", 3)
+                .aligned(Qt::AlignCenter, Qt::AlignCenter),
         };
         d.extraButtons = {disabledSelect("&IZBERI"), add, document("  VPOGLED    [F8]")};
         break;

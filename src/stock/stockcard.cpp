@@ -40,7 +40,7 @@ using namespace platform::ui;
 namespace {
 
 const QString kWarningTitle = QStringLiteral(" OPOZORILO");
-const QString kNoticeTitle = QStringLiteral(" OBVESTILO");
+const QString kCardNoticeTitle = QStringLiteral(" OBVESTILO");
 const QString kClose = QStringLiteral("ZAPRI");
 
 // The files whose buffers the card uses: a caller's context gets them back as they were.
@@ -454,10 +454,10 @@ bool StockCard::deleteProduct()
         refill();
         return false;
     }
-    platform::showMessage(kNoticeTitle,
-                          QStringLiteral("Brisanje izdelka ") + code.leftJustified(13, u' ') +
-                              QStringLiteral(" je končano."),
-                          MessageIcon::Information, {QStringLiteral("Zapri")}, 1, parent);
+    platform::showMessage(
+        kCardNoticeTitle,
+        QStringLiteral("Brisanje izdelka ") + code.leftJustified(13, u' ') + QStringLiteral(" je končano."),
+        MessageIcon::Information, {QStringLiteral("Zapri")}, 1, parent);
     refill();
     return true;
 }

@@ -19,7 +19,7 @@ namespace {
 
 // Reads the stock record of the line's warehouse and product into `into`; the
 // ZALOGA buffer is left as it was. Ok, NotFound (`into` empty) or a failure.
-Status readStock(DataContext& data, const Record& line, Record& into, platform::data::FileError& error)
+Status readLineStock(DataContext& data, const Record& line, Record& into, platform::data::FileError& error)
 {
     FileAccess& stock = *data.file(u"ZALOGA");
     if (stock.open(Report::Quiet) != Status::Ok) {
@@ -40,7 +40,7 @@ Status readStock(DataContext& data, const Record& line, Record& into, platform::
     return s;
 }
 
-bool isGoods(DataContext& data, const QString& ean)
+bool isGoodsProduct(DataContext& data, const QString& ean)
 {
     FileAccess& products = *data.file(u"ARTIKLI");
     if (products.open(Report::Quiet) != Status::Ok)
@@ -63,7 +63,7 @@ StockLookup BranjeZalogeIzdelka(DataContext& data, const Record& line, const Pos
     StockLookup out;
     Record stock = data.file(u"ZALOGA")->record();
     platform::data::FileError error;
-    const Status s = readStock(data, line, stock, error);
+    const Status s = readLineStock(data, line, stock, error);
     if (s != Status::Ok && s != Status::NotFound) {
         platform::showMessage(QString(), QStringLiteral(" Napaka pri branju zaloge !|| %1").arg(codeAndText(error)),
                               platform::MessageIcon::Exclamation, {}, 1, context.window);
@@ -97,7 +97,7 @@ StockCheck KontrolaZalogePostavke(DataContext& data, const Record& line, Posting
     StockCheck out;
     Record stock = data.file(u"ZALOGA")->record();
     platform::data::FileError error;
-    const Status s = readStock(data, line, stock, error);
+    const Status s = readLineStock(data, line, stock, error);
     if (s != Status::Ok && s != Status::NotFound) {
         platform::showMessage(QStringLiteral(" OPLA ! - RESNA NAPAKA"),
                               QStringLiteral(" Napaka pri branju zaloge !|| %1|| Nove zaloge in nabavne cene ni mogoče ažurirati !")
@@ -109,7 +109,7 @@ StockCheck KontrolaZalogePostavke(DataContext& data, const Record& line, Posting
     }
     const QString sign = context.prometNaZalogo;
     if (s == Status::NotFound) {
-        if (sign == u"-" && isGoods(data, line.text(u"EAN"))) {
+        if (sign == u"-" && isGoodsProduct(data, line.text(u"EAN"))) {
             out.title = QStringLiteral(" NI ZALOGE");
             out.text = QStringLiteral(" Izdelka še ni na zalogi! ||Napravite prevzem! ");
         }
@@ -118,7 +118,7 @@ StockCheck KontrolaZalogePostavke(DataContext& data, const Record& line, Posting
         const Decimal change = request == PostingRequest::Add      ? quantity
                                : request == PostingRequest::Delete ? -quantity
                                                                    : quantity - quantityAtOpening;
-        if (stock.decimal(u"ZALOGA") - change < Decimal() && isGoods(data, line.text(u"EAN"))) {
+        if (stock.decimal(u"ZALOGA") - change < Decimal() && isGoodsProduct(data, line.text(u"EAN"))) {
             out.title = QStringLiteral(" NI DOVOLJ ZALOGE");
             out.text = QStringLiteral(" Za vneseno količino izdaje izdelka ni (dovolj) na zalogi! || Vnesite manjšo "
                                       "količino ali pa naredite prevzem! ");

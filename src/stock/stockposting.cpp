@@ -608,7 +608,7 @@ namespace {
 // Shows what went wrong, once the transaction has ended. True when the user chose to
 // end the program at the stop prompt.
 template <typename F>
-bool report(const F& failure, const Traits& traits, QWidget* window)
+bool reportPostingFailure(const F& failure, const Traits& traits, QWidget* window)
 {
     using Kind = typename F::Kind;
     const QString opla = QStringLiteral(" OPLA ! - RESNA NAPAKA");
@@ -733,7 +733,7 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
         return result;
     result.messages = [failure, traits = work.traits, window = context.window, notice = work.buyBackNotice] {
         if (failure)
-            return report(failure, traits, window);
+            return reportPostingFailure(failure, traits, window);
         platform::showMessage(QStringLiteral(" OBVESTILO"), notice, platform::MessageIcon::Information, {}, 1, window);
         return false;
     };
@@ -816,7 +816,7 @@ PostingResult KnjizenjeZaloge::deleteDocument(PostingVariant variant, const Post
         if (failure.kind == Failure::Kind::Retry)
             failure = {Failure::Kind::StockUpdate, platform::data::makeFileError(platform::data::RecordChanged), FileMessage::UpdateError,
                        work.stock.name()};
-        result.ended = report(failure, work.traits, context.window);
+        result.ended = reportPostingFailure(failure, work.traits, context.window);
     }
     return result;
 }

@@ -39,11 +39,11 @@ namespace {
 
 const QString kRebuildProcedure = QStringLiteral("RekonstrukcijaZalogIzPrometa");
 const QString kCheckProcedure = QStringLiteral("ProcesPrometTest");
-const QString kNoticeTitle = QStringLiteral(" OBVESTILO");
+const QString kRebuildNoticeTitle = QStringLiteral(" OBVESTILO");
 
 // A record's field found by a key, read aside; nothing when there is none.
-std::optional<platform::data::Record> recordOf(DataContext& data, const char16_t* file, const char16_t* key,
-                                               const char16_t* field, const platform::data::Value& value)
+std::optional<platform::data::Record> rebuildRecordOf(DataContext& data, const char16_t* file, const char16_t* key,
+                                                      const char16_t* field, const platform::data::Value& value)
 {
     FileAccess* f = data.file(file);
     std::optional<platform::data::Record> found;
@@ -63,7 +63,7 @@ std::optional<platform::data::Record> productOf(DataContext& data, const QString
     const QString wanted = platform::clipped(code);
     if (wanted.isEmpty())
         return std::nullopt;
-    auto found = recordOf(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN", wanted);
+    auto found = rebuildRecordOf(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN", wanted);
     if (found && platform::clipped(found->text(u"EAN")) != wanted)
         found.reset();
     return found;
@@ -99,7 +99,7 @@ OptionField productField()
 std::uint16_t mainWarehouse(DataContext& data)
 {
     const std::uint16_t code = shell::globals().OSNOVNAENOTA;
-    if (code == 0 || !recordOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", std::int64_t{code}))
+    if (code == 0 || !rebuildRecordOf(data, u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA", std::int64_t{code}))
         return 0;
     return code;
 }
@@ -219,7 +219,8 @@ void OknoRekonstrukcijaZalogIzdelkaWindow::confirm()
     }
     const QString code = platform::clipped(values().value(rebuildkey::Artikel).toString());
     if (!code.isEmpty() && !productOf(context().data(), code)) {
-        platform::showMessage(kNoticeTitle, QStringLiteral("Izdelka s šifro %1 ni v šifrantu izdelkov !").arg(code),
+        platform::showMessage(kRebuildNoticeTitle,
+                              QStringLiteral("Izdelka s šifro %1 ni v šifrantu izdelkov !").arg(code),
                               platform::MessageIcon::Exclamation, {}, 1, this);
         entry(rebuildkey::Artikel)->setFocus();
         return;
@@ -278,7 +279,8 @@ void RebuildRun::finish()
     const RebuildResult& r = *result_;
     const QString code = values_.value(rebuildkey::Artikel).toString().leftJustified(16, u' ', true);
     if (r.outcome == RebuildOutcome::Completed) {
-        platform::showMessage(kNoticeTitle, QStringLiteral("Rekonstrukcija zalog za izdelek %1 je končana.").arg(code),
+        platform::showMessage(kRebuildNoticeTitle,
+                              QStringLiteral("Rekonstrukcija zalog za izdelek %1 je končana.").arg(code),
                               platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1, caller_.window);
     } else if (r.outcome == RebuildOutcome::Cancelled) {
         const QString text =
@@ -286,8 +288,8 @@ void RebuildRun::finish()
                 ? QStringLiteral("Rekonstrukcija zalog je prekinjena pred prvim izdelkom.")
                 : QStringLiteral("Rekonstrukcija zalog je prekinjena po izdelku %1 - %2.")
                       .arg(r.lastProduct, platform::clipped(r.lastProductName));
-        platform::showMessage(kNoticeTitle, text, platform::MessageIcon::Information, {QStringLiteral("Zapri")}, 1,
-                              caller_.window);
+        platform::showMessage(kRebuildNoticeTitle, text, platform::MessageIcon::Information, {QStringLiteral("Zapri")},
+                              1, caller_.window);
     }
     emit ended();
     deleteLater();

@@ -48,7 +48,7 @@ QString productRangeLookupName(const QString& key)
 OptionField productRangeField(const QString& key, const QString& prompt, int length, const QString& tip,
                               bool byCode, const QString& initial, OptionOpening opening)
 {
-    OptionField f = textField(key, prompt, length, initial, opening, tip);
+    OptionField f = platform::report::textField(key, prompt, length, initial, opening, tip);
     f.beside = [key, byCode, tip](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
         auto* button = new QToolButton;
         button->setText(QStringLiteral("..."));
@@ -161,7 +161,7 @@ private:
     PassControl& control_;
 };
 
-ItemValue textOf(const QString& text)
+ItemValue valueTextOf(const QString& text)
 {
     return [&text] { return Value(text); };
 }
@@ -179,20 +179,22 @@ ReportLayout valueLayout(const shell::FirmHeader& firm, const QString& title, co
                                                    text(131, 26, 27, 5, "Nabavna cena").right().inFont(bold),
                                                    text(159, 26, 31, 5, "Vrednost zaloge").right().inFont(bold),
                                                });
-    l.details = {band("Vrstica", 4.5, {
-        field(0, 0, 25, 4.5, fieldOf(row, "EAN"), "@s20"),
-        field(26, 0, 62, 4.5, textOf(name), "@s60"),
-        field(89, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`3B").right(),
-        field(110, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`2B").right(),
-        field(131, 0, 27, 4.5, fieldOf(row, "ZADNJANABCENA"), "@n-14.`2B").right(),
-        field(159, 0, 31, 4.5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right(),
-    })};
-    l.closing = {band("Skupaj", 8, {
-                     line(131, 1, 190, 1),
-                     text(100, 2, 58, 5, "Skupaj vrednost zaloge:").right().inFont(bold),
-                     total(159, 2, 31, 5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right().inFont(bold),
-                 }),
-                 settingsBand(190, {textOf(criterion1), textOf(criterion2), textOf(order)})};
+    l.details = {band("Vrstica", 4.5,
+                      {
+                          field(0, 0, 25, 4.5, fieldOf(row, "EAN"), "@s20"),
+                          field(26, 0, 62, 4.5, valueTextOf(name), "@s60"),
+                          field(89, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`3B").right(),
+                          field(110, 0, 20, 4.5, constantValue(Decimal()), "@n-13.`2B").right(),
+                          field(131, 0, 27, 4.5, fieldOf(row, "ZADNJANABCENA"), "@n-14.`2B").right(),
+                          field(159, 0, 31, 4.5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right(),
+                      })};
+    l.closing = {band("Skupaj", 8,
+                      {
+                          line(131, 1, 190, 1),
+                          text(100, 2, 58, 5, "Skupaj vrednost zaloge:").right().inFont(bold),
+                          total(159, 2, 31, 5, fieldOf(row, "VREDNOSTZALOGE"), "@n-17.`2B").right().inFont(bold),
+                      }),
+                 settingsBand(190, {valueTextOf(criterion1), valueTextOf(criterion2), valueTextOf(order)})};
     return l;
 }
 
@@ -291,18 +293,18 @@ OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& value
         .title = QStringLiteral(" IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO"),
         .fields = {std::move(order),
                    productRangeField(valuekey::OdEan, QStringLiteral("Od EAN:"), 13,
-                                     QStringLiteral("Od kode izdelka (EAN)"), true,
-                                     QStringLiteral("0000000000001"), OptionOpening::Initial),
+                                     QStringLiteral("Od kode izdelka (EAN)"), true, QStringLiteral("0000000000001"),
+                                     OptionOpening::Initial),
                    productRangeField(valuekey::DoEan, QStringLiteral("Do EAN:"), 13,
-                                     QStringLiteral("Do kode izdelka (EAN)"), true,
-                                     QStringLiteral("9999999999999"), OptionOpening::Initial),
+                                     QStringLiteral("Do kode izdelka (EAN)"), true, QStringLiteral("9999999999999"),
+                                     OptionOpening::Initial),
                    productRangeField(valuekey::OdKataloske, QStringLiteral("Od kataloške oznake:"), 30, kCatalogueTip,
                                      false, {}, OptionOpening::FromValues),
                    productRangeField(valuekey::DoKataloske, QStringLiteral("Do kataloške oznake:"), 30, kCatalogueTip,
                                      false, {}, OptionOpening::FromValues),
-                   textField(valuekey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
-                             QStringLiteral("IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO"), OptionOpening::Initial,
-                             QStringLiteral("Spodnja vrstica izpisa 1"))},
+                   platform::report::textField(valuekey::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100,
+                                               QStringLiteral("IZDELKI BREZ KOLIČINSKE ZALOGE Z VREDNOSTJO"),
+                                               OptionOpening::Initial, QStringLiteral("Spodnja vrstica izpisa 1"))},
         .startCaption = QStringLiteral(" Izpis  [F5]"),
         .cancelCaption = QStringLiteral("Prekliči"),
         .run = OptionRun::KeepsOpen,
