@@ -53,6 +53,8 @@ class Handler(FTPHandler):
 handler = Handler
 handler.authorizer = authorizer
 handler.passive_ports = None
+# A refused login is answered at once (the library waits 3 s by default, against guessing).
+handler.auth_failed_timeout = 0
 if rate > 0:
     class Throttled(ThrottledDTPHandler):
         read_limit = rate
