@@ -14,6 +14,7 @@
 
 #include "delivery/notelist.h"
 #include "support/documenttest.h"
+#include "support/openwindow.h"
 
 namespace notetest {
 
@@ -143,12 +144,7 @@ protected:
     }
 
     // A list opened headless in a context of its own with `values`.
-    struct OpenList {
-        std::unique_ptr<platform::ui::WindowContext> context;
-        std::unique_ptr<delivery::NoteList> list;
-        delivery::NoteList* operator->() { return list.get(); }
-        delivery::NoteList& operator*() { return *list; }
-    };
+    using OpenList = testsupport::OpenWindow<delivery::NoteList>;
     OpenList openNotes(delivery::NoteListKind kind, const QVariantMap& values)
     {
         OpenList o;

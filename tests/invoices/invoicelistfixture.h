@@ -13,6 +13,7 @@
 
 #include "invoices/invoicelist.h"
 #include "support/documenttest.h"
+#include "support/openwindow.h"
 
 namespace invoicetest {
 
@@ -131,12 +132,7 @@ protected:
     }
 
     // A list opened headless in a context of its own with `values`.
-    struct OpenList {
-        std::unique_ptr<platform::ui::WindowContext> context;
-        std::unique_ptr<invoices::InvoiceList> list;
-        invoices::InvoiceList* operator->() { return list.get(); }
-        invoices::InvoiceList& operator*() { return *list; }
-    };
+    using OpenList = testsupport::OpenWindow<invoices::InvoiceList>;
     OpenList openInvoices(invoices::InvoiceListKind kind, const QVariantMap& values)
     {
         OpenList o;

@@ -9,6 +9,7 @@
 #include "invoices/amounts.h"
 #include "invoices/servicelist.h"
 #include "platform/data/fileaccess.h"
+#include "support/openwindow.h"
 
 namespace test_servicelist {
 
@@ -70,11 +71,7 @@ protected:
                           {u"BLAGOALISTORITEV", QStringLiteral("S")}});
     }
 
-    struct Open {
-        std::unique_ptr<WindowContext> context;
-        std::unique_ptr<ServiceList> list;
-        ServiceList* operator->() { return list.get(); }
-    };
+    using Open = testsupport::OpenWindow<ServiceList>;
     Open open(const QVariantMap& values = listValues("V", 51, 1))
     {
         Open o;

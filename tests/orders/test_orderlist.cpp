@@ -9,6 +9,7 @@
 #include "orders/orderlist.h"
 #include "orders/orderprint.h"
 #include "orders/orderselection.h"
+#include "support/openwindow.h"
 
 namespace test_orderlist {
 
@@ -69,11 +70,7 @@ protected:
         return values;
     }
 
-    struct OpenList {
-        std::unique_ptr<WindowContext> context;
-        std::unique_ptr<OrderList> list;
-        OrderList* operator->() { return list.get(); }
-    };
+    using OpenList = testsupport::OpenWindow<OrderList>;
     OpenList open(const QVariantMap& values, OrderListKind kind = OrderListKind::Selection)
     {
         OpenList o;

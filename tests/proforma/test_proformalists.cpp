@@ -10,6 +10,7 @@
 #include "proforma/proformalist.h"
 #include "proforma/proformaselection.h"
 #include "proformafixture.h"
+#include "support/openwindow.h"
 
 namespace test_proformalists {
 
@@ -99,11 +100,7 @@ protected:
         line(proformaId(1, 72), {.position = 1, .quantity = "3", .price = "10", .discount = "10"});
     }
 
-    struct Open {
-        std::unique_ptr<WindowContext> context;
-        std::unique_ptr<ProformaList> list;
-        ProformaList* operator->() { return list.get(); }
-    };
+    using Open = testsupport::OpenWindow<ProformaList>;
     Open openList(ListKind kind, int number = 71, QVariantMap more = {})
     {
         Open o;

@@ -16,6 +16,7 @@
 #include "purchasing/receiptlist.h"
 #include "support/documenttest.h"
 #include "support/lineformtest.h"
+#include "support/openwindow.h"
 
 // Texts in failures as text.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -159,11 +160,7 @@ protected:
         return values;
     }
 
-    struct OpenList {
-        std::unique_ptr<platform::ui::WindowContext> context;
-        std::unique_ptr<purchasing::ReceiptList> list;
-        purchasing::ReceiptList* operator->() { return list.get(); }
-    };
+    using OpenList = testsupport::OpenWindow<purchasing::ReceiptList>;
     OpenList openReceipts(purchasing::ReceiptListKind kind, const QVariantMap& values)
     {
         OpenList o;
