@@ -194,7 +194,7 @@ const FormDeclaration& updateSFPARPOGForm()
             entryField("SFPARTN:NAZIV", {}, "@s40").withTip("Prvi del 40 mestnega naziva partnerja").asReadOnly()
                 .skippedByTab(),
             entryField("SFPARPOG:POGODBABLAGO", "Pogodba:", "@s20").withTip("Pogodba za blago").withRecall(),
-            checkField("SFPARPOG:IMAPOGBLAGO", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za blago").withRecall(),
+            platform::ui::checkField("SFPARPOG:IMAPOGBLAGO", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za blago").withRecall(),
             withCalendar(entryField("SFPARPOG:DATUMPOGBLAGO", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za blago")
                 .withRecall()),
             withCalendar(entryField("SFPARPOG:DATUMPREKINBLAGO", "Datum prekinitve:", "@d6.B")
@@ -206,7 +206,7 @@ const FormDeclaration& updateSFPARPOGForm()
                 .checkedBy([](FormController& form) { return vatCodeAccepted(form, kGoods); }),
             entryField("LOC:STOPNJADDVARTIKEL", {}, discount).withTip("Stopnja DDV (%)").asReadOnly().skippedByTab(),
             entryField("SFPARPOG:POGODBASTORITEV", "Pogodba:", "@s20").withTip("Pogodba za storitve").withRecall(),
-            checkField("SFPARPOG:IMAPOGSTORITEV", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za storitev")
+            platform::ui::checkField("SFPARPOG:IMAPOGSTORITEV", " Ima pogodbo", "D", "N").withTip("Ima pogodbo za storitev")
                 .withRecall(),
             withCalendar(entryField("SFPARPOG:DATUMPOGSTORITEV", "Datum pogodbe:", "@d6.B").withTip("Datum pogodbe za storitve")
                 .withRecall()),

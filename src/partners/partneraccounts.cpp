@@ -141,7 +141,7 @@ const FormDeclaration& updateSFPARRAForm()
                 .asRequired("Številka računa", "SFPARRA:StevilkaRacuna")
                 .withRecall()
                 .checkedBy(accountNumberAccepted),
-            checkField("SFPARRA:TIPRACUNA", "  privzeti račun za poslovanje").withRecall(),
+            platform::ui::checkField("SFPARRA:TIPRACUNA", "  privzeti račun za poslovanje").withRecall(),
             entryField(kBic, "BIC-SWIFT:", "@s20")
                 .withRecall()
                 .checkedBy(accountBicAccepted)

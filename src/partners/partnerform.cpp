@@ -539,7 +539,7 @@ std::vector<FormField> partnerFields()
             .withTip("Oznaka države pred davčno številko").withRecall().onPage(2),
         entryField("SFPARTN:DAVCNASTEVILKA", {}, "@s15").withTip("8 mestna davčna številka partnerja").withRecall()
             .checkedBy(taxNumberAccepted).besidePrevious().onPage(2),
-        checkField(kTaxAsCode, " Šifra partnerja = DŠ").withTip("Ali je šifra partnerja enak DŠ - ne številči se zaporedoma")
+        platform::ui::checkField(kTaxAsCode, " Šifra partnerja = DŠ").withTip("Ali je šifra partnerja enak DŠ - ne številči se zaporedoma")
             .checkedBy(taxAsCodeChanged).onPage(2),
         radioField("SFPARTN:BONITETA", " Bonitetni razred ",
                    {{" Prvi", "1"}, {" Drugi", "2"}, {" Tretji", "3"}, {" Neplačnik", "4"}, {" Blokada poslovanja", "5"}})
@@ -558,9 +558,9 @@ std::vector<FormField> partnerFields()
         entryField("SFPARTN:OPOMBE1", "Opombe:", "@s80").withRecall().onPage(3),
         entryField("SFPARTN:OPOMBE2", {}, "@s80").withRecall().onPage(3),
         // " TRR  in  e-RAČUN "
-        checkField("SFPARTN:SIFRAKIS", "  prejema e-RAČUN").withTip("Ali kupec želi prejemati račun v elektronski obliki ?")
+        platform::ui::checkField("SFPARTN:SIFRAKIS", "  prejema e-RAČUN").withTip("Ali kupec želi prejemati račun v elektronski obliki ?")
             .withRecall().checkedBy(eInvoiceAccepted).onPage(4),
-        checkField("SFPARTN:SKUPINA", " eRačun bizBox (ZZI) preko bančnih kanalov (eBanka)").withRecall().onPage(4),
+        platform::ui::checkField("SFPARTN:SKUPINA", " eRačun bizBox (ZZI) preko bančnih kanalov (eBanka)").withRecall().onPage(4),
         // below the tabs, then above them
         entryField(kGoodsContract, {}, "@s25").asReadOnly().skippedByTab().onPage(kBelowTabs),
         entryField(kServicesContract, {}, "@s25").asReadOnly().skippedByTab().onPage(kBelowTabs),
