@@ -22,15 +22,6 @@ struct Cursor {
     std::size_t link = 0;
 };
 
-ItemValue textOf(const QString& text)
-{
-    return [&text] { return Value(text); };
-}
-ItemValue numberOf(const Decimal& value)
-{
-    return [&value] { return Value(value); };
-}
-
 // The totals block (SKUPAJ), shared by the fiscal variant (SKUPAJ:2).
 std::vector<ReportItem> totalItems(const InvoiceDocument& doc)
 {

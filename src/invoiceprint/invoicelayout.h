@@ -12,6 +12,17 @@
 
 namespace invoiceprint {
 
+// A band item's value read from `text` (`value`) each time the item prints: the
+// layout keeps a reference, so what it names must outlive the layout's use.
+inline platform::report::ItemValue textOf(const QString& text)
+{
+    return [&text] { return platform::data::Value(text); };
+}
+inline platform::report::ItemValue numberOf(const platform::Decimal& value)
+{
+    return [&value] { return platform::data::Value(value); };
+}
+
 // LOC:KOPIJARACUNA of a numbered copy ("KOPIJA RAČUNA št.: 2"); empty for 0.
 QString copyLine(std::uint16_t copyNumber);
 

@@ -32,20 +32,11 @@ constexpr double kWidth = 185;
 constexpr double kRow = 4;  // height of a text row
 
 // What the bands read while they print.
-struct Cursor {
+struct SpecialCursor {
     std::size_t line = 0;
     std::size_t group = 0;
     bool firstPage = true;  // the page being filled is the first
 };
-
-ItemValue textOf(const QString& text)
-{
-    return [&text] { return Value(text); };
-}
-ItemValue numberOf(const Decimal& value)
-{
-    return [&value] { return Value(value); };
-}
 
 const ReportFont kPlain{.points = 8};
 const ReportFont kBold8{.points = 8, .bold = true};
@@ -59,7 +50,7 @@ struct TotalRows {
     QString toPayPicture;
 };
 
-std::vector<ReportItem> totalItems(const InvoiceDocument& doc, const Decimal& rounding, const TotalRows& r)
+std::vector<ReportItem> specialTotalItems(const InvoiceDocument& doc, const Decimal& rounding, const TotalRows& r)
 {
     return {
         text(45, r.prepayment, 16, kRow, QStringLiteral("Predplačilo:")).right(),
@@ -90,8 +81,8 @@ std::vector<ReportItem> signedBy(const InvoiceDocument& doc, double y, std::vect
     return items;
 }
 
-ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, const QString& links1,
-                           const QString& links2, const Cursor& cur, bool headerLine)
+ReportLayout specialReportLayout(const InvoiceDocument& doc, const QString& copy, const QString& links1,
+                                 const QString& links2, const SpecialCursor& cur, bool headerLine)
 {
     static const Decimal kNoRounding;
     // IzpisRacunaVele1ABC: the same page with a few places of its own, the full payment
@@ -144,7 +135,7 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
         logoHeader.push_back(line(2, 33, 182, 33));
 
     std::vector<ReportItem> fiscalTotals =
-        totalItems(doc, kNoRounding, {2, 7, 12, 5, 14, 19, QStringLiteral("@N-15`2B")});
+        specialTotalItems(doc, kNoRounding, {2, 7, 12, 5, 14, 19, QStringLiteral("@N-15`2B")});
     fiscalTotals.insert(fiscalTotals.end(), {
         text(13, 31, 16, kRow, QStringLiteral("Prodajalec:")).right(),
         field(30, 31, 40, kRow, textOf(doc.seller), QStringLiteral("@s30")),
@@ -249,7 +240,7 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(158, 11, 22, kRow, numberOf(doc.toPay), QStringLiteral("@N-15.`2")).right().inFont(kBold8),
             field(1, 11, 73, kRow, textOf(doc.reverseNote1), QStringLiteral("@s200")),
             field(1, 15, 79, kRow, textOf(doc.reverseNote2), QStringLiteral("@s200")),
-        }) : band(QStringLiteral("SKUPAJ"), 19, totalItems(doc, kNoRounding, {0, 4, 9, 1, 10, 14, QStringLiteral("@N-15.`2")})),
+        }) : band(QStringLiteral("SKUPAJ"), 19, specialTotalItems(doc, kNoRounding, {0, 4, 9, 1, 10, 14, QStringLiteral("@N-15.`2")})),
         band(QStringLiteral("SKUPAJ:2"), 49, std::move(fiscalTotals)),
         band(QStringLiteral("SEZNAMDOBAVNIC"), 13, {
             field(1, 1, 182, kRow, textOf(links1), QStringLiteral("@s150")),
@@ -306,7 +297,7 @@ ReportLayout specialLayout(const InvoiceDocument& doc, const QString& copy, cons
     return l;
 }
 
-QString dataFolderOf(const WindowContext& context)
+QString specialDataFolder(const WindowContext& context)
 {
     if (context.settings)
         return QFileInfo(context.settings->fileName()).absolutePath();
@@ -318,7 +309,7 @@ QString dataFolderOf(const WindowContext& context)
 PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber, PageStorage storage,
                             bool productLines, bool headerLine)
 {
-    Cursor cur;
+    SpecialCursor cur;
     const QString copy = copyLine(copyNumber);
     // Nine delivery notes on the first line, the rest on the second.
     const QString links1 = doc.links.empty() ? QString() : doc.links.front();
@@ -326,7 +317,7 @@ PageModel laySpecialInvoice(const InvoiceDocument& doc, std::uint16_t copyNumber
     for (std::size_t i = 1; i < doc.links.size(); ++i)
         links2 += (links2.isEmpty() ? QString() : QStringLiteral(" ")) + doc.links[i];
     links2 = links2.left(150);
-    ReportWriter writer(specialLayout(doc, copy, links1, links2, cur, headerLine), storage);
+    ReportWriter writer(specialReportLayout(doc, copy, links1, links2, cur, headerLine), storage);
 
     for (int i = 0; i < doc.emptyLines; ++i)
         writer.print(u"PRAZNA");
@@ -396,7 +387,7 @@ void runLayoutProcedure(WindowContext& context, const Continuation& done, const 
         job.emplace();
         job->invoice = call->invoice;
         job->options = lastPrintOptions();
-        job->settings = PrintSettings::fromGlobals(dataFolderOf(context));
+        job->settings = PrintSettings::fromGlobals(specialDataFolder(context));
         if (call->copyNumber != 0)
             job->copyNumbers = {call->copyNumber};
     }
