@@ -41,6 +41,7 @@ namespace exchange {
 namespace {
 
 const QString kCatalogWarningTitle = QStringLiteral(" OPOZORILO");
+constexpr int kCatalogReadBatch = 2000;  // rows read from the store at once
 
 // The reason of a failed upload, for a person.
 QString catalogStepReason(const StepOutcome& o, const FileStep& step)
@@ -129,6 +130,24 @@ ContainersWritten writeCatalogContainers(platform::data::DataContext& data, cons
         }
         files.push_back(f);
     }
+    // Each file's table on the context's connection, read straight in the form the store
+    // keeps (the container takes that form): no record buffer, no conversion per value.
+    platform::data::FileError connectError;
+    platform::data::StoreConnection* conn = data.connection(&connectError);
+    std::vector<int> tables;
+    for (std::size_t i = 0; conn && i < files.size(); ++i) {
+        const platform::data::TablePlace place = platform::data::tablePlace(files[i]->name());
+        const auto opened = conn->openTable(place.folder, files[i]->record().layout().tableSpec(place.table));
+        if (!opened) {
+            connectError = conn->lastError();
+            break;
+        }
+        tables.push_back(opened->handle);
+    }
+    if (tables.size() != files.size()) {
+        closeAll();
+        return failed(catalogFiles()[tables.size()].name, connectError.errorText());
+    }
 
     std::vector<platform::data::PreparedContainer> prepared;
     {
@@ -142,17 +161,26 @@ ContainersWritten writeCatalogContainers(platform::data::DataContext& data, cons
             FileAccess& f = *files[i];
             const QString target = QDir(folder).filePath(c.name);
             platform::data::ContainerWriter writer(target, f.record().layout().tableSpec(c.label));
-            Status s = writer.ok() ? f.setToStart() : Status::Fatal;
-            if (s == Status::Ok)
-                while ((s = f.next(Report::Quiet)) == Status::Ok)
-                    if (!writer.add(f.record().stored()))
+            // In the order of adding, a batch at a time.
+            platform::data::SeekRequest request;
+            request.limit = kCatalogReadBatch;
+            std::vector<platform::data::Row> rows;
+            bool readOk = true;
+            while (writer.ok()) {
+                if (!conn->seek(tables[i], request, rows)) {
+                    readOk = false;
+                    break;
+                }
+                for (const platform::data::Row& row : rows)
+                    if (!writer.add(row.values))
                         break;
-            if (!writer.ok()) {
-                closeAll();
-                return failed(c.name, writer.error().errorText());
+                if (int(rows.size()) < request.limit)
+                    break;
+                request.from = platform::data::SeekFrom::AfterRow;
+                request.rowId = rows.back().id;
             }
-            if (s != Status::NotFound) {
-                const QString reason = f.lastError().errorText();
+            if (!writer.ok() || !readOk) {
+                const QString reason = readOk ? writer.error().errorText() : conn->lastError().errorText();
                 closeAll();
                 return failed(c.name, reason);
             }
