@@ -203,6 +203,7 @@ struct ContainerWriter::State {
     Db db;
     sqlite3_stmt* insert = nullptr;
     std::int64_t rows = 0;
+    std::vector<QByteArray> keys;  // the sort keys of the row being added
     FileError error;
     bool failed = false;
     bool finished = false;  // handed on: nothing more goes in
@@ -273,19 +274,21 @@ bool ContainerWriter::add(const std::vector<StoredValue>& row)
         return s.fail(QStringLiteral("row of %1 values, %2 columns").arg(row.size()).arg(s.spec.columns.size()));
     sqlite3_stmt* st = s.insert;
     sqlite3_reset(st);
+    // Texts and keys are bound in place: `row` and the keys live until the step.
+    s.keys.resize(s.columns.size() - s.spec.columns.size());
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
         const int at = int(i) + 1;
         const StoredValue& v = row[std::size_t(s.columns[i].column)];
         if (i >= s.spec.columns.size()) {
             const auto* text = std::get_if<QString>(&v);
-            const QByteArray key =
-                storeformat::sortKeyOf(text ? QStringView(*text) : QStringView(), s.columns[i].collation);
-            sqlite3_bind_blob(st, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            QByteArray& key = s.keys[i - s.spec.columns.size()];
+            key = storeformat::sortKeyOf(text ? QStringView(*text) : QStringView(), s.columns[i].collation);
+            sqlite3_bind_blob(st, at, key.constData(), int(key.size()), SQLITE_STATIC);
         } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
             sqlite3_bind_int64(st, at, *n);
         } else if (const auto* t = std::get_if<QString>(&v)) {
-            const QByteArray utf8 = t->toUtf8();
-            sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            const void* utf16 = t->isEmpty() ? static_cast<const void*>(u"") : t->utf16();
+            sqlite3_bind_text16(st, at, utf16, int(t->size() * 2), SQLITE_STATIC);
         } else {
             sqlite3_bind_double(st, at, std::get<double>(v));
         }
