@@ -528,6 +528,14 @@ protected:
             .arg(platform::dayOf(d), 2, 10, QLatin1Char('0'))
             .arg(platform::monthOf(d), 2, 10, QLatin1Char('0'));
     }
+    // The window of the product upload while it is open.
+    static QDialog* productStepWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == u"PrenosArtiklovNaFTP")
+                return d;
+        return nullptr;
+    }
     std::unique_ptr<shell::MainFrame> frame_;
 };
 
@@ -584,6 +592,49 @@ TEST_F(CatalogUploadWindowTest, TheButtonOpensTheWindowWhosePasswordStartsRunsTh
     close->click();
     QApplication::processEvents();
     EXPECT_TRUE(frame_->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStopsTheRunAndLeavesNothingHalfSent)
+{
+    startServer({.bytesPerSecond = 8 * 1024});  // the product file takes seconds
+    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("IZDELKI KARTICE"));
+    ASSERT_TRUE(child);
+    QWidget* window = child->widget();
+    auto* entry = window->findChild<QLineEdit*>(QStringLiteral("LOC:GESLOFTP"));
+    auto* proceed = window->findChild<QPushButton*>(QStringLiteral("continue"));
+    ASSERT_TRUE(entry && proceed);
+    entry->setText(todaysPassword());
+    emit entry->editingFinished();
+    ASSERT_TRUE(proceed->isEnabled());
+    const QString question = QStringLiteral("Prekinitev prenosa?|Prenos se je začel. Prekinitev prenosa?");
+    messages_.answer(1);  // Yes
+    proceed->click();
+    // The product upload's window: its abort acts once the server took the login.
+    ASSERT_TRUE(catalogWaitUntil([&] {
+        if (said().contains(question))
+            return true;
+        if (QDialog* step = productStepWindow())
+            if (auto* abort = step->findChild<QPushButton*>(QStringLiteral("abort")); abort && step->isVisible())
+                abort->click();
+        return false;
+    }));
+    ASSERT_TRUE(catalogWaitUntil([&] { return proceed->isEnabled(); }));
+    EXPECT_EQ(
+        said(),
+        (QStringList{question, QStringLiteral(" OPOZORILO| PRENOS IZDELKOV NI BIL USPEŠEN !|Prenos je bil prekinjen."),
+                     exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd}));
+    EXPECT_EQ(catalogFilesIn(root_.path()), QStringList{});
+
+    // Closed while a run goes: the run stops, then the window closes.
+    messages_.clear();
+    proceed->click();
+    ASSERT_TRUE(catalogWaitUntil([&] { return productStepWindow() != nullptr; }));
+    child->close();
+    EXPECT_EQ(frame_->mdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(catalogWaitUntil([&] { return frame_->mdiArea()->subWindowList().isEmpty(); }));
+    EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
+    EXPECT_EQ(said().size(), 2) << said().join(u'\n').toStdString();
+    EXPECT_EQ(catalogFilesIn(root_.path()), QStringList{});
 }
 
 }  // namespace test_catalogupload
