@@ -5,6 +5,9 @@
 
 #include "exchange/catalogupload.h"
 
+#include <mutex>
+#include <thread>
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -16,12 +19,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 #include "exchange/exchangewindows.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/transfercontainer.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/procedures.h"
@@ -336,6 +338,51 @@ TEST_F(CatalogUploadTest, TheFourContainersShowOneMomentWhateverAnotherStationPo
     EXPECT_EQ(groupRows->rows.size(), 5u);
     EXPECT_EQ(catalogFilesIn(local_.path()),
               (QStringList{"artikli.tps", "interkar.tps", "sfgrupe.tps", "sfpodgru.tps", "zaloga.tps"}));
+}
+
+TEST_F(CatalogUploadTest, TwoRunsAtOnceLeaveEveryFileWholeHereAndOnTheServer)
+{
+    // Two workstations on one LokalniDir and one server: each writes and sends under
+    // names of its own; whichever renames last wins, and every file is whole.
+    std::mutex mutex;
+    QStringList messages;
+    CatalogRunResult results[2];
+    std::vector<std::thread> runs;
+    for (CatalogRunResult& result : results)
+        runs.emplace_back([&, r = &result] {
+            *r = run([&](CatalogUpload& upload) {
+                upload.say = [&](const exchange::CatalogMessage& m) {
+                    const std::lock_guard lock(mutex);
+                    messages << m.title + u'|' + m.text;
+                };
+            });
+        });
+    for (std::thread& t : runs)
+        t.join();
+    for (const CatalogRunResult& r : results) {
+        EXPECT_TRUE(r.containers.ok) << r.containers.reason.toStdString();
+        ASSERT_EQ(r.outcomes.size(), 5u);
+        for (const exchange::StepOutcome& o : r.outcomes)
+            EXPECT_TRUE(o.completed()) << o.reason.toStdString();
+    }
+    EXPECT_EQ(messages.count(exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd), 2);
+    EXPECT_EQ(catalogFilesIn(root_.path()),
+              (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
+                           "zaloge/zaloga.tps"}));
+    EXPECT_EQ(catalogFilesIn(local_.path()),
+              (QStringList{"artikli.tps", "interkar.tps", "sfgrupe.tps", "sfpodgru.tps", "zaloga.tps"}));
+    for (const exchange::CatalogFile& f : exchange::catalogFiles()) {
+        SCOPED_TRACE(f.name.toStdString());
+        const platform::data::TableSpec spec = context_.data().file(f.label)->record().layout().tableSpec(f.label);
+        platform::data::FileError e;
+        const QString remote =
+            root_.file((f.label == u"ZALOGA" ? QStringLiteral("zaloge/") : QStringLiteral("katalog/")) + f.name);
+        for (const QString& path : {remote, local_.file(f.name)}) {
+            const auto read = platform::data::readContainer(path, spec, &e);
+            ASSERT_TRUE(read) << path.toStdString() << ": " << e.errorText().toStdString();
+            EXPECT_EQ(std::int64_t(read->rows.size()), recordCount(reinterpret_cast<const char16_t*>(f.label.utf16())));
+        }
+    }
 }
 
 TEST_F(CatalogUploadTest, EachFailureIsWarnedWithItsReasonAndAServerThatTakesNoLoginStopsTheRun)
