@@ -241,6 +241,24 @@ TEST_F(CatalogUploadTest, ARunPutsFiveWholeFilesOnTheServerAndTheNextRunReplaces
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         GTEST_SKIP() << "no sqlite3 shell installed";
+    // More stock rows than the store gives in one batch.
+    {
+        platform::data::DataContext other(env_);
+        platform::data::FileAccess& f = *other.file(u"ZALOGA");
+        ASSERT_EQ(f.open(), Status::Ok);
+        {
+            platform::data::DataContext::Transaction tx(other);
+            for (int i = 0; i < 4500; ++i) {
+                f.record().clear();
+                f.record().setText(u"EAN", QStringLiteral("39%1").arg(i, 11, 10, QLatin1Char('0')));
+                f.record().setInteger(u"ENOTA", 1 + i % 2);
+                f.record().setDecimal(u"ZALOGA", platform::Decimal(i));
+                ASSERT_EQ(f.add(), Status::Ok);
+            }
+            ASSERT_TRUE(tx.commit());
+        }
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
     // The stock file is "zaloga.tps" whatever ZalogeFTP holds.
     shell::globals().ZALOGEFTP = QStringLiteral("x.tps");
     const CatalogRunResult first = run();
