@@ -559,6 +559,13 @@ TEST_F(CatalogUploadTest, EachOfTheNineSettingsBlankIsSaidAndTheWindowDoesNotOpe
         EXPECT_EQ(exchange::startPrenosPodatkovNaFTPInfo(context_), nullptr);
         EXPECT_EQ(said(), QStringList{QStringLiteral(" OPOZORILO|") + exchange::exchangetexts::kMissingSettings});
     }
+    // A setting that would reach the server as a command of its own is refused by name.
+    shell::globals() = baseline;
+    shell::globals().FTPDIR = QStringLiteral("katalog\r\nDELE artikli.tps");
+    messages_.clear();
+    EXPECT_EQ(exchange::startPrenosPodatkovNaFTPInfo(context_), nullptr);
+    ASSERT_EQ(said().size(), 1);
+    EXPECT_TRUE(said()[0].contains(QStringLiteral("FTPdir"))) << said()[0].toStdString();
     // FTPdirZaloge0 is not among them.
     shell::globals() = baseline;
     shell::globals().FTPDIRZALOGE0 = QString();
