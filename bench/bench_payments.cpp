@@ -4,11 +4,14 @@
 // - IzpisPlacilRacunovPoDatumu: the preparation and the page model (one run), the pages
 //   to a PDF file, and the peak memory of the process;
 // - PregledPlacilRacunov (headless): opening with its totals over every invoice,
-//   100 × Page Down, a highlight move (the lines and payments of the next invoice), and
+//   100 × Page Down, a highlight move (the lines and payments of the next invoice, with
+//   the products, units and salespeople their columns look up; ten moves timed), and
 //   the totals after a payment added through the form.
 // Beside each, the floor: plain SQLite (C API, prepared statements, a connection of its
 // own) reading the same invoices with their lines and payments and computing the same
-// figures in the exact decimal type; the PDF beside the report engine's pass alone.
+// figures in the exact decimal type (for the report: each customer read once, the same
+// work rows written to a private database in one transaction and read back in their
+// key's order); the PDF beside the report engine's pass alone.
 // Printed: median times and their ratios.
 //
 //   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,6 +40,7 @@
 #include "invoices/paymentlist.h"
 #include "invoices/payments.h"
 #include "largefolder.h"
+#include "platform/core/text.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/render.h"
 #include "platform/report/reportrun.h"
@@ -53,6 +58,7 @@ namespace {
 constexpr int kLines = 5;
 constexpr int kPage = 20;
 constexpr int kPageDowns = 100;
+constexpr int kMoves = 10;  // highlight moves timed together (one is too short to time alone)
 constexpr int kPartners = 2'000;
 
 int paymentsOf(int invoice)
@@ -139,6 +145,11 @@ public:
                          " AND \"STEVILKADOKUMENTA\" > ?4 ORDER BY \"STEVILKADOKUMENTA\" LIMIT " + std::to_string(kPage));
         one_ = prepare("SELECT * FROM \"RACUNI\" WHERE " + identity + " AND \"STEVILKADOKUMENTA\" = ?4");
         lastPayment_ = prepare("SELECT max(\"zv_row\") FROM \"PLRACFIN\"");
+        // What the highlighted invoice's sub-lists look up: each line's product (its
+        // unit and catalogue mark) and its unit's name, each payment's salesperson.
+        product_ = prepare("SELECT * FROM \"ARTIKLI\" WHERE \"" + nc + "EAN\" = ?1 LIMIT 1");
+        unit_ = prepare("SELECT * FROM \"SFEM\" WHERE \"SIFRAEM\" = ?1 LIMIT 1");
+        rep_ = prepare("SELECT * FROM \"SFPRODAJ\" WHERE \"SIFRA\" = ?1 LIMIT 1");
         // The sort keys of "V" and "F" as the store keeps them (read once).
         sqlite3_stmt* keys = prepare("SELECT " + sales + ", " + mark + " FROM \"RACUNI\" LIMIT 1");
         if (sqlite3_step(keys) == SQLITE_ROW) {
@@ -163,23 +174,103 @@ public:
         reverse_ = columnOf("RACPROME", "STOPNJADDVOBR");
         amount_ = columnOf("PLRACFIN", "ZNESEKPLACILA");
         paidOn_ = columnOf("PLRACFIN", "DATUMPLACILA");
+        ean_ = columnOf("RACPROME", "EAN");
+        sales_ = columnOf("RACUNI", "VRSTAPRODAJE");
+        mark_ = columnOf("RACUNI", "OZNAKADOKUMENTA");
+        kindColumn_ = columnOf("RACUNI", "VRSTAPROMETA");
+        unitColumn_ = columnOf("RACUNI", "ENOTA");
+        date_ = columnOf("RACUNI", "DATUMDOKUMENTA");
+        partnerName_ = columnOf("SFPARTN", "NAZIV");
+        partnerPost_ = columnOf("SFPARTN", "POSTNASTEVILKA");
+        partnerTown_ = columnOf("SFPARTN", "KRAJ");
+        productUnit_ = columnOf("ARTIKLI", "MERSKAENOTA");
+        paymentRep_ = columnOf("PLRACFIN", "REFERENT");
     }
 
-    // The report's pass: every invoice by date with its customer and figures.
+    ~Floor()
+    {
+        for (sqlite3_stmt* s : {empty_, add_, readWork_})
+            sqlite3_finalize(s);
+        sqlite3_close(work_);
+    }
+
+    // The report's work rows go to a private database with TmpPrint's columns and keys.
+    void openWork(const QString& path, const platform::data::Dictionary& dictionary)
+    {
+        check(sqlite3_open_v2(path.toUtf8().constData(), &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
+        bench::createPlainTables(work_, dictionary, {u"TmpPrint"});
+        empty_ = bench::prepare(work_, "DELETE FROM tmpprint");
+        add_ = bench::prepare(work_,
+                              "INSERT INTO tmpprint (SIFRA1, SIFRA2, SIFRA3, VREDNOST1, VREDNOST2, VREDNOST3, VREDNOST4, "
+                              "VREDNOST5, VREDNOST6, VREDNOST7, VREDNOST8, VREDNOST9, VREDNOST10, VREDNOST11, "
+                              "VREDNOST12, VREDNOST13, OPIS1, OPIS2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?, ?, ?, ?)");
+        readWork_ = bench::prepare(work_, "SELECT * FROM tmpprint ORDER BY SIFRA1, SIFRA2, SIFRA3, SIFRA4, SIFRA5");
+    }
+
+    // The report's pass: every invoice by date with its customer (read once per pass)
+    // and figures, each a work row written in one transaction; then the work rows read
+    // back in their key's order, as the report's pages read them.
     invoices::PaymentTotals report(DayNumber today)
     {
         invoices::PaymentTotals t;
+        customers_.clear();
+        exec(work_, "BEGIN");
+        check(sqlite3_step(empty_));
+        sqlite3_reset(empty_);
         int rc;
+        std::int64_t done = 0;
         while ((rc = sqlite3_step(byDate_)) == SQLITE_ROW) {
             copyRow(byDate_, cells_);
-            sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(byDate_, partnerColumn_));
-            if (sqlite3_step(partner_) == SQLITE_ROW)
-                copyRow(partner_, cells_);
-            sqlite3_reset(partner_);
-            t.add(figures(byDate_, today));
+            const std::int64_t code = sqlite3_column_int64(byDate_, partnerColumn_);
+            auto [customer, added] = customers_.try_emplace(code);
+            if (added) {
+                sqlite3_bind_int64(partner_, 1, code);
+                if (sqlite3_step(partner_) == SQLITE_ROW) {
+                    copyRow(partner_, related_);
+                    customer->second = {text(partner_, partnerName_) + ", " + text(partner_, partnerPost_) + "  " +
+                                            text(partner_, partnerTown_),
+                                        text(partner_, partnerName_)};
+                }
+                sqlite3_reset(partner_);
+            }
+            const invoices::InvoiceFigures f = figures(byDate_, today);
+            t.add(f);
+            const std::string sequence = std::to_string(++done);
+            const std::string texts[] = {std::string(std::size_t(std::max<int>(0, 10 - int(sequence.size()))), '0') +
+                                             sequence,
+                                         text(byDate_, sales_), text(byDate_, mark_)};
+            for (int i = 0; i < 3; ++i)
+                sqlite3_bind_text(add_, i + 1, texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
+            const Decimal values[] = {Decimal(sqlite3_column_int64(byDate_, kindColumn_)),
+                                      Decimal(sqlite3_column_int64(byDate_, number_)),
+                                      Decimal(sqlite3_column_int64(byDate_, unitColumn_)),
+                                      Decimal(code),
+                                      Decimal(sqlite3_column_int64(byDate_, date_)),
+                                      Decimal(sqlite3_column_int64(byDate_, due_)),
+                                      f.value,
+                                      f.paid,
+                                      f.open,
+                                      Decimal(f.lastPayment),
+                                      Decimal(f.daysLate),
+                                      f.prepayment,
+                                      f.interest};
+            for (int i = 0; i < 13; ++i)
+                sqlite3_bind_int64(add_, i + 4, values[i].toScaledInt64(6));
+            sqlite3_bind_text(add_, 17, customer->second.first.data(), int(customer->second.first.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(add_, 18, customer->second.second.data(), int(customer->second.second.size()),
+                              SQLITE_STATIC);
+            check(sqlite3_step(add_));
+            sqlite3_reset(add_);
         }
         check(rc);
         sqlite3_reset(byDate_);
+        exec(work_, "COMMIT");
+        while ((rc = sqlite3_step(readWork_)) == SQLITE_ROW)
+            copyRow(readWork_, cells_);
+        check(rc);
+        sqlite3_reset(readWork_);
         return t;
     }
     // The list's totals: every invoice of the kind.
@@ -208,6 +299,20 @@ public:
         invoices::InvoiceFigures f;
         if (sqlite3_step(one_) == SQLITE_ROW)
             f = figures(one_, today);
+        sqlite3_reset(one_);
+        return f;
+    }
+    // A highlight move: the invoice, its lines as the lines' list shows them (every
+    // column, each line's product and unit), its payments with their salesperson, and
+    // its figures from those lines and payments.
+    invoices::InvoiceFigures highlight(std::int64_t number, DayNumber today)
+    {
+        sqlite3_bind_int64(one_, 4, number);
+        invoices::InvoiceFigures f;
+        if (sqlite3_step(one_) == SQLITE_ROW) {
+            copyRow(one_, cells_);
+            f = figures(one_, today, Lookups::Shown);
+        }
         sqlite3_reset(one_);
         return f;
     }
@@ -240,24 +345,55 @@ private:
         sqlite3_reset(s);
         return last;
     }
-    invoices::InvoiceFigures figures(sqlite3_stmt* header, DayNumber today)
+    // Whether the lines and payments read are shown (every column copied, their related
+    // records looked up) or only summed.
+    enum class Lookups { None, Shown };
+
+    // The first row of a bound lookup, copied; false when there is none.
+    bool lookUp(sqlite3_stmt* s)
+    {
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        if (found)
+            copyRow(s, related_);
+        sqlite3_reset(s);
+        return found;
+    }
+
+    invoices::InvoiceFigures figures(sqlite3_stmt* header, DayNumber today, Lookups lookups = Lookups::None)
     {
         const std::int64_t number = sqlite3_column_int64(header, number_);
         amounts_.clear();
         sqlite3_bind_int64(lines_, 4, number);
         int rc;
-        while ((rc = sqlite3_step(lines_)) == SQLITE_ROW)
+        while ((rc = sqlite3_step(lines_)) == SQLITE_ROW) {
             amounts_.push_back({.quantity = decimalAt(lines_, quantity_, 3),
                                 .price = decimalAt(lines_, price_, 6),
                                 .discount = decimalAt(lines_, discount_, 2),
                                 .rate = decimalAt(lines_, rate_, 2),
                                 .reverseRate = decimalAt(lines_, reverse_, 2)});
+            if (lookups == Lookups::Shown) {
+                copyRow(lines_, lineCells_);
+                const QByteArray ean =
+                    platform::sortKeySlovenianNoCase(QString::fromStdString(text(lines_, ean_)).trimmed());
+                sqlite3_bind_blob(product_, 1, ean.constData(), int(ean.size()), SQLITE_STATIC);
+                if (lookUp(product_)) {
+                    sqlite3_bind_int64(unit_, 1, std::stoll("0" + related_[std::size_t(productUnit_)]));
+                    (void)lookUp(unit_);
+                }
+            }
+        }
         check(rc);
         sqlite3_reset(lines_);
         paid_.clear();
         sqlite3_bind_int64(payments_, 4, number);
-        while ((rc = sqlite3_step(payments_)) == SQLITE_ROW)
+        while ((rc = sqlite3_step(payments_)) == SQLITE_ROW) {
             paid_.push_back({decimalAt(payments_, amount_, 2), DayNumber(sqlite3_column_int64(payments_, paidOn_))});
+            if (lookups == Lookups::Shown) {
+                copyRow(payments_, lineCells_);
+                sqlite3_bind_int64(rep_, 1, sqlite3_column_int64(payments_, paymentRep_));
+                (void)lookUp(rep_);
+            }
+        }
         check(rc);
         sqlite3_reset(payments_);
         const invoices::InvoiceTerms terms{decimalAt(header, prepayment_, 2), decimalAt(header, interest_, 2),
@@ -266,14 +402,26 @@ private:
     }
 
     sqlite3_stmt *lines_ = nullptr, *payments_ = nullptr, *partner_ = nullptr, *byDate_ = nullptr, *kind_ = nullptr,
-                 *last_ = nullptr, *after_ = nullptr, *one_ = nullptr, *lastPayment_ = nullptr;
+                 *last_ = nullptr, *after_ = nullptr, *one_ = nullptr, *lastPayment_ = nullptr, *product_ = nullptr,
+                 *unit_ = nullptr, *rep_ = nullptr;
     std::string salesKey_, markKey_;
     int number_ = 0, partnerColumn_ = 0, due_ = 0, prepayment_ = 0, interest_ = 0, quantity_ = 0, price_ = 0,
-        discount_ = 0, rate_ = 0, reverse_ = 0, amount_ = 0, paidOn_ = 0;
+        discount_ = 0, rate_ = 0, reverse_ = 0, amount_ = 0, paidOn_ = 0, ean_ = 0, productUnit_ = 0, paymentRep_ = 0,
+        sales_ = 0, mark_ = 0, kindColumn_ = 0, unitColumn_ = 0, date_ = 0, partnerName_ = 0, partnerPost_ = 0,
+        partnerTown_ = 0;
+    sqlite3* work_ = nullptr;
+    sqlite3_stmt *empty_ = nullptr, *add_ = nullptr, *readWork_ = nullptr;
+    std::map<std::int64_t, std::pair<std::string, std::string>> customers_;  // the texts of a customer by code
     std::int64_t lastNumber_ = 0;
+
+    void exec(sqlite3* db, const char* sql) const
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
     std::vector<invoices::AmountLine> amounts_;
     std::vector<invoices::PaymentLine> paid_;
-    std::vector<std::string> cells_;
+    std::vector<std::string> cells_, lineCells_, related_;
 };
 
 // --- measuring ---------------------------------------------------------------------------------
@@ -305,6 +453,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
         Floor floor(database);
+        floor.openWork(out.filePath(QStringLiteral("floor-%1.sqlite").arg(r)), folder.data().dictionary());
 
         // The report by date: preparation and page model, then the PDF.
         platform::report::PageModel pages;
@@ -370,15 +519,26 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             for (int i = 0; i < kPageDowns; ++i)
                 floor.pageDown(today);
         }));
+        std::vector<std::int64_t> moved;  // the invoices highlighted, in turn
         highlight.program.push_back(micros([&] {
-            list->invoices().down();
-            shown(list->lines());
-            shown(list->payments());
-            (void)list->highlightedFigures();
-        }));
-        const std::int64_t number = list->invoices().rowRecord(list->invoices().highlighted()).integer(
-            u"STEVILKADOKUMENTA");
-        highlight.floor.push_back(micros([&] { (void)floor.invoice(number, today); }));
+                                        for (int i = 0; i < kMoves; ++i) {
+                                            list->invoices().down();
+                                            shown(list->lines());
+                                            shown(list->payments());
+                                            (void)list->highlightedFigures();
+                                        }
+                                    }) /
+                                    kMoves);
+        for (int i = 0; i < kMoves; ++i) {
+            list->invoices().highlight(list->invoices().highlighted() - kMoves + 1 + i);
+            moved.push_back(list->invoices().rowRecord(list->invoices().highlighted()).integer(u"STEVILKADOKUMENTA"));
+        }
+        const std::int64_t number = moved.back();
+        highlight.floor.push_back(micros([&] {
+                                      for (const std::int64_t n : moved)
+                                          (void)floor.highlight(n, today);
+                                  }) /
+                                  kMoves);
 
         // A payment through the form; the totals follow.
         const std::int64_t lastPayment = floor.lastPaymentRow();
