@@ -309,32 +309,23 @@ void PaymentList::declare()
 ListDeclaration PaymentList::declareLines()
 {
     ListDeclaration d = invoiceLinesList(paymentlist::kProcedure, 2, LocatorKind::Incremental);
-    auto productOf = [this](DataContext& data, const Record& line) {
-        return shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
-                                [&line](Record& r) { r.setText(u"EAN", line.text(u"EAN")); });
-    };
+    // Each line's product, and the product's unit of measure, read with the lines.
+    d.lookups = {{.file = QStringLiteral("ARTIKLI"),
+                  .key = QStringLiteral("ARTIKLI:SIFRAKLJUC"),
+                  .from = {QStringLiteral("RACPROME:EAN")}},
+                 {.file = QStringLiteral("SFEM"),
+                  .key = QStringLiteral("SFEM:SIFRAKLJUC"),
+                  .from = {QStringLiteral("ARTIKLI:MERSKAENOTA")}}};
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(paymentCol("ZAP.", "RACPROME:POSTAVKADOKUMENTA", "@n_5", 20).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("IZDELEK ali STORITEV", "RACPROME:NAZIV", "@s60", 160));
     cols.push_back(paymentCol("KODA", "RACPROME:EAN", "@s13", 56));
     cols.push_back(paymentCol("KOLIČINA", "RACPROME:KOLICINA", "@n-12`3", 44).aligned(Qt::AlignRight));
-    cols.push_back(paymentCol("EM", nullptr, "@s20", 24).relatedBy([productOf](DataContext& data, const Record& line) {
-        const auto p = productOf(data, line);
-        if (!p)
-            return Value{};
-        const auto unit = shell::readAside(*data.file(u"SFEM"), u"SFEM:SIFRAKLJUC", [&p](Record& r) {
-            r.setInteger(u"SIFRAEM", p->integer(u"MERSKAENOTA"));
-        });
-        return unit ? unit->value(u"NAZIVEM") : Value{};
-    }));
+    cols.push_back(paymentCol("EM", "SFEM:NAZIVEM", "@s20", 24));
     cols.push_back(paymentCol("CENA brez DDV", "RACPROME:PRODAJNACENABREZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("POPUST", "RACPROME:POPUSTIRABATI", "@n-7`2~ %~B", 28).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("CENA z DDV", "RACPROME:PRODAJNACENAZDDV", "@n-15`4", 52).aligned(Qt::AlignRight));
-    cols.push_back(
-        paymentCol("KATALOG", nullptr, "@s30", 60).relatedBy([productOf](DataContext& data, const Record& line) {
-            const auto p = productOf(data, line);
-            return p ? p->value(u"KATALOG") : Value{};
-        }));
+    cols.push_back(paymentCol("KATALOG", "ARTIKLI:KATALOG", "@s30", 60));
     cols.push_back(paymentCol("DDV obr", "RACPROME:STOPNJADDVOBR", "@n6`2~ %~B", 28).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("DDV", "RACPROME:STOPNJADDV", "@n6`2~ %~", 28).aligned(Qt::AlignRight));
     d.panel =
@@ -378,21 +369,19 @@ ListDeclaration PaymentList::declarePayments()
     d.sortOrders = {{.key = QStringLiteral("PLRACFIN:RACUNKLJUC"),
                      .locator = LocatorKind::Incremental,
                      .rangeFrom = invoiceOfParent()}};
+    // The salesperson who booked the payment, read with the payments.
+    d.lookups = {{.file = QStringLiteral("SFPRODAJ"),
+                  .key = QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+                  .from = {QStringLiteral("PLRACFIN:REFERENT")}}};
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(paymentCol("DATUM", "PLRACFIN:DATUMPLACILA", "@d06.b", 44));
     cols.push_back(paymentCol("NAČIN", nullptr, "@s12", 48).computedBy([](const Record& p) {
         return Value{paymentWayText(p.text(u"NACINPLACILA"))};
     }));
-    cols.push_back(
-        paymentCol("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
-    cols.push_back(
-        paymentCol("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("ZNESEK RAČ.", "PLRACFIN:ZNESEKRACUNA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
+    cols.push_back(paymentCol("ZNESEK", "PLRACFIN:ZNESEKPLACILA", kMoney.toUtf8().constData(), 56).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("Knjiženo", "PLRACFIN:DATUMKNJIZENJA", "@d05.b", 36));
-    cols.push_back(paymentCol("KNJIŽIL(-a)", nullptr, "@s30", 100).relatedBy([this](DataContext&, const Record& p) {
-        const auto rep = relatedRecord(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
-                                       QStringLiteral("SIFRA"), p.value(u"REFERENT"));
-        return rep ? rep->value(u"IME") : Value{};
-    }));
+    cols.push_back(paymentCol("KNJIŽIL(-a)", "SFPRODAJ:IME", "@s30", 100));
     cols.push_back(paymentCol("Številka računa", "PLRACFIN:STEVILKARACUNA", "@n_8", 32).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("Referent", "PLRACFIN:REFERENT", "@n3", 16).aligned(Qt::AlignRight));
     d.buttons.select = QString();

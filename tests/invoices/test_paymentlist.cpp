@@ -117,6 +117,56 @@ TEST_F(PaymentListTest, ListShowsTheContextsInvoicesOfEveryWarehouseWithTheirFig
     EXPECT_EQ(columnText(list->payments(), 5), (std::vector<QString>{"Ana Čeh", "Ana Čeh"}));
 }
 
+// The lines' product columns and the payments' salesperson are read with the rows: what
+// another station changed shows when the highlighted invoice's lines are read next.
+TEST_F(PaymentListTest, LinesAndPaymentsShowTheirProductUnitAndSalespersonAsStoredAtEachRead)
+{
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("3831")}, {u"NAZIV", QStringLiteral("Vijak")},
+                     {u"MERSKAENOTA", std::int64_t{3}}, {u"KATALOG", QStringLiteral("KAT-1")}});
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("3832")}, {u"NAZIV", QStringLiteral("Matica")},
+                     {u"MERSKAENOTA", std::int64_t{4}}, {u"KATALOG", QStringLiteral("KAT-2")}});
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{3}}, {u"NAZIVEM", QStringLiteral("kos")}});
+    auto list = openList();
+    const auto lineColumn = [&list](const char* heading) {
+        const auto& cols = list->lines().declaration().columns;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].heading == QString::fromUtf8(heading))
+                return int(i);
+        ADD_FAILURE() << "no column " << heading;
+        return 0;
+    };
+    const int unit = lineColumn("EM"), catalogue = lineColumn("KATALOG");
+    // Invoice 2: a product with its unit, one whose unit is not there, a line without its product.
+    highlightNumber(*list, 2);
+    EXPECT_EQ(columnText(list->lines(), unit), (std::vector<QString>{"kos", "", ""}));
+    EXPECT_EQ(columnText(list->lines(), catalogue), (std::vector<QString>{"KAT-1", "KAT-2", ""}));
+    EXPECT_EQ(columnText(list->payments(), 5), (std::vector<QString>{"Ana Čeh", "Ana Čeh"}));
+
+    {
+        platform::data::DataContext station(env_);
+        const auto change = [&station](const char16_t* label, const char16_t* key, const char16_t* keyField,
+                                       const platform::data::Value& code, const char16_t* field, const QString& text) {
+            platform::data::FileAccess& f = *station.file(QStringView(label));
+            ASSERT_EQ(f.open(), Status::Ok);
+            f.record().clear();
+            f.record().set(QStringView(keyField), code);
+            ASSERT_EQ(f.fetch(QStringView(key)), Status::Ok);
+            f.record().setText(QStringView(field), text);
+            ASSERT_EQ(f.put(), Status::Ok);
+            EXPECT_EQ(f.close(), Status::Ok);
+        };
+        change(u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN", QStringLiteral("3831"), u"KATALOG", QStringLiteral("KAT-9"));
+        change(u"SFEM", u"SFEM:SIFRAKLJUC", u"SIFRAEM", std::int64_t{3}, u"NAZIVEM", QStringLiteral("kg"));
+        change(u"SFPRODAJ", u"SFPRODAJ:SIFRAKLJUC", u"SIFRA", std::int64_t{1}, u"IME", QStringLiteral("Ana Novak"));
+    }
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{4}}, {u"NAZIVEM", QStringLiteral("par")}});
+    highlightNumber(*list, 1);
+    highlightNumber(*list, 2);
+    EXPECT_EQ(columnText(list->lines(), unit), (std::vector<QString>{"kg", "par", ""}));
+    EXPECT_EQ(columnText(list->lines(), catalogue), (std::vector<QString>{"KAT-9", "KAT-2", ""}));
+    EXPECT_EQ(columnText(list->payments(), 5), (std::vector<QString>{"Ana Novak", "Ana Novak"}));
+}
+
 TEST_F(PaymentListTest, TotalsEqualTheRowsSumExactlyWithAndWithoutTheFilter)
 {
     auto list = openList();

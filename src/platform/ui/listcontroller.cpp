@@ -404,7 +404,7 @@ ListController::RowTest ListController::rowTest() const
 ListRow ListController::rowOf(const PageRow& row) const
 {
     if (!view_)
-        return ListRow{row.buffer.record};
+        return ListRow{row.buffer.record, nullptr, decl_.lookups.empty() ? nullptr : &row.lookups};
     return ListRow{row.buffer.record, row.joined ? &row.joined->record : &*blankJoined_, &row.lookups};
 }
 
@@ -461,6 +461,7 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
     FileAccess::SavedPosition position = from.primary;
     position.where = test.where;
     file_->restorePosition(position, count);
+    LookupCache cache;
     while (int(out.size()) < count) {
         const data::Status s = storeForward ? file_->next() : file_->previous();
         if (s != data::Status::Ok)
@@ -468,8 +469,11 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
         const data::Record& record = file_->record();
         if (pastQuery(record, forward, test))
             break;
-        if (accepts(ListRow{record}, test))
-            out.push_back({file_->saveBuffer(), Position{file_->savePosition()}, std::nullopt, {}});
+        std::vector<std::optional<data::Record>> lookups;
+        if (!decl_.lookups.empty())
+            lookups = lookUp(record, nullptr, cache);
+        if (accepts(ListRow{record, nullptr, decl_.lookups.empty() ? nullptr : &lookups}, test))
+            out.push_back({file_->saveBuffer(), Position{file_->savePosition()}, std::nullopt, std::move(lookups)});
     }
     return out;
 }
@@ -508,8 +512,10 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
 std::vector<std::optional<data::Record>> ListController::lookUp(const data::Record& record,
                                                                  const data::Record* joined, LookupCache& cache) const
 {
-    const ListRow row{record, joined, nullptr};
+    // A lookup's key may take fields of the records looked up before it.
     std::vector<std::optional<data::Record>> found;
+    found.reserve(decl_.lookups.size());
+    const ListRow row{record, joined, &found};
     for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
         data::FileAccess* f = lookupFiles_[i];
         const ListLookup& l = decl_.lookups[i];

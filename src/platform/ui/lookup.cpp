@@ -1,5 +1,7 @@
 #include "platform/ui/lookup.h"
 
+#include <algorithm>
+
 #include "platform/core/decimal.h"
 #include "platform/core/text.h"
 
@@ -10,10 +12,16 @@ FieldRef FieldRef::resolve(data::DataContext& context, const QString& fullName)
     const qsizetype colon = fullName.indexOf(u':');
     if (colon <= 0)
         return {};
+    // Compared where they are, without a copy of each file's prefix: a list's child
+    // resolves its parent's fields at every read.
     const QStringView prefix = QStringView(fullName).left(colon);
+    // An ASCII prefix equals only a prefix of as many bytes.
+    const bool ascii = std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c.unicode() < 0x80; });
     for (const data::FileDef* def : context.dictionary().files()) {
-        const QString own = qs(def->prefix);
-        if (prefix.compare(own, Qt::CaseInsensitive) == 0)
+        if (ascii && def->prefix.size() != std::size_t(prefix.size()))
+            continue;
+        if (QAnyStringView::compare(prefix, QUtf8StringView(def->prefix.data(), qsizetype(def->prefix.size())),
+                                    Qt::CaseInsensitive) == 0)
             return {context.file(*def), fullName};
     }
     return {};

@@ -25,7 +25,8 @@ using data::FieldType;
 using data::Status;
 
 // NAMES: code (numbered), name, group; keys by code, by name, by group and name.
-// GROUPS: the groups, for child lists.
+// GROUPS: the groups, for child lists and lookups; each may name its leader.
+// LEADERS: the groups' leaders, for a lookup keyed by another lookup's field.
 // The definitions are written with the dictionary's own builders.
 inline const std::vector<data::FileDef>& namesFiles()
 {
@@ -47,8 +48,16 @@ inline const std::vector<data::FileDef>& namesFiles()
             .prefix = "GRP",
             .defaultName = "GROUPS.TPS",
             .version = 1,
-            .fields = {u16("GRP"), text("TITLE", 20)},
+            .fields = {u16("GRP"), text("TITLE", 20), u16("LEADER")},
             .keys = {key("GRP:GRPKEY", " PO ŠIFRI", Kind::Primary, {{"GRP"}})},
+        },
+        {
+            .label = "LEADERS",
+            .prefix = "LDR",
+            .defaultName = "LEADERS.TPS",
+            .version = 1,
+            .fields = {u16("LEADER"), text("NAME", 20)},
+            .keys = {key("LDR:KEY", " PO ŠIFRI", Kind::Primary, {{"LEADER"}})},
         },
     };
     return files;

@@ -386,6 +386,99 @@ TEST_F(ListControllerTest, ChildListShowsTheRowsOfTheParentsHighlightedRecord)
     EXPECT_EQ(groups.close(), Status::Ok);
 }
 
+TEST_F(ListControllerTest, ChildListBoundToAFieldOfTheParentFollowsEachOfItsRows)
+{
+    addNumbered(9);
+    data::FileAccess& groups = *ctx_.data().file(u"GROUPS");
+    ASSERT_EQ(groups.open(), Status::Ok);
+    for (int g = 1; g <= 3; ++g) {
+        groups.record().setInteger(u"GRP", g);
+        ASSERT_EQ(groups.add(), Status::Ok);
+    }
+    ListDeclaration parent;
+    parent.file = QStringLiteral("GROUPS");
+    parent.sortOrders = {{{}, QStringLiteral("GRP:GRPKEY"), LocatorKind::None, {}}};
+    parent.columns = {column(QStringLiteral("SKUPINA"), QStringLiteral("GRP:GRP"), QStringLiteral("@n2"), 2)};
+    ListDeclaration child = decl_;
+    child.sortOrders = {{{}, QStringLiteral("NAM:GRPKEY"), LocatorKind::None, {}, {QStringLiteral("GRP:GRP")}}};
+    parent.children = {child};
+
+    ListController list(ctx_, parent);
+    ASSERT_TRUE(list.open());
+    ListController& sub = *list.children().front();
+    const std::vector<Names> expected = {{"N0001", "N0004", "N0007"}, {"N0002", "N0005", "N0008"},
+                                         {"N0003", "N0006", "N0009"}};
+    // Down and up again: each row's own, however often the field was read before.
+    for (const int row : {0, 1, 2, 1, 0, 2}) {
+        list.highlight(row);
+        EXPECT_EQ(page(sub), expected[std::size_t(row)]) << row;
+    }
+    EXPECT_EQ(groups.close(), Status::Ok);
+}
+
+// Each row's group and the group's leader, read with the rows: a missing group leaves
+// both empty, a group without its leader's record the leader's; another station's change
+// of either shows at the list's next read.
+TEST_F(ListControllerTest, LookupsOfAPlainListAreReadWithEveryReadOfItsRows)
+{
+    add({{1, QStringLiteral("Ana"), 1}, {2, QStringLiteral("Bor"), 2}, {3, QStringLiteral("Cvet"), 3},
+         {4, QStringLiteral("Dan"), 1}});
+    data::DataEnvironment otherStation(
+        dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
+    data::DataContext station(otherStation);
+    data::FileAccess& groups = *station.file(u"GROUPS");
+    data::FileAccess& leaders = *station.file(u"LEADERS");
+    ASSERT_EQ(groups.open(), Status::Ok);
+    ASSERT_EQ(leaders.open(), Status::Ok);
+    for (const auto& [group, title, leader] : {std::tuple{1, "Prva", 7}, std::tuple{2, "Druga", 8}}) {
+        groups.record().clear();
+        groups.record().setInteger(u"GRP", group);
+        groups.record().setText(u"TITLE", QString::fromUtf8(title));
+        groups.record().setInteger(u"LEADER", leader);
+        ASSERT_EQ(groups.add(), Status::Ok);
+    }
+    leaders.record().setInteger(u"LEADER", 7);
+    leaders.record().setText(u"NAME", QStringLiteral("Šef"));
+    ASSERT_EQ(leaders.add(), Status::Ok);
+
+    decl_.lookups = {{QStringLiteral("GROUPS"), QStringLiteral("GRP:GRPKEY"), {QStringLiteral("NAM:GRP")}},
+                     {QStringLiteral("LEADERS"), QStringLiteral("LDR:KEY"), {QStringLiteral("GRP:LEADER")}}};
+    decl_.columns.push_back(column(QStringLiteral("SKUPINA"), QStringLiteral("GRP:TITLE"), QStringLiteral("@s20"), 20));
+    decl_.columns.push_back(column(QStringLiteral("VODJA"), QStringLiteral("LDR:NAME"), QStringLiteral("@s20"), 20));
+    auto list = openList();
+    const auto shown = [&list] {
+        std::vector<std::pair<QString, QString>> out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out.emplace_back(list->cellText(r, 3).trimmed(), list->cellText(r, 4).trimmed());
+        return out;
+    };
+    using Shown = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(shown(), (Shown{{"Prva", "Šef"}, {"Druga", ""}, {"", ""}, {"Prva", "Šef"}}));
+
+    ASSERT_EQ(groups.setToStart(u"GRP:GRPKEY"), Status::Ok);
+    ASSERT_EQ(groups.next(), Status::Ok);
+    groups.record().setText(u"TITLE", QStringLiteral("Prva nova"));
+    ASSERT_EQ(groups.put(), Status::Ok);
+    leaders.record().clear();
+    leaders.record().setInteger(u"LEADER", 8);
+    leaders.record().setText(u"NAME", QStringLiteral("Žan"));
+    ASSERT_EQ(leaders.add(), Status::Ok);
+    groups.record().clear();
+    groups.record().setInteger(u"GRP", 3);
+    groups.record().setText(u"TITLE", QStringLiteral("Tretja"));
+    ASSERT_EQ(groups.add(), Status::Ok);
+    list->refresh();
+    EXPECT_EQ(shown(), (Shown{{"Prva nova", "Šef"}, {"Druga", "Žan"}, {"Tretja", ""}, {"Prva nova", "Šef"}}));
+
+    ASSERT_EQ(leaders.fetch(u"LDR:KEY"), Status::Ok);  // the leader 8 just added
+    ASSERT_EQ(leaders.erase(), Status::Ok);
+    list->down();
+    list->refresh();
+    EXPECT_EQ(shown(), (Shown{{"Prva nova", "Šef"}, {"Druga", ""}, {"Tretja", ""}, {"Prva nova", "Šef"}}));
+    EXPECT_EQ(groups.close(), Status::Ok);
+    EXPECT_EQ(leaders.close(), Status::Ok);
+}
+
 // --- calling the form ------------------------------------------------------------------------------
 
 TEST_F(ListControllerTest, AfterTheFormTheListStandsOnTheRecordTheFormLeft)
