@@ -15,6 +15,15 @@ bool decAsText(const FieldDef& f) { return f.type == FieldType::Dec && f.size > 
 
 QString upper(QStringView s) { return s.toString().toUpper(); }
 
+// Nearly every caller writes a field's name in capitals: such a name is looked up as it
+// is, without an upper-case copy.
+int slotByName(const QHash<QString, int>& byName, QStringView ownName)
+{
+    const bool capitals = std::none_of(ownName.begin(), ownName.end(), [](QChar c) {
+        return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z');
+    });
+    return byName.value(capitals ? QString::fromRawData(ownName.data(), ownName.size()) : upper(ownName), -1);
+}
 
 // Cuts a text to `room` code units without splitting a character: the first half
 // of a surrogate pair goes with its second.
@@ -162,7 +171,7 @@ void FileLayout::addField(const FieldDef& f)
 
 int FileLayout::slotOf(QStringView ownName, int element) const
 {
-    const int slot = byName_.value(upper(ownName), -1);
+    const int slot = slotByName(byName_, ownName);
     if (slot < 0 || element <= 0)
         return slot;
     const Slot& s = slots_[slot];
