@@ -19,7 +19,9 @@ int Record::slotOf(QStringView name) const
 {
     const qsizetype colon = name.indexOf(u':');
     if (colon >= 0) {
-        if (name.left(colon).compare(prefix_, Qt::CaseInsensitive) != 0)
+        // Mostly written as the file's prefix is: compared as it is before any folding.
+        const QStringView prefix = name.left(colon);
+        if (prefix.size() != prefix_.size() || (prefix != prefix_ && prefix.compare(prefix_, Qt::CaseInsensitive) != 0))
             return -1;
         name = name.mid(colon + 1);
     }
