@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/dates.h"
 #include "platform/core/text.h"
@@ -15,15 +16,21 @@ bool decAsText(const FieldDef& f) { return f.type == FieldType::Dec && f.size > 
 
 QString upper(QStringView s) { return s.toString().toUpper(); }
 
-// Nearly every caller writes a field's name in capitals: such a name is looked up as it
-// is, without an upper-case copy.
-int slotByName(const QHash<QString, int>& byName, QStringView ownName)
+constexpr char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
+
+// A hash of a name with its ASCII letters in upper case; none for a name with other
+// characters (their case rules are Unicode's).
+std::optional<std::size_t> foldedHash(QStringView s)
 {
-    const bool capitals = std::none_of(ownName.begin(), ownName.end(), [](QChar c) {
-        return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z');
-    });
-    return byName.value(capitals ? QString::fromRawData(ownName.data(), ownName.size()) : upper(ownName), -1);
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : s) {
+        if (c.unicode() >= 128)
+            return std::nullopt;
+        h = (h ^ folded(c.unicode())) * 1099511628211ull;
+    }
+    return std::size_t(h ^ (h >> 29));
 }
+
 
 // Cuts a text to `room` code units without splitting a character: the first half
 // of a surrogate pair goes with its second.
@@ -145,6 +152,7 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
         }
         keys_.push_back(std::move(ks));
     }
+    indexNames();
     for (const RuleDef& r : def.rules)
         if (slotOf(qs(r.field)) < 0)
             problems_ << QStringLiteral("rule on unknown field %1").arg(qs(r.field));
@@ -169,9 +177,50 @@ void FileLayout::addField(const FieldDef& f)
     }
 }
 
+void FileLayout::indexNames()
+{
+    std::size_t size = 8;
+    while (size < std::size_t(byName_.size()) * 2)
+        size *= 2;
+    names_.assign(size, {});
+    for (auto i = byName_.cbegin(); i != byName_.cend(); ++i) {
+        const std::optional<std::size_t> hash = foldedHash(i.key());
+        if (!hash)
+            continue;  // found by the slow way
+        std::size_t at = *hash & (size - 1);
+        while (names_[at].slot >= 0)
+            at = (at + 1) & (size - 1);
+        names_[at] = {i.key(), i.value()};
+    }
+}
+
+int FileLayout::asciiSlotOf(QStringView ownName) const
+{
+    const std::optional<std::size_t> hash = foldedHash(ownName);
+    if (!hash || names_.empty())
+        return -2;
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t at = *hash & mask;; at = (at + 1) & mask) {
+        const NameEntry& e = names_[at];
+        if (e.slot < 0)
+            return -1;
+        if (e.name.size() != ownName.size())
+            continue;
+        const char16_t* stored = reinterpret_cast<const char16_t*>(e.name.constData());
+        const char16_t* wanted = reinterpret_cast<const char16_t*>(ownName.data());
+        qsizetype i = 0;
+        while (i < ownName.size() && stored[i] == folded(wanted[i]))
+            ++i;
+        if (i == ownName.size())
+            return e.slot;
+    }
+}
+
 int FileLayout::slotOf(QStringView ownName, int element) const
 {
-    const int slot = slotByName(byName_, ownName);
+    int slot = asciiSlotOf(ownName);
+    if (slot == -2)
+        slot = byName_.value(upper(ownName), -1);
     if (slot < 0 || element <= 0)
         return slot;
     const Slot& s = slots_[slot];

@@ -73,10 +73,20 @@ public:
 
 private:
     void addField(const FieldDef& f);
+    // Fills `names_` from `byName_`.
+    void indexNames();
+    int asciiSlotOf(QStringView ownName) const;  // -2 when the name is not plain ASCII
 
     const FileDef& def_;
     std::vector<Slot> slots_;
     QHash<QString, int> byName_;          // upper case own names and NAME_k
+    // The ASCII names of byName_ again, open-addressed by a hash that folds the case, so
+    // that a name looked up as code writes it costs no copy.
+    struct NameEntry {
+        QString name;
+        int slot = -1;
+    };
+    std::vector<NameEntry> names_;
     QHash<QString, std::vector<int>> groups_;
     std::vector<KeySlots> keys_;
     QStringList problems_;

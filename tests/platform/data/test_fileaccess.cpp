@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include <QFile>
 
@@ -744,6 +745,42 @@ TEST_F(FileAccessTest, AliasPrimesWithTheMainFilesValuesAndNumbers)
 }
 
 // --- record buffers, files and structure ----------------------------------------------
+
+// Names as code writes them: any case, an array's element, a name with a letter
+// outside ASCII; near misses are unknown. Many fields, so that names share places
+// in the layout's name table.
+TEST(FieldNames, AreFoundInAnyCaseAndNearMissesAreNot)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back("F" + std::to_string(i));
+    FileDef def;
+    def.label = "NAMES";
+    def.prefix = "NAM";
+    def.fields = {text("PARTNER", 5), dec("MONTH", 9, 2, 3), u16("SIFRADAVČNEGAURADA"), text("A_B", 1)};
+    for (const std::string& name : many)
+        def.fields.push_back(u8(name));
+    const FileLayout layout(def);
+    ASSERT_TRUE(layout.problems().isEmpty()) << layout.problems().join(u',').toStdString();
+    struct Case {
+        const char16_t* name;
+        int slot;
+    } cases[] = {
+        {u"PARTNER", 0},   {u"partner", 0},  {u"PaRtNeR", 0},   {u"MONTH", 1},     {u"month[1]", 1},
+        {u"MONTH[2]", 2},  {u"Month[3]", 3}, {u"MONTH[4]", -1}, {u"MONTH_2", -1},  {u"SIFRADAVČNEGAURADA", 4},
+        {u"sifradavčnegaurada", 4},          {u"SIFRADAVCNEGAURADA", -1},          {u"a_b", 5},
+        {u"PARTNE", -1},   {u"PARTNERS", -1}, {u"", -1},        {u"PARTNER ", -1}, {u"NAM:PARTNER", -1},
+        {u"f0", 6},        {u"F299", 305},   {u"f300", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layout.slotOf(QStringView(c.name)), c.slot) << QString::fromUtf16(c.name).toStdString();
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(layout.slotOf(QString::fromStdString(many[std::size_t(i)]).toLower()), 6 + i) << i;
+    EXPECT_EQ(layout.slotOf(u"MONTH", 2), 2);
+    Record record(std::make_shared<const FileLayout>(def), QStringLiteral("NAM"));
+    EXPECT_EQ(record.slotOf(u"nam:partner"), 0);
+    EXPECT_EQ(record.slotOf(u"DOC:PARTNER"), -1);
+}
 
 TEST_F(FileAccessTest, BufferValuesTakeTheirFieldsTypes)
 {
