@@ -307,6 +307,25 @@ private:
         int column;
         Collation collation;
     };
+    // What a view step's SQL rests on besides the tables: the keyset step, the join and
+    // the conditions' columns and kinds.
+    struct ViewConditionShape {
+        bool joined;
+        ConditionOp op;
+        std::vector<int> columns;
+        std::vector<int> widths;
+        std::size_t values;
+        friend auto operator<=>(const ViewConditionShape&, const ViewConditionShape&) = default;
+    };
+    struct ViewStatement {
+        storeformat::KeysetStatement step;
+        storeformat::ViewStepPlace place;
+        int joinedTable;
+        int joinedIndex;
+        std::vector<int> link;
+        std::vector<ViewConditionShape> conditions;
+        friend auto operator<=>(const ViewStatement&, const ViewStatement&) = default;
+    };
     struct Table {
         std::string schema;
         TableSpec spec;
@@ -318,6 +337,8 @@ private:
         // The prepared statements of keyset steps (owned by statements_), by index,
         // direction, equal parts, range part and strictness.
         std::map<storeformat::KeysetStatement, sqlite3_stmt*> seeks;
+        // The same for the steps of views over this table, by all their SQL rests on.
+        std::map<ViewStatement, sqlite3_stmt*> views;
     };
     // Resets a statement and its bindings when the use ends, so no read stays open.
     struct Use {
@@ -1747,7 +1768,7 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     error_ = {};
     if (!readReady(table))
         return false;
-    const Table& p = tables_[table];
+    Table& p = tables_[table];
     if (r.joinedTable < 0 || r.joinedTable >= int(tables_.size())) {
         error_ = makeFileError(StoreFailure, QStringLiteral("no joined table"));
         return false;
@@ -1770,7 +1791,13 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         const bool inRow = place == ViewStepPlace::WithinRow;
         if (remaining <= 0)
             return true;
-        sqlite3_stmt* stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect));
+        ViewStatement shape{keysetStatement(inRow ? within : r.primary, k), place, r.joinedTable, r.joinedIndex,
+                            r.linkColumns, {}};
+        for (const ViewCondition& c : r.conditions)
+            shape.conditions.push_back({c.joined, c.op, c.columns, c.widths, c.values.size()});
+        sqlite3_stmt*& stmt = p.views[shape];
+        if (!stmt)
+            stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect));
         if (!stmt)
             return false;
         Use use{stmt};

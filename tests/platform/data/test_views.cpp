@@ -164,6 +164,39 @@ TEST_F(ViewTest, ConditionsOnStockAndSupplierAreTestedByTheStoreAMissingStockCou
     EXPECT_FALSE(view.setConditions({{QStringLiteral("OTHER:QTY"), Op::Equal, zero}}));
 }
 
+// The same view read again after another station added a product with stock, renamed
+// a product (it moves) and deleted a stock record: every read shows the store as it is.
+TEST_F(ViewTest, EachReadShowsWhatAnotherStationAddedChangedAndDeletedMeanwhile)
+{
+    ViewAccess view(prod(), stock(), u"STOCK:KEY", {QStringLiteral("PROD:CODE")});
+    ASSERT_EQ(all(view, u"PROD:NAMEKEY", 2, ReadDirection::Forward), kAllByName);
+    ASSERT_EQ(all(view, u"PROD:NAMEKEY", 2, ReadDirection::Backward), reversed(kAllByName));
+
+    add(QStringLiteral("F"), QStringLiteral("Bora"), QString(), 7, {{4, "1"}});
+    DataContext other(env_);
+    FileAccess& p = *other.file(u"PROD");
+    FileAccess& s = *other.file(u"STOCK");
+    ASSERT_EQ(p.open(), Status::Ok);
+    ASSERT_EQ(s.open(), Status::Ok);
+    p.record().clear();
+    p.record().setText(u"CODE", QStringLiteral("D"));
+    ASSERT_EQ(p.fetch(u"PROD:CODEKEY"), Status::Ok);
+    p.record().setText(u"SHORT", QStringLiteral("Aaa"));
+    ASSERT_EQ(p.put(), Status::Ok);
+    s.record().clear();
+    s.record().setText(u"CODE", QStringLiteral("C"));
+    s.record().setInteger(u"WH", 2);
+    ASSERT_EQ(s.fetch(u"STOCK:KEY"), Status::Ok);
+    ASSERT_EQ(s.erase(), Status::Ok);
+
+    const QStringList now{"D/-", "A/-", "B/1", "F/4", "C/1", "C/3", "E/2"};
+    for (int step : {1, 2, 20}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), now);
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(now));
+    }
+}
+
 // Both stores fold as the program does, whatever the server's locale.
 TEST_F(ViewTest, ContainsFindsSlovenianCapitalsInAnyCase)
 {
