@@ -603,7 +603,10 @@ void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index
 
 void ListController::setPageSize(int rows)
 {
-    pageSize_ = std::max(1, rows);
+    rows = std::max(1, rows);
+    if (rows == pageSize_)
+        return;  // the page stands as it was read
+    pageSize_ = rows;
     if (!opened_ || closed_ || formOpen_)  // a form that closes has the page read again
         return;
     if (highlighted_ >= pageSize_) {  // a smaller page still shows the highlighted row, last
