@@ -204,6 +204,11 @@ bool StockCard::open()
         return false;
     }
     list_ = std::make_unique<ListController>(context_, decl_, context_.settings);
+    // Only lines that move stock: the store tests the sign, from the first page on.
+    (void)list_->setConditions({ListCondition{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
+                                              platform::data::ConditionOp::OneOf,
+                                              {},
+                                              {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
     if (!list_->open()) {
         list_.reset();
         (void)kinds->close();
@@ -211,11 +216,6 @@ bool StockCard::open()
         return false;
     }
     opened_ = true;
-    // Only lines that move stock: the store tests the sign.
-    (void)list_->setConditions({ListCondition{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
-                                              platform::data::ConditionOp::OneOf,
-                                              {},
-                                              {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
     readProduct();
     readStock();
     readTotals();
