@@ -2,7 +2,8 @@
 // products, and on 1,000,000 when asked (ZV_BENCH_PRODUCTS=10000,1000000), about 1.5
 // stock records each (0 to 3), a few negative. Each operation beside its floor measured
 // in the same run: plain SQLite through its C API on a connection of its own running
-// the same join, order, keyset condition and limit (every column copied out).
+// the same join, order, keyset condition and limit (every column copied out), and the
+// same code lists (unit, VAT rate, group, subgroup) looked up once per key and page.
 // Operations: opening at the first and at the last row by name, 100 × Page Down, the
 // locator key by key, sorting by code and by price, " NEG. ZALOGA" (few matches), the
 // content search for a frequent text, a rare one and one that matches nothing, and
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -106,10 +108,49 @@ public:
     }
 
 private:
-    // Every column copied out, then what the next page needs.
+    // The code lists the list looks up for each row (unit, VAT rate, group, subgroup):
+    // each key once per page, as the list reads them.
+    struct CodeList {
+        const char* sql;
+        std::vector<std::string> from;  // the product's columns giving the key
+    };
+    void lookUp(const std::vector<bench::RawRow>& page, const std::vector<std::string>& names)
+    {
+        static const CodeList lists[] = {
+            {"SELECT * FROM \"sfem\" WHERE \"SIFRAEM\" = ?1 LIMIT 1", {"MERSKAENOTA"}},
+            {"SELECT * FROM \"sfddv\" WHERE \"SIFRADDV\" = ?1 LIMIT 1", {"DAVEK"}},
+            {"SELECT * FROM \"sfgrupe\" WHERE \"SIFRA\" = ?1 LIMIT 1", {"SKUPINA"}},
+            {"SELECT * FROM \"sfpodgru\" WHERE \"SIFRA\" = ?1 AND \"PODSIFRA\" = ?2 LIMIT 1",
+             {"SKUPINA", "PODSKUPINA"}},
+        };
+        for (const CodeList& list : lists) {
+            std::vector<int> at;
+            for (const std::string& column : list.from)
+                at.push_back(int(std::find(names.begin(), names.end(), column) - names.begin()));
+            sqlite3_stmt* s = prepare(list.sql);
+            std::set<std::vector<std::int64_t>> seen;  // the keys are whole numbers
+            for (const bench::RawRow& raw : page) {
+                std::vector<bench::RawValue> key;
+                std::vector<std::int64_t> numbers;
+                for (int c : at) {
+                    key.push_back(raw[std::size_t(c)]);
+                    numbers.push_back(std::get<std::int64_t>(key.back()));
+                }
+                if (!seen.insert(numbers).second)
+                    continue;
+                for (std::size_t i = 0; i < key.size(); ++i)
+                    bind(s, int(i) + 1, key[i]);
+                benchmark::DoNotOptimize(rows(s).size());
+            }
+        }
+    }
+
+    // Every column copied out, the code lists looked up, then what the next page needs.
     std::vector<Row> run(sqlite3_stmt* s, const std::string& keyColumn)
     {
         const std::vector<std::string> names = columnNames(s);
+        std::vector<bench::RawRow> page = rows(s);
+        lookUp(page, names);
         int keyAt = -1, codeAt = -1, joinedAt = -1, warehouseAt = -1;
         for (int c = 0; c < int(names.size()); ++c) {
             const std::string& name = names[std::size_t(c)];
@@ -123,7 +164,7 @@ private:
                 warehouseAt = c;
         }
         std::vector<Row> out;
-        for (bench::RawRow& raw : rows(s)) {
+        for (bench::RawRow& raw : page) {
             Row r;
             r.key = std::move(raw[std::size_t(keyAt)]);
             r.id = std::get<std::int64_t>(raw[0]);
