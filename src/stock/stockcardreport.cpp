@@ -4,6 +4,7 @@
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/data/viewaccess.h"
 #include "platform/services/messages.h"
 #include "shell/firmheader.h"
 #include "shell/recordlookup.h"
@@ -15,7 +16,9 @@ using platform::Decimal;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Status;
+using platform::data::ReadDirection;
 using platform::data::Value;
+using platform::data::ViewAccess;
 using platform::ui::Continuation;
 using platform::ui::Response;
 using platform::ui::WindowContext;
@@ -25,6 +28,7 @@ namespace {
 const QString kPrinterTitle = QStringLiteral("Izberi tiskalnik");
 constexpr int kCodeLength = 13;
 constexpr int kNameInTitle = 20;
+constexpr int kBatch = 500;  // lines read at once
 
 }  // namespace
 
@@ -164,36 +168,59 @@ PassOutcome printCard(ReportControl& control, const StockCardPrint& card, const 
     lines.record().clear();
     (void)lines.record().setInteger(u"ENOTA", card.warehouse);
     (void)lines.record().set(u"EAN", card.product);
-    Status read = lines.setRange(u"DOKPROME:ARTIKELDATUM", 2);
-    std::int64_t done = 0;
-    while (read == Status::Ok && (read = lines.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            closeAll();
-            return PassOutcome::Cancelled;
-        }
-        const Record& line = lines.record();
-        const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
-        if (sign != u"+" && sign != u"-")
-            continue;
-        headers.record().clear();
-        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-            (void)headers.record().set(QStringView(f), line.value(QStringView(f)));
-        s.datum = headers.fetch(u"DOK:ENOTASTEVILKAKLJUC", platform::data::Report::Quiet) == Status::Ok
-                      ? headers.record().integer(u"DATUMDOKUMENTA")
-                      : 0;
-        s.line = printLineValues(line);
-        s.kolicinaSaldo += s.line.kolicinaNabava - s.line.kolicinaIzdaja;
-        s.vrednostZaloge += s.line.nabavnaVrednost - s.line.razbremenitevVrednost;
-        s.sumNabava += s.line.kolicinaNabava;
-        s.sumNabavnaVrednost += s.line.nabavnaVrednost;
-        s.sumIzdaja += s.line.kolicinaIzdaja;
-        s.sumRazbremenitev += s.line.razbremenitevVrednost;
-        writer.print(u"Vrstica");
-        control.progress(++done, std::max(card.expectedLines, done));
-    }
-    if (read != Status::NotFound) {  // shown by the file layer
+    if (lines.setRange(u"DOKPROME:ARTIKELDATUM", 2) != Status::Ok) {  // shown by the file layer
         closeAll();
         return PassOutcome::Failed;
+    }
+    // The lines that move stock with their headers, read together a batch at a time.
+    ViewAccess view(lines, headers, u"DOK:ENOTASTEVILKAKLJUC",
+                    {QStringLiteral("DOKPROME:VRSTAPRODAJE"), QStringLiteral("DOKPROME:ENOTA"),
+                     QStringLiteral("DOKPROME:OZNAKADOKUMENTA"), QStringLiteral("DOKPROME:VRSTAPROMETA"),
+                     QStringLiteral("DOKPROME:STEVILKADOKUMENTA")});
+    (void)view.setConditions({{QStringLiteral("DOKPROME:PROMETNAZALOGO"),
+                               platform::data::ConditionOp::OneOf,
+                               {},
+                               {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
+    ViewAccess::Position from{lines.savePosition()};
+    const int key = from.primary.key;
+    const std::vector<platform::data::StoredValue> range = from.primary.values;  // warehouse and product first
+    std::vector<ViewAccess::Row> rows;
+    std::int64_t done = 0;
+    for (;;) {
+        if (view.read(from, ReadDirection::Forward, kBatch, rows) != Status::Ok) {  // shown by the file layer
+            closeAll();
+            return PassOutcome::Failed;
+        }
+        for (const ViewAccess::Row& row : rows) {
+            if (control.cancelled()) {
+                closeAll();
+                return PassOutcome::Cancelled;
+            }
+            view.show(row.primary, row.joined);
+            const Record& line = lines.record();
+            s.datum = row.joined ? row.joined->record.integer(u"DATUMDOKUMENTA") : 0;
+            s.line = printLineValues(line);
+            s.kolicinaSaldo += s.line.kolicinaNabava - s.line.kolicinaIzdaja;
+            s.vrednostZaloge += s.line.nabavnaVrednost - s.line.razbremenitevVrednost;
+            s.sumNabava += s.line.kolicinaNabava;
+            s.sumNabavnaVrednost += s.line.nabavnaVrednost;
+            s.sumIzdaja += s.line.kolicinaIzdaja;
+            s.sumRazbremenitev += s.line.razbremenitevVrednost;
+            writer.print(u"Vrstica");
+            control.progress(++done, std::max(card.expectedLines, done));
+        }
+        if (int(rows.size()) < kBatch)
+            break;
+        const ViewAccess::Row& last = rows.back();
+        FileAccess::SavedPosition past = from.primary;
+        past.from = platform::data::SeekFrom::AfterRow;
+        past.rowId = last.primary.rowId;
+        past.values.clear();
+        const platform::data::FileLayout& layout = last.primary.record.layout();
+        const std::vector<int>& members = layout.keys()[std::size_t(key)].members;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            past.values.push_back(int(i) < past.fixed ? range[i] : layout.toStored(members[i], last.primary.record.at(members[i])));
+        from = view.positionAfter(past, last.joined);
     }
     if (done > 0)
         writer.finish();

@@ -196,6 +196,23 @@ TEST_F(CardPrintTest, DocumentsChangedWhileThePrintRunsPrintAsTheyStoodAtItsStar
               QStringLiteral("2"));
 }
 
+// A card of more lines than one read takes, every other line without its header and
+// every tenth without a sign: each signed line counts once in the closing figures.
+TEST_F(CardPrintTest, ALongCardCountsEachSignedLineOnce)
+{
+    constexpr int kLines = 1'200;
+    for (int i = 1; i <= kLines; ++i) {
+        const platform::DayNumber date = day(2024, 1, 1) + i / 7;
+        if (i % 2 == 0)
+            header("V", "N", 1, i, 1, date, 100);
+        line({"V", "N", 1, i, 1, 1, date, i % 10 == 0 ? "" : "+", "0.5", "1.00"});
+    }
+    ASSERT_TRUE(run({1, kProduct, kLines}));
+    ASSERT_EQ(run_->outcome(), ReportRun::Outcome::Shown);
+    EXPECT_EQ(after(QStringLiteral("Skupaj promet :"), 1), QStringList{QStringLiteral("540,000")});
+    EXPECT_EQ(after(QStringLiteral("Z A L O G A :"), 1), QStringList{QStringLiteral("540,000")});
+}
+
 TEST_F(CardPrintTest, CardWithoutLinesIsAnEmptyReport)
 {
     line({"V", "L", 5, 7, 1, 1, day(2024, 1, 16), "", "50", "2.00"});
