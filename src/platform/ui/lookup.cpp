@@ -9,17 +9,15 @@ namespace platform::ui {
 
 namespace {
 
-// A prefix as a name gives it and a file's own (UTF-8), without regard to case.
-bool samePrefix(QStringView name, std::string_view own)
+char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+
+// An ASCII prefix as a name gives it and a file's own (UTF-8), without regard to case.
+bool sameAsciiPrefix(QStringView name, std::string_view own)
 {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
-        return QAnyStringView::compare(name, QUtf8StringView(own.data(), qsizetype(own.size())), Qt::CaseInsensitive) == 0;
     if (std::size_t(name.size()) != own.size())
         return false;
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
     for (std::size_t i = 0; i < own.size(); ++i)
-        if (upper(name[qsizetype(i)].unicode()) != upper(char16_t(static_cast<unsigned char>(own[i]))))
+        if (asciiUpper(name[qsizetype(i)].unicode()) != asciiUpper(char16_t(static_cast<unsigned char>(own[i]))))
             return false;
     return true;
 }
@@ -34,9 +32,14 @@ FieldRef FieldRef::resolve(data::DataContext& context, const QString& fullName)
     // Compared where they are, without a copy of each file's prefix: a list's child
     // resolves its parent's fields at every read.
     const QStringView prefix = QStringView(fullName).left(colon);
-    for (const data::FileDef* def : context.dictionary().files())
-        if (samePrefix(prefix, def->prefix))
+    const bool ascii = std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c.unicode() < 0x80; });
+    for (const data::FileDef* def : context.dictionary().files()) {
+        const std::string_view own = def->prefix;
+        if (ascii ? sameAsciiPrefix(prefix, own)
+                  : QAnyStringView::compare(prefix, QUtf8StringView(own.data(), qsizetype(own.size())),
+                                            Qt::CaseInsensitive) == 0)
             return {context.file(*def), fullName};
+    }
     return {};
 }
 

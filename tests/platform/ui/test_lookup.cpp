@@ -50,6 +50,23 @@ protected:
     platform::ui::WindowContext* pickerContext_ = nullptr;
 };
 
+// A field named in full is found by its file's prefix in any case; a name without a
+// known prefix names no buffer.
+TEST_F(LookupTest, AFieldNamedInFullIsFoundByItsPrefixInAnyCase)
+{
+    file(u"UNIT").record().setText(u"COUNTRY", QStringLiteral("SI"));
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {{"UNIT:COUNTRY", true}, {"unit:COUNTRY", true}, {"Unit:country", true}, {"UNI:COUNTRY", false},
+                 {"UNITS:COUNTRY", false}, {"ÚNIT:COUNTRY", false}, {"COUNTRY", false}, {":COUNTRY", false}};
+    for (const auto& c : cases) {
+        const platform::ui::FieldRef ref = platform::ui::FieldRef::resolve(context().data(), QString::fromUtf8(c.name));
+        EXPECT_EQ(ref.file == &file(u"UNIT"), c.found) << c.name;
+        EXPECT_EQ(platform::data::valueText(ref.value()).trimmed(), c.found ? QStringLiteral("SI") : QString()) << c.name;
+    }
+}
+
 TEST_F(LookupTest, AcceptedCodeShowsItsNameAndAnUnknownCodeClearsTheCodeList)
 {
     LookupField lookup(decl_, context());
