@@ -169,6 +169,11 @@ TEST_F(PaymentListTest, LinesAndPaymentsShowTheirProductUnitAndSalespersonAsStor
 
 TEST_F(PaymentListTest, TotalsEqualTheRowsSumExactlyWithAndWithoutTheFilter)
 {
+    // Lines and payments of numbers without an invoice (between the invoices and past the
+    // last) count nowhere.
+    line("V", 51, 4, 1, 1, "1", "1000", "0", "22", "0");
+    payment("V", 51, 5, 1, day(5, 20), "B", "700");
+    payment("V", 51, 9, 2, day(5, 21), "B", "900");
     auto list = openList();
     struct Case {
         std::optional<std::uint32_t> customer;
