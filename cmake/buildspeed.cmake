@@ -48,13 +48,17 @@ endif()
 # the file (test_warehouses.cpp: namespace test_warehouses) instead of an anonymous one,
 # so that sources of one batch never clash, however a new file reshuffles the batches.
 # CI builds this way, so a clash shows when it is made.
+# Batch sizes by measurement (compile CPU without the cache, no debug information): the
+# invoices library's 35 sources 82 s in batches of 8, 67 s of 16, 50 s in one; the
+# products tests' 23 sources 83 s in batches of 8, 61 s of 16, 57 s in one. A larger batch
+# costs a rebuild more after a change to one of its sources (a whole library about a minute).
 option(ZV_UNITY_TESTS "Compile the test programs' sources in batches" ON)
-set(ZV_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a test program")
+set(ZV_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a test program")
 # The libraries: a folder joins with UNITY in its zv_folder_library call, once its sources
 # build in batches (no file-local name of one source that another source of the folder
 # names too, however the batches fall).
 option(ZV_UNITY_LIBRARIES "Compile the sources of the libraries that join in batches" ON)
-set(ZV_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a library")
+set(ZV_UNITY_LIBRARY_BATCH_SIZE 40 CACHE STRING "Sources in one batch of a library")
 
 # Precompiled headers were measured and left out: with the debug information a
 # precompiled header of Qt and the platform is 160 to 280 MB, and reading it costs a
