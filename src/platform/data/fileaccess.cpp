@@ -1,9 +1,13 @@
 #include "platform/data/fileaccess.h"
 
+#include "platform/core/dates.h"
 #include "platform/core/text.h"
 #include "platform/data/reservations.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 
 namespace platform::data {
@@ -110,6 +114,34 @@ Status FileAccess::usable(Report report)
 
 // --- opening --------------------------------------------------------------------
 
+namespace {
+
+// A layout's table under a name, made once per layout, name and day (a column's initial
+// value may be the day's date): every open of a file needs it, and making it spells out
+// every column and index anew.
+std::shared_ptr<const TableSpec> tableSpecOf(const std::shared_ptr<const FileLayout>& layout, const QString& table)
+{
+    struct Made {
+        std::weak_ptr<const FileLayout> layout;  // a layout of the same address made later is another
+        std::shared_ptr<const TableSpec> spec;
+    };
+    static std::mutex mutex;
+    static std::map<std::tuple<const FileLayout*, QString, DayNumber>, Made> made;
+    static std::size_t pruneAt = 256;
+    const std::lock_guard lock(mutex);
+    Made& m = made[{layout.get(), table, platform::today()}];
+    if (!m.spec || m.layout.lock() != layout)
+        m = {layout, std::make_shared<const TableSpec>(layout->tableSpec(table))};
+    std::shared_ptr<const TableSpec> spec = m.spec;
+    if (made.size() >= pruneAt) {  // the layouts of dictionaries that ended
+        std::erase_if(made, [](const auto& entry) { return entry.second.layout.expired(); });
+        pruneAt = std::max<std::size_t>(256, made.size() * 2);
+    }
+    return spec;
+}
+
+}  // namespace
+
 Status FileAccess::open(Report report)
 {
     if (openCount_ > 0) {
@@ -158,10 +190,10 @@ Status FileAccess::openStorage(Report report)
     StoreConnection* conn = context_.connection(&connectError);
     if (!conn)
         return fail(connectError, report, FileMessage::FileAccessError, Status::Fatal);
-    const TableSpec spec = layout_->tableSpec(place.table);
-    auto opened = conn->openTable(folder, spec);
+    const std::shared_ptr<const TableSpec> spec = tableSpecOf(layout_, place.table);
+    auto opened = conn->openTable(folder, *spec);
     if (!opened && conn->lastError().code == FileInUse)  // held elsewhere: once more
-        opened = conn->openTable(folder, spec);
+        opened = conn->openTable(folder, *spec);
     if (!opened) {
         const FileError e = conn->lastError();
         const bool cannotCreate = e.code == PathNotFound || e.code == AccessDenied || e.code == FileNotFound;
@@ -170,7 +202,7 @@ Status FileAccess::openStorage(Report report)
     table_ = opened->handle;
     readOnly_ = opened->readOnly;
     if (!storage_.privateWork)
-        changeTable_ = env.changes().table(folder, spec.name);
+        changeTable_ = env.changes().table(folder, spec->name);
     if (readOnly_ && report == Report::Show)
         showFileMessage(FileMessage::AccessDenied, {name_, {}, {}, {}});
     return Status::Ok;
