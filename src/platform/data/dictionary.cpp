@@ -1,5 +1,7 @@
 #include "platform/data/dictionary.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 #include "platform/core/text.h"
@@ -62,10 +64,15 @@ std::shared_ptr<const FileLayout> Dictionary::layoutOf(const FileDef& def) const
 
 std::vector<const FileDef*> Dictionary::parentsOf(const FileDef& def) const
 {
+    // Labels are plain ASCII: one of another length names another file, whatever the case.
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool asciiLabel = ascii(def.label);
     std::vector<const FileDef*> out;
     for (const Entry& e : entries_)
         for (const RelationDef& r : e.def->relations)
-            if (find(qs(r.child)) == &def) {
+            if ((!asciiLabel || r.child.size() == def.label.size() || !ascii(r.child)) && find(qs(r.child)) == &def) {
                 out.push_back(e.def);
                 break;
             }
