@@ -339,6 +339,8 @@ private:
         std::map<storeformat::KeysetStatement, sqlite3_stmt*> seeks;
         // The same for the steps of views over this table, by all their SQL rests on.
         std::map<ViewStatement, sqlite3_stmt*> views;
+        // The highest value of an index part after equal leading parts, by index and part.
+        std::map<std::pair<int, int>, sqlite3_stmt*> highests;
     };
     // Resets a statement and its bindings when the use ends, so no read stays open.
     struct Use {
@@ -1842,12 +1844,13 @@ std::optional<std::int64_t> SqliteConnection::highest(int table, int index, int 
     error_ = {};
     if (!readReady(table))
         return std::nullopt;
-    const Table& t = tables_[table];
+    Table& t = tables_[table];
     const IndexSpec& ix = t.spec.indexes[index];
-    std::string sql = "SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified +
-                      prefixWhere(t, index, part);
-    sql += " ORDER BY " + quoted(t.spec.columns[ix.parts[part].column].name) + " DESC LIMIT 1";
-    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_stmt*& stmt = t.highests[{index, part}];
+    if (!stmt)
+        stmt = prepare("SELECT " + quoted(t.spec.columns[ix.parts[part].column].name) + " FROM " + t.qualified +
+                       prefixWhere(t, index, part) + " ORDER BY " + quoted(t.spec.columns[ix.parts[part].column].name) +
+                       " DESC LIMIT 1");
     if (!stmt)
         return std::nullopt;
     Use use{stmt};
