@@ -112,7 +112,6 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
         if (rest.contains("done 4"))  // killed after the commit: try again
             continue;
         ASSERT_EQ(completed, 3);
-        killedInside = true;
 
         DataContext fresh(env_);
         FileAccess& doc = *fresh.file(u"DOC");
@@ -122,18 +121,24 @@ TEST_F(ReliabilityTest, AProcessKilledInsideACascadeLeavesTheDatabaseAsBefore)
         const std::int64_t before = completed % 2 ? 2 : 1;
         EXPECT_EQ(doc.setToStart(), Status::Ok);
         ASSERT_EQ(doc.next(), Status::Ok);
-        EXPECT_EQ(doc.record().integer(u"NO"), before);
+        const std::int64_t shown = doc.record().integer(u"NO");
         EXPECT_EQ(line.records(), kLines);
         line.record().setText(u"KIND", QStringLiteral("A"));
-        line.record().setInteger(u"NO", before);
+        line.record().setInteger(u"NO", shown);
         ASSERT_EQ(line.setRange(u"LINE:DOCKEY", 2), Status::Ok);
         int found = 0;
         while (line.next() == Status::Ok)
             ++found;
+        // Whole either way: the document and every line under one number.
         EXPECT_EQ(found, kLines);
         if (!testsupport::onServerStore()) {
             EXPECT_EQ(integrity(), QStringLiteral("ok"));
         }
+        // Killed after its commit but before it said so: the fourth stands whole; try again.
+        if (shown == 3 - before)
+            continue;
+        EXPECT_EQ(shown, before);
+        killedInside = true;
     }
     EXPECT_TRUE(killedInside);
 }
