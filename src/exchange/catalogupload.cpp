@@ -318,43 +318,6 @@ void catalogOnProgramThread(const std::function<void()>& ask)
     QMetaObject::invokeMethod(qApp, ask, Qt::BlockingQueuedConnection);
 }
 
-// The window of the running upload's step, driven from the worker.
-class CatalogStepLink {
-public:
-    void open(platform::ui::WindowContext& context, const FileMember& member, std::function<void()> abort)
-    {
-        const auto make = [this, member, abort](QWidget* parent) -> QDialog* {
-            auto* w = new StepWindow(member, abort, parent);
-            window_ = w;
-            return w;
-        };
-        if (member.messages)
-            platform::openWindowDialog(context.window, make, [](QDialog*) {});
-        else
-            platform::ui::openPlacedDialog(context, member.procedure, make, [](QDialog*) {});
-    }
-    // From any thread.
-    void post(std::function<void(StepWindow&)> change)
-    {
-        QPointer<StepWindow> w = window_;
-        QMetaObject::invokeMethod(qApp, [w, change = std::move(change)] {
-            if (w)
-                change(*w);
-        });
-    }
-    void progress(std::int64_t done, std::int64_t total)
-    {
-        const int percent = total > 0 ? int(done * 100 / total) : 0;
-        if (percent == lastPercent_.exchange(percent))
-            return;
-        post([done, total](StepWindow& w) { w.setProgress(done, total); });
-    }
-
-private:
-    QPointer<StepWindow> window_;
-    std::atomic<int> lastPercent_{-1};
-};
-
 class CatalogUploadWindow : public platform::ui::ChoiceWindow {
 public:
     explicit CatalogUploadWindow(platform::ui::WindowContext& context)
@@ -465,7 +428,7 @@ private:
         upload_ = upload;
         QPointer<CatalogUploadWindow> self(this);
         platform::ui::WindowContext* context = &context_;
-        auto link = std::make_shared<std::shared_ptr<CatalogStepLink>>();
+        auto link = std::make_shared<std::shared_ptr<StepWindowLink>>();
         auto linkMutex = std::make_shared<std::mutex>();
         const auto current = [link, linkMutex] {
             const std::lock_guard lock(*linkMutex);
@@ -477,7 +440,7 @@ private:
         };
         CatalogUpload* u = upload.get();  // the observer lives in it
         upload->observer.started = [self, context, link, linkMutex, u](const FileMember& m) {
-            auto opened = std::make_shared<CatalogStepLink>();
+            auto opened = std::make_shared<StepWindowLink>();
             {
                 const std::lock_guard lock(*linkMutex);
                 *link = opened;
@@ -496,7 +459,7 @@ private:
                 l->progress(done, total);
         };
         upload->observer.ended = [link, linkMutex](const FileMember&, const StepOutcome&) {
-            std::shared_ptr<CatalogStepLink> l;
+            std::shared_ptr<StepWindowLink> l;
             {
                 const std::lock_guard lock(*linkMutex);
                 l = std::move(*link);

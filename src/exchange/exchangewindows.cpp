@@ -340,43 +340,37 @@ void StepWindow::abortPressed()
         done(QDialog::Accepted);
 }
 
-namespace {
+void StepWindowLink::open(WindowContext& context, const FileMember& member, std::function<void()> abort)
+{
+    const auto make = [this, member, abort](QWidget* parent) -> QDialog* {
+        auto* w = new StepWindow(member, abort, parent);
+        window_ = w;
+        return w;
+    };
+    if (member.messages)
+        platform::openWindowDialog(context.window, make, [](QDialog*) {});
+    else
+        platform::ui::openPlacedDialog(context, member.procedure, make, [](QDialog*) {});
+}
 
-// Opens the window of a step for `context` and hands back a way to drive it from any thread.
-class StepWindowLink {
-public:
-    void open(WindowContext& context, const FileMember& member, std::function<void()> abort)
-    {
-        auto self = this;
-        const auto make = [self, member, abort](QWidget* parent) -> QDialog* {
-            auto* w = new StepWindow(member, abort, parent);
-            self->window_ = w;
-            return w;
-        };
-        if (member.messages)
-            platform::openWindowDialog(context.window, make, [](QDialog*) {});
-        else
-            platform::ui::openPlacedDialog(context, member.procedure, make, [](QDialog*) {});
-    }
-    // From any thread.
-    void post(std::function<void(StepWindow&)> change)
-    {
-        QPointer<StepWindow> w = window_;
-        QMetaObject::invokeMethod(qApp, [w, change = std::move(change)] {
-            if (w)
-                change(*w);
-        });
-    }
-    void progress(std::int64_t done, std::int64_t total)
-    {
-        const int percent = total > 0 ? int(done * 100 / total) : 0;
-        if (percent == lastPercent_.exchange(percent))
-            return;
-        post([done, total](StepWindow& w) { w.setProgress(done, total); });
-    }
-    QPointer<StepWindow> window_;
-    std::atomic<int> lastPercent_{-1};
-};
+void StepWindowLink::post(std::function<void(StepWindow&)> change)
+{
+    QPointer<StepWindow> w = window_;
+    QMetaObject::invokeMethod(qApp, [w, change = std::move(change)] {
+        if (w)
+            change(*w);
+    });
+}
+
+void StepWindowLink::progress(std::int64_t done, std::int64_t total)
+{
+    const int percent = total > 0 ? int(done * 100 / total) : 0;
+    if (percent == lastPercent_.exchange(percent))
+        return;
+    post([done, total](StepWindow& w) { w.setProgress(done, total); });
+}
+
+namespace {
 
 class ExchangeView : public QDialog {
 public:
@@ -688,8 +682,8 @@ void runFileStepWindow(const FileMember& member, WindowContext& context, Continu
                                  [link] { link->post([](StepWindow& w) { w.setConnected(); }); });
         },
         [link, end] {
-            if (link->window_)
-                link->window_->end();
+            if (StepWindow* w = link->window())
+                w->end();
             end();
         });
 }

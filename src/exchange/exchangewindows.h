@@ -20,10 +20,13 @@
 // opens the receiving window and only on Fetched makes the receipt from LokalniDir,
 // then removes the remote pair (receiveFetched).
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +125,21 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* percent_ = nullptr;
     QLabel* status_ = nullptr;
+};
+
+// Opens the window of a running step for a context and drives it from any thread (a run's
+// worker): changes are posted to the program's thread, the progress only when its percent
+// moves; a window closed meanwhile takes nothing.
+class StepWindowLink {
+public:
+    void open(platform::ui::WindowContext& context, const FileMember& member, std::function<void()> abort);
+    void post(std::function<void(StepWindow&)> change);  // from any thread
+    void progress(std::int64_t done, std::int64_t total);
+    StepWindow* window() const { return window_; }
+
+private:
+    QPointer<StepWindow> window_;
+    std::atomic<int> lastPercent_{-1};
 };
 
 // Opens the sending or receiving window for `context` (headless: for topmost()).
