@@ -11,10 +11,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -362,7 +360,7 @@ public:
         column->addStretch(1);
         connect(entry_, &QLineEdit::editingFinished, this, [this] { entryConfirmed(); });
         connect(continue_, &QPushButton::clicked, this, [this] { proceed(); });
-        connect(close_, &QPushButton::clicked, this, [this] { closeChild(); });
+        connect(close_, &QPushButton::clicked, this, [this] { platform::ui::closeWindowOrChild(*this); });
         // Enter presses the button that has the focus.
         continue_->installEventFilter(this);
         close_->installEventFilter(this);
@@ -375,14 +373,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (auto* button = qobject_cast<QPushButton*>(watched);
-                button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                button->click();
-                return true;
-            }
-        }
+        if (platform::ui::pressButtonOnEnter(watched, event))
+            return true;
         return ChoiceWindow::eventFilter(watched, event);
     }
 
@@ -487,18 +479,10 @@ private:
         upload_.reset();
         showState();
         if (closeWhenDone_) {
-            closeChild();
+            platform::ui::closeWindowOrChild(*this);
             return;
         }
         close_->setFocus();
-    }
-
-    void closeChild()
-    {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            child->close();
-        else
-            close();
     }
 
     DailyPassword password_;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -457,14 +456,8 @@ protected:
     void reject() override { window_->cancel(); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (auto* button = qobject_cast<QPushButton*>(watched);
-                button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                button->click();
-                return true;
-            }
-        }
+        if (platform::ui::pressButtonOnEnter(watched, event))
+            return true;
         return QDialog::eventFilter(watched, event);
     }
 

@@ -345,7 +345,6 @@ ReadingsChoice::Refused ReadingsChoice::okEntered()
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -516,7 +515,7 @@ public:
             setTabOrder(order[i - 1], order[i]);
         ok_->installEventFilter(this);
         connect(ok_, &QPushButton::clicked, this, [this] { (void)checkOk(); });
-        connect(buttons.cancel, &QPushButton::clicked, this, [this] { closeChild(); });
+        connect(buttons.cancel, &QPushButton::clicked, this, [this] { platform::ui::closeWindowOrChild(*this); });
         showValues();
     }
 
@@ -614,14 +613,6 @@ private:
         partnerCode_->setText(number(c.partner));
         vat_->setText(number(c.vat));
         discount_->setText(QString::fromStdString(c.discount.toString(2, ',')) + QStringLiteral(" %"));
-    }
-
-    void closeChild()
-    {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            child->close();
-        else
-            close();
     }
 
     ReadingsChoice choice_;

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/dialogframe.h"
 #include "products/groups.h"
 #include "products/servicepicker.h"
 #include "shell/globals.h"
@@ -284,7 +284,7 @@ public:
         setWindowTitle(window_.title());
         auto* layout = new QVBoxLayout(this);
         view_ = new ListView(window_.groups(), this);
-        view_->finished = [this](Response) { closeChild(); };
+        view_->finished = [this](Response) { platform::ui::closeWindowOrChild(*this); };
         layout->addWidget(view_, 1);
         auto* row = new QHBoxLayout;
         suppliers_ = new QPushButton(QStringLiteral("DOBAVITELJI"), this);
@@ -313,7 +313,7 @@ public:
                 suppliers_->setFocus();
         });
         connect(info, &QPushButton::clicked, this, [this] { window_.info(); });
-        connect(close, &QPushButton::clicked, this, [this] { closeChild(); });
+        connect(close, &QPushButton::clicked, this, [this] { platform::ui::closeWindowOrChild(*this); });
     }
     ~GroupSuppliersWindow() override
     {
@@ -336,14 +336,6 @@ protected:
     }
 
 private:
-    void closeChild()
-    {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            child->close();
-        else
-            close();
-    }
-
     WindowContext& context_;
     GroupSuppliers window_;
     ListView* view_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -241,11 +240,11 @@ public:
             if (!acceptCode())
                 return;
             if (choice_.confirm())
-                closeChild();
+                platform::ui::closeWindowOrChild(*this);
             else if (choice_.productLookup().noMatch())
                 productName_->setFocus();
         });
-        connect(cancel_, &QPushButton::clicked, this, [this] { closeChild(); });
+        connect(cancel_, &QPushButton::clicked, this, [this] { platform::ui::closeWindowOrChild(*this); });
         showValues();
         warehouseName_->setFocus();
     }
@@ -287,14 +286,6 @@ private:
         productButton_->setEnabled(choice_.productPickable());
         ok_->setEnabled(choice_.canConfirm());
         ok_->setToolTip(choice_.canConfirm() ? QString() : QStringLiteral("Kartica izdelka še ni na voljo"));
-    }
-
-    void closeChild()
-    {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            child->close();
-        else
-            close();
     }
 
     IzborKarticaArtikla choice_;

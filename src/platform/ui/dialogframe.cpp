@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,6 +59,26 @@ void openPlacedDialog(WindowContext& context, const QString& procedure,
             if (done)
                 done(finished);
         });
+}
+
+bool pressButtonOnEnter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || (key != Qt::Key_Return && key != Qt::Key_Enter))
+        return false;
+    button->click();
+    return true;
+}
+
+void closeWindowOrChild(QWidget& window)
+{
+    if (auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
+        child->close();
+    else
+        window.close();
 }
 
 }  // namespace platform::ui

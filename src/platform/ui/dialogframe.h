@@ -21,6 +21,8 @@
 
 class QBoxLayout;
 class QDialog;
+class QEvent;
+class QObject;
 class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -47,5 +49,13 @@ ConfirmButtons addConfirmButtons(QWidget& window, QBoxLayout& column, const QStr
 // unanswered, its window was closed).
 void openPlacedDialog(WindowContext& context, const QString& procedure,
                       const std::function<QDialog*(QWidget* parent)>& make, std::function<void(QDialog*)> done);
+
+// For a window's event filter: Enter (either key) on a push button presses it; true when
+// the event was so taken.
+bool pressButtonOnEnter(QObject* watched, QEvent* event);
+
+// Closes `window`: the workspace's child that holds it, or the window itself when it
+// stands alone.
+void closeWindowOrChild(QWidget& window);
 
 }  // namespace platform::ui
