@@ -22,6 +22,7 @@ ProgressDialog::ProgressDialog(PassController& pass, QWidget* parent)
       cancel_(new QPushButton(pass.texts().cancelCaption, this))
 {
     setWindowTitle(pass.texts().title);
+    platform::markProgressWindow(this);
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
     percentText_->setAlignment(Qt::AlignHCenter);

@@ -84,6 +84,7 @@ private:
 // not disable them too); each is marked with its child and its order of opening.
 constexpr const char* kCalledForProperty = "zvCalledFor";
 constexpr const char* kCallNumberProperty = "zvCallNumber";
+constexpr const char* kProgressProperty = "zvProgress";
 
 // The dialog of `child` opened last and still open: the window that makes the next
 // call from the child, or nullptr when the child itself calls.
@@ -91,7 +92,8 @@ QDialog* lastCalledFor(QMdiSubWindow* child)
 {
     QDialog* last = nullptr;
     for (QDialog* dialog : child->window()->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        if (dialog->isVisible() && dialog->property(kCalledForProperty).value<QObject*>() == child &&
+        if (dialog->isVisible() && !dialog->property(kProgressProperty).toBool() &&
+            dialog->property(kCalledForProperty).value<QObject*>() == child &&
             (!last ||
              dialog->property(kCallNumberProperty).toULongLong() > last->property(kCallNumberProperty).toULongLong()))
             last = dialog;
@@ -324,6 +326,8 @@ void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* pare
 {
     openDialog(owner != nullptr, owner, make, std::move(done));
 }
+
+void markProgressWindow(QDialog* dialog) { dialog->setProperty(kProgressProperty, true); }
 
 MessageService& qtMessageService()
 {

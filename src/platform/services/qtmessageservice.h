@@ -20,4 +20,10 @@ MessageService& qtMessageService();
 void openWindowDialog(QWidget* owner, const std::function<QDialog*(QWidget* parent)>& make,
                       std::function<void(QDialog*)> done);
 
+// Marks a window that only shows how a piece of work goes (a progress window). It
+// goes as soon as the work ends, so it never calls: a window opened while it is up
+// (the work's preview, the list it prepared, a message) belongs to the window that
+// started the work and stays above that window after the progress window has gone.
+void markProgressWindow(QDialog* dialog);
+
 }  // namespace platform

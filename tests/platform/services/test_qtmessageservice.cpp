@@ -233,6 +233,53 @@ TEST(QtMessageService, CalledWindowBelongsToItsCallerWhichGetsTheFocusBack)
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
+// A progress window goes when its work ends, so what the work opens (its preview, the
+// list it prepared) belongs to the window that started it and stays above that window.
+TEST(QtMessageService, WindowOpenedUnderAProgressWindowBelongsToTheWindowThatStartedTheWork)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* options = new QLineEdit;
+    QMdiSubWindow* calling = area->addSubWindow(options);
+    frame.show();
+    area->setActiveSubWindow(calling);
+    const auto open = [options](QDialog*& made, bool progress) {
+        openWindowDialog(
+            options,
+            [&made, progress](QWidget* parent) {
+                made = new QDialog(parent);
+                (void)new QLineEdit(made);
+                if (progress)
+                    markProgressWindow(made);
+                return made;
+            },
+            [](QDialog*) {});
+        QApplication::processEvents();
+    };
+    QDialog* list = nullptr;
+    QDialog* progress = nullptr;
+    QDialog* preview = nullptr;
+    open(list, false);
+    open(progress, true);
+    ASSERT_TRUE(progress && progress->windowHandle());
+    EXPECT_EQ(progress->windowHandle()->transientParent(), list->windowHandle());
+    open(preview, false);
+    ASSERT_TRUE(preview && preview->windowHandle());
+    EXPECT_EQ(preview->windowHandle()->transientParent(), list->windowHandle());
+
+    progress->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isEnabled());  // the preview still blocks it
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_NE(QApplication::activeWindow(), list);
+
+    preview->accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), list);
+}
+
 TEST(QtMessageService, BoxGoesAwayWithItsWindowAndAnswersNothing)
 {
     auto* window = new QWidget;
