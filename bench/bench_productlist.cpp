@@ -60,7 +60,13 @@ constexpr int kPage = 30;
 // keyset past a row (its key, id, warehouse and stock id), with a condition.
 class RawView : public bench::SqliteFloor {
 public:
-    explicit RawView(const QString& databaseFile) : SqliteFloor(databaseFile) {}
+    explicit RawView(const QString& databaseFile) : SqliteFloor(databaseFile)
+    {
+        // A content search ignores case in every letter of the names (č, š, ž too), not only
+        // in ASCII as SQLite's lower() does: the floor folds each name through Qt as well.
+        check(sqlite3_create_function_v2(handle(), "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         &foldText, nullptr, nullptr, nullptr));
+    }
 
     struct Row {
         bench::RawValue key;  // the ordering column's value
@@ -108,6 +114,13 @@ public:
     }
 
 private:
+    static void foldText(sqlite3_context* context, int, sqlite3_value** argv)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+        sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    }
+
     // The code lists the list looks up for each row (unit, VAT rate, group, subgroup):
     // each key once per page, as the list reads them.
     struct CodeList {
@@ -408,7 +421,7 @@ void contentSearch(benchmark::State& state, const char* text)
         [&] {
             benchmark::DoNotOptimize(
                 s.raw->page(kByName, false, nullptr,
-                            "instr(lower(substr(p.KRATEKNAZIV || '                    ', 1, 20) || p.DRUGIDELNAZIVA), ?5) > 0",
+                            "instr(fold(substr(p.KRATEKNAZIV || '                    ', 1, 20) || p.DRUGIDELNAZIVA), ?5) > 0",
                             needle.toLower().toStdString())
                     .size());
             benchmark::DoNotOptimize(s.raw->page(kByName, false, nullptr).size());
@@ -446,7 +459,7 @@ void BM_MarkAllHandOver(benchmark::State& state)
         },
         [&] {
             const std::string condition =
-                "instr(lower(substr(p.KRATEKNAZIV || '                    ', 1, 20) || p.DRUGIDELNAZIVA), ?5) > 0";
+                "instr(fold(substr(p.KRATEKNAZIV || '                    ', 1, 20) || p.DRUGIDELNAZIVA), ?5) > 0";
             std::set<std::string> codes;
             auto page = s.raw->page(kByName, false, nullptr, condition, "opis 42");
             while (!page.empty()) {
