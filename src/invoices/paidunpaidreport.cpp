@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -95,6 +97,43 @@ QString customerText(const Record& partner)
 
 // --- the preparation ----------------------------------------------------------------------
 
+// A work row waiting for its batch's write.
+struct PendingRow {
+    QString salesType;
+    QString mark;
+    std::int64_t kind = 0;
+    std::int64_t number = 0;
+    std::int64_t unit = 0;
+    std::int64_t partner = 0;
+    std::int64_t date = 0;
+    std::int64_t due = 0;
+    InvoiceFigures figures;
+    const std::pair<QString, QString>* customer = nullptr;  // LOC:KUPEC and the name
+};
+
+void setWorkRow(Record& w, const PendingRow& p, qint64 sequence)
+{
+    w.clear();
+    w.setText(paidUnpaidWork::Sequence, QString::number(sequence).rightJustified(kSequenceDigits, u'0'));
+    w.setText(paidUnpaidWork::SalesType, p.salesType);
+    w.setText(paidUnpaidWork::Mark, p.mark);
+    w.setDecimal(paidUnpaidWork::Kind, Decimal(p.kind));
+    w.setDecimal(paidUnpaidWork::Number, Decimal(p.number));
+    w.setDecimal(paidUnpaidWork::Unit, Decimal(p.unit));
+    w.setDecimal(paidUnpaidWork::Partner, Decimal(p.partner));
+    w.setDecimal(paidUnpaidWork::Date, Decimal(p.date));
+    w.setDecimal(paidUnpaidWork::Due, Decimal(p.due));
+    w.setDecimal(paidUnpaidWork::Value, p.figures.value);
+    w.setDecimal(paidUnpaidWork::Paid, p.figures.paid);
+    w.setDecimal(paidUnpaidWork::Open, p.figures.open);
+    w.setDecimal(paidUnpaidWork::LastPayment, Decimal(p.figures.lastPayment));
+    w.setDecimal(paidUnpaidWork::DaysLate, Decimal(p.figures.daysLate));
+    w.setDecimal(paidUnpaidWork::Prepayment, p.figures.prepayment);
+    w.setDecimal(paidUnpaidWork::Interest, p.figures.interest);
+    w.setText(paidUnpaidWork::Customer, p.customer->first);
+    w.setText(paidUnpaidWork::PartnerName, p.customer->second);
+}
+
 PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std::uint32_t customer)
 {
     DataContext& data = control.data();
@@ -117,16 +156,45 @@ PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std
             (void)work.close();
             return PassOutcome::Failed;  // shown by the file layer
         }
-    // The work rows go in batches of one transaction each (a commit per row would cost
-    // more than the reads); a batch holds the write lock only briefly.
-    std::unique_ptr<DataContext::Transaction> batch;
     auto closeAll = [&] {
-        batch.reset();  // a batch not committed is rolled back
         for (const QString& f : read)
             (void)data.file(f)->close(Report::Quiet);
         (void)work.close(Report::Quiet);
     };
+    const bool everyInvoice = report != PaidUnpaidReport::ForCustomer;
+    const qint64 total = everyInvoice ? racuni.records().value_or(0) : 0;
+    // Every invoice's share of the progress: a half for its figures, a half for its row.
+    const qint64 steps = everyInvoice ? 2 : 1;
+    const platform::DayNumber today = figuresToday();
     Status s = Status::Ok;
+
+    // Over every invoice the figures come first, in the invoices' number order, so that
+    // their lines and payments are read in one pass each (a range read of each
+    // invoice's own would cost more than all the rest); a customer's few invoices read
+    // theirs one by one below.
+    std::unordered_map<std::int64_t, InvoiceFigures> figuresOf;  // by the invoice's row
+    qint64 done = 0;
+    if (everyInvoice) {
+        figuresOf.reserve(std::size_t(total));
+        InvoiceFiguresInOrder figures(data, today);
+        racuni.record().clear();
+        s = racuni.setToStart(u"RACUNI:STEVILKAKLJUC");
+        while (s == Status::Ok && (s = racuni.next()) == Status::Ok) {
+            if (control.cancelled()) {
+                closeAll();
+                return PassOutcome::Cancelled;
+            }
+            figuresOf.insert_or_assign(racuni.rowId(), figures.of(racuni.record()));
+            ++done;
+            control.progress(done, steps * std::max(total, done));
+        }
+        if (s != Status::NotFound) {
+            closeAll();
+            return PassOutcome::Failed;
+        }
+        figures.finish();
+    }
+
     racuni.record().clear();
     if (report == PaidUnpaidReport::ByDate) {
         s = racuni.setToStart(u"RACUNI:DATUMKLJUC");
@@ -136,64 +204,61 @@ PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std
         racuni.record().setInteger(u"PARTNER", customer);
         s = racuni.setRange(u"RACUNI:PARTNERKLJUC", 1);
     }
-    const qint64 total = report == PaidUnpaidReport::ForCustomer ? 0 : racuni.records().value_or(0);
-    const platform::DayNumber today = figuresToday();
     std::map<std::int64_t, std::pair<QString, QString>> customers;  // LOC:KUPEC and the name by code
-    qint64 done = 0;
-    batch = std::make_unique<DataContext::Transaction>(data);
+    // The work rows are written a batch at a time, each in one transaction, once the
+    // batch's invoices are read: a read between two writes would go to the store for
+    // each row (the rows read ahead are dropped at every write), and a commit per row
+    // would cost more than the reads.
+    std::vector<PendingRow> pending;
+    pending.reserve(kRowsPerBatch);
+    qint64 written = 0;
+    const auto writePending = [&] {
+        DataContext::Transaction batch(data);
+        for (const PendingRow& p : pending) {
+            setWorkRow(work.record(), p, ++written);
+            if (work.add() != Status::Ok)
+                return false;  // the batch rolls back
+        }
+        pending.clear();
+        return batch.commit();
+    };
     while (s == Status::Ok && (s = racuni.next()) == Status::Ok) {
         if (control.cancelled()) {
             closeAll();
             return PassOutcome::Cancelled;
         }
         const Record& r = racuni.record();
-        const InvoiceFigures f = readInvoiceFigures(data, r, today);
+        PendingRow& p = pending.emplace_back();
+        // An invoice added after the figures were read (when the pass reads live) reads its own.
+        const auto known = everyInvoice ? figuresOf.find(racuni.rowId()) : figuresOf.end();
+        p.figures = known != figuresOf.end() ? known->second : readInvoiceFigures(data, r, today);
         // A customer's texts are read once per pass (customers have many invoices).
         const std::int64_t code = r.integer(u"PARTNER");
-        auto [known, added] = customers.try_emplace(code);
+        auto [texts, added] = customers.try_emplace(code);
         if (added) {
             if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
-                                                      [code](Record& p) { p.setInteger(u"SIFRA", code); }))
-                known->second = {customerText(*partner), partner->text(u"NAZIV")};
+                                                      [code](Record& c) { c.setInteger(u"SIFRA", code); }))
+                texts->second = {customerText(*partner), partner->text(u"NAZIV")};
         }
-        Record& w = work.record();
-        w.clear();
-        ++done;
-        w.setText(paidUnpaidWork::Sequence, QString::number(done).rightJustified(kSequenceDigits, u'0'));
-        w.setText(paidUnpaidWork::SalesType, r.text(u"VRSTAPRODAJE"));
-        w.setText(paidUnpaidWork::Mark, r.text(u"OZNAKADOKUMENTA"));
-        w.setDecimal(paidUnpaidWork::Kind, Decimal(r.integer(u"VRSTAPROMETA")));
-        w.setDecimal(paidUnpaidWork::Number, Decimal(r.integer(u"STEVILKADOKUMENTA")));
-        w.setDecimal(paidUnpaidWork::Unit, Decimal(r.integer(u"ENOTA")));
-        w.setDecimal(paidUnpaidWork::Partner, Decimal(r.integer(u"PARTNER")));
-        w.setDecimal(paidUnpaidWork::Date, Decimal(r.integer(u"DATUMDOKUMENTA")));
-        w.setDecimal(paidUnpaidWork::Due, Decimal(r.integer(u"DATUMVALUTE")));
-        w.setDecimal(paidUnpaidWork::Value, f.value);
-        w.setDecimal(paidUnpaidWork::Paid, f.paid);
-        w.setDecimal(paidUnpaidWork::Open, f.open);
-        w.setDecimal(paidUnpaidWork::LastPayment, Decimal(f.lastPayment));
-        w.setDecimal(paidUnpaidWork::DaysLate, Decimal(f.daysLate));
-        w.setDecimal(paidUnpaidWork::Prepayment, f.prepayment);
-        w.setDecimal(paidUnpaidWork::Interest, f.interest);
-        w.setText(paidUnpaidWork::Customer, known->second.first);
-        w.setText(paidUnpaidWork::PartnerName, known->second.second);
-        if (work.add() != Status::Ok) {
+        p.customer = &texts->second;
+        p.salesType = r.text(u"VRSTAPRODAJE");
+        p.mark = r.text(u"OZNAKADOKUMENTA");
+        p.kind = r.integer(u"VRSTAPROMETA");
+        p.number = r.integer(u"STEVILKADOKUMENTA");
+        p.unit = r.integer(u"ENOTA");
+        p.partner = code;
+        p.date = r.integer(u"DATUMDOKUMENTA");
+        p.due = r.integer(u"DATUMVALUTE");
+        const qint64 rows = written + qint64(pending.size());
+        control.progress(done + rows, steps * std::max(total, rows));
+        if (pending.size() == std::size_t(kRowsPerBatch) && !writePending()) {
             closeAll();
             return PassOutcome::Failed;
         }
-        control.progress(done, std::max(total, done));
-        if (done % kRowsPerBatch == 0) {
-            if (!batch->commit()) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            batch.reset();  // ended before the next one begins
-            batch = std::make_unique<DataContext::Transaction>(data);
-        }
     }
-    const bool committed = s == Status::NotFound && batch->commit();
+    const bool completed = s == Status::NotFound && writePending();
     closeAll();
-    return committed ? PassOutcome::Completed : PassOutcome::Failed;
+    return completed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
 // --- the report --------------------------------------------------------------------------------

@@ -80,70 +80,6 @@ struct PaymentList::TotalsPass {
 
 namespace {
 
-// The lines or the payments of the context's invoices, read in one pass beside the
-// invoices in their number order (the keys hold sales type, mark, kind and number first,
-// each the same way round): the items of each invoice come as it is reached.
-template <typename Item>
-class InvoiceItems {
-public:
-    InvoiceItems(FileAccess& file, const char16_t* number, Item (*take)(const Record&))
-        : file_(file), number_(number), take_(take)
-    {
-    }
-
-    // False when the file cannot be read so.
-    bool start(const QString& key, const shell::DocumentContext& c)
-    {
-        Record& r = file_.record();
-        r.clear();
-        r.setText(u"VRSTAPRODAJE", c.vrstaProdaje);
-        r.setText(u"OZNAKADOKUMENTA", c.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", c.vrstaPrometa);
-        return file_.setRange(key, 3) == Status::Ok;
-    }
-
-    // The items of invoice `number`, the numbers asked in ascending order; items of a
-    // number that has no invoice are passed over.
-    const std::vector<Item>& of(std::int64_t number)
-    {
-        if (number == current_)
-            return items_;
-        current_ = number;
-        items_.clear();
-        while (!ended_) {
-            if (!held_) {
-                if (file_.next(Report::Quiet) != Status::Ok) {
-                    ended_ = true;
-                    break;
-                }
-                held_ = true;
-            }
-            const std::int64_t n = file_.record().integer(number_);
-            if (n > number)
-                break;
-            if (n == number)
-                items_.push_back(take_(file_.record()));
-            held_ = false;
-        }
-        return items_;
-    }
-
-private:
-    FileAccess& file_;
-    const char16_t* number_;
-    Item (*take_)(const Record&);
-    std::int64_t current_ = -1;
-    std::vector<Item> items_;
-    bool held_ = false;  // the buffer holds a read item not yet taken
-    bool ended_ = false;
-};
-
-AmountLine amountOf(const Record& line) { return AmountLine::fromRecord(line); }
-PaymentLine paymentOf(const Record& payment)
-{
-    return {payment.decimal(u"ZNESEKPLACILA"), payment.day(u"DATUMPLACILA")};
-}
-
 // Every invoice of the context (and customer) with its figures, in the worker's own data
 // context; nothing when stopped or the invoices cannot be read. Without a customer the
 // lines and payments are read beside the invoices, in their order; a customer's invoices
@@ -154,18 +90,10 @@ std::optional<PaymentTotals> sumInvoices(platform::data::DataEnvironment& env, c
 {
     DataContext data(env);
     FileAccess& racuni = *data.file(u"RACUNI");
-    FileAccess& lines = *data.file(u"RACPROME");
-    FileAccess& payments = *data.file(u"PLRACFIN");
     if (racuni.open(Report::Quiet) != Status::Ok)
         return std::nullopt;
-    // Kept open for the pass, so that each invoice's reads only read.
-    const bool linesOpen = lines.open(Report::Quiet) == Status::Ok;
-    const bool paymentsOpen = payments.open(Report::Quiet) == Status::Ok;
-    InvoiceItems<AmountLine> linesBeside(lines, u"STEVILKADOKUMENTA", &amountOf);
-    InvoiceItems<PaymentLine> paymentsBeside(payments, u"STEVILKARACUNA", &paymentOf);
-    const bool beside = !customer && linesOpen && paymentsOpen &&
-                        linesBeside.start(QStringLiteral("RACPROME:STEVILKAKLJUC"), c) &&
-                        paymentsBeside.start(QStringLiteral("PLRACFIN:RACUNKLJUC"), c);
+    // Keeps the lines and payments open for the pass, so that each invoice's reads only read.
+    InvoiceFiguresInOrder figures(data, today);
     Record& r = racuni.record();
     r.clear();
     r.setText(u"VRSTAPRODAJE", c.vrstaProdaje);
@@ -185,22 +113,10 @@ std::optional<PaymentTotals> sumInvoices(platform::data::DataEnvironment& env, c
             stopped = true;
             break;
         }
-        if (beside) {
-            const std::int64_t number = r.integer(u"STEVILKADOKUMENTA");
-            totals.add(invoiceFigures(linesBeside.of(number), paymentsBeside.of(number), InvoiceTerms::of(r), today));
-        } else {
-            totals.add(readInvoiceFigures(data, r, today));
-        }
+        totals.add(customer ? readInvoiceFigures(data, r, today) : figures.of(r));
     }
-    if (beside && !stopped) {
-        // Read to their ends, as the reads one by one leave them.
-        (void)linesBeside.of(std::numeric_limits<std::int64_t>::max());
-        (void)paymentsBeside.of(std::numeric_limits<std::int64_t>::max());
-    }
-    if (linesOpen)
-        (void)lines.close(Report::Quiet);
-    if (paymentsOpen)
-        (void)payments.close(Report::Quiet);
+    if (!customer && !stopped)
+        figures.finish();
     (void)racuni.close(Report::Quiet);
     if (stopped || s != Status::NotFound)
         return std::nullopt;

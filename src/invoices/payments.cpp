@@ -1,6 +1,7 @@
 #include "invoices/payments.h"
 
 #include <atomic>
+#include <limits>
 
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
@@ -129,6 +130,146 @@ InvoiceFigures readInvoiceFigures(DataContext& data, const Record& header, DayNu
     const std::vector<AmountLine> lines = readPaymentLines(data, id);
     const std::vector<PaymentLine> payments = readPayments(data, id);
     return invoiceFigures(lines, payments, InvoiceTerms::of(header), today);
+}
+
+namespace {
+
+// The lines or the payments of one sales type, mark and kind, read in one pass beside
+// their invoices in number order (the keys hold sales type, mark, kind and number first,
+// each the same way round): the items of each invoice come as it is reached.
+template <typename Item>
+class InvoiceItems {
+public:
+    InvoiceItems(FileAccess& file, const char16_t* key, const char16_t* number, Item (*take)(const Record&))
+        : file_(file), key_(key), number_(number), take_(take)
+    {
+    }
+
+    // Reads from the start of the invoice's sales type, mark and kind; false when the
+    // file cannot be read so.
+    bool start(const InvoiceId& id)
+    {
+        current_ = -1;
+        items_.clear();
+        held_ = false;
+        ended_ = false;
+        Record& r = file_.record();
+        r.clear();
+        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
+        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
+        return file_.setRange(key_, 3) == Status::Ok;
+    }
+
+    // The items of invoice `number`, the numbers asked in ascending order; items of a
+    // number that has no invoice are passed over.
+    const std::vector<Item>& of(std::int64_t number)
+    {
+        if (number == current_)
+            return items_;
+        current_ = number;
+        items_.clear();
+        while (!ended_) {
+            if (!held_) {
+                if (file_.next(Report::Quiet) != Status::Ok) {
+                    ended_ = true;
+                    break;
+                }
+                held_ = true;
+            }
+            const std::int64_t n = file_.record().integer(number_);
+            if (n > number)
+                break;
+            if (n == number)
+                items_.push_back(take_(file_.record()));
+            held_ = false;
+        }
+        return items_;
+    }
+
+    std::int64_t current() const { return current_; }
+
+private:
+    FileAccess& file_;
+    const char16_t* key_;
+    const char16_t* number_;
+    Item (*take_)(const Record&);
+    std::int64_t current_ = -1;
+    std::vector<Item> items_;
+    bool held_ = false;  // the buffer holds a read item not yet taken
+    bool ended_ = false;
+};
+
+AmountLine amountOf(const Record& line) { return AmountLine::fromRecord(line); }
+PaymentLine paymentOf(const Record& payment)
+{
+    return {payment.decimal(u"ZNESEKPLACILA"), payment.day(u"DATUMPLACILA")};
+}
+
+}  // namespace
+
+struct InvoiceFiguresInOrder::Reads {
+    Reads(DataContext& data, DayNumber today)
+        : data(data), today(today), lineFile(*data.file(u"RACPROME")), paymentFile(*data.file(u"PLRACFIN")),
+          linesOpen(lineFile.open(Report::Quiet) == Status::Ok),
+          paymentsOpen(paymentFile.open(Report::Quiet) == Status::Ok), beside(linesOpen && paymentsOpen)
+    {
+    }
+    ~Reads()
+    {
+        if (linesOpen)
+            (void)lineFile.close(Report::Quiet);
+        if (paymentsOpen)
+            (void)paymentFile.close(Report::Quiet);
+    }
+
+    DataContext& data;
+    DayNumber today;
+    FileAccess& lineFile;
+    FileAccess& paymentFile;
+    bool linesOpen;
+    bool paymentsOpen;
+    bool beside;
+    bool started = false;
+    InvoiceId kind;  // the sales type, mark and kind read now
+    InvoiceItems<AmountLine> lines{lineFile, u"RACPROME:STEVILKAKLJUC", u"STEVILKADOKUMENTA", &amountOf};
+    InvoiceItems<PaymentLine> payments{paymentFile, u"PLRACFIN:RACUNKLJUC", u"STEVILKARACUNA", &paymentOf};
+};
+
+InvoiceFiguresInOrder::InvoiceFiguresInOrder(DataContext& data, DayNumber today)
+    : reads_(std::make_unique<Reads>(data, today))
+{
+}
+
+InvoiceFiguresInOrder::~InvoiceFiguresInOrder() = default;
+
+InvoiceFigures InvoiceFiguresInOrder::of(const Record& header)
+{
+    Reads& r = *reads_;
+    if (!r.beside)
+        return readInvoiceFigures(r.data, header, r.today);
+    const InvoiceId id = InvoiceId::of(header);
+    const bool sameKind = r.started && id.vrstaProdaje == r.kind.vrstaProdaje &&
+                          id.oznakaDokumenta == r.kind.oznakaDokumenta && id.vrstaPrometa == r.kind.vrstaPrometa;
+    if (!sameKind || id.stevilkaDokumenta < r.lines.current()) {
+        r.kind = id;
+        r.started = true;
+        if (!r.lines.start(id) || !r.payments.start(id)) {
+            r.beside = false;
+            return readInvoiceFigures(r.data, header, r.today);
+        }
+    }
+    return invoiceFigures(r.lines.of(id.stevilkaDokumenta), r.payments.of(id.stevilkaDokumenta),
+                          InvoiceTerms::of(header), r.today);
+}
+
+void InvoiceFiguresInOrder::finish()
+{
+    Reads& r = *reads_;
+    if (!r.beside || !r.started)
+        return;
+    (void)r.lines.of(std::numeric_limits<std::int64_t>::max());
+    (void)r.payments.of(std::numeric_limits<std::int64_t>::max());
 }
 
 InvoicePayments paymentsOf(DataContext& data, const InvoiceId& id)

@@ -20,6 +20,7 @@
 // number): two invoices of the same number in other kinds never share them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -82,6 +83,32 @@ InvoiceFigures readInvoiceFigures(platform::data::DataContext& data, const platf
 
 // Every payment of invoice `id` in date order, as stored in `data`.
 std::vector<PaymentLine> readPayments(platform::data::DataContext& data, const InvoiceId& id);
+
+// The figures of many invoices taken in their number order (sales type, mark, kind and
+// number, as RACUNI:STEVILKAKLJUC holds them): the lines and the payments are each read
+// in one pass beside the invoices instead of by a range read per invoice. An invoice of
+// another sales type, mark or kind than the one before, or of a lower number, starts the
+// reads anew at the start of its own, so any order gives the figures readInvoiceFigures
+// gives, the number order only in one pass. Lines and payments of a number without an
+// invoice count nowhere. RACPROME and PLRACFIN are kept open for its life and their
+// buffers and positions are its own meanwhile; when they cannot be read so, each
+// invoice reads its own.
+class InvoiceFiguresInOrder {
+public:
+    InvoiceFiguresInOrder(platform::data::DataContext& data, platform::DayNumber today);
+    ~InvoiceFiguresInOrder();
+    InvoiceFiguresInOrder(const InvoiceFiguresInOrder&) = delete;
+    InvoiceFiguresInOrder& operator=(const InvoiceFiguresInOrder&) = delete;
+
+    InvoiceFigures of(const platform::data::Record& header);
+    // Reads the lines and payments of the last invoice's kind to their ends, as the
+    // reads one by one leave them.
+    void finish();
+
+private:
+    struct Reads;
+    std::unique_ptr<Reads> reads_;
+};
 
 // --- payments that hold an invoice -------------------------------------------------------
 
