@@ -30,12 +30,13 @@ class PaidUnpaidReportTest : public paymenttest::PaymentFixture {
 protected:
     // `whilePreparing` runs once on the preparation's worker, after its first invoice.
     bool run(PaidUnpaidReport report, std::uint32_t customer, bool cancelAtOnce = false,
-             std::function<void()> whilePreparing = {})
+             std::function<void()> whilePreparing = {}, PassReads reads = PassReads::OneState)
     {
         presented_ = {};
         presentations_ = 0;
-        run_ = std::make_unique<ReportRun>(context_,
-                                           std::vector<ProcessProcedure>{invoices::paidUnpaidPreparation(report, customer)},
+        ProcessProcedure preparation = invoices::paidUnpaidPreparation(report, customer);
+        preparation.reads = reads;
+        run_ = std::make_unique<ReportRun>(context_, std::vector<ProcessProcedure>{std::move(preparation)},
                                            invoices::paidUnpaidReport(report, customer));
         auto once = std::make_shared<bool>(false);  // the preparation is the run's first pass
         if (whilePreparing)
@@ -229,6 +230,47 @@ TEST_F(PaidUnpaidReportTest, PaymentsChangedWhileThePassRunsAreCountedAsTheStore
     ASSERT_FALSE(footers.empty());
     EXPECT_EQ(footers.back().value(2), QStringLiteral("303,70")) << "a mix would count 224,20";
     EXPECT_TRUE(messages_.shown().empty());
+}
+
+// Another station adds an invoice while the pass runs: a pass that reads one state
+// leaves it out; one that reads live prints it with its own figures (it came after the
+// figures of every invoice were read).
+TEST_F(PaidUnpaidReportTest, AnInvoiceAddedWhileThePassRunsPrintsWithItsOwnFiguresOnlyWhenItReadsLive)
+{
+    const auto anotherStation = [this] {
+        header({"V", 51, 9, 1, paymenttest::day(5, 10), kSola, paymenttest::day(5, 31), "0", "0"});
+        line("V", 51, 9, 1, 1, "1", "50", "0", "22", "0");
+        payment("V", 51, 9, 1, paymenttest::day(5, 20), "B", "20");
+    };
+    struct Case {
+        PassReads reads;
+        Texts lastDetail;
+        Texts lastFooter;
+    };
+    const Case cases[] = {
+        {PassReads::OneState,
+         {"7.", "09.05.26", "Šola Žabnica", "20.06.26", "10"},
+         {"SKUPAJ znesek računov, plačil in odprtega:", "350,00", "303,70", "Neplačano:", "26,30"}},
+        {PassReads::Live,
+         {"9.", "10.05.26", "Šola Žabnica", "61,00", "20,00", "31.05.26", "20.05.26"},
+         {"SKUPAJ znesek računov, plačil in odprtega:", "411,00", "323,70", "Neplačano:", "67,30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reads == PassReads::Live ? "live" : "one state");
+        // The invoice goes again before each run, so that the other station adds it anew.
+        for (const char* sql : {"DELETE FROM racuni WHERE STEVILKADOKUMENTA = 9",
+                                "DELETE FROM racprome WHERE STEVILKADOKUMENTA = 9",
+                                "DELETE FROM plracfin WHERE STEVILKARACUNA = 9"})
+            (void)sqlRows(QString::fromUtf8(sql));
+        ASSERT_TRUE(run(PaidUnpaidReport::ByDate, 0, false, anotherStation, c.reads));
+        std::vector<Texts> details = detailLines();
+        ASSERT_FALSE(details.empty());
+        details.back().removeAll(QString());
+        EXPECT_EQ(details.back(), c.lastDetail);
+        const std::vector<Texts> footers = linesStarting(QStringLiteral("SKUPAJ znesek računov, plačil in odprtega:"));
+        ASSERT_EQ(footers.size(), 5u);
+        EXPECT_EQ(footers.back(), c.lastFooter);
+    }
 }
 
 TEST_F(PaidUnpaidReportTest, CancelShowsNoPreview)

@@ -3,6 +3,8 @@
 
 #include "invoices/payments.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "paymentfixture.h"
@@ -53,6 +55,92 @@ TEST_F(PaymentFiguresTest, ALineOfAnotherWarehouseCountsAndTheValueIsThePrintedT
     const InvoiceFigures paidToTheCent = figures("V", 51, 3);
     EXPECT_EQ(paidToTheCent.value, dec("12.20"));
     EXPECT_TRUE(paidToTheCent.open.isZero());
+}
+
+// Invoices taken in any order, their lines and payments read beside them, give the
+// figures each reads on its own: with invoices of another mark and of a sales type
+// written in small letters, lines and payments of numbers, kinds and marks that have no
+// invoice between and after them, invoices without lines or payments.
+TEST_F(PaymentFiguresTest, FiguresReadBesideInvoicesInAnyOrderEqualThoseReadOneByOne)
+{
+    using platform::data::Status;
+    using Fields = std::initializer_list<std::pair<const char16_t*, platform::data::Value>>;
+    const auto identity = [](const char* sales, const char* mark, std::int64_t kind, const char16_t* numberField,
+                             std::int64_t number) {
+        return std::vector<std::pair<const char16_t*, platform::data::Value>>{
+            {u"VRSTAPRODAJE", QString::fromUtf8(sales)}, {u"OZNAKADOKUMENTA", QString::fromUtf8(mark)},
+            {u"VRSTAPROMETA", kind}, {numberField, number}};
+    };
+    const auto addWith = [&](const char16_t* label, std::vector<std::pair<const char16_t*, platform::data::Value>> v,
+                             Fields more) {
+        v.insert(v.end(), more.begin(), more.end());
+        add(label, v);
+    };
+    const auto invoice = [&](const char* sales, const char* mark, std::int64_t number, platform::DayNumber date) {
+        addWith(u"RACUNI", identity(sales, mark, 51, u"STEVILKADOKUMENTA", number),
+                {{u"ENOTA", std::int64_t{1}}, {u"DATUMDOKUMENTA", std::int64_t{date}}, {u"PARTNER", std::int64_t{kCasa}},
+                 {u"DATUMVALUTE", std::int64_t{day(6, 1)}}});
+    };
+    const auto lineOf = [&](const char* sales, const char* mark, std::int64_t kind, std::int64_t number,
+                            const char* price) {
+        addWith(u"RACPROME", identity(sales, mark, kind, u"STEVILKADOKUMENTA", number),
+                {{u"POSTAVKADOKUMENTA", std::int64_t{1}}, {u"ENOTA", std::int64_t{1}}, {u"KOLICINA", dec("1")},
+                 {u"PRODAJNACENABREZDDV", dec(price)}, {u"STOPNJADDV", dec("22")}});
+    };
+    const auto paymentOf = [&](const char* sales, const char* mark, std::int64_t kind, std::int64_t number,
+                               const char* amount) {
+        addWith(u"PLRACFIN", identity(sales, mark, kind, u"STEVILKARACUNA", number),
+                {{u"ENOTA", std::int64_t{1}}, {u"DATUMPLACILA", std::int64_t{day(5, 30)}}, {u"ZNESEKPLACILA", dec(amount)}});
+    };
+    invoice("V", "P", 2, day(5, 2));  // another mark, the number of V F 51 #2
+    lineOf("V", "P", 51, 2, "10");
+    paymentOf("V", "P", 51, 2, "4");
+    invoice("v", "F", 8, day(5, 11));  // its lines and payments written in capitals
+    lineOf("V", "F", 51, 8, "20");
+    paymentOf("V", "F", 51, 8, "5");
+    lineOf("V", "F", 51, 4, "1000");   // numbers, kinds and marks without an invoice
+    lineOf("V", "D", 51, 2, "1000");
+    paymentOf("M", "F", 52, 1, "700");
+    paymentOf("V", "F", 51, 5, "700");
+    paymentOf("V", "F", 51, 9, "900");
+    paymentOf("Z", "F", 51, 1, "900");
+
+    platform::data::FileAccess& racuni = file(u"RACUNI");
+    ASSERT_EQ(racuni.open(), Status::Ok);
+    std::map<std::int64_t, InvoiceFigures> alone;  // by the invoice's row
+    ASSERT_EQ(racuni.setToStart(), Status::Ok);
+    while (racuni.next() == Status::Ok)
+        alone[racuni.rowId()] = invoices::readInvoiceFigures(context_.data(), racuni.record(), kToday);
+    ASSERT_EQ(alone.size(), 9u);
+    struct Order {
+        const char16_t* key;
+        bool backward;
+    };
+    for (const Order& o : {Order{u"RACUNI:STEVILKAKLJUC", false}, Order{u"RACUNI:STEVILKAKLJUC", true},
+                           Order{u"RACUNI:DATUMKLJUC", false}, Order{u"RACUNI:PARTNERKLJUC", false}}) {
+        SCOPED_TRACE(QString::fromUtf16(o.key).toStdString() + (o.backward ? " backward" : ""));
+        invoices::InvoiceFiguresInOrder inOrder(context_.data(), kToday);
+        std::map<std::int64_t, InvoiceFigures> beside;
+        racuni.record().clear();
+        ASSERT_EQ(racuni.setToStart(o.key), Status::Ok);
+        while ((o.backward ? racuni.previous() : racuni.next()) == Status::Ok)
+            beside[racuni.rowId()] = inOrder.of(racuni.record());
+        inOrder.finish();
+        EXPECT_EQ(beside, alone);
+    }
+    // The added invoices have their own lines and payments.
+    racuni.record().clear();
+    id("V", 51, 2).setInto(racuni.record());
+    racuni.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("P"));
+    ASSERT_EQ(racuni.fetch(u"RACUNI:STEVILKAKLJUC"), Status::Ok);
+    EXPECT_EQ(alone[racuni.rowId()].value, dec("12.20"));
+    EXPECT_EQ(alone[racuni.rowId()].paid, dec("4"));
+    racuni.record().clear();
+    id("v", 51, 8).setInto(racuni.record());
+    ASSERT_EQ(racuni.fetch(u"RACUNI:STEVILKAKLJUC"), Status::Ok);
+    EXPECT_EQ(alone[racuni.rowId()].value, dec("24.40"));
+    EXPECT_EQ(alone[racuni.rowId()].paid, dec("5"));
+    (void)racuni.close();
 }
 
 TEST(InvoiceFiguresRule, EdgeCases)
