@@ -3,7 +3,8 @@
 // the note's marks; one transaction), against its floor: the SQLite C API with prepared
 // statements doing the same reads and writes in one transaction (the note and its
 // lines read, the next invoice number and line numbers taken, header, link and lines
-// inserted, the note updated), on tables with the same columns and indexes.
+// inserted, the note updated), on tables with the same columns and indexes: a sort-key
+// column per text key component, computed at each insert, indexed as the store does.
 //
 // Printed per size: lines of the note, transfers timed, the service's time per
 // transfer, the floor's, and their ratio. Only the ratio compares between runs.
@@ -70,7 +71,8 @@ double serviceRun(DataEnvironment& env, int notes, int lines)
 
 double floorRun(const QString& folder, const Dictionary& dictionary, int notes, int lines)
 {
-    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB"});
+    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"RACUNI", u"RACPROME", u"RACDOB"},
+                            bench::PlainKeys::SortKeys);
     // The same notes.
     bench::insertNotes(db, notes, lines, [](int) { return kDate; }, [](int) { return 7; });
     bench::TransferFloor transfer(db);
