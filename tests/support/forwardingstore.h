@@ -27,6 +27,7 @@ public:
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }
     bool inTransaction() const override { return inner_->inTransaction(); }
+    bool transactionExcludesOthers() const override { return inner_->transactionExcludesOthers(); }
     bool beginRead() override { return inner_->beginRead(); }
     bool endRead() override { return inner_->endRead(); }
     bool inRead() const override { return inner_->inRead(); }

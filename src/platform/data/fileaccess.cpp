@@ -426,9 +426,12 @@ Status FileAccess::step(bool backward, Report report)
                              batchGeneration_ == context_.writeGeneration();
         const int previous = batchSize_;
         dropBatch();
-        // Inside a transaction every step reads the store: what it writes must rest on
-        // what is stored now, not on rows read before.
-        const int limit = context_.inTransaction() ? 1
+        // Inside a transaction every step reads the store (what it writes must rest on
+        // what is stored now, not on rows read before), unless the transaction keeps the
+        // others from writing: then only this context changes the data, and any write of
+        // its own drops the rows read ahead.
+        const bool stepwise = context_.inTransaction() && !store().transactionExcludesOthers();
+        const int limit = stepwise ? 1
                           : readAhead_ > 0         ? readAhead_
                           : goingOn                ? std::clamp(previous * kBatchGrowth, kFirstBatch, kLargestBatch)
                                                    : kFirstBatch;
@@ -446,7 +449,7 @@ Status FileAccess::step(bool backward, Report report)
             error_ = makeFileError(RecordNotFound);
             return Status::NotFound;
         }
-        batchSize_ = context_.inTransaction() ? 0 : limit;
+        batchSize_ = stepwise ? 0 : limit;
         batchBackward_ = backward;
         batchGeneration_ = context_.writeGeneration();
     }

@@ -259,6 +259,7 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    bool transactionExcludesOthers() const override { return true; }  // BEGIN IMMEDIATE
     bool beginRead() override;
     bool endRead() override;
     bool inRead() const override { return read_.armed(); }

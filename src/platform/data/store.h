@@ -197,6 +197,10 @@ public:
     virtual bool commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Whether a write transaction keeps every other station from writing until it ends
+    // (one write lock over the database), so that inside it the data change only through
+    // this connection. False where the others' commits can show in the middle of one.
+    virtual bool transactionExcludesOthers() const { return false; }
 
     // A consistent read: until endRead every read sees the data as it stood when
     // beginRead ran, whatever other stations write meanwhile, and no write lock of the

@@ -689,6 +689,38 @@ TEST_F(FileAccessTest, RowsReadAheadAreDroppedAfterAWriteInTheContext)
     EXPECT_EQ(doc.record().integer(u"NO"), 3);
 }
 
+// Inside a transaction as well: its steps may read ahead where no other station can
+// write until it ends, and each write of its own drops what they read, so the steps
+// that follow see the row it changed, the row it deleted gone and the row it added.
+TEST_F(FileAccessTest, StepsInsideATransactionSeeItsOwnWrites)
+{
+    FileAccess& doc = file(u"DOC");
+    FileAccess& alias = file(u"ADOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(alias.open(), Status::Ok);
+    for (int n = 1; n <= 6; ++n)
+        addRaw(doc, {{"ID", std::int64_t{n}}, {"NO", std::int64_t{n * 10}}, {"NAME", QStringLiteral("stored")}});
+    DataContext::Transaction tx(context());
+    ASSERT_EQ(doc.setToStart(u"DOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(doc.next(), Status::Ok);
+    alias.record().setInteger(u"NO", 20);
+    ASSERT_EQ(alias.fetch(u"ADOC:NOKEY"), Status::Ok);
+    alias.record().setText(u"NAME", QStringLiteral("changed"));
+    ASSERT_EQ(alias.put(), Status::Ok);
+    alias.record().setInteger(u"NO", 30);
+    ASSERT_EQ(alias.fetch(u"ADOC:NOKEY"), Status::Ok);
+    ASSERT_EQ(alias.erase(), Status::Ok);
+    ASSERT_EQ(doc.next(), Status::Ok);
+    EXPECT_EQ(doc.record().text(u"NAME"), QStringLiteral("changed"));
+    addRaw(alias, {{"ID", std::int64_t{7}}, {"NO", std::int64_t{35}}, {"NAME", QStringLiteral("added")}});
+    QStringList rest;
+    while (doc.next() == Status::Ok)
+        rest << QString::number(doc.record().integer(u"NO")) + u' ' + doc.record().text(u"NAME");
+    EXPECT_EQ(rest, (QStringList{QStringLiteral("35 added"), QStringLiteral("40 stored"), QStringLiteral("50 stored"),
+                                 QStringLiteral("60 stored")}));
+    ASSERT_TRUE(tx.commit());
+}
+
 TEST_F(FileAccessTest, TextKeysFollowTheSlovenianAlphabet)
 {
     FileAccess& doc = file(u"DOC");
