@@ -174,31 +174,8 @@ private:
         return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKPROME");
     }
 
-    PassOutcome fail(QStringView label)
-    {
-        FileAccess& f = *data_.file(label);
-        platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
-                                        {f.name(), f.lastError().errorText(), {}, {}});
-        return PassOutcome::Failed;
-    }
-
-    PassOutcome write()
-    {
-        DataContext::Transaction transaction(data_);
-        if (work_->emptyFile() != Status::Ok)
-            return PassOutcome::Failed;
-        for (const Record& row : rows_) {
-            if (control_.cancelled())
-                return PassOutcome::Cancelled;  // rolled back
-            work_->record() = row;
-            if (work_->add() != Status::Ok) {
-                platform::data::showFileMessage(platform::data::FileMessage::InsertError,
-                                                {work_->name(), work_->lastError().errorText(), {}, {}});
-                return PassOutcome::Failed;
-            }
-        }
-        return transaction.commit() ? PassOutcome::Completed : PassOutcome::Failed;
-    }
+    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
+    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
 
     PassControl& control_;
     DataContext& data_;

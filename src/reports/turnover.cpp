@@ -386,31 +386,8 @@ private:
         return s == Status::Ok || s == Status::NotFound ? PassOutcome::Completed : fail(u"RACUNI");
     }
 
-    PassOutcome fail(QStringView label)
-    {
-        FileAccess& f = *data_.file(label);
-        platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
-                                        {f.name(), f.lastError().errorText(), {}, {}});
-        return PassOutcome::Failed;
-    }
-
-    PassOutcome write()
-    {
-        DataContext::Transaction transaction(data_);
-        if (work_->emptyFile() != Status::Ok)
-            return PassOutcome::Failed;
-        for (const Record& row : rows_) {
-            if (control_.cancelled())
-                return PassOutcome::Cancelled;  // rolled back
-            work_->record() = row;
-            if (work_->add() != Status::Ok) {
-                platform::data::showFileMessage(platform::data::FileMessage::InsertError,
-                                                {work_->name(), work_->lastError().errorText(), {}, {}});
-                return PassOutcome::Failed;
-            }
-        }
-        return transaction.commit() ? PassOutcome::Completed : PassOutcome::Failed;
-    }
+    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
+    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
 
     PassControl& control_;
     DataContext& data_;
@@ -428,6 +405,33 @@ PassOutcome prepareTurnover(PassControl& control, TurnoverSource source, const T
                             TurnoverPassResult* result)
 {
     return TurnoverPass(control, source, options).run(result);
+}
+
+PassOutcome turnoverReadFailed(DataContext& data, QStringView label)
+{
+    FileAccess& f = *data.file(label);
+    platform::data::showFileMessage(platform::data::FileMessage::RetrievalError,
+                                    {f.name(), f.lastError().errorText(), {}, {}});
+    return PassOutcome::Failed;
+}
+
+PassOutcome writeTurnoverRows(PassControl& control, DataContext& data, FileAccess& work,
+                              const std::vector<Record>& rows)
+{
+    DataContext::Transaction transaction(data);
+    if (work.emptyFile() != Status::Ok)
+        return PassOutcome::Failed;
+    for (const Record& row : rows) {
+        if (control.cancelled())
+            return PassOutcome::Cancelled;  // rolled back
+        work.record() = row;
+        if (work.add() != Status::Ok) {
+            platform::data::showFileMessage(platform::data::FileMessage::InsertError,
+                                            {work.name(), work.lastError().errorText(), {}, {}});
+            return PassOutcome::Failed;
+        }
+    }
+    return transaction.commit() ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
 }  // namespace reports

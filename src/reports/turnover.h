@@ -23,12 +23,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/data/context.h"
+#include "platform/data/fileaccess.h"
 #include "platform/report/pass.h"
 
 namespace platform::data {
@@ -112,6 +115,14 @@ QString turnoverUserText(TurnoverSource source);
 // cancelled; neither leaves a row.
 platform::report::PassOutcome prepareTurnover(platform::report::PassControl& control, TurnoverSource source,
                                               const TurnoverOptions& options, TurnoverPassResult* result = nullptr);
+
+// What the turnover preparations share: a failed read of the file `label` shown (Failed),
+// and the rows gathered written into the emptied work file in one transaction (a
+// cancel rolls it back, a failed add is shown).
+platform::report::PassOutcome turnoverReadFailed(platform::data::DataContext& data, QStringView label);
+platform::report::PassOutcome writeTurnoverRows(platform::report::PassControl& control,
+                                                platform::data::DataContext& data, platform::data::FileAccess& work,
+                                                const std::vector<platform::data::Record>& rows);
 
 // The text naming the missing delivery notes, one line each (title kMissingNoteTitle).
 QString missingNotesText(const QStringList& notes);
