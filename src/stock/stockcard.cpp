@@ -272,27 +272,28 @@ void StockCard::readTotals()
         return;
     FileAccess& lines = *context_.data().file(u"DOKPROME");
     const FileAccess::SavedBuffer buffer = lines.saveBuffer();
-    const FileAccess::SavedPosition position = lines.savePosition();
     lines.record().clear();
     lines.record().setInteger(u"ENOTA", warehouse_);
     lines.record().set(u"EAN", product_);
     Decimal nabava;
     Decimal izdaja;
-    if (lines.setRange(u"DOKPROME:ARTIKELDATUM", 2) == Status::Ok) {
-        while (lines.next() == Status::Ok) {
-            const Record& line = lines.record();
-            const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
-            if (sign == u"+")
-                nabava += line.decimal(u"KOLICINA");
-            else if (sign == u"-")
-                izdaja += line.decimal(u"KOLICINA");
-            else
-                continue;
-            ++totals_.lines;
-        }
-    }
+    // Only the sign and the quantity of each line are read.
+    (void)lines.readRange(u"DOKPROME:ARTIKELDATUM", 2, {u"PROMETNAZALOGO", u"KOLICINA"},
+                          [&](const std::vector<Value>& line) {
+                              const QString* sign = std::get_if<QString>(&line[0]);
+                              const Decimal* quantity = std::get_if<Decimal>(&line[1]);
+                              if (!sign || !quantity)
+                                  return;
+                              const QStringView s = QStringView(*sign).trimmed();
+                              if (s == u"+")
+                                  nabava += *quantity;
+                              else if (s == u"-")
+                                  izdaja += *quantity;
+                              else
+                                  return;
+                              ++totals_.lines;
+                          });
     lines.restoreBuffer(buffer);
-    lines.restorePosition(position);
     totals_.nabava = nabava.rounded(3);
     totals_.izdaja = izdaja.rounded(3);
     totals_.saldo = (totals_.nabava - totals_.izdaja).rounded(3);

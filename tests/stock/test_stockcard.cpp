@@ -181,6 +181,64 @@ TEST_F(CardTest, TotalsAreReadOncePerRefillNotPerPageMove)
     EXPECT_EQ(c->totals().saldo, D("32"));
 }
 
+// Another station's new line, changed quantity and deleted line: each in the rows and in
+// the totals after the card's next refill.
+TEST_F(CardTest, ARefillShowsAnotherStationsLinesInRowsAndTotals)
+{
+    history();
+    auto c = card(kProduct, 1);
+    EXPECT_EQ(column(*c, 3), (std::vector<QString>{"1", "5", "6", "9"}));
+    EXPECT_EQ(c->totals().saldo, D("5"));
+    // The other station's line of a document in warehouse 1: changed or deleted.
+    const auto onLine = [this](int number, const std::function<platform::data::Status(platform::data::FileAccess&)>& act) {
+        platform::data::DataContext other(env_);
+        platform::data::FileAccess& lines = *other.file(u"DOKPROME");
+        ASSERT_EQ(lines.open(), platform::data::Status::Ok);
+        lines.record().clear();
+        lines.record().setInteger(u"ENOTA", 1);
+        lines.record().set(u"EAN", kProduct);
+        ASSERT_EQ(lines.setRange(u"DOKPROME:ARTIKELDATUM", 2), platform::data::Status::Ok);
+        while (lines.next() == platform::data::Status::Ok && lines.record().integer(u"STEVILKADOKUMENTA") != number) {
+        }
+        ASSERT_EQ(lines.record().integer(u"STEVILKADOKUMENTA"), number);
+        EXPECT_EQ(act(lines), platform::data::Status::Ok);
+        EXPECT_EQ(lines.close(), platform::data::Status::Ok);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<QString> numbers;
+        const char* nabava;
+        const char* izdaja;
+        const char* saldo;
+    } steps[] = {
+        {"a new receipt",
+         [&] {
+             header("V", "N", 1, 10, 1, day(2024, 1, 21), 100);
+             line({"V", "N", 1, 10, 1, 1, day(2024, 1, 21), "+", "3", "2.00"});
+         },
+         {"1", "5", "6", "9", "10"}, "14", "6", "8"},
+        {"an issue's quantity changed",
+         [&] {
+             onLine(5, [](platform::data::FileAccess& f) {
+                 f.record().setDecimal(u"KOLICINA", D("6.5"));
+                 return f.put();
+             });
+         },
+         {"1", "5", "6", "9", "10"}, "14", "8.5", "5.5"},
+        {"a return deleted", [&] { onLine(9, [](platform::data::FileAccess& f) { return f.erase(); }); },
+         {"1", "5", "6", "10"}, "14", "6.5", "7.5"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        c->refill();
+        EXPECT_EQ(column(*c, 3), s.numbers) << s.what;
+        EXPECT_EQ(c->totals().nabava, D(s.nabava)) << s.what;
+        EXPECT_EQ(c->totals().izdaja, D(s.izdaja)) << s.what;
+        EXPECT_EQ(c->totals().saldo, D(s.saldo)) << s.what;
+    }
+}
+
 TEST_F(CardTest, DateLocatorGoesToTheFirstLineOnOrAfterTheDate)
 {
     history();

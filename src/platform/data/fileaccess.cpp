@@ -20,6 +20,8 @@ namespace {
 constexpr int kFirstBatch = 32;
 constexpr int kBatchGrowth = 4;
 constexpr int kLargestBatch = 512;
+// Records per store query of a pass that reads a few fields (readRange).
+constexpr int kPassBatch = 2048;
 // Writes refused over a unique key that no record holds any more when looked at (its
 // holder let it go meanwhile) are tried this often before the refusal stands.
 constexpr int kDuplicateTries = 3;
@@ -504,6 +506,55 @@ std::optional<std::int64_t> FileAccess::records()
     if (usable(Report::Quiet) != Status::Ok || driver_)
         return std::nullopt;
     return store().count(table_);
+}
+
+Status FileAccess::readRange(QStringView key, int fixed, const std::vector<QStringView>& fields,
+                             const std::function<void(const std::vector<Value>&)>& each, Report report)
+{
+    if (const Status s = usable(report); s != Status::Ok)
+        return s;
+    const int k = keyIndex(key);
+    if (k < 0 || driver_)
+        return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), report,
+                    FileMessage::RetrievalError, Status::Refused);
+    SeekRequest r;
+    r.index = k;
+    r.values = keyValues(k, buffer_);
+    r.fixed = std::clamp(fixed, 0, int(r.values.size()));
+    r.limit = kPassBatch;
+    for (QStringView field : fields) {
+        const int slot = buffer_.slotOf(field);
+        if (slot < 0)
+            return fail(makeFileError(StoreFailure, QStringLiteral("no field %1").arg(field)), report,
+                        FileMessage::RetrievalError, Status::Refused);
+        r.columns.push_back(slot);
+    }
+    // The key's components past the range come along: the next batch goes on past the
+    // last record of the one before.
+    const std::vector<int>& members = layout_->keys()[k].members;
+    const std::size_t wanted = r.columns.size();
+    for (std::size_t i = std::size_t(r.fixed); i < members.size(); ++i)
+        r.columns.push_back(members[i]);
+    std::vector<Row> rows;
+    std::vector<Value> values(wanted);
+    for (;;) {
+        if (!store().seek(table_, r, rows))
+            return storeError(report, FileMessage::RetrievalError);
+        for (Row& row : rows) {
+            for (std::size_t i = 0; i < wanted; ++i)
+                layout_->takeStored(r.columns[i], std::move(row.values[i]), values[i]);
+            each(values);
+        }
+        if (int(rows.size()) < r.limit)
+            break;
+        const Row& last = rows.back();
+        for (std::size_t i = std::size_t(r.fixed); i < members.size(); ++i)
+            r.values[i] = last.values[wanted + i - std::size_t(r.fixed)];
+        r.from = SeekFrom::AfterRow;
+        r.rowId = last.id;
+    }
+    error_ = {};
+    return Status::Ok;
 }
 
 void FileAccess::restoreBuffer(const SavedBuffer& saved)

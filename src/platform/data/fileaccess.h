@@ -7,7 +7,9 @@
 // error reporter unless the caller asks for Report::Quiet (the "try" forms),
 // and lastError() tells the error number and text either way.
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/data/context.h"
 #include "platform/data/filemessages.h"
@@ -91,6 +93,13 @@ public:
     // field. The position stays as it was.
     Status fetchFirstWith(QStringView field, Report report = Report::Show);
     std::optional<std::int64_t> records();
+    // A pass over a range that needs a few fields of many records: the records whose
+    // first `fixed` components of `key` equal the buffer's, in key order; `each` gets the
+    // values of `fields` (fields of one value each), in that order, record by record, and
+    // writes nothing. Only those fields are read; the buffer, the current record and the
+    // position stay as they are.
+    Status readRange(QStringView key, int fixed, const std::vector<QStringView>& fields,
+                     const std::function<void(const std::vector<Value>&)>& each, Report report = Report::Show);
 
     // --- writing ------------------------------------------------------------
     // A new record: cleared (unless Priming::KeepBuffer), the initial values, and for a

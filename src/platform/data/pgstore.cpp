@@ -249,7 +249,8 @@ private:
         return result;
     }
 
-    Row rowFrom(const PGresult* r, int row, const Table& t, int first = 0) const;
+    // `columns`: the columns selected (SeekRequest::columns; empty: every one).
+    Row rowFrom(const PGresult* r, int row, const Table& t, int first = 0, const std::vector<int>& columns = {}) const;
     // A one-row query: the row, or nothing with RecordNotFound or the store's error.
     std::optional<Row> oneRow(const Table& t, const std::string& sql, const Params& params);
     void addSortKeys(Params& p, const Table& t, const std::vector<StoredValue>& values) const;
@@ -1096,15 +1097,17 @@ bool ServerConnection::endRead()
     return true;
 }
 
-Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t, int first) const
+Row ServerConnection::rowFrom(const PGresult* r, int row, const Table& t, int first,
+                              const std::vector<int>& columns) const
 {
     Row out;
     out.id = toInt(r, row, first);
     out.version = toInt(r, row, first + 1);
-    out.values.reserve(t.spec.columns.size());
-    for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+    const std::size_t count = columns.empty() ? t.spec.columns.size() : columns.size();
+    out.values.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const int at = int(i) + 2 + first;
-        switch (t.spec.columns[i].kind) {
+        switch (t.spec.columns[columns.empty() ? i : std::size_t(columns[i])].kind) {
         case ColumnKind::Integer: out.values.emplace_back(toInt(r, row, at)); break;
         case ColumnKind::Text: out.values.emplace_back(toText(r, row, at)); break;
         case ColumnKind::Real:
@@ -1342,7 +1345,8 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
             return true;
         std::string& sql = t.seeks[keysetStatement(r, k)];
         if (sql.empty())
-            sql = keysetSql(t.spec, t.qualified, t.columns, r, k, [](int n) { return "$" + std::to_string(n); });
+            sql = keysetSql(t.spec, t.qualified, r.columns.empty() ? t.columns : selectedColumns(t.spec, r.columns), r,
+                            k, [](int n) { return "$" + std::to_string(n); });
         Params p;
         for (int i = 0; i < k.equal; ++i)
             p.addPart(parts[std::size_t(i)], r.values[std::size_t(i)]);
@@ -1357,7 +1361,7 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         if (!res)
             return false;
         for (int i = 0; i < pq().PQntuples(res.get()); ++i) {
-            out.push_back(rowFrom(res.get(), i, t));
+            out.push_back(rowFrom(res.get(), i, t, 0, r.columns));
             --remaining;
         }
         return true;

@@ -384,8 +384,10 @@ private:
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
     // The statement's current row into `row`, reusing the storage of what it held. A
     // text equal to the one `before` holds in the same column shares its storage (rows
-    // read in a batch often repeat codes and marks).
-    void readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first = 0);
+    // read in a batch often repeat codes and marks). `columns`: the columns selected
+    // (SeekRequest::columns; empty: every one).
+    void readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first = 0,
+                 const std::vector<int>& columns = {});
     // Steps a prepared one-row query (null: preparing failed): the row, or nothing with
     // RecordNotFound or the store's error in lastError.
     std::optional<Row> oneRow(sqlite3_stmt* stmt, const Table& t, const std::function<void(sqlite3_stmt*)>& bindAll);
@@ -544,15 +546,17 @@ Row SqliteConnection::rowFrom(sqlite3_stmt* stmt, const Table& t)
     return row;
 }
 
-void SqliteConnection::readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first)
+void SqliteConnection::readRow(sqlite3_stmt* stmt, const Table& t, Row& row, const Row* before, int first,
+                               const std::vector<int>& columns)
 {
     row.id = sqlite3_column_int64(stmt, first);
     row.version = sqlite3_column_int64(stmt, first + 1);
-    row.values.resize(t.spec.columns.size());
-    for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+    const std::size_t count = columns.empty() ? t.spec.columns.size() : columns.size();
+    row.values.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const int at = int(i) + 2 + first;
         StoredValue& value = row.values[i];
-        switch (t.spec.columns[i].kind) {
+        switch (t.spec.columns[columns.empty() ? i : std::size_t(columns[i])].kind) {
         case ColumnKind::Integer: value = std::int64_t{sqlite3_column_int64(stmt, at)}; break;
         case ColumnKind::Real: value = sqlite3_column_double(stmt, at); break;
         case ColumnKind::Text: {
@@ -1736,8 +1740,8 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         sqlite3_stmt*& stmt = t.seeks[keysetStatement(r, k)];
         if (!stmt)
             stmt = prepare(keysetSql(
-                t.spec, t.qualified, t.columns, r, k, [](int) { return std::string("?"); },
-                HeldConditions::TestedInIndex));
+                t.spec, t.qualified, r.columns.empty() ? t.columns : selectedColumns(t.spec, r.columns), r, k,
+                [](int) { return std::string("?"); }, HeldConditions::TestedInIndex));
         if (!stmt)
             return false;
         Use use{stmt};
@@ -1755,7 +1759,7 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (count == out.size())
                 out.emplace_back();
-            readRow(stmt, t, out[count], count > 0 ? &out[count - 1] : nullptr);
+            readRow(stmt, t, out[count], count > 0 ? &out[count - 1] : nullptr, 0, r.columns);
             ++count;
             --remaining;
         }

@@ -65,7 +65,7 @@ struct Row {
     // database, not even after a rollback: a row id that comes back (its insert rolled
     // back) never comes back with a version seen before.
     std::int64_t version = 0;
-    std::vector<StoredValue> values;
+    std::vector<StoredValue> values;  // every column, or those a request named (SeekRequest::columns)
 };
 
 enum class SeekFrom : std::uint8_t {
@@ -86,6 +86,10 @@ struct SeekRequest {
     // Further conditions: only the rows whose column (into TableSpec::columns) holds the
     // value, tested by the store (a list's filter on a column that its key does not lead by).
     std::vector<std::pair<int, StoredValue>> where;
+    // The columns (into TableSpec::columns) each row brings, in this order; empty: every
+    // column. A pass over many rows that needs a few of their columns reads only those.
+    // Only seek heeds them (a view's rows bring every column).
+    std::vector<int> columns;
 };
 
 // A view over two tables of one connection: each row of a primary table with every

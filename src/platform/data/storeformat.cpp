@@ -213,6 +213,14 @@ std::string aliasedColumns(const TableSpec& spec, const std::string& alias)
     return columns;
 }
 
+std::string selectedColumns(const TableSpec& spec, const std::vector<int>& columns)
+{
+    std::string list = "\"zv_row\", \"zv_version\"";
+    for (const int c : columns)
+        list += ", " + quoted(spec.columns[std::size_t(c)].name);
+    return list;
+}
+
 SeekRequest joinedWithin(const ViewSeekRequest& r)
 {
     SeekRequest j;
@@ -325,7 +333,7 @@ std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
 
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step)
 {
-    KeysetStatement s{r.index, r.backward, step, {}};
+    KeysetStatement s{r.index, r.backward, step, {}, r.columns};
     for (const auto& [column, value] : r.where)
         s.whereColumns.push_back(column);
     return s;

@@ -104,6 +104,9 @@ struct ViewDialect {
 };
 // The columns of a table under an alias: its row id, version and columns.
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias);
+// A select list of the row id, the version and the columns `columns` (into spec.columns)
+// in that order (a request's SeekRequest::columns).
+std::string selectedColumns(const TableSpec& spec, const std::vector<int>& columns);
 // The joined side of a view request within one primary row: a keyset request over the
 // joined index past the position's joined row, its link parts held.
 SeekRequest joinedWithin(const ViewSeekRequest& r);
@@ -129,6 +132,7 @@ struct KeysetStatement {
     bool backward = false;
     KeysetStep step;
     std::vector<int> whereColumns;
+    std::vector<int> columns;  // the request's columns (empty: every one)
     friend auto operator<=>(const KeysetStatement&, const KeysetStatement&) = default;
 };
 KeysetStatement keysetStatement(const SeekRequest& r, const KeysetStep& step);
