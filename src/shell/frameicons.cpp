@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -14,6 +16,19 @@ namespace shell::frame {
 namespace {
 
 constexpr std::array kSizes{16, 22, 24, 32};
+
+// Whether `root` holds the theme's folder, looked at once per root: most roots hold no
+// theme at all, and a frame asks for a few dozen icons.
+bool holdsTheme(const QString& root)
+{
+    static std::mutex mutex;
+    static std::map<QString, bool> seen;
+    const std::lock_guard lock(mutex);
+    const auto [at, added] = seen.try_emplace(root, false);
+    if (added)
+        at->second = QFileInfo(root + QStringLiteral("/Tango")).isDir();
+    return at->second;
+}
 
 // The image files of a theme icon, one per size the theme has it in.
 QList<std::pair<int, QString>> iconFiles(const QString& name)
@@ -24,9 +39,13 @@ QList<std::pair<int, QString>> iconFiles(const QString& name)
     QStringList roots = QIcon::themeSearchPaths();
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         roots.push_back(data + QStringLiteral("/icons"));
+    const QString file = u'/' + name + QStringLiteral(".png");
     for (const QString& root : std::as_const(roots)) {
+        if (!holdsTheme(root))
+            continue;
         for (const int size : kSizes) {
-            const QString path = QStringLiteral("%1/Tango/%2x%2/%3.png").arg(root).arg(size).arg(name);
+            const QString side = QString::number(size);
+            const QString path = root + QStringLiteral("/Tango/") + side + u'x' + side + file;
             if (QFileInfo::exists(path))
                 files.push_back({size, path});
         }

@@ -216,6 +216,14 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
 {
     const QString dataFolder = paths.dataFolder();
     const QString here = folderIdentity(dataFolder);
+    // Most keys name one folder: each is looked up once.
+    std::map<QString, bool> elsewhere;
+    const auto isElsewhere = [&](const QString& origin) {
+        const auto [at, added] = elsewhere.try_emplace(origin, false);
+        if (added)
+            at->second = folderIdentity(origin) != here;
+        return at->second;
+    };
     std::map<QString, std::vector<ForeignKey>> byOrigin;
     for (const FileDef& def : dictionary::files()) {
         if (def.nameVariable.empty() || !def.aliasOf.empty())
@@ -226,7 +234,7 @@ bool offerToPointKeysHere(platform::Settings& settingsObject, FileNames& names,
         if (!value.endsWith(tail) || !value.startsWith(u'/'))
             continue;  // not a name the program wrote
         const QString origin = value.chopped(tail.size());
-        if (origin.isEmpty() || folderIdentity(origin) == here)
+        if (origin.isEmpty() || !isElsewhere(origin))
             continue;
         byOrigin[origin].push_back({key, dataFolder + tail, def.label});
     }

@@ -19,9 +19,25 @@ namespace platform {
 
 namespace {
 
+// As a.compare(b, Qt::CaseInsensitive) == 0, which folds each UTF-16 unit (a surrogate
+// pair as one letter) and so never matches names of different lengths; quicker on the
+// common case of names that differ early: a start looks up a few hundred keys, each
+// past most of its section's lines.
 bool sameName(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i];
+        const QChar y = b[i];
+        if (x == y)
+            continue;
+        if (x.isSurrogate() || y.isSurrogate())
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x.toCaseFolded() != y.toCaseFolded())
+            return false;
+    }
+    return true;
 }
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }

@@ -55,9 +55,9 @@ QString matchLastPart(const QString& path, const QStringList& entries)
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0 && (first.isNull() || entry < first))
             first = entry;
     }
-    if ((listed || first.isNull()) && info.exists())
+    if (first.isNull() || (listed && info.exists()))
         return path;
-    return first.isNull() ? path : QDir(info.path()).filePath(first);
+    return QDir(info.path()).filePath(first);
 }
 
 QString matchLastPart(const QString& path) { return matchLastPart(path, folderEntries(QFileInfo(path).path())); }

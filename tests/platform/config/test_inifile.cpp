@@ -50,6 +50,8 @@ TEST(IniFile, ReadsOddFiles)
         {QStringLiteral("SPLOŠNO"), QStringLiteral("spaced key"), QStringLiteral("quoted value")},
         {QStringLiteral("SPLOŠNO"), QStringLiteral("Empty"), QString()},
         {QStringLiteral("SPLOŠNO"), QStringLiteral("Missing"), std::nullopt},
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("KEY2"), std::nullopt},  // differs in its last letter
+        {QStringLiteral("SPLOŠNO"), QStringLiteral("Key"), std::nullopt},   // the start of a key
         {QStringLiteral("SPLOŠNO"), QStringLiteral("a line without a sign"), std::nullopt},
         {QStringLiteral("RAČUN"), QStringLiteral("crta v glavi racuna"), QStringLiteral("1")},
         {QStringLiteral("Splošno"), QStringLiteral("LATER"), QStringLiteral("x")},  // second section of the name
