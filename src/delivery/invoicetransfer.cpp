@@ -1,6 +1,8 @@
 #include "delivery/invoicetransfer.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "codelists/warehouses.h"
@@ -293,28 +295,69 @@ void buildHeader(DataContext& data, Record& h, const Record& n, const TransferOr
     h.setText(u"DAVCNASTEVPRODAJALCA", seller);
 }
 
-void buildLine(Record& l, const Record& source, const Record& note, const invoices::InvoiceId& invoice,
-               std::uint16_t unit)
-{
-    l.clear();
-    invoice.setInto(l);
-    l.setInteger(u"POSTAVKADOKUMENTA", 0);  // the insert numbers it after the invoice's last line
-    l.setInteger(u"ENOTA", unit != 0 ? unit : note.integer(u"ENOTA"));
-    copyFields(l, source,
-               {u"EAN", u"NAZIV", u"KOLICINA", u"NAZIVEM", u"NABAVNACENA", u"NABCENASTROSKI", u"PRODAJNACENABREZDDV",
-                u"PRODAJNACENAZDDV", u"SIFRADDV", u"STOPNJADDV", u"ZNESEKDDVOBR", u"STOPNJADDVOBR", u"POPUSTIRABATI",
-                u"CENAMPTUJA"});
-    l.setText(u"VHODOZNAKADOKUMENTA", source.text(u"OZNAKADOKUMENTA"));
-    l.setInteger(u"VHODVRSTAPROMETA", source.integer(u"VRSTAPROMETA"));
-    l.setInteger(u"VHODSTEVILKADOKUMENTA", source.integer(u"STEVILKADOKUMENTA"));
-    l.setInteger(u"VHODENOTA", source.integer(u"ENOTA"));
-    l.setInteger(u"VHODPOSTAVKADOKUMENTA", source.integer(u"POSTAVKADOKUMENTA"));
-    l.setText(u"STATUS", QString());
-    l.setDecimal(u"RAZKNJIZKOLICNABAVE", Decimal());
-    l.setInteger(u"DATUMDOKUMENTA", note.integer(u"DATUMDOKUMENTA"));
-    const QString kind = platform::clipped(source.text(u"BLAGOALISTORITEV"));
-    l.setText(u"BLAGOALISTORITEV", kind.isEmpty() ? QStringLiteral("B") : kind);
-}
+// How the lines of one note become lines of one invoice. What every line gets alike (the
+// invoice, its unit, the note's date, the blanks) is set once, and the fields a line takes
+// from its note line are found in both records once, not by name at every line.
+class LineBuilder {
+public:
+    LineBuilder(const Record& invoiceLine, const Record& noteLine, const Record& note,
+                const invoices::InvoiceId& invoice, std::uint16_t unit)
+        : blank_(invoiceLine)
+    {
+        blank_.clear();
+        invoice.setInto(blank_);
+        blank_.setInteger(u"POSTAVKADOKUMENTA", 0);  // the insert numbers it after the invoice's last line
+        blank_.setInteger(u"ENOTA", unit != 0 ? unit : note.integer(u"ENOTA"));
+        blank_.setText(u"STATUS", QString());
+        blank_.setDecimal(u"RAZKNJIZKOLICNABAVE", Decimal());
+        blank_.setInteger(u"DATUMDOKUMENTA", note.integer(u"DATUMDOKUMENTA"));
+        const std::pair<const char16_t*, const char16_t*> taken[] = {
+            {u"EAN", u"EAN"},
+            {u"NAZIV", u"NAZIV"},
+            {u"KOLICINA", u"KOLICINA"},
+            {u"NAZIVEM", u"NAZIVEM"},
+            {u"NABAVNACENA", u"NABAVNACENA"},
+            {u"NABCENASTROSKI", u"NABCENASTROSKI"},
+            {u"PRODAJNACENABREZDDV", u"PRODAJNACENABREZDDV"},
+            {u"PRODAJNACENAZDDV", u"PRODAJNACENAZDDV"},
+            {u"SIFRADDV", u"SIFRADDV"},
+            {u"STOPNJADDV", u"STOPNJADDV"},
+            {u"ZNESEKDDVOBR", u"ZNESEKDDVOBR"},
+            {u"STOPNJADDVOBR", u"STOPNJADDVOBR"},
+            {u"POPUSTIRABATI", u"POPUSTIRABATI"},
+            {u"CENAMPTUJA", u"CENAMPTUJA"},
+            {u"VHODOZNAKADOKUMENTA", u"OZNAKADOKUMENTA"},
+            {u"VHODVRSTAPROMETA", u"VRSTAPROMETA"},
+            {u"VHODSTEVILKADOKUMENTA", u"STEVILKADOKUMENTA"},
+            {u"VHODENOTA", u"ENOTA"},
+            {u"VHODPOSTAVKADOKUMENTA", u"POSTAVKADOKUMENTA"},
+        };
+        for (const auto& [to, from] : taken) {
+            const int toSlot = blank_.slotOf(QStringView(to));
+            const int fromSlot = noteLine.slotOf(QStringView(from));
+            if (toSlot >= 0 && fromSlot >= 0)
+                slots_.push_back({toSlot, fromSlot});
+            else
+                named_.push_back({to, from});  // a group of fields, or none: as Record::set takes it
+        }
+    }
+
+    void build(Record& l, const Record& source) const
+    {
+        l = blank_;
+        for (const auto& [to, from] : slots_)
+            l.setAt(to, source.at(from));
+        for (const auto& [to, from] : named_)
+            l.set(QStringView(to), source.value(QStringView(from)));
+        const QString kind = platform::clipped(source.text(u"BLAGOALISTORITEV"));
+        l.setText(u"BLAGOALISTORITEV", kind.isEmpty() ? QStringLiteral("B") : kind);
+    }
+
+private:
+    Record blank_;
+    std::vector<std::pair<int, int>> slots_;  // the invoice line's slot, the note line's
+    std::vector<std::pair<const char16_t*, const char16_t*>> named_;
+};
 
 // The work inside the transaction; the caller rolls back unless it answers Transferred.
 TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& order, const TransferProgress& progress)
@@ -392,8 +435,12 @@ TransferResult transferIn(DataContext& data, Files& f, const TransferOrder& orde
                                                         codeAndText(f.links.lastError()));
 
     const int total = int(lines->size());
+    const std::optional<LineBuilder> builder =
+        lines->empty() ? std::nullopt
+                       : std::optional<LineBuilder>(std::in_place, f.invoiceLines.record(), lines->front(), note,
+                                                    invoice, order.invoiceUnit);
     for (const Record& source : *lines) {
-        buildLine(f.invoiceLines.record(), source, note, invoice, order.invoiceUnit);
+        builder->build(f.invoiceLines.record(), source);
         if (f.invoiceLines.insert(Report::Quiet) != Status::Ok)
             return failure(QStringLiteral("Opozorilo"),
                            QStringLiteral(" Dodajanje podatkov postavk dobavnice | v postavke računa NI bilo uspešno "

@@ -121,6 +121,28 @@ TEST_F(TransferTest, ANewInvoiceGetsHeaderLinkAndLinesAsTheNoteHasThem)
     EXPECT_FALSE(delivery::transferRefusal(context_.data(), noteId(2, 7)) == std::nullopt);
 }
 
+// Every code, name, amount and rate a line carries reaches its invoice line unchanged,
+// each line its own.
+TEST_F(TransferTest, EveryFieldOfANoteLineReachesItsInvoiceLine)
+{
+    noteWithLines(2, 7, 3);
+    runSql("UPDATE dokprome SET nazivem = 'kos' || postavkadokumenta, nabavnacena = 1111 * postavkadokumenta, "
+           "nabcenastroski = 2222 * postavkadokumenta, prodajnacenazddv = 3333 * postavkadokumenta, "
+           "sifraddv = postavkadokumenta, znesekddvobr = 44 * postavkadokumenta, stopnjaddvobr = 950, "
+           "popustirabati = 55 * postavkadokumenta, cenamptuja = 6666 * postavkadokumenta");
+    const TransferResult r = transfer(order(2, 7));
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    const QString taken = QStringLiteral(
+        "postavkadokumenta, ean, naziv, kolicina, nazivem, nabavnacena, nabcenastroski, prodajnacenabrezddv, "
+        "prodajnacenazddv, sifraddv, stopnjaddv, znesekddvobr, stopnjaddvobr, popustirabati, cenamptuja");
+    const QStringList lines = sqlRows(QStringLiteral("SELECT %1 FROM racprome ORDER BY postavkadokumenta").arg(taken));
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines, sqlRows(QStringLiteral("SELECT %1 FROM dokprome WHERE stevilkadokumenta = 7 ORDER BY "
+                                        "postavkadokumenta")
+                             .arg(taken)));
+    EXPECT_NE(lines.value(0), lines.value(1));
+}
+
 TEST_F(TransferTest, TheFirstInvoiceOfAKindIsOneWhateverOtherSeriesHold)
 {
     invoice("V", 50, 40);  // another kind of the sales type
