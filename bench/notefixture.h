@@ -162,15 +162,14 @@ private:
 class FloorDatabase {
 public:
     FloorDatabase(const QString& folder, const platform::data::Dictionary& dictionary,
-                  std::initializer_list<const char16_t*> labels, PlainKeys keys = PlainKeys::Text)
-        : keys_(keys)
+                  std::initializer_list<const char16_t*> labels)
     {
         check(sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db_) == SQLITE_OK,
               "open database");
         sqlite3_busy_timeout(db_, platform::data::kBusyWaitMs);
         exec("PRAGMA journal_mode=WAL");
         exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
-        createPlainTables(db_, dictionary, labels, keys);
+        createPlainTables(db_, dictionary, labels);
     }
     ~FloorDatabase()
     {
@@ -183,15 +182,8 @@ public:
 
     void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
     sqlite3_stmt* prepare(const char* sql) { return statements_.emplace_back(bench::prepare(db_, sql)); }
-    sqlite3_stmt* prepare(const std::string& sql) { return prepare(sql.c_str()); }
-    // `field` = `literal` as the tables' keys find it.
-    std::string is(std::string_view field, std::string_view literal) const
-    {
-        return keyEquals(keys_, field, literal);
-    }
 
 private:
-    PlainKeys keys_;
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
 };
@@ -293,27 +285,20 @@ public:
 
 private:
     FloorDatabase& db_;
-    // The note's and invoice's codes as the tables' keys find them.
-    std::string note() const
-    {
-        return db_.is("VRSTAPRODAJE", "'V'") + " AND ENOTA = 1 AND " + db_.is("OZNAKADOKUMENTA", "'I'") +
-               " AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1";
-    }
-    std::string invoice() const
-    {
-        return db_.is("VRSTAPRODAJE", "'V'") + " AND " + db_.is("OZNAKADOKUMENTA", "'F'") + " AND VRSTAPROMETA = 51";
-    }
     sqlite3_stmt* readNote_ = db_.prepare("SELECT rowid, PRENOSNARACUN, STATUS, PARTNER, REFERENT, DATUMDOKUMENTA, "
-                                          "STATUSPARTNERJA FROM dokument WHERE " +
-                                          note());
-    sqlite3_stmt* readLink_ = db_.prepare("SELECT RACSTEVILKADOKUMENTA FROM racdob WHERE " + note());
+                                          "STATUSPARTNERJA FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
+                                          "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* readLink_ = db_.prepare("SELECT RACSTEVILKADOKUMENTA FROM racdob WHERE VRSTAPRODAJE = 'V' AND "
+                                          "ENOTA = 1 AND OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND "
+                                          "STEVILKADOKUMENTA = ?1");
     sqlite3_stmt* readLines_ = db_.prepare("SELECT POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, NABAVNACENA, "
                                            "NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, "
                                            "STOPNJADDV, ZNESEKDDVOBR, STOPNJADDVOBR, POPUSTIRABATI, CENAMPTUJA, "
-                                           "BLAGOALISTORITEV FROM dokprome WHERE " +
-                                           note() + " ORDER BY POSTAVKADOKUMENTA");
-    sqlite3_stmt* nextNumber_ =
-        db_.prepare("SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM racuni WHERE " + invoice());
+                                           "BLAGOALISTORITEV FROM dokprome WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
+                                           "OZNAKADOKUMENTA = 'I' AND VRSTAPROMETA = 31 AND STEVILKADOKUMENTA = ?1 "
+                                           "ORDER BY POSTAVKADOKUMENTA");
+    sqlite3_stmt* nextNumber_ = db_.prepare("SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM racuni WHERE "
+                                            "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51");
     sqlite3_stmt* addHeader_ = db_.prepare("INSERT INTO racuni (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
                                            "STEVILKADOKUMENTA, ENOTA, DATUMDOKUMENTA, REFERENT, "
                                            "OZNAKAPOVEZAVEDOKUMENTA, STEVILKAPOVEZAVEDOKUMENTA, DATUMSTORITVE, "
@@ -322,8 +307,9 @@ private:
     sqlite3_stmt* addLink_ = db_.prepare("INSERT INTO racdob (VRSTAPRODAJE, RACOZNAKADOKUMENTA, RACVRSTAPROMETA, "
                                          "RACSTEVILKADOKUMENTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
                                          "ENOTA, DATUMDOKUMENTA) VALUES ('V', 'F', 51, ?1, 'I', 31, ?2, 1, ?3)");
-    sqlite3_stmt* nextLine_ = db_.prepare("SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM racprome WHERE " +
-                                          invoice() + " AND STEVILKADOKUMENTA = ?1");
+    sqlite3_stmt* nextLine_ = db_.prepare("SELECT coalesce(max(POSTAVKADOKUMENTA), 0) + 1 FROM racprome WHERE "
+                                          "VRSTAPRODAJE = 'V' AND OZNAKADOKUMENTA = 'F' AND VRSTAPROMETA = 51 AND "
+                                          "STEVILKADOKUMENTA = ?1");
     sqlite3_stmt* addLine_ = db_.prepare("INSERT INTO racprome (VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, "
                                          "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, ENOTA, EAN, NAZIV, KOLICINA, NAZIVEM, "
                                          "NABAVNACENA, NABCENASTROSKI, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, "

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -25,10 +24,8 @@
 
 #include "benchsupport.h"
 #include "platform/core/decimal.h"
-#include "platform/core/text.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/sqlitestore.h"
-#include "platform/data/storeformat.h"
 
 namespace bench {
 
@@ -196,14 +193,6 @@ private:
 inline sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
-    if (std::getenv("ZV_BENCH_PLAN") && std::strncmp(sql, "SELECT", 6) == 0 &&
-        sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sql);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-    }
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
         std::exit(1);
@@ -213,47 +202,10 @@ inline sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 
 // A writing floor's tables: the columns of the named data files (text, or no type for the
 // numbers the floor writes) with an index per key, in a database of the floor's own.
-// How a plain table's keys are indexed: on the text columns themselves (binary order), or
-// as the store indexes them, on a sort-key column per text component (the component's
-// collation key, a stored column computed at each insert by zv_key(text, nocase)), a key
-// unique unless zero as a full index beside a partial unique one. With sort keys, a query
-// finds a text component through its key column: keyEquals() writes the condition.
-enum class PlainKeys { Text, SortKeys };
-
-inline std::string sortKeyColumn(std::string_view field, bool noCase)
-{
-    return std::string(noCase ? platform::data::storeformat::kSortKeyNoCasePrefix
-                              : platform::data::storeformat::kSortKeyPrefix) +
-           std::string(field);
-}
-
-// `field` = `literal` (an SQL literal or parameter) for a key of the given case rule.
-inline std::string keyEquals(PlainKeys keys, std::string_view field, std::string_view literal, bool noCase = true)
-{
-    if (keys == PlainKeys::Text)
-        return std::string(field) + " = " + std::string(literal);
-    return sortKeyColumn(field, noCase) + " = zv_key(" + std::string(literal) + ", " + (noCase ? "1" : "0") + ")";
-}
-
-inline void sortKeyFunction(sqlite3_context* context, int, sqlite3_value** argv)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
-    const QByteArray key = sqlite3_value_int(argv[1]) ? platform::sortKeySlovenianNoCase(value)
-                                                      : platform::sortKeySlovenian(value);
-    sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-}
-
 inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dictionary,
-                              std::initializer_list<const char16_t*> labels, PlainKeys keys = PlainKeys::Text)
+                              std::initializer_list<const char16_t*> labels)
 {
     using namespace platform::data;
-    if (keys == PlainKeys::SortKeys &&
-        sqlite3_create_function_v2(db, "zv_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sortKeyFunction,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "zv_key: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
     const auto run = [db](const QString& sql) {
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(sql), sqlite3_errmsg(db));
@@ -268,46 +220,16 @@ inline void createPlainTables(sqlite3* db, const platform::data::Dictionary& dic
         for (const FieldDef& f : def.fields)
             columns << text(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''")
                                                                  : QStringLiteral(" NOT NULL DEFAULT 0"));
-        const auto isText = [&def](std::string_view field) {
-            for (const FieldDef& f : def.fields)
-                if (f.name == field)
-                    return f.type == FieldType::Text;
-            return false;
-        };
-        QStringList sortColumns;
-        if (keys == PlainKeys::SortKeys)
-            for (const KeyDef& key : def.keys)
-                for (const KeyPart& part : key.parts) {
-                    const QString column = QString::fromStdString(sortKeyColumn(part.field, key.noCase));
-                    if (isText(part.field) && !sortColumns.contains(column))
-                        sortColumns << column;
-                }
-        for (const QString& column : sortColumns) {
-            const bool noCase = column.startsWith(QLatin1String(storeformat::kSortKeyNoCasePrefix));
-            const QString field = column.mid(noCase ? qsizetype(std::strlen(storeformat::kSortKeyNoCasePrefix))
-                                                    : qsizetype(std::strlen(storeformat::kSortKeyPrefix)));
-            columns << QStringLiteral("%1 BLOB GENERATED ALWAYS AS (zv_key(%2, %3)) STORED")
-                           .arg(column, field, noCase ? QStringLiteral("1") : QStringLiteral("0"));
-        }
         run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
         int k = 0;
         for (const KeyDef& key : def.keys) {
             QStringList parts;
             for (const KeyPart& part : key.parts)
-                parts << (keys == PlainKeys::SortKeys && isText(part.field)
-                              ? QString::fromStdString(sortKeyColumn(part.field, key.noCase))
-                              : text(part.field));
-            const bool partial = keys == PlainKeys::SortKeys && key.unique && !key.uniqueUnlessZero.empty();
+                parts << text(part.field);
             run(QStringLiteral("CREATE %1 INDEX %2_%3 ON %2 (%4)")
-                    .arg(key.unique && !partial ? QStringLiteral("UNIQUE") : QString(), table)
+                    .arg(key.unique ? QStringLiteral("UNIQUE") : QString(), table)
                     .arg(++k)
                     .arg(parts.join(u',')));
-            if (partial)
-                run(QStringLiteral("CREATE UNIQUE INDEX %1_%2u ON %1 (%3) WHERE %4 <> %5")
-                        .arg(table)
-                        .arg(k)
-                        .arg(parts.join(u','), text(key.uniqueUnlessZero),
-                             isText(key.uniqueUnlessZero) ? QStringLiteral("''") : QStringLiteral("0")));
         }
     }
 }
