@@ -37,10 +37,7 @@ using platform::data::Status;
 using platform::data::TerminalReading;
 using namespace platform::ui;
 
-namespace {
-
-// Quantities in the texts: the plain number, no trailing zeros.
-QString plain(const Decimal& value)
+QString terminal::plainQuantity(const Decimal& value)
 {
     QString text = QString::fromStdString(value.toString());
     if (text.contains(u'.')) {
@@ -51,6 +48,30 @@ QString plain(const Decimal& value)
     }
     return text;
 }
+
+std::map<QString, terminal::StoredLine> terminal::storedLinesOf(DataContext& data,
+                                                                const std::function<void(Record&)>& setDocument)
+{
+    std::map<QString, StoredLine> stored;
+    FileAccess& lines = *data.file(u"DOKPROME");
+    const FileAccess::SavedBuffer saved = lines.saveBuffer();
+    lines.record().clear();
+    setDocument(lines.record());
+    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
+        while (lines.next(Report::Quiet) == Status::Ok) {
+            const Record& l = lines.record();
+            stored.emplace(platform::clipped(l.text(u"EAN")),
+                           StoredLine{l.integer(u"POSTAVKADOKUMENTA"), l.decimal(u"KOLICINA"), l.text(u"NAZIVEM"),
+                                      l.text(u"NAZIV")});
+        }
+    lines.restoreBuffer(saved);
+    return stored;
+}
+
+namespace {
+
+using terminal::StoredLine;
+using terminal::plainQuantity;
 
 // A line planned by the run: a new one, or a change of a stored line.
 struct Planned {
@@ -63,14 +84,6 @@ struct Planned {
     bool goods = true;
     QString name, unitName;        // shown in the question of a later reading
     std::optional<Record> line;   // a new line's fields, all but number and quantity
-};
-
-// The note's first line of a product (DOKPROME:ARTIKELKLJUC order): number and quantity.
-struct StoredLine {
-    std::int64_t number = 0;
-    Decimal quantity;
-    QString unitName;  // DOKPROME:NAZIVEM
-    QString name;      // DOKPROME:NAZIV
 };
 
 class Importer {
@@ -147,19 +160,7 @@ bool Importer::refusedNote()
 
 void Importer::loadStoredLines()
 {
-    // The note's lines, read once: its first line of each product (by line number).
-    FileAccess& lines = *data_.file(u"DOKPROME");
-    const FileAccess::SavedBuffer saved = lines.saveBuffer();
-    lines.record().clear();
-    call_.note.setInto(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (lines.next(Report::Quiet) == Status::Ok) {
-            const Record& l = lines.record();
-            stored_.emplace(platform::clipped(l.text(u"EAN")),
-                            StoredLine{l.integer(u"POSTAVKADOKUMENTA"), l.decimal(u"KOLICINA"), l.text(u"NAZIVEM"),
-                                       l.text(u"NAZIV")});
-        }
-    lines.restoreBuffer(saved);
+    stored_ = terminal::storedLinesOf(data_, [this](Record& r) { call_.note.setInto(r); });
 }
 
 std::optional<StoredLine> Importer::storedLine(const QString& ean)
@@ -196,8 +197,8 @@ bool Importer::stockShort(const QString& ean, const QString& name, const Decimal
         return false;
     platform::showMessage(terminal::kStockTitle,
                           QStringLiteral("|| Izdelek: | ") + ean + QStringLiteral("| ") + platform::clipped(name) +
-                              QStringLiteral("||| Zaloga : ") + plain(stock) +
-                              QStringLiteral("    ne zadošča za želeno količino izdaje     ") + plain(wanted) +
+                              QStringLiteral("||| Zaloga : ") + plainQuantity(stock) +
+                              QStringLiteral("    ne zadošča za želeno količino izdaje     ") + plainQuantity(wanted) +
                               QStringLiteral(" ."),
                           MessageIcon::Warning, {}, 1, window_);
     return true;
@@ -272,9 +273,9 @@ void Importer::plan(const TerminalReading& r)
     const int choice = platform::showMessage(
         QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
         QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
-            plain(current) + QStringLiteral(" ") + platform::clipped(unitName) + QStringLiteral("   Iz terminala: ") +
-            plain(r.quantity) + QStringLiteral(" ") + platform::clipped(unitName) +
-            QStringLiteral("||                Izberite eno od možnosti ... "),
+            plainQuantity(current) + QStringLiteral(" ") + platform::clipped(unitName) +
+            QStringLiteral("   Iz terminala: ") + plainQuantity(r.quantity) + QStringLiteral(" ") +
+            platform::clipped(unitName) + QStringLiteral("||                Izberite eno od možnosti ... "),
         MessageIcon::None, terminal::kQuestionButtons.split(u'|'), 3, window_);
     if (choice != 1 && choice != 2)
         return;  // "3 - preskoči", or the box went away
@@ -365,16 +366,18 @@ TerminalImportResult Importer::write()
                 }
                 l.setDecimal(u"KOLICINA", p.quantity);
                 l.setInteger(u"URAZAPISA", now);
-                l.setDecimal(u"ZNESEKDDVOBR", l.decimal(u"STOPNJADDVOBR").isZero()
-                                                  ? Decimal()
-                                                  : invoices::lineValues(invoices::AmountLine::fromRecord(l)).reverseVat);
+                l.setDecimal(u"ZNESEKDDVOBR",
+                             l.decimal(u"STOPNJADDVOBR").isZero()
+                                 ? Decimal()
+                                 : invoices::lineValues(invoices::AmountLine::fromRecord(l)).reverseVat);
                 // Stock as it stands inside the transaction, after the lines before.
                 if (p.goods && more > Decimal()) {
                     const Decimal stock = stockOf(p.ean);
                     if (stock < more) {
                         failure = QStringLiteral("|| Izdelek: | ") + p.ean + QStringLiteral("||| Zaloga : ") +
-                                  plain(stock) + QStringLiteral("    ne zadošča za želeno količino izdaje     ") +
-                                  plain(more) + QStringLiteral(" .");
+                                  plainQuantity(stock) +
+                                  QStringLiteral("    ne zadošča za želeno količino izdaje     ") +
+                                  plainQuantity(more) + QStringLiteral(" .");
                         break;
                     }
                 }

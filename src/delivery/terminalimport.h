@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,7 @@
 
 namespace platform::data {
 class DataContext;
+class Record;
 }
 
 namespace delivery {
@@ -51,6 +53,21 @@ inline const QString kProductTitle = QStringLiteral(" BRANJE ŠIFRANTA IZDELKOV"
 inline const QString kStockTitle = QStringLiteral(" OPOZORILO");
 inline const QString kFileTitle = QStringLiteral(" OPOZORILO - TERMINAL");
 inline const QString kProgressText = QStringLiteral("Prenos podatkov iz terminala");
+
+// What the imports into a note and into an order share.
+// A quantity as their messages show it: the plain number, no trailing zeros.
+QString plainQuantity(const platform::Decimal& value);
+// A document's first stored line of a product (by line number).
+struct StoredLine {
+    std::int64_t number = 0;
+    platform::Decimal quantity;
+    QString unitName;  // DOKPROME:NAZIVEM
+    QString name;      // DOKPROME:NAZIV
+};
+// The first stored line of each product (by its code) of the document whose key
+// `setDocument` puts into DOKPROME's cleared record; the file's buffer stays as it was.
+std::map<QString, StoredLine> storedLinesOf(platform::data::DataContext& data,
+                                            const std::function<void(platform::data::Record&)>& setDocument);
 }  // namespace terminal
 
 // What the import did.

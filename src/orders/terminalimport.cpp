@@ -33,18 +33,8 @@ using namespace platform::ui;
 
 namespace {
 
-// Quantities in the texts: the plain number, no trailing zeros.
-QString plain(const Decimal& value)
-{
-    QString text = QString::fromStdString(value.toString());
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
-}
+using delivery::terminal::StoredLine;
+using delivery::terminal::plainQuantity;
 
 // A line the run plans: a new one, or a change of a stored line.
 struct Planned {
@@ -55,13 +45,6 @@ struct Planned {
     Decimal quantity;             // the quantity it gets
     QString name, unitName;       // shown in the question of a later reading
     std::optional<Record> line;   // a new line's fields, all but number and quantity
-};
-
-struct StoredLine {
-    std::int64_t number = 0;
-    Decimal quantity;
-    QString unitName;
-    QString name;
 };
 
 class Importer {
@@ -106,16 +89,7 @@ void Importer::closeFiles()
 
 void Importer::loadStoredLines()
 {
-    FileAccess& lines = *data_.file(u"DOKPROME");
-    lines.record().clear();
-    call_.order.setInto(lines.record());
-    if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) == Status::Ok)
-        while (lines.next(Report::Quiet) == Status::Ok) {
-            const Record& l = lines.record();
-            stored_.emplace(platform::clipped(l.text(u"EAN")),
-                            StoredLine{l.integer(u"POSTAVKADOKUMENTA"), l.decimal(u"KOLICINA"), l.text(u"NAZIVEM"),
-                                       l.text(u"NAZIV")});
-        }
+    stored_ = delivery::terminal::storedLinesOf(data_, [this](Record& r) { call_.order.setInto(r); });
 }
 
 void Importer::plan(const TerminalReading& r)
@@ -176,8 +150,9 @@ void Importer::plan(const TerminalReading& r)
     const int choice = platform::showMessage(
         QStringLiteral(" Izdelek : ") + ean + QStringLiteral(" ") + platform::clipped(name),
         QStringLiteral("| Zapis za ta izdelek v naročilnici že obstaja.|| Trenutna količina na naročilnici:    ") +
-            plain(current) + QStringLiteral(" ") + unitName + QStringLiteral("   Iz terminala: ") + plain(r.quantity) +
-            QStringLiteral(" ") + unitName + QStringLiteral("||                Izberite eno od možnosti ... "),
+            plainQuantity(current) + QStringLiteral(" ") + unitName + QStringLiteral("   Iz terminala: ") +
+            plainQuantity(r.quantity) + QStringLiteral(" ") + unitName +
+            QStringLiteral("||                Izberite eno od možnosti ... "),
         MessageIcon::None, terminal::kQuestionButtons.split(u'|'), 3, window_);
     if (choice != 1 && choice != 2)
         return;  // "3 - preskoči", or the box went away: nothing is written for it
