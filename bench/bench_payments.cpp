@@ -194,18 +194,50 @@ public:
         sqlite3_close(work_);
     }
 
-    // The report's work rows go to a private database with TmpPrint's columns and keys.
+    // The report's work rows go to a private database with TmpPrint's columns and keys,
+    // the keys' text parts indexed by their sort keys in hidden columns as the store
+    // keeps them (each row writes them too).
     void openWork(const QString& path, const platform::data::Dictionary& dictionary)
     {
+        using namespace platform::data;
         check(sqlite3_open_v2(path.toUtf8().constData(), &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
-        bench::createPlainTables(work_, dictionary, {u"TmpPrint"});
+        const FileDef& def = *dictionary.find(QStringLiteral("TmpPrint"));
+        const auto name = [](std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); };
+        QStringList columns;
+        for (const FieldDef& f : def.fields)
+            columns << name(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''")
+                                                                 : QStringLiteral(" NOT NULL DEFAULT 0"));
+        QStringList indexes;
+        for (const KeyDef& key : def.keys) {
+            QStringList parts;
+            for (const KeyPart& part : key.parts) {
+                const Collation c = key.noCase ? Collation::SlovenianNoCase : Collation::Slovenian;
+                const QString column = storeformat::sortKeyColumn(name(part.field), c);
+                if (std::none_of(sortKeys_.begin(), sortKeys_.end(), [&](const auto& k) { return k.column == column; })) {
+                    sortKeys_.push_back({column, name(part.field), c});
+                    columns << column + QStringLiteral(" BLOB NOT NULL DEFAULT x''");
+                }
+                parts << column;
+            }
+            indexes << parts.join(u',');
+        }
+        exec(work_, QStringLiteral("CREATE TABLE tmpprint (%1)").arg(columns.join(u',')).toUtf8().constData());
+        for (int k = 0; k < indexes.size(); ++k)
+            exec(work_, QStringLiteral("CREATE INDEX tmpprint_%1 ON tmpprint (%2)").arg(k + 1).arg(indexes[k]).toUtf8().constData());
         empty_ = bench::prepare(work_, "DELETE FROM tmpprint");
-        add_ = bench::prepare(work_,
-                              "INSERT INTO tmpprint (SIFRA1, SIFRA2, SIFRA3, VREDNOST1, VREDNOST2, VREDNOST3, VREDNOST4, "
-                              "VREDNOST5, VREDNOST6, VREDNOST7, VREDNOST8, VREDNOST9, VREDNOST10, VREDNOST11, "
-                              "VREDNOST12, VREDNOST13, OPIS1, OPIS2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?, ?, ?, ?)");
-        readWork_ = bench::prepare(work_, "SELECT * FROM tmpprint ORDER BY SIFRA1, SIFRA2, SIFRA3, SIFRA4, SIFRA5");
+        QStringList inserted = {QStringLiteral("SIFRA1"), QStringLiteral("SIFRA2"), QStringLiteral("SIFRA3")};
+        for (int i = 1; i <= 13; ++i)
+            inserted << QStringLiteral("VREDNOST%1").arg(i);
+        inserted << QStringLiteral("OPIS1") << QStringLiteral("OPIS2");
+        for (SortKey& k : sortKeys_) {
+            k.value = int(inserted.indexOf(k.field));  // the bound value it is the key of; -1: blank
+            inserted << k.column;
+        }
+        add_ = bench::prepare(work_, QStringLiteral("INSERT INTO tmpprint (%1) VALUES (%2)")
+                                         .arg(inserted.join(u','), QStringList(inserted.size(), QStringLiteral("?")).join(u','))
+                                         .toUtf8()
+                                         .constData());
+        readWork_ = bench::prepare(work_, (QStringLiteral("SELECT * FROM tmpprint ORDER BY ") + indexes.front()).toUtf8().constData());
     }
 
     // The report's pass: every invoice by date with its customer (read once per pass)
@@ -261,6 +293,16 @@ public:
                               SQLITE_STATIC);
             sqlite3_bind_text(add_, 18, customer->second.second.data(), int(customer->second.second.size()),
                               SQLITE_STATIC);
+            for (std::size_t k = 0; k < sortKeys_.size(); ++k) {
+                const int v = sortKeys_[k].value;
+                const std::string& bound = v >= 0 && v < 3 ? texts[v]
+                                           : v == 16       ? customer->second.first
+                                           : v == 17       ? customer->second.second
+                                                           : blank_;
+                const QByteArray key =
+                    platform::data::storeformat::sortKeyOf(QString::fromStdString(bound), sortKeys_[k].collation);
+                sqlite3_bind_blob(add_, 19 + int(k), key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            }
             check(sqlite3_step(add_));
             sqlite3_reset(add_);
         }
@@ -411,6 +453,16 @@ private:
         partnerTown_ = 0;
     sqlite3* work_ = nullptr;
     sqlite3_stmt *empty_ = nullptr, *add_ = nullptr, *readWork_ = nullptr;
+    // A hidden sort-key column of the work rows: the field it orders, the bound value
+    // (its place among the inserted ones, -1 a blank) whose key it holds.
+    struct SortKey {
+        QString column;
+        QString field;
+        platform::data::Collation collation = platform::data::Collation::Slovenian;
+        int value = -1;
+    };
+    std::vector<SortKey> sortKeys_;
+    const std::string blank_;
     std::map<std::int64_t, std::pair<std::string, std::string>> customers_;  // the texts of a customer by code
     std::int64_t lastNumber_ = 0;
 
