@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <QRadioButton>
@@ -258,10 +259,22 @@ TEST_F(PaidUnpaidReportTest, AnInvoiceAddedWhileThePassRunsPrintsWithItsOwnFigur
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reads == PassReads::Live ? "live" : "one state");
         // The invoice goes again before each run, so that the other station adds it anew.
-        for (const char* sql : {"DELETE FROM racuni WHERE STEVILKADOKUMENTA = 9",
-                                "DELETE FROM racprome WHERE STEVILKADOKUMENTA = 9",
-                                "DELETE FROM plracfin WHERE STEVILKARACUNA = 9"})
-            (void)sqlRows(QString::fromUtf8(sql));
+        platform::data::DataContext other(env_);
+        for (const auto& [label, key, number] : {std::tuple{u"RACUNI", u"RACUNI:STEVILKAKLJUC", u"STEVILKADOKUMENTA"},
+                                                 std::tuple{u"RACPROME", u"RACPROME:STEVILKAKLJUC", u"STEVILKADOKUMENTA"},
+                                                 std::tuple{u"PLRACFIN", u"PLRACFIN:RACUNKLJUC", u"STEVILKARACUNA"}}) {
+            platform::data::FileAccess& f = *other.file(QStringView(label));
+            ASSERT_EQ(f.open(), platform::data::Status::Ok);
+            f.record().clear();
+            f.record().setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+            f.record().setText(u"OZNAKADOKUMENTA", QStringLiteral("F"));
+            f.record().setInteger(u"VRSTAPROMETA", 51);
+            f.record().setInteger(QStringView(number), 9);
+            ASSERT_EQ(f.setRange(QStringView(key), 4), platform::data::Status::Ok);
+            while (f.next() == platform::data::Status::Ok)
+                ASSERT_EQ(f.erase(), platform::data::Status::Ok);
+            (void)f.close();
+        }
         ASSERT_TRUE(run(PaidUnpaidReport::ByDate, 0, false, anotherStation, c.reads));
         std::vector<Texts> details = detailLines();
         ASSERT_FALSE(details.empty());
