@@ -4,7 +4,7 @@
 // a product of 25 lines; with ZV_BENCH_LARGE=1 also on the start-up benchmark's large
 // folder (5,000,000 other lines), the movements added to it once in warehouse 2:
 // - opening the card: the first page with its kinds and partners looked up, the totals
-//   and balance over all lines, the stock record;
+//   and balance over all lines, the product and its stock record;
 // - End;
 // - 100 × Page Up;
 // - the print to the page model, and the pages to a PDF file.
@@ -157,6 +157,8 @@ public:
         stock_ = prepare("SELECT * FROM \"ZALOGA\" WHERE \"" + sortKey + "\" = ?1 AND \"ENOTA\" = " +
                          std::to_string(kWarehouse) + " LIMIT 1");
         sqlite3_bind_blob(stock_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
+        product_ = prepare("SELECT * FROM \"ARTIKLI\" WHERE \"" + sortKey + "\" = ?1 LIMIT 1");
+        sqlite3_bind_blob(product_, 1, key_.data(), int(key_.size()), SQLITE_TRANSIENT);
         dateColumn_ = columnOf("DOKPROME", "DATUMDOKUMENTA");
         kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
         signColumn_ = columnOf("DOKPROME", "PROMETNAZALOGO");
@@ -173,8 +175,8 @@ public:
     {
         sqlite3_bind_int(first_, 2, kPage);
         page_ = rows(first_);
-        sqlite3_step(stock_);
-        sqlite3_reset(stock_);
+        lookUp(product_);  // the name the card shows
+        lookUp(stock_);
         Decimal in, out;
         int rc;
         while ((rc = sqlite3_step(sums_)) == SQLITE_ROW) {
@@ -261,7 +263,7 @@ private:
 
     std::string key_;
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
-                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr;
+                 *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr;
     int dateColumn_ = 0, kindColumn_ = 0, signColumn_ = 0, quantityColumn_ = 0, partnerColumn_ = 0, headerSales_ = 0,
         headerMark_ = 0, headerKind_ = 0;
     std::vector<Row> page_;
