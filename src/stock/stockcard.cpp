@@ -195,11 +195,13 @@ bool StockCard::open()
     for (const char16_t* label : kKeptFiles)
         if (FileAccess* f = context_.data().file(QStringView(label)))
             kept_->files.push_back({f, f->saveBuffer(), f->savePosition()});
-    platform::data::FileRelations* products = context_.data().relations(u"ARTIKLI");
-    platform::data::FileRelations* kinds = context_.data().relations(u"SFVRPROM");
-    if (!products || products->open() != Status::Ok)
+    // The product and its stock record are read beside the list (which opens its own
+    // files); the product's relations are opened by the delete that needs them.
+    FileAccess* products = context_.data().file(u"ARTIKLI");
+    FileAccess* stock = context_.data().file(u"ZALOGA");
+    if (!products || !stock || products->open() != Status::Ok)
         return false;
-    if (!kinds || kinds->open() != Status::Ok) {
+    if (stock->open() != Status::Ok) {
         (void)products->close();  // only opened
         return false;
     }
@@ -211,7 +213,7 @@ bool StockCard::open()
                                               {Value(QStringLiteral("+")), Value(QStringLiteral("-"))}}});
     if (!list_->open()) {
         list_.reset();
-        (void)kinds->close();
+        (void)stock->close();
         (void)products->close();
         return false;
     }
@@ -230,8 +232,8 @@ void StockCard::close()
     if (!list_->isClosed())
         list_->close();
     list_.reset();
-    (void)context_.data().relations(u"SFVRPROM")->close();  // only read
-    (void)context_.data().relations(u"ARTIKLI")->close();   // a deletion committed before
+    (void)context_.data().file(u"ZALOGA")->close();    // only read
+    (void)context_.data().file(u"ARTIKLI")->close();   // only read
     for (const Kept::File& f : kept_->files) {
         f.file->restoreBuffer(f.buffer);
         f.file->restorePosition(f.position);
@@ -394,6 +396,14 @@ bool StockCard::deleteProduct()
         warn(kRefused, parent);
         return false;
     }
+    // The files that name the product, open for as long as the delete takes.
+    platform::data::FileRelations& relations = *context_.data().relations(u"ARTIKLI");
+    if (relations.open() != Status::Ok)
+        return false;  // shown by the file layer
+    const struct Closing {
+        platform::data::FileRelations& relations;
+        ~Closing() { (void)relations.close(); }  // a deletion committed before
+    } closing{relations};
     const QString code = product_;
     FileAccess& products = *context_.data().file(u"ARTIKLI");
     products.record().clear();
@@ -442,8 +452,7 @@ bool StockCard::deleteProduct()
         return false;
     // The product with its dependants, in one transaction; the relations refuse it while
     // a line names the product (another station may have added one meanwhile).
-    const Status removed = context_.data().relations(u"ARTIKLI")->remove(platform::data::Confirm::No,
-                                                                          platform::data::OnDeleteFailure::Return);
+    const Status removed = relations.remove(platform::data::Confirm::No, platform::data::OnDeleteFailure::Return);
     if (removed == Status::Failed) {
         warn(QStringLiteral(" Napaka pri brisanju izdelka ") + code + errorPart(products.lastError()) +
                  QStringLiteral("|| Brisanje neuspešno !"),
