@@ -62,21 +62,53 @@ QString errorPart(const platform::data::FileError& e)
 
 }  // namespace
 
-CardRowValues cardRowValues(const Record& line)
+namespace {
+
+// The slots of the fields the row values read, found once per layout: a list computes
+// its rows' values cell by cell.
+struct LineSlots {
+    const platform::data::FileLayout* layout = nullptr;
+    int sign = -1;
+    int quantity = -1;
+    int purchasePrice = -1;
+    int salePrice = -1;
+    int discount = -1;
+};
+
+LineSlots lineSlots(const Record& line)
+{
+    return {&line.layout(), line.slotOf(u"PROMETNAZALOGO"), line.slotOf(u"KOLICINA"), line.slotOf(u"NABAVNACENA"),
+            line.slotOf(u"PRODAJNACENABREZDDV"), line.slotOf(u"POPUSTIRABATI")};
+}
+
+Decimal decimalAt(const Record& line, int slot)
+{
+    if (slot < 0)
+        return {};
+    if (const Decimal* d = std::get_if<Decimal>(&line.at(slot)))
+        return *d;
+    return line.decimal(line.layout().slotList()[std::size_t(slot)].name);
+}
+
+CardRowValues rowValues(const Record& line, const LineSlots& s)
 {
     CardRowValues v;
-    const QString sign = line.text(u"PROMETNAZALOGO").trimmed();
-    const Decimal discount = line.decimal(u"POPUSTIRABATI");
+    const QString* text = s.sign >= 0 ? std::get_if<QString>(&line.at(s.sign)) : nullptr;
+    const QStringView sign = text ? QStringView(*text).trimmed() : QStringView();
     if (sign == u"+") {
-        v.kolicinaNabava = line.decimal(u"KOLICINA");
-        v.nabavnaCena = netOfDiscount(line.decimal(u"NABAVNACENA"), discount).rounded(4);
+        v.kolicinaNabava = decimalAt(line, s.quantity);
+        v.nabavnaCena = netOfDiscount(decimalAt(line, s.purchasePrice), decimalAt(line, s.discount)).rounded(4);
     } else if (sign == u"-") {
-        v.kolicinaIzdaja = line.decimal(u"KOLICINA");
-        v.razbremenitevSklCena = line.decimal(u"NABAVNACENA").rounded(4);
-        v.prodajnaCena = netOfDiscount(line.decimal(u"PRODAJNACENABREZDDV"), discount).rounded(4);
+        v.kolicinaIzdaja = decimalAt(line, s.quantity);
+        v.razbremenitevSklCena = decimalAt(line, s.purchasePrice).rounded(4);
+        v.prodajnaCena = netOfDiscount(decimalAt(line, s.salePrice), decimalAt(line, s.discount)).rounded(4);
     }
     return v;
 }
+
+}  // namespace
+
+CardRowValues cardRowValues(const Record& line) { return rowValues(line, lineSlots(line)); }
 
 // --- the card --------------------------------------------------------------------------------
 
@@ -116,8 +148,13 @@ StockCard::StockCard(WindowContext& context) : context_(context)
                  ListLookup{QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"),
                             {QStringLiteral("DOK:PARTNER")}}};
     const auto right = Qt::AlignRight;
-    const auto rowValue = [](Decimal CardRowValues::*member) {
-        return [member](const Record& line) { return Value(cardRowValues(line).*member); };
+    const auto found = std::make_shared<LineSlots>();
+    const auto rowValue = [found](Decimal CardRowValues::*member) {
+        return [member, found](const Record& line) {
+            if (found->layout != &line.layout())
+                *found = lineSlots(line);
+            return Value(rowValues(line, *found).*member);
+        };
     };
     d.columns = {
         column({}, QStringLiteral("DOK:VRSTAPRODAJE"), QStringLiteral("@s1"), 1),
