@@ -11,7 +11,10 @@
 // own) reading the same invoices with their lines and payments and computing the same
 // figures in the exact decimal type (for the report: each customer read once, the same
 // work rows written to a private database in one transaction and read back in their
-// key's order); the PDF beside the report engine's pass alone.
+// key's order; after a payment: the form's payment row written again with every column
+// in one transaction with the read of its invoice, then what the list reads again: the
+// invoice's payments with their salespeople, its figures, and the list's page from its
+// first row); the PDF beside the report engine's pass alone.
 // Printed: median times and their ratios.
 //
 //   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
@@ -125,7 +128,7 @@ bool fill(DataContext& context, int invoices, DayNumber today)
 
 class Floor : public bench::SqliteFloor {
 public:
-    explicit Floor(const QString& database) : SqliteFloor(database)
+    explicit Floor(const QString& database) : SqliteFloor(database, Access::ReadWrite)
     {
         const std::string nc = platform::data::storeformat::kSortKeyNoCasePrefix;
         const std::string sales = "\"" + nc + "VRSTAPRODAJE\"", mark = "\"" + nc + "OZNAKADOKUMENTA\"";
@@ -189,6 +192,8 @@ public:
 
     ~Floor()
     {
+        for (sqlite3_value* v : payment_)
+            sqlite3_value_free(v);
         for (sqlite3_stmt* s : {empty_, add_, readWork_})
             sqlite3_finalize(s);
         sqlite3_close(work_);
@@ -368,6 +373,64 @@ public:
         sqlite3_reset(lastPayment_);
         return row;
     }
+    // The payment the program's form wrote after row `after`: its values kept for the
+    // floor's own write, the row itself taken away so that the floor writes into the
+    // folder as the form found it (not timed).
+    void takePayment(std::int64_t after)
+    {
+        std::string columns, marks;
+        for (const std::string& name : columnNames("PLRACFIN")) {
+            if (name == "zv_row")
+                continue;
+            columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        addPayment_ = prepare("INSERT INTO \"PLRACFIN\" (" + columns + ") VALUES (" + marks + ")");
+        for (sqlite3_value* v : payment_)
+            sqlite3_value_free(v);
+        payment_.clear();
+        query("SELECT " + columns + " FROM \"PLRACFIN\" WHERE \"zv_row\" > " + std::to_string(after),
+              [this](sqlite3_stmt* s) {
+                  for (int i = 0; i < sqlite3_column_count(s); ++i)
+                      payment_.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+              });
+        if (payment_.empty())
+            throw std::runtime_error("the form wrote no payment");
+        exec(handle(), ("DELETE FROM \"PLRACFIN\" WHERE \"zv_row\" > " + std::to_string(after)).c_str());
+    }
+    // What the form and the list do after a payment added to invoice `number`: in one
+    // transaction the invoice read and the payment written (every column, as the form
+    // writes it); then the invoice's payments read again with their salespeople (the
+    // payments' list), the invoice's figures for the totals, and the list's page read
+    // again from its first row `first`, each invoice with its customer and figures.
+    void afterPayment(std::int64_t number, std::int64_t first, DayNumber today)
+    {
+        exec(handle(), "BEGIN IMMEDIATE");
+        sqlite3_bind_int64(one_, 4, number);
+        const bool found = sqlite3_step(one_) == SQLITE_ROW;
+        if (found)
+            copyRow(one_, cells_);
+        sqlite3_reset(one_);
+        if (!found)
+            throw std::runtime_error("the floor found no invoice to pay");
+        for (std::size_t i = 0; i < payment_.size(); ++i)
+            sqlite3_bind_value(addPayment_, int(i) + 1, payment_[i]);
+        check(sqlite3_step(addPayment_));
+        sqlite3_reset(addPayment_);
+        exec(handle(), "COMMIT");
+        sqlite3_bind_int64(payments_, 4, number);
+        int rc;
+        while ((rc = sqlite3_step(payments_)) == SQLITE_ROW) {
+            copyRow(payments_, lineCells_);
+            sqlite3_bind_int64(rep_, 1, sqlite3_column_int64(payments_, paymentRep_));
+            (void)lookUp(rep_);
+        }
+        check(rc);
+        sqlite3_reset(payments_);
+        (void)invoice(number, today);
+        sqlite3_bind_int64(after_, 4, first - 1);
+        (void)page(after_, today);
+    }
 
 private:
     std::int64_t page(sqlite3_stmt* s, DayNumber today)
@@ -474,6 +537,8 @@ private:
     std::vector<invoices::AmountLine> amounts_;
     std::vector<invoices::PaymentLine> paid_;
     std::vector<std::string> cells_, lineCells_, related_;
+    sqlite3_stmt* addPayment_ = nullptr;
+    std::vector<sqlite3_value*> payment_;  // the form's payment, every column but the row id
 };
 
 // --- measuring ---------------------------------------------------------------------------------
@@ -594,6 +659,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
 
         // A payment through the form; the totals follow.
         const std::int64_t lastPayment = floor.lastPaymentRow();
+        const std::int64_t firstShown = list->invoices().rowRecord(0).integer(u"STEVILKADOKUMENTA");
         list->payments().trigger(platform::ui::ListAction::Insert);
         platform::ui::FormController* form = platform::ui::FormController::topmost(context);
         if (!form)
@@ -603,12 +669,10 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             form->ok();
             shown(list->invoices());
         }));
-        afterPayment.floor.push_back(micros([&] {
-            (void)floor.invoice(number, today);
-            floor.lastPage(today);
-        }));
         if (!(list->totals().value_or(invoices::PaymentTotals{}).paid == floorTotals.paid + Decimal(1)))
             throw std::runtime_error("the totals did not follow the payment");
+        floor.takePayment(lastPayment);
+        afterPayment.floor.push_back(micros([&] { floor.afterPayment(number, firstShown, today); }));
         list->close();
         // The payment goes again, so that every run measures the same folder.
         sqlite3* db = nullptr;

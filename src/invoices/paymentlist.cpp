@@ -1,5 +1,6 @@
 #include "invoices/paymentlist.h"
 
+#include <any>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -36,8 +37,6 @@ using platform::data::Value;
 namespace {
 
 const QString kMoney = QStringLiteral("@n-14`2");
-// The figures kept for the rows shown (a few pages' worth).
-constexpr std::size_t kKeptFigures = 200;
 
 // The lists' widths are in the old window units; the engine counts paymentCharacters.
 int paymentCharacters(int units)
@@ -49,11 +48,6 @@ ListColumn paymentCol(const char* heading, const char* field, const char* pictur
 {
     return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
                   paymentCharacters(width));
-}
-
-std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
-{
-    return {id.vrstaProdaje.trimmed(), id.oznakaDokumenta.trimmed(), id.vrstaPrometa, id.stevilkaDokumenta};
 }
 
 QString paymentMoney(const platform::Decimal& d)
@@ -166,43 +160,24 @@ void PaymentList::close()
     invoices_.close();
 }
 
-// --- related records and figures --------------------------------------------------------------
-
-std::optional<Record> PaymentList::relatedRecord(const QString& file, const QString& key, const QString& field,
-                                                 const Value& value)
-{
-    const std::int64_t code = std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : 0;
-    auto [it, added] = related_.try_emplace({file, code});
-    if (added)
-        it->second = shell::readAside(*ctx_.data().file(file), key, [&field, code](Record& r) {
-            r.setInteger(field, code);
-        });
-    return it->second;
-}
-
-std::optional<Record> PaymentList::partnerOf(const Record& header)
-{
-    return relatedRecord(QStringLiteral("SFPARTN"), QStringLiteral("SFPARTN:SIFRAKLJUC"), QStringLiteral("SIFRA"),
-                         header.value(u"PARTNER"));
-}
+// --- figures --------------------------------------------------------------------------------------
 
 InvoiceFigures PaymentList::figuresOf(const Record& header)
 {
-    const auto key = keyOf(InvoiceId::of(header));
-    if (const auto it = figures_.find(key); it != figures_.end())
-        return it->second;
-    const InvoiceFigures f = readInvoiceFigures(ctx_.data(), header, figuresToday());
-    if (figures_.size() >= kKeptFigures)
-        figures_.clear();  // the rows shown lately are read again, with what others changed
-    figures_[key] = f;
-    return f;
+    return readInvoiceFigures(ctx_.data(), header, figuresToday());
 }
 
 InvoiceFigures PaymentList::highlightedFigures()
 {
     if (!invoices_ || invoices_->highlighted() < 0)
         return {};
-    return figuresOf(invoices_->rowRecord(invoices_->highlighted()));
+    return figuresOfRow(invoices_->row(invoices_->highlighted()));
+}
+
+InvoiceFigures PaymentList::figuresOfRow(const ListRow& row)
+{
+    const InvoiceFigures* f = row.extra ? std::any_cast<InvoiceFigures>(row.extra) : nullptr;
+    return f ? *f : InvoiceFigures{};
 }
 
 // --- the declarations --------------------------------------------------------------------------
@@ -223,10 +198,16 @@ void PaymentList::declare()
             return {};
         return {{QStringLiteral("RACUNI:PARTNER"), std::int64_t{*customer_}}};
     };
-    auto partnerValue = [this](auto pick) {
-        return [this, pick](DataContext&, const Record& header) -> Value {
-            const auto partner = partnerOf(header);
-            return partner ? pick(*partner) : Value{};
+    // Each invoice's customer and figures are read with its row: a page shows them as the
+    // store held them when it was read, whatever another station changed before.
+    d.lookups = {{.file = QStringLiteral("SFPARTN"),
+                  .key = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                  .from = {QStringLiteral("RACUNI:PARTNER")}}};
+    d.readWithRow = [this](const ListRow& row) { return std::any(figuresOf(row.record)); };
+    auto partnerValue = [](auto pick) {
+        return [pick](const ListRow& row) -> Value {
+            const bool found = row.lookups && !row.lookups->empty() && row.lookups->front();
+            return found ? pick(*row.lookups->front()) : Value{};
         };
     };
     auto cashMark = [](const char* field) {
@@ -236,20 +217,20 @@ void PaymentList::declare()
             return Value{shown ? QStringLiteral("DA") : QString()};
         };
     };
-    auto figure = [this](platform::Decimal InvoiceFigures::*member) {
-        return [this, member](DataContext&, const Record& header) { return Value{figuresOf(header).*member}; };
+    auto figure = [](platform::Decimal InvoiceFigures::*member) {
+        return [member](const ListRow& row) { return Value{figuresOfRow(row).*member}; };
     };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(paymentCol("ŠTEV.", "RACUNI:STEVILKADOKUMENTA", "@n_8", 32).aligned(Qt::AlignRight));
     cols.push_back(paymentCol("DATUM", "RACUNI:DATUMDOKUMENTA", "@d05.b", 36));
-    cols.push_back(paymentCol("KUPEC", nullptr, "@s40", 140).relatedBy(partnerValue([](const Record& p) {
+    cols.push_back(paymentCol("KUPEC", nullptr, "@s40", 140).ofRow(partnerValue([](const Record& p) {
         return p.value(u"NAZIV");
     })));
-    cols.push_back(paymentCol("DDV", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:Zavezanec
+    cols.push_back(paymentCol("DDV", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:Zavezanec
         return Value{p.text(u"DDV").trimmed() == u"D" ? QString() : QStringLiteral("NI")};
     })));
     cols.push_back(paymentCol("VALUTA", "RACUNI:DATUMVALUTE", "@d05.b", 36));
-    cols.push_back(paymentCol("e-R", nullptr, "@s2", 16).relatedBy(partnerValue([](const Record& p) {  // Loc:eRac
+    cols.push_back(paymentCol("e-R", nullptr, "@s2", 16).ofRow(partnerValue([](const Record& p) {  // Loc:eRac
         return Value{p.integer(u"SIFRAKIS") != 0 ? QStringLiteral("DA") : QString()};
     })));
     cols.push_back(paymentCol("NP", "RACUNI:NACINPLACILA", "@s1", 12));
@@ -261,24 +242,24 @@ void PaymentList::declare()
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
     cols.push_back(paymentCol("Šifra", nullptr, "@n_8", 32)
                        .aligned(Qt::AlignRight)
-                       .relatedBy(partnerValue([](const Record& p) { return p.value(u"SIFRA"); }))
+                       .ofRow(partnerValue([](const Record& p) { return p.value(u"SIFRA"); }))
                        .sortedBy(QStringLiteral("RACUNI:PARTNERKLJUC")));
     cols.push_back(paymentCol("ZOI", "RACUNI:ZOI", "@s32", 60));
     cols.push_back(paymentCol("EOR", "RACUNI:EOR", "@s36", 60));
     cols.push_back(paymentCol("Loc : ZOI", nullptr, "@s2", 16).computedBy(cashMark("ZOI")));
     cols.push_back(paymentCol("Loc : EOR", nullptr, "@s2", 16).computedBy(cashMark("EOR")));
-    cols.push_back(paymentCol("SIFRAKIS", nullptr, "@n05", 24).relatedBy(partnerValue([](const Record& p) {
+    cols.push_back(paymentCol("SIFRAKIS", nullptr, "@n05", 24).ofRow(partnerValue([](const Record& p) {
         return p.value(u"SIFRAKIS");
     })));
     cols.push_back(paymentCol("Loc : Znesek Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .relatedBy(figure(&InvoiceFigures::value)));
+                       .ofRow(figure(&InvoiceFigures::value)));
     cols.push_back(paymentCol("Loc : Znesek Placila Racuna", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .relatedBy(figure(&InvoiceFigures::paid)));
+                       .ofRow(figure(&InvoiceFigures::paid)));
     cols.push_back(paymentCol("Loc : Odprto Racun", nullptr, "@n-14`2", 56)
                        .aligned(Qt::AlignRight)
-                       .relatedBy(figure(&InvoiceFigures::open)));
+                       .ofRow(figure(&InvoiceFigures::open)));
 
     d.buttons.select = QString();
     d.buttons.insert = QString();
@@ -400,8 +381,6 @@ ListDeclaration PaymentList::declarePayments()
 void PaymentList::setCustomer(std::optional<std::uint32_t> customer)
 {
     customer_ = customer;
-    related_.clear();
-    figures_.clear();
     invoices_->end();
     startTotals();
 }
@@ -496,7 +475,8 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
             done(Response::Cancelled);
         return;
     }
-    const InvoiceFigures before = highlightedFigures();
+    // What the change is measured against for the totals: the invoice as stored now.
+    const InvoiceFigures before = figuresOf(invoices_->rowRecord(invoices_->highlighted()));
     call->copyInto(ctx_.values);
     std::weak_ptr<int> alive = life_;
     UpdatePLRACFIN(ctx_, request, [this, alive, id = call->invoice, before, done = std::move(done)](Response r) {
@@ -510,7 +490,6 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
 
 void PaymentList::paymentChanged(const InvoiceId& id, const InvoiceFigures& before)
 {
-    figures_.clear();
     if (pass_) {
         startTotals();  // the pass may have read the invoice before or after the change
     } else if (totals_) {

@@ -23,7 +23,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -68,9 +67,10 @@ public:
     platform::ui::ListController& payments() { return *invoices_->children()[1]; }
     const platform::ui::ListDeclaration& declaration() const { return decl_; }
 
-    // The figures of an invoice of the list (read once per invoice until a change).
+    // The figures of an invoice of the list, read now.
     InvoiceFigures figuresOf(const platform::data::Record& header);
-    // Those of the highlighted invoice; empty figures without one.
+    // Those of the highlighted invoice as they were read with its row; empty figures
+    // without one.
     InvoiceFigures highlightedFigures();
 
     // --- the customer filter -----------------------------------------------------------
@@ -103,9 +103,8 @@ private:
     void declare();
     platform::ui::ListDeclaration declareLines();
     platform::ui::ListDeclaration declarePayments();
-    std::optional<platform::data::Record> partnerOf(const platform::data::Record& header);
-    std::optional<platform::data::Record> relatedRecord(const QString& file, const QString& key, const QString& field,
-                                                        const platform::data::Value& value);
+    // The figures read with a row of the invoices.
+    static InvoiceFigures figuresOfRow(const platform::ui::ListRow& row);
     void startTotals();
     void takeTotals();
     // After a payment form of the invoice `id` (its figures before the call given).
@@ -117,8 +116,6 @@ private:
     platform::ui::ListDeclaration decl_;
     shell::KeptList invoices_;
     std::optional<std::uint32_t> customer_;
-    std::map<std::tuple<QString, QString, int, int>, InvoiceFigures> figures_;
-    std::map<std::pair<QString, std::int64_t>, std::optional<platform::data::Record>> related_;
     std::unique_ptr<TotalsPass> pass_;
     std::optional<PaymentTotals> totals_;
     std::shared_ptr<int> life_ = std::make_shared<int>();

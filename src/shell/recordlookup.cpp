@@ -1,5 +1,7 @@
 #include "shell/recordlookup.h"
 
+#include "platform/ui/listcontroller.h"
+
 namespace shell {
 
 using platform::data::FileAccess;
@@ -51,10 +53,12 @@ std::optional<Record> RelatedRecords::read(platform::data::DataContext& data, co
     values.reserve(key.size());
     for (const auto& [field, value] : key)
         values.push_back(value);
-    if (const auto it = last_.find(keyName); it != last_.end() && it->second.key == values)
+    const std::uint64_t reads = platform::ui::ListController::readsBegun();
+    if (const auto it = last_.find(keyName); it != last_.end() && it->second.reads == reads && it->second.key == values)
         return it->second.record;
     FileAccess* f = data.file(file);
     Last& l = last_[keyName];
+    l.reads = reads;
     l.record = f ? readAside(*f, keyName,
                              [&key](Record& r) {
                                  for (const auto& [field, value] : key)

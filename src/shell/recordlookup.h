@@ -4,6 +4,7 @@
 // stored record up (a document header, a warehouse, a transaction kind) inside the
 // caller's context and transaction without disturbing the window that uses the file.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,9 @@ bool fetchOrClear(platform::data::FileAccess& file, QStringView key,
 // The last record read of each related file of a list, by the key values it was read
 // with (readAside): the cells of one row ask for the same record several times (the
 // partner of "Kupec", "DDV" and "e-R"), the rows of a page often for the same partner.
+// A record is kept only until a list begins its next read of rows (a page, a move past
+// the page, a refresh: ListController::readsBegun): what a page shows after a read is
+// what the store held then, also where another station changed the record meanwhile.
 class RelatedRecords {
 public:
     using Key = std::vector<std::pair<QString, platform::data::Value>>;
@@ -48,6 +52,7 @@ private:
     struct Last {
         std::vector<platform::data::Value> key;
         std::optional<platform::data::Record> record;
+        std::uint64_t reads = 0;  // ListController::readsBegun() when it was read
     };
     std::map<QString, Last> last_;
 };

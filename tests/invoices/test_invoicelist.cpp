@@ -4,6 +4,8 @@
 // document's amounts), the twin's last number, and the header form's call with the
 // highlighted invoice by value after the printed-invoice tests.
 
+#include <functional>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 namespace test_invoicelist {
 
 using invoices::InvoiceChoice;
+using testsupport::Fields;
 using invoices::InvoiceList;
 using invoices::InvoiceListKind;
 using namespace platform::ui;
@@ -236,6 +239,53 @@ TEST_F(InvoiceListTest, TheDeliveryNotesOfTheHighlightedInvoiceWithWhoIssuedThem
     EXPECT_EQ(numbers(l->deliveryNotes()), Numbers{1003});
     highlightInvoice(*l, 2);
     EXPECT_EQ(l->deliveryNotes().rowCount(), 0);
+}
+
+// The related records of a row (the customer, the note's issuer, the line's product and
+// its unit) are read again after each read of the list that shows them: what another
+// station changed shows at that list's next read.
+TEST_F(InvoiceListTest, RelatedRecordsChangedByAnotherStationShowAtTheListsNextRead)
+{
+    add(u"ARTIKLI", {{u"EAN", QStringLiteral("P1")}, {u"MERSKAENOTA", std::int64_t{3}}, {u"KATALOG", QStringLiteral("K-1")}});
+    add(u"SFEM", {{u"SIFRAEM", std::int64_t{3}}, {u"NAZIVEM", QStringLiteral("kos")}});
+    line(51, 1, 1, "1", "10");
+    link(51, 1, 1003, "Cene");
+    auto l = open();
+    highlightInvoice(*l, 1);
+    const Fields note{{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"ENOTA", std::int64_t{1}},
+                      {u"OZNAKADOKUMENTA", QStringLiteral("I")}, {u"VRSTAPROMETA", std::int64_t{31}},
+                      {u"STEVILKADOKUMENTA", std::int64_t{1003}}};
+    struct Case {
+        const char* name;
+        ListController& (InvoiceList::*list)();
+        const char* heading;
+        std::function<void()> change;
+        std::vector<QString> before, after;
+    };
+    const Case cases[] = {
+        {"customer", &InvoiceList::invoices, "KUPEC",
+         [&] { changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{100}}}, {{u"NAZIV", QStringLiteral("Kupec Novi")}}); },
+         texts({"Kupec Prvi", "Kupec e-račun", "Kupec Prvi", "Kupec Neplačnik", "Kupec e-račun 7", "Kupec Prvi"}),
+         texts({"Kupec Novi", "Kupec e-račun", "Kupec Novi", "Kupec Neplačnik", "Kupec e-račun 7", "Kupec Novi"})},
+        {"note's issuer", &InvoiceList::deliveryNotes, "IZDAL",
+         [&] { changeStored(u"DOKUMENT", u"DOK:ENOTASTEVILKAKLJUC", note, {{u"IZDAL", QStringLiteral("Darja")}}); },
+         texts({"Cene"}), texts({"Darja"})},
+        {"product", &InvoiceList::lines, "KATALOG",
+         [&] { changeStored(u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", {{u"EAN", QStringLiteral("P1")}}, {{u"KATALOG", QStringLiteral("K-9")}}); },
+         texts({"K-1"}), texts({"K-9"})},
+        {"product's unit", &InvoiceList::lines, "EM",
+         [&] { changeStored(u"SFEM", u"SFEM:SIFRAKLJUC", {{u"SIFRAEM", std::int64_t{3}}}, {{u"NAZIVEM", QStringLiteral("kg")}}); },
+         texts({"kos"}), texts({"kg"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListController& list = (*l.*c.list)();
+        const int column = columnOf(list, c.heading);
+        EXPECT_EQ(columnText(list, column), c.before);
+        c.change();
+        list.refresh();
+        EXPECT_EQ(columnText(list, column), c.after);
+    }
 }
 
 TEST_F(InvoiceListTest, TheTwinsLastNumberIsOfItsOwnWarehouseAndKindAndZeroWithoutOne)

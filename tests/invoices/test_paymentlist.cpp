@@ -5,6 +5,8 @@
 
 #include "invoices/paymentlist.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "invoices/paymentform.h"
@@ -165,6 +167,62 @@ TEST_F(PaymentListTest, LinesAndPaymentsShowTheirProductUnitAndSalespersonAsStor
     EXPECT_EQ(columnText(list->lines(), unit), (std::vector<QString>{"kg", "par", ""}));
     EXPECT_EQ(columnText(list->lines(), catalogue), (std::vector<QString>{"KAT-9", "KAT-2", ""}));
     EXPECT_EQ(columnText(list->payments(), 5), (std::vector<QString>{"Ana Novak", "Ana Novak"}));
+}
+
+// Each invoice's customer and figures are read with its row: another station's payment,
+// change of a customer and deleted payment show when the list reads its page next.
+TEST_F(PaymentListTest, AnotherStationsPaymentCustomerChangeAndDeleteShowAtTheListsNextRead)
+{
+    auto list = openList();
+    ListController& inv = list->invoices();
+    const int paid = column(*list, "Loc : Znesek Placila Racuna"), open = column(*list, "Loc : Odprto Racun");
+    const int customer = column(*list, "KUPEC"), vat = column(*list, "DDV");
+    using Texts = std::vector<QString>;
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        Texts paid, open, customers, vat;
+        const char* paidOnFirst;  // the highlighted invoice 1's figures
+    };
+    const Step steps[] = {
+        {"as opened", [] {}, {"0,00", "136,50", "12,20", "15,00", "0,00"}, {"30,50", "0,00", "0,00", "-23,00", "3,00"},
+         {"Čaša in Žlica d.o.o.", "Šola Žabnica", "Čaša in Žlica d.o.o.", "Čaša in Žlica d.o.o.", "Šola Žabnica"},
+         {"", "NI", "", "", "NI"}, "0"},
+        {"a payment added", [this] { payment("V", 51, 1, 1, day(6, 1), "B", "10"); },
+         {"10,00", "136,50", "12,20", "15,00", "0,00"}, {"20,50", "0,00", "0,00", "-23,00", "3,00"},
+         {"Čaša in Žlica d.o.o.", "Šola Žabnica", "Čaša in Žlica d.o.o.", "Čaša in Žlica d.o.o.", "Šola Žabnica"},
+         {"", "NI", "", "", "NI"}, "10"},
+        {"a customer changed",
+         [this] {
+             changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{kSola}}},
+                          {{u"NAZIV", QStringLiteral("Šola Lipa")}, {u"DDV", QStringLiteral("D")}});
+         },
+         {"10,00", "136,50", "12,20", "15,00", "0,00"}, {"20,50", "0,00", "0,00", "-23,00", "3,00"},
+         {"Čaša in Žlica d.o.o.", "Šola Lipa", "Čaša in Žlica d.o.o.", "Čaša in Žlica d.o.o.", "Šola Lipa"},
+         {"", "", "", "", ""}, "10"},
+        {"a payment deleted",
+         [this] {
+             changeStored(u"PLRACFIN", u"PLRACFIN:RACUNKLJUC",
+                          {{u"VRSTAPRODAJE", QStringLiteral("V")}, {u"OZNAKADOKUMENTA", QStringLiteral("F")},
+                           {u"VRSTAPROMETA", std::int64_t{51}}, {u"STEVILKARACUNA", std::int64_t{3}},
+                           {u"DATUMPLACILA", std::int64_t{day(5, 10)}}},
+                          {});
+         },
+         {"10,00", "136,50", "0,00", "15,00", "0,00"}, {"20,50", "0,00", "12,20", "-23,00", "3,00"},
+         {"Čaša in Žlica d.o.o.", "Šola Lipa", "Čaša in Žlica d.o.o.", "Čaša in Žlica d.o.o.", "Šola Lipa"},
+         {"", "", "", "", ""}, "10"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        inv.refresh();
+        EXPECT_EQ(columnText(inv, paid), step.paid);
+        EXPECT_EQ(columnText(inv, open), step.open);
+        EXPECT_EQ(columnText(inv, customer), step.customers);
+        EXPECT_EQ(columnText(inv, vat), step.vat);
+        highlightNumber(*list, 1);
+        EXPECT_EQ(list->highlightedFigures().paid, dec(step.paidOnFirst));
+    }
 }
 
 TEST_F(PaymentListTest, TotalsEqualTheRowsSumExactlyWithAndWithoutTheFilter)

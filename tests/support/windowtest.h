@@ -45,6 +45,23 @@ protected:
         EXPECT_EQ(f.close(), platform::data::Status::Ok);
     }
 
+    // Changes the record of a file found by a key, or deletes it when `values` is empty,
+    // through a context of its own: another station's change.
+    void changeStored(const char16_t* label, const char16_t* key, const Fields& keyValues, const Fields& values)
+    {
+        platform::data::DataContext other(env_);
+        platform::data::FileAccess& f = *other.file(QStringView(label));
+        ASSERT_EQ(f.open(), platform::data::Status::Ok);
+        f.record().clear();
+        for (const auto& [name, v] : keyValues)
+            ASSERT_TRUE(f.record().set(QStringView(name), v)) << QString::fromUtf16(name).toStdString();
+        ASSERT_EQ(f.fetch(QStringView(key)), platform::data::Status::Ok);
+        for (const auto& [name, v] : values)
+            ASSERT_TRUE(f.record().set(QStringView(name), v)) << QString::fromUtf16(name).toStdString();
+        ASSERT_EQ(values.empty() ? f.erase() : f.put(), platform::data::Status::Ok);
+        EXPECT_EQ(f.close(), platform::data::Status::Ok);
+    }
+
     // One field of every record of a file in the order of a key, read by a context of
     // its own.
     std::vector<QString> stored(const char16_t* label, const char16_t* key, const char16_t* field)

@@ -4,6 +4,7 @@
 // shown by ListView; each list of the program is such a declaration plus the few
 // hooks its window needs.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,9 @@ struct ListRow {
     const data::Record& record;
     const data::Record* joined = nullptr;
     const std::vector<std::optional<data::Record>>* lookups = nullptr;  // none found: no record
+    // What the declaration's `readWithRow` worked out for the row when it was read: none in
+    // a list without one, empty while the row is tested (filter, query).
+    const std::any* extra = nullptr;
 
     // A field of any of the row's records by full name ("ZALOGA:ZALOGA"); no value for
     // a field of a record that was not found, or of no record of the row.
@@ -289,6 +293,12 @@ struct ListDeclaration {
     // the lookups as of the list's file.
     std::optional<ListJoin> join;
     std::vector<ListLookup> lookups;
+    // Worked out for every row put into the page, after its lookups (a document's figures
+    // from its lines and payments), and kept with the row: a page shows what the store
+    // held when it was read, and moving the highlight over it reads nothing again. Columns
+    // show it through ListColumn::rowValue (ListRow::extra). It must leave the list's
+    // file as it found it.
+    std::function<std::any(const ListRow&)> readWithRow;
     QString markAllCaption = QStringLiteral("Izberi vse");  // the marker list's check box
 };
 

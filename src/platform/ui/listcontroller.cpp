@@ -1,6 +1,7 @@
 #include "platform/ui/listcontroller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -17,6 +18,8 @@ using data::FileAccess;
 using data::StoredValue;
 using data::Value;
 
+// ListController::readsBegun().
+std::atomic<std::uint64_t> rowReadsBegun{0};
 
 // A key by its full name; an alias's keys carry the alias's prefix. -1 when unknown.
 int keyIndex(const data::FileAccess& file, const QString& name)
@@ -403,10 +406,19 @@ ListController::RowTest ListController::rowTest() const
 
 ListRow ListController::rowOf(const PageRow& row) const
 {
+    const std::any* extra = decl_.readWithRow ? &row.extra : nullptr;
     if (!view_)
-        return ListRow{row.buffer.record, nullptr, decl_.lookups.empty() ? nullptr : &row.lookups};
-    return ListRow{row.buffer.record, row.joined ? &row.joined->record : &*blankJoined_, &row.lookups};
+        return ListRow{row.buffer.record, nullptr, decl_.lookups.empty() ? nullptr : &row.lookups, extra};
+    return ListRow{row.buffer.record, row.joined ? &row.joined->record : &*blankJoined_, &row.lookups, extra};
 }
+
+void ListController::readExtra(PageRow& row) const
+{
+    if (decl_.readWithRow)
+        row.extra = decl_.readWithRow(rowOf(row));
+}
+
+std::uint64_t ListController::readsBegun() { return rowReadsBegun.load(std::memory_order_relaxed); }
 
 bool ListController::accepts(const ListRow& row, const RowTest& test) const
 {
@@ -451,6 +463,7 @@ bool ListController::pastQuery(const data::Record& record, bool forward, const R
 
 std::vector<ListController::PageRow> ListController::read(const Position& from, bool forward, int count)
 {
+    rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
     if (view_)
         return readView(from, forward, count);
     std::vector<PageRow> out;
@@ -472,8 +485,10 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
         std::vector<std::optional<data::Record>> lookups;
         if (!decl_.lookups.empty())
             lookups = lookUp(record, nullptr, cache);
-        if (accepts(ListRow{record, nullptr, decl_.lookups.empty() ? nullptr : &lookups}, test))
-            out.push_back({file_->saveBuffer(), Position{file_->savePosition()}, std::nullopt, std::move(lookups)});
+        if (accepts(ListRow{record, nullptr, decl_.lookups.empty() ? nullptr : &lookups}, test)) {
+            out.push_back({file_->saveBuffer(), Position{file_->savePosition()}, std::nullopt, std::move(lookups), {}});
+            readExtra(out.back());
+        }
     }
     return out;
 }
@@ -500,8 +515,10 @@ std::vector<ListController::PageRow> ListController::readView(const Position& fr
             if (pastQuery(page.buffer.record, forward, test))
                 return out;
             page.lookups = lookUp(page.buffer.record, page.joined ? &page.joined->record : nullptr, lookups);
-            if (accepts(rowOf(page), test))
+            if (accepts(rowOf(page), test)) {
+                readExtra(page);
                 out.push_back(std::move(page));
+            }
         }
         if (int(batch.size()) < wanted)
             break;

@@ -208,6 +208,11 @@ public:
 
     std::vector<std::unique_ptr<ListController>>& children() { return children_; }
 
+    // The reads of rows that the lists of the program have begun so far. A record read
+    // beside a list's rows (a related name) while this count stands is no older than the
+    // last read of any list, so it may be shown again without reading it again.
+    static std::uint64_t readsBegun();
+
 private:
     using Position = data::ViewAccess::Position;
     struct PageRow {
@@ -216,6 +221,7 @@ private:
         // A list over a view: the joined record (none: the row has none) and the lookups.
         std::optional<data::FileAccess::SavedBuffer> joined;
         std::vector<std::optional<data::Record>> lookups;
+        std::any extra;  // ListDeclaration::readWithRow
     };
     struct ActiveKey {
         int index = -1;  // in the file's layout; -1: the order of adding
@@ -261,6 +267,8 @@ private:
     RowTest rowTest() const;
     bool accepts(const ListRow& row, const RowTest& test) const;
     ListRow rowOf(const PageRow& row) const;
+    // The declaration's readWithRow for a row just read and accepted.
+    void readExtra(PageRow& row) const;
     // Past the block of rows that start with the query (rows are in key order).
     bool pastQuery(const data::Record& record, bool forward, const RowTest& test) const;
     // Up to `count` accepted rows from a position, in display order forwards or back.
