@@ -13,8 +13,8 @@
 // work rows written to a private database in one transaction and read back in their
 // key's order; after a payment: the form's payment row written again with every column
 // in one transaction with the read of its invoice, then what the list reads again: the
-// invoice's payments with their salespeople, its figures, and the list's page from its
-// first row); the PDF beside the report engine's pass alone.
+// invoice's payments with their salespeople, the invoice's row with its customer and
+// figures); the PDF beside the report engine's pass alone.
 // Printed: median times and their ratios.
 //
 //   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
@@ -401,9 +401,9 @@ public:
     // What the form and the list do after a payment added to invoice `number`: in one
     // transaction the invoice read and the payment written (every column, as the form
     // writes it); then the invoice's payments read again with their salespeople (the
-    // payments' list), the invoice's figures for the totals, and the list's page read
-    // again from its first row `first`, each invoice with its customer and figures.
-    void afterPayment(std::int64_t number, std::int64_t first, DayNumber today)
+    // payments' list), and the invoice's row read again with its customer and figures
+    // (the totals take them).
+    void afterPayment(std::int64_t number, DayNumber today)
     {
         exec(handle(), "BEGIN IMMEDIATE");
         sqlite3_bind_int64(one_, 4, number);
@@ -427,9 +427,14 @@ public:
         }
         check(rc);
         sqlite3_reset(payments_);
-        (void)invoice(number, today);
-        sqlite3_bind_int64(after_, 4, first - 1);
-        (void)page(after_, today);
+        sqlite3_bind_int64(one_, 4, number);
+        if (sqlite3_step(one_) == SQLITE_ROW) {
+            copyRow(one_, cells_);
+            sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(one_, partnerColumn_));
+            (void)lookUp(partner_);
+            (void)figures(one_, today);
+        }
+        sqlite3_reset(one_);
     }
 
 private:
@@ -659,7 +664,6 @@ void measure(const QString& dataFolder, int invoices, int repeat)
 
         // A payment through the form; the totals follow.
         const std::int64_t lastPayment = floor.lastPaymentRow();
-        const std::int64_t firstShown = list->invoices().rowRecord(0).integer(u"STEVILKADOKUMENTA");
         list->payments().trigger(platform::ui::ListAction::Insert);
         platform::ui::FormController* form = platform::ui::FormController::topmost(context);
         if (!form)
@@ -672,7 +676,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         if (!(list->totals().value_or(invoices::PaymentTotals{}).paid == floorTotals.paid + Decimal(1)))
             throw std::runtime_error("the totals did not follow the payment");
         floor.takePayment(lastPayment);
-        afterPayment.floor.push_back(micros([&] { floor.afterPayment(number, firstShown, today); }));
+        afterPayment.floor.push_back(micros([&] { floor.afterPayment(number, today); }));
         list->close();
         // The payment goes again, so that every run measures the same folder.
         sqlite3* db = nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -48,6 +49,11 @@ ListColumn paymentCol(const char* heading, const char* field, const char* pictur
 {
     return column(QString::fromUtf8(heading), field ? QString::fromUtf8(field) : QString(), QString::fromUtf8(picture),
                   paymentCharacters(width));
+}
+
+std::tuple<QString, QString, int, int> keyOf(const InvoiceId& id)
+{
+    return {id.vrstaProdaje.trimmed(), id.oznakaDokumenta.trimmed(), id.vrstaPrometa, id.stevilkaDokumenta};
 }
 
 QString paymentMoney(const platform::Decimal& d)
@@ -490,18 +496,31 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
 
 void PaymentList::paymentChanged(const InvoiceId& id, const InvoiceFigures& before)
 {
+    // The invoice alone is read again with its customer and figures, where the list still
+    // shows it highlighted; else the page.
+    ListController& list = *invoices_;
+    const int row = list.highlighted();
+    const bool shown = row >= 0 && keyOf(InvoiceId::of(list.rowRecord(row))) == keyOf(id);
+    if (shown)
+        list.rereadRow(row);
+    else
+        list.refresh();
     if (pass_) {
         startTotals();  // the pass may have read the invoice before or after the change
     } else if (totals_) {
         totals_->remove(before);
-        const auto header =
-            shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC", [&id](Record& r) { id.setInto(r); });
-        if (header)
-            totals_->add(figuresOf(*header));
+        std::optional<InvoiceFigures> after;
+        if (shown && list.highlighted() == row && keyOf(InvoiceId::of(list.rowRecord(row))) == keyOf(id)) {
+            after = highlightedFigures();
+        } else if (const auto header = shell::readAside(*ctx_.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                                        [&id](Record& r) { id.setInto(r); })) {
+            after = figuresOf(*header);
+        }
+        if (after)
+            totals_->add(*after);
         if (totalsChanged)
             totalsChanged();
     }
-    invoices_->refresh();
 }
 
 bool PaymentList::startReportWindow()

@@ -850,6 +850,39 @@ void ListController::refresh()
     highlight(std::min(std::max(highlighted_, 0) + keep, rowCount() - 1));
 }
 
+void ListController::rereadRow(int row)
+{
+    if (formOpen_ || row < 0 || row >= rowCount())
+        return;
+    if (view_)
+        return refresh();
+    rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
+    PageRow& r = rows_[std::size_t(row)];
+    const FileAccess::SavedBuffer buffer = file_->saveBuffer();
+    const FileAccess::SavedPosition position = file_->savePosition();
+    file_->restoreBuffer(r.buffer);
+    const bool found = file_->reget(data::Report::Quiet) == data::Status::Ok;
+    std::vector<std::optional<data::Record>> lookups;
+    if (found && !decl_.lookups.empty()) {
+        LookupCache cache;
+        lookups = lookUp(file_->record(), nullptr, cache);
+    }
+    const bool shown =
+        found && accepts(ListRow{file_->record(), nullptr, decl_.lookups.empty() ? nullptr : &lookups}, rowTest());
+    if (shown) {
+        r.buffer = file_->saveBuffer();
+        r.lookups = std::move(lookups);
+        readExtra(r);
+    }
+    file_->restoreBuffer(buffer);
+    file_->restorePosition(position);
+    if (!shown)
+        return refresh();
+    if (row == highlighted_)
+        showRow(r);
+    notify();
+}
+
 bool ListController::followRange()
 {
     if (!opened_ || closed_)

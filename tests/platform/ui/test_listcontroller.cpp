@@ -479,6 +479,75 @@ TEST_F(ListControllerTest, LookupsOfAPlainListAreReadWithEveryReadOfItsRows)
     EXPECT_EQ(leaders.close(), Status::Ok);
 }
 
+// A row's own values (readWithRow) are worked out once as the row is read and kept with
+// it: moving the highlight reads nothing again. rereadRow reads one row again with its
+// record, lookups and own values; a record gone reads the page again.
+TEST_F(ListControllerTest, RowValuesAreReadWithTheRowsAndOneRowCanBeReadAgain)
+{
+    add({{1, QStringLiteral("Ana"), 1}, {2, QStringLiteral("Bor"), 2}, {3, QStringLiteral("Cvet"), 1}});
+    data::DataContext station(env_);
+    data::FileAccess& groups = *station.file(u"GROUPS");
+    data::FileAccess& theirs = *station.file(u"NAMES");
+    ASSERT_EQ(groups.open(), Status::Ok);
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    for (const auto& [group, title] : {std::pair{1, "Prva"}, std::pair{2, "Druga"}}) {
+        groups.record().clear();
+        groups.record().setInteger(u"GRP", group);
+        groups.record().setText(u"TITLE", QString::fromUtf8(title));
+        ASSERT_EQ(groups.add(), Status::Ok);
+    }
+    const auto change = [](data::FileAccess& f, const char16_t* key, const char16_t* keyField, int code,
+                           const char16_t* field, const char* text) {
+        f.record().clear();
+        f.record().setInteger(QStringView(keyField), code);
+        ASSERT_EQ(f.fetch(QStringView(key)), Status::Ok);
+        if (!field) {
+            ASSERT_EQ(f.erase(), Status::Ok);
+            return;
+        }
+        f.record().setText(QStringView(field), QString::fromUtf8(text));
+        ASSERT_EQ(f.put(), Status::Ok);
+    };
+
+    int worked = 0;
+    decl_.lookups = {{QStringLiteral("GROUPS"), QStringLiteral("GRP:GRPKEY"), {QStringLiteral("NAM:GRP")}}};
+    decl_.readWithRow = [&worked](const ListRow& row) {
+        ++worked;
+        return std::any(row.record.text(u"NAME").trimmed() + u'/' + data::valueText(row.value(u"GRP:TITLE")).trimmed());
+    };
+    decl_.columns.push_back(column(QStringLiteral("OBOJE"), {}, QStringLiteral("@s40"), 40).ofRow([](const ListRow& row) {
+        return data::Value{row.extra && row.extra->has_value() ? std::any_cast<QString>(*row.extra) : QString()};
+    }));
+    auto list = openList();
+    const int both = int(decl_.columns.size()) - 1;
+    const auto shown = [&] {
+        Names out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out.push_back(list->cellText(r, both).trimmed());
+        return out;
+    };
+    EXPECT_EQ(shown(), (Names{"Ana/Prva", "Bor/Druga", "Cvet/Prva"}));
+    EXPECT_EQ(worked, 3);
+    list->down();
+    list->down();
+    list->up();
+    EXPECT_EQ(worked, 3);
+
+    change(theirs, u"NAM:CODEKEY", u"CODE", 2, u"NAME", "Bora");
+    change(groups, u"GRP:GRPKEY", u"GRP", 2, u"TITLE", "Druga nova");
+    list->rereadRow(1);
+    EXPECT_EQ(worked, 4);
+    EXPECT_EQ(shown()[1], QStringLiteral("Bora/Druga nova"));
+    EXPECT_EQ(current(*list), QStringLiteral("Bora"));
+    EXPECT_EQ(names().record().text(u"NAME"), QStringLiteral("Bora"));  // the highlighted row in the buffer
+
+    change(theirs, u"NAM:CODEKEY", u"CODE", 3, nullptr, nullptr);
+    list->rereadRow(2);
+    EXPECT_EQ(shown(), (Names{"Ana/Prva", "Bora/Druga nova"}));
+    EXPECT_EQ(groups.close(), Status::Ok);
+    EXPECT_EQ(theirs.close(), Status::Ok);
+}
+
 // --- calling the form ------------------------------------------------------------------------------
 
 TEST_F(ListControllerTest, AfterTheFormTheListStandsOnTheRecordTheFormLeft)
