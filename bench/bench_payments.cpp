@@ -6,7 +6,7 @@
 // - PregledPlacilRacunov (headless): opening with its totals over every invoice,
 //   100 × Page Down, a highlight move (the lines and payments of the next invoice, with
 //   the products, units and salespeople their columns look up; ten moves timed), and
-//   the totals after a payment added through the form.
+//   the totals after a payment added through the form (the window's first, and a second).
 // Beside each, the floor: plain SQLite (C API, prepared statements, a connection of its
 // own) reading the same invoices with their lines and payments and computing the same
 // figures in the exact decimal type (for the report: each customer read once, the same
@@ -570,7 +570,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     invoices::fixFiguresToday(today);
     QTemporaryDir out;
 
-    Figure report, pdf, open, pageDowns, highlight, afterPayment;
+    Figure report, pdf, open, pageDowns, highlight, afterPayment, afterSecond;
     long reportPeak = 0;
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
@@ -662,21 +662,27 @@ void measure(const QString& dataFolder, int invoices, int repeat)
                                   }) /
                                   kMoves);
 
-        // A payment through the form; the totals follow.
+        // A payment through the form; the totals follow. The window's first payment reads
+        // with statements the window has not used before; a second one, as the window's
+        // later payments, with those the first prepared.
         const std::int64_t lastPayment = floor.lastPaymentRow();
-        list->payments().trigger(platform::ui::ListAction::Insert);
-        platform::ui::FormController* form = platform::ui::FormController::topmost(context);
-        if (!form)
-            throw std::runtime_error("the payment form did not open");
-        (void)form->setText(form->fieldIndex(u"PLRACFIN:ZNESEKPLACILA"), QStringLiteral("1,00"));
-        afterPayment.program.push_back(micros([&] {
-            form->ok();
-            shown(list->invoices());
-        }));
-        if (!(list->totals().value_or(invoices::PaymentTotals{}).paid == floorTotals.paid + Decimal(1)))
-            throw std::runtime_error("the totals did not follow the payment");
-        floor.takePayment(lastPayment);
-        afterPayment.floor.push_back(micros([&] { floor.afterPayment(number, today); }));
+        for (Figure* figure : {&afterPayment, &afterSecond}) {
+            const std::int64_t before = floor.lastPaymentRow();
+            list->payments().trigger(platform::ui::ListAction::Insert);
+            platform::ui::FormController* form = platform::ui::FormController::topmost(context);
+            if (!form)
+                throw std::runtime_error("the payment form did not open");
+            (void)form->setText(form->fieldIndex(u"PLRACFIN:ZNESEKPLACILA"), QStringLiteral("1,00"));
+            figure->program.push_back(micros([&] {
+                form->ok();
+                shown(list->invoices());
+            }));
+            const Decimal paid = floorTotals.paid + Decimal(figure == &afterPayment ? 1 : 2);
+            if (!(list->totals().value_or(invoices::PaymentTotals{}).paid == paid))
+                throw std::runtime_error("the totals did not follow the payment");
+            floor.takePayment(before);
+            figure->floor.push_back(micros([&] { floor.afterPayment(number, today); }));
+        }
         list->close();
         // The payment goes again, so that every run measures the same folder.
         sqlite3* db = nullptr;
@@ -697,6 +703,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     show("list: 100 x Page Down", pageDowns);
     show("list: highlight move", highlight);
     show("list: totals after a payment", afterPayment);
+    show("list: totals after a second one", afterSecond);
     std::printf("%-9d %-34s %12ld KiB\n", invoices, "report peak memory growth", reportPeak);
 }
 

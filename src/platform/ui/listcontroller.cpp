@@ -856,30 +856,13 @@ void ListController::rereadRow(int row)
         return;
     if (view_)
         return refresh();
-    rowReadsBegun.fetch_add(1, std::memory_order_relaxed);
-    PageRow& r = rows_[std::size_t(row)];
-    const FileAccess::SavedBuffer buffer = file_->saveBuffer();
-    const FileAccess::SavedPosition position = file_->savePosition();
-    file_->restoreBuffer(r.buffer);
-    const bool found = file_->reget(data::Report::Quiet) == data::Status::Ok;
-    std::vector<std::optional<data::Record>> lookups;
-    if (found && !decl_.lookups.empty()) {
-        LookupCache cache;
-        lookups = lookUp(file_->record(), nullptr, cache);
-    }
-    const bool shown =
-        found && accepts(ListRow{file_->record(), nullptr, decl_.lookups.empty() ? nullptr : &lookups}, rowTest());
-    if (shown) {
-        r.buffer = file_->saveBuffer();
-        r.lookups = std::move(lookups);
-        readExtra(r);
-    }
-    file_->restoreBuffer(buffer);
-    file_->restorePosition(position);
-    if (!shown)
+    // Read as a page reads (the same statement), one row from the row itself on.
+    std::vector<PageRow> again = read(inclusive(rows_[std::size_t(row)].position, true), true, 1);
+    if (again.empty() || again.front().buffer.rowId != rows_[std::size_t(row)].buffer.rowId)
         return refresh();
-    if (row == highlighted_)
-        showRow(r);
+    rows_[std::size_t(row)] = std::move(again.front());
+    if (highlighted_ >= 0)
+        showRow(rows_[std::size_t(highlighted_)]);
     notify();
 }
 

@@ -108,10 +108,11 @@ public:
     // Reads the page again from its first row, keeping the highlighted row's place
     // (after ranges or outside changes).
     void refresh();
-    // Reads one row of the page again where it stands (its record by its id, its lookups
-    // and its own values, ListDeclaration::readWithRow), after this window's own change of
-    // what that row shows; the other rows stay as they were read. A record gone or no
-    // longer of the list, and a list over a view, read the page again (refresh).
+    // Reads one row of the page again where it stands (its record, its lookups and its
+    // own values, ListDeclaration::readWithRow), after this window's own change of what
+    // that row shows; the other rows stay as they were read. A record gone, moved in the
+    // order or no longer of the list, and a list over a view, read the page again
+    // (refresh).
     void rereadRow(int row);
     // Re-reads when a bound range value changed; true when it did. A child list whose
     // parent shows no row is empty.
