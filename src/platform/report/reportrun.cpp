@@ -63,6 +63,7 @@ void ReportRun::start(ui::Continuation done)
 
 void ReportRun::cancel()
 {
+    cancelled_ = true;
     if (PassController* pass = currentPass())
         pass->cancel();
 }
@@ -126,11 +127,17 @@ void ReportRun::startPass(const QString& procedure, const ProgressTexts& texts, 
 
 void ReportRun::notice(QStringView text) const { showNotice(text, report_.noticeIcon, context_.window); }
 
+PassOutcome ReportRun::endedPassOutcome() const
+{
+    const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
+    return outcome == PassOutcome::Completed && cancelled_ ? PassOutcome::Cancelled : outcome;
+}
+
 void ReportRun::preparationEnded()
 {
     if (finished_)
         return;
-    const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
+    const PassOutcome outcome = endedPassOutcome();
     if (outcome == PassOutcome::Completed) {
         runNext();
         return;
@@ -145,7 +152,7 @@ void ReportRun::reportEnded()
 {
     if (finished_)
         return;
-    const PassOutcome outcome = currentPass()->outcome().value_or(PassOutcome::Failed);
+    const PassOutcome outcome = endedPassOutcome();
     if (outcome == PassOutcome::Completed && !pages_.isEmpty()) {
         presenter_(pages_, report_, context_.window, [this](ui::Response response) { end(Outcome::Shown, response); });
         return;

@@ -132,7 +132,8 @@ public:
     // Takes and clears the context's request and response, copies its values and
     // starts the first pass; `done` gets the response when the run has ended.
     void start(ui::Continuation done = {});
-    // Cancels the pass that runs (a paused one too).
+    // Cancels the pass that runs (a paused one too); a pass whose work had already ended
+    // when the cancel came, but whose end the run had not yet taken, counts as cancelled.
     void cancel();
     // Holds the run: the pass that runs holds at its next look, a later pass at its
     // first, until resume(). What follows the last pass (the preview, the printer)
@@ -160,6 +161,7 @@ private:
     void notice(QStringView text) const;
     void preparationEnded();
     void reportEnded();
+    PassOutcome endedPassOutcome() const;  // the current pass's, a cancel counted
     void end(Outcome outcome, ui::Response response);
 
     ui::WindowContext& context_;
@@ -178,6 +180,7 @@ private:
     ui::Response response_ = ui::Response::None;
     bool finished_ = false;
     bool paused_ = false;
+    bool cancelled_ = false;
     int ticket_ = 0;  // among the context's open windows while the run goes on
 };
 

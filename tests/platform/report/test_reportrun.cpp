@@ -3,6 +3,7 @@
 // cancelled notice and the response it leaves.
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -503,6 +504,36 @@ TEST_F(ReportRunTest, CancelledPreparationRunsNoReport)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "|Report was canceled!|");
     EXPECT_EQ(shown[0].title, "Please note...");
+}
+
+// The cancel comes after the preparation's work has ended, before the run has taken
+// its end: the run stops all the same.
+TEST_F(ReportRunTest, ACancelAfterThePreparationsWorkEndedRunsNoReport)
+{
+    addMembers(kMembers);
+    std::atomic<bool> ended{false};
+    ProcessProcedure quick = preparation();
+    quick.run = [work = quick.run, &ended](PassControl& c) {
+        const PassOutcome outcome = work(c);
+        ended = true;
+        return outcome;
+    };
+    ReportRun run(context_, {quick}, report());
+    run.setPresenter(recording(ui::Response::Completed));
+    int passes = 0;
+    QObject::connect(&run, &ReportRun::passStarted, &run, [&passes] { ++passes; });
+    run.start();
+    // No events meanwhile: the pass's end waits for the run to take it.
+    for (int i = 0; i < 10'000 && !ended; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ended);
+    run.cancel();
+    ASSERT_TRUE(reporttest::waitFor([&run] { return run.isFinished(); }));
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(presentations_, 0);
+    EXPECT_EQ(run.outcome(), ReportRun::Outcome::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].text, "|Report was canceled!|");
 }
 
 TEST_F(ReportRunTest, FailedPassEndsWithoutAFurtherNotice)
