@@ -169,9 +169,9 @@ PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std
     Status s = Status::Ok;
 
     // Over every invoice the figures come first, in the invoices' number order, so that
-    // their lines and payments are read in one pass each (a range read of each
-    // invoice's own would cost more than all the rest); a customer's few invoices read
-    // theirs one by one below.
+    // the lines and payments of each kind are read in one pass each (a range read of
+    // each invoice's own would cost more than all the rest); a customer's few invoices
+    // read theirs one by one below.
     std::unordered_map<std::int64_t, InvoiceFigures> figuresOf;  // by the invoice's row
     qint64 done = 0;
     if (everyInvoice) {
@@ -192,7 +192,6 @@ PassOutcome preparePaidUnpaid(PassControl& control, PaidUnpaidReport report, std
             closeAll();
             return PassOutcome::Failed;
         }
-        figures.finish();
     }
 
     racuni.record().clear();

@@ -115,8 +115,6 @@ std::optional<PaymentTotals> sumInvoices(platform::data::DataEnvironment& env, c
         }
         totals.add(customer ? readInvoiceFigures(data, r, today) : figures.of(r));
     }
-    if (!customer && !stopped)
-        figures.finish();
     (void)racuni.close(Report::Quiet);
     if (stopped || s != Status::NotFound)
         return std::nullopt;

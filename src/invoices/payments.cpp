@@ -1,7 +1,7 @@
 #include "invoices/payments.h"
 
+#include <algorithm>
 #include <atomic>
-#include <limits>
 
 #include "platform/core/picture.h"
 #include "platform/data/context.h"
@@ -88,26 +88,48 @@ InvoiceTerms InvoiceTerms::of(const Record& header)
     return {header.decimal(u"PREDPLACILO"), header.decimal(u"ZAMUDNEOBRESTI"), header.day(u"DATUMVALUTE")};
 }
 
+LineSums LineSums::of(std::span<const AmountLine> lines)
+{
+    const DocumentAmounts amounts = documentAmounts(lines);
+    return {amounts.gross, amounts.net, int(lines.size())};
+}
+
+PaymentSums PaymentSums::of(std::span<const PaymentLine> payments)
+{
+    PaymentSums out;
+    for (const PaymentLine& p : payments) {
+        out.paid += p.amount;
+        out.last = p.date;
+        ++out.payments;
+    }
+    return out;
+}
+
+InvoiceFigures invoiceFigures(const LineSums& lines, const PaymentSums& payments, const InvoiceTerms& terms,
+                              DayNumber today)
+{
+    InvoiceFigures f;
+    f.value = lines.value;
+    f.net = lines.net;
+    f.lines = lines.lines;
+    f.prepayment = terms.prepayment;
+    f.interest = terms.interest;
+    f.paid = payments.paid;
+    f.payments = payments.payments;
+    if (payments.payments > 0) {
+        f.lastPayment = payments.last;
+        f.daysLate = terms.due != 0 && payments.last > terms.due ? int(payments.last - terms.due) : 0;
+    } else if (terms.due != 0 && today > terms.due) {
+        f.daysLate = int(today - terms.due);
+    }
+    f.open = f.value - f.paid - f.prepayment + f.interest;
+    return f;
+}
+
 InvoiceFigures invoiceFigures(std::span<const AmountLine> lines, std::span<const PaymentLine> payments,
                               const InvoiceTerms& terms, DayNumber today)
 {
-    InvoiceFigures f;
-    const DocumentAmounts amounts = documentAmounts(lines);
-    f.value = amounts.gross;
-    f.net = amounts.net;
-    f.lines = int(lines.size());
-    f.prepayment = terms.prepayment;
-    f.interest = terms.interest;
-    for (const PaymentLine& p : payments) {
-        f.paid += p.amount;
-        f.lastPayment = p.date;
-        f.daysLate = terms.due != 0 && p.date > terms.due ? int(p.date - terms.due) : 0;
-        ++f.payments;
-    }
-    if (payments.empty() && terms.due != 0 && today > terms.due)
-        f.daysLate = int(today - terms.due);
-    f.open = f.value - f.paid - f.prepayment + f.interest;
-    return f;
+    return invoiceFigures(LineSums::of(lines), PaymentSums::of(payments), terms, today);
 }
 
 std::vector<PaymentLine> readPayments(DataContext& data, const InvoiceId& id)
@@ -134,76 +156,97 @@ InvoiceFigures readInvoiceFigures(DataContext& data, const Record& header, DayNu
 
 namespace {
 
-// The lines or the payments of one sales type, mark and kind, read in one pass beside
-// their invoices in number order (the keys hold sales type, mark, kind and number first,
-// each the same way round): the items of each invoice come as it is reached.
-template <typename Item>
-class InvoiceItems {
+Decimal decimalOf(const platform::data::Value& v)
+{
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return Decimal(static_cast<long long>(*i));
+    return {};
+}
+
+std::int64_t integerOf(const platform::data::Value& v)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return *i;
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return d->toInt64();
+    return 0;
+}
+
+// The sums of the lines or the payments of one sales type, mark and kind by invoice
+// number, in ascending number order (the keys hold sales type, mark, kind and number
+// first, each the same way round). Items are read in one pass: those of a number are
+// summed when the next number comes.
+template <typename Item, typename Sums>
+class KindSums {
 public:
-    InvoiceItems(FileAccess& file, const char16_t* key, const char16_t* number, Item (*take)(const Record&))
-        : file_(file), key_(key), number_(number), take_(take)
+    KindSums(FileAccess& file, const char16_t* key, std::vector<QStringView> fields,
+             Item (*take)(const std::vector<platform::data::Value>&))
+        : file_(file), key_(key), fields_(std::move(fields)), take_(take)
     {
     }
 
-    // Reads from the start of the invoice's sales type, mark and kind; false when the
-    // file cannot be read so.
-    bool start(const InvoiceId& id)
+    // Reads the kind's; false when the file cannot be read so.
+    bool read(const InvoiceId& kind)
     {
-        current_ = -1;
-        items_.clear();
-        held_ = false;
-        ended_ = false;
+        sums_.clear();
         Record& r = file_.record();
         r.clear();
-        r.setText(u"VRSTAPRODAJE", id.vrstaProdaje);
-        r.setText(u"OZNAKADOKUMENTA", id.oznakaDokumenta);
-        r.setInteger(u"VRSTAPROMETA", id.vrstaPrometa);
-        return file_.setRange(key_, 3) == Status::Ok;
+        r.setText(u"VRSTAPRODAJE", kind.vrstaProdaje);
+        r.setText(u"OZNAKADOKUMENTA", kind.oznakaDokumenta);
+        r.setInteger(u"VRSTAPROMETA", kind.vrstaPrometa);
+        std::int64_t number = 0;
+        std::vector<Item> items;
+        const auto flush = [&] {
+            if (!items.empty())
+                sums_.emplace_back(number, Sums::of(items));
+            items.clear();
+        };
+        const Status s = file_.readRange(
+            key_, 3, fields_,
+            [&](const std::vector<platform::data::Value>& v) {
+                const std::int64_t n = integerOf(v[0]);  // the number comes first
+                if (n != number)
+                    flush();
+                number = n;
+                items.push_back(take_(v));
+            },
+            Report::Quiet);
+        flush();
+        return s == Status::Ok;
     }
 
-    // The items of invoice `number`, the numbers asked in ascending order; items of a
-    // number that has no invoice are passed over.
-    const std::vector<Item>& of(std::int64_t number)
+    // The sums of invoice `number`; none without items.
+    Sums of(std::int64_t number) const
     {
-        if (number == current_)
-            return items_;
-        current_ = number;
-        items_.clear();
-        while (!ended_) {
-            if (!held_) {
-                if (file_.next(Report::Quiet) != Status::Ok) {
-                    ended_ = true;
-                    break;
-                }
-                held_ = true;
-            }
-            const std::int64_t n = file_.record().integer(number_);
-            if (n > number)
-                break;
-            if (n == number)
-                items_.push_back(take_(file_.record()));
-            held_ = false;
-        }
-        return items_;
+        const auto at = std::lower_bound(sums_.begin(), sums_.end(), number,
+                                         [](const auto& s, std::int64_t n) { return s.first < n; });
+        return at != sums_.end() && at->first == number ? at->second : Sums{};
     }
-
-    std::int64_t current() const { return current_; }
 
 private:
     FileAccess& file_;
     const char16_t* key_;
-    const char16_t* number_;
-    Item (*take_)(const Record&);
-    std::int64_t current_ = -1;
-    std::vector<Item> items_;
-    bool held_ = false;  // the buffer holds a read item not yet taken
-    bool ended_ = false;
+    std::vector<QStringView> fields_;
+    Item (*take_)(const std::vector<platform::data::Value>&);
+    std::vector<std::pair<std::int64_t, Sums>> sums_;
 };
 
-AmountLine amountOf(const Record& line) { return AmountLine::fromRecord(line); }
-PaymentLine paymentOf(const Record& payment)
+// What the figures read of a line (its value and net) and of a payment.
+AmountLine amountOf(const std::vector<platform::data::Value>& v)
 {
-    return {payment.decimal(u"ZNESEKPLACILA"), payment.day(u"DATUMPLACILA")};
+    AmountLine out;
+    out.quantity = decimalOf(v[1]);
+    out.price = decimalOf(v[2]);
+    out.discount = decimalOf(v[3]);
+    out.rate = decimalOf(v[4]);
+    out.reverseRate = decimalOf(v[5]);
+    return out;
+}
+PaymentLine paymentOf(const std::vector<platform::data::Value>& v)
+{
+    return {decimalOf(v[1]), DayNumber(integerOf(v[2]))};
 }
 
 }  // namespace
@@ -232,8 +275,13 @@ struct InvoiceFiguresInOrder::Reads {
     bool beside;
     bool started = false;
     InvoiceId kind;  // the sales type, mark and kind read now
-    InvoiceItems<AmountLine> lines{lineFile, u"RACPROME:STEVILKAKLJUC", u"STEVILKADOKUMENTA", &amountOf};
-    InvoiceItems<PaymentLine> payments{paymentFile, u"PLRACFIN:RACUNKLJUC", u"STEVILKARACUNA", &paymentOf};
+    KindSums<AmountLine, LineSums> lines{lineFile,
+                                         u"RACPROME:STEVILKAKLJUC",
+                                         {u"STEVILKADOKUMENTA", u"KOLICINA", u"PRODAJNACENABREZDDV", u"POPUSTIRABATI",
+                                          u"STOPNJADDV", u"STOPNJADDVOBR"},
+                                         &amountOf};
+    KindSums<PaymentLine, PaymentSums> payments{
+        paymentFile, u"PLRACFIN:RACUNKLJUC", {u"STEVILKARACUNA", u"ZNESEKPLACILA", u"DATUMPLACILA"}, &paymentOf};
 };
 
 InvoiceFiguresInOrder::InvoiceFiguresInOrder(DataContext& data, DayNumber today)
@@ -251,25 +299,16 @@ InvoiceFigures InvoiceFiguresInOrder::of(const Record& header)
     const InvoiceId id = InvoiceId::of(header);
     const bool sameKind = r.started && id.vrstaProdaje == r.kind.vrstaProdaje &&
                           id.oznakaDokumenta == r.kind.oznakaDokumenta && id.vrstaPrometa == r.kind.vrstaPrometa;
-    if (!sameKind || id.stevilkaDokumenta < r.lines.current()) {
+    if (!sameKind) {
         r.kind = id;
         r.started = true;
-        if (!r.lines.start(id) || !r.payments.start(id)) {
+        if (!r.lines.read(id) || !r.payments.read(id)) {
             r.beside = false;
             return readInvoiceFigures(r.data, header, r.today);
         }
     }
     return invoiceFigures(r.lines.of(id.stevilkaDokumenta), r.payments.of(id.stevilkaDokumenta),
                           InvoiceTerms::of(header), r.today);
-}
-
-void InvoiceFiguresInOrder::finish()
-{
-    Reads& r = *reads_;
-    if (!r.beside || !r.started)
-        return;
-    (void)r.lines.of(std::numeric_limits<std::int64_t>::max());
-    (void)r.payments.of(std::numeric_limits<std::int64_t>::max());
 }
 
 InvoicePayments paymentsOf(DataContext& data, const InvoiceId& id)

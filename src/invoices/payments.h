@@ -72,9 +72,25 @@ struct InvoiceFigures {
     friend bool operator==(const InvoiceFigures&, const InvoiceFigures&) = default;
 };
 
+// What an invoice's lines give its figures, and what its payments in date order give.
+struct LineSums {
+    Decimal value;  // the printed gross total
+    Decimal net;
+    int lines = 0;
+    static LineSums of(std::span<const AmountLine> lines);
+};
+struct PaymentSums {
+    Decimal paid;
+    platform::DayNumber last = 0;  // the latest payment's date
+    int payments = 0;
+    static PaymentSums of(std::span<const PaymentLine> payments);
+};
+
 // The figures from the invoice's lines and its payments in date order.
 InvoiceFigures invoiceFigures(std::span<const AmountLine> lines, std::span<const PaymentLine> payments,
                               const InvoiceTerms& terms, platform::DayNumber today);
+InvoiceFigures invoiceFigures(const LineSums& lines, const PaymentSums& payments, const InvoiceTerms& terms,
+                              platform::DayNumber today);
 
 // The figures of the invoice whose header is `header`, its lines and payments read in
 // `data` (RACPROME and PLRACFIN; their buffers and positions are left as they were).
@@ -84,15 +100,14 @@ InvoiceFigures readInvoiceFigures(platform::data::DataContext& data, const platf
 // Every payment of invoice `id` in date order, as stored in `data`.
 std::vector<PaymentLine> readPayments(platform::data::DataContext& data, const InvoiceId& id);
 
-// The figures of many invoices taken in their number order (sales type, mark, kind and
-// number, as RACUNI:STEVILKAKLJUC holds them): the lines and the payments are each read
-// in one pass beside the invoices instead of by a range read per invoice. An invoice of
-// another sales type, mark or kind than the one before, or of a lower number, starts the
-// reads anew at the start of its own, so any order gives the figures readInvoiceFigures
-// gives, the number order only in one pass. Lines and payments of a number without an
-// invoice count nowhere. RACPROME and PLRACFIN are kept open for its life and their
-// buffers and positions are its own meanwhile; when they cannot be read so, each
-// invoice reads its own.
+// The figures of many invoices taken kind by kind (sales type, mark and kind, as
+// RACUNI:STEVILKAKLJUC holds them first): the lines and the payments of a kind are each
+// read in one pass, only the fields the figures need, and summed by invoice number,
+// instead of a range read per invoice. An invoice of another sales type, mark or kind
+// than the one before reads that kind's anew, so any order gives the figures
+// readInvoiceFigures gives, the number order each kind once. Lines and payments of a
+// number without an invoice count nowhere. RACPROME and PLRACFIN are kept open for its
+// life; when they cannot be read so, each invoice reads its own.
 class InvoiceFiguresInOrder {
 public:
     InvoiceFiguresInOrder(platform::data::DataContext& data, platform::DayNumber today);
@@ -101,9 +116,6 @@ public:
     InvoiceFiguresInOrder& operator=(const InvoiceFiguresInOrder&) = delete;
 
     InvoiceFigures of(const platform::data::Record& header);
-    // Reads the lines and payments of the last invoice's kind to their ends, as the
-    // reads one by one leave them.
-    void finish();
 
 private:
     struct Reads;

@@ -125,7 +125,6 @@ TEST_F(PaymentFiguresTest, FiguresReadBesideInvoicesInAnyOrderEqualThoseReadOneB
         ASSERT_EQ(racuni.setToStart(o.key), Status::Ok);
         while ((o.backward ? racuni.previous() : racuni.next()) == Status::Ok)
             beside[racuni.rowId()] = inOrder.of(racuni.record());
-        inOrder.finish();
         EXPECT_EQ(beside, alone);
     }
     // The added invoices have their own lines and payments.
