@@ -296,6 +296,7 @@ void FileAccess::dropBatch()
     // The rows stay for the next batch to read into.
     batchAt_ = batch_.size();
     batchSize_ = 0;
+    batchLast_ = false;
 }
 
 void FileAccess::changing()
@@ -427,7 +428,14 @@ Status FileAccess::step(bool backward, Report report)
         const bool goingOn = batchSize_ > 0 && batchAt_ == batch_.size() && batchBackward_ == backward &&
                              batchGeneration_ == context_.writeGeneration();
         const int previous = batchSize_;
+        const bool ended = goingOn && batchLast_;
         dropBatch();
+        if (ended) {
+            // The batch read the range to its end: stepping on finds nothing without
+            // asking the store again. The next step does ask (the batch is dropped).
+            error_ = makeFileError(RecordNotFound);
+            return Status::NotFound;
+        }
         // Inside a transaction every step reads the store (what it writes must rest on
         // what is stored now, not on rows read before), unless the transaction keeps the
         // others from writing: then only this context changes the data, and any write of
@@ -452,6 +460,7 @@ Status FileAccess::step(bool backward, Report report)
             return Status::NotFound;
         }
         batchSize_ = stepwise ? 0 : limit;
+        batchLast_ = int(batch_.size()) < limit;
         batchBackward_ = backward;
         batchGeneration_ = context_.writeGeneration();
     }

@@ -235,6 +235,7 @@ private:
     std::vector<Row> batch_;  // rows read ahead, in the direction of travel
     std::size_t batchAt_ = 0;  // the next of them
     int batchSize_ = 0;        // how many the last batch asked for; 0: the next is a first batch
+    bool batchLast_ = false;   // it came back short: nothing followed its last row
     int readAhead_ = 0;        // the next batch's size when not 0
     bool batchBackward_ = false;
     std::uint64_t batchGeneration_ = 0;

@@ -244,8 +244,8 @@ public:
     // RecordNotFound when no row holds it, or the store's error.
     virtual std::optional<Row> firstWith(int table, int column, const StoredValue& value) = 0;
     // Puts up to request.limit rows into `out` in place of the rows it held (a store
-    // may reuse their storage: stepping through a file allocates little); false on a
-    // store error.
+    // may reuse their storage: stepping through a file allocates little); fewer only
+    // when no more follow. False on a store error.
     virtual bool seek(int table, const SeekRequest& request, std::vector<Row>& out) = 0;
     // Up to request.primary.limit rows of a view (see ViewSeekRequest) into `out`, its
     // rows' storage reused; false on a store error, or with StoreFailure where the

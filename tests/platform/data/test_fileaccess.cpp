@@ -721,6 +721,27 @@ TEST_F(FileAccessTest, StepsInsideATransactionSeeItsOwnWrites)
     ASSERT_TRUE(tx.commit());
 }
 
+// Stepping past the last record of a range says so from the rows read ahead when they
+// came back fewer than asked for; the step after that asks the store again and finds
+// what another station added meanwhile.
+TEST_F(FileAccessTest, TheStepAfterTheEndOfARangeLooksAgain)
+{
+    FileAccess& doc = file(u"DOC");
+    FileAccess& theirs = file(u"DOC", 1);
+    ASSERT_EQ(doc.open(), Status::Ok);
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    for (int n = 1; n <= 3; ++n)
+        addRaw(doc, {{"ID", std::int64_t{n}}, {"NO", std::int64_t{n * 10}}});
+    ASSERT_EQ(doc.setToStart(u"DOC:NOKEY"), Status::Ok);
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(doc.next(), Status::Ok);
+    EXPECT_EQ(doc.next(), Status::NotFound);
+    addRaw(theirs, {{"ID", std::int64_t{4}}, {"NO", std::int64_t{40}}});
+    ASSERT_EQ(doc.next(), Status::Ok);
+    EXPECT_EQ(doc.record().integer(u"NO"), 40);
+    EXPECT_EQ(doc.next(), Status::NotFound);
+}
+
 TEST_F(FileAccessTest, TextKeysFollowTheSlovenianAlphabet)
 {
     FileAccess& doc = file(u"DOC");
