@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,6 +28,7 @@
 #include "shell/procedures.h"
 #include "support/frametest.h"
 #include "support/loopbackservers.h"
+#include "support/testsupport.h"
 #include "support/windowtest.h"
 
 namespace test_catalogupload {
@@ -41,16 +41,6 @@ const QString kUser = QStringLiteral("centrala");
 const QString kPassword = QStringLiteral("ge:sl@/o#%;");
 const QByteArray kCards = QByteArray("kartice zvestobe\r\n").repeated(50);
 
-// The files of a folder and its subfolders, hidden ones too, relative and sorted.
-QStringList catalogFilesIn(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.push_back(QDir(folder).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
 
 // The sqlite3 shell on a database: its output lines (and its errors).
 QStringList catalogShell(const QString& database, const QString& sql)
@@ -269,13 +259,13 @@ TEST_F(CatalogUploadTest, ARunPutsFiveWholeFilesOnTheServerAndTheNextRunReplaces
         EXPECT_TRUE(o.completed()) << o.reason.toStdString();
     EXPECT_EQ(said(), (QStringList{QStringLiteral("Upload complete.|Prenos podatkov je končan."),
                                    exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd}));
-    EXPECT_EQ(catalogFilesIn(root_.path()),
+    EXPECT_EQ(testsupport::filesUnder(root_.path()),
               (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
                            "zaloge/zaloga.tps"}));
     EXPECT_EQ(root_.read(QStringLiteral("katalog/interkar.tps")), kCards);
     expectServerHoldsTheDataFolder(QStringLiteral("zaloge"));
     // The containers stay in LokalniDir beside the cards, nothing else.
-    EXPECT_EQ(catalogFilesIn(local_.path()),
+    EXPECT_EQ(testsupport::filesUnder(local_.path()),
               (QStringList{"artikli.tps", "interkar.tps", "sfgrupe.tps", "sfpodgru.tps", "zaloga.tps"}));
 
     // Changed data and cards: the second run replaces all five; a blank FTPdirZaloge0
@@ -297,7 +287,7 @@ TEST_F(CatalogUploadTest, ARunPutsFiveWholeFilesOnTheServerAndTheNextRunReplaces
     EXPECT_EQ(
         catalogShell(root_.file(QStringLiteral("katalog/sfgrupe.tps")), QStringLiteral("SELECT count(*) FROM SFGRUPE")),
         QStringList{QStringLiteral("3")});
-    EXPECT_EQ(catalogFilesIn(root_.path()),
+    EXPECT_EQ(testsupport::filesUnder(root_.path()),
               (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
                            "zaloga.tps", "zaloge/zaloga.tps"}));
 }
@@ -354,7 +344,7 @@ TEST_F(CatalogUploadTest, TheFourContainersShowOneMomentWhateverAnotherStationPo
     ASSERT_TRUE(stockRows && groupRows);
     EXPECT_EQ(quantityIn(stockRows, quantityColumn), std::int64_t(group - 1) * 1000);
     EXPECT_EQ(groupRows->rows.size(), 5u);
-    EXPECT_EQ(catalogFilesIn(local_.path()),
+    EXPECT_EQ(testsupport::filesUnder(local_.path()),
               (QStringList{"artikli.tps", "interkar.tps", "sfgrupe.tps", "sfpodgru.tps", "zaloga.tps"}));
 }
 
@@ -384,10 +374,10 @@ TEST_F(CatalogUploadTest, TwoRunsAtOnceLeaveEveryFileWholeHereAndOnTheServer)
             EXPECT_TRUE(o.completed()) << o.reason.toStdString();
     }
     EXPECT_EQ(messages.count(exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd), 2);
-    EXPECT_EQ(catalogFilesIn(root_.path()),
+    EXPECT_EQ(testsupport::filesUnder(root_.path()),
               (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps", "katalog/sfpodgru.tps",
                            "zaloge/zaloga.tps"}));
-    EXPECT_EQ(catalogFilesIn(local_.path()),
+    EXPECT_EQ(testsupport::filesUnder(local_.path()),
               (QStringList{"artikli.tps", "interkar.tps", "sfgrupe.tps", "sfpodgru.tps", "zaloga.tps"}));
     for (const exchange::CatalogFile& f : exchange::catalogFiles()) {
         SCOPED_TRACE(f.name.toStdString());
@@ -467,9 +457,9 @@ TEST_F(CatalogUploadTest, EachFailureIsWarnedWithItsReasonAndAServerThatTakesNoL
     const shell::Globals baseline = shell::globals();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& f : catalogFilesIn(root_.path()))
+        for (const QString& f : testsupport::filesUnder(root_.path()))
             QFile::remove(root_.file(f));
-        for (const QString& f : catalogFilesIn(local_.path()))
+        for (const QString& f : testsupport::filesUnder(local_.path()))
             QFile::remove(local_.file(f));
         local_.write(QStringLiteral("interkar.tps"), kCards);
         startServer({.bytesPerSecond = c.stopServerInTheProductUpload ? 16 * 1024 : 0});
@@ -508,7 +498,7 @@ TEST_F(CatalogUploadTest, EachFailureIsWarnedWithItsReasonAndAServerThatTakesNoL
         // What the server holds, and no temporary anywhere; a server stopped in the middle
         // keeps the part it received under its temporary name.
         QStringList inPlace, temporaries;
-        for (const QString& f : catalogFilesIn(root_.path()))
+        for (const QString& f : testsupport::filesUnder(root_.path()))
             (QFileInfo(f).fileName().startsWith(u'.') ? temporaries : inPlace) << f;
         EXPECT_EQ(inPlace, c.remote);
         if (c.stopServerInTheProductUpload) {
@@ -521,7 +511,7 @@ TEST_F(CatalogUploadTest, EachFailureIsWarnedWithItsReasonAndAServerThatTakesNoL
         const QString localFolder = shell::globals().LOKALNIDIR.text();
         if (QFileInfo(localFolder).isDir()) {
             QFile::setPermissions(localFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            for (const QString& f : catalogFilesIn(localFolder))
+            for (const QString& f : testsupport::filesUnder(localFolder))
                 EXPECT_FALSE(QFileInfo(f).fileName().startsWith(u'.')) << f.toStdString();
         }
         // The local containers only when they were written whole, all four.
@@ -657,7 +647,7 @@ TEST_F(CatalogUploadWindowTest, TheButtonOpensTheWindowWhosePasswordStartsRunsTh
                   exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
         EXPECT_EQ(QApplication::focusWidget(), close);
         EXPECT_EQ(frame_->mdiArea()->subWindowList().size(), 1);
-        EXPECT_EQ(catalogFilesIn(root_.path()),
+        EXPECT_EQ(testsupport::filesUnder(root_.path()),
                   (QStringList{"katalog/artikli.tps", "katalog/interkar.tps", "katalog/sfgrupe.tps",
                                "katalog/sfpodgru.tps", "zaloge/zaloga.tps"}));
     }
@@ -695,7 +685,7 @@ TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStops
         said(),
         (QStringList{question, QStringLiteral(" OPOZORILO| PRENOS IZDELKOV NI BIL USPEŠEN !|Prenos je bil prekinjen."),
                      exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd}));
-    EXPECT_EQ(catalogFilesIn(root_.path()), QStringList{});
+    EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{});
 
     // Closed while a run goes: the run stops, then the window closes.
     messages_.clear();
@@ -706,7 +696,7 @@ TEST_F(CatalogUploadWindowTest, AnUploadAbortedInItsWindowOrTheWindowClosedStops
     ASSERT_TRUE(catalogWaitUntil([&] { return frame_->mdiArea()->subWindowList().isEmpty(); }));
     EXPECT_EQ(said().value(said().size() - 1), exchange::catalogtexts::kEndTitle + u'|' + exchange::catalogtexts::kEnd);
     EXPECT_EQ(said().size(), 2) << said().join(u'\n').toStdString();
-    EXPECT_EQ(catalogFilesIn(root_.path()), QStringList{});
+    EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{});
 }
 
 }  // namespace test_catalogupload

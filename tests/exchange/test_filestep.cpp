@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 
 #include "exchange/filestep.h"
@@ -34,16 +33,6 @@ QByteArray sample(int size, int seed = 1)
     return bytes;
 }
 
-// The files of a folder, with their subfolders, relative.
-QStringList filesIn(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.push_back(QDir(folder).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
 
 class FileStepTest : public ::testing::Test {
 protected:
@@ -121,9 +110,9 @@ TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& f : filesIn(root_.path()))
+        for (const QString& f : testsupport::filesUnder(root_.path()))
             QFile::remove(root_.file(f));
-        for (const QString& f : filesIn(local_.path()))
+        for (const QString& f : testsupport::filesUnder(local_.path()))
             QFile::remove(local_.file(f));
         QDir(root_.path()).mkpath(QStringLiteral("prenos"));
         QDir(root_.path()).mkpath(QStringLiteral("a b/č#1"));
@@ -149,8 +138,8 @@ TEST_F(FileStepTest, EachOutcomeLeavesBothFoldersWholeAndNoTemporary)
         EXPECT_EQ(connected, c.kind != Kind::Failed && !(up && c.side == Side::Local));
 
         const bool done = c.kind == Kind::Completed;
-        const QStringList remoteNow = filesIn(root_.path());
-        const QStringList localNow = filesIn(local_.path());
+        const QStringList remoteNow = testsupport::filesUnder(root_.path());
+        const QStringList localNow = testsupport::filesUnder(local_.path());
         const QStringList remoteOnly =
             done || c.remoteSize >= 0 ? QStringList{QDir::cleanPath(remoteFile)} : QStringList{};
         if (up) {
@@ -177,9 +166,9 @@ TEST_F(FileStepTest, AServerStoppedOrAStepAbortedHalfwayKeepsTheOldFiles)
         for (const Direction d : {Direction::Upload, Direction::Download}) {
             SCOPED_TRACE(std::string(stopServer ? "stopped" : "aborted") +
                          (d == Direction::Upload ? ", upload" : ", download"));
-            for (const QString& f : filesIn(root_.path()))
+            for (const QString& f : testsupport::filesUnder(root_.path()))
                 QFile::remove(root_.file(f));
-            for (const QString& f : filesIn(local_.path()))
+            for (const QString& f : testsupport::filesUnder(local_.path()))
                 QFile::remove(local_.file(f));
             start({.bytesPerSecond = 2 * 1024 * 1024});
             const bool up = d == Direction::Upload;
@@ -199,11 +188,11 @@ TEST_F(FileStepTest, AServerStoppedOrAStepAbortedHalfwayKeepsTheOldFiles)
             EXPECT_TRUE(halfway);
             EXPECT_EQ(o.kind, stopServer ? Kind::Failed : Kind::Aborted) << o.reason.toStdString();
             EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), up ? big : old);
-            EXPECT_EQ(filesIn(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+            EXPECT_EQ(testsupport::filesUnder(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
             EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), up ? old : big);
             // The server's temporary goes with an abort; a stopped server keeps it.
             if (!stopServer || !up) {
-                EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+                EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
             }
             server_.reset();
         }
@@ -239,7 +228,7 @@ TEST_F(FileStepTest, ARenameRefusedOverAnExistingFileReplacesItAllTheSame)
     const StepOutcome o = step.run();
     ASSERT_EQ(o.kind, Kind::Completed) << o.reason.toStdString();
     EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(80, 2));
-    EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
 }
 
 TEST_F(FileStepTest, SettingsWithAControlCharacterOrNoServerAreRefusedBeforeAnyConnection)
@@ -289,12 +278,12 @@ TEST_F(FileStepTest, ASizeThatDiffersIsTriedTwiceMoreThenFails)
     EXPECT_EQ(o.kind, Kind::Failed);
     EXPECT_EQ(attempts, FileStep::kRetries + 1);
     EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(40, 1));
-    EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
     // A download whose size is not the one announced fails as well, the old file kept.
     FileStep down(member(Direction::Download), settings(QString()), local_.path());
     EXPECT_EQ(down.run().kind, Kind::Failed);
     EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), sample(20000, 2));
-    EXPECT_EQ(filesIn(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    EXPECT_EQ(testsupport::filesUnder(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
 }
 
 }  // namespace test_filestep

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 
 #include "exchange/purchaseexchange.h"
 #include "purchasing/transferfixture.h"
@@ -22,15 +21,6 @@ using purchasing::ReceiveResult;
 const QString kUser = QStringLiteral("poslovalnica");
 const QString kPassword = QStringLiteral("ge:sl@/o#%;");
 
-QStringList filesIn(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.push_back(QDir(folder).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
 
 class PurchaseExchangeTest : public receipttest::TransferTest {
 protected:
@@ -88,7 +78,7 @@ protected:
             return {};
         return exchange::receiveFetched(context_.data(), pair, receiving(), [yes](const QString&) { return yes; });
     }
-    QStringList remote() const { return filesIn(root_.file(QStringLiteral("prenos"))); }
+    QStringList remote() const { return testsupport::filesUnder(root_.file(QStringLiteral("prenos"))); }
     static stock::DocumentId receivedId(int number)
     {
         return {QStringLiteral("V"), 2, QStringLiteral("N"), 11, number};
@@ -113,7 +103,7 @@ TEST_F(PurchaseExchangeTest, SentThenReceivedOnceAndTheServerEmptied)
     EXPECT_EQ(r.receipt.lines, 2);
     EXPECT_TRUE(r.removed);
     EXPECT_EQ(remote(), QStringList{});
-    EXPECT_EQ(filesIn(receiver_.path()), kPair);
+    EXPECT_EQ(testsupport::filesUnder(receiver_.path()), kPair);
     EXPECT_EQ(stockRow(2, "A").quantity, u"5.000");
     // Nothing more to fetch: no second receipt, the local pair kept as it was.
     const QByteArray header = receiver_.read(QStringLiteral("WDOK.TPS"));
@@ -139,7 +129,7 @@ TEST_F(PurchaseExchangeTest, AMixedPairIsRefusedAndStaysOnTheServer)
     EXPECT_TRUE(fetched.text.endsWith(QStringLiteral("BRANJE GLAVE DOKUMENTA PRENOSA iz oblaka !")))
         << fetched.text.toStdString();
     EXPECT_EQ(remote(), kPair);
-    EXPECT_EQ(filesIn(receiver_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+    EXPECT_EQ(testsupport::filesUnder(receiver_.path()), QStringList{QStringLiteral("WDOK.TPS")});
     EXPECT_EQ(receiver_.read(QStringLiteral("WDOK.TPS")), "old header");
     EXPECT_FALSE(headerOf(receivedId(1)));
 }

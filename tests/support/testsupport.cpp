@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,6 +31,16 @@ QByteArray TempFolder::read(const QString& name) const
 QString databaseIn(const QString& folder)
 {
     return QDir(folder).filePath(QString::fromLatin1(platform::data::kDatabaseFileName));
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.push_back(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
 }
 
 QStringList sqlRows(const QString& database, const QString& sql)

@@ -30,6 +30,9 @@ QString databaseIn(const QString& folder);
 // joined with '|'; an error ends the run with the row "error: ...".
 QStringList sqlRows(const QString& database, const QString& sql);
 
+// The files of a folder and its subfolders, hidden ones too, relative to it and sorted.
+QStringList filesUnder(const QString& folder);
+
 // The source tree (for tools and fixtures) and the build tree.
 QString sourceDir();
 QString binaryDir();

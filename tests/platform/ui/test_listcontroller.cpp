@@ -9,7 +9,18 @@ using namespace listtest;
 
 using Names = std::vector<QString>;
 
-class ListControllerTest : public ListTest {};
+class ListControllerTest : public ListTest {
+protected:
+    // Groups 1 to 3 of the numbered names, the file left open.
+    void addGroups(data::FileAccess& groups)
+    {
+        ASSERT_EQ(groups.open(), Status::Ok);
+        for (int g = 1; g <= 3; ++g) {
+            groups.record().setInteger(u"GRP", g);
+            ASSERT_EQ(groups.add(), Status::Ok);
+        }
+    }
+};
 
 // --- buttons --------------------------------------------------------------------------
 
@@ -357,11 +368,7 @@ TEST_F(ListControllerTest, ChildListShowsTheRowsOfTheParentsHighlightedRecord)
 {
     addNumbered(9);
     data::FileAccess& groups = *ctx_.data().file(u"GROUPS");
-    ASSERT_EQ(groups.open(), Status::Ok);
-    for (int g = 1; g <= 3; ++g) {
-        groups.record().setInteger(u"GRP", g);
-        ASSERT_EQ(groups.add(), Status::Ok);
-    }
+    addGroups(groups);
     ListDeclaration parent;
     parent.file = QStringLiteral("GROUPS");
     parent.sortOrders = {{{}, QStringLiteral("GRP:GRPKEY"), LocatorKind::None, {}}};
@@ -390,11 +397,7 @@ TEST_F(ListControllerTest, ChildListBoundToAFieldOfTheParentFollowsEachOfItsRows
 {
     addNumbered(9);
     data::FileAccess& groups = *ctx_.data().file(u"GROUPS");
-    ASSERT_EQ(groups.open(), Status::Ok);
-    for (int g = 1; g <= 3; ++g) {
-        groups.record().setInteger(u"GRP", g);
-        ASSERT_EQ(groups.add(), Status::Ok);
-    }
+    addGroups(groups);
     ListDeclaration parent;
     parent.file = QStringLiteral("GROUPS");
     parent.sortOrders = {{{}, QStringLiteral("GRP:GRPKEY"), LocatorKind::None, {}}};
