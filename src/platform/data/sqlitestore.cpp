@@ -505,6 +505,27 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, int at, const StoredValue& v)
     }
 }
 
+// Whether a row's value of an index part equals a sought one as the part's comparison in
+// the store has it (texts of a collation by their sort keys).
+bool sameKeyPart(const IndexPart& part, const StoredValue& held, const StoredValue& sought)
+{
+    const auto* heldText = std::get_if<QString>(&held);
+    const auto* soughtText = std::get_if<QString>(&sought);
+    if (heldText && soughtText && part.collation != Collation::Binary)
+        return sortKeyOf(*heldText, part.collation) == sortKeyOf(*soughtText, part.collation);
+    if (held.index() == sought.index())
+        return held == sought;
+    const auto number = [](const StoredValue& v) -> std::optional<double> {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            return double(*i);
+        if (const auto* d = std::get_if<double>(&v))
+            return *d;
+        return std::nullopt;
+    };
+    const std::optional<double> a = number(held), b = number(sought);
+    return a && b && *a == *b;
+}
+
 void SqliteConnection::bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v)
 {
     const auto* text = std::get_if<QString>(&v);
@@ -1732,6 +1753,24 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     Table& t = tables_[table];
     static const std::vector<IndexPart> none;
     const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
+    // The first row at a whole key (a fetch) is read as the step past the key's values and
+    // row 0 within all but its last part: the statement with which a list of the table in
+    // that order reads on, so that a connection that has shown the table prepares none of
+    // its own for the fetch (a wide table's statement costs more to prepare than many
+    // reads). The row found must then hold the key's last part.
+    if (r.limit == 1 && r.from == SeekFrom::Start && !r.backward && r.columns.empty() && !parts.empty() &&
+        r.fixed == int(parts.size()) && !parts.back().descending) {
+        SeekRequest past = r;
+        past.fixed = r.fixed - 1;
+        past.from = SeekFrom::AfterRow;
+        past.rowId = 0;
+        if (!seek(table, past, out))
+            return false;
+        const IndexPart& last = parts.back();
+        if (!out.empty() && !sameKeyPart(last, out.front().values[std::size_t(last.column)], r.values.back()))
+            out.clear();
+        return true;
+    }
     std::size_t count = 0;  // rows read into `out`, whose other rows are reused
     int remaining = r.limit;
     auto step = [&](const KeysetStep& k) -> bool {

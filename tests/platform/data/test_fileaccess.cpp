@@ -95,6 +95,52 @@ TEST_F(FileAccessTest, InsertWithoutPrimingNumbersToo)
     }
 }
 
+// A fetch finds a whole key's first record and never the record next to a key that is
+// missing, whatever the key's last part (a number, a text compared without case, a
+// descending date).
+TEST_F(FileAccessTest, FetchFindsTheWholeKeyAndNotItsNeighbour)
+{
+    FileAccess& doc = file(u"DOC");
+    ASSERT_EQ(doc.open(), Status::Ok);
+    struct Row {
+        std::int64_t id;
+        const char* kind;
+        std::int64_t no, partner, date;
+        const char* name;
+    } rows[] = {{1, "A", 1, 5, 300, "Čas"}, {2, "A", 2, 5, 200, "cvet"}, {3, "A", 7, 5, 100, "Čas"},
+                {4, "B", 50, 6, 300, "Žaba"}};
+    for (const Row& r : rows)
+        addRaw(doc, {{"ID", r.id}, {"KIND", QString::fromUtf8(r.kind)}, {"NO", r.no}, {"PARTNER", r.partner},
+                     {"DATE", r.date}, {"NAME", QString::fromUtf8(r.name)}});
+    const struct {
+        const char* key;
+        const char* kind;
+        std::int64_t no, partner, date;
+        const char* name;
+        std::int64_t found;  // the record's ID; 0: not found
+    } cases[] = {
+        {"DOC:NOKEY", "A", 2, 0, 0, "", 2},     {"DOC:NOKEY", "A", 3, 0, 0, "", 0},
+        {"DOC:NOKEY", "A", 8, 0, 0, "", 0},     {"DOC:NOKEY", "B", 50, 0, 0, "", 4},
+        {"DOC:NOKEY", "C", 1, 0, 0, "", 0},     {"DOC:NAMEKEY", "", 0, 0, 0, "čas", 1},
+        {"DOC:NAMEKEY", "", 0, 0, 0, "Cas", 0}, {"DOC:NAMEKEY", "", 0, 0, 0, "Zaba", 0},
+        {"DOC:PARTNERKEY", "", 0, 5, 200, "", 2}, {"DOC:PARTNERKEY", "", 0, 5, 250, "", 0},
+    };
+    for (const auto& c : cases) {
+        doc.record().clear();
+        doc.record().setText(u"KIND", QString::fromUtf8(c.kind));
+        doc.record().setInteger(u"NO", c.no);
+        doc.record().setInteger(u"PARTNER", c.partner);
+        doc.record().setInteger(u"DATE", c.date);
+        doc.record().setText(u"NAME", QString::fromUtf8(c.name));
+        const QString what = QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(c.key)).arg(c.no).arg(c.date).arg(
+            QString::fromUtf8(c.name));
+        EXPECT_EQ(doc.fetch(QString::fromLatin1(c.key)), c.found ? Status::Ok : Status::NotFound) << qPrintable(what);
+        if (c.found) {
+            EXPECT_EQ(doc.record().integer(u"ID"), c.found) << qPrintable(what);
+        }
+    }
+}
+
 TEST_F(FileAccessTest, FetchFirstWithFindsARecordByAFieldNoKeyLeadsBy)
 {
     FileAccess& doc = file(u"DOC");
