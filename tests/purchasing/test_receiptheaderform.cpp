@@ -65,7 +65,10 @@ protected:
         if (number)
             highlight(o, number);
         o->callHeaderForm(request, [this](Response r) { answers_.push_back(r); });
-        return FormController::topmost(*o.context);
+        FormController* f = FormController::topmost(*o.context);
+        if (f)
+            held_.push_back(f->shared_from_this());  // a form closed by its OK stays readable
+        return f;
     }
     // The header fields a new receipt needs: partner, representative, dates.
     static void fillNew(FormController& f, platform::DayNumber date, const char* deliveryNote = "D-20",
@@ -105,6 +108,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<OpenList>> lists_;
+    std::vector<std::shared_ptr<FormController>> held_;  // ends before the lists
     std::vector<Response> answers_;
 };
 

@@ -109,7 +109,10 @@ protected:
         if (number)
             highlight(l, number);
         l.callHeaderForm(request, [this](Response r) { answers_.push_back(r); });
-        return FormController::topmost(contextOf(l));
+        FormController* f = FormController::topmost(contextOf(l));
+        if (f)
+            held_.push_back(f->shared_from_this());  // a form closed by its OK stays readable
+        return f;
     }
     std::optional<Record> header(int number)
     {
@@ -156,6 +159,7 @@ protected:
     }
 
     std::vector<std::pair<std::unique_ptr<WindowContext>, std::unique_ptr<ReturnList>>> lists_;
+    std::vector<std::shared_ptr<FormController>> held_;  // ends before the lists
     std::vector<Response> answers_;
     std::function<void()> previousEnd_;
 };

@@ -613,6 +613,21 @@ void ListController::fillAround(const Position& anchor, int index)
 void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index,
                                 const std::optional<FileAccess::SavedBuffer>& joined)
 {
+    // A list whose rows all stood on its page (a document's lines or payments) reads them
+    // again from its start, once, as its opening did, and finds the record among them;
+    // only when they no longer fit the page is the page read around the record.
+    if (!view_ && querySlot() < 0 && int(rows_.size()) < pageSize_ && !withoutParentRow()) {
+        noteRead();
+        std::vector<PageRow> all = read(startPosition(), true, pageSize_);
+        const auto at = std::ranges::find_if(all, [&](const PageRow& r) { return r.buffer.rowId == buffer.rowId; });
+        if (int(all.size()) < pageSize_ && at != all.end()) {
+            highlighted_ = int(at - all.begin());
+            rows_ = std::move(all);
+            atEnd_ = true;
+            showHighlighted();
+            return;
+        }
+    }
     fillAround(inclusive(positionAfter(buffer, joined), true), index);
 }
 

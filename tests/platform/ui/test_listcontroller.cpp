@@ -599,6 +599,65 @@ TEST_F(ListControllerTest, AfterTheFormTheListStandsOnTheRecordTheFormLeft)
     EXPECT_EQ(current(*list), QStringLiteral("N0003"));
 }
 
+// A list whose rows all stood on its page stands on the form's record afterwards with
+// what another station wrote meanwhile, whether the rows still fit the page or not.
+TEST_F(ListControllerTest, AShortListAfterTheFormShowsItsRecordWithAnotherStationsWrites)
+{
+    addNumbered(3);
+    data::DataEnvironment otherStation(
+        dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
+    data::DataContext station(otherStation);
+    data::FileAccess& theirs = *station.file(u"NAMES");
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    const auto theyFetch = [&](int code) {
+        theirs.record().clear();
+        theirs.record().setInteger(u"CODE", code);
+        return theirs.fetch(u"NAM:CODEKEY");
+    };
+    const auto theyWrite = [&](int step) {
+        if (step == 0) {  // an insert, a change and a delete
+            theirs.record().clear();
+            theirs.record().setInteger(u"CODE", 20);
+            theirs.record().setText(u"NAME", QStringLiteral("N0002b"));
+            ASSERT_EQ(theirs.add(), Status::Ok);
+            ASSERT_EQ(theyFetch(3), Status::Ok);
+            theirs.record().setText(u"NAME", QStringLiteral("A0003"));
+            ASSERT_EQ(theirs.put(), Status::Ok);
+            ASSERT_EQ(theyFetch(2), Status::Ok);
+            ASSERT_EQ(theirs.erase(), Status::Ok);
+            return;
+        }
+        for (int code = 30; code < 33; ++code) {  // more than the page holds
+            theirs.record().clear();
+            theirs.record().setInteger(u"CODE", code);
+            theirs.record().setText(u"NAME", QStringLiteral("A%1").arg(code));
+            ASSERT_EQ(theirs.add(), Status::Ok);
+        }
+    };
+    const struct {
+        const char* ours;
+        Names page;
+        int highlighted;
+    } cases[] = {
+        {"N0001a", {"A0003", "N0001", "N0001a", "N0002b"}, 2},
+        {"N0000", {"A32", "N0000", "N0001", "N0001a", "N0002b"}, 1},
+    };
+    for (int step = 0; step < 2; ++step) {
+        const auto& c = cases[step];
+        SCOPED_TRACE(c.ours);
+        auto list = openList();
+        list->trigger(ListAction::Insert);
+        theyWrite(step);
+        names().record().setText(u"NAME", QString::fromLatin1(c.ours));
+        ASSERT_EQ(names().insert(), Status::Ok);
+        form_.close(Response::Completed);
+        EXPECT_EQ(current(*list), QString::fromLatin1(c.ours));
+        EXPECT_EQ(list->highlighted(), c.highlighted);
+        EXPECT_EQ(page(*list), c.page);
+        list->close();
+    }
+}
+
 TEST_F(ListControllerTest, NavigationRequestsOfTheFormMoveAndCallItAgain)
 {
     addNumbered(10);
