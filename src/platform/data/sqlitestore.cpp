@@ -6,10 +6,12 @@
 #include "platform/data/storeformat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +32,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -206,6 +209,28 @@ std::map<QString, std::string> wantedIndexes(const TableSpec& spec)
 
 class SqliteConnection;
 
+// A database file told apart from every other that ever stood in its place (a copy put
+// back in its place has been made anew): its device, inode and time of creation.
+struct DatabaseFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
+    friend auto operator<=>(const DatabaseFile&, const DatabaseFile&) = default;
+};
+
+// The database file of `folder`; nothing when it cannot be read or its file system
+// keeps no time of creation.
+std::optional<DatabaseFile> databaseFile(const QString& folder)
+{
+    struct statx st {};
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return DatabaseFile{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, st.stx_btime.tv_sec,
+                        st.stx_btime.tv_nsec};
+}
+
 // The connections of ended contexts, kept for the next contexts of the same program: a
 // window that opens finds its databases attached, its tables known and its statements
 // prepared, as a long-lived window has them. Each read still asks the database.
@@ -214,6 +239,15 @@ struct ConnectionPool {
     static constexpr std::size_t kIdle = 4;
     std::mutex mutex;
     std::vector<std::unique_ptr<SqliteConnection>> idle;
+    // The station number the program took in each database file, with the count of the
+    // versions its connections gave under it: one number for all of the program's
+    // windows, so that only the program's first write into a database takes one, not
+    // every window's.
+    struct Station {
+        std::int64_t number = 0;
+        std::shared_ptr<std::atomic<std::uint32_t>> versions;
+    };
+    std::map<DatabaseFile, Station> stations;
 };
 
 class SqliteConnection final : public StoreConnection {
@@ -242,7 +276,6 @@ public:
     void takeOver(SqliteConnection& from)
     {
         db_ = std::exchange(from.db_, nullptr);
-        writes_ = from.writes_;
         databases_ = std::move(from.databases_);
         tables_ = std::move(from.tables_);
         statements_ = std::move(from.statements_);
@@ -288,9 +321,12 @@ private:
         QString folder;  // canonical
         std::string schema;
         bool readOnly = false;
-        // This connection's number in the database (writable ones), taken before the
-        // connection first writes into it or takes its write lock; 0 until then.
+        // The station's number in the database (writable ones), taken before the
+        // connection first writes into it or takes its write lock; 0 until then. A
+        // connection of a pool shares the number and the count of versions given under
+        // it with the pool's other connections.
         std::int64_t station = 0;
+        std::shared_ptr<std::atomic<std::uint32_t>> versions;
         // Set up for work (write-ahead log, the structure tables); a database attached
         // only for a look is not yet.
         bool prepared = false;
@@ -421,12 +457,13 @@ private:
                        const std::set<QString>& columns);
     bool recordFormats(const std::string& schema, const TableSpec& spec);
     bool bringUpToDate(const std::string& schema, const TableSpec& spec);
-    // A version no row of the table's database had before: the connection's station
-    // number in that database above a count of this connection's own writes. Neither
-    // goes back with a rollback.
+    // A version no row of the table's database had before: the station number in that
+    // database above a count of the writes under that number. Neither goes back with a
+    // rollback.
     std::int64_t nextVersion(const Table& t)
     {
-        return (databases_[t.database].station << 32) | (++writes_ & 0xffffffff);
+        const Database& d = databases_[t.database];
+        return (d.station << 32) | std::int64_t{++*d.versions};
     }
     // Whether the row is still there after a watched write found another version.
     WriteResult changedOrMissing(int table, std::int64_t id);
@@ -473,7 +510,6 @@ private:
     std::vector<Database> databases_;
     std::vector<Table> tables_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
-    std::int64_t writes_ = 0;
     FileError error_;
     std::weak_ptr<ConnectionPool> pool_;
 };
@@ -769,6 +805,19 @@ bool SqliteConnection::takeStations()
 
 bool SqliteConnection::takeStation(Database& d)
 {
+    std::shared_ptr<ConnectionPool> pool = pool_.lock();
+    // The file attached is still the one in the folder (a station number belongs to one).
+    const std::optional<DatabaseFile> file = pool ? databaseFile(d.folder) : std::nullopt;
+    if (!file || file->device != d.device || file->inode != d.inode)
+        pool.reset();
+    if (pool) {
+        std::lock_guard lock(pool->mutex);
+        if (const auto it = pool->stations.find(*file); it != pool->stations.end()) {
+            d.station = it->second.number;
+            d.versions = it->second.versions;
+            return true;
+        }
+    }
     if (!exec("CREATE TABLE IF NOT EXISTS " + d.schema +
               ".zv_sequence (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
         return false;
@@ -787,7 +836,18 @@ bool SqliteConnection::takeStation(Database& d)
         rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     sqlite3_finalize(stmt);
-    return rc == SQLITE_OK || fail(rc);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    d.versions = std::make_shared<std::atomic<std::uint32_t>>(0);
+    if (pool) {
+        // Another connection that took a number meanwhile keeps it for all; this one's
+        // is never used.
+        std::lock_guard lock(pool->mutex);
+        const auto [it, taken] = pool->stations.try_emplace(*file, ConnectionPool::Station{d.station, d.versions});
+        d.station = it->second.number;
+        d.versions = it->second.versions;
+    }
+    return true;
 }
 
 int SqliteConnection::busyWait(void* self, int tries)

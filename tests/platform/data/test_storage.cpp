@@ -255,28 +255,35 @@ TEST_F(StorageTest, OpeningAnUpToDateTableChangesNothing)
 
 // A station's number (the high half of every version it writes) is taken with its
 // first write, committed before it: a station that only reads writes nothing, and a
-// rolled-back transaction never gives its number back for another station to take.
+// rolled-back transaction never gives its number back for another station to take. A
+// station is a running program: its windows write under its one number.
 TEST_F(StorageTest, AStationTakesItsNumberWithItsFirstWriteAndNeverGivesItBack)
 {
     ZV_SQLITE_STORE_ONLY();
-    ASSERT_EQ(names().open(), Status::Ok);
-    addNames(names(), {QStringLiteral("prvi"), QStringLiteral("drugi")});
     const auto stations = [this] {
         const QStringList rows = sqlRows(QStringLiteral("SELECT value FROM zv_sequence WHERE name = 'station'"));
         return rows.size() == 1 ? rows[0].toLongLong() : -1;
     };
     const auto versionOf = [](const FileAccess& f) { return f.saveBuffer().version; };
+    const auto firstName = [](DataContext& context) -> FileAccess& {
+        FileAccess& f = *context.file(u"NAMES");
+        EXPECT_EQ(f.open(), Status::Ok);
+        EXPECT_EQ(f.setToStart(u"NAM:CODEKEY"), Status::Ok);
+        EXPECT_EQ(f.next(), Status::Ok);
+        return f;
+    };
+    ASSERT_EQ(names().open(), Status::Ok);
+    addNames(names(), {QStringLiteral("prvi"), QStringLiteral("drugi")});
     const std::int64_t first = stations();
     ASSERT_GT(first, 0);
     EXPECT_EQ(versionOf(names()) >> 32, first);
 
-    DataContext reader(env_);
-    FileAccess& read = *reader.file(u"NAMES");
-    ASSERT_EQ(read.open(), Status::Ok);
-    ASSERT_EQ(read.setToStart(u"NAM:CODEKEY"), Status::Ok);
-    ASSERT_EQ(read.next(), Status::Ok);
+    // Another program on the folder.
+    DataEnvironment otherProgram(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
+    DataContext reader(otherProgram);
+    FileAccess& read = firstName(reader);
     EXPECT_EQ(stations(), first) << "reading took a number";
-
     {
         DataContext::Transaction transaction(reader);
         ASSERT_TRUE(transaction.ok());
@@ -288,20 +295,21 @@ TEST_F(StorageTest, AStationTakesItsNumberWithItsFirstWriteAndNeverGivesItBack)
     }
     EXPECT_EQ(stations(), first + 1);
 
-    // A third station takes the next number; the second keeps its own.
-    DataContext third(env_);
-    FileAccess& other = *third.file(u"NAMES");
-    ASSERT_EQ(other.open(), Status::Ok);
-    ASSERT_EQ(other.setToStart(u"NAM:CODEKEY"), Status::Ok);
-    ASSERT_EQ(other.next(), Status::Ok);
-    other.record().setText(u"NAME", QStringLiteral("tretji"));
-    ASSERT_EQ(other.update(), Status::Ok);
-    EXPECT_EQ(versionOf(other) >> 32, first + 2);
-    ASSERT_EQ(read.reget(), Status::Ok);
-    read.record().setText(u"NAME", QStringLiteral("drugič"));
-    ASSERT_EQ(read.update(), Status::Ok);
-    EXPECT_EQ(versionOf(read) >> 32, first + 1);
-    EXPECT_EQ(stations(), first + 2);
+    // Another window of each program writes under its program's number, each version
+    // a new one.
+    DataContext window(env_);
+    FileAccess& mine = firstName(window);
+    const std::int64_t before = versionOf(names());
+    mine.record().setText(u"NAME", QStringLiteral("tretji"));
+    ASSERT_EQ(mine.update(), Status::Ok);
+    EXPECT_EQ(versionOf(mine) >> 32, first);
+    EXPECT_GT(versionOf(mine), before);
+    DataContext otherWindow(otherProgram);
+    FileAccess& theirs = firstName(otherWindow);
+    theirs.record().setText(u"NAME", QStringLiteral("drugič"));
+    ASSERT_EQ(theirs.update(), Status::Ok);
+    EXPECT_EQ(versionOf(theirs) >> 32, first + 1);
+    EXPECT_EQ(stations(), first + 1);
 }
 
 // --- values of a column whose format changes -----------------------------------------

@@ -103,8 +103,9 @@ TEST_F(TwoFolders, NewDatabasesAreReadableByTheirOwnerOnly)
 
 // A connection that ends is given to the next caller of the pooled factory only with
 // nothing of its user's left in it and with every database it attached still the file
-// in its folder. A connection given again goes on with its station number in a database
-// (the upper half of a row's version); a new one takes a new number.
+// in its folder. Every connection of one factory (one program) writes under the one
+// station number it took in a database (the upper half of a row's version), given or
+// new; another program takes another number.
 TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIsLeft)
 {
     const auto connections = pooledSqliteConnections();
@@ -112,26 +113,36 @@ TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIs
         const auto opened = c.openTable(a.path(), table(QStringLiteral("firm")));
         std::int64_t version = 0;
         EXPECT_TRUE(opened && c.insert(opened->handle, row(1), &version));
+        EXPECT_TRUE(c.openTable(a.path(), table(QStringLiteral("marker"))));  // opened second
         return version >> 32;
+    };
+    // A connection given again has its tables open: the marker is not its first.
+    const auto givenAgain = [&](StoreConnection& c) {
+        const auto marker = c.openTable(a.path(), table(QStringLiteral("marker")));
+        return marker && marker->handle != 0;
     };
     auto first = connections(nullptr);
     ASSERT_TRUE(first);
     const std::int64_t mine = station(*first);
     first.reset();
     auto again = connections(nullptr);
-    EXPECT_EQ(station(*again), mine);  // given again
+    EXPECT_TRUE(givenAgain(*again));
+    EXPECT_EQ(station(*again), mine);
 
     ASSERT_TRUE(again->begin());  // ends inside a transaction
     again.reset();
     auto afterTransaction = connections(nullptr);
-    const std::int64_t other = station(*afterTransaction);
-    EXPECT_NE(other, mine);
+    EXPECT_FALSE(givenAgain(*afterTransaction));
+    EXPECT_EQ(station(*afterTransaction), mine);  // a new connection of the same program
+    auto otherProgram = pooledSqliteConnections()(nullptr);
+    EXPECT_NE(station(*otherProgram), mine);
 
     QTemporaryDir work(QDir::tempPath() + u'/' + QLatin1String(kPrivateWorkFolderPrefix) + QStringLiteral("XXXXXX"));
     ASSERT_TRUE(afterTransaction->openTable(work.path(), table(QStringLiteral("work"))));
     afterTransaction.reset();  // a private work database attached
     auto afterWork = connections(nullptr);
-    EXPECT_NE(station(*afterWork), other);
+    EXPECT_FALSE(givenAgain(*afterWork));
+    EXPECT_EQ(station(*afterWork), mine);
 
     // Folder b's database removed and made again with other rows while the connection
     // that had it attached waited: the next connection reads the new file.
@@ -151,6 +162,11 @@ TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIs
     const auto stock = afterReplace->openTable(b.path(), table(QStringLiteral("stock")));
     ASSERT_TRUE(stock);
     EXPECT_EQ(afterReplace->count(stock->handle), 2);
+    // The number the program had in the old file is not the new file's: it takes one there
+    // (the maker took 1).
+    std::int64_t version = 0;
+    ASSERT_TRUE(afterReplace->insert(stock->handle, row(9), &version));
+    EXPECT_EQ(version >> 32, 2);
 }
 
 TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
