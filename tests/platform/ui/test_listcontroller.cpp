@@ -20,6 +20,27 @@ protected:
             ASSERT_EQ(groups.add(), Status::Ok);
         }
     }
+
+    // Another program on the folder, with its names file open.
+    struct OtherStation {
+        data::DataEnvironment environment;
+        data::DataContext context{environment};
+        data::FileAccess& names = *context.file(u"NAMES");
+        // Reads the name of `code` into its record.
+        Status fetch(int code)
+        {
+            names.record().clear();
+            names.record().setInteger(u"CODE", code);
+            return names.fetch(u"NAM:CODEKEY");
+        }
+    };
+    std::unique_ptr<OtherStation> otherStation()
+    {
+        auto other = std::unique_ptr<OtherStation>(new OtherStation{
+            {dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory()}});
+        EXPECT_EQ(other->names.open(), Status::Ok);
+        return other;
+    }
 };
 
 // --- buttons --------------------------------------------------------------------------
@@ -604,16 +625,9 @@ TEST_F(ListControllerTest, AfterTheFormTheListStandsOnTheRecordTheFormLeft)
 TEST_F(ListControllerTest, AShortListAfterTheFormShowsItsRecordWithAnotherStationsWrites)
 {
     addNumbered(3);
-    data::DataEnvironment otherStation(
-        dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
-    data::DataContext station(otherStation);
-    data::FileAccess& theirs = *station.file(u"NAMES");
-    ASSERT_EQ(theirs.open(), Status::Ok);
-    const auto theyFetch = [&](int code) {
-        theirs.record().clear();
-        theirs.record().setInteger(u"CODE", code);
-        return theirs.fetch(u"NAM:CODEKEY");
-    };
+    const auto other = otherStation();
+    data::FileAccess& theirs = other->names;
+    const auto theyFetch = [&](int code) { return other->fetch(code); };
     const auto theyWrite = [&](int step) {
         if (step == 0) {  // an insert, a change and a delete
             theirs.record().clear();
@@ -847,16 +861,9 @@ TEST_F(ListControllerTest, DefaultSortColumnAppliesWithoutAStoredLayout)
 TEST_F(ListControllerTest, ListsShowAnotherStationsInsertChangeAndDeleteAtTheirNextRead)
 {
     addNumbered(3);
-    data::DataEnvironment otherStation(
-        dictionary_, [this](const data::FileDef& d) { return resolve(d); }, testsupport::testStoreFactory());
-    data::DataContext station(otherStation);
-    data::FileAccess& theirs = *station.file(u"NAMES");
-    ASSERT_EQ(theirs.open(), Status::Ok);
-    const auto fetchCode = [&](int code) {
-        theirs.record().clear();
-        theirs.record().setInteger(u"CODE", code);
-        return theirs.fetch(u"NAM:CODEKEY");
-    };
+    const auto other = otherStation();
+    data::FileAccess& theirs = other->names;
+    const auto fetchCode = [&](int code) { return other->fetch(code); };
     const auto write = [&](int step) {
         if (step == 0) {
             theirs.record().clear();
