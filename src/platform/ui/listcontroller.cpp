@@ -71,8 +71,13 @@ ListController::ListController(WindowContext& context, const ListDeclaration& de
             blankJoined_->clear();
         }
     }
-    for (const ListLookup& l : decl_.lookups)
+    // Keys are found by name once: a page's rows and lookups use them row by row.
+    for (const ListLookup& l : decl_.lookups) {
         lookupFiles_.push_back(context.data().file(l.file));
+        lookupKeys_.push_back(lookupFiles_.back() ? keyIndex(*lookupFiles_.back(), l.key) : -1);
+    }
+    for (const ListSortOrder& order : decl_.sortOrders)
+        orderKeys_.push_back(file_ ? keyIndex(*file_, order.key) : -1);
     for (const ListColumn& c : decl_.columns) {
         pictures_.push_back(Picture::parse(c.picture));
         layout_.order.push_back(int(layout_.widths.size()));
@@ -249,7 +254,7 @@ ListController::ActiveKey ListController::findActiveKey() const
     if (decl_.sortOrders.empty())
         return k;
     const ListSortOrder& order = decl_.sortOrders[std::size_t(tab_)];
-    const int tabKey = keyIndex(*file_, order.key);
+    const int tabKey = orderKeys_[std::size_t(tab_)];
     if (tabKey < 0)
         return k;
     const auto& rangeSlots = layout.keys()[std::size_t(tabKey)].members;
@@ -280,8 +285,7 @@ std::vector<std::pair<int, Value>> ListController::rangeFields() const
     if (decl_.sortOrders.empty())
         return fields;
     const data::FileLayout& layout = file_->record().layout();
-    const ListSortOrder& order = decl_.sortOrders[std::size_t(tab_)];
-    const int key = keyIndex(*file_, order.key);
+    const int key = orderKeys_[std::size_t(tab_)];
     if (key < 0)
         return fields;
     const auto& members = layout.keys()[std::size_t(key)].members;
@@ -299,7 +303,7 @@ std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record)
         return values;
     const data::FileLayout& layout = record.layout();
     const auto& members = layout.keys()[std::size_t(k.index)].members;
-    const auto range = rangeFields();
+    const auto range = k.fixed > 0 ? rangeFields() : std::vector<std::pair<int, Value>>{};
     for (std::size_t i = 0; i < members.size(); ++i)
         values.push_back(layout.toStored(members[i], int(i) < k.fixed ? range[i].second : record.at(members[i])));
     return values;
@@ -536,7 +540,7 @@ std::vector<std::optional<data::Record>> ListController::lookUp(const data::Reco
     for (std::size_t i = 0; i < decl_.lookups.size(); ++i) {
         data::FileAccess* f = lookupFiles_[i];
         const ListLookup& l = decl_.lookups[i];
-        const int key = f && f->isOpen() ? keyIndex(*f, l.key) : -1;
+        const int key = f && f->isOpen() ? lookupKeys_[i] : -1;
         if (key < 0) {
             found.emplace_back();
             continue;
@@ -655,7 +659,64 @@ QString ListController::cellTextOf(const ListRow& row, int column) const
         return formatted(pictures_[std::size_t(column)], c.rowValue(row));
     if (c.related)
         return formatted(pictures_[std::size_t(column)], c.related(ctx_.data(), row.record));
-    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(row.record) : row.value(c.field));
+    return formatted(pictures_[std::size_t(column)], c.computed ? c.computed(row.record) : fieldValue(row, column));
+}
+
+ListController::FieldPlace ListController::findFieldPlace(const QString& field) const
+{
+    using In = FieldPlace::In;
+    const qsizetype colon = field.indexOf(u':');
+    const auto ofFile = [&](const data::Record& r) {
+        return colon > 0 && QStringView(field).left(colon).compare(r.prefix(), Qt::CaseInsensitive) == 0;
+    };
+    const auto plain = [&](const data::Record& r, In in) {
+        const int slot = r.slotOf(field);
+        return slot >= 0 ? FieldPlace{in, slot, {}} : FieldPlace{In::ByName, -1, {}};  // a group: by its name
+    };
+    if (ofFile(file_->record()))
+        return plain(file_->record(), In::Record);
+    if (blankJoined_ && ofFile(*blankJoined_))
+        return plain(*blankJoined_, In::Joined);
+    FieldPlace place{In::Nowhere, -1, {}};
+    for (std::size_t i = 0; i < lookupFiles_.size(); ++i) {
+        if (!lookupFiles_[i] || !ofFile(lookupFiles_[i]->record()))
+            continue;
+        const int slot = lookupFiles_[i]->record().slotOf(field);
+        if (slot < 0)
+            return FieldPlace{In::ByName, -1, {}};
+        place.in = In::Lookups;
+        place.lookups.emplace_back(int(i), slot);
+    }
+    return place;
+}
+
+data::Value ListController::fieldValue(const ListRow& row, int column) const
+{
+    using In = FieldPlace::In;
+    if (fieldPlaces_.empty())
+        fieldPlaces_.resize(decl_.columns.size());
+    FieldPlace& place = fieldPlaces_[std::size_t(column)];
+    if (place.in == In::Unknown)
+        place = findFieldPlace(decl_.columns[std::size_t(column)].field);
+    switch (place.in) {
+    case In::Record: return row.record.at(place.slot);
+    case In::Joined:
+        if (row.joined)
+            return row.joined->at(place.slot);
+        break;
+    case In::Lookups:
+        if (!row.lookups)
+            return {};
+        for (const auto& [lookup, slot] : place.lookups)
+            if (std::size_t(lookup) < row.lookups->size())
+                if (const std::optional<data::Record>& r = (*row.lookups)[std::size_t(lookup)])
+                    return r->at(slot);
+        return {};
+    case In::Nowhere: return {};
+    case In::Unknown:
+    case In::ByName: break;
+    }
+    return row.value(decl_.columns[std::size_t(column)].field);
 }
 
 QString ListController::cellText(int row, int column) const { return cellTextOf(this->row(row), column); }

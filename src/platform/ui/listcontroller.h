@@ -300,6 +300,15 @@ private:
                     const std::optional<data::FileAccess::SavedBuffer>& joined = std::nullopt);
     void locate(const QString& text);
     QString cellTextOf(const ListRow& row, int column) const;
+    // The value of a column's field in a row, as ListRow::value finds it by name; where
+    // it stands is found once per column, since every row has records of the same files.
+    data::Value fieldValue(const ListRow& row, int column) const;
+    struct FieldPlace {
+        enum class In : std::uint8_t { Unknown, Nowhere, Record, Joined, Lookups, ByName } in = In::Unknown;
+        int slot = -1;
+        std::vector<std::pair<int, int>> lookups;  // (lookup, slot) of the field's file, in order
+    };
+    FieldPlace findFieldPlace(const QString& field) const;
     // The row's records into the buffers (the joined file's too).
     void showRow(const PageRow& row);
     void showHighlighted();
@@ -328,7 +337,10 @@ private:
     std::optional<data::FileAccess::SavedBuffer> callerJoined_;
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view
     std::optional<data::Record> blankJoined_;
+    mutable std::vector<FieldPlace> fieldPlaces_;  // by column
     std::vector<data::FileAccess*> lookupFiles_;
+    std::vector<int> lookupKeys_;  // each lookup's key in its file (-1: none)
+    std::vector<int> orderKeys_;   // each sort order's key in the list's file (-1: none)
     data::FileAccess::SavedPosition callerPosition_;
 
     int pageSize_ = 20;
