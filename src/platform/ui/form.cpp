@@ -553,15 +553,20 @@ bool FormController::setDay(int index, DayNumber day)
 
 bool FormController::accept(int index)
 {
+    // A field's check may end the form (a cancelled question): a form that nothing else
+    // keeps stays until this call ends.
+    const std::shared_ptr<FormController> self = weak_from_this().lock();
     const FormField& f = field(index);
     if (f.check) {
         ProcedureScope scope(decl_.procedure, context_.window);
         if (!f.check(*this)) {
-            setFocus(index);
+            if (open_)
+                setFocus(index);
             return false;
         }
     }
-    refreshView();
+    if (open_)
+        refreshView();
     return true;
 }
 
