@@ -483,13 +483,16 @@ void PaymentList::callPaymentForm(Request request, Continuation done)
     const InvoiceFigures before = figuresOf(invoices_->rowRecord(invoices_->highlighted()));
     call->copyInto(ctx_.values);
     std::weak_ptr<int> alive = life_;
-    UpdatePLRACFIN(ctx_, request, [this, alive, id = call->invoice, before, done = std::move(done)](Response r) {
-        PaymentFormCall::forget(ctx_.values);
+    // The form may end after the list (its window closed under it): it clears the call in
+    // the context, which outlives both.
+    auto ended = [this, alive, &context = ctx_, id = call->invoice, before, done = std::move(done)](Response r) {
+        PaymentFormCall::forget(context.values);
         if (done)
             done(r);
         if (!alive.expired() && invoices_.isOpen() && r == Response::Completed)
             paymentChanged(id, before);
-    });
+    };
+    UpdatePLRACFIN(ctx_, request, std::move(ended));
 }
 
 void PaymentList::paymentChanged(const InvoiceId& id, const InvoiceFigures& before)
