@@ -100,6 +100,7 @@ TEST_F(PartnerWindowsTest, ContactOfThePartnerIsPrimedWithItsCodeAndNeedsAName)
     for (const char* department : {"Nabava", "Nabava"}) {
         contacts->trigger(ListAction::Insert);
         FormController& contact = form();
+        const auto kept = contact.shared_from_this();  // read after its OK has closed it
         EXPECT_EQ(contact.windowTitle(), QStringLiteral("Dodajanje"));
         EXPECT_EQ(file(u"SFPAROS").record().integer(u"SIFRAPARTNERJA"), 1234);
         contact.setValue(contact.fieldIndex(u"SFPAROS:ODDELEKVPODJETJU"), QString::fromUtf8(department));

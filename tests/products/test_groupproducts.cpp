@@ -90,6 +90,7 @@ TEST_F(GroupProductsTest, OneRowPerStockRecordInSubgroupAndNameOrder)
     EXPECT_EQ(rows(*list), (Texts{"3830000000035/1", "3830000000035/2", "3830000000011/1", "3830000000011/2",
                                   "3830000000011/3", "3830000000028/"}));
     EXPECT_EQ(list->declaration().columns.size(), 15u);
+    list.reset();  // before the declaration it shows goes
     list = productsOf(0);  // group 0: the products without a group
     EXPECT_EQ(rows(*list), Texts{"3830000000066/"});
 }
