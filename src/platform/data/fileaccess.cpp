@@ -345,17 +345,30 @@ Status FileAccess::storeError(Report report, FileMessage m)
     return fail(store().lastError(), report, m, Status::Refused);
 }
 
-Status FileAccess::fetch(QStringView key, Report report)
+std::optional<SeekRequest> FileAccess::keyRequest(QStringView key, Report report, Status& refused)
 {
-    if (const Status s = usable(report); s != Status::Ok)
-        return s;
+    if ((refused = usable(report)) != Status::Ok)
+        return std::nullopt;
     const int k = keyIndex(key);
-    if (k < 0 || driver_)
-        return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), report,
-                    FileMessage::RetrievalError, Status::Refused);
+    if (k < 0 || driver_) {
+        refused = fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), report,
+                       FileMessage::RetrievalError, Status::Refused);
+        return std::nullopt;
+    }
     SeekRequest r;
     r.index = k;
     r.values = keyValues(k, buffer_);
+    return r;
+}
+
+Status FileAccess::fetch(QStringView key, Report report)
+{
+    Status refused = Status::Ok;
+    std::optional<SeekRequest> request = keyRequest(key, report, refused);
+    if (!request)
+        return refused;
+    SeekRequest& r = *request;
+    const int k = r.index;
     r.fixed = int(r.values.size());
     std::vector<Row> rows;
     if (!store().seek(table_, r, rows))
@@ -520,15 +533,12 @@ std::optional<std::int64_t> FileAccess::records()
 Status FileAccess::readRange(QStringView key, int fixed, const std::vector<QStringView>& fields,
                              const std::function<void(const std::vector<Value>&)>& each, Report report)
 {
-    if (const Status s = usable(report); s != Status::Ok)
-        return s;
-    const int k = keyIndex(key);
-    if (k < 0 || driver_)
-        return fail(makeFileError(StoreFailure, QStringLiteral("no key %1").arg(key)), report,
-                    FileMessage::RetrievalError, Status::Refused);
-    SeekRequest r;
-    r.index = k;
-    r.values = keyValues(k, buffer_);
+    Status refused = Status::Ok;
+    std::optional<SeekRequest> request = keyRequest(key, report, refused);
+    if (!request)
+        return refused;
+    SeekRequest& r = *request;
+    const int k = r.index;
     r.fixed = std::clamp(fixed, 0, int(r.values.size()));
     r.limit = kPassBatch;
     for (QStringView field : fields) {

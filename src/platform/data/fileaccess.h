@@ -185,6 +185,9 @@ private:
     Status step(bool backward, Report report);
     Status fail(const FileError& e, Report report, FileMessage m, Status result);
     Status storeError(Report report, FileMessage m);
+    // A read of the store along `key` from the buffer's values (its index and values); none,
+    // with the refusal in `refused`, when the file cannot be read or has no such key.
+    std::optional<SeekRequest> keyRequest(QStringView key, Report report, Status& refused);
     // A row read by id or by a field into the buffer; NotFound or the store's error.
     Status takeRead(const std::optional<Row>& row, Report report);
     // The watched record was changed by another station: message 6 (7 with
