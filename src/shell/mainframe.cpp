@@ -118,10 +118,12 @@ MainFrame::MainFrame(MainFrameSetup setup, QWidget* parent)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     plainBackground_ = mdi_->background();
     setCentralWidget(mdi_);
-    statusBar();
     buildMenus();
     buildToolBar();
     setPastYear(false);
+    // The first text measured (the status bar's height) waits for the fonts still being
+    // read at a start: what needs none comes before it.
+    statusBar();
     if (QAction* groups = action(ButtonSkupine))
         groups->setVisible(setup_.globals.PodgrupaDobavitelj != 0);
     // The settings window's account lists open as windows of their own, and its

@@ -15,13 +15,88 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScopeGuard>
 
+#include <fontconfig/fontconfig.h>
+
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 namespace shell {
 
 using platform::data::DatabaseLook;
+
+namespace {
+
+// The system's fonts, read on a thread of their own while the application is made and
+// the data folder opened (about a third of the start's work): the font configuration
+// and every font's description at once, Qt's font list once the application exists,
+// then the fallbacks of the application's font. The frame's first text waits, under the
+// font database's own lock, for what is still being read. One thread does all of it:
+// a second one starting the font configuration before the first had ended would read
+// it all again.
+class FontReading {
+public:
+    FontReading()
+        : thread_([this] { read(); })
+    {
+    }
+    ~FontReading() { join(); }
+
+    // The application exists and has its font: the thread goes on.
+    void applicationMade(const QFont& font) { release(font.toString()); }
+
+    // Ends the reading; before the application ends.
+    void join()
+    {
+        release({});
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void release(const QString& font)
+    {
+        {
+            const std::scoped_lock lock(mutex_);
+            if (released_)
+                return;
+            released_ = true;
+            font_ = font;
+        }
+        wake_.notify_one();
+    }
+
+    void read()
+    {
+        FcInit();
+        QString font;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return released_; });
+            font = font_;
+        }
+        if (font.isEmpty())
+            return;
+        (void)QFontDatabase::families();
+        // A font of the thread's own, so that nothing of the application's is shared:
+        // what stays is the fallbacks the font database keeps for every thread.
+        QFont own;
+        if (own.fromString(font))
+            (void)QFontMetrics(own).height();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    QString font_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+}  // namespace
 
 ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
     : options_(options),
@@ -56,8 +131,20 @@ ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
 
 ProgramRun::~ProgramRun()
 {
+    looks_.reset();
     startContext_.reset();
     environment_.reset();  // before the names it resolves through
+}
+
+void ProgramRun::lookAtDatabases()
+{
+    if (looks_ || !startFault_.isEmpty())
+        return;
+    // Kept for the checks once the frame has opened: one connection less to make. The
+    // looks at the databases go through its connection, which then has their schemas read.
+    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
+    looks_ = std::make_unique<DatabaseLooks>(*startContext_);
+    databaseFault_ = databaseFault(*environment_, paths_->dataFolder(), *looks_);
 }
 
 bool ProgramRun::open()
@@ -67,15 +154,14 @@ bool ProgramRun::open()
         showStartFault(startFault_);
         return false;
     }
-    // Kept for the checks once the frame has opened: one connection less to make. The
-    // looks at the databases go through its connection, which then has their schemas read.
-    startContext_ = std::make_unique<platform::data::DataContext>(*environment_);
-    platform::data::DataContext& context = *startContext_;
-    DatabaseLooks looks(context);
-    if (const QString fault = databaseFault(*environment_, paths_->dataFolder(), looks); !fault.isEmpty()) {
-        showStartFault(fault);
+    lookAtDatabases();
+    if (!databaseFault_.isEmpty()) {
+        showStartFault(databaseFault_);
         return false;
     }
+    platform::data::DataContext& context = *startContext_;
+    DatabaseLooks& looks = *looks_;
+    const auto looked = qScopeGuard([this] { looks_.reset(); });  // the context stays for the checks
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
     // The user is asked before anything is written: data missing from a folder that was
@@ -148,45 +234,135 @@ MainFrameSetup ProgramRun::frameSetup()
     };
 }
 
-int MainProgramBody(const StartupOptions& options)
+int MainProgramBody(const StartupOptions& options, std::unique_ptr<ProgramRun> made)
 {
     // Start-up reads a few hundred settings: each file is looked at once for them.
     std::optional<platform::IniReadBatch> reading(std::in_place);
-    ProgramRun run(options, globals());
-    if (!run.open())
-        return run.failed() ? kExitStartFailed : kExitDone;
+    const std::unique_ptr<ProgramRun> run = made ? std::move(made) : std::make_unique<ProgramRun>(options, globals());
+    if (!run->open())
+        return run->failed() ? kExitStartFailed : kExitDone;
     if (platform::FileScriptedMessageService* script = platform::installedScriptFile())
-        script->note(QStringLiteral("frame"), MainFrame::caption(run.globals()));
+        script->note(QStringLiteral("frame"), MainFrame::caption(run->globals()));
     reading.reset();
-    return runMainFrame(run.frameSetup());
+    return runMainFrame(run->frameSetup());
 }
+
+namespace {
+
+// The program's command line: "[--data FOLDER] [--demo]" and help.
+class CommandLine {
+public:
+    CommandLine()
+    {
+        parser.addHelpOption();
+        parser.addOption(data_);
+        parser.addOption(demo_);
+    }
+
+    // A data folder named relative to the folder the program was started in.
+    StartupOptions options(const QString& startFolder) const
+    {
+        const QDir start(startFolder);
+        return {.dataFolder = QDir(parser.isSet(data_) ? start.absoluteFilePath(parser.value(data_)) : startFolder)
+                                  .absolutePath(),
+                .demo = parser.isSet(demo_)};
+    }
+
+    QCommandLineParser parser;
+
+private:
+    QCommandLineOption data_{QStringLiteral("data"), QStringLiteral("Data folder (created when missing)."),
+                             QStringLiteral("folder")};
+    QCommandLineOption demo_{QStringLiteral("demo"),
+                             QStringLiteral("On a new data folder, set up a demo firm to try the program on.")};
+};
+
+// The program's objects made and the data folder's databases looked at on a thread of
+// their own while the application is being made: SQLite reads the whole schema of a
+// database it attaches, the most of the start's work before the frame. Nothing there
+// shows anything; what the looks found wrong is shown by open(), on the main thread.
+class EarlyRun {
+public:
+    explicit EarlyRun(const StartupOptions& options)
+        : options_(options),
+          thread_([this] { make(); })
+    {
+    }
+    ~EarlyRun()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The run, once made; none when the options are not those it was made for.
+    std::unique_ptr<ProgramRun> take(const StartupOptions& options)
+    {
+        thread_.join();
+        if (error_)
+            std::rethrow_exception(error_);
+        if (!(options == options_))
+            return nullptr;
+        return std::move(run_);
+    }
+
+private:
+    void make()
+    {
+        try {
+            const platform::IniReadBatch reading;
+            run_ = std::make_unique<ProgramRun>(options_, globals());
+            run_->lookAtDatabases();
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+
+    const StartupOptions options_;
+    std::unique_ptr<ProgramRun> run_;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+// The options as the command line gives them, read before the application exists, and
+// their data folder made and made current; none when the line asks for help or holds
+// what the program does not know (Qt's own options among them: the application reads
+// the line again once it exists).
+std::optional<StartupOptions> earlyOptions(int argc, char** argv, const QString& startFolder)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine line;
+    if (!line.parser.parse(arguments) || line.parser.isSet(QStringLiteral("help")) ||
+        !line.parser.positionalArguments().isEmpty())
+        return std::nullopt;
+    const StartupOptions options = line.options(startFolder);
+    if (!QDir().mkpath(options.dataFolder) || !QDir::setCurrent(options.dataFolder))
+        return std::nullopt;
+    return options;
+}
+
+}  // namespace
 
 int ProgramEntry(int argc, char** argv)
 {
+    FontReading fonts;
+    const QString startFolder = QDir::currentPath();
+    // Before anything finds the program's own folders (the reservations' among them).
+    QCoreApplication::setApplicationName(QStringLiteral("zadaver"));
+    std::optional<EarlyRun> early;
+    if (const std::optional<StartupOptions> options = earlyOptions(argc, argv, startFolder))
+        early.emplace(*options);
     QApplication app(argc, argv);
-    // The system's fonts are read (the font configuration and every font's description:
-    // about a third of the start's work) on a thread of their own while the data folder
-    // is opened; the frame's first text waits, under the font database's own lock, for
-    // what is still being read. Ended before the application is.
-    const std::jthread fonts([] { (void)QFontDatabase::families(); });
-    QApplication::setApplicationName(QStringLiteral("zadaver"));
+    const auto fontsRead = qScopeGuard([&fonts] { fonts.join(); });  // before the application ends
     QApplication::setStyle(makeProgramStyle());
     (void)installQtTranslation(app);
+    fonts.applicationMade(QApplication::font());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (created when missing)."),
-                                        QStringLiteral("folder"));
-    const QCommandLineOption demoOption(
-        QStringLiteral("demo"), QStringLiteral("On a new data folder, set up a demo firm to try the program on."));
-    parser.addOption(dataOption);
-    parser.addOption(demoOption);
-    parser.process(app);
-
-    StartupOptions options;
-    options.dataFolder = QDir(parser.isSet(dataOption) ? parser.value(dataOption) : QDir::currentPath()).absolutePath();
-    options.demo = parser.isSet(demoOption);
+    CommandLine line;
+    line.parser.process(app);
+    const StartupOptions options = line.options(startFolder);
     if (!QDir().mkpath(options.dataFolder)) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               QStringLiteral(" Podatkovne mape ni mogoče ustvariti:|") + options.dataFolder,
@@ -195,7 +371,7 @@ int ProgramEntry(int argc, char** argv)
     }
     // The program runs in its own folder, as the old one was started.
     QDir::setCurrent(options.dataFolder);
-    return MainProgramBody(options);
+    return MainProgramBody(options, early ? early->take(options) : nullptr);
 }
 
 }  // namespace shell

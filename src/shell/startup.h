@@ -40,6 +40,7 @@ struct MainFrameSetup;
 struct StartupOptions {
     QString dataFolder;  // the program's folder: settings files and data files
     bool demo = false;   // a first start on a new folder also sets up the demo firm
+    bool operator==(const StartupOptions&) const = default;
 };
 
 class ProgramRun {
@@ -55,6 +56,11 @@ public:
     // something is wrong with the folder, its settings or its databases, the data
     // files could not be created, or the fiscal folder cannot be made).
     bool open();
+    // The look at the data folder's databases that open() begins with, once: their
+    // schemas are read through the start-up's context. It shows nothing, so that it can
+    // run on another thread before open(), while the application is being made.
+    void lookAtDatabases();
+
     // open() ended the start because something is wrong (it has said what).
     bool failed() const { return failed_; }
 
@@ -83,6 +89,8 @@ private:
     std::unique_ptr<platform::data::DataEnvironment> environment_;
     // The start-up's own context, from open() until the checks once the frame opened.
     std::unique_ptr<platform::data::DataContext> startContext_;
+    std::unique_ptr<DatabaseLooks> looks_;  // through startContext_
+    QString databaseFault_;                 // what the looks found wrong
     DataFolderCheck folderCheck_;
     QString startFault_;  // found before anything was read: the folder's path or a settings file
     bool startedHereBefore_ = false;  // section "FILE" named this folder's files before this start
@@ -93,8 +101,9 @@ private:
 inline constexpr int kExitDone = 0;        // the main frame ran, or the user chose not to go on
 inline constexpr int kExitStartFailed = 1; // something is wrong: the program said what and ended
 
-// The main body: start-up, the main frame, shut-down. Returns the exit code.
-int MainProgramBody(const StartupOptions& options);
+// The main body: start-up, the main frame, shut-down. Returns the exit code. A run made
+// for these options beforehand (its databases looked at) goes on where it stands.
+int MainProgramBody(const StartupOptions& options, std::unique_ptr<ProgramRun> made = nullptr);
 
 // The process: "zadaver [--data FOLDER] [--demo]"; without --data the current folder
 // is the data folder (created when missing). Returns the exit code. With

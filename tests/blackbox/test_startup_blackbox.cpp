@@ -120,6 +120,7 @@ struct Start {
     // Permissions apply (as root, the program runs as an unprivileged user).
     bool unprivileged = false;
     QString dataFolder;  // empty: the firm's
+    QString workingFolder;  // empty: the test's own
 };
 
 // Starts the program and waits for it; `whileRunning` may watch and stop it (it gets
@@ -154,6 +155,8 @@ Outcome run(Firm& firm, const Start& start, const std::function<void(qint64)>& w
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!start.workingFolder.isEmpty())
+        process.setWorkingDirectory(start.workingFolder);
     QStringList arguments{QStringLiteral("--data"), start.dataFolder.isEmpty() ? firm.data : start.dataFolder};
     arguments += start.arguments;
     if (demote) {
@@ -445,6 +448,30 @@ TEST(FirstStart, SetsUpTheDemoFirmInOwnerOnlyFilesAndTheNextStartSaysNothing)
     EXPECT_TRUE(framed(second, kDemoCaption)) << second.describe();
     EXPECT_EQ(second.titles(), "") << second.describe();
     expectCompleteDemo(firm);
+}
+
+// A data folder named relative to the folder the program is started in is that folder's,
+// both when the program reads its line before the application exists and when Qt's own
+// options leave that to the application.
+TEST(FirstStart, ARelativeDataFolderIsTakenFromTheFolderStartedIn)
+{
+    const QStringList lines[] = {{QStringLiteral("--demo")},
+                                 {QStringLiteral("--demo"), QStringLiteral("-platform"), QStringLiteral("offscreen")}};
+    for (const QStringList& arguments : lines) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        Firm firm;
+        const Start start{.arguments = arguments,
+                          .dataFolder = QStringLiteral("firm/data"),
+                          .workingFolder = firm.root.path()};
+        const Outcome first = run(firm, start);
+        EXPECT_EQ(first.exitCode, 0) << first.describe();
+        EXPECT_TRUE(framed(first, kDemoCaption)) << first.describe();
+        expectCompleteDemo(firm);
+        EXPECT_FALSE(QFileInfo::exists(firm.file(QStringLiteral("firm"))));
+        const Outcome second = run(firm, start);
+        EXPECT_TRUE(framed(second, kDemoCaption)) << second.describe();
+        EXPECT_EQ(second.titles(), "") << second.describe();
+    }
 }
 
 TEST(FirstStart, DemoThatFailsIsReportedAndResumedOnceTheFaultIsGone)
