@@ -121,7 +121,7 @@ void pickBank(FormController& form, int codeField, bool focusBackOnCancel)
         readBankOf(*f);
         if (r != Response::Completed && focusBackOnCancel)
             f->setFocus(codeField);
-        f->setValue(codeField, f->value(codeField));  // shown again with the name
+        f->redisplay();  // the code with the bank's name
     });
 }
 

@@ -79,6 +79,7 @@ void pickBic(FormController& form, std::function<void(FormController&)> cancelle
             takeBank(*f, true);
         else if (cancelled)
             cancelled(*f);
+        f->redisplay();
     });
 }
 

@@ -77,6 +77,7 @@ bool vatCodeAccepted(FormController& form, const VatHalf& half)
         } else {
             f->setFocus(codeField);
         }
+        f->redisplay();
     });
     return false;  // the code stays as typed until the picker answers
 }

@@ -79,8 +79,10 @@ void pickBank(FormController& form, std::function<void(FormController&, bool)> d
     form.file(u"SFBANBIC")->record().setText(u"BICBANKE", accountField(form, kBic));
     const std::weak_ptr<FormController> alive = form.weak_from_this();
     BrowseSFBANBIC(form.context(), Request::Select, [alive, done = std::move(done)](Response response) {
-        if (const auto form = alive.lock(); form && form->isOpen())
+        if (const auto form = alive.lock(); form && form->isOpen()) {
             done(*form, response == Response::Completed);
+            form->redisplay();
+        }
     });
 }
 

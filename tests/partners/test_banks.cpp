@@ -270,4 +270,30 @@ TEST_F(BanksTest, UnknownBankCodeOpensThePickerAndIsNotSaved)
     EXPECT_EQ(stored(u"APPINRA", u"APPINRA:SIFRAKLJUC", u"SIFRABANKE"), (Texts{"2"}));
 }
 
+// A bank picked by the button beside its code shows in the account's window at once,
+// with its name.
+TEST_F(BanksTest, TheBankPickedBesideItsCodeShowsInTheAccountWindow)
+{
+    QWidget window;
+    window.show();
+    context_.window = &window;
+    auto list = openList(browseAPPINRAList());
+    list->trigger(ListAction::Insert);
+    FormController& account = form();
+    FormView* view = formWindow(window, account);
+    ASSERT_TRUE(view);
+    account.pressButton(account.fieldIndex(u"APPINRA:SIFRABANKE"));
+    ListView* picker = listWindow(window, u"BrowseSFBANKE");
+    ASSERT_TRUE(picker);
+    picker->controller().down();  // Abanka, code 2
+    ASSERT_TRUE(picker->controller().select());
+    QApplication::processEvents();
+    EXPECT_EQ(shownText(*view, u"APPINRA:SIFRABANKE"), QStringLiteral("2"));
+    EXPECT_EQ(shownText(*view, u"SFBANKE:POSLOVNABANKANAZIV"), QStringLiteral("Abanka"));
+    account.cancel();
+    list.reset();
+    context_.window = nullptr;
+    QApplication::processEvents();
+}
+
 }  // namespace test_banks

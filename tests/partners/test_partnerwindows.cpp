@@ -168,10 +168,12 @@ TEST_F(PartnerWindowsTest, ContractVatCodeShowsItsRateOrOpensThePicker)
     EXPECT_EQ(file(u"SFPARPOG").record().decimal(u"ZNESEK4").toInt64(), 9);
     contract.ok();  // an unknown code cannot be saved: the picker opens again
     EXPECT_TRUE(contract.isOpen());
-    for (ListView* view : window.findChildren<ListView*>())
-        view->controller().trigger(ListAction::Close);
+    ListView* picker = listWindow(window, u"BrowseSFDDV");
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->controller().select());  // the code picked shows with its rate at once
     QApplication::processEvents();
-    type(QStringLiteral("1"));
+    EXPECT_EQ(edit->text().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(shownText(*view, u"LOC:STOPNJADDVARTIKEL"), QStringLiteral("22,00 %"));
     contract.ok();
     EXPECT_FALSE(contract.isOpen());
     list.close();

@@ -10,12 +10,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
 
 #include "dictionary/dictionary.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formview.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "support/datafolder.h"
 #include "support/documentrecords.h"
 
@@ -120,6 +124,31 @@ protected:
             return false;
         f.setValue(i, v);
         return f.accept(i);
+    }
+
+    // The window of a form opened under `window` (a context with a window opens its
+    // forms and lists as windows); null when it has none.
+    static platform::ui::FormView* formWindow(const QWidget& window, const platform::ui::FormController& f)
+    {
+        for (platform::ui::FormView* v : window.findChildren<platform::ui::FormView*>())
+            if (&v->form() == &f)
+                return v;
+        return nullptr;
+    }
+    // The text a form's window shows in a field.
+    static QString shownText(platform::ui::FormView& view, QStringView use)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(view.fieldWidget(view.form().fieldIndex(use)));
+        EXPECT_TRUE(edit) << use.toString().toStdString();
+        return edit ? edit->text().trimmed() : QString();
+    }
+    // The list of a procedure open under `window`; null when there is none.
+    static platform::ui::ListView* listWindow(const QWidget& window, QStringView procedure)
+    {
+        for (platform::ui::ListView* v : window.findChildren<platform::ui::ListView*>())
+            if (!v->controller().isClosed() && v->controller().declaration().procedure == procedure)
+                return v;
+        return nullptr;
     }
 
     // A column's text on every row of the page.
