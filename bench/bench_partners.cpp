@@ -210,7 +210,8 @@ void PartnerListLocator(benchmark::State& state)
 
 // --- the search -------------------------------------------------------------------------
 
-// Every name read through a prepared statement and matched as the search matches.
+// Every name read through a prepared statement in the search list's order (by code, as
+// the list reads through its key) and matched as the search matches.
 class RawNames {
 public:
     explicit RawNames(const QString& database)
@@ -219,7 +220,8 @@ public:
             throw std::runtime_error("opening the database");
         sqlite3_exec(db_, ("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB)).c_str(), nullptr, nullptr,
                      nullptr);
-        if (sqlite3_prepare_v2(db_, "SELECT \"NAZIV\" FROM \"sfpartn\"", -1, &names_, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, "SELECT \"NAZIV\" FROM \"sfpartn\" ORDER BY \"SIFRA\"", -1, &names_, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
     }
     ~RawNames()
@@ -256,9 +258,9 @@ void RareSearch(benchmark::State& state)
     paired(
         state,
         [&] {
-            list->setQuery(kRare);
+            list->setQuery(kRare, list->declaration().queryMode);  // as the search window asks
             shown = list->rowCount();
-            list->setQuery(QString());
+            list->setQuery(QString(), list->declaration().queryMode);
         },
         [&] { found = raw.matches(partners::compileSearch(kRare)); });
     if (shown != 1 || found != 1)

@@ -463,6 +463,18 @@ Status FileAccess::step(bool backward, Report report)
                       limit};
         for (const auto& [slot, value] : position_.where)
             r.where.emplace_back(slot, layout_->toStored(slot, value));
+        batchColumns_.clear();
+        if (!stepSlots_.empty()) {
+            batchColumns_ = stepSlots_;
+            if (position_.key >= 0)
+                batchColumns_.insert(batchColumns_.end(), layout_->keys()[position_.key].members.begin(),
+                                     layout_->keys()[position_.key].members.end());
+            for (const auto& [slot, value] : position_.where)
+                batchColumns_.push_back(slot);
+            std::ranges::sort(batchColumns_);
+            batchColumns_.erase(std::unique(batchColumns_.begin(), batchColumns_.end()), batchColumns_.end());
+            r.columns = batchColumns_;
+        }
         batchAt_ = 0;
         if (!store().seek(table_, r, batch_)) {
             dropBatch();
@@ -479,10 +491,28 @@ Status FileAccess::step(bool backward, Report report)
     }
     changing();
     Row& row = batch_[batchAt_++];
-    keyValues(position_.key, row, position_.values);
+    if (batchColumns_.empty()) {
+        keyValues(position_.key, row, position_.values);
+    } else if (position_.key >= 0) {
+        // The row brings the batch's columns only, the key's among them.
+        const std::vector<int>& members = layout_->keys()[position_.key].members;
+        position_.values.resize(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i)
+            position_.values[i] =
+                row.values[std::size_t(std::ranges::lower_bound(batchColumns_, members[i]) - batchColumns_.begin())];
+    } else {
+        position_.values.clear();
+    }
     position_.from = SeekFrom::AfterRow;
     position_.rowId = row.id;
-    take(std::move(row));
+    if (batchColumns_.empty()) {
+        take(std::move(row));
+    } else {
+        rowId_ = row.id;
+        bufferRow_ = row.id;
+        version_ = row.version;
+        buffer_.load(std::move(row), batchColumns_);
+    }
     error_ = {};
     return Status::Ok;
 }
@@ -591,6 +621,16 @@ void FileAccess::restorePosition(const SavedPosition& saved, int readAhead)
     position_ = saved;
     dropBatch();
     readAhead_ = readAhead;
+}
+
+void FileAccess::setStepSlots(std::vector<int> wanted)
+{
+    std::ranges::sort(wanted);
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted == stepSlots_)
+        return;
+    stepSlots_ = std::move(wanted);
+    dropBatch();
 }
 
 std::optional<bool> FileAccess::holdsOther(int key, const std::vector<StoredValue>& values, std::int64_t except)

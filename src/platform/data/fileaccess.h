@@ -150,6 +150,13 @@ public:
     // readAhead: how many records the next step reads from the store at once (a list
     // that needs one row more reads one); 0: the usual batch.
     void restorePosition(const SavedPosition& saved, int readAhead = 0);
+    // Steps (next, previous) read only these slots of each record, with the fields of the
+    // position's key and its `where`; the buffer's other fields are blank. A pass that
+    // tests a field or two of many records (a list's query) reads them so, and the whole
+    // record (reget) only where it needs it. Empty: whole records, as after opening. Kept
+    // until set again; the records read ahead are dropped.
+    void setStepSlots(std::vector<int> wanted);
+    bool readsStepSlots() const { return !stepSlots_.empty(); }
 
     const FileError& lastError() const { return error_; }
     std::int64_t rowId() const { return rowId_; }  // the current record's hidden id, 0 when none
@@ -242,6 +249,8 @@ private:
     int readAhead_ = 0;        // the next batch's size when not 0
     bool batchBackward_ = false;
     std::uint64_t batchGeneration_ = 0;
+    std::vector<int> stepSlots_;     // setStepSlots; empty: whole records
+    std::vector<int> batchColumns_;  // the slots the batch's rows bring, ascending; empty: all
 
     FileError error_;
 };

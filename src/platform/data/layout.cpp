@@ -289,6 +289,23 @@ Value FileLayout::blank(int slot) const
     return std::int64_t{0};
 }
 
+void FileLayout::makeBlank(int slot, Value& v) const
+{
+    const FieldDef& f = *slots_[slot].field;
+    if (isTextType(f.type)) {
+        if (const auto* text = std::get_if<QString>(&v); !text || !text->isNull())
+            v = QString();
+    } else if (f.type == FieldType::Dec) {
+        if (const auto* d = std::get_if<Decimal>(&v); !d || !d->isZero() || d->scale() != f.places)
+            v = Decimal().withScale(f.places);
+    } else if (f.type == FieldType::F64) {
+        if (const auto* x = std::get_if<double>(&v); !x || *x != 0.0)
+            v = 0.0;
+    } else if (const auto* n = std::get_if<std::int64_t>(&v); !n || *n != 0) {
+        v = std::int64_t{0};
+    }
+}
+
 Value FileLayout::normalized(int slot, const Value& v) const
 {
     const FieldDef& f = *slots_[slot].field;

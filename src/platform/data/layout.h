@@ -64,6 +64,8 @@ public:
     // still match.
     Value converted(int slot, const Value& v) const;
     Value blank(int slot) const;
+    // Makes `v` the slot's blank value; one already blank is left as it is.
+    void makeBlank(int slot, Value& v) const;
     StoredValue toStored(int slot, const Value& v) const;
     Value fromStored(int slot, const StoredValue& v) const;
     // fromStored into `into`, a text taken over.

@@ -136,4 +136,22 @@ void Record::load(Row&& row)
         layout_->takeStored(int(i), std::move(row.values[i]), values_[i]);
 }
 
+void Record::load(Row&& row, const std::vector<int>& slotsBrought)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (at < slotsBrought.size() && slotsBrought[at] == int(i) && at < row.values.size()) {
+            layout_->takeStored(int(i), std::move(row.values[at++]), values_[i]);
+            continue;
+        }
+        // Mostly blank already, since the last such row: a slot holds its own type.
+        const Value& v = values_[i];
+        if (const auto* text = std::get_if<QString>(&v); text && text->isNull())
+            continue;
+        if (const auto* whole = std::get_if<std::int64_t>(&v); whole && *whole == 0)
+            continue;
+        layout_->makeBlank(int(i), values_[i]);
+    }
+}
+
 }  // namespace platform::data

@@ -45,6 +45,8 @@ public:
     std::vector<StoredValue> stored() const;
     void load(const Row& row);
     void load(Row&& row);  // takes the row's values over
+    // A row that brings only `slotsBrought` (ascending), in that order: the other fields blank.
+    void load(Row&& row, const std::vector<int>& slotsBrought);
 
     friend bool operator==(const Record& a, const Record& b) { return a.values_ == b.values_; }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 
 #include "platform/core/text.h"
 #include "platform/ui/listquery.h"
@@ -20,6 +21,12 @@ using data::Value;
 
 // ListController::readsBegun().
 std::atomic<std::uint64_t> rowReadsBegun{0};
+
+// A query's scan reads rows with its field alone until, after the first kScanTrial
+// rows, more than one in kScanPassShare has passed: then reading them whole costs less
+// than reading each that passes again.
+constexpr int kScanTrial = 16;
+constexpr int kScanPassShare = 4;
 
 // A key by its full name; an alias's keys carry the alias's prefix. -1 when unknown.
 int keyIndex(const data::FileAccess& file, const QString& name)
@@ -424,6 +431,41 @@ void ListController::readExtra(PageRow& row) const
 
 std::uint64_t ListController::readsBegun() { return rowReadsBegun.load(std::memory_order_relaxed); }
 
+int ListController::queryScanSlot(const RowTest& test) const
+{
+    if (!queryTest_ || test.querySlot >= 0 || decl_.columns.empty())
+        return -1;
+    const int column = queryColumn();
+    const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (c.rowValue || c.related || c.computed)
+        return -1;
+    (void)fieldValue(ListRow{file_->record(), nullptr, nullptr}, column);  // finds where the field stands
+    const FieldPlace& place = fieldPlaces_[std::size_t(column)];
+    return place.in == FieldPlace::In::Record ? place.slot : -1;
+}
+
+bool ListController::passesQuery(const ListRow& row, const RowTest& test) const
+{
+    for (const auto& [slot, value] : test.where)
+        if (!(row.record.at(slot) == value))
+            return false;
+    if (!queryTest_)
+        return true;
+    const int column = queryColumn();
+    // A text under a text picture shows as it is held, cut to the picture's width: the
+    // test takes it without a copy when nothing is cut.
+    const Picture& picture = pictures_[std::size_t(column)];
+    const FieldPlace& place = fieldPlaces_[std::size_t(column)];
+    if (picture.kind() == Picture::Kind::Text && place.in == FieldPlace::In::Record && place.slot >= 0) {
+        if (const auto* text = std::get_if<QString>(&row.record.at(place.slot))) {
+            const QStringView shown =
+                QStringView(*text).first(std::min<qsizetype>(text->size(), picture.width())).trimmed();
+            return queryTest_(shown.size() == text->size() ? *text : shown.toString());
+        }
+    }
+    return queryTest_(cellTextOf(row, column).trimmed());
+}
+
 bool ListController::accepts(const ListRow& row, const RowTest& test) const
 {
     const data::Record& record = row.record;
@@ -478,6 +520,17 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
     FileAccess::SavedPosition position = from.primary;
     position.where = test.where;
     file_->restorePosition(position, count);
+    // A query that most rows fail reads only its field of each row, and the rows that
+    // pass whole; once a good part of the rows pass, every row is read whole again, in
+    // this read and the next ones of the same query.
+    const int scanSlot = queryPassesOften_ ? -1 : queryScanSlot(test);
+    int scanned = 0, passed = 0;
+    if (scanSlot >= 0)
+        file_->setStepSlots({scanSlot});
+    const auto wholeAgain = qScopeGuard([this, scanSlot] {
+        if (scanSlot >= 0)
+            file_->setStepSlots({});
+    });
     LookupCache cache;
     while (int(out.size()) < count) {
         const data::Status s = storeForward ? file_->next() : file_->previous();
@@ -486,6 +539,18 @@ std::vector<ListController::PageRow> ListController::read(const Position& from, 
         const data::Record& record = file_->record();
         if (pastQuery(record, forward, test))
             break;
+        if (scanSlot >= 0 && file_->readsStepSlots()) {
+            ++scanned;
+            if (!passesQuery(ListRow{record, nullptr, nullptr}, test))
+                continue;
+            ++passed;
+            if (scanned >= kScanTrial && passed * kScanPassShare > scanned) {
+                queryPassesOften_ = true;
+                file_->setStepSlots({});  // the rows after this one come whole
+            }
+            if (file_->reget(data::Report::Quiet) != data::Status::Ok)
+                continue;  // gone since
+        }
         std::vector<std::optional<data::Record>> lookups;
         if (!decl_.lookups.empty())
             lookups = lookUp(record, nullptr, cache);
@@ -1053,6 +1118,7 @@ void ListController::setQuery(const QString& text, QueryMode mode)
         return;
     query_ = text.trimmed();
     searchMarked_ = false;
+    queryPassesOften_ = false;
     queryTest_ = nullptr;
     queryFollowsKey_ = false;
     if (!query_.isEmpty() && decl_.queryLanguage) {

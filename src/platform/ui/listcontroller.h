@@ -272,6 +272,12 @@ private:
     };
     RowTest rowTest() const;
     bool accepts(const ListRow& row, const RowTest& test) const;
+    // The slot of a query that reads past the rows it refuses (not held by the key) on a
+    // column that shows a field of the list's own record: the rows are read with that
+    // field only and whole only when they pass. -1: rows are read whole.
+    int queryScanSlot(const RowTest& test) const;
+    // The part of accepts() that a row read with the query's field alone can answer.
+    bool passesQuery(const ListRow& row, const RowTest& test) const;
     ListRow rowOf(const PageRow& row) const;
     // The declaration's readWithRow for a row just read and accepted.
     void readExtra(PageRow& row) const;
@@ -338,6 +344,7 @@ private:
     std::unique_ptr<data::ViewAccess> view_;  // a list over a view
     std::optional<data::Record> blankJoined_;
     mutable std::vector<FieldPlace> fieldPlaces_;  // by column
+    bool queryPassesOften_ = false;  // the query's rows are read whole (read())
     std::vector<data::FileAccess*> lookupFiles_;
     std::vector<int> lookupKeys_;  // each lookup's key in its file (-1: none)
     std::vector<int> orderKeys_;   // each sort order's key in the list's file (-1: none)

@@ -229,4 +229,74 @@ TEST_F(RangeReadTest, APassKeepsThePositionAndSeesAnotherStationsChanges)
     EXPECT_EQ(moves.record().text(u"NOTE"), u"1");
 }
 
+// Steps that read a few fields of each record (a list's query over many rows): the same
+// records in the same order as whole steps, both ways and across store reads, with the
+// key's and the asked fields' values and the others blank; a record read again is whole,
+// and steps go on from where they stand when they read whole records again.
+TEST_F(RangeReadTest, StepsThatReadSomeFieldsGoOnByTheKeyAndLeaveTheOthersBlank)
+{
+    FileAccess& moves = *context_.file(u"MOVE");
+    ASSERT_EQ(moves.open(), Status::Ok);
+    constexpr int kRecords = 150;  // several store reads
+    {
+        DataContext::Transaction tx(context_);
+        ASSERT_TRUE(tx.ok());
+        const char* items[] = {"Č", "C", "D"};
+        for (int i = 0; i < kRecords; ++i)
+            add(moves, 1 + i % 2, QString::fromUtf8(items[i % 3]), i / 3, i % 2 ? "-" : "+", "1.5",
+                QStringLiteral("n%1").arg(i));
+        ASSERT_TRUE(tx.commit());
+    }
+    const int note = moves.record().slotOf(u"NOTE");
+    struct Seen {
+        std::int64_t wh, day;
+        QString item, note, sign;
+        Decimal qty;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [&moves] {
+        const auto& r = moves.record();
+        return Seen{r.integer(u"WH"), r.integer(u"DAY"), r.text(u"ITEM"), r.text(u"NOTE"), r.text(u"SIGN"),
+                    r.decimal(u"QTY")};
+    };
+    const auto walk = [&](bool backward, std::vector<int> stepSlots) {
+        moves.setStepSlots(std::move(stepSlots));
+        EXPECT_EQ(moves.setToStart(u"MOV:ITEMDAYKEY"), Status::Ok);
+        std::vector<Seen> out;
+        while ((backward ? moves.previous() : moves.next()) == Status::Ok)
+            out.push_back(seen());
+        return out;
+    };
+    for (const bool backward : {false, true}) {
+        const std::vector<Seen> whole = walk(backward, {});
+        const std::vector<Seen> few = walk(backward, {note});
+        ASSERT_EQ(int(whole.size()), kRecords) << backward;
+        ASSERT_EQ(few.size(), whole.size()) << backward;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            Seen expected = whole[i];
+            expected.sign.clear();
+            expected.qty = Decimal().withScale(3);
+            ASSERT_EQ(few[i], expected) << backward << ", record " << i;
+        }
+    }
+
+    // A record read again whole; whole steps from where the few fields' steps stood.
+    moves.setStepSlots({note});
+    ASSERT_EQ(moves.setToStart(u"MOV:ITEMDAYKEY"), Status::Ok);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(moves.next(), Status::Ok);
+    const Seen fortieth = seen();
+    ASSERT_EQ(moves.reget(), Status::Ok);
+    EXPECT_EQ(moves.record().text(u"SIGN").size(), 1);
+    EXPECT_EQ(moves.record().decimal(u"QTY"), *Decimal::parse("1.5"));
+    EXPECT_EQ(moves.record().text(u"NOTE"), fortieth.note);
+    moves.setStepSlots({});
+    int after = 0;
+    while (moves.next() == Status::Ok) {
+        EXPECT_EQ(moves.record().decimal(u"QTY"), *Decimal::parse("1.5"));
+        ++after;
+    }
+    EXPECT_EQ(after, kRecords - 40);
+}
+
 }  // namespace test_rangereads

@@ -901,4 +901,51 @@ TEST_F(ListControllerTest, ListsShowAnotherStationsInsertChangeAndDeleteAtTheirN
     }
 }
 
+// A query that the list's key does not lead to reads its field of each row and the rows
+// that pass whole: they show every field, follow another station's insert, change and
+// delete at the next read, and a query that most rows pass pages as whole rows do.
+TEST_F(ListControllerTest, AQueryShowsThePassingRowsWholeAndAnotherStationsWrites)
+{
+    addNumbered(200);
+    add({{1001, QStringLiteral("Bxy"), 2}, {1002, QStringLiteral("Cx"), 3}});
+    auto list = openList();
+    const auto shown = [&] {
+        std::vector<QString> out;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const data::Record& record = list->rowRecord(r);
+            out.push_back(QStringLiteral("%1 %2 %3")
+                              .arg(record.text(u"NAME"))
+                              .arg(record.integer(u"CODE"))
+                              .arg(record.integer(u"GRP")));
+        }
+        return out;
+    };
+    list->sortByColumn(1);  // the query works on the sort column: the names
+    list->setQuery(QStringLiteral("x"), QueryMode::Contains);
+    EXPECT_EQ(shown(), (Names{"Bxy 1001 2", "Cx 1002 3"}));
+
+    const auto other = otherStation();
+    other->names.record().clear();
+    other->names.record().setInteger(u"CODE", 1003);
+    other->names.record().setText(u"NAME", QStringLiteral("Ax"));
+    other->names.record().setInteger(u"GRP", 1);
+    ASSERT_EQ(other->names.add(), Status::Ok);
+    ASSERT_EQ(other->fetch(1002), Status::Ok);
+    other->names.record().setText(u"NAME", QStringLiteral("Cxz"));
+    other->names.record().setInteger(u"GRP", 1);
+    ASSERT_EQ(other->names.put(), Status::Ok);
+    ASSERT_EQ(other->fetch(1001), Status::Ok);
+    ASSERT_EQ(other->names.erase(), Status::Ok);
+    list->refresh();
+    EXPECT_EQ(shown(), (Names{"Ax 1003 1", "Cxz 1002 1"}));
+
+    list->setQuery(QStringLiteral("N0"), QueryMode::Contains);
+    EXPECT_EQ(shown(), (Names{"N0001 1 1", "N0002 2 2", "N0003 3 3", "N0004 4 1", "N0005 5 2"}));
+    list->pageDown();
+    list->pageDown();
+    EXPECT_EQ(shown(), (Names{"N0011 11 2", "N0012 12 3", "N0013 13 1", "N0014 14 2", "N0015 15 3"}));
+    list->end();
+    EXPECT_EQ(shown(), (Names{"N0196 196 1", "N0197 197 2", "N0198 198 3", "N0199 199 1", "N0200 200 2"}));
+}
+
 }  // namespace test_listcontroller
