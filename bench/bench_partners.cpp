@@ -210,8 +210,9 @@ void PartnerListLocator(benchmark::State& state)
 
 // --- the search -------------------------------------------------------------------------
 
-// Every name read through a prepared statement in the search list's order (by code, as
-// the list reads through its key) and matched as the search matches.
+// Every name read through a prepared statement in the search list's order (by name,
+// through the key's sort-key column and index, as the list reads) and matched as the
+// search matches.
 class RawNames {
 public:
     explicit RawNames(const QString& database)
@@ -220,8 +221,8 @@ public:
             throw std::runtime_error("opening the database");
         sqlite3_exec(db_, ("PRAGMA cache_size=-" + std::to_string(data::kPageCacheKiB)).c_str(), nullptr, nullptr,
                      nullptr);
-        if (sqlite3_prepare_v2(db_, "SELECT \"NAZIV\" FROM \"sfpartn\" ORDER BY \"SIFRA\"", -1, &names_, nullptr) !=
-            SQLITE_OK)
+        const char* sql = "SELECT \"NAZIV\" FROM \"sfpartn\" ORDER BY \"zv_sort_NAZIV\"";
+        if (sqlite3_prepare_v2(db_, sql, -1, &names_, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
     }
     ~RawNames()
