@@ -274,26 +274,17 @@ TEST_F(BanksTest, UnknownBankCodeOpensThePickerAndIsNotSaved)
 // with its name.
 TEST_F(BanksTest, TheBankPickedBesideItsCodeShowsInTheAccountWindow)
 {
-    QWidget window;
-    window.show();
-    context_.window = &window;
+    const ContextWindow window(context_);
     auto list = openList(browseAPPINRAList());
     list->trigger(ListAction::Insert);
     FormController& account = form();
-    FormView* view = formWindow(window, account);
+    FormView* view = formWindow(window.widget, account);
     ASSERT_TRUE(view);
-    account.pressButton(account.fieldIndex(u"APPINRA:SIFRABANKE"));
-    ListView* picker = listWindow(window, u"BrowseSFBANKE");
-    ASSERT_TRUE(picker);
-    picker->controller().down();  // Abanka, code 2
-    ASSERT_TRUE(picker->controller().select());
-    QApplication::processEvents();
+    ASSERT_TRUE(pickBeside(window.widget, account, u"APPINRA:SIFRABANKE", u"BrowseSFBANKE",
+                           [](ListController& banks) { banks.down(); }));  // Abanka, code 2
     EXPECT_EQ(shownText(*view, u"APPINRA:SIFRABANKE"), QStringLiteral("2"));
     EXPECT_EQ(shownText(*view, u"SFBANKE:POSLOVNABANKANAZIV"), QStringLiteral("Abanka"));
     account.cancel();
-    list.reset();
-    context_.window = nullptr;
-    QApplication::processEvents();
 }
 
 }  // namespace test_banks

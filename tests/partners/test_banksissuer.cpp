@@ -150,26 +150,17 @@ TEST_F(IssuerAccountsTest, PickHandsTheAccountOverAndClosingLeavesTheGlobals)
 // A bank picked by the button beside the BIC shows in the account's window at once.
 TEST_F(IssuerAccountsTest, TheBankPickedBesideTheBicShowsInTheAccountWindow)
 {
-    QWidget window;
-    window.show();
-    context_.window = &window;
+    const ContextWindow window(context_);
     auto list = openList(browseTRRSwiftList());
     list->trigger(ListAction::Insert);
     FormController& account = form();
-    FormView* view = formWindow(window, account);
+    FormView* view = formWindow(window.widget, account);
     ASSERT_TRUE(view);
-    account.pressButton(account.fieldIndex(u"ETRR:SWIFT"));
-    ListView* picker = listWindow(window, u"BrowseSFBANBIC");
-    ASSERT_TRUE(picker);
-    picker->controller().highlight(0);  // Abanka d.d. (by name)
-    ASSERT_TRUE(picker->controller().select());
-    QApplication::processEvents();
+    ASSERT_TRUE(pickBeside(window.widget, account, u"ETRR:SWIFT", u"BrowseSFBANBIC",
+                           [](ListController& banks) { banks.highlight(0); }));  // Abanka d.d. (by name)
     EXPECT_EQ(shownText(*view, u"ETRR:SWIFT"), QStringLiteral("ABANSI2XXXX"));
     EXPECT_EQ(shownText(*view, u"ETRR:POSLOVNABANKA"), QStringLiteral("Abanka d.d."));
     account.cancel();
-    list.reset();
-    context_.window = nullptr;
-    QApplication::processEvents();
 }
 
 }  // namespace test_banksissuer

@@ -2,9 +2,6 @@
 // accounting mirror, the records that follow a partner's code, the contract list and
 // the account form.
 
-#include <QApplication>
-#include <QPushButton>
-
 #include "partners/contracts.h"
 #include "partners/partneraccounts.h"
 #include "partners/partnerform.h"
@@ -517,26 +514,18 @@ TEST_F(PartnerFormTest, TheBankPickedBesideTheBicShowsInTheAccountWindow)
 {
     add(u"SFBANBIC", {{u"SIFRABANKE", std::int64_t{5}}, {u"BICBANKE", QStringLiteral("ABANSI2X")},
                       {u"NAZIVBANKE", QStringLiteral("Abanka")}});
-    QWidget window;
-    window.show();
-    context_.window = &window;
+    const ContextWindow window(context_);
     FormController& partner = openOn(20, Request::Change);
     ASSERT_TRUE(partner.list(0));
     partner.list(0)->trigger(ListAction::Insert);
     FormController& account = form();
-    FormView* view = formWindow(window, account);
+    FormView* view = formWindow(window.widget, account);
     ASSERT_TRUE(view);
-    account.pressButton(account.fieldIndex(u"SFPARRA:BIC"));
-    ListView* picker = listWindow(window, u"BrowseSFBANBIC");
-    ASSERT_TRUE(picker);
-    picker->button(ListAction::Select)->click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(pickBeside(window.widget, account, u"SFPARRA:BIC", u"BrowseSFBANBIC"));
     EXPECT_EQ(shownText(*view, u"SFPARRA:BIC"), QStringLiteral("ABANSI2X"));
     EXPECT_EQ(shownText(*view, u"SFPARRA:NAZIVBANKE"), QStringLiteral("Abanka"));
     account.cancel();
     partner.cancel();
-    context_.window = nullptr;
-    QApplication::processEvents();
 }
 
 }  // namespace test_partnerform

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QCoreApplication>
@@ -150,6 +151,42 @@ protected:
                 return v;
         return nullptr;
     }
+    // Presses the button beside a field of a form shown under `window` and selects in the
+    // list of `procedure` it opens the row `choose` moves to (none: the highlighted one).
+    // False when no such list opened or it selected nothing.
+    static bool pickBeside(const QWidget& window, platform::ui::FormController& f, QStringView field,
+                           QStringView procedure,
+                           const std::function<void(platform::ui::ListController&)>& choose = {})
+    {
+        f.pressButton(f.fieldIndex(field));
+        platform::ui::ListView* picker = listWindow(window, procedure);
+        if (!picker)
+            return false;
+        if (choose)
+            choose(picker->controller());
+        const bool selected = picker->controller().select();
+        QCoreApplication::processEvents();
+        return selected;
+    }
+
+    // A shown window of the context's for as long as it lives: the forms and lists the
+    // test opens come up as windows under it.
+    struct ContextWindow {
+        explicit ContextWindow(platform::ui::WindowContext& context) : context(context)
+        {
+            widget.show();
+            context.window = &widget;
+        }
+        ~ContextWindow()
+        {
+            context.window = nullptr;
+            QCoreApplication::processEvents();
+        }
+        ContextWindow(const ContextWindow&) = delete;
+        ContextWindow& operator=(const ContextWindow&) = delete;
+        platform::ui::WindowContext& context;
+        QWidget widget;
+    };
 
     // A column's text on every row of the page.
     static std::vector<QString> columnText(const platform::ui::ListController& list, int column)
