@@ -8,6 +8,8 @@
 //   RareSearch        the search by content for a text one partner holds, beside
 //                     plain SQLite stepping through every name with a prepared
 //                     statement and the same matching;
+//   FrequentSearch    the search for a text every partner holds, to its first page,
+//                     beside as many rows read whole and matched so;
 //   ReportToPages     the partner report (10,000; 100,000 with ZV_BENCH_LARGE=1) to
 //                     its renumbered page model, beside the report engine's per-row
 //                     floor: the same partners read by name into one detail band of
@@ -224,10 +226,18 @@ public:
         const char* sql = "SELECT \"NAZIV\" FROM \"sfpartn\" ORDER BY \"zv_sort_NAZIV\"";
         if (sqlite3_prepare_v2(db_, sql, -1, &names_, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
+        const char* whole = "SELECT * FROM \"sfpartn\" ORDER BY \"zv_sort_NAZIV\"";
+        if (sqlite3_prepare_v2(db_, whole, -1, &rows_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        nameColumn_ = -1;
+        for (int c = 0; c < sqlite3_column_count(rows_); ++c)
+            if (std::string_view(sqlite3_column_name(rows_, c)) == "NAZIV")
+                nameColumn_ = c;
     }
     ~RawNames()
     {
         sqlite3_finalize(names_);
+        sqlite3_finalize(rows_);
         sqlite3_close(db_);
     }
     RawNames(const RawNames&) = delete;
@@ -245,9 +255,33 @@ public:
         return found;
     }
 
+    // The first `wanted` rows whose name passes, every column of each copied out (the
+    // rows a list's page shows); how many were found.
+    int firstPassing(const std::function<bool(const QString&)>& test, int wanted)
+    {
+        int found = 0;
+        std::vector<QString> texts;
+        while (found < wanted && sqlite3_step(rows_) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows_, nameColumn_));
+            if (!test(QString::fromUtf8(text, sqlite3_column_bytes(rows_, nameColumn_)).trimmed()))
+                continue;
+            ++found;
+            texts.clear();
+            for (int c = 0; c < sqlite3_column_count(rows_); ++c) {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(rows_, c));
+                texts.push_back(QString::fromUtf8(value, sqlite3_column_bytes(rows_, c)));
+            }
+            benchmark::DoNotOptimize(texts.data());
+        }
+        sqlite3_reset(rows_);
+        return found;
+    }
+
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* names_ = nullptr;
+    sqlite3_stmt* rows_ = nullptr;
+    int nameColumn_ = -1;
 };
 
 void RareSearch(benchmark::State& state)
@@ -263,9 +297,37 @@ void RareSearch(benchmark::State& state)
             shown = list->rowCount();
             list->setQuery(QString(), list->declaration().queryMode);
         },
-        [&] { found = raw.matches(partners::compileSearch(kRare)); });
+        [&] {
+            found = raw.matches(partners::compileSearch(kRare));
+            raw.firstPassing([](const QString&) { return true; }, kPage);  // the page without the search
+        });
     if (shown != 1 || found != 1)
         state.SkipWithError("the rare text was not found once");
+    list->close();
+}
+
+// A search that every partner passes ("d.o.o."): its first page and the page without the
+// search again, beside as many rows read whole (and tested) in the list's order.
+void FrequentSearch(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    RawNames raw(s.database());
+    auto list = openList(s, partners::browseSFPARTNVsebinaList());
+    const QString common = QStringLiteral("d.o.o.");
+    int shown = 0, found = 0;
+    paired(
+        state,
+        [&] {
+            list->setQuery(common, list->declaration().queryMode);
+            shown = list->rowCount();
+            list->setQuery(QString(), list->declaration().queryMode);
+        },
+        [&] {
+            found = raw.firstPassing(partners::compileSearch(common), kPage);
+            raw.firstPassing([](const QString&) { return true; }, kPage);  // the page without the search
+        });
+    if (shown != kPage || found != kPage)
+        state.SkipWithError("the common text did not fill a page");
     list->close();
 }
 
@@ -354,7 +416,8 @@ void registerSizes()
     for (auto* b : {benchmark::RegisterBenchmark("PartnerList/Open", PartnerListOpen),
                     benchmark::RegisterBenchmark("PartnerList/PageDown100", PartnerListPageDown100),
                     benchmark::RegisterBenchmark("PartnerList/LocatorPerKey", PartnerListLocator),
-                    benchmark::RegisterBenchmark("RareSearch", RareSearch)}) {
+                    benchmark::RegisterBenchmark("RareSearch", RareSearch),
+                    benchmark::RegisterBenchmark("FrequentSearch", FrequentSearch)}) {
         b->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
         if (large)
             b->Arg(1000000);

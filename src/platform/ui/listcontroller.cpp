@@ -25,7 +25,7 @@ std::atomic<std::uint64_t> rowReadsBegun{0};
 // A query's scan reads rows with its field alone until, after the first kScanTrial
 // rows, more than one in kScanPassShare has passed: then reading them whole costs less
 // than reading each that passes again.
-constexpr int kScanTrial = 16;
+constexpr int kScanTrial = 4;
 constexpr int kScanPassShare = 4;
 
 // A key by its full name; an alias's keys carry the alias's prefix. -1 when unknown.
