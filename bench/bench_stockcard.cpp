@@ -12,7 +12,8 @@
 // own) reading the same rows with their headers in the same order and summing them in
 // the exact decimal type; for the print also the report engine's own per-row floor
 // (the same number of detail bands of constant values through the writer) and plain
-// QPdfWriter drawing the same texts. Printed: median times and their ratios.
+// QPdfWriter drawing the same pages (texts in their rectangles, fonts, rules). Printed:
+// median times and their ratios.
 //
 //   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
@@ -300,20 +301,49 @@ platform::report::PageModel engineFloor(std::int64_t rows)
     return writer.takePages();
 }
 
-// Plain QPdfWriter drawing the pages' texts where they stand.
+// Plain QPdfWriter drawing the pages as they stand, at the engine's resolution: every
+// text in its rectangle with its font and alignment (cut at the rectangle, as a printed
+// field is), every rule and frame. (It drew the texts at points in the default font,
+// without alignment, clipping or rules: less than the pages hold.)
 void plainPdf(const platform::report::PageModel& pages, const QString& file)
 {
+    using namespace platform::report;
+    constexpr double kDpi = 600;
     QPdfWriter writer(file);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
+    writer.setResolution(int(kDpi));
     QPainter painter(&writer);
+    const double k = kDpi / 25.4;  // dots per millimetre
+    const auto dots = [k](const QRectF& mm) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); };
+    std::vector<QFont> fonts;
+    for (const ReportFont& f : pages.fonts()) {
+        QFont font(f.family);
+        font.setPointSizeF(f.points);
+        font.setBold(f.bold);
+        font.setItalic(f.italic);
+        font.setUnderline(f.underline);
+        fonts.push_back(font);
+    }
     for (int p = 1; p <= pages.pageCount(); ++p) {
         if (p > 1)
             writer.newPage();
-        int y = 100;
-        for (const QString& t : pages.textsOf(p)) {
-            painter.drawText(100, y, t);
-            y = y > 3300 ? 100 : y + 12;
+        const Page& page = pages.page(p);
+        for (const PageBox& box : page.boxes) {
+            painter.setPen(QPen(Qt::black, std::max(box.pen * k, 1.0)));
+            painter.drawRect(dots(box.place));
+        }
+        for (const PageLine& line : page.lines) {
+            painter.setPen(QPen(Qt::black, std::max(line.pen * k, 1.0)));
+            painter.drawLine(line.from * k, line.to * k);
+        }
+        painter.setPen(Qt::black);
+        int current = -1;
+        for (const PageText& text : page.texts) {
+            if (text.font != current) {
+                current = text.font;
+                painter.setFont(fonts[text.font]);
+            }
+            painter.drawText(dots(text.place), int(text.alignment) | Qt::TextSingleLine, text.text);
         }
     }
 }
