@@ -14,7 +14,8 @@
 //                     its renumbered page model, beside the report engine's per-row
 //                     floor: the same partners read by name into one detail band of
 //                     three fields;
-//   PagesToPdf        its pages into a PDF file, beside the floor's pages, per page.
+//   PagesToPdf        its pages into a PDF file, beside plain QPdfWriter drawing the
+//                     same pages (pdffloor.h).
 //
 // Each reports its time, the floor's ("floor_us") and their ratio.
 //
@@ -48,6 +49,7 @@
 #include "shell/globals.h"
 
 #include "benchsupport.h"
+#include "pdffloor.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -395,7 +397,6 @@ void PagesToPdf(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)));
     const PageModel pages = partnerReportPages(s);
-    const PageModel floor = floorPages(s);
     QTemporaryDir folder;
     paired(
         state,
@@ -403,11 +404,8 @@ void PagesToPdf(benchmark::State& state)
             if (!writePdf(pages, folder.filePath("partnerji.pdf")))
                 state.SkipWithError("the PDF was not written");
         },
-        [&] { (void)writePdf(floor, folder.filePath("floor.pdf")); });
+        [&] { bench::plainPdf(pages, folder.filePath("floor.pdf")); });
     state.counters["pages"] = pages.pageCount();
-    // Per page: the floor's pages hold as many partners as the report's.
-    state.counters["ratio_per_page"] =
-        state.counters["ratio"].value * std::max(1, floor.pageCount()) / std::max(1, pages.pageCount());
 }
 
 void registerSizes()

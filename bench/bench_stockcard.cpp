@@ -36,6 +36,7 @@
 
 #include "benchsupport.h"
 #include "largefolder.h"
+#include "pdffloor.h"
 #include "sqlitefloor.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/reportrun.h"
@@ -301,53 +302,6 @@ platform::report::PageModel engineFloor(std::int64_t rows)
     return writer.takePages();
 }
 
-// Plain QPdfWriter drawing the pages as they stand, at the engine's resolution: every
-// text in its rectangle with its font and alignment (cut at the rectangle, as a printed
-// field is), every rule and frame. (It drew the texts at points in the default font,
-// without alignment, clipping or rules: less than the pages hold.)
-void plainPdf(const platform::report::PageModel& pages, const QString& file)
-{
-    using namespace platform::report;
-    constexpr double kDpi = 600;
-    QPdfWriter writer(file);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(int(kDpi));
-    QPainter painter(&writer);
-    const double k = kDpi / 25.4;  // dots per millimetre
-    const auto dots = [k](const QRectF& mm) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); };
-    std::vector<QFont> fonts;
-    for (const ReportFont& f : pages.fonts()) {
-        QFont font(f.family);
-        font.setPointSizeF(f.points);
-        font.setBold(f.bold);
-        font.setItalic(f.italic);
-        font.setUnderline(f.underline);
-        fonts.push_back(font);
-    }
-    for (int p = 1; p <= pages.pageCount(); ++p) {
-        if (p > 1)
-            writer.newPage();
-        const Page& page = pages.page(p);
-        for (const PageBox& box : page.boxes) {
-            painter.setPen(QPen(Qt::black, std::max(box.pen * k, 1.0)));
-            painter.drawRect(dots(box.place));
-        }
-        for (const PageLine& line : page.lines) {
-            painter.setPen(QPen(Qt::black, std::max(line.pen * k, 1.0)));
-            painter.drawLine(line.from * k, line.to * k);
-        }
-        painter.setPen(Qt::black);
-        int current = -1;
-        for (const PageText& text : page.texts) {
-            if (text.font != current) {
-                current = text.font;
-                painter.setFont(fonts[text.font]);
-            }
-            painter.drawText(dots(text.place), int(text.alignment) | Qt::TextSingleLine, text.text);
-        }
-    }
-}
-
 void measure(const QString& dataFolder, const char* name, const QString& product, std::int64_t lines, int repeat)
 {
     bench::OpenedFolder folder(dataFolder);
@@ -410,7 +364,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
             if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("card.pdf"))))
                 throw std::runtime_error("the PDF cannot be written");
         }));
-        pdf.floor.push_back(micros([&] { plainPdf(pages, out.filePath(QStringLiteral("plain.pdf"))); }));
+        pdf.floor.push_back(micros([&] { bench::plainPdf(pages, out.filePath(QStringLiteral("plain.pdf"))); }));
     }
     const QString label = product == kCard ? QStringLiteral("%1 lines").arg(lines) : QStringLiteral("25 lines");
     auto show = [&](const char* operation, const Figure& f) {
