@@ -66,7 +66,11 @@ QString attributionText(const Record& header, Attribution attribution)
 namespace {
 
 const Decimal kFlatEarnings = Decimal::fromScaled(17, 2);
-constexpr int kViewBatch = 500;  // rows of the documents' view read at once
+// Rows of the documents' view read at once. SQLite plans the view through the warehouse
+// and date key and sorts what is left of the period for every batch, so fewer, larger
+// batches cost less (at 40,000 invoices over three years: 500 a batch 3.1 times the
+// floor, 2,000 a batch 2.1).
+constexpr int kViewBatch = 2000;
 
 enum class Counts : std::uint8_t { Neither, Receipt, Issue };
 
