@@ -66,11 +66,7 @@ QString attributionText(const Record& header, Attribution attribution)
 namespace {
 
 const Decimal kFlatEarnings = Decimal::fromScaled(17, 2);
-// Rows of the documents' view read at once. SQLite plans the view through the warehouse
-// and date key and sorts what is left of the period for every batch, so fewer, larger
-// batches cost less (at 40,000 invoices over three years: 500 a batch 3.1 times the
-// floor, 2,000 a batch 2.1).
-constexpr int kViewBatch = 2000;
+constexpr int kViewBatch = 500;  // rows of the documents' view read at once
 
 enum class Counts : std::uint8_t { Neither, Receipt, Issue };
 
@@ -283,6 +279,7 @@ private:
         };
         if (dokument.setToStart(key) != Status::Ok || !view.setConditions(conditions))
             return fail(u"DOKUMENT");
+
         ViewAccess::Position at;
         at.primary = dokument.savePosition();
         const FileAccess::SavedPosition start = at.primary;
@@ -320,6 +317,9 @@ private:
             }
             if (int(rows.size()) < kViewBatch)
                 return PassOutcome::Completed;
+            // A period of more than a batch: the rest through the key, not through the
+            // warehouse and date sorted again for every batch.
+            view.setKeepsToKey(true);
         }
     }
 

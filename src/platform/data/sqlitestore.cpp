@@ -361,6 +361,7 @@ private:
         int joinedIndex;
         std::vector<int> link;
         std::vector<ViewConditionShape> conditions;
+        bool keepsToKey = false;
         friend auto operator<=>(const ViewStatement&, const ViewStatement&) = default;
     };
     struct Table {
@@ -1887,7 +1888,7 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
                                      [](const std::string& haystack, const std::string& needle) {
                                          return "instr(zv_fold(" + haystack + "), " + needle + ") > 0";
                                      },
-                                     HeldConditions::TestedInIndex};
+                                     HeldConditions::TestedInIndex, true};
     const std::vector<StoredValue> conditions = viewConditionValues(r);
     const SeekRequest within = joinedWithin(r);
     const int primaryColumns = int(p.spec.columns.size()) + 2;
@@ -1901,6 +1902,7 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
                             r.linkColumns, {}};
         for (const ViewCondition& c : r.conditions)
             shape.conditions.push_back({c.joined, c.op, c.columns, c.widths, c.values.size()});
+        shape.keepsToKey = r.keepsToKey;
         sqlite3_stmt*& stmt = p.views[shape];
         if (!stmt)
             stmt = prepare(viewSql(p.spec, p.qualified, j.spec, j.qualified, r, k, place, dialect));

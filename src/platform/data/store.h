@@ -117,6 +117,11 @@ struct ViewSeekRequest {
     int joinedIndex = 0;           // leads by the link
     std::vector<int> linkColumns;  // primary columns, equal to the joined index's first parts
     std::vector<ViewCondition> conditions;
+    // The primary table is read through `primary.index` whatever the conditions. A store
+    // that plans by its own guesses may otherwise read a condition's index and sort what
+    // it finds again for every request: a pass over most of the rows wants the key's
+    // order, a list whose conditions pick a few rows of many may not.
+    bool keepsToKey = false;
     // Only with primary.from AfterRow: the position lies within the primary row
     // `primary.rowId` (at `primary.values`), past its joined row (`linkValues` and
     // `joinedValues` its index parts, `joinedRowId` its id): the rest of that row's

@@ -312,8 +312,11 @@ std::string viewSql(const TableSpec& primary, const std::string& primaryTable, c
     }
     for (const ViewCondition& c : r.conditions)
         where += (where.empty() ? "" : " AND ") + conditionSql(primary, joined, c, dialect, n);
+    const std::string hint = r.keepsToKey && dialect.indexHints && !within && r.primary.index >= 0
+                                 ? "INDEXED BY " + quoted(primary.indexes[std::size_t(r.primary.index)].name) + " "
+                                 : std::string();
     return "SELECT " + aliasedColumns(primary, "p") + ", " + aliasedColumns(joined, "j") + " FROM " + primaryTable +
-           " AS \"p\" " + (within ? "JOIN " : "LEFT JOIN ") + joinedTable + " AS \"j\" ON " + on +
+           " AS \"p\" " + hint + (within ? "JOIN " : "LEFT JOIN ") + joinedTable + " AS \"j\" ON " + on +
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order + " LIMIT " + dialect.parameter(++n);
 }
 

@@ -101,6 +101,7 @@ struct ViewDialect {
     // case-folded (the parameter is folded by the caller).
     std::function<std::string(const std::string& haystack, const std::string& parameter)> contains;
     HeldConditions held = HeldConditions::Plain;  // the primary request's conditions
+    bool indexHints = false;  // INDEXED BY keeps a statement to an index (ViewSeekRequest::keepsToKey)
 };
 // The columns of a table under an alias: its row id, version and columns.
 std::string aliasedColumns(const TableSpec& spec, const std::string& alias);

@@ -90,6 +90,7 @@ Status ViewAccess::read(const Position& from, ReadDirection direction, int limit
     r.joinedIndex = joinedKey_;
     r.linkColumns = link_;
     r.conditions = conditions_;
+    r.keepsToKey = keepsToKey_;
     r.withinRow = from.withinRow;
     r.joinedValues = from.joinedValues;
     r.joinedRowId = from.joinedRowId;

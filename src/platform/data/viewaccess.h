@@ -42,6 +42,9 @@ public:
     };
     // Replaces the conditions; false (and none kept) for a field of neither file.
     bool setConditions(const std::vector<Condition>& conditions);
+    // The file is read through its key whatever the conditions (ViewSeekRequest::
+    // keepsToKey): for a pass over most of its rows.
+    void setKeepsToKey(bool keeps) { keepsToKey_ = keeps; }
 
     struct Position {
         FileAccess::SavedPosition primary;  // a row of the file, or where to start
@@ -72,6 +75,7 @@ private:
     int joinedKey_ = -1;
     std::vector<int> link_;  // slots of the file
     std::vector<ViewCondition> conditions_;
+    bool keepsToKey_ = false;
     std::vector<ViewRow> rows_;  // storage reused from one read to the next
 };
 

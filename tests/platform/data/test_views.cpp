@@ -152,13 +152,19 @@ TEST_F(ViewTest, ConditionsOnStockAndSupplierAreTestedByTheStoreAMissingStockCou
         // A value that looks like SQL is a value.
         {{{QStringLiteral("PROD:SHORT"), Op::Equal, QStringLiteral("x' OR 1=1 --")}}, {}},
         {{{QStringLiteral("PROD:NAME"), Op::Contains, QStringLiteral("a   ZEL")}}, {"A/-"}},
+        // On the column of another key, which a store could read instead of the list's.
+        {{{QStringLiteral("PROD:CODE"), Op::GreaterOrEqual, QStringLiteral("C")}}, {"C/1", "C/2", "C/3", "D/-", "E/2"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rows.join(u' ').toStdString());
-        ASSERT_TRUE(view.setConditions(c.conditions));
-        for (int step : {1, 2, 5}) {
-            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), c.rows);
-            EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(c.rows));
+    // The same rows whether the store may choose the conditions' indexes or keeps to the key.
+    for (const bool keepsToKey : {false, true}) {
+        view.setKeepsToKey(keepsToKey);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.rows.join(u' ').toStdString() + (keepsToKey ? " (kept to the key)" : ""));
+            ASSERT_TRUE(view.setConditions(c.conditions));
+            for (int step : {1, 2, 5}) {
+                EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), c.rows);
+                EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(c.rows));
+            }
         }
     }
     EXPECT_FALSE(view.setConditions({{QStringLiteral("OTHER:QTY"), Op::Equal, zero}}));
