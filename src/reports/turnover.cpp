@@ -279,7 +279,6 @@ private:
         };
         if (dokument.setToStart(key) != Status::Ok || !view.setConditions(conditions))
             return fail(u"DOKUMENT");
-
         ViewAccess::Position at;
         at.primary = dokument.savePosition();
         const FileAccess::SavedPosition start = at.primary;
