@@ -261,7 +261,8 @@ std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
     return out;
 }
 
-void FileAccess::keyValues(int key, const Row& from, std::vector<StoredValue>& out) const
+void FileAccess::keyValues(int key, const Row& from, std::vector<StoredValue>& out,
+                           const std::vector<int>& columns) const
 {
     if (key < 0) {
         out.clear();
@@ -270,7 +271,9 @@ void FileAccess::keyValues(int key, const Row& from, std::vector<StoredValue>& o
     const std::vector<int>& members = layout_->keys()[key].members;
     out.resize(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        out[i] = from.values[std::size_t(members[i])];
+        out[i] = from.values[columns.empty() ? std::size_t(members[i])
+                                             : std::size_t(std::ranges::lower_bound(columns, members[i]) -
+                                                           columns.begin())];
 }
 
 void FileAccess::take(const Row& row)
@@ -282,13 +285,16 @@ void FileAccess::take(const Row& row)
     version_ = row.version;
 }
 
-void FileAccess::take(Row&& row)
+void FileAccess::take(Row&& row, const std::vector<int>& columns)
 {
     changing();
     rowId_ = row.id;
     bufferRow_ = row.id;
     version_ = row.version;
-    buffer_.load(std::move(row));
+    if (columns.empty())
+        buffer_.load(std::move(row));
+    else
+        buffer_.load(std::move(row), columns);
 }
 
 void FileAccess::dropBatch()
@@ -491,28 +497,10 @@ Status FileAccess::step(bool backward, Report report)
     }
     changing();
     Row& row = batch_[batchAt_++];
-    if (batchColumns_.empty()) {
-        keyValues(position_.key, row, position_.values);
-    } else if (position_.key >= 0) {
-        // The row brings the batch's columns only, the key's among them.
-        const std::vector<int>& members = layout_->keys()[position_.key].members;
-        position_.values.resize(members.size());
-        for (std::size_t i = 0; i < members.size(); ++i)
-            position_.values[i] =
-                row.values[std::size_t(std::ranges::lower_bound(batchColumns_, members[i]) - batchColumns_.begin())];
-    } else {
-        position_.values.clear();
-    }
+    keyValues(position_.key, row, position_.values, batchColumns_);
     position_.from = SeekFrom::AfterRow;
     position_.rowId = row.id;
-    if (batchColumns_.empty()) {
-        take(std::move(row));
-    } else {
-        rowId_ = row.id;
-        bufferRow_ = row.id;
-        version_ = row.version;
-        buffer_.load(std::move(row), batchColumns_);
-    }
+    take(std::move(row), batchColumns_);
     error_ = {};
     return Status::Ok;
 }

@@ -179,10 +179,11 @@ private:
     int keyIndex(QStringView key) const;
     std::vector<StoredValue> keyValues(int key, const Record& from) const;
     std::vector<StoredValue> keyValues(int key, const Row& from) const;
-    // The values of a key's components in a row, into `out` (its room reused).
-    void keyValues(int key, const Row& from, std::vector<StoredValue>& out) const;
+    // The values of a key's components in a row, into `out` (its room reused); a row that
+    // brings only `columns` (ascending, the key's among them) has them in that order.
+    void keyValues(int key, const Row& from, std::vector<StoredValue>& out, const std::vector<int>& columns = {}) const;
     void take(const Row& row);  // into the buffer, current and watched
-    void take(Row&& row);
+    void take(Row&& row, const std::vector<int>& columns = {});  // columns: as keyValues
     void dropBatch();  // the rows read ahead; the next step reads a first batch
     // Before the state changes: inside a transaction, keeps the state the file had
     // when the transaction began (once per transaction).

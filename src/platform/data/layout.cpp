@@ -291,6 +291,12 @@ Value FileLayout::blank(int slot) const
 
 void FileLayout::makeBlank(int slot, Value& v) const
 {
+    // A slot holds a value of its own type: a null text and a whole zero are blank as
+    // they stand (most of the slots that a few fields' rows leave, row after row).
+    if (const auto* text = std::get_if<QString>(&v); text && text->isNull())
+        return;
+    if (const auto* whole = std::get_if<std::int64_t>(&v); whole && *whole == 0)
+        return;
     const FieldDef& f = *slots_[slot].field;
     if (isTextType(f.type)) {
         if (const auto* text = std::get_if<QString>(&v); !text || !text->isNull())

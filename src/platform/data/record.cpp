@@ -144,12 +144,6 @@ void Record::load(Row&& row, const std::vector<int>& slotsBrought)
             layout_->takeStored(int(i), std::move(row.values[at++]), values_[i]);
             continue;
         }
-        // Mostly blank already, since the last such row: a slot holds its own type.
-        const Value& v = values_[i];
-        if (const auto* text = std::get_if<QString>(&v); text && text->isNull())
-            continue;
-        if (const auto* whole = std::get_if<std::int64_t>(&v); whole && *whole == 0)
-            continue;
         layout_->makeBlank(int(i), values_[i]);
     }
 }

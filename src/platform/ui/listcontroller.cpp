@@ -439,45 +439,47 @@ int ListController::queryScanSlot(const RowTest& test) const
     const ListColumn& c = decl_.columns[std::size_t(column)];
     if (c.rowValue || c.related || c.computed)
         return -1;
-    (void)fieldValue(ListRow{file_->record(), nullptr, nullptr}, column);  // finds where the field stands
-    const FieldPlace& place = fieldPlaces_[std::size_t(column)];
+    const FieldPlace& place = fieldPlace(column);
     return place.in == FieldPlace::In::Record ? place.slot : -1;
 }
 
-bool ListController::passesQuery(const ListRow& row, const RowTest& test) const
+bool ListController::holdsWhere(const data::Record& record, const RowTest& test) const
 {
     for (const auto& [slot, value] : test.where)
-        if (!(row.record.at(slot) == value))
+        if (!(record.at(slot) == value))
             return false;
-    if (!queryTest_)
+    return true;
+}
+
+bool ListController::passesQueryText(const ListRow& row) const
+{
+    if (query_.isEmpty() || decl_.columns.empty() || !queryTest_)
         return true;
     const int column = queryColumn();
+    const ListColumn& c = decl_.columns[std::size_t(column)];
     // A text under a text picture shows as it is held, cut to the picture's width: the
     // test takes it without a copy when nothing is cut.
     const Picture& picture = pictures_[std::size_t(column)];
-    const FieldPlace& place = fieldPlaces_[std::size_t(column)];
-    if (picture.kind() == Picture::Kind::Text && place.in == FieldPlace::In::Record && place.slot >= 0) {
-        if (const auto* text = std::get_if<QString>(&row.record.at(place.slot))) {
-            const QStringView shown =
-                QStringView(*text).first(std::min<qsizetype>(text->size(), picture.width())).trimmed();
-            return queryTest_(shown.size() == text->size() ? *text : shown.toString());
-        }
+    if (picture.kind() == Picture::Kind::Text && !c.rowValue && !c.related && !c.computed) {
+        const FieldPlace& place = fieldPlace(column);
+        if (place.in == FieldPlace::In::Record)
+            if (const auto* text = std::get_if<QString>(&row.record.at(place.slot))) {
+                const QStringView shown =
+                    QStringView(*text).first(std::min<qsizetype>(text->size(), picture.width())).trimmed();
+                return queryTest_(shown.size() == text->size() ? *text : shown.toString());
+            }
     }
     return queryTest_(cellTextOf(row, column).trimmed());
 }
 
+bool ListController::passesQuery(const ListRow& row, const RowTest& test) const
+{
+    return holdsWhere(row.record, test) && passesQueryText(row);
+}
+
 bool ListController::accepts(const ListRow& row, const RowTest& test) const
 {
-    const data::Record& record = row.record;
-    for (const auto& [slot, value] : test.where)
-        if (!(record.at(slot) == value))
-            return false;
-    if (decl_.filter && !decl_.filter(record))
-        return false;
-    if (query_.isEmpty() || decl_.columns.empty())
-        return true;
-    const QString text = cellTextOf(row, queryColumn()).trimmed();
-    return !queryTest_ || queryTest_(text);
+    return holdsWhere(row.record, test) && (!decl_.filter || decl_.filter(row.record)) && passesQueryText(row);
 }
 
 int ListController::querySlot() const
@@ -755,14 +757,20 @@ ListController::FieldPlace ListController::findFieldPlace(const QString& field) 
     return place;
 }
 
-data::Value ListController::fieldValue(const ListRow& row, int column) const
+const ListController::FieldPlace& ListController::fieldPlace(int column) const
 {
-    using In = FieldPlace::In;
     if (fieldPlaces_.empty())
         fieldPlaces_.resize(decl_.columns.size());
     FieldPlace& place = fieldPlaces_[std::size_t(column)];
-    if (place.in == In::Unknown)
+    if (place.in == FieldPlace::In::Unknown)
         place = findFieldPlace(decl_.columns[std::size_t(column)].field);
+    return place;
+}
+
+data::Value ListController::fieldValue(const ListRow& row, int column) const
+{
+    using In = FieldPlace::In;
+    const FieldPlace& place = fieldPlace(column);
     switch (place.in) {
     case In::Record: return row.record.at(place.slot);
     case In::Joined:

@@ -278,6 +278,8 @@ private:
     int queryScanSlot(const RowTest& test) const;
     // The part of accepts() that a row read with the query's field alone can answer.
     bool passesQuery(const ListRow& row, const RowTest& test) const;
+    bool holdsWhere(const data::Record& record, const RowTest& test) const;
+    bool passesQueryText(const ListRow& row) const;  // the query column's text (none: every row)
     ListRow rowOf(const PageRow& row) const;
     // The declaration's readWithRow for a row just read and accepted.
     void readExtra(PageRow& row) const;
@@ -315,6 +317,7 @@ private:
         std::vector<std::pair<int, int>> lookups;  // (lookup, slot) of the field's file, in order
     };
     FieldPlace findFieldPlace(const QString& field) const;
+    const FieldPlace& fieldPlace(int column) const;  // found once per column
     // The row's records into the buffers (the joined file's too).
     void showRow(const PageRow& row);
     void showHighlighted();
