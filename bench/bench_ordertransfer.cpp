@@ -3,7 +3,17 @@
 // marked; one transaction) and the ordering proposals' transfer into one order
 // (PrenosNarocila: the number checked, the header, one line per row to order; one
 // transaction), each against its floor: the SQLite C API with prepared statements doing
-// the same reads and writes in one transaction on tables with the same columns.
+// the same reads and writes in one transaction on the store's own tables, made from the
+// service's database before the service runs: the same columns (row version, sort keys
+// of the Slovenian key parts), the same indexes, the same rows, read and written through
+// the sort keys as the store's. The order's floor reads the receipt kind, the warehouse,
+// the order and its lines, takes the receipt's record id and number, and for each line
+// reads its product, takes its number, writes it and reads and changes (or adds) its
+// stock record; then reads the order again and marks it. The proposals' floor reads the
+// order kind, checks the number, reads the partner, takes the record id and number,
+// reads the proposals in their key's order and for each one to order reads its product
+// and VAT rate, takes its number and writes it. Each written row has its version and
+// sort keys; the rows written are the service's.
 //
 // The order has 5,000 lines, half of their products with a stock record; the proposals
 // are 50,000 rows, 20,000 of them to order. ZV_BENCH_LINES and ZV_BENCH_ROWS choose other
@@ -12,6 +22,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QDir>
 
 #include <sqlite3.h>
 
@@ -21,6 +35,8 @@
 #include "orders/receipttransfer.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
+#include "platform/data/sqlitestore.h"
+#include "platform/data/storeformat.h"
 #include "shell/globals.h"
 
 using namespace platform::data;
@@ -119,135 +135,290 @@ double orderService(DataEnvironment& env, int lines)
     return s;
 }
 
+// --- the floors ----------------------------------------------------------------------------
+
+// A floor's database holds the service's own tables, made from the service's database
+// before the service runs (the same columns with the row version and the sort-key
+// columns of the Slovenian key parts, the same indexes, row ids that never come back)
+// and filled with the same rows: its reads go through the same indexes (by the sort
+// keys) and its writes keep the same indexes, as the service's do.
+void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder,
+                       std::initializer_list<const char*> tables)
+{
+    const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
+    sqlite3_stmt* schema = db.prepare("SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+                                      "ORDER BY type = 'index', rowid");
+    for (const char* table : tables) {
+        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
+        std::vector<std::string> statements;
+        while (sqlite3_step(schema) == SQLITE_ROW)
+            statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+        sqlite3_reset(schema);
+        check(!statements.empty(), table);
+        for (const std::string& sql : statements)
+            db.exec(sql.c_str());
+        db.exec((std::string("INSERT INTO main.") + table + " SELECT * FROM service." + table).c_str());
+    }
+    db.exec("DETACH DATABASE service");
+}
+
+// The sort key the store keeps beside a text key part (case-insensitive Slovenian order).
+QByteArray sortKey(const QString& text)
+{
+    return storeformat::sortKeyOf(text, Collation::SlovenianNoCase);
+}
+
+void bindKey(sqlite3_stmt* s, int at, const QByteArray& key)
+{
+    sqlite3_bind_blob(s, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+void bindText(sqlite3_stmt* s, int at, const QByteArray& text)
+{
+    sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+QByteArray textOf(sqlite3_stmt* s, int column)
+{
+    return {reinterpret_cast<const char*>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column)};
+}
+
 std::int64_t intOf(sqlite3_stmt* s, int column)
 {
     return sqlite3_column_int64(s, column);
 }
 
-double orderFloor(const QString& folder, const Dictionary& dictionary, int lines)
+void step(sqlite3_stmt* s, int expected, const char* what)
 {
-    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"ZALOGA", u"ARTIKLI"});
+    check(sqlite3_step(s) == expected, what);
+    sqlite3_reset(s);
+}
+
+// A stored decimal of `from` places held to `to` (fewer), half away from zero.
+std::int64_t rounded(std::int64_t value, int from, int to)
+{
+    std::int64_t unit = 1;
+    for (int i = to; i < from; ++i)
+        unit *= 10;
+    return (value >= 0 ? value + unit / 2 : value - unit / 2) / unit;
+}
+
+// The base of a floor: its database with the service's tables, the writes' row versions.
+class StoreFloor {
+public:
+    StoreFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary,
+               std::initializer_list<const char*> tables)
+        : db_(folder, dictionary, {})
     {
-        sqlite3_stmt* addOrder = db.prepare(
-            "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, "
-            "VRSTAPROMETA, STEVILKADOKUMENTA, PARTNER) VALUES (1, 'V', 1, 'L', 41, 1, 7)");
-        sqlite3_stmt* addLine = db.prepare(
-            "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-            "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, "
-            "POPUSTIRABATI, BLAGOALISTORITEV) VALUES ('V', 1, 'L', 41, 1, ?1, ?2, ?3, "
-            "?4, 8000000, 1000, 'B')");
-        sqlite3_stmt* addProduct = db.prepare("INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA) VALUES (?1, ?2, 'B')");
-        sqlite3_stmt* addStock =
-            db.prepare("INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES (1, ?1, 10000, 8000)");
-        db.exec("CREATE INDEX zk ON zaloga (ENOTA, EAN)");
-        db.exec("CREATE INDEX ak ON artikli (EAN)");
-        db.exec(
-            "CREATE INDEX dk ON dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-            "POSTAVKADOKUMENTA)");
-        db.exec("BEGIN");
-        check(sqlite3_step(addOrder) == SQLITE_DONE, "order");
-        for (int p = 1; p <= lines; ++p) {
-            const QByteArray code = product(p - 1).toUtf8();
-            const QByteArray name = QStringLiteral("IZDELEK %1").arg(p).toUtf8();
-            sqlite3_bind_int(addLine, 1, p);
-            sqlite3_bind_text(addLine, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(addLine, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(addLine, 4, (p % 7 + 1) * 1000);
-            check(sqlite3_step(addLine) == SQLITE_DONE, "line");
-            sqlite3_reset(addLine);
-            sqlite3_bind_text(addProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(addProduct, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(addProduct) == SQLITE_DONE, "product");
-            sqlite3_reset(addProduct);
-            if ((p - 1) % 2 == 0) {
-                sqlite3_bind_text(addStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-                check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
-                sqlite3_reset(addStock);
+        copyServiceTables(db_, serviceFolder, tables);
+    }
+
+protected:
+    std::int64_t nextVersion() { return (std::int64_t{1} << 32) | ++writes_; }
+    sqlite3_stmt* prepare(const std::string& sql) { return db_.prepare(sql.c_str()); }
+
+    bench::FloorDatabase db_;
+    const QByteArray wholesale_ = sortKey(QStringLiteral("V"));
+    const QByteArray blank_ = sortKey(QString());
+    const QByteArray year_ = QByteArray::number(platform::yearOf(platform::today()));
+    const QByteArray yearKey_ = sortKey(QString::fromLatin1(year_));
+
+private:
+    std::int64_t writes_ = 0;
+};
+
+// The identity of a document of the warehouse: sales type and mark by their sort keys.
+constexpr const char* kDocumentKey = "\"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = 1 AND \"zv_sortnc_OZNAKADOKUMENTA\" = ?2 "
+                                     "AND VRSTAPROMETA = ?3";
+
+// The order's transfer through the statements of the store's tables, prepared before
+// the clock starts: the receipt kind and the warehouse's closed date read; the order
+// read (open), its lines read; the receipt numbered (record id and number) and written;
+// for each line its product read, its number taken, the line written with its version
+// and sort keys, its stock record read and changed or added; the order read again and
+// marked.
+class OrderFloor : public StoreFloor {
+public:
+    using StoreFloor::StoreFloor;
+
+    int transfer(int date, int clock)
+    {
+        db_.exec("BEGIN IMMEDIATE");
+        bindKey(readKind_, 1, wholesale_);
+        bindKey(readKind_, 2, receiptMark_);
+        check(sqlite3_step(readKind_) == SQLITE_ROW && textOf(readKind_, 0) == "+", "receipt kind");
+        sqlite3_reset(readKind_);
+        check(sqlite3_step(readWarehouse_) == SQLITE_ROW && intOf(readWarehouse_, 0) < date, "warehouse");
+        sqlite3_reset(readWarehouse_);
+
+        // The order, still open; its lines.
+        bindOrder(readOrder_);
+        check(sqlite3_step(readOrder_) == SQLITE_ROW && textOf(readOrder_, 1).trimmed().isEmpty(), "read order");
+        const std::int64_t partner = intOf(readOrder_, 2);
+        const QByteArray status = textOf(readOrder_, 3);
+        sqlite3_reset(readOrder_);
+
+        // The receipt under the next record id and number.
+        check(sqlite3_step(lastId_) == SQLITE_ROW, "last id");
+        const std::int64_t id = intOf(lastId_, 0) + 1;
+        sqlite3_reset(lastId_);
+        bindReceipt(lastNumber_);
+        const std::int64_t number = sqlite3_step(lastNumber_) == SQLITE_ROW ? intOf(lastNumber_, 0) + 1 : 1;
+        sqlite3_reset(lastNumber_);
+        sqlite3_bind_int64(addHeader_, 1, nextVersion());
+        sqlite3_bind_int64(addHeader_, 2, id);
+        sqlite3_bind_int64(addHeader_, 3, number);
+        sqlite3_bind_int(addHeader_, 4, date);
+        sqlite3_bind_int64(addHeader_, 5, partner);
+        bindText(addHeader_, 6, status);
+        bindText(addHeader_, 7, year_);
+        sqlite3_bind_int(addHeader_, 8, clock);
+        bindKey(addHeader_, 9, wholesale_);
+        bindKey(addHeader_, 10, receiptMark_);
+        bindKey(addHeader_, 11, yearKey_);
+        step(addHeader_, SQLITE_DONE, "header");
+
+        // Each line: its product, its number, the line, its stock.
+        bindOrder(readLines_);
+        bindReceipt(lastLine_);
+        sqlite3_bind_int64(lastLine_, 4, number);
+        int written = 0;
+        while (sqlite3_step(readLines_) == SQLITE_ROW) {
+            const QByteArray ean = textOf(readLines_, 0);
+            const QByteArray eanKey = sortKey(QString::fromUtf8(ean));
+            bindKey(readProduct_, 1, eanKey);
+            const bool product = sqlite3_step(readProduct_) == SQLITE_ROW;
+            const bool goods = product && textOf(readProduct_, 0) == "B";
+            sqlite3_reset(readProduct_);
+            const std::int64_t line = sqlite3_step(lastLine_) == SQLITE_ROW ? intOf(lastLine_, 0) + 1 : 1;
+            sqlite3_reset(lastLine_);
+            const std::int64_t quantity = intOf(readLines_, 2), price = intOf(readLines_, 8),
+                               discount = intOf(readLines_, 9);
+            sqlite3_bind_int64(addLine_, 1, nextVersion());
+            sqlite3_bind_int64(addLine_, 2, number);
+            sqlite3_bind_int64(addLine_, 3, line);
+            for (int c = 0; c < 10; ++c)  // EAN .. POPUSTIRABATI, as read
+                sqlite3_bind_value(addLine_, c + 4, sqlite3_column_value(readLines_, c));
+            sqlite3_bind_int(addLine_, 14, date);
+            sqlite3_bind_text(addLine_, 15, goods || !product ? "B" : "S", 1, SQLITE_STATIC);
+            sqlite3_bind_int(addLine_, 16, clock);
+            bindKey(addLine_, 17, wholesale_);
+            bindKey(addLine_, 18, receiptMark_);
+            bindKey(addLine_, 19, blank_);
+            bindKey(addLine_, 20, eanKey);
+            step(addLine_, SQLITE_DONE, "receipt line");
+            ++written;
+            if (!goods)
+                continue;
+            // The net purchase price to 4 places (stored with 6), the value it adds to 2.
+            const std::int64_t net = rounded(price * (10000 - discount), 10, 4) * 100;
+            const std::int64_t value = rounded(quantity * net, 9, 2);
+            bindKey(readStock_, 1, eanKey);
+            if (sqlite3_step(readStock_) == SQLITE_ROW) {
+                const std::int64_t row = intOf(readStock_, 0), version = intOf(readStock_, 1);
+                const std::int64_t stock = intOf(readStock_, 2) + quantity;
+                const std::int64_t worth = stock == 0 ? 0 : intOf(readStock_, 3) + value;
+                sqlite3_reset(readStock_);
+                sqlite3_bind_int64(updateStock_, 1, nextVersion());
+                sqlite3_bind_int64(updateStock_, 2, stock);
+                sqlite3_bind_int64(updateStock_, 3, worth);
+                sqlite3_bind_int64(updateStock_, 4, net);
+                sqlite3_bind_int64(updateStock_, 5, row);
+                sqlite3_bind_int64(updateStock_, 6, version);
+                check(sqlite3_step(updateStock_) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(updateStock_)) == 1,
+                      "stock");
+                sqlite3_reset(updateStock_);
+            } else {
+                sqlite3_reset(readStock_);
+                sqlite3_bind_int64(addStock_, 1, nextVersion());
+                bindText(addStock_, 2, ean);
+                sqlite3_bind_int64(addStock_, 3, quantity);
+                sqlite3_bind_int64(addStock_, 4, quantity == 0 ? 0 : value);
+                sqlite3_bind_int64(addStock_, 5, net);
+                bindKey(addStock_, 6, eanKey);
+                bindKey(addStock_, 7, blank_);
+                step(addStock_, SQLITE_DONE, "new stock");
             }
         }
-        db.exec("COMMIT");
-    }
-    sqlite3_stmt* readOrder = db.prepare(
-        "SELECT rowid, STATUS FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
-        "OZNAKADOKUMENTA = 'L' AND VRSTAPROMETA = 41 AND STEVILKADOKUMENTA = 1");
-    sqlite3_stmt* readLines = db.prepare(
-        "SELECT EAN, NAZIV, KOLICINA, NABAVNACENA, POPUSTIRABATI FROM dokprome WHERE "
-        "VRSTAPRODAJE = 'V' AND ENOTA = 1 AND OZNAKADOKUMENTA = 'L' AND VRSTAPROMETA = "
-        "41 AND STEVILKADOKUMENTA = 1 ORDER BY POSTAVKADOKUMENTA");
-    sqlite3_stmt* nextNumber = db.prepare(
-        "SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM dokument WHERE "
-        "VRSTAPRODAJE = 'V' AND ENOTA = 1 AND OZNAKADOKUMENTA = 'N' AND VRSTAPROMETA = 11");
-    sqlite3_stmt* addHeader = db.prepare(
-        "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-        "STEVILKADOKUMENTA, PARTNER, STEVILKADOBAVNICE) VALUES (2, 'V', 1, 'N', 11, ?1, "
-        "7, 'D1')");
-    sqlite3_stmt* readProduct = db.prepare("SELECT VRSTAIZDELKA FROM artikli WHERE EAN = ?1");
-    sqlite3_stmt* addLine = db.prepare(
-        "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, "
-        "POPUSTIRABATI, BLAGOALISTORITEV, PROMETNAZALOGO) VALUES ('V', 1, 'N', 11, ?1, "
-        "?2, ?3, ?4, ?5, ?6, ?7, 'B', '+')");
-    sqlite3_stmt* readStock = db.prepare("SELECT rowid FROM zaloga WHERE ENOTA = 1 AND EAN = ?1");
-    sqlite3_stmt* updateStock = db.prepare(
-        "UPDATE zaloga SET ZALOGA = ZALOGA + ?2, VREDNOSTZALOGE = VREDNOSTZALOGE + "
-        "?3, ZADNJANABCENA = ?4 WHERE rowid = ?1");
-    sqlite3_stmt* addStock = db.prepare(
-        "INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) VALUES "
-        "(1, ?1, ?2, ?3, ?4)");
-    sqlite3_stmt* markOrder = db.prepare("UPDATE dokument SET STATUS = 'Z' WHERE rowid = ?1");
+        sqlite3_reset(readLines_);
 
-    const auto start = std::chrono::steady_clock::now();
-    db.exec("BEGIN IMMEDIATE");
-    check(sqlite3_step(readOrder) == SQLITE_ROW, "read order");
-    const sqlite3_int64 orderRow = intOf(readOrder, 0);
-    sqlite3_reset(readOrder);
-    check(sqlite3_step(nextNumber) == SQLITE_ROW, "number");
-    const int number = sqlite3_column_int(nextNumber, 0);
-    sqlite3_reset(nextNumber);
-    sqlite3_bind_int(addHeader, 1, number);
-    check(sqlite3_step(addHeader) == SQLITE_DONE, "header");
-    sqlite3_reset(addHeader);
-    int position = 0;
-    while (sqlite3_step(readLines) == SQLITE_ROW) {
-        const std::string ean = reinterpret_cast<const char*>(sqlite3_column_text(readLines, 0));
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(readLines, 1));
-        const std::int64_t quantity = intOf(readLines, 2), price = intOf(readLines, 3), discount = intOf(readLines, 4);
-        sqlite3_bind_text(readProduct, 1, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(readProduct) == SQLITE_ROW, "product");
-        sqlite3_reset(readProduct);
-        sqlite3_bind_int(addLine, 1, number);
-        sqlite3_bind_int(addLine, 2, ++position);
-        sqlite3_bind_text(addLine, 3, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(addLine, 4, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(addLine, 5, quantity);
-        sqlite3_bind_int64(addLine, 6, price);
-        sqlite3_bind_int64(addLine, 7, discount);
-        check(sqlite3_step(addLine) == SQLITE_DONE, "receipt line");
-        sqlite3_reset(addLine);
-        const std::int64_t net = price * (10000 - discount) / 10000;  // 6 places
-        const std::int64_t value = quantity * net / 10000000;         // 2 places
-        sqlite3_bind_text(readStock, 1, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        const bool found = sqlite3_step(readStock) == SQLITE_ROW;
-        const sqlite3_int64 stockRow = found ? intOf(readStock, 0) : 0;
-        sqlite3_reset(readStock);
-        sqlite3_stmt* s = found ? updateStock : addStock;
-        if (found)
-            sqlite3_bind_int64(s, 1, stockRow);
-        else
-            sqlite3_bind_text(s, 1, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(s, 2, quantity);
-        sqlite3_bind_int64(s, 3, value);
-        sqlite3_bind_int64(s, 4, net);
-        check(sqlite3_step(s) == SQLITE_DONE, "stock");
-        sqlite3_reset(s);
+        // The order, read again in this transaction, marked.
+        bindOrder(readOrder_);
+        check(sqlite3_step(readOrder_) == SQLITE_ROW, "order again");
+        const std::int64_t orderRow = intOf(readOrder_, 0);
+        sqlite3_reset(readOrder_);
+        sqlite3_bind_int64(markOrder_, 1, nextVersion());
+        sqlite3_bind_int64(markOrder_, 2, orderRow);
+        check(sqlite3_step(markOrder_) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(markOrder_)) == 1, "mark");
+        sqlite3_reset(markOrder_);
+        db_.exec("COMMIT");
+        return written;
     }
-    sqlite3_reset(readLines);
-    sqlite3_bind_int64(markOrder, 1, orderRow);
-    check(sqlite3_step(markOrder) == SQLITE_DONE, "mark");
-    sqlite3_reset(markOrder);
-    db.exec("COMMIT");
-    check(position == lines, "floor lines");
-    return seconds(std::chrono::steady_clock::now() - start);
+
+private:
+    void bindOrder(sqlite3_stmt* s)
+    {
+        bindKey(s, 1, wholesale_);
+        bindKey(s, 2, orderMark_);
+        sqlite3_bind_int(s, 3, kOrderKind);
+    }
+    void bindReceipt(sqlite3_stmt* s)
+    {
+        bindKey(s, 1, wholesale_);
+        bindKey(s, 2, receiptMark_);
+        sqlite3_bind_int(s, 3, kReceiptKind);
+    }
+
+    const QByteArray orderMark_ = sortKey(QStringLiteral("L"));
+    const QByteArray receiptMark_ = sortKey(QStringLiteral("N"));
+    const std::string documentKey_ = kDocumentKey;
+    sqlite3_stmt* readKind_ = prepare("SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 11");
+    sqlite3_stmt* readWarehouse_ = prepare("SELECT PROMETZAKLJUCENDODATUMA FROM sfenote WHERE ENOTA = 1");
+    sqlite3_stmt* readOrder_ = prepare("SELECT zv_row, STATUS, PARTNER, STATUSPARTNERJA FROM dokument WHERE " +
+                                       documentKey_ + " AND STEVILKADOKUMENTA = 1");
+    sqlite3_stmt* readLines_ = prepare("SELECT EAN, NAZIV, KOLICINA, NAZIVEM, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, "
+                                       "SIFRADDV, STOPNJADDV, NABAVNACENA, POPUSTIRABATI FROM dokprome WHERE " +
+                                       documentKey_ + " AND STEVILKADOKUMENTA = 1 ORDER BY POSTAVKADOKUMENTA");
+    sqlite3_stmt* lastId_ = prepare("SELECT coalesce(max(ID), 0) FROM dokument");
+    sqlite3_stmt* lastNumber_ = prepare("SELECT STEVILKADOKUMENTA FROM dokument WHERE " + documentKey_ +
+                                        " ORDER BY STEVILKADOKUMENTA DESC LIMIT 1");
+    sqlite3_stmt* addHeader_ = prepare(
+        "INSERT INTO dokument (zv_version, ID, VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, ENOTA, "
+        "DATUMDOKUMENTA, REFERENT, NACINDODELJEVANJASTEVILK, PARTNER, STATUSPARTNERJA, STEVILKADOBAVNICE, "
+        "DATUMDOBAVNICE, LETONALOGA, URAZAPISA, \"zv_sortnc_VRSTAPRODAJE\", \"zv_sortnc_OZNAKADOKUMENTA\", "
+        "\"zv_sortnc_LETONALOGA\") VALUES (?1, ?2, 'V', 'N', 11, ?3, 1, ?4, 1, 'C', ?5, ?6, 'D1', ?4, ?7, ?8, ?9, "
+        "?10, ?11)");
+    sqlite3_stmt* readProduct_ = prepare("SELECT VRSTAIZDELKA FROM artikli WHERE \"zv_sortnc_EAN\" = ?1");
+    sqlite3_stmt* lastLine_ = prepare("SELECT POSTAVKADOKUMENTA FROM dokprome WHERE " + documentKey_ +
+                                      " AND STEVILKADOKUMENTA = ?4 ORDER BY POSTAVKADOKUMENTA DESC LIMIT 1");
+    sqlite3_stmt* addLine_ = prepare(
+        "INSERT INTO dokprome (zv_version, VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, ENOTA, "
+        "POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NAZIVEM, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, SIFRADDV, "
+        "STOPNJADDV, NABAVNACENA, POPUSTIRABATI, DATUMDOKUMENTA, PROMETNAZALOGO, BLAGOALISTORITEV, URAZAPISA, "
+        "NACINKNJIZENJA, \"zv_sortnc_VRSTAPRODAJE\", \"zv_sortnc_OZNAKADOKUMENTA\", "
+        "\"zv_sortnc_LETODELOVNEGANALOGA\", \"zv_sortnc_EAN\") VALUES (?1, 'V', 'N', 11, ?2, 1, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11, ?12, ?13, ?14, '+', ?15, ?16, 6, ?17, ?18, ?19, ?20)");
+    sqlite3_stmt* readStock_ = prepare(
+        "SELECT zv_row, zv_version, ZALOGA, VREDNOSTZALOGE FROM zaloga WHERE ENOTA = 1 AND \"zv_sortnc_EAN\" = ?1");
+    sqlite3_stmt* updateStock_ = prepare("UPDATE zaloga SET zv_version = ?1, ZALOGA = ?2, VREDNOSTZALOGE = ?3, "
+                                         "ZADNJANABCENA = ?4 WHERE zv_row = ?5 AND zv_version = ?6");
+    sqlite3_stmt* addStock_ = prepare("INSERT INTO zaloga (zv_version, EAN, ENOTA, ZALOGA, VREDNOSTZALOGE, "
+                                      "ZADNJANABCENA, \"zv_sortnc_EAN\", \"zv_sortnc_KATALOG\") VALUES (?1, ?2, 1, ?3, "
+                                      "?4, ?5, ?6, ?7)");
+    sqlite3_stmt* markOrder_ = prepare("UPDATE dokument SET zv_version = ?1, STATUS = 'Z' WHERE zv_row = ?2");
+};
+
+double orderFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary, int lines)
+{
+    OrderFloor floor(folder, serviceFolder, dictionary, {"dokument", "dokprome", "zaloga", "artikli", "sfenote", "sfvrprom"});
+    const int date = platform::today();
+    const auto start = std::chrono::steady_clock::now();
+    const int written = floor.transfer(date, platform::clockNow());
+    const double s = seconds(std::chrono::steady_clock::now() - start);
+    check(written == lines, "floor lines");
+    return s;
 }
 
 // --- the proposals ---------------------------------------------------------------------------
@@ -259,7 +430,9 @@ bool toOrder(int r, int rows, int positive)
 
 void buildProposals(DataEnvironment& env, int rows, int positive)
 {
-    bench::NoteFixture f(env, {u"SFVRPROM", u"SFENOTE", u"ARTIKLI", u"NAROC", u"SFPARTN"});
+    // The order files, VAT rates and units of measure are opened too: the floor's tables are made from
+    // the service's.
+    bench::NoteFixture f(env, {u"SFVRPROM", u"SFENOTE", u"ARTIKLI", u"NAROC", u"SFPARTN", u"SFDDV", u"SFEM", u"DOKUMENT", u"DOKPROME"});
     addKinds(f);
     addProducts(f, 1000, false);
     f.add(u"SFPARTN", "partner", [](Record& r) {
@@ -296,77 +469,148 @@ double proposalService(DataEnvironment& env, int positive)
     return s;
 }
 
-double proposalFloor(const QString& folder, const Dictionary& dictionary, int rows, int positive)
-{
-    bench::FloorDatabase db(folder, dictionary, {u"NAROC", u"ARTIKLI", u"DOKUMENT", u"DOKPROME"});
+// The proposals' transfer through the statements of the store's tables, prepared before
+// the clock starts: the order kind read; the number checked free, the partner read, the
+// order numbered (record id and number) and written; the proposals read in the order of
+// their key; for each one to order its product and the product's VAT rate (and its unit
+// of measure, where it has one) read, its number taken and the line written with its
+// version and sort keys.
+class ProposalFloor : public StoreFloor {
+public:
+    using StoreFloor::StoreFloor;
+
+    int transfer(int date, int clock)
     {
-        sqlite3_stmt* addRow =
-            db.prepare("INSERT INTO naroc (EAN, KATALOG, ENOTA, ZANAROCITI) VALUES (?1, ?2, ?3, ?4)");
-        sqlite3_stmt* addProduct =
-            db.prepare("INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA, CENABREZDDV) VALUES (?1, ?2, 'B', 12500000)");
-        db.exec("CREATE INDEX nk ON naroc (EAN, ENOTA)");
-        db.exec("CREATE INDEX ak ON artikli (EAN)");
-        db.exec("BEGIN");
-        for (int p = 0; p < 1000; ++p) {
-            const QByteArray code = product(p).toUtf8();
-            sqlite3_bind_text(addProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(addProduct, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(addProduct) == SQLITE_DONE, "product");
-            sqlite3_reset(addProduct);
+        bindOrder(readKind_);
+        check(sqlite3_step(readKind_) == SQLITE_ROW, "order kind");
+        const QByteArray sign = textOf(readKind_, 0).trimmed();
+        sqlite3_reset(readKind_);
+
+        db_.exec("BEGIN IMMEDIATE");
+        bindOrder(exists_);
+        step(exists_, SQLITE_DONE, "free number");
+        check(sqlite3_step(readPartner_) == SQLITE_ROW, "partner");
+        const QByteArray status = textOf(readPartner_, 0);
+        sqlite3_reset(readPartner_);
+        check(sqlite3_step(lastId_) == SQLITE_ROW, "last id");
+        const std::int64_t id = intOf(lastId_, 0) + 1;
+        sqlite3_reset(lastId_);
+        bindOrder(lastNumber_);
+        const std::int64_t number = sqlite3_step(lastNumber_) == SQLITE_ROW ? intOf(lastNumber_, 0) + 1 : 1;
+        sqlite3_reset(lastNumber_);
+        check(number == 1, "the number shown");
+        sqlite3_bind_int64(addHeader_, 1, nextVersion());
+        sqlite3_bind_int64(addHeader_, 2, id);
+        sqlite3_bind_int(addHeader_, 3, date);
+        bindText(addHeader_, 4, status);
+        bindText(addHeader_, 5, year_);
+        sqlite3_bind_int(addHeader_, 6, clock);
+        bindKey(addHeader_, 7, wholesale_);
+        bindKey(addHeader_, 8, orderMark_);
+        bindKey(addHeader_, 9, yearKey_);
+        step(addHeader_, SQLITE_DONE, "header");
+
+        bindOrder(lastLine_);
+        int written = 0;
+        while (sqlite3_step(readRows_) == SQLITE_ROW) {
+            const std::int64_t quantity = intOf(readRows_, 1);
+            if (quantity <= 0)
+                continue;
+            const QByteArray ean = textOf(readRows_, 0);
+            const QByteArray eanKey = sortKey(QString::fromUtf8(ean));
+            bindKey(readProduct_, 1, eanKey);
+            check(sqlite3_step(readProduct_) == SQLITE_ROW, "product");
+            const std::int64_t unit = intOf(readProduct_, 4), vat = intOf(readProduct_, 3);
+            QByteArray unitName;
+            if (unit != 0) {
+                sqlite3_bind_int64(readUnit_, 1, unit);
+                if (sqlite3_step(readUnit_) == SQLITE_ROW)
+                    unitName = textOf(readUnit_, 0);
+                sqlite3_reset(readUnit_);
+            }
+            sqlite3_bind_int64(readVat_, 1, vat);
+            const std::int64_t rate = sqlite3_step(readVat_) == SQLITE_ROW ? intOf(readVat_, 0) : 0;
+            sqlite3_reset(readVat_);
+            const std::int64_t line = sqlite3_step(lastLine_) == SQLITE_ROW ? intOf(lastLine_, 0) + 1 : 1;
+            sqlite3_reset(lastLine_);
+            sqlite3_bind_int64(addLine_, 1, nextVersion());
+            sqlite3_bind_int64(addLine_, 2, line);
+            sqlite3_bind_int(addLine_, 3, date);
+            bindText(addLine_, 4, ean);
+            sqlite3_bind_int64(addLine_, 5, quantity);
+            sqlite3_bind_value(addLine_, 6, sqlite3_column_value(readProduct_, 0));  // NAZIV
+            bindText(addLine_, 7, unitName);
+            sqlite3_bind_value(addLine_, 8, sqlite3_column_value(readProduct_, 1));  // CENABREZDDV
+            sqlite3_bind_value(addLine_, 9, sqlite3_column_value(readProduct_, 2));  // CENAZDDV
+            sqlite3_bind_int64(addLine_, 10, vat);
+            sqlite3_bind_int64(addLine_, 11, rate);
+            sqlite3_bind_text(addLine_, 12, textOf(readProduct_, 5) == "B" ? "B" : "S", 1, SQLITE_STATIC);
+            bindText(addLine_, 13, sign);
+            sqlite3_bind_int(addLine_, 14, clock);
+            bindKey(addLine_, 15, wholesale_);
+            bindKey(addLine_, 16, orderMark_);
+            bindKey(addLine_, 17, blank_);
+            bindKey(addLine_, 18, eanKey);
+            step(addLine_, SQLITE_DONE, "order line");
+            sqlite3_reset(readProduct_);
+            ++written;
         }
-        for (int r = 0; r < rows; ++r) {
-            const QByteArray code = product(r % 1000).toUtf8();
-            const QByteArray cat = QStringLiteral("KAT-%1").arg(r).toUtf8();
-            sqlite3_bind_text(addRow, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(addRow, 2, cat.constData(), int(cat.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(addRow, 3, 1 + r % 2);
-            sqlite3_bind_int(addRow, 4, toOrder(r, rows, positive) ? 3000 : 0);
-            check(sqlite3_step(addRow) == SQLITE_DONE, "row");
-            sqlite3_reset(addRow);
-        }
-        db.exec("COMMIT");
+        sqlite3_reset(readRows_);
+        db_.exec("COMMIT");
+        return written;
     }
-    sqlite3_stmt* exists = db.prepare(
-        "SELECT 1 FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 AND "
-        "OZNAKADOKUMENTA = 'L' AND VRSTAPROMETA = 41 AND STEVILKADOKUMENTA = 1");
-    sqlite3_stmt* addHeader = db.prepare(
-        "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-        "STEVILKADOKUMENTA, PARTNER) VALUES (1, 'V', 1, 'L', 41, 1, 7)");
-    sqlite3_stmt* readRows = db.prepare("SELECT EAN, ZANAROCITI FROM naroc ORDER BY EAN, ENOTA");
-    sqlite3_stmt* readProduct = db.prepare("SELECT NAZIV, CENABREZDDV, VRSTAIZDELKA FROM artikli WHERE EAN = ?1");
-    sqlite3_stmt* addLine = db.prepare(
-        "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, "
-        "STEVILKADOKUMENTA, POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, "
-        "BLAGOALISTORITEV) VALUES ('V', 1, 'L', 41, 1, ?1, ?2, ?3, ?4, ?5, 'B')");
+
+private:
+    void bindOrder(sqlite3_stmt* s)
+    {
+        bindKey(s, 1, wholesale_);
+        bindKey(s, 2, orderMark_);
+    }
+
+    const QByteArray orderMark_ = sortKey(QStringLiteral("L"));
+    static constexpr const char* kOrderKey = "\"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = 1 AND "
+                                             "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 41";
+    const std::string orderKey_ = kOrderKey;
+    sqlite3_stmt* readKind_ = prepare("SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 41");
+    sqlite3_stmt* exists_ = prepare("SELECT zv_row FROM dokument WHERE " + orderKey_ + " AND STEVILKADOKUMENTA = 1");
+    sqlite3_stmt* readPartner_ = prepare("SELECT DDV FROM sfpartn WHERE SIFRA = 7");
+    sqlite3_stmt* lastId_ = prepare("SELECT coalesce(max(ID), 0) FROM dokument");
+    sqlite3_stmt* lastNumber_ = prepare("SELECT STEVILKADOKUMENTA FROM dokument WHERE " + orderKey_ +
+                                        " ORDER BY STEVILKADOKUMENTA DESC LIMIT 1");
+    sqlite3_stmt* addHeader_ = prepare(
+        "INSERT INTO dokument (zv_version, ID, VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, ENOTA, "
+        "DATUMDOKUMENTA, REFERENT, NACINDODELJEVANJASTEVILK, PARTNER, STATUSPARTNERJA, LETONALOGA, URAZAPISA, "
+        "\"zv_sortnc_VRSTAPRODAJE\", \"zv_sortnc_OZNAKADOKUMENTA\", \"zv_sortnc_LETONALOGA\") VALUES (?1, ?2, 'V', "
+        "'L', 41, 1, 1, ?3, 1, 'C', 7, ?4, ?5, ?6, ?7, ?8, ?9)");
+    sqlite3_stmt* readRows_ = prepare("SELECT EAN, ZANAROCITI, KATALOG FROM naroc ORDER BY \"zv_sort_EAN\", ENOTA");
+    // The product's name: its short name to 20 places and the rest of it.
+    sqlite3_stmt* readProduct_ = prepare("SELECT rtrim(substr(KRATEKNAZIV || printf('%20s', ''), 1, 20) || "
+                                         "DRUGIDELNAZIVA), CENABREZDDV, CENAZDDV, DAVEK, MERSKAENOTA, VRSTAIZDELKA "
+                                         "FROM artikli WHERE \"zv_sortnc_EAN\" = ?1");
+    sqlite3_stmt* readUnit_ = prepare("SELECT NAZIVEM FROM sfem WHERE SIFRAEM = ?1");
+    sqlite3_stmt* readVat_ = prepare("SELECT STOPNJADDV FROM sfddv WHERE SIFRADDV = ?1");
+    sqlite3_stmt* lastLine_ = prepare("SELECT POSTAVKADOKUMENTA FROM dokprome WHERE " + orderKey_ +
+                                      " AND STEVILKADOKUMENTA = 1 ORDER BY POSTAVKADOKUMENTA DESC LIMIT 1");
+    sqlite3_stmt* addLine_ = prepare(
+        "INSERT INTO dokprome (zv_version, VRSTAPRODAJE, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, ENOTA, "
+        "POSTAVKADOKUMENTA, DATUMDOKUMENTA, EAN, KOLICINA, NAZIV, NAZIVEM, NABAVNACENA, PRODAJNACENABREZDDV, "
+        "PRODAJNACENAZDDV, SIFRADDV, STOPNJADDV, BLAGOALISTORITEV, PROMETNAZALOGO, URAZAPISA, "
+        "\"zv_sortnc_VRSTAPRODAJE\", \"zv_sortnc_OZNAKADOKUMENTA\", \"zv_sortnc_LETODELOVNEGANALOGA\", "
+        "\"zv_sortnc_EAN\") VALUES (?1, 'V', 'L', 41, 1, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?14, ?15, ?16, ?17, ?18)");
+};
+
+double proposalFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary, int positive)
+{
+    ProposalFloor floor(folder, serviceFolder, dictionary,
+                        {"naroc", "artikli", "dokument", "dokprome", "sfddv", "sfem", "sfpartn", "sfvrprom"});
+    const int date = platform::today();
     const auto start = std::chrono::steady_clock::now();
-    db.exec("BEGIN IMMEDIATE");
-    check(sqlite3_step(exists) == SQLITE_DONE, "free number");
-    sqlite3_reset(exists);
-    check(sqlite3_step(addHeader) == SQLITE_DONE, "header");
-    sqlite3_reset(addHeader);
-    int position = 0;
-    while (sqlite3_step(readRows) == SQLITE_ROW) {
-        const std::int64_t quantity = intOf(readRows, 1);
-        if (quantity <= 0)
-            continue;
-        const std::string ean = reinterpret_cast<const char*>(sqlite3_column_text(readRows, 0));
-        sqlite3_bind_text(readProduct, 1, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(readProduct) == SQLITE_ROW, "product");
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(readProduct, 0));
-        const std::int64_t price = intOf(readProduct, 1);
-        sqlite3_reset(readProduct);
-        sqlite3_bind_int(addLine, 1, ++position);
-        sqlite3_bind_text(addLine, 2, ean.c_str(), int(ean.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(addLine, 3, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(addLine, 4, quantity);
-        sqlite3_bind_int64(addLine, 5, price);
-        check(sqlite3_step(addLine) == SQLITE_DONE, "order line");
-        sqlite3_reset(addLine);
-    }
-    sqlite3_reset(readRows);
-    db.exec("COMMIT");
-    check(position == positive, "floor rows");
-    return seconds(std::chrono::steady_clock::now() - start);
+    const int written = floor.transfer(date, platform::clockNow());
+    const double s = seconds(std::chrono::steady_clock::now() - start);
+    check(written == positive, "floor rows");
+    return s;
 }
 
 }  // namespace
@@ -379,7 +623,7 @@ int main(int argc, char** argv)
         for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "5000")) {
             bench::ScratchFolders folders(dictionary);
             buildOrder(folders.env, lines);
-            const double floor = orderFloor(folders.floor, dictionary, lines);
+            const double floor = orderFloor(folders.floor, folders.service, dictionary, lines);
             const double service = orderService(folders.env, lines);
             check(messages.shown().empty(), "no message");
             std::printf("%-28s %10d %12.3f %12.3f %8.2f\n", "order into a new receipt", lines, service, floor,
@@ -390,7 +634,7 @@ int main(int argc, char** argv)
             const int positive = rows * 2 / 5;
             bench::ScratchFolders folders(dictionary);
             buildProposals(folders.env, rows, positive);
-            const double floor = proposalFloor(folders.floor, dictionary, rows, positive);
+            const double floor = proposalFloor(folders.floor, folders.service, dictionary, positive);
             const double service = proposalService(folders.env, positive);
             check(messages.shown().empty(), "no message");
             std::printf("%-28s %10d %12.3f %12.3f %8.2f\n", "proposals into an order", rows, service, floor,
