@@ -17,8 +17,9 @@
 //
 // The order has 5,000 lines, half of their products with a stock record; the proposals
 // are 50,000 rows, 20,000 of them to order. ZV_BENCH_LINES and ZV_BENCH_ROWS choose other
-// sizes. Printed: the service's seconds, the floor's and their ratio; only the ratio
-// compares between runs.
+// sizes, ZV_BENCH_REPEAT the runs (1), each on folders of its own. Printed: the runs, the
+// service's seconds and the floor's (medians of the runs) and the middle one of the runs'
+// own ratios; only the ratio compares between runs.
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "platform/data/sqlitestore.h"
 #include "platform/data/storeformat.h"
 #include "shell/globals.h"
+#include "stock/stockposting.h"
 
 using namespace platform::data;
 
@@ -114,6 +116,11 @@ void buildOrder(DataEnvironment& env, int lines)
             l.setText(u"BLAGOALISTORITEV", QStringLiteral("B"));
         });
     f.commit();
+    // The tables of the files the stock posting opens (the relations of the documents and
+    // their lines) are made, as a data folder in use has them.
+    DataContext context(env);
+    stock::KnjizenjeZaloge posting(context);
+    check(posting.open(), "posting files");
 }
 
 double orderService(DataEnvironment& env, int lines)
@@ -619,27 +626,40 @@ int main(int argc, char** argv)
 {
     return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
         shell::globals().Stevilcenje = QStringLiteral("C");
-        std::printf("%-28s %10s %12s %12s %8s\n", "work", "size", "service_s", "floor_s", "ratio");
-        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "5000")) {
-            bench::ScratchFolders folders(dictionary);
-            buildOrder(folders.env, lines);
-            const double floor = orderFloor(folders.floor, folders.service, dictionary, lines);
-            const double service = orderService(folders.env, lines);
-            check(messages.shown().empty(), "no message");
-            std::printf("%-28s %10d %12.3f %12.3f %8.2f\n", "order into a new receipt", lines, service, floor,
-                        service / floor);
+        const int runs = bench::repeatsFrom(1);
+        std::printf("%-28s %10s %5s %12s %12s %8s\n", "work", "size", "runs", "service_s", "floor_s", "ratio");
+        // Each run on folders of its own, the floor's transfer first; the medians of the
+        // runs' times and the middle one of their own ratios.
+        const auto print = [runs](const char* work, int size, std::vector<double>& service, std::vector<double>& floor,
+                                  std::vector<double>& ratios) {
+            std::printf("%-28s %10d %5d %12.3f %12.3f %8.2f\n", work, size, runs, bench::median(service),
+                        bench::median(floor), bench::median(ratios));
             std::fflush(stdout);
+        };
+        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "5000")) {
+            std::vector<double> service, floor, ratios;
+            for (int run = 0; run < runs; ++run) {
+                bench::ScratchFolders folders(dictionary);
+                buildOrder(folders.env, lines);
+                floor.push_back(orderFloor(folders.floor, folders.service, dictionary, lines));
+                service.push_back(orderService(folders.env, lines));
+                check(messages.shown().empty(), "no message");
+                ratios.push_back(service.back() / floor.back());
+            }
+            print("order into a new receipt", lines, service, floor, ratios);
         }
         for (int rows : bench::sizesFrom("ZV_BENCH_ROWS", "50000")) {
             const int positive = rows * 2 / 5;
-            bench::ScratchFolders folders(dictionary);
-            buildProposals(folders.env, rows, positive);
-            const double floor = proposalFloor(folders.floor, folders.service, dictionary, positive);
-            const double service = proposalService(folders.env, positive);
-            check(messages.shown().empty(), "no message");
-            std::printf("%-28s %10d %12.3f %12.3f %8.2f\n", "proposals into an order", rows, service, floor,
-                        service / floor);
-            std::fflush(stdout);
+            std::vector<double> service, floor, ratios;
+            for (int run = 0; run < runs; ++run) {
+                bench::ScratchFolders folders(dictionary);
+                buildProposals(folders.env, rows, positive);
+                floor.push_back(proposalFloor(folders.floor, folders.service, dictionary, positive));
+                service.push_back(proposalService(folders.env, positive));
+                check(messages.shown().empty(), "no message");
+                ratios.push_back(service.back() / floor.back());
+            }
+            print("proposals into an order", rows, service, floor, ratios);
         }
     });
 }
