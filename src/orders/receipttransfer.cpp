@@ -207,8 +207,9 @@ std::optional<TransferResult> Transfer::readReceipt()
 std::optional<TransferResult> Transfer::addLine(const Record& from, int position)
 {
     const QString ean = from.text(u"EAN");
-    const auto product =
-        shell::readAside(*data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC", [&ean](Record& p) { p.setText(u"EAN", ean); });
+    Status productRead = Status::Ok;
+    const auto product = shell::readAside(
+        *data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC", [&ean](Record& p) { p.setText(u"EAN", ean); }, &productRead);
     std::optional<delivery::StockFigures> stockFigures;
     if (choices_.source != PriceSource::Order)
         if (const auto z = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
@@ -243,6 +244,11 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     context.enota = receipt_.enota;
     context.prometNaZalogo = sign_;
     context.window = window_;
+    // The posting reads neither the product again nor, after the first line, the receipt
+    // and its warehouse: this transaction has read them and written neither since.
+    context.headerChecked = added_ > 0;
+    if (productRead == Status::Ok || productRead == Status::NotFound)
+        context.goods = product && product->text(u"VRSTAIZDELKA") == u"B";
     const stock::PostingResult posted =
         posting_->post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
     if (posted.messages)

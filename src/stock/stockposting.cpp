@@ -293,7 +293,7 @@ struct KnjizenjeZaloge::Work {
             line.restoreBuffer(saved);
         }
         Record& now = line.record();
-        if (!headerChecked)
+        if (!headerChecked && !context.headerChecked)
             if (Failure f = checkHeader(before ? *before : now))
                 return f;
 
@@ -318,7 +318,7 @@ struct KnjizenjeZaloge::Work {
         if (request != PostingRequest::Delete) {
             now.setText(u"PROMETNAZALOGO", postingSignText());
             now.setInteger(u"NACINKNJIZENJA", postingMark(variant));
-            const auto goods = isGoods(now.text(u"EAN"));
+            const auto goods = context.goods ? context.goods : isGoods(now.text(u"EAN"));
             if (!goods)
                 return fail(Failure::Kind::StockRead, products, FileMessage::RetrievalError);
             if (*goods) {
