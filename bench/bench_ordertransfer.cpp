@@ -15,7 +15,8 @@
 // and VAT rate, takes its number and writes it. Each written row has its version and
 // sort keys; the rows written are the service's.
 //
-// The order has 5,000 lines, half of their products with a stock record; the proposals
+// The order has 5,000 lines, half of their products with a stock record (the tables the
+// stock posting opens made beforehand, as a data folder in use has them); the proposals
 // are 50,000 rows, 20,000 of them to order. ZV_BENCH_LINES and ZV_BENCH_ROWS choose other
 // sizes, ZV_BENCH_REPEAT the runs (1), each on folders of its own. Printed: the runs, the
 // service's seconds and the floor's (medians of the runs) and the middle one of the runs'
