@@ -292,11 +292,12 @@ constexpr std::uint32_t kEndToken = 0x010020;
 constexpr std::uint32_t kLongestRun = 0xFFFF;
 constexpr std::uint32_t kHeavierWeights = 0x020020;
 
-void appendToken(QByteArray& key, std::uint32_t token)
+char* putToken(char* at, std::uint32_t token)
 {
-    key.append(static_cast<char>(token >> 16));
-    key.append(static_cast<char>((token >> 8) & 0xFF));
-    key.append(static_cast<char>(token & 0xFF));
+    at[0] = static_cast<char>(token >> 16);
+    at[1] = static_cast<char>((token >> 8) & 0xFF);
+    at[2] = static_cast<char>(token & 0xFF);
+    return at + 3;
 }
 
 template <bool Fold>
@@ -304,8 +305,10 @@ QByteArray sortKey(QStringView text)
 {
     const WeightTables& tables = weightTables();
     const auto& table = Fold ? tables.folded : tables.exact;
-    QByteArray key;
-    key.reserve(3 * text.size() + 3);
+    // A token per character at most (a run of blanks goes before a character that is
+    // none) and the end's: written in place, the key cut to its length after.
+    QByteArray key(3 * text.size() + 3, Qt::Uninitialized);
+    char* at = key.data();
     Utf16Cursor cursor(text.utf16(), text.utf16() + text.size());
     std::uint32_t blanks = 0;
     while (!cursor.atEnd()) {
@@ -316,12 +319,13 @@ QByteArray sortKey(QStringView text)
         }
         if (blanks > 0) {
             const std::uint32_t n = std::min(blanks, kLongestRun);
-            appendToken(key, w < kBlank ? kLighterRuns + n : kEndToken + 0x10000 - n);
+            at = putToken(at, w < kBlank ? kLighterRuns + n : kEndToken + 0x10000 - n);
             blanks = 0;
         }
-        appendToken(key, w < kBlank ? w : kHeavierWeights + w - (kBlank + 1));
+        at = putToken(at, w < kBlank ? w : kHeavierWeights + w - (kBlank + 1));
     }
-    appendToken(key, kEndToken);
+    at = putToken(at, kEndToken);
+    key.truncate(at - key.data());
     return key;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/reservations.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -39,10 +40,20 @@ bool fits(const FieldDef& f, const Value& v)
     if (const auto* i = std::get_if<std::int64_t>(&v))
         return f.type == FieldType::Dec || isTextField(f) || f.type == FieldType::F64 || integerFits(f.type, *i);
     const Decimal* d = std::get_if<Decimal>(&v);
-    if (f.type != FieldType::Dec || !d)
+    if (f.type != FieldType::Dec || !d || d->isZero())
         return true;
     const int whole = f.size - std::max(f.places, 0);
-    return whole >= Decimal::kMaxDigits || d->rounded(f.places).abs() < Decimal::fromScaled(1, -whole);
+    if (whole >= Decimal::kMaxDigits)
+        return true;
+    // 10^0 .. 10^(kMaxDigits - 1), made once: most records hold many decimals
+    static const auto limits = [] {
+        std::array<Decimal, Decimal::kMaxDigits> l;
+        for (int i = 0; i < Decimal::kMaxDigits; ++i)
+            l[std::size_t(i)] = Decimal::fromScaled(1, -i);
+        return l;
+    }();
+    const Decimal limit = whole >= 0 ? limits[std::size_t(whole)] : Decimal::fromScaled(1, -whole);
+    return d->rounded(f.places).abs() < limit;
 }
 
 // Why the record cannot be stored as it is: the first value its field cannot hold,
