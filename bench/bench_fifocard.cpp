@@ -9,7 +9,7 @@
 // sort-key column, never-reused row ids, both keys' indexes) in a private database set
 // up as the service's, emptied first. The rows of the first run of both are compared.
 // Before, the floor only read the movements, by the plain product code, and summed each
-// product's signed quantity: the card took 9-10 times that.
+// product's signed quantity: the card took 7-12 times that.
 //
 // Printed per size and warehouse: the rows written, the medians of the paired runs (time
 // and per movement), the median of the runs' own ratios, the load before and after. The
