@@ -126,6 +126,62 @@ struct ProductLines {
     std::vector<FifoLine> lines;
 };
 
+// The fields the card reads of a line and writes of a row, found in their records once:
+// a pass over many lines and rows looks no name up for each. A field read falls back to
+// its name only when its slot does not hold the field's own type.
+struct Field {
+    QStringView name;
+    int slot = -1;
+
+    Field(const Record& r, QStringView n) : name(n), slot(r.slotOf(n)) {}
+    QString text(const Record& r) const { return slot >= 0 ? platform::data::valueText(r.at(slot)) : r.text(name); }
+    Decimal decimal(const Record& r) const
+    {
+        const auto* d = slot >= 0 ? std::get_if<Decimal>(&r.at(slot)) : nullptr;
+        return d ? *d : r.decimal(name);
+    }
+    std::int64_t integer(const Record& r) const
+    {
+        const auto* i = slot >= 0 ? std::get_if<std::int64_t>(&r.at(slot)) : nullptr;
+        return i ? *i : r.integer(name);
+    }
+    void set(Record& r, const platform::data::Value& v) const
+    {
+        if (slot >= 0)
+            r.setAt(slot, v);
+        else
+            r.set(name, v);
+    }
+};
+
+struct LineFields {
+    Field oznaka, promet, vrsta, kolicina, ean, datum, cena, popust;
+    explicit LineFields(const Record& r)
+        : oznaka(r, u"OZNAKADOKUMENTA"), promet(r, u"PROMETNAZALOGO"), vrsta(r, u"VRSTAPRODAJE"),
+          kolicina(r, u"KOLICINA"), ean(r, u"EAN"), datum(r, u"DATUMDOKUMENTA"), cena(r, u"NABAVNACENA"),
+          popust(r, u"POPUSTIRABATI")
+    {
+    }
+    std::vector<int> wanted() const
+    {
+        std::vector<int> out;
+        for (const Field* f : {&oznaka, &promet, &vrsta, &kolicina, &ean, &datum, &cena, &popust})
+            if (f->slot >= 0)
+                out.push_back(f->slot);
+        return out;
+    }
+};
+
+struct RowFields {
+    Field enota, ean, datum, cenaPrejem, kolicinaPrejem, kolicinaIzdaja, vrednostZaloge, zaloga, status;
+    explicit RowFields(const Record& r)
+        : enota(r, u"ENOTA"), ean(r, u"EAN"), datum(r, u"DATUM"), cenaPrejem(r, u"CENAPREJEM"),
+          kolicinaPrejem(r, u"KOLICINAPREJEM"), kolicinaIzdaja(r, u"KOLICINAIZDAJA"),
+          vrednostZaloge(r, u"VREDNOSTZALOGE"), zaloga(r, u"ZALOGA"), status(r, u"STATUSRAZKNJIZBE")
+    {
+    }
+};
+
 void showStoreError(const QString& file, const platform::data::FileError& e)
 {
     platform::showMessage(QStringLiteral(" NAPAKA"), QStringLiteral("%1|%2 - %3").arg(file).arg(e.code).arg(e.text),
@@ -145,6 +201,9 @@ PassOutcome prepare(PassControl& control)
     // The lines of the warehouse, product by product.
     control.setUserText(QStringLiteral("Priprava nabave"));
     std::vector<ProductLines> products;
+    // Only the fields the card takes are read of each line.
+    const LineFields field(lines.record());
+    lines.setStepSlots(field.wanted());
     lines.record().clear();
     lines.record().setInteger(u"ENOTA", enota);
     Status read = lines.setRange(u"DOKPROME:ARTIKELDATUM", 1);
@@ -155,22 +214,23 @@ PassOutcome prepare(PassControl& control)
             return PassOutcome::Cancelled;
         control.progress(++done, total);
         const Record& l = lines.record();
-        const QString mark = l.text(u"OZNAKADOKUMENTA");
-        const QString sign = l.text(u"PROMETNAZALOGO");
+        const QString mark = field.oznaka.text(l);
+        const QString sign = field.promet.text(l);
         if ((mark != u"N" && mark != u"I") || (sign != u"+" && sign != u"-") ||
-            !fifoTakesSalesType(salesType, l.text(u"VRSTAPRODAJE")))
+            !fifoTakesSalesType(salesType, field.vrsta.text(l)))
             continue;
-        const Decimal quantity = l.decimal(u"KOLICINA");
+        const Decimal quantity = field.kolicina.decimal(l);
         if (quantity.isZero())
             continue;
-        const QString ean = l.text(u"EAN");
+        QString ean = field.ean.text(l);
         if (products.empty() || products.back().ean != ean)
-            products.push_back({ean, {}});
+            products.push_back({std::move(ean), {}});
         FifoLine f;
-        f.date = l.day(u"DATUMDOKUMENTA");
+        f.date = platform::DayNumber(field.datum.integer(l));
         f.change = sign == u"+" ? quantity : -quantity;
         f.purchasing = mark == u"N";
-        f.price = (f.purchasing ? netCost(l) : l.decimal(u"NABAVNACENA")).rounded(4);
+        const Decimal price = field.cena.decimal(l);
+        f.price = (f.purchasing ? netCost(price, field.popust.decimal(l)) : price).rounded(4);
         products.back().lines.push_back(f);
     }
     if (read != Status::NotFound)
@@ -201,24 +261,27 @@ PassOutcome prepare(PassControl& control)
         showStoreError(QStringLiteral("FifoTmp"), card.lastError());
         return PassOutcome::Failed;
     }
+    // Every row sets the same fields, the others stay blank: the record is cleared once,
+    // its warehouse set once and its product once per product (adding leaves it as it is).
+    Record& c = card.record();
+    const RowFields column(c);
+    c.clear();
+    column.enota.set(c, std::int64_t{enota});
     for (std::size_t p = 0; p < products.size(); ++p) {
         if (control.cancelled()) {
             tx.rollback();
             return PassOutcome::Cancelled;
         }
         control.progress(qint64(p + 1), qint64(products.size()));
+        column.ean.set(c, products[p].ean);
         for (const FifoRow& r : cards[p]) {
-            Record& c = card.record();
-            c.clear();
-            c.setInteger(u"ENOTA", enota);
-            c.setText(u"EAN", products[p].ean);
-            c.setDay(u"DATUM", r.datum);
-            c.setDecimal(u"CENAPREJEM", r.cenaPrejem);
-            c.setDecimal(u"KOLICINAPREJEM", r.kolicinaPrejem);
-            c.setDecimal(u"KOLICINAIZDAJA", r.kolicinaIzdaja);
-            c.setDecimal(u"VREDNOSTZALOGE", r.vrednostZaloge);
-            c.setDecimal(u"ZALOGA", r.zaloga);
-            c.setInteger(u"STATUSRAZKNJIZBE", r.status);
+            column.datum.set(c, std::int64_t{r.datum});
+            column.cenaPrejem.set(c, r.cenaPrejem);
+            column.kolicinaPrejem.set(c, r.kolicinaPrejem);
+            column.kolicinaIzdaja.set(c, r.kolicinaIzdaja);
+            column.vrednostZaloge.set(c, r.vrednostZaloge);
+            column.zaloga.set(c, r.zaloga);
+            column.status.set(c, std::int64_t{r.status});
             if (card.add() != Status::Ok) {
                 showStoreError(QStringLiteral("FifoTmp"), card.lastError());
                 return PassOutcome::Failed;

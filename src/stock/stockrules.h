@@ -26,11 +26,16 @@ inline platform::Decimal averageCost(const platform::data::Record& stock, int pl
     return stock.decimal(u"ZADNJANABCENA").rounded(places);
 }
 
+// A cost price net of a discount in per cent, exact.
+inline platform::Decimal netCost(const platform::Decimal& price, const platform::Decimal& discount)
+{
+    return (platform::Decimal(1) - discount / platform::Decimal(100)) * price;
+}
+
 // A line's (DOKPROME) cost price net of its discount, exact.
 inline platform::Decimal netCost(const platform::data::Record& line)
 {
-    return (platform::Decimal(1) - line.decimal(u"POPUSTIRABATI") / platform::Decimal(100)) *
-           line.decimal(u"NABAVNACENA");
+    return netCost(line.decimal(u"NABAVNACENA"), line.decimal(u"POPUSTIRABATI"));
 }
 
 }  // namespace stock

@@ -299,6 +299,21 @@ TEST_F(FifoPassTest, ConsignmentTakesEveryLineOfTheWarehouse)
     EXPECT_TRUE(messages_.shown().empty());
 }
 
+// Each preparation reads the lines as the store holds them then (only the fields the card
+// takes): another station's change, delete and insert between two show in the second.
+TEST_F(FifoPassTest, APreparationReadsTheLinesAsAnotherStationLeftThem)
+{
+    line("V", 1, "N", 1, "A", 1, "3", "+", "2");
+    line("V", 1, "I", 2, "A", 2, "1", "-");
+    ASSERT_EQ(prepare(1, "V"), platform::report::PassOutcome::Completed);
+    EXPECT_EQ(lines(card()), lines({"A 1 0 2 4", "A 1 2 1 2"}));
+    runSql("UPDATE dokprome SET KOLICINA = 5000, NABAVNACENA = 3000000 WHERE STEVILKADOKUMENTA = 1");  // 5 at 3
+    runSql("DELETE FROM dokprome WHERE STEVILKADOKUMENTA = 2");
+    line("V", 1, "I", 3, "A", 3, "2", "-");
+    ASSERT_EQ(prepare(1, "V"), platform::report::PassOutcome::Completed);
+    EXPECT_EQ(lines(card()), lines({"A 1 0 3 9", "A 1 2 2 6"}));
+}
+
 TEST_F(FifoPassTest, ACancelLeavesNoCard)
 {
     line("V", 1, "N", 1, "A", 1, "3", "+", "2");
