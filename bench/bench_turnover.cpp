@@ -214,8 +214,9 @@ public:
         if (!stored_) {
             check(sqlite3_open_v2(workDatabase.toUtf8().constData(), &stored_, SQLITE_OPEN_READONLY, nullptr));
             exec(stored_, ("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB)).c_str());
-            rows_q_ = bench::prepare(stored_, "SELECT PARTNER, KOLICINAIZDAJE, PRODAJNAVREDNOST, ZALOGAVREDNOST FROM "
-                                              "tempblag ORDER BY \"zv_row\"");
+            rows_q_ = bench::prepare(stored_,
+                                     "SELECT PARTNER, KOLICINAIZDAJE, PRODAJNAVREDNOST, ZALOGAVREDNOST FROM "
+                                     "tempblag ORDER BY \"zv_row\"");
         }
         struct Sums {
             Decimal sales, earnings;
@@ -459,12 +460,12 @@ reports::RankingPrint programRanking(platform::ui::WindowContext& context)
 // A ranking's lines, every field, and its totals, to compare.
 std::string rankingText(const reports::RankingPrint& ranking)
 {
-    std::string out = std::to_string(ranking.lines.size()) + " lines, " + ranking.sales.toString() +
-                      "/" + ranking.earnings.toString();
+    std::string out = std::to_string(ranking.lines.size()) + " lines, " + ranking.sales.toString() + "/" +
+                      ranking.earnings.toString();
     for (const auto& l : ranking.lines)
         out += "\n" + std::to_string(l.place) + " " + std::to_string(l.code) + " " + l.name.toStdString() + "|" +
-               l.name2.toStdString() + " " + l.sales.toString() + " " +
-               l.earnings.toString() + " " + (l.share ? l.share->toString() : "-");
+               l.name2.toStdString() + " " + l.sales.toString() + " " + l.earnings.toString() + " " +
+               (l.share ? l.share->toString() : "-");
     return out;
 }
 
@@ -512,8 +513,8 @@ void measure(const QString& dataFolder, int invoices, int repeat)
             throw std::runtime_error(std::string("the program and the floor wrote other rows: ") + c.name);
         line(c.name, rows, bench::median(program), bench::median(floorTimes));
         if (ranks) {
-            const QString workDatabase = QDir(context->data().privateFolder())
-                                             .filePath(QString::fromLatin1(platform::data::kDatabaseFileName));
+            const QString workDatabase =
+                QDir(context->data().privateFolder()).filePath(QString::fromLatin1(platform::data::kDatabaseFileName));
             std::vector<double> ranked, floorRanked;
             reports::RankingPrint programRanks, floorRanks;
             for (int r = 0; r < repeat; ++r) {

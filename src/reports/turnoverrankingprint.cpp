@@ -41,18 +41,25 @@ PassOutcome rank(PassControl& control, RankingOf of, Attribution attribution, Ra
     if (work.open() != Status::Ok)
         return PassOutcome::Failed;
     TurnoverRanking ranking(of, attribution);
+    // Only the four fields the ranking adds up are read of each row.
+    const TurnoverRanking::Fields fields = TurnoverRanking::fieldsOf(work.record());
+    work.setStepSlots(TurnoverRanking::readSlots(fields));
+    auto endRead = [&work] {
+        work.setStepSlots({});
+        (void)work.close();  // only read
+    };
     const qint64 count = work.records().value_or(0);
     qint64 done = 0;
     Status s = work.setToStart();
     while (s == Status::Ok && (s = work.next()) == Status::Ok) {
         if (control.cancelled()) {
-            (void)work.close();  // only read
+            endRead();
             return PassOutcome::Cancelled;
         }
-        ranking.add(work.record());
+        ranking.add(work.record(), fields);
         control.progress(++done, count);
     }
-    (void)work.close();
+    endRead();
     if (s != Status::NotFound)
         return PassOutcome::Failed;
     into.lines = ranking.lines([&data, of](std::int64_t code) -> TurnoverRanking::Name {
