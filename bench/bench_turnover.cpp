@@ -6,13 +6,21 @@
 //   year and all three years,
 // - the invoiced turnover by representative (ProcesVsiKomercialistiFakturePriprava) for
 //   the same periods,
-// - the ranking of partners over the three years' rows of all partners.
+// - the ranking of partners over the three years' rows of all partners
+//   (PripravaLestvicePartnerjev).
 // Each preparation runs as its window runs it: on the pass's worker, into the run's
 // private work rows. Beside each, the floor: plain SQLite (C API, prepared statements, a
 // connection of its own) reading the same headers, links and lines in the same key order,
 // making each row with the same row rule and writing the rows in one transaction into a
-// private database; for the ranking one grouped pass over those rows. After each case
-// both must have written the same rows (count and sums), or the run stops.
+// private database. The ranking's floor reads what the program's ranking reads, in one
+// read: the rows the program's preparation wrote, from the store's own work table (with
+// its hidden columns) in the order of adding, the four fields the ranking adds up, exact
+// decimal sums by the clipped partner text, then each partner's name by its code. (It
+// was one grouped SQL pass over the floor's own rows, with integer sums and no rows read
+// out, beside a program ranking that read the rows whole in partner order through an
+// index, which the program's preparation does not.) After each case both must have
+// written the same rows (count and sums), and ranked the same lines (every field, in
+// order, and the totals), or the run stops.
 // Printed per case: the median times, the floor's, their ratio and the time per row.
 //
 //   bench_turnover [invoices]            the folder's size (default 10000 and 40000)
@@ -20,6 +28,7 @@
 //   ZV_BENCH_TURNOVER_FOLDER=/tmp/x      keeps the built folders there
 //   ZV_BENCH_REPEAT=3                    runs per figure (the median is printed)
 //   ZV_BENCH_PLAN=1                      prints the floor's queries with their plans
+//   ZV_BENCH_RANKING_ONLY=1              only the ranking (the three years' rows prepared once)
 
 #include <sqlite3.h>
 
@@ -31,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "benchsupport.h"
@@ -40,6 +50,7 @@
 #include "platform/report/pass.h"
 #include "reports/turnover.h"
 #include "reports/turnoverranking.h"
+#include "reports/turnoverrankingprint.h"
 #include "sqlitefloor.h"
 
 using platform::DayNumber;
@@ -115,16 +126,14 @@ public:
                               "VHODSTEVILKADOKUMENTA, ZALOGAKOLICINA, NABAVNAVREDNOST, PRODAJNAVREDNOST, "
                               "ZALOGAVREDNOST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         sum_ = bench::prepare(work_, "SELECT count(*), sum(PRODAJNAVREDNOST), sum(ZALOGAVREDNOST) FROM tempblag");
-        ranking_ = bench::prepare(work_,
-                                  "SELECT PARTNER, sum(PRODAJNAVREDNOST), sum(ZALOGAVREDNOST) FROM tempblag "
-                                  "WHERE KOLICINAIZDAJE <> 0 GROUP BY PARTNER");
         partner_ = prepare("SELECT \"NAZIV\", \"NAZIV2\" FROM \"sfpartn\" WHERE \"SIFRA\" = ?1");
     }
     ~Floor()
     {
-        for (sqlite3_stmt* s : {empty_, add_, sum_, ranking_})
+        for (sqlite3_stmt* s : {empty_, add_, sum_, rows_q_})
             sqlite3_finalize(s);
         sqlite3_close(work_);
+        sqlite3_close(stored_);
     }
 
     // The preparation of a case; the rows written.
@@ -195,16 +204,49 @@ public:
         return int(rows_.size());
     }
 
-    // The ranking of the rows written last: one grouped pass, the names looked up.
-    std::vector<reports::RankingLine> rank()
+    // The ranking of the rows the program's preparation wrote last, as the program ranks
+    // them: one pass over the store's own work table (`workDatabase`, the rows with the
+    // store's hidden columns) in the order of adding, the four fields the ranking adds up,
+    // the issued rows' exact sums by the clipped partner text, then each partner's name
+    // by its code; all in one read.
+    reports::RankingPrint rank(const QString& workDatabase)
     {
-        std::vector<reports::RankingLine> out;
+        if (!stored_) {
+            check(sqlite3_open_v2(workDatabase.toUtf8().constData(), &stored_, SQLITE_OPEN_READONLY, nullptr));
+            exec(stored_, ("PRAGMA cache_size=-" + std::to_string(platform::data::kPageCacheKiB)).c_str());
+            rows_q_ = bench::prepare(stored_,
+                                     "SELECT PARTNER, KOLICINAIZDAJE, PRODAJNAVREDNOST, ZALOGAVREDNOST FROM "
+                                     "tempblag ORDER BY \"zv_row\"");
+        }
+        struct Sums {
+            Decimal sales, earnings;
+        };
+        std::map<QString, Sums> byText;
+        Decimal totalSales, totalEarnings;
+        exec(stored_, "BEGIN");  // one consistent read, as the program's pass
+        exec(handle(), "BEGIN");
         int rc;
-        while ((rc = sqlite3_step(ranking_)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(rows_q_)) == SQLITE_ROW) {
+            if (decimalAt(rows_q_, 1, 3).isZero())
+                continue;
+            Sums& s = byText[platform::clipped(text(rows_q_, 0))];
+            const Decimal sales = decimalAt(rows_q_, 2, 4);
+            const Decimal earnings = decimalAt(rows_q_, 3, 4);
+            s.sales += sales;
+            s.earnings += earnings;
+            totalSales += sales;
+            totalEarnings += earnings;
+        }
+        sqlite3_reset(rows_q_);
+        check(rc);
+        reports::RankingPrint ranked{{}, totalSales, totalEarnings};
+        std::vector<reports::RankingLine>& out = ranked.lines;
+        out.reserve(byText.size());
+        for (const auto& [partner, sums] : byText) {
             reports::RankingLine l;
-            l.code = reports::codeNumber(text(ranking_, 0));
-            l.sales = Decimal::fromScaled(sqlite3_column_int64(ranking_, 1), 4);
-            l.earnings = Decimal::fromScaled(sqlite3_column_int64(ranking_, 2), 4);
+            l.code = reports::codeNumber(partner);
+            l.sales = sums.sales;
+            l.earnings = sums.earnings;
             if (!l.sales.isZero())
                 l.share = (l.earnings * Decimal(100) / l.sales).rounded(2);
             sqlite3_bind_int64(partner_, 1, l.code);
@@ -213,18 +255,20 @@ public:
                 l.name2 = platform::clipped(text(partner_, 1));
             }
             sqlite3_reset(partner_);
-            if (l.name.isEmpty())
+            if (l.name.isEmpty()) {
                 l.name = reports::kEndCustomers;
+                l.name2.clear();
+            }
             out.push_back(std::move(l));
         }
-        sqlite3_reset(ranking_);
-        check(rc);
+        exec(handle(), "COMMIT");
+        exec(stored_, "COMMIT");
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
             return a.sales != b.sales ? a.sales < b.sales : a.name < b.name;
         });
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i].place = int(i) + 1;
-        return out;
+        return ranked;
     }
 
     // What the last preparation wrote: rows, the sums of sales and of earnings.
@@ -352,7 +396,8 @@ private:
                  *product_q_ = nullptr, *partner_ = nullptr;
     std::map<std::string, int> dok_, rac_, link_, dokprome_, artikli_;
     sqlite3* work_ = nullptr;
-    sqlite3_stmt *empty_ = nullptr, *add_ = nullptr, *sum_ = nullptr, *ranking_ = nullptr;
+    sqlite3* stored_ = nullptr;  // the program's private work database
+    sqlite3_stmt *empty_ = nullptr, *add_ = nullptr, *sum_ = nullptr, *rows_q_ = nullptr;
     std::vector<Record> rows_;
 };
 
@@ -396,40 +441,32 @@ std::string programRows(platform::ui::WindowContext& context)
            std::to_string(earnings.toScaledInt64(4));
 }
 
-// The ranking of partners over the prepared rows, as its preparation reads them: in the
-// order of the partner text, the names from the partner file.
-std::vector<reports::RankingLine> programRanking(platform::ui::WindowContext& context)
+// The ranking of partners over the prepared rows: the program's own preparation
+// (PripravaLestvicePartnerjev), run as its report runs it, on the pass's worker in one
+// consistent read.
+reports::RankingPrint programRanking(platform::ui::WindowContext& context)
 {
-    using platform::data::Status;
-    platform::data::FileAccess& work = *context.data().file(reports::kTurnoverFile);
-    platform::data::FileAccess& partners = *context.data().file(u"SFPARTN");
-    bench::require(work.open(), "opening the work rows");
-    bench::require(partners.open(), "opening the partners");
-    reports::TurnoverRanking ranking(reports::RankingOf::Partners, reports::Attribution::IssuedBy);
-    for (Status s = work.setToStart(u"TEMPBLAG:POPARTNERJU"); s == Status::Ok && (s = work.next()) == Status::Ok;)
-        ranking.add(work.record());
-    std::vector<reports::RankingLine> lines = ranking.lines([&partners](std::int64_t code) {
-        partners.record().clear();
-        partners.record().setInteger(u"SIFRA", code);
-        if (partners.fetch(u"SFPARTN:SIFRAKLJUC", platform::data::Report::Quiet) != Status::Ok)
-            return reports::TurnoverRanking::Name{};
-        return reports::TurnoverRanking::Name{partners.record().text(u"NAZIV"), partners.record().text(u"NAZIV2")};
-    });
-    (void)partners.close();
-    (void)work.close();
-    return lines;
+    TurnoverOptions o;
+    auto into = std::make_shared<reports::RankingPrint>();
+    const report::ProcessProcedure p = reports::rankingPreparation(reports::RankingOf::Partners, o, into);
+    report::PassController pass(context.data(), p.procedure, p.progress, p.run);
+    pass.setReads(p.reads);
+    pass.start();
+    if (pass.wait() != report::PassOutcome::Completed)
+        throw std::runtime_error("the ranking's preparation did not complete");
+    return std::move(*into);
 }
 
-std::string rankingText(const std::vector<reports::RankingLine>& lines)
+// A ranking's lines, every field, and its totals, to compare.
+std::string rankingText(const reports::RankingPrint& ranking)
 {
-    Decimal sales, earnings;
-    for (const auto& l : lines) {
-        sales += l.sales;
-        earnings += l.earnings;
-    }
-    return std::to_string(lines.size()) + "/" + std::to_string(sales.toScaledInt64(4)) + "/" +
-           std::to_string(earnings.toScaledInt64(4)) + "/" +
-           (lines.empty() ? std::string() : lines.back().name.toStdString());
+    std::string out = std::to_string(ranking.lines.size()) + " lines, " + ranking.sales.toString() + "/" +
+                      ranking.earnings.toString();
+    for (const auto& l : ranking.lines)
+        out += "\n" + std::to_string(l.place) + " " + std::to_string(l.code) + " " + l.name.toStdString() + "|" +
+               l.name2.toStdString() + " " + l.sales.toString() + " " + l.earnings.toString() + " " +
+               (l.share ? l.share->toString() : "-");
+    return out;
 }
 
 void measure(const QString& dataFolder, int invoices, int repeat)
@@ -457,30 +494,37 @@ void measure(const QString& dataFolder, int invoices, int repeat)
                     rows > 0 ? p / rows : 0);
         std::fflush(stdout);
     };
+    const bool rankingOnly = qEnvironmentVariableIntValue("ZV_BENCH_RANKING_ONLY") != 0;
     for (const Case& c : cases) {
+        const bool ranks = c.source == TurnoverSource::AllPartners && c.from == start;
+        if (rankingOnly && !ranks)
+            continue;
         TurnoverOptions o;
         o.unit = 1;
         o.from = c.from;
         o.to = c.to;
         std::vector<double> program, floorTimes;
         int rows = 0;
-        for (int r = 0; r < repeat; ++r) {
+        for (int r = 0; r < (rankingOnly ? 1 : repeat); ++r) {
             program.push_back(bench::micros([&] { rows = prepare(*context, c, o); }));
             floorTimes.push_back(bench::micros([&] { (void)floor.run(c, o); }));
         }
         if (floor.written() != programRows(*context))
             throw std::runtime_error(std::string("the program and the floor wrote other rows: ") + c.name);
         line(c.name, rows, bench::median(program), bench::median(floorTimes));
-        if (c.source == TurnoverSource::AllPartners && c.from == start) {
+        if (ranks) {
+            const QString workDatabase =
+                QDir(context->data().privateFolder()).filePath(QString::fromLatin1(platform::data::kDatabaseFileName));
             std::vector<double> ranked, floorRanked;
-            std::string programRanks, floorRanks;
+            reports::RankingPrint programRanks, floorRanks;
             for (int r = 0; r < repeat; ++r) {
-                ranked.push_back(bench::micros([&] { programRanks = rankingText(programRanking(*context)); }));
-                floorRanked.push_back(bench::micros([&] { floorRanks = rankingText(floor.rank()); }));
+                ranked.push_back(bench::micros([&] { programRanks = programRanking(*context); }));
+                floorRanked.push_back(bench::micros([&] { floorRanks = floor.rank(workDatabase); }));
             }
-            if (programRanks != floorRanks)
-                throw std::runtime_error("the program and the floor ranked otherwise: " + programRanks + " " +
-                                         floorRanks);
+            const std::string programText = rankingText(programRanks), floorText = rankingText(floorRanks);
+            if (programText != floorText)
+                throw std::runtime_error("the program and the floor ranked otherwise:\n" + programText.substr(0, 2000) +
+                                         "\n---\n" + floorText.substr(0, 2000));
             line("ranking: three years", rows, bench::median(ranked), bench::median(floorRanked));
         }
     }

@@ -9,15 +9,67 @@ namespace reports {
 
 using platform::Decimal;
 
-void TurnoverRanking::add(const platform::data::Record& row)
+namespace {
+
+using platform::data::Record;
+
+// A decimal field's value at its place, as Record::decimal reads it by name.
+Decimal rankedDecimal(const Record& row, int slot, QStringView name)
+{
+    if (slot >= 0)
+        if (const auto* d = std::get_if<Decimal>(&row.at(slot)))
+            return *d;
+    return row.decimal(name);
+}
+
+QString rankedText(const Record& row, int slot, QStringView name)
+{
+    if (slot >= 0)
+        if (const auto* t = std::get_if<QString>(&row.at(slot)))
+            return *t;
+    return row.text(name);
+}
+
+}  // namespace
+
+void TurnoverRanking::add(const Record& row)
 {
     if (row.decimal(u"KOLICINAIZDAJE").isZero())
         return;
-    Sums& s = byText_[platform::clipped(row.text(u"PARTNER"))];
-    const Decimal sales = row.decimal(u"PRODAJNAVREDNOST");
-    const Decimal earnings = row.decimal(u"ZALOGAVREDNOST");
-    s.sales += sales;
-    s.earnings += earnings;
+    add(platform::clipped(row.text(u"PARTNER")), row.decimal(u"PRODAJNAVREDNOST"), row.decimal(u"ZALOGAVREDNOST"));
+}
+
+TurnoverRanking::Fields TurnoverRanking::fieldsOf(const Record& row)
+{
+    return {row.slotOf(u"PARTNER"), row.slotOf(u"KOLICINAIZDAJE"), row.slotOf(u"PRODAJNAVREDNOST"),
+            row.slotOf(u"ZALOGAVREDNOST")};
+}
+
+std::vector<int> TurnoverRanking::readSlots(const Fields& fields)
+{
+    std::vector<int> places;
+    for (const int slot : {fields.partner, fields.issued, fields.sales, fields.earnings})
+        if (slot >= 0)
+            places.push_back(slot);
+    return places;
+}
+
+void TurnoverRanking::add(const Record& row, const Fields& fields)
+{
+    if (rankedDecimal(row, fields.issued, u"KOLICINAIZDAJE").isZero())
+        return;
+    add(platform::clipped(rankedText(row, fields.partner, u"PARTNER")),
+        rankedDecimal(row, fields.sales, u"PRODAJNAVREDNOST"), rankedDecimal(row, fields.earnings, u"ZALOGAVREDNOST"));
+}
+
+void TurnoverRanking::add(const QString& text, const Decimal& sales, const Decimal& earnings)
+{
+    if (!last_ || text != lastText_) {
+        last_ = &byText_[text];
+        lastText_ = text;
+    }
+    last_->sales += sales;
+    last_->earnings += earnings;
     totalSales_ += sales;
     totalEarnings_ += earnings;
 }

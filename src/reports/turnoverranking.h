@@ -46,9 +46,24 @@ public:
     using NameOf = std::function<Name(std::int64_t code)>;
 
     TurnoverRanking(RankingOf of, Attribution attribution) : of_(of), attribution_(attribution) {}
+    TurnoverRanking(const TurnoverRanking&) = delete;  // keeps a place in its own sums
+    TurnoverRanking& operator=(const TurnoverRanking&) = delete;
 
     // A turnover row (TEMPBLAG); a row without an issued quantity counts nothing.
     void add(const platform::data::Record& row);
+
+    // The places of the fields add() reads in a turnover row's buffer, found once for a
+    // pass over many rows (a pass may read only these: readSlots()).
+    struct Fields {
+        int partner = -1;
+        int issued = -1;
+        int sales = -1;
+        int earnings = -1;
+    };
+    static Fields fieldsOf(const platform::data::Record& row);
+    static std::vector<int> readSlots(const Fields& fields);
+    // As add(row), the fields taken from their places.
+    void add(const platform::data::Record& row, const Fields& fields);
 
     std::vector<RankingLine> lines(const NameOf& nameOf) const;
     platform::Decimal totalSales() const { return totalSales_; }
@@ -61,7 +76,11 @@ private:
     };
     RankingOf of_;
     Attribution attribution_;
+    void add(const QString& text, const platform::Decimal& sales, const platform::Decimal& earnings);
+
     std::map<QString, Sums> byText_;  // the rows' PARTNER text
+    Sums* last_ = nullptr;            // the sums of the text added last (rows come by document)
+    QString lastText_;
     platform::Decimal totalSales_;
     platform::Decimal totalEarnings_;
 };

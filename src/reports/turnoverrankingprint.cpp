@@ -5,7 +5,6 @@
 #include "platform/data/fileaccess.h"
 #include "platform/report/listframe.h"
 #include "shell/firmheader.h"
-#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -41,30 +40,57 @@ PassOutcome rank(PassControl& control, RankingOf of, Attribution attribution, Ra
     if (work.open() != Status::Ok)
         return PassOutcome::Failed;
     TurnoverRanking ranking(of, attribution);
+    // Only the four fields the ranking adds up are read of each row.
+    const TurnoverRanking::Fields fields = TurnoverRanking::fieldsOf(work.record());
+    work.setStepSlots(TurnoverRanking::readSlots(fields));
+    auto endRead = [&work] {
+        work.setStepSlots({});
+        (void)work.close();  // only read
+    };
     const qint64 count = work.records().value_or(0);
     qint64 done = 0;
     Status s = work.setToStart();
     while (s == Status::Ok && (s = work.next()) == Status::Ok) {
         if (control.cancelled()) {
-            (void)work.close();  // only read
+            endRead();
             return PassOutcome::Cancelled;
         }
-        ranking.add(work.record());
+        ranking.add(work.record(), fields);
         control.progress(++done, count);
     }
-    (void)work.close();
+    endRead();
     if (s != Status::NotFound)
         return PassOutcome::Failed;
-    into.lines = ranking.lines([&data, of](std::int64_t code) -> TurnoverRanking::Name {
-        auto byCode = [code](Record& r) { r.setInteger(u"SIFRA", code); };
-        if (of == RankingOf::Representatives) {
-            const auto rep = shell::readAside(*data.file(u"SFPRODAJ"), u"SFPRODAJ:SIFRAKLJUC", byCode);
-            return {rep ? rep->text(u"IME") : QString(), {}};
-        }
-        const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC", byCode);
-        return partner ? TurnoverRanking::Name{partner->text(u"NAZIV"), partner->text(u"NAZIV2")}
-                       : TurnoverRanking::Name{};
+    // The names by code: the one or two fields of the code's record, read while the file
+    // stays open for them all (the pass's own buffer of the file takes the code).
+    const bool representatives = of == RankingOf::Representatives;
+    FileAccess& names = *data.file(representatives ? u"SFPRODAJ" : u"SFPARTN");
+    const QStringView byCode = representatives ? u"SFPRODAJ:SIFRAKLJUC" : u"SFPARTN:SIFRAKLJUC";
+    const std::vector<QStringView> nameFields =
+        representatives ? std::vector<QStringView>{u"IME"} : std::vector<QStringView>{u"NAZIV", u"NAZIV2"};
+    const bool namesOpen = names.open(platform::data::Report::Quiet) == Status::Ok;
+    into.lines = ranking.lines([&names, &byCode, &nameFields, namesOpen](std::int64_t code) {
+        TurnoverRanking::Name name;
+        if (!namesOpen)
+            return name;
+        names.record().clear();
+        names.record().setInteger(u"SIFRA", code);
+        bool found = false;
+        (void)names.readRange(
+            byCode, 1, nameFields,
+            [&name, &found](const std::vector<Value>& values) {
+                if (found)
+                    return;  // the first of the code's records, as a fetch reads it
+                found = true;
+                name.name = platform::data::valueText(values[0]);
+                if (values.size() > 1)
+                    name.name2 = platform::data::valueText(values[1]);
+            },
+            platform::data::Report::Quiet);
+        return name;
     });
+    if (namesOpen)
+        (void)names.close(platform::data::Report::Quiet);  // only read
     into.sales = ranking.totalSales();
     into.earnings = ranking.totalEarnings();
     return PassOutcome::Completed;

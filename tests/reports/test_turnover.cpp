@@ -199,34 +199,44 @@ TEST_F(TurnoverRowTest, RankingOrdersBySalesWithExactSumsIssuedRowsOnlyAndNamesB
          By,
          {{"0", "1", "5", "1"}, {"12", "1", "6", "1"}, {"3", "1", "7", "1"}},
          {"1 KONČNI KUPCI 5 1 20", "2 KONČNI KUPCI 6 1 16.67", "3 Tina 7 1 14.29"}},
+        {"a partner's rows apart, the text clipped",
+         Reps,
+         By,
+         {{"Ana", "1", "1", "0"}, {"Bor", "1", "5", "1"}, {"Ana  ", "1", "2", "1"}},
+         {"1 Ana 3 1 33.33", "2 Bor 5 1 20"}},
     };
-    for (const Case& c : cases) {
-        reports::TurnoverRanking ranking(c.of, c.attribution);
-        Decimal sales, earnings;
-        for (const Row& r : c.rows) {
-            Record row = blank(u"TEMPBLAG");
-            row.setText(u"PARTNER", QString::fromLatin1(r.partner));
-            row.setDecimal(u"KOLICINAIZDAJE", dec(r.issued));
-            row.setDecimal(u"PRODAJNAVREDNOST", dec(r.sales));
-            row.setDecimal(u"ZALOGAVREDNOST", dec(r.earnings));
-            ranking.add(row);
-            sales += dec(r.sales);
-            earnings += dec(r.earnings);
+    // Each row added by its fields' names, and by their places as a pass finds them once.
+    for (const bool byPlace : {false, true})
+        for (const Case& c : cases) {
+            reports::TurnoverRanking ranking(c.of, c.attribution);
+            Decimal sales, earnings;
+            for (const Row& r : c.rows) {
+                Record row = blank(u"TEMPBLAG");
+                row.setText(u"PARTNER", QString::fromLatin1(r.partner));
+                row.setDecimal(u"KOLICINAIZDAJE", dec(r.issued));
+                row.setDecimal(u"PRODAJNAVREDNOST", dec(r.sales));
+                row.setDecimal(u"ZALOGAVREDNOST", dec(r.earnings));
+                if (byPlace)
+                    ranking.add(row, reports::TurnoverRanking::fieldsOf(row));
+                else
+                    ranking.add(row);
+                sales += dec(r.sales);
+                earnings += dec(r.earnings);
+            }
+            QStringList got;
+            for (const reports::RankingLine& l : ranking.lines([](std::int64_t code) {
+                     return reports::TurnoverRanking::Name{code == 3 ? QStringLiteral("Tina") : QString(), {}};
+                 }))
+                got << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(l.place)
+                           .arg(l.name)
+                           .arg(QString::fromStdString(l.sales.toStorageText()))
+                           .arg(QString::fromStdString(l.earnings.toStorageText()))
+                           .arg(l.share ? QString::fromStdString(l.share->toStorageText()) : QStringLiteral("-"));
+            EXPECT_EQ(got, c.expected) << c.name << (byPlace ? " (by place)" : "");
+            EXPECT_EQ(ranking.totalSales(), sales) << c.name;
+            EXPECT_EQ(ranking.totalEarnings(), earnings) << c.name;
         }
-        QStringList got;
-        for (const reports::RankingLine& l : ranking.lines([](std::int64_t code) {
-                 return reports::TurnoverRanking::Name{code == 3 ? QStringLiteral("Tina") : QString(), {}};
-             }))
-            got << QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(l.place)
-                       .arg(l.name)
-                       .arg(QString::fromStdString(l.sales.toStorageText()))
-                       .arg(QString::fromStdString(l.earnings.toStorageText()))
-                       .arg(l.share ? QString::fromStdString(l.share->toStorageText()) : QStringLiteral("-"));
-        EXPECT_EQ(got, c.expected) << c.name;
-        EXPECT_EQ(ranking.totalSales(), sales) << c.name;
-        EXPECT_EQ(ranking.totalEarnings(), earnings) << c.name;
-    }
 }
 
 TEST_F(TurnoverRowTest, RankingTotalsAreTheExactSumsOfTheRows)

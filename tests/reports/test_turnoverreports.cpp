@@ -314,6 +314,31 @@ TEST_F(TurnoverPrintTest, RankingsNumberAscendingBySalesWithSharesAndExactTotals
     EXPECT_TRUE(emptyNoticeShown());
 }
 
+TEST_F(TurnoverPrintTest, ARankingReadsThePartnersNamesAsStoredWhenItRuns)
+{
+    partnerRows();
+    auto ranked = [this] {
+        std::vector<std::string> got;
+        if (!rank(reports::RankingOf::Partners))
+            return got;
+        for (const Texts& l : printedLines())
+            if (l.first().endsWith(u'.') || l.first() == u"in sinovi")
+                got.push_back(l.join(u'|').toStdString());
+        return got;
+    };
+    EXPECT_EQ(ranked(),
+              (std::vector<std::string>{"1.|KONČNI KUPCI|3,02|0,51|17,00 %", "2.|Čaša d.o.o.|14,90|2,53|17,00 %",
+                                        "3.|Železnina Kovač|27,00|7,00|25,93 %", "in sinovi"}));
+    // Another station adds partner 0, renames 10 (without a second line) and deletes 9.
+    add(u"SFPARTN", {{u"SIFRA", std::int64_t{0}}, {u"NAZIV", QStringLiteral("Gotovinska prodaja")}});
+    changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{10}}},
+                 {{u"NAZIV", QStringLiteral("Železnina Novak")}, {u"NAZIV2", QString()}});
+    changeStored(u"SFPARTN", u"SFPARTN:SIFRAKLJUC", {{u"SIFRA", std::int64_t{9}}}, {});
+    EXPECT_EQ(ranked(),
+              (std::vector<std::string>{"1.|Gotovinska prodaja|3,02|0,51|17,00 %", "2.|KONČNI KUPCI|14,90|2,53|17,00 %",
+                                        "3.|Železnina Novak|27,00|7,00|25,93 %"}));
+}
+
 TEST_F(TurnoverPrintTest, PdfOfTheRepresentativesReportReadsBack)
 {
     rows({{"Žiga Čuk", "I", "-", "1000", "0", "0.0149", "0", "123", 5}});
