@@ -110,6 +110,18 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
             addField(f);
         ranges.emplace_back(first, int(slots_.size()));
     }
+    blanks_.reserve(slots_.size());
+    for (const Slot& slot : slots_) {
+        const FieldDef& f = *slot.field;
+        if (isTextType(f.type))
+            blanks_.emplace_back(QString());
+        else if (f.type == FieldType::Dec)
+            blanks_.emplace_back(Decimal().withScale(f.places));
+        else if (f.type == FieldType::F64)
+            blanks_.emplace_back(0.0);
+        else
+            blanks_.emplace_back(std::int64_t{0});
+    }
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         const FieldDef& g = def.fields[i];
         if (g.type != FieldType::Group)
@@ -277,17 +289,6 @@ int FileLayout::keyLedBy(const std::vector<int>& leading) const
     return -1;
 }
 
-Value FileLayout::blank(int slot) const
-{
-    const FieldDef& f = *slots_[slot].field;
-    if (isTextType(f.type))
-        return QString();
-    if (f.type == FieldType::Dec)
-        return Decimal().withScale(f.places);
-    if (f.type == FieldType::F64)
-        return 0.0;
-    return std::int64_t{0};
-}
 
 void FileLayout::makeBlank(int slot, Value& v) const
 {
@@ -297,19 +298,7 @@ void FileLayout::makeBlank(int slot, Value& v) const
         return;
     if (const auto* whole = std::get_if<std::int64_t>(&v); whole && *whole == 0)
         return;
-    const FieldDef& f = *slots_[slot].field;
-    if (isTextType(f.type)) {
-        if (const auto* text = std::get_if<QString>(&v); !text || !text->isNull())
-            v = QString();
-    } else if (f.type == FieldType::Dec) {
-        if (const auto* d = std::get_if<Decimal>(&v); !d || !d->isZero() || d->scale() != f.places)
-            v = Decimal().withScale(f.places);
-    } else if (f.type == FieldType::F64) {
-        if (const auto* x = std::get_if<double>(&v); !x || *x != 0.0)
-            v = 0.0;
-    } else if (const auto* n = std::get_if<std::int64_t>(&v); !n || *n != 0) {
-        v = std::int64_t{0};
-    }
+    v = blanks_[std::size_t(slot)];
 }
 
 Value FileLayout::normalized(int slot, const Value& v) const

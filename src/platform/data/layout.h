@@ -63,7 +63,9 @@ public:
     // old runtime's assignment cuts it, so that linked fields of different types
     // still match.
     Value converted(int slot, const Value& v) const;
-    Value blank(int slot) const;
+    Value blank(int slot) const { return blanks_[std::size_t(slot)]; }
+    // Every slot's blank value, in slot order (a record cleared takes them at once).
+    const std::vector<Value>& blanks() const { return blanks_; }
     // Makes `v` the slot's blank value; one already blank is left as it is.
     void makeBlank(int slot, Value& v) const;
     StoredValue toStored(int slot, const Value& v) const;
@@ -81,6 +83,7 @@ private:
 
     const FileDef& def_;
     std::vector<Slot> slots_;
+    std::vector<Value> blanks_;
     QHash<QString, int> byName_;          // upper case own names and NAME_k
     // The ASCII names of byName_ again, open-addressed by a hash that folds the case, so
     // that a name looked up as code writes it costs no copy.

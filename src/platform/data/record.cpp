@@ -10,9 +10,7 @@ Record::Record(std::shared_ptr<const FileLayout> layout, QString prefix)
 
 void Record::clear()
 {
-    values_.resize(layout_->slotList().size());
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        values_[i] = layout_->blank(int(i));
+    values_ = layout_->blanks();
 }
 
 int Record::slotOf(QStringView name) const
