@@ -9,9 +9,9 @@
 // same indexes, the same rows), its reads and writes through the sort keys as the
 // store's:
 // - the issue: the kind and the warehouse read; in one transaction the issue numbered
-//   (record id and number) and its header written, the receipt's lines read, and for
-//   each line the header and its warehouse read (invoiced, closed period), the product
-//   read, the stock record read, the line written with the average cost (exact
+//   (record id and number) and its header written, the receipt's lines read, the
+//   header read with the first line (invoiced) and for each line its warehouse (closed
+//   period), the product read, the stock record read, the line written with the average cost (exact
 //   decimals, 4 places), the stock record updated under its version or added; the
 //   receipt marked;
 // - the pair: the receipt and its lines read in one transaction and written into two
@@ -208,8 +208,9 @@ void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder)
 {
     const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
     db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
-    sqlite3_stmt* schema = db.prepare("SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                                      "ORDER BY type = 'index', rowid");
+    sqlite3_stmt* schema = db.prepare(
+        "SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+        "ORDER BY type = 'index', rowid");
     for (const char* table : kTables) {
         sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
         std::vector<std::string> statements;
@@ -413,8 +414,9 @@ struct Identity {
     int stevilka = 0;
     friend bool operator==(const Identity&, const Identity&) = default;
 };
-constexpr const char* kIdentityWhere = "WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = ?2 AND "
-                                       "\"zv_sortnc_OZNAKADOKUMENTA\" = ?3 AND VRSTAPROMETA = ?4";
+constexpr const char* kIdentityWhere =
+    "WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = ?2 AND "
+    "\"zv_sortnc_OZNAKADOKUMENTA\" = ?3 AND VRSTAPROMETA = ?4";
 
 QByteArray sortKey(const std::string& text)
 {
@@ -437,7 +439,9 @@ void bindIdentity(sqlite3_stmt* s, const Identity& d, bool withNumber = true)
 class StoreFloor {
 public:
     StoreFloor(bench::FloorDatabase& db, const Dictionary& dictionary)
-        : db(db), dokument(db, dictionary, u"DOKUMENT", "dokument"), dokprome(db, dictionary, u"DOKPROME", "dokprome"),
+        : db(db),
+          dokument(db, dictionary, u"DOKUMENT", "dokument"),
+          dokprome(db, dictionary, u"DOKPROME", "dokprome"),
           zaloga(db, dictionary, u"ZALOGA", "zaloga")
     {
     }
@@ -499,11 +503,12 @@ public:
         sqlite3_reset(s);
         return out;
     }
-    // What the posting checks of a line's document: not invoiced, not dated within its
-    // warehouse's closed period (header and warehouse read for each line).
+    // What the posting checks of a line's document: not invoiced (the header read with
+    // the document's first line), not dated within its warehouse's closed period (the
+    // warehouse read for each line).
     void checkHeader(const Identity& d)
     {
-        {
+        if (!header_ || !(header_->of == d)) {
             bindIdentity(checkHeader_, d);
             check(sqlite3_step(checkHeader_) == SQLITE_ROW && sqlite3_column_int(checkHeader_, 0) != 1, "header");
             header_ = HeaderRead{d, sqlite3_column_int64(checkHeader_, 1), sqlite3_column_int64(checkHeader_, 2)};
@@ -581,8 +586,8 @@ public:
         std::optional<Stock> record;
         Decimal cost;
         const bool goods = isGoods(ean);
-        const Decimal net =
-            (Decimal(1) - dokprome.decimal(line, "POPUSTIRABATI") / Decimal(100)) * dokprome.decimal(line, "NABAVNACENA");
+        const Decimal net = (Decimal(1) - dokprome.decimal(line, "POPUSTIRABATI") / Decimal(100)) *
+                            dokprome.decimal(line, "NABAVNACENA");
         if (goods) {
             record = stock(d.enota, ean);
             if (!averaged || !record)
@@ -646,10 +651,10 @@ private:
     std::optional<HeaderRead> header_;
     sqlite3_stmt* readHeader_ = dokument.reading(where(" AND STEVILKADOKUMENTA = ?5"));
     sqlite3_stmt* readLines_ = dokprome.reading(where(" AND STEVILKADOKUMENTA = ?5 ORDER BY POSTAVKADOKUMENTA"));
-    sqlite3_stmt* readRow_ = db.prepare(("SELECT zv_row FROM dokument " + where(" AND STEVILKADOKUMENTA = ?5")).c_str());
-    sqlite3_stmt* checkHeader_ = db.prepare(("SELECT PRENOSNARACUN, DATUMDOKUMENTA, ENOTA FROM dokument " +
-                                             where(" AND STEVILKADOKUMENTA = ?5"))
-                                                .c_str());
+    sqlite3_stmt* readRow_ =
+        db.prepare(("SELECT zv_row FROM dokument " + where(" AND STEVILKADOKUMENTA = ?5")).c_str());
+    sqlite3_stmt* checkHeader_ = db.prepare(
+        ("SELECT PRENOSNARACUN, DATUMDOKUMENTA, ENOTA FROM dokument " + where(" AND STEVILKADOKUMENTA = ?5")).c_str());
     sqlite3_stmt* readHeaders_ = db.prepare(("SELECT PARTNER, STEVILKADOBAVNICE, DATUMDOBAVNICE, STEVILKADOKUMENTA, "
                                              "DATUMDOKUMENTA FROM dokument " +
                                              where(" ORDER BY STEVILKADOKUMENTA"))
@@ -660,13 +665,16 @@ private:
     sqlite3_stmt* lastLine_ = db.prepare(("SELECT POSTAVKADOKUMENTA FROM dokprome " +
                                           where(" AND STEVILKADOKUMENTA = ?5 ORDER BY POSTAVKADOKUMENTA DESC LIMIT 1"))
                                              .c_str());
-    sqlite3_stmt* readKind_ = db.prepare("SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
-                                         "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = ?3");
+    sqlite3_stmt* readKind_ = db.prepare(
+        "SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+        "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = ?3");
     sqlite3_stmt* readProduct_ = db.prepare("SELECT VRSTAIZDELKA FROM artikli WHERE \"zv_sortnc_EAN\" = ?1");
-    sqlite3_stmt* readStock_ = db.prepare("SELECT zv_row, zv_version, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga "
-                                          "WHERE ENOTA = ?1 AND \"zv_sortnc_EAN\" = ?2");
-    sqlite3_stmt* updateStock_ = db.prepare("UPDATE zaloga SET zv_version = ?1, ZALOGA = ?2, VREDNOSTZALOGE = ?3, "
-                                            "ZADNJANABCENA = ?4 WHERE zv_row = ?5 AND zv_version = ?6");
+    sqlite3_stmt* readStock_ = db.prepare(
+        "SELECT zv_row, zv_version, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga "
+        "WHERE ENOTA = ?1 AND \"zv_sortnc_EAN\" = ?2");
+    sqlite3_stmt* updateStock_ = db.prepare(
+        "UPDATE zaloga SET zv_version = ?1, ZALOGA = ?2, VREDNOSTZALOGE = ?3, "
+        "ZADNJANABCENA = ?4 WHERE zv_row = ?5 AND zv_version = ?6");
     sqlite3_stmt* markDocument_ = db.prepare("UPDATE dokument SET zv_version = ?1, STATUS = ?2 WHERE zv_row = ?3");
 };
 
@@ -770,11 +778,11 @@ void writeContainer(const QString& target, const TableSpec& spec, const std::vec
     std::string insert = "INSERT INTO " + quotedName(spec.name) + " VALUES (";
     for (std::size_t i = 0; i < spec.columns.size() + keys.size(); ++i) {
         create += (i ? ", " : "") +
-                  (i < spec.columns.size()
-                       ? quotedName(spec.columns[i].name) + ' ' + columnType(spec.columns[i].kind)
-                       : quotedName(storeformat::sortKeyColumn(spec.columns[std::size_t(keys[i - spec.columns.size()].first)].name,
-                                                               keys[i - spec.columns.size()].second)) +
-                             " BLOB") +
+                  (i < spec.columns.size() ? quotedName(spec.columns[i].name) + ' ' + columnType(spec.columns[i].kind)
+                                           : quotedName(storeformat::sortKeyColumn(
+                                                 spec.columns[std::size_t(keys[i - spec.columns.size()].first)].name,
+                                                 keys[i - spec.columns.size()].second)) +
+                                                 " BLOB") +
                   " NOT NULL";
         insert += i ? ", ?" : "?";
     }
@@ -798,17 +806,19 @@ void writeContainer(const QString& target, const TableSpec& spec, const std::vec
     }
     sqlite3_finalize(add);
     for (const IndexSpec& ix : spec.indexes) {
-        std::string sql = std::string(ix.unique && ix.uniqueUnlessZeroColumn < 0 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                          quotedName(ix.name) + " ON " + quotedName(spec.name) + " (";
+        std::string sql =
+            std::string(ix.unique && ix.uniqueUnlessZeroColumn < 0 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+            quotedName(ix.name) + " ON " + quotedName(spec.name) + " (";
         for (std::size_t i = 0; i < ix.parts.size(); ++i)
-            sql += (i ? ", " : "") + storeformat::partColumn(spec, ix.parts[i]) + (ix.parts[i].descending ? " DESC" : "");
+            sql +=
+                (i ? ", " : "") + storeformat::partColumn(spec, ix.parts[i]) + (ix.parts[i].descending ? " DESC" : "");
         execOn(c, sql + ")");
     }
     execOn(c, std::string("CREATE TABLE ") + kContainerDocumentTable +
                   " (identity TEXT NOT NULL, id INTEGER NOT NULL, rows INTEGER NOT NULL, lines INTEGER NOT NULL, "
                   "format_version INTEGER NOT NULL, written_ms INTEGER NOT NULL)");
-    sqlite3_stmt* document =
-        bench::prepare(c, (std::string("INSERT INTO ") + kContainerDocumentTable + " VALUES (?, ?, ?, ?, ?, ?)").c_str());
+    sqlite3_stmt* document = bench::prepare(
+        c, (std::string("INSERT INTO ") + kContainerDocumentTable + " VALUES (?, ?, ?, ?, ?, ?)").c_str());
     sqlite3_bind_text(document, 1, identity.c_str(), int(identity.size()), SQLITE_STATIC);
     sqlite3_bind_int64(document, 2, id);
     sqlite3_bind_int64(document, 3, std::int64_t(rows.size()));
