@@ -4,18 +4,48 @@
 // (exportReceipt: two container files written whole and renamed into place), read back
 // and received as a goods receipt of another warehouse (readTransferPair,
 // receiveTransfer; one transaction). Each against its floor: the SQLite C API with
-// prepared statements inserting the same rows and updating the same stock rows in one
-// transaction, and for the pair copying the rows into a second database file and back.
+// prepared statements doing the same reads and writes, on the store's own tables (the
+// same columns with the row version and the sort keys of the Slovenian key parts, the
+// same indexes, the same rows), its reads and writes through the sort keys as the
+// store's:
+// - the issue: the kind and the warehouse read; in one transaction the issue numbered
+//   (record id and number) and its header written, the receipt's lines read, the
+//   header read with the first line (invoiced) and for each line its warehouse (closed
+//   period), the product read, the stock record read, the line written with the average cost (exact
+//   decimals, 4 places), the stock record updated under its version or added; the
+//   receipt marked;
+// - the pair: the receipt and its lines read in one transaction and written into two
+//   containers as the transfer files are (an SQLite file each under a name beside its
+//   own: the data table with the sort keys, the keys made after the rows, the document
+//   row, full sync, renamed into place, the folder synced), both read back as they are
+//   (quick check, schema, document row, rows), the sending warehouse's partner and the
+//   representative read, and in one transaction the duplicates looked for among the
+//   kind's receipts, the receipt numbered and written, and each line posted as above but
+//   under the next line number and at its net price.
+// The rows the floors write are the service's, column for column, and the floor's files
+// are the service's but for the time written in them.
 //
 // The receipt has 10,000 lines, half of their products with a stock record;
-// ZV_BENCH_LINES chooses other sizes. Printed: the service's seconds, the floor's and
-// their ratio; only the ratio compares between runs.
+// ZV_BENCH_LINES chooses other sizes, ZV_BENCH_REPEAT the runs (1), each on folders of
+// its own. Printed per size: the service's seconds, the floor's (medians of the runs)
+// and the middle one of the runs' own ratios; only the ratio compares between runs.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -23,6 +53,9 @@
 #include "notefixture.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
+#include "platform/data/sqlitestore.h"
+#include "platform/data/storeformat.h"
+#include "platform/data/transfercontainer.h"
 #include "purchasing/receipttransfer.h"
 #include "purchasing/transferfiles.h"
 #include "shell/globals.h"
@@ -163,206 +196,781 @@ double pairService(DataEnvironment& env, const QString& drive, int lines)
 
 // --- the floors ------------------------------------------------------------------------------
 
-void fillFloor(bench::FloorDatabase& db, int lines)
+// The floors' databases hold the service's own tables, made from the service's database
+// before it runs (the same columns with the row version and the sort-key columns of the
+// Slovenian key parts, the same indexes, row ids that never come back) and filled with
+// the same rows: their reads go through the same indexes by the sort keys, and their
+// writes keep the same indexes, as the service's do.
+const char* const kTables[] = {"dokument", "dokprome", "zaloga",  "artikli", "sfenote",
+                               "sfvrprom", "sfenpar",  "sfpartn", "sfprodaj"};
+
+void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder)
 {
-    sqlite3_stmt* addReceipt = db.prepare(
-        "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, PARTNER) "
-        "VALUES (1, 'V', 1, 'N', 16, 1, 7)");
-    sqlite3_stmt* addLine = db.prepare(
-        "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-        "POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, POPUSTIRABATI, BLAGOALISTORITEV) VALUES ('V', 1, "
-        "'N', 16, 1, ?1, ?2, ?3, ?4, 8000000, 1000, 'B')");
-    sqlite3_stmt* addProduct = db.prepare("INSERT INTO artikli (EAN, NAZIV, VRSTAIZDELKA) VALUES (?1, ?2, 'B')");
-    sqlite3_stmt* addStock =
-        db.prepare("INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE) VALUES (1, ?1, 10000, 8000)");
-    db.exec("CREATE INDEX zk ON zaloga (ENOTA, EAN)");
-    db.exec("CREATE INDEX ak ON artikli (EAN)");
-    db.exec(
-        "CREATE INDEX dk ON dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-        "POSTAVKADOKUMENTA)");
-    db.exec("BEGIN");
-    check(sqlite3_step(addReceipt) == SQLITE_DONE, "receipt");
-    for (int p = 1; p <= lines; ++p) {
-        const QByteArray code = product(p - 1).toUtf8();
-        const QByteArray name = QStringLiteral("IZDELEK %1").arg(p).toUtf8();
-        sqlite3_bind_int(addLine, 1, p);
-        sqlite3_bind_text(addLine, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(addLine, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(addLine, 4, -(p % 7 + 1) * 1000);
-        check(sqlite3_step(addLine) == SQLITE_DONE, "line");
-        sqlite3_reset(addLine);
-        sqlite3_bind_text(addProduct, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(addProduct, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(addProduct) == SQLITE_DONE, "product");
-        sqlite3_reset(addProduct);
-        if ((p - 1) % 2 == 0) {
-            sqlite3_bind_text(addStock, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(addStock) == SQLITE_DONE, "stock");
-            sqlite3_reset(addStock);
-        }
+    const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
+    db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
+    sqlite3_stmt* schema = db.prepare(
+        "SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+        "ORDER BY type = 'index', rowid");
+    for (const char* table : kTables) {
+        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
+        std::vector<std::string> statements;
+        while (sqlite3_step(schema) == SQLITE_ROW)
+            statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+        sqlite3_reset(schema);
+        check(!statements.empty(), table);
+        for (const std::string& sql : statements)
+            db.exec(sql.c_str());
+        db.exec((std::string("INSERT INTO main.") + table + " SELECT * FROM service." + table).c_str());
     }
-    db.exec("COMMIT");
+    db.exec("DETACH DATABASE service");
+    // The copy into the database file, as the service's rows are when it starts.
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-struct LineRow {
-    std::string ean, name;
-    std::int64_t quantity = 0, price = 0, discount = 0;
+using bench::RawRow;
+using bench::RawValue;
+using platform::Decimal;
+
+QString textOf(const RawValue& v)
+{
+    const auto* t = std::get_if<std::string>(&v);
+    return t ? QString::fromUtf8(t->data(), qsizetype(t->size())) : QString();
+}
+
+// A column's value copied out of a statement by the type SQLite gives it.
+RawValue valueAt(sqlite3_stmt* s, int c)
+{
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_INTEGER: return std::int64_t{sqlite3_column_int64(s, c)};
+    case SQLITE_FLOAT: return sqlite3_column_double(s, c);
+    default: return bench::SqliteFloor::text(s, c);
+    }
+}
+
+// A row of a store table: its row id, version and data columns.
+struct StoredRow {
+    std::int64_t id = 0;
+    std::int64_t version = 0;
+    RawRow values;
 };
 
-// Reads the receipt's lines and writes the new document with its lines and stock:
-// `negate` and the unit say which.
-int writeDocument(bench::FloorDatabase& db, const std::vector<LineRow>& rows, int unit, const char* mark, int kind,
-                  int sign)
-{
-    sqlite3_stmt* nextNumber = db.prepare(
-        "SELECT coalesce(max(STEVILKADOKUMENTA), 0) + 1 FROM dokument WHERE VRSTAPRODAJE = 'V' AND ENOTA = ?1 AND "
-        "OZNAKADOKUMENTA = ?2 AND VRSTAPROMETA = ?3");
-    sqlite3_stmt* addHeader = db.prepare(
-        "INSERT INTO dokument (ID, VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, PARTNER) "
-        "VALUES ((SELECT max(ID) + 1 FROM dokument), 'V', ?1, ?2, ?3, ?4, 7)");
-    sqlite3_stmt* readProduct = db.prepare("SELECT VRSTAIZDELKA FROM artikli WHERE EAN = ?1");
-    sqlite3_stmt* addLine = db.prepare(
-        "INSERT INTO dokprome (VRSTAPRODAJE, ENOTA, OZNAKADOKUMENTA, VRSTAPROMETA, STEVILKADOKUMENTA, "
-        "POSTAVKADOKUMENTA, EAN, NAZIV, KOLICINA, NABAVNACENA, POPUSTIRABATI, BLAGOALISTORITEV, PROMETNAZALOGO) "
-        "VALUES ('V', ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 'B', '-')");
-    sqlite3_stmt* readStock =
-        db.prepare("SELECT rowid, ZALOGA, VREDNOSTZALOGE FROM zaloga WHERE ENOTA = ?1 AND EAN = ?2");
-    sqlite3_stmt* updateStock =
-        db.prepare("UPDATE zaloga SET ZALOGA = ZALOGA + ?2, VREDNOSTZALOGE = VREDNOSTZALOGE + ?3 WHERE rowid = ?1");
-    sqlite3_stmt* addStock = db.prepare(
-        "INSERT INTO zaloga (ENOTA, EAN, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA) VALUES (?1, ?2, ?3, ?4, ?5)");
-    const QByteArray markText(mark);
-    sqlite3_bind_int(nextNumber, 1, unit);
-    sqlite3_bind_text(nextNumber, 2, markText.constData(), 1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(nextNumber, 3, kind);
-    check(sqlite3_step(nextNumber) == SQLITE_ROW, "number");
-    const int number = sqlite3_column_int(nextNumber, 0);
-    sqlite3_reset(nextNumber);
-    sqlite3_bind_int(addHeader, 1, unit);
-    sqlite3_bind_text(addHeader, 2, markText.constData(), 1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(addHeader, 3, kind);
-    sqlite3_bind_int(addHeader, 4, number);
-    check(sqlite3_step(addHeader) == SQLITE_DONE, "header");
-    sqlite3_reset(addHeader);
-    int position = 0;
-    for (const LineRow& l : rows) {
-        sqlite3_bind_text(readProduct, 1, l.ean.c_str(), int(l.ean.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(readProduct) == SQLITE_ROW, "product");
-        sqlite3_reset(readProduct);
-        const std::int64_t net = l.price * (10000 - l.discount) / 10000;
-        sqlite3_bind_int(readStock, 1, unit);
-        sqlite3_bind_text(readStock, 2, l.ean.c_str(), int(l.ean.size()), SQLITE_TRANSIENT);
-        const bool found = sqlite3_step(readStock) == SQLITE_ROW;
-        const sqlite3_int64 row = found ? sqlite3_column_int64(readStock, 0) : 0;
-        const std::int64_t q = found ? sqlite3_column_int64(readStock, 1) : 0;
-        const std::int64_t v = found ? sqlite3_column_int64(readStock, 2) : 0;
-        sqlite3_reset(readStock);
-        const std::int64_t cost = q > 0 && v > 0 ? v * 1000 * 10000 / q : net;  // 6 places
-        sqlite3_bind_int(addLine, 1, unit);
-        sqlite3_bind_text(addLine, 2, markText.constData(), 1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(addLine, 3, kind);
-        sqlite3_bind_int(addLine, 4, number);
-        sqlite3_bind_int(addLine, 5, ++position);
-        sqlite3_bind_text(addLine, 6, l.ean.c_str(), int(l.ean.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(addLine, 7, l.name.c_str(), int(l.name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(addLine, 8, l.quantity);
-        sqlite3_bind_int64(addLine, 9, cost);
-        check(sqlite3_step(addLine) == SQLITE_DONE, "new line");
-        sqlite3_reset(addLine);
-        const std::int64_t dq = sign * l.quantity;
-        const std::int64_t dv = dq * cost / 10000000;
-        sqlite3_stmt* s = found ? updateStock : addStock;
-        if (found) {
-            sqlite3_bind_int64(s, 1, row);
-            sqlite3_bind_int64(s, 2, dq);
-            sqlite3_bind_int64(s, 3, dv);
-        } else {
-            sqlite3_bind_int(s, 1, unit);
-            sqlite3_bind_text(s, 2, l.ean.c_str(), int(l.ean.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(s, 3, dq);
-            sqlite3_bind_int64(s, 4, dv);
-            sqlite3_bind_int64(s, 5, net);
+// A table of the store as the floors read and write it: its data columns in the table's
+// order with their decimal places (as the data file's definition has them), and its
+// sort-key columns with the column each keys.
+class StoreTable {
+public:
+    StoreTable(bench::FloorDatabase& db, const Dictionary& dictionary, const char16_t* label, const char* table)
+        : db_(db), name_(table)
+    {
+        const TableSpec spec =
+            dictionary.layoutOf(*dictionary.find(QString::fromUtf16(label)))->tableSpec(QString::fromLatin1(table));
+        sqlite3_stmt* all = db.prepare((std::string("SELECT * FROM ") + table + " LIMIT 0").c_str());
+        std::vector<std::pair<std::string, Collation>> keyed;
+        for (int c = 0; c < sqlite3_column_count(all); ++c) {
+            const std::string column = sqlite3_column_name(all, c);
+            if (column.rfind("zv_sortnc_", 0) == 0) {
+                keyed.emplace_back(column.substr(10), Collation::SlovenianNoCase);
+                keyNames_.push_back(column);
+            } else if (column.rfind("zv_sort_", 0) == 0) {
+                keyed.emplace_back(column.substr(8), Collation::Slovenian);
+                keyNames_.push_back(column);
+            } else if (column.rfind("zv_", 0) != 0) {
+                int places = -1;
+                for (const ColumnSpec& c : spec.columns)
+                    if (c.name.compare(QString::fromStdString(column), Qt::CaseInsensitive) == 0)
+                        places = c.places;
+                at_[column] = int(columns_.size());
+                columns_.push_back(column);
+                places_.push_back(places);
+                const char* type = sqlite3_column_decltype(all, c);
+                texts_.push_back(type && std::string_view(type) == "TEXT");
+            }
         }
-        check(sqlite3_step(s) == SQLITE_DONE, "stock");
-        sqlite3_reset(s);
+        for (const auto& [column, collation] : keyed)
+            keys_.push_back({at(column), collation});
+        std::string list, marks;
+        for (const std::string& c : columns_) {
+            list += ", \"" + c + '"';
+            marks += ", ?";
+        }
+        for (const std::string& k : keyNames_) {
+            list += ", \"" + k + '"';
+            marks += ", ?";
+        }
+        select_ = "SELECT zv_row, zv_version";
+        for (const std::string& c : columns_)
+            select_ += ", \"" + c + '"';
+        select_ += " FROM " + name_ + ' ';
+        insert_ = db.prepare(("INSERT INTO " + name_ + " (zv_version" + list + ") VALUES (?" + marks + ")").c_str());
     }
-    return position;
+
+    const std::vector<std::string>& columns() const { return columns_; }
+    int at(const std::string& column) const
+    {
+        const auto it = at_.find(column);
+        check(it != at_.end(), column.c_str());
+        return it->second;
+    }
+    // A statement reading whole rows: "SELECT zv_row, zv_version, <columns> FROM table " + rest.
+    sqlite3_stmt* reading(const std::string& rest) { return db_.prepare((select_ + rest).c_str()); }
+
+    // The rows of a bound statement of reading(), to its end; it is reset.
+    static std::vector<StoredRow> rows(sqlite3_stmt* s)
+    {
+        std::vector<StoredRow> out;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.push_back(rowOf(s));
+        sqlite3_reset(s);
+        return out;
+    }
+    static std::optional<StoredRow> first(sqlite3_stmt* s)
+    {
+        std::optional<StoredRow> out;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            out = rowOf(s);
+        sqlite3_reset(s);
+        return out;
+    }
+
+    int places(const char* column) const { return places_[std::size_t(at(column))]; }
+    RawRow blank() const
+    {
+        RawRow r;
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            r.emplace_back(texts_[i] ? RawValue(std::string()) : RawValue(std::int64_t{0}));
+        return r;
+    }
+    std::int64_t integer(const RawRow& r, const char* column) const
+    {
+        const auto* i = std::get_if<std::int64_t>(&r[std::size_t(at(column))]);
+        return i ? *i : 0;
+    }
+    std::string text(const RawRow& r, const char* column) const
+    {
+        const auto* t = std::get_if<std::string>(&r[std::size_t(at(column))]);
+        return t ? *t : std::string();
+    }
+    Decimal decimal(const RawRow& r, const char* column) const
+    {
+        return Decimal::fromScaled(integer(r, column), places_[std::size_t(at(column))]);
+    }
+    void set(RawRow& r, const char* column, std::int64_t v) const { r[std::size_t(at(column))] = v; }
+    void set(RawRow& r, const char* column, const std::string& v) const { r[std::size_t(at(column))] = v; }
+    void set(RawRow& r, const char* column, const Decimal& v) const
+    {
+        const int places = places_[std::size_t(at(column))];
+        r[std::size_t(at(column))] = std::int64_t{v.toScaledInt64(places)};
+    }
+
+    // Inserts the row with its version and the sort keys of its key columns; its row id.
+    std::int64_t insert(const RawRow& r, std::int64_t version)
+    {
+        sqlite3_bind_int64(insert_, 1, version);
+        int place = 2;
+        for (const RawValue& v : r)
+            bench::SqliteFloor::bind(insert_, place++, v);
+        std::vector<QByteArray> keys;
+        keys.reserve(keys_.size());
+        for (const Key& k : keys_) {
+            keys.push_back(storeformat::sortKeyOf(textOf(r[std::size_t(k.column)]), k.collation));
+            sqlite3_bind_blob(insert_, place++, keys.back().constData(), int(keys.back().size()), SQLITE_STATIC);
+        }
+        check(sqlite3_step(insert_) == SQLITE_DONE, "insert");
+        sqlite3_reset(insert_);
+        return sqlite3_last_insert_rowid(sqlite3_db_handle(insert_));
+    }
+
+private:
+    struct Key {
+        int column;
+        Collation collation;
+    };
+    static StoredRow rowOf(sqlite3_stmt* s)
+    {
+        StoredRow row{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), {}};
+        row.values.reserve(std::size_t(sqlite3_column_count(s) - 2));
+        for (int c = 2; c < sqlite3_column_count(s); ++c)
+            row.values.push_back(valueAt(s, c));
+        return row;
+    }
+
+    bench::FloorDatabase& db_;
+    std::string name_;
+    std::vector<std::string> columns_, keyNames_;
+    std::vector<int> places_;
+    std::vector<bool> texts_;
+    std::vector<Key> keys_;
+    std::map<std::string, int> at_;
+    std::string select_;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+// A document's identity, bound as the store compares it: the texts by their sort keys.
+struct Identity {
+    std::string vrstaProdaje;
+    int enota = 0;
+    std::string oznaka;
+    int vrstaPrometa = 0;
+    int stevilka = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
+constexpr const char* kIdentityWhere =
+    "WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = ?2 AND "
+    "\"zv_sortnc_OZNAKADOKUMENTA\" = ?3 AND VRSTAPROMETA = ?4";
+
+QByteArray sortKey(const std::string& text)
+{
+    return storeformat::sortKeyOf(QString::fromStdString(text), Collation::SlovenianNoCase);
 }
 
-std::vector<LineRow> readLines(bench::FloorDatabase& db)
+void bindIdentity(sqlite3_stmt* s, const Identity& d, bool withNumber = true)
 {
-    sqlite3_stmt* read = db.prepare(
-        "SELECT EAN, NAZIV, KOLICINA, NABAVNACENA, POPUSTIRABATI FROM dokprome WHERE VRSTAPRODAJE = 'V' AND ENOTA = 1 "
-        "AND OZNAKADOKUMENTA = 'N' AND VRSTAPROMETA = 16 AND STEVILKADOKUMENTA = 1 ORDER BY POSTAVKADOKUMENTA");
-    std::vector<LineRow> rows;
-    while (sqlite3_step(read) == SQLITE_ROW)
-        rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
-                        reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), sqlite3_column_int64(read, 2),
-                        sqlite3_column_int64(read, 3), sqlite3_column_int64(read, 4)});
-    sqlite3_reset(read);
-    return rows;
+    const QByteArray vp = sortKey(d.vrstaProdaje), mark = sortKey(d.oznaka);
+    sqlite3_bind_blob(s, 1, vp.constData(), int(vp.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, d.enota);
+    sqlite3_bind_blob(s, 3, mark.constData(), int(mark.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 4, d.vrstaPrometa);
+    if (withNumber)
+        sqlite3_bind_int(s, 5, d.stevilka);
 }
 
-double issueFloor(const QString& folder, const Dictionary& dictionary, int lines)
+// The reads and writes of the posting of documents and lines on the store's tables,
+// prepared before the clock starts (as the service's are after its first record).
+class StoreFloor {
+public:
+    StoreFloor(bench::FloorDatabase& db, const Dictionary& dictionary)
+        : db(db),
+          dokument(db, dictionary, u"DOKUMENT", "dokument"),
+          dokprome(db, dictionary, u"DOKPROME", "dokprome"),
+          zaloga(db, dictionary, u"ZALOGA", "zaloga")
+    {
+    }
+
+    std::int64_t nextVersion() { return (std::int64_t{1} << 32) | ++writes_; }
+
+    // A document's header, whole; its lines, whole, by number.
+    std::optional<StoredRow> header(const Identity& d)
+    {
+        bindIdentity(readHeader_, d);
+        return StoreTable::first(readHeader_);
+    }
+    std::vector<StoredRow> lines(const Identity& d)
+    {
+        bindIdentity(readLines_, d);
+        return StoreTable::rows(readLines_);
+    }
+    // The next number of a kind's documents, the next record id, a document's next line.
+    int nextNumber(const Identity& d)
+    {
+        bindIdentity(lastNumber_, d, false);
+        const int n = sqlite3_step(lastNumber_) == SQLITE_ROW ? sqlite3_column_int(lastNumber_, 0) + 1 : 1;
+        sqlite3_reset(lastNumber_);
+        return n;
+    }
+    std::int64_t nextId()
+    {
+        const std::int64_t n = sqlite3_step(lastId_) == SQLITE_ROW ? sqlite3_column_int64(lastId_, 0) + 1 : 1;
+        sqlite3_reset(lastId_);
+        return n;
+    }
+    int nextLine(const Identity& d)
+    {
+        bindIdentity(lastLine_, d);
+        const int n = sqlite3_step(lastLine_) == SQLITE_ROW ? sqlite3_column_int(lastLine_, 0) + 1 : 1;
+        sqlite3_reset(lastLine_);
+        return n;
+    }
+    // The kind of a mark: its stock sign.
+    std::string kind(const char* mark, int kind)
+    {
+        const QByteArray vp = sortKey("V"), m = sortKey(mark);
+        sqlite3_bind_blob(readKind_, 1, vp.constData(), int(vp.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(readKind_, 2, m.constData(), int(m.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(readKind_, 3, kind);
+        check(sqlite3_step(readKind_) == SQLITE_ROW, "kind");
+        const std::string sign = bench::SqliteFloor::text(readKind_, 0);
+        sqlite3_reset(readKind_);
+        return sign;
+    }
+    // A code list's one text of a code (the warehouse's closing day as text, the
+    // warehouse's partner, the partner's VAT mark, the representative's name).
+    std::optional<std::string> byCode(sqlite3_stmt* s, std::int64_t code)
+    {
+        sqlite3_bind_int64(s, 1, code);
+        std::optional<std::string> out;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            out = bench::SqliteFloor::text(s, 0);
+        sqlite3_reset(s);
+        return out;
+    }
+    // What the posting checks of a line's document: not invoiced (the header read with
+    // the document's first line), not dated within its warehouse's closed period (the
+    // warehouse read for each line).
+    void checkHeader(const Identity& d)
+    {
+        if (!header_ || !(header_->of == d)) {
+            bindIdentity(checkHeader_, d);
+            check(sqlite3_step(checkHeader_) == SQLITE_ROW && sqlite3_column_int(checkHeader_, 0) != 1, "header");
+            header_ = HeaderRead{d, sqlite3_column_int64(checkHeader_, 1), sqlite3_column_int64(checkHeader_, 2)};
+            sqlite3_reset(checkHeader_);
+        }
+        if (header_->date > 0) {
+            const auto closed = byCode(readUnit_, header_->unit);
+            check(!closed || std::stoll(*closed) <= 0 || header_->date > std::stoll(*closed), "closed");
+        }
+    }
+    bool isGoods(const std::string& ean)
+    {
+        const QByteArray key = sortKey(ean);
+        sqlite3_bind_blob(readProduct_, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        const bool goods = sqlite3_step(readProduct_) == SQLITE_ROW && bench::SqliteFloor::text(readProduct_, 0) == "B";
+        sqlite3_reset(readProduct_);
+        return goods;
+    }
+    // A stock record's figures.
+    struct Stock {
+        std::int64_t id = 0, version = 0;
+        Decimal quantity, value, lastPrice;
+    };
+    std::optional<Stock> stock(int unit, const std::string& ean)
+    {
+        const QByteArray key = sortKey(ean);
+        sqlite3_bind_int(readStock_, 1, unit);
+        sqlite3_bind_blob(readStock_, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        std::optional<Stock> out;
+        if (sqlite3_step(readStock_) == SQLITE_ROW)
+            out = Stock{sqlite3_column_int64(readStock_, 0), sqlite3_column_int64(readStock_, 1),
+                        bench::SqliteFloor::decimalAt(readStock_, 2, zaloga.places("ZALOGA")),
+                        bench::SqliteFloor::decimalAt(readStock_, 3, zaloga.places("VREDNOSTZALOGE")),
+                        bench::SqliteFloor::decimalAt(readStock_, 4, zaloga.places("ZADNJANABCENA"))};
+        sqlite3_reset(readStock_);
+        return out;
+    }
+    // The document's mark, on the header as it is.
+    void markDocument(const Identity& d, const char* status)
+    {
+        bindIdentity(readRow_, d);
+        check(sqlite3_step(readRow_) == SQLITE_ROW, "document");
+        const std::int64_t row = sqlite3_column_int64(readRow_, 0);
+        sqlite3_reset(readRow_);
+        sqlite3_bind_int64(markDocument_, 1, nextVersion());
+        sqlite3_bind_text(markDocument_, 2, status, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(markDocument_, 3, row);
+        check(sqlite3_step(markDocument_) == SQLITE_DONE, "mark");
+        sqlite3_reset(markDocument_);
+    }
+    // Whether a kind's documents of the warehouse hold one of this partner, delivery-note
+    // number and date (every header of the kind read).
+    bool holds(const Identity& d, std::int64_t partner, const std::string& number, std::int64_t date)
+    {
+        bindIdentity(readHeaders_, d, false);
+        bool found = false;
+        while (sqlite3_step(readHeaders_) == SQLITE_ROW)
+            found = found || (sqlite3_column_int64(readHeaders_, 0) == partner &&
+                              bench::SqliteFloor::text(readHeaders_, 1) == number &&
+                              sqlite3_column_int64(readHeaders_, 2) == date);
+        sqlite3_reset(readHeaders_);
+        return found;
+    }
+
+    // One line of a document with its stock, as the posting writes it: the document
+    // checked, the product read, the stock record read, the line written (under the
+    // document's next line number unless it keeps its own), the stock record written.
+    // Average-costed lines move at the record's average to 4 places and keep it as
+    // their price; the others move at their net price to 4 places, which becomes the
+    // record's last purchase price.
+    void postLine(RawRow& line, const Identity& d, int sign, bool averaged, bool numbered)
+    {
+        checkHeader(d);
+        const std::string ean = dokprome.text(line, "EAN");
+        std::optional<Stock> record;
+        Decimal cost;
+        const bool goods = isGoods(ean);
+        const Decimal net = (Decimal(1) - dokprome.decimal(line, "POPUSTIRABATI") / Decimal(100)) *
+                            dokprome.decimal(line, "NABAVNACENA");
+        if (goods) {
+            record = stock(d.enota, ean);
+            if (!averaged || !record)
+                cost = net.rounded(4);
+            else if (record->quantity > Decimal() && record->value > Decimal())
+                cost = *Decimal::divide(record->value, record->quantity, 4);
+            else
+                cost = record->lastPrice.rounded(4);
+            if (averaged)
+                dokprome.set(line, "NABAVNACENA", cost);
+        }
+        if (numbered)
+            dokprome.set(line, "POSTAVKADOKUMENTA", std::int64_t{nextLine(d)});
+        dokprome.insert(line, nextVersion());
+        if (!goods)
+            return;
+        const Decimal quantity = dokprome.decimal(line, "KOLICINA");
+        const bool found = record.has_value();
+        if (!found)
+            record = Stock{0, 0, Decimal(), Decimal(), averaged ? net : Decimal()};
+        record->quantity = record->quantity + Decimal(sign) * quantity;
+        record->value = record->quantity.isZero() ? Decimal() : record->value + Decimal(sign) * (quantity * cost);
+        if (!averaged)
+            record->lastPrice = cost;
+        if (found) {
+            sqlite3_bind_int64(updateStock_, 1, nextVersion());
+            sqlite3_bind_int64(updateStock_, 2, record->quantity.toScaledInt64(zaloga.places("ZALOGA")));
+            sqlite3_bind_int64(updateStock_, 3, record->value.toScaledInt64(zaloga.places("VREDNOSTZALOGE")));
+            sqlite3_bind_int64(updateStock_, 4, record->lastPrice.toScaledInt64(zaloga.places("ZADNJANABCENA")));
+            sqlite3_bind_int64(updateStock_, 5, record->id);
+            sqlite3_bind_int64(updateStock_, 6, record->version);
+            check(sqlite3_step(updateStock_) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(updateStock_)) == 1,
+                  "update stock");
+            sqlite3_reset(updateStock_);
+        } else {
+            RawRow added = zaloga.blank();
+            zaloga.set(added, "ENOTA", std::int64_t{d.enota});
+            zaloga.set(added, "EAN", ean);
+            zaloga.set(added, "ZALOGA", record->quantity);
+            zaloga.set(added, "VREDNOSTZALOGE", record->value);
+            zaloga.set(added, "ZADNJANABCENA", record->lastPrice);
+            zaloga.insert(added, nextVersion());
+        }
+    }
+
+    bench::FloorDatabase& db;
+    StoreTable dokument, dokprome, zaloga;
+    sqlite3_stmt* readUnit_ = db.prepare("SELECT PROMETZAKLJUCENDODATUMA FROM sfenote WHERE ENOTA = ?1");
+    sqlite3_stmt* readLink_ = db.prepare("SELECT SIFRA FROM sfenpar WHERE ENOTA = ?1");
+    sqlite3_stmt* readPartner_ = db.prepare("SELECT DDV FROM sfpartn WHERE SIFRA = ?1");
+    sqlite3_stmt* readSeller_ = db.prepare("SELECT IME FROM sfprodaj WHERE SIFRA = ?1");
+
+private:
+    static std::string where(const char* rest) { return std::string(kIdentityWhere) + rest; }
+
+    std::int64_t writes_ = 0;
+    struct HeaderRead {
+        Identity of;
+        std::int64_t date = 0, unit = 0;
+    };
+    std::optional<HeaderRead> header_;
+    sqlite3_stmt* readHeader_ = dokument.reading(where(" AND STEVILKADOKUMENTA = ?5"));
+    sqlite3_stmt* readLines_ = dokprome.reading(where(" AND STEVILKADOKUMENTA = ?5 ORDER BY POSTAVKADOKUMENTA"));
+    sqlite3_stmt* readRow_ =
+        db.prepare(("SELECT zv_row FROM dokument " + where(" AND STEVILKADOKUMENTA = ?5")).c_str());
+    sqlite3_stmt* checkHeader_ = db.prepare(
+        ("SELECT PRENOSNARACUN, DATUMDOKUMENTA, ENOTA FROM dokument " + where(" AND STEVILKADOKUMENTA = ?5")).c_str());
+    sqlite3_stmt* readHeaders_ = db.prepare(("SELECT PARTNER, STEVILKADOBAVNICE, DATUMDOBAVNICE, STEVILKADOKUMENTA, "
+                                             "DATUMDOKUMENTA FROM dokument " +
+                                             where(" ORDER BY STEVILKADOKUMENTA"))
+                                                .c_str());
+    sqlite3_stmt* lastNumber_ = db.prepare(
+        ("SELECT STEVILKADOKUMENTA FROM dokument " + where(" ORDER BY STEVILKADOKUMENTA DESC LIMIT 1")).c_str());
+    sqlite3_stmt* lastId_ = db.prepare("SELECT ID FROM dokument ORDER BY ID DESC LIMIT 1");
+    sqlite3_stmt* lastLine_ = db.prepare(("SELECT POSTAVKADOKUMENTA FROM dokprome " +
+                                          where(" AND STEVILKADOKUMENTA = ?5 ORDER BY POSTAVKADOKUMENTA DESC LIMIT 1"))
+                                             .c_str());
+    sqlite3_stmt* readKind_ = db.prepare(
+        "SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+        "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = ?3");
+    sqlite3_stmt* readProduct_ = db.prepare("SELECT VRSTAIZDELKA FROM artikli WHERE \"zv_sortnc_EAN\" = ?1");
+    sqlite3_stmt* readStock_ = db.prepare(
+        "SELECT zv_row, zv_version, ZALOGA, VREDNOSTZALOGE, ZADNJANABCENA FROM zaloga "
+        "WHERE ENOTA = ?1 AND \"zv_sortnc_EAN\" = ?2");
+    sqlite3_stmt* updateStock_ = db.prepare(
+        "UPDATE zaloga SET zv_version = ?1, ZALOGA = ?2, VREDNOSTZALOGE = ?3, "
+        "ZADNJANABCENA = ?4 WHERE zv_row = ?5 AND zv_version = ?6");
+    sqlite3_stmt* markDocument_ = db.prepare("UPDATE dokument SET zv_version = ?1, STATUS = ?2 WHERE zv_row = ?3");
+};
+
+const Identity kSourceIdentity{"V", bench::kUnit, "N", kTransferKind, 1};
+
+double issueFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary, int lines)
 {
-    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"ZALOGA", u"ARTIKLI"});
-    fillFloor(db, lines);
-    sqlite3_stmt* mark = db.prepare("UPDATE dokument SET STATUS = 'Z' WHERE ID = 1");
+    bench::FloorDatabase db(folder, dictionary, {});
+    copyServiceTables(db, serviceFolder);
+    StoreFloor f(db, dictionary);
+    StoreTable& h = f.dokument;
     const auto start = std::chrono::steady_clock::now();
+    // The kind and the warehouse, as the service reads them before it writes.
+    check(f.kind("I", kIssueKind) == "-", "kind");
+    check(f.byCode(f.readUnit_, bench::kUnit).has_value(), "warehouse");
     db.exec("BEGIN IMMEDIATE");
-    const int made = writeDocument(db, readLines(db), 1, "I", kIssueKind, -1);
-    check(sqlite3_step(mark) == SQLITE_DONE, "mark");
+    // The issue's header under the next number and record id.
+    Identity made{"V", bench::kUnit, "I", kIssueKind, 0};
+    made.stevilka = f.nextNumber(made);
+    RawRow header = h.blank();
+    h.set(header, "ID", f.nextId());
+    h.set(header, "VRSTAPRODAJE", made.vrstaProdaje);
+    h.set(header, "ENOTA", std::int64_t{made.enota});
+    h.set(header, "OZNAKADOKUMENTA", made.oznaka);
+    h.set(header, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
+    h.set(header, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+    h.set(header, "NACINDODELJEVANJASTEVILK", std::string("C"));
+    h.set(header, "DATUMDOKUMENTA", std::int64_t{platform::today()});
+    h.set(header, "REFERENT", std::int64_t{1});
+    h.set(header, "STATUSPARTNERJA", std::string("N"));
+    h.set(header, "LETONALOGA", QString::number(platform::civilFromDay(platform::today())->year).toStdString());
+    h.insert(header, f.nextVersion());
+    // The receipt's lines, each copied with its stock at the average cost.
+    int made_ = 0;
+    for (StoredRow& from : f.lines(kSourceIdentity)) {
+        if (f.dokprome.integer(from.values, "POSTAVKADOKUMENTA") <= 0)
+            continue;
+        RawRow& to = from.values;
+        const Decimal net = (Decimal(1) - f.dokprome.decimal(to, "POPUSTIRABATI") / Decimal(100)) *
+                            f.dokprome.decimal(to, "NABAVNACENA");
+        f.dokprome.set(to, "ENOTA", std::int64_t{made.enota});
+        f.dokprome.set(to, "OZNAKADOKUMENTA", made.oznaka);
+        f.dokprome.set(to, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
+        f.dokprome.set(to, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+        f.dokprome.set(to, "NABAVNACENA", net);
+        f.dokprome.set(to, "POPUSTIRABATI", Decimal());
+        f.dokprome.set(to, "DATUMDOKUMENTA", std::int64_t{platform::today()});
+        f.dokprome.set(to, "URAZAPISA", std::int64_t{0});
+        f.dokprome.set(to, "STATUSRAZKNJ", std::int64_t{0});
+        f.dokprome.set(to, "PROMETNAZALOGO", std::string("-"));
+        f.dokprome.set(to, "NACINKNJIZENJA", std::int64_t{stock::postingMark(stock::PostingVariant::Transfer)});
+        f.postLine(to, made, -1, true, false);
+        ++made_;
+    }
+    // The receipt marked.
+    f.markDocument(kSourceIdentity, "Z");
     db.exec("COMMIT");
-    check(made == lines, "floor lines");
+    check(made_ == lines, "floor lines");
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
-double pairFloor(const QString& folder, const Dictionary& dictionary, int lines)
+// --- the pair's files, as containers of the data layer ---------------------------------------
+
+std::string quotedName(const QString& name)
 {
-    bench::FloorDatabase db(folder, dictionary, {u"DOKUMENT", u"DOKPROME", u"ZALOGA", u"ARTIKLI"});
-    fillFloor(db, lines);
-    const QByteArray copyPath = QDir(folder).filePath(QStringLiteral("copy.db")).toUtf8();
-    const auto start = std::chrono::steady_clock::now();
-    // The lines into a database file of their own, synced; then read back.
-    {
-        sqlite3* copy = nullptr;
-        check(sqlite3_open(copyPath.constData(), &copy) == SQLITE_OK, "open copy");
-        sqlite3_exec(copy, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_exec(copy, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(copy,
-                     "CREATE TABLE l (EAN TEXT, NAZIV TEXT, KOLICINA INTEGER, NABAVNACENA INTEGER, POPUST INTEGER)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* add = bench::prepare(copy, "INSERT INTO l VALUES (?1, ?2, ?3, ?4, ?5)");
-        for (const LineRow& l : readLines(db)) {
-            sqlite3_bind_text(add, 1, l.ean.c_str(), int(l.ean.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(add, 2, l.name.c_str(), int(l.name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(add, 3, l.quantity);
-            sqlite3_bind_int64(add, 4, l.price);
-            sqlite3_bind_int64(add, 5, l.discount);
-            check(sqlite3_step(add) == SQLITE_DONE, "copy line");
-            sqlite3_reset(add);
+    return '"' + name.toStdString() + '"';
+}
+
+const char* columnType(ColumnKind kind)
+{
+    return kind == ColumnKind::Text ? "TEXT" : kind == ColumnKind::Real ? "REAL" : "INTEGER";
+}
+
+void execOn(sqlite3* db, const std::string& sql)
+{
+    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sql.c_str());
+}
+
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    check(fd >= 0 && ::fsync(fd) == 0, "sync");
+    ::close(fd);
+}
+
+// Writes `rows` (in the order of `spec`'s columns) into a container as the transfer files
+// are: a database of its own under a name beside the target (rollback journal, full
+// sync), its table with the sort keys of the key parts, the keys made after the rows, the
+// document row; synced, renamed into place, the folder synced.
+void writeContainer(const QString& target, const TableSpec& spec, const std::vector<const RawRow*>& rows,
+                    const std::string& identity, std::int64_t id, std::int64_t lines)
+{
+    const QFileInfo info(target);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp");
+    sqlite3* c = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(temporary).constData(), &c,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) == SQLITE_OK,
+          "container");
+    const auto keys = storeformat::wantedSortKeys(spec);
+    std::string create = "CREATE TABLE " + quotedName(spec.name) + " (";
+    std::string insert = "INSERT INTO " + quotedName(spec.name) + " VALUES (";
+    for (std::size_t i = 0; i < spec.columns.size() + keys.size(); ++i) {
+        create += (i ? ", " : "") +
+                  (i < spec.columns.size() ? quotedName(spec.columns[i].name) + ' ' + columnType(spec.columns[i].kind)
+                                           : quotedName(storeformat::sortKeyColumn(
+                                                 spec.columns[std::size_t(keys[i - spec.columns.size()].first)].name,
+                                                 keys[i - spec.columns.size()].second)) +
+                                                 " BLOB") +
+                  " NOT NULL";
+        insert += i ? ", ?" : "?";
+    }
+    execOn(c, "PRAGMA journal_mode=DELETE");
+    execOn(c, "PRAGMA synchronous=FULL");
+    execOn(c, "BEGIN");
+    execOn(c, create + ")");
+    sqlite3_stmt* add = bench::prepare(c, (insert + ")").c_str());
+    for (const RawRow* row : rows) {
+        int place = 1;
+        for (const RawValue& v : *row)
+            bench::SqliteFloor::bind(add, place++, v);
+        std::vector<QByteArray> sortKeys;
+        sortKeys.reserve(keys.size());
+        for (const auto& [column, collation] : keys) {
+            sortKeys.push_back(storeformat::sortKeyOf(textOf((*row)[std::size_t(column)]), collation));
+            sqlite3_bind_blob(add, place++, sortKeys.back().constData(), int(sortKeys.back().size()), SQLITE_STATIC);
         }
-        sqlite3_finalize(add);
-        sqlite3_exec(copy, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(copy);
+        check(sqlite3_step(add) == SQLITE_DONE, "container row");
+        sqlite3_reset(add);
     }
-    std::vector<LineRow> rows;
+    sqlite3_finalize(add);
+    for (const IndexSpec& ix : spec.indexes) {
+        std::string sql =
+            std::string(ix.unique && ix.uniqueUnlessZeroColumn < 0 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+            quotedName(ix.name) + " ON " + quotedName(spec.name) + " (";
+        for (std::size_t i = 0; i < ix.parts.size(); ++i)
+            sql +=
+                (i ? ", " : "") + storeformat::partColumn(spec, ix.parts[i]) + (ix.parts[i].descending ? " DESC" : "");
+        execOn(c, sql + ")");
+    }
+    execOn(c, std::string("CREATE TABLE ") + kContainerDocumentTable +
+                  " (identity TEXT NOT NULL, id INTEGER NOT NULL, rows INTEGER NOT NULL, lines INTEGER NOT NULL, "
+                  "format_version INTEGER NOT NULL, written_ms INTEGER NOT NULL)");
+    sqlite3_stmt* document = bench::prepare(
+        c, (std::string("INSERT INTO ") + kContainerDocumentTable + " VALUES (?, ?, ?, ?, ?, ?)").c_str());
+    sqlite3_bind_text(document, 1, identity.c_str(), int(identity.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(document, 2, id);
+    sqlite3_bind_int64(document, 3, std::int64_t(rows.size()));
+    sqlite3_bind_int64(document, 4, lines);
+    sqlite3_bind_int64(document, 5, kContainerFormatVersion);
+    sqlite3_bind_int64(document, 6, QDateTime::currentMSecsSinceEpoch());
+    check(sqlite3_step(document) == SQLITE_DONE, "container document");
+    sqlite3_finalize(document);
+    execOn(c, "COMMIT");
+    check(sqlite3_close(c) == SQLITE_OK, "close container");
+    syncPath(temporary, false);
+    check(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0, "rename");
+    syncPath(info.absolutePath(), true);
+}
+
+// Reads a container as the transfer files are read, in one snapshot: its first bytes, the
+// quick check, its schema and columns, the document row, the rows by row id.
+std::vector<RawRow> readContainer(const QString& path, const TableSpec& spec, std::int64_t& lines)
+{
     {
-        sqlite3* copy = nullptr;
-        check(sqlite3_open_v2(copyPath.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "reopen copy");
-        sqlite3_stmt* read =
-            bench::prepare(copy, "SELECT EAN, NAZIV, KOLICINA, NABAVNACENA, POPUST FROM l ORDER BY rowid");
-        while (sqlite3_step(read) == SQLITE_ROW)
-            rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
-                            reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), -sqlite3_column_int64(read, 2),
-                            sqlite3_column_int64(read, 3), sqlite3_column_int64(read, 4)});
-        sqlite3_finalize(read);
-        sqlite3_close(copy);
+        QFile f(path);
+        check(f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16), "container file");
     }
-    db.exec("BEGIN IMMEDIATE");
-    const int made = writeDocument(db, rows, kOtherUnit, "N", kReceiptKind, 1);
+    sqlite3* c = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+          "open container");
+    execOn(c, "BEGIN");
+    const auto all = [c](const std::string& sql, const std::function<void(sqlite3_stmt*)>& each) {
+        sqlite3_stmt* s = bench::prepare(c, sql.c_str());
+        while (sqlite3_step(s) == SQLITE_ROW)
+            each(s);
+        sqlite3_finalize(s);
+    };
+    bool ok = false;
+    all("PRAGMA quick_check", [&](sqlite3_stmt* s) { ok = bench::SqliteFloor::text(s, 0) == "ok"; });
+    check(ok, "quick check");
+    int tables = 0;
+    all("SELECT type, name, tbl_name FROM sqlite_master",
+        [&](sqlite3_stmt* s) { tables += bench::SqliteFloor::text(s, 0) == "table"; });
+    check(tables == 2, "tables");
+    int columns = 0;
+    for (const std::string& table : {quotedName(spec.name), std::string(kContainerDocumentTable)})
+        all("PRAGMA table_info(" + table + ")", [&](sqlite3_stmt*) { ++columns; });
+    check(columns == int(spec.columns.size() + storeformat::wantedSortKeys(spec).size()) + 6, "columns");
+    all(std::string("SELECT identity, id, rows, lines, format_version, written_ms FROM ") + kContainerDocumentTable,
+        [&](sqlite3_stmt* s) { lines = sqlite3_column_int64(s, 3); });
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < spec.columns.size(); ++i)
+        sql += (i ? ", " : "") + quotedName(spec.columns[i].name);
+    std::vector<RawRow> rows;
+    all(sql + " FROM " + quotedName(spec.name) + " ORDER BY rowid", [&](sqlite3_stmt* s) {
+        RawRow row;
+        row.reserve(spec.columns.size());
+        for (int i = 0; i < int(spec.columns.size()); ++i)
+            row.push_back(valueAt(s, i));
+        rows.push_back(std::move(row));
+    });
+    execOn(c, "COMMIT");
+    sqlite3_close(c);
+    return rows;
+}
+
+TableSpec specOf(const Dictionary& dictionary, const char* label)
+{
+    const QString name = QString::fromLatin1(label);
+    return dictionary.layoutOf(*dictionary.find(name))->tableSpec(name);
+}
+
+double pairFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary, int lines)
+{
+    bench::FloorDatabase db(folder, dictionary, {});
+    copyServiceTables(db, serviceFolder);
+    StoreFloor f(db, dictionary);
+    const TableSpec headerSpec = specOf(dictionary, "WDOK");
+    const TableSpec linesSpec = specOf(dictionary, "WDOKPROME");
+    check(f.dokument.columns().size() == headerSpec.columns.size() &&
+              f.dokprome.columns().size() == linesSpec.columns.size(),
+          "container columns");
+    const QString drive = QDir(folder).filePath(QStringLiteral("drive"));
+    QDir().mkpath(drive);
+    const purchasing::TransferPaths paths = purchasing::keyPaths(drive);
+    StoreTable& h = f.dokument;
+    const auto start = std::chrono::steady_clock::now();
+
+    // The receipt and its lines in one read, into the two files: the lines first.
+    db.exec("BEGIN");
+    const auto source = f.header(kSourceIdentity);
+    check(source.has_value(), "receipt");
+    std::vector<StoredRow> sourceLines = f.lines(kSourceIdentity);
     db.exec("COMMIT");
-    check(made == lines, "floor pair lines");
+    std::vector<const RawRow*> lineRows;
+    for (const StoredRow& l : sourceLines)
+        if (f.dokprome.integer(l.values, "POSTAVKADOKUMENTA") > 0)
+            lineRows.push_back(&l.values);
+    const std::string identity = "V/1/N/16/1";
+    const std::int64_t id = h.integer(source->values, "ID");
+    writeContainer(paths.lines, linesSpec, lineRows, identity, id, std::int64_t(lineRows.size()));
+    writeContainer(paths.header, headerSpec, {&source->values}, identity, id, std::int64_t(lineRows.size()));
+
+    // Read back.
+    std::int64_t headerLines = 0, fileLines = 0;
+    const std::vector<RawRow> pairHeader = readContainer(paths.header, headerSpec, headerLines);
+    std::vector<RawRow> pairLines = readContainer(paths.lines, linesSpec, fileLines);
+    check(pairHeader.size() == 1 && headerLines == fileLines && fileLines == std::int64_t(pairLines.size()), "pair");
+
+    // The sending warehouse's partner and the representative; then the receipt, its
+    // duplicates looked for in the same transaction.
+    const auto link = f.byCode(f.readLink_, h.integer(pairHeader.front(), "ENOTA"));
+    check(link.has_value(), "link");
+    const std::int64_t partnerCode = std::stoll(*link);
+    const auto partner = f.byCode(f.readPartner_, partnerCode);
+    check(partner.has_value(), "partner");
+    const auto seller = f.byCode(f.readSeller_, 1);
+    db.exec("BEGIN IMMEDIATE");
+    Identity made{"V", kOtherUnit, "N", kReceiptKind, 0};
+    const std::string number = std::to_string(h.integer(pairHeader.front(), "STEVILKADOKUMENTA"));
+    check(!f.holds(made, partnerCode, number, h.integer(pairHeader.front(), "DATUMDOKUMENTA")), "duplicate");
+    made.stevilka = f.nextNumber(made);
+    RawRow header = h.blank();
+    h.set(header, "ID", f.nextId());
+    h.set(header, "VRSTAPRODAJE", made.vrstaProdaje);
+    h.set(header, "ENOTA", std::int64_t{made.enota});
+    h.set(header, "OZNAKADOKUMENTA", made.oznaka);
+    h.set(header, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
+    h.set(header, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+    h.set(header, "DATUMDOKUMENTA", std::int64_t{platform::today()});
+    h.set(header, "STEVILKADOBAVNICE", number);
+    h.set(header, "DATUMDOBAVNICE", h.integer(pairHeader.front(), "DATUMDOKUMENTA"));
+    h.set(header, "REFERENT", std::int64_t{1});
+    h.set(header, "PREVZEL", seller ? *seller : std::string());
+    h.set(header, "PARTNER", partnerCode);
+    const std::string& vat = *partner;
+    h.set(header, "STATUSPARTNERJA", vat.empty() ? std::string("N") : vat);
+    h.set(header, "LETONALOGA", QString::number(platform::civilFromDay(platform::today())->year).toStdString());
+    h.set(header, "NACINDODELJEVANJASTEVILK", std::string("C"));
+    h.insert(header, f.nextVersion());
+    int made_ = 0;
+    for (RawRow& to : pairLines) {
+        f.dokprome.set(to, "ENOTA", std::int64_t{made.enota});
+        f.dokprome.set(to, "OZNAKADOKUMENTA", made.oznaka);
+        f.dokprome.set(to, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
+        f.dokprome.set(to, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+        f.dokprome.set(to, "DATUMDOKUMENTA", std::int64_t{platform::today()});
+        f.dokprome.set(to, "URAZAPISA", std::int64_t{0});
+        f.dokprome.set(to, "KOLICINA", -f.dokprome.decimal(to, "KOLICINA"));
+        f.dokprome.set(to, "PROMETNAZALOGO", std::string("+"));
+        f.dokprome.set(to, "NACINKNJIZENJA", std::int64_t{stock::postingMark(stock::PostingVariant::Receipt)});
+        f.postLine(to, made, 1, false, true);
+        ++made_;
+    }
+    db.exec("COMMIT");
+    check(made_ == lines, "floor pair lines");
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -372,30 +980,40 @@ int main(int argc, char** argv)
 {
     return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
         shell::globals().Stevilcenje = QStringLiteral("C");
-        std::printf("%-34s %10s %12s %12s %8s\n", "work", "lines", "service_s", "floor_s", "ratio");
+        const int runs = bench::repeatsFrom(1);
+        std::printf("%-30s %8s %5s %12s %12s %8s\n", "work", "lines", "runs", "service_s", "floor_s", "ratio");
+        const auto print = [runs](const char* work, int lines, std::vector<double>& service, std::vector<double>& floor,
+                                  std::vector<double>& ratios) {
+            std::printf("%-30s %8d %5d %12.3f %12.3f %8.2f\n", work, lines, runs, bench::median(service),
+                        bench::median(floor), bench::median(ratios));
+            std::fflush(stdout);
+        };
         for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "10000")) {
-            {
+            // Each run on folders of its own: the floor, then the service.
+            std::vector<double> service, floor, ratios;
+            for (int run = 0; run < runs; ++run) {
                 bench::ScratchFolders folders(dictionary);
                 buildReceipt(folders.env, lines);
-                const double floor = issueFloor(folders.floor, dictionary, lines);
-                const double service = issueService(folders.env, lines);
+                floor.push_back(issueFloor(folders.floor, folders.service, dictionary, lines));
+                service.push_back(issueService(folders.env, lines));
                 check(messages.shown().empty(), "no message");
-                std::printf("%-34s %10d %12.3f %12.3f %8.2f\n", "receipt into an issue", lines, service, floor,
-                            service / floor);
-                std::fflush(stdout);
+                ratios.push_back(service.back() / floor.back());
             }
-            {
+            print("receipt into an issue", lines, service, floor, ratios);
+            service.clear();
+            floor.clear();
+            ratios.clear();
+            for (int run = 0; run < runs; ++run) {
                 bench::ScratchFolders folders(dictionary);
                 buildReceipt(folders.env, lines);
                 const QString drive = folders.path(QStringLiteral("drive"));
                 QDir().mkpath(drive);
-                const double floor = pairFloor(folders.floor, dictionary, lines);
-                const double service = pairService(folders.env, drive, lines);
+                floor.push_back(pairFloor(folders.floor, folders.service, dictionary, lines));
+                service.push_back(pairService(folders.env, drive, lines));
                 check(messages.shown().empty(), "no message");
-                std::printf("%-34s %10d %12.3f %12.3f %8.2f\n", "pair exported and received", lines, service, floor,
-                            service / floor);
-                std::fflush(stdout);
+                ratios.push_back(service.back() / floor.back());
             }
+            print("pair exported and received", lines, service, floor, ratios);
         }
     });
 }

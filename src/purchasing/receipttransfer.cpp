@@ -105,6 +105,7 @@ TransferResult makeReceiptTransfer(DataContext& data, const TransferOrder& order
     FileAccess& sourceLines = *data.file(u"ADOKPROME");
     stock::KnjizenjeZaloge posting(data);
     posting.holdMessages(true);
+    posting.readHeaderOnce(true);  // the header is written here, in the lines' transaction
     const auto headerFailed = [&](const FileError& error) {
         result.text = QStringLiteral(" Napaka pri dodajanju glave dokumenta prenosa !| Oznaka: ") +
                       delivery::fileErrorCodeAndText(error) + receipttransfer::kRetry;

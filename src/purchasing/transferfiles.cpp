@@ -385,6 +385,7 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
     FileAccess& line = *data.file(u"DOKPROME");
     stock::KnjizenjeZaloge posting(data);
     posting.holdMessages(true);
+    posting.readHeaderOnce(true);  // the header is written here, in the lines' transaction
     const auto headerFailed = [&](const FileError& e) {
         result.text = receiveError(
             e, QStringLiteral("DODAJANJE PREVZEMA ") + QStringLiteral("%1").arg(0, 10) + QStringLiteral(" !"));

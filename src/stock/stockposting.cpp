@@ -186,9 +186,17 @@ struct KnjizenjeZaloge::Work {
         return goods;
     }
 
+    // The header of the line's document as read before in this transaction
+    // (readHeaderOnce), else none; and whether checkHeader is to keep what it reads.
+    const Record* readHeader = nullptr;
+    bool keepHeader = false;
+    std::optional<Record> keptHeader;
+
     // An invoiced note, or one dated within its warehouse's closed period, refuses.
     Failure checkHeader(const Record& of)
     {
+        if (readHeader)
+            return checkHeaderRecord(*readHeader);
         headers.record().clear();
         for (const char16_t* f : kIdentity)
             headers.record().set(f, of.value(f));
@@ -197,6 +205,8 @@ struct KnjizenjeZaloge::Work {
             return {};
         if (s != Status::Ok)
             return fail(Failure::Kind::LineWrite, headers, FileMessage::RetrievalError);
+        if (keepHeader)
+            keptHeader = headers.record();
         return checkHeaderRecord(headers.record());
     }
 
@@ -496,6 +506,12 @@ struct KnjizenjeZaloge::Work {
     }
 };
 
+struct KnjizenjeZaloge::ReadHeader {
+    std::uint64_t transaction = 0;
+    DocumentId document;
+    Record header;
+};
+
 DocumentId DocumentId::of(const Record& r)
 {
     return {r.text(u"VRSTAPRODAJE"), static_cast<std::uint16_t>(r.integer(u"ENOTA")), r.text(u"OZNAKADOKUMENTA"),
@@ -704,6 +720,15 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
         return {PostingOutcome::LineNotWritten};
     const FileAccess::SavedBuffer saved = work.line.saveBuffer();
     const bool joined = data_.inTransaction();
+    // A line of the document whose header this transaction read already.
+    std::optional<DocumentId> document;
+    if (readHeaderOnce_ && joined && request == PostingRequest::Add && !work.traits.buyBack) {
+        document = DocumentId::of(work.line.record());
+        if (readHeader_ && readHeader_->transaction == data_.transactionSerial() && readHeader_->document == *document)
+            work.readHeader = &readHeader_->header;
+        else
+            work.keepHeader = true;
+    }
     Failure failure;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         work.buyBackNotice.clear();
@@ -713,6 +738,8 @@ PostingResult KnjizenjeZaloge::post(PostingRequest request, PostingVariant varia
             break;
         }
         failure = work.postLine(request, saved, false);
+        if (!failure && work.keptHeader)
+            readHeader_.reset(new ReadHeader{data_.transactionSerial(), *document, std::move(*work.keptHeader)});
         if (!failure) {
             if (tx.commit())
                 break;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct DocumentId {
     // The identity fields of a document or line record (any alias of DOKUMENT or DOKPROME).
     static DocumentId of(const platform::data::Record& r);
     void setInto(platform::data::Record& r) const;
+    friend bool operator==(const DocumentId&, const DocumentId&) = default;
 };
 
 struct CopyResult {
@@ -161,6 +163,14 @@ public:
     // buy-back notice) in PostingResult::messages for the caller to show once that
     // transaction has ended, instead of showing them while it still holds the data.
     void holdMessages(bool hold) { holdMessages_ = hold; }
+
+    // For a caller that adds the lines of one document one after another inside its own
+    // transaction and leaves the header alone meanwhile (a document made whole, as a
+    // transfer makes one): the header is read with the first line added to it in that
+    // transaction, and the next lines are checked against it as read (invoiced, the
+    // warehouse's closed period, which is read for each line as before) instead of
+    // reading the header again. Not for the variants that book the buy-back register.
+    void readHeaderOnce(bool once) { readHeaderOnce_ = once; }
 
     // Opens the files the posting uses (outside any transaction); false when one
     // cannot be opened (the layer said why). The posting opens them itself when needed.
@@ -196,6 +206,11 @@ private:
     platform::data::DataContext& data_;
     bool opened_ = false;
     bool holdMessages_ = false;
+    bool readHeaderOnce_ = false;
+    // The header read for the lines of one document (readHeaderOnce) and the transaction
+    // it was read in.
+    struct ReadHeader;
+    std::unique_ptr<ReadHeader> readHeader_;
     std::vector<platform::data::FileRelations*> openedRelations_;
     std::vector<platform::data::FileAccess*> openedFiles_;
 };

@@ -259,6 +259,61 @@ TEST_F(PostingTest, PostingJoinsTheCallersTransaction)
     EXPECT_EQ(stockOf(kA), F("5", "50", "8"));
 }
 
+// A caller that writes a document's lines in its own transaction has the header read
+// with the first line only: the next transaction reads it again (another station may
+// have invoiced the note in between), and the warehouse's closed period is read for
+// every line.
+TEST_F(PostingTest, AHeaderReadOnceServesOnlyItsTransactionAndTheWarehouseIsReadForEveryLine)
+{
+    posting_.readHeaderOnce(true);
+    const auto post = [&](const QString& ean) {
+        fillLine(ean, D("1"), D("2"));
+        return posting_.post(R::Add, V::Receipt, context(QStringLiteral("+"))).outcome;
+    };
+    FileAccess& units = *data_.file(u"SFENOTE");
+    ASSERT_EQ(units.open(), Status::Ok);
+    {
+        DataContext::Transaction tx(data_);
+        ASSERT_EQ(post(kA), PostingOutcome::Posted);
+        units.record().clear();
+        units.record().setInteger(u"ENOTA", kUnit);
+        ASSERT_EQ(units.fetch(u"SFENOTE:ENOTAKLJUC"), Status::Ok);
+        units.record().setInteger(u"PROMETZAKLJUCENDODATUMA", 80000);
+        ASSERT_EQ(units.update(), Status::Ok);
+        EXPECT_EQ(post(kB), PostingOutcome::Refused);
+        tx.rollback();
+    }
+    ASSERT_EQ(units.close(), Status::Ok);
+    EXPECT_TRUE(storedLines().empty());
+    messages_.clear();
+    {
+        DataContext::Transaction tx(data_);
+        ASSERT_EQ(post(kA), PostingOutcome::Posted);
+        ASSERT_TRUE(tx.commit());
+    }
+    {
+        DataContext other(env_);
+        FileAccess& f = *other.file(u"ADOKUMENT");
+        ASSERT_EQ(f.open(), Status::Ok);
+        f.record().clear();
+        DocumentId{QStringLiteral("V"), kUnit, QStringLiteral("I"), kKind, kNote}.setInto(f.record());
+        ASSERT_EQ(f.fetch(u"ADOKUMENT:ENOTASTEVILKAKLJUC"), Status::Ok);
+        f.record().setInteger(u"PRENOSNARACUN", 1);
+        ASSERT_EQ(f.put(), Status::Ok);
+        ASSERT_EQ(f.close(), Status::Ok);
+    }
+    {
+        DataContext::Transaction tx(data_);
+        EXPECT_EQ(post(kB), PostingOutcome::Refused);
+        tx.rollback();
+    }
+    EXPECT_EQ(storedLines().size(), 1u);
+    EXPECT_EQ(stockOf(kA), F("1", "2", "2"));
+    EXPECT_EQ(stockOf(kB), std::nullopt);
+    EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
+                           {QString(), QStringLiteral("Ne moreš popravljati fakturirane dobavnice")}}));
+}
+
 TEST_F(PostingTest, ALineAddedThroughItsReservationKeepsItsNumber)
 {
     setStock(kA, F("10", "100", "8"));
