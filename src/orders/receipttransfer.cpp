@@ -244,9 +244,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     context.enota = receipt_.enota;
     context.prometNaZalogo = sign_;
     context.window = window_;
-    // The posting reads neither the product again nor, after the first line, the receipt
-    // and its warehouse: this transaction has read them and written neither since.
-    context.headerChecked = added_ > 0;
+    // The posting does not read the product again: this transaction has read it.
     if (productRead == Status::Ok || productRead == Status::NotFound)
         context.goods = product && product->text(u"VRSTAIZDELKA") == u"B";
     const stock::PostingResult posted =
@@ -341,6 +339,7 @@ TransferResult Transfer::run()
         return failed({});  // the layer said why
     posting_ = std::make_unique<stock::KnjizenjeZaloge>(data_);
     posting_->holdMessages(true);
+    posting_->readHeaderOnce(true);  // the header is written here, in the lines' transaction
     if (!posting_->open())
         return failed({});
 

@@ -30,13 +30,9 @@ struct PostingContext {
     bool lastnaPoraba = false;        // the kind is an own-use kind (SFVRPROM:LASTNAPORABA)
     platform::DayNumber danes = 0;    // today: the sale date of a buy-back booking; 0: the clock's
     QPointer<QWidget> window;         // the window the messages belong to
-    // What the caller already knows inside the transaction the posting joins, so that the
-    // posting does not read it again: that the line's header was checked (not invoiced,
-    // not within its warehouse's closed period) by an earlier posting of the same
-    // transaction, which wrote nothing to the header or the warehouse since; and whether
-    // the product of the line posted is goods (ARTIKLI:VRSTAIZDELKA "B"; false for a
-    // product not found), as the caller read it. Neither holds across transactions.
-    bool headerChecked = false;
+    // Whether the product of the line posted is goods (ARTIKLI:VRSTAIZDELKA "B"; false for
+    // a product not found), as the caller read it inside the transaction the posting
+    // joins, so that the posting does not read it again; none: the posting reads it.
     std::optional<bool> goods;
 
     bool shrinkage() const { return kaloSifra != 0 && vrstaPrometa == kaloSifra; }

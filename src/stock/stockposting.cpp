@@ -303,7 +303,7 @@ struct KnjizenjeZaloge::Work {
             line.restoreBuffer(saved);
         }
         Record& now = line.record();
-        if (!headerChecked && !context.headerChecked)
+        if (!headerChecked)
             if (Failure f = checkHeader(before ? *before : now))
                 return f;
 
