@@ -243,9 +243,10 @@ constexpr const char* kDocumentKey = "\"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA 
 // The order's transfer through the statements of the store's tables, prepared before
 // the clock starts: the receipt kind and the warehouse's closed date read; the order
 // read (open), its lines read; the receipt numbered (record id and number) and written;
-// for each line its product read, its number taken, the line written with its version
-// and sort keys, its stock record read and changed or added; the order read again and
-// marked.
+// for each line its product read, its number taken, its document checked as the stock
+// posting checks it (the receipt read with the first line, the warehouse's closed date
+// with each), the line written with its version and sort keys, its stock record read
+// and changed or added; the order read again and marked.
 class OrderFloor : public StoreFloor {
 public:
     using StoreFloor::StoreFloor;
@@ -301,6 +302,17 @@ public:
             sqlite3_reset(readProduct_);
             const std::int64_t line = sqlite3_step(lastLine_) == SQLITE_ROW ? intOf(lastLine_, 0) + 1 : 1;
             sqlite3_reset(lastLine_);
+            // What the posting checks of the line's document: not invoiced (the receipt read
+            // with the first line), not dated within its warehouse's closed period (the
+            // warehouse read for each line).
+            if (written == 0) {
+                bindReceipt(readReceipt_);
+                sqlite3_bind_int64(readReceipt_, 4, number);
+                check(sqlite3_step(readReceipt_) == SQLITE_ROW && intOf(readReceipt_, 0) != 1, "receipt");
+                sqlite3_reset(readReceipt_);
+            }
+            check(sqlite3_step(readWarehouse_) == SQLITE_ROW && intOf(readWarehouse_, 0) < date, "warehouse");
+            sqlite3_reset(readWarehouse_);
             const std::int64_t quantity = intOf(readLines_, 2), price = intOf(readLines_, 8),
                                discount = intOf(readLines_, 9);
             sqlite3_bind_int64(addLine_, 1, nextVersion());
@@ -399,6 +411,8 @@ private:
         "\"zv_sortnc_LETONALOGA\") VALUES (?1, ?2, 'V', 'N', 11, ?3, 1, ?4, 1, 'C', ?5, ?6, 'D1', ?4, ?7, ?8, ?9, "
         "?10, ?11)");
     sqlite3_stmt* readProduct_ = prepare("SELECT VRSTAIZDELKA FROM artikli WHERE \"zv_sortnc_EAN\" = ?1");
+    sqlite3_stmt* readReceipt_ = prepare("SELECT PRENOSNARACUN, DATUMDOKUMENTA FROM dokument WHERE " + documentKey_ +
+                                         " AND STEVILKADOKUMENTA = ?4");
     sqlite3_stmt* lastLine_ = prepare("SELECT POSTAVKADOKUMENTA FROM dokprome WHERE " + documentKey_ +
                                       " AND STEVILKADOKUMENTA = ?4 ORDER BY POSTAVKADOKUMENTA DESC LIMIT 1");
     sqlite3_stmt* addLine_ = prepare(
