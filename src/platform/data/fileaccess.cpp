@@ -243,6 +243,18 @@ int FileAccess::keyIndex(QStringView key) const
 {
     if (key.isEmpty())
         return -1;
+    // Mostly written as the definition names it: that costs no case folding.
+    const auto sameAsWritten = [key](std::string_view name) {
+        if (key.size() != qsizetype(name.size()))
+            return false;
+        for (qsizetype i = 0; i < key.size(); ++i)
+            if (key[i].unicode() != static_cast<unsigned char>(name[std::size_t(i)]))
+                return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < def_.keys.size(); ++i)
+        if (sameAsWritten(def_.keys[i].name))
+            return int(i);
     for (std::size_t i = 0; i < def_.keys.size(); ++i) {
         const std::string_view name = def_.keys[i].name;
         if (QAnyStringView::compare(key, QUtf8StringView(name.data(), qsizetype(name.size())), Qt::CaseInsensitive) == 0)
