@@ -207,9 +207,12 @@ std::optional<TransferResult> Transfer::readReceipt()
 std::optional<TransferResult> Transfer::addLine(const Record& from, int position)
 {
     const QString ean = from.text(u"EAN");
-    Status productRead = Status::Ok;
-    const auto product = shell::readAside(
-        *data_.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC", [&ean](Record& p) { p.setText(u"EAN", ean); }, &productRead);
+    // Of the product only its kind (goods or a service).
+    std::vector<platform::data::Value> kind;
+    const Status productRead =
+        data_.file(u"ARTIKLI")->readFieldsAt(u"ARTIKLI:SIFRAKLJUC", {ean}, {u"VRSTAIZDELKA"}, kind, Report::Quiet);
+    const bool product = productRead == Status::Ok;
+    const bool goods = product && platform::data::valueText(kind.front()) == u"B";
     std::optional<delivery::StockFigures> stockFigures;
     if (choices_.source != PriceSource::Order)
         if (const auto z = shell::readAside(*data_.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
@@ -233,8 +236,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     l.setDecimal(u"NABAVNACENA", price.price);
     l.setDecimal(u"POPUSTIRABATI", price.discount);
     l.setInteger(u"DATUMDOKUMENTA", lineDate_);
-    l.setText(u"BLAGOALISTORITEV",
-              product && product->text(u"VRSTAIZDELKA") != u"B" ? QStringLiteral("S") : QStringLiteral("B"));
+    l.setText(u"BLAGOALISTORITEV", product && !goods ? QStringLiteral("S") : QStringLiteral("B"));
     l.setInteger(u"URAZAPISA", platform::clockNow());
 
     stock::PostingContext context;
@@ -246,7 +248,7 @@ std::optional<TransferResult> Transfer::addLine(const Record& from, int position
     context.window = window_;
     // The posting does not read the product again: this transaction has read it.
     if (productRead == Status::Ok || productRead == Status::NotFound)
-        context.goods = product && product->text(u"VRSTAIZDELKA") == u"B";
+        context.goods = goods;
     const stock::PostingResult posted =
         posting_->post(stock::PostingRequest::Add, stock::PostingVariant::Receipt, context);
     if (posted.messages)

@@ -175,15 +175,11 @@ struct KnjizenjeZaloge::Work {
     // Whether the product is goods; the ARTIKLI buffer is left as it was.
     std::optional<bool> isGoods(const QString& ean)
     {
-        const auto saved = products.saveBuffer();
-        products.record().clear();
-        products.record().setText(u"EAN", ean);
-        const Status s = products.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet);
-        const bool goods = s == Status::Ok && products.record().text(u"VRSTAIZDELKA") == u"B";
-        products.restoreBuffer(saved);
+        std::vector<Value> kind;
+        const Status s = products.readFieldsAt(u"ARTIKLI:SIFRAKLJUC", {ean}, {u"VRSTAIZDELKA"}, kind, Report::Quiet);
         if (s != Status::Ok && s != Status::NotFound)
             return std::nullopt;
-        return goods;
+        return s == Status::Ok && platform::data::valueText(kind.front()) == u"B";
     }
 
     // The header of the line's document as read before in this transaction
@@ -217,12 +213,11 @@ struct KnjizenjeZaloge::Work {
         const platform::DayNumber date = header.day(u"DATUMDOKUMENTA");
         if (date <= 0)
             return {};
-        const auto saved = units.saveBuffer();
-        units.record().clear();
-        units.record().setInteger(u"ENOTA", header.integer(u"ENOTA"));
-        const Status s = units.fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet);
-        const platform::DayNumber closedTo = s == Status::Ok ? units.record().day(u"PROMETZAKLJUCENDODATUMA") : 0;
-        units.restoreBuffer(saved);
+        std::vector<Value> closed;
+        const Status s = units.readFieldsAt(u"SFENOTE:ENOTAKLJUC", {header.integer(u"ENOTA")},
+                                            {u"PROMETZAKLJUCENDODATUMA"}, closed, Report::Quiet);
+        const auto* closedDay = s == Status::Ok ? std::get_if<std::int64_t>(&closed.front()) : nullptr;
+        const platform::DayNumber closedTo = closedDay ? platform::DayNumber(*closedDay) : 0;
         if (s != Status::Ok && s != Status::NotFound)
             return fail(Failure::Kind::LineWrite, units, FileMessage::RetrievalError);
         if (closedTo > 0 && date <= closedTo)

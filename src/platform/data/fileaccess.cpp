@@ -571,6 +571,51 @@ std::optional<std::int64_t> FileAccess::records()
     return store().count(table_);
 }
 
+// The slots of `fields` (fields of one value each) as a request's columns; refused, with
+// the file's error, for a name the file has no field of.
+Status FileAccess::requestColumns(const std::vector<QStringView>& fields, SeekRequest& r, Report report)
+{
+    for (QStringView field : fields) {
+        const int slot = buffer_.slotOf(field);
+        if (slot < 0)
+            return fail(makeFileError(StoreFailure, QStringLiteral("no field %1").arg(field)), report,
+                        FileMessage::RetrievalError, Status::Refused);
+        r.columns.push_back(slot);
+    }
+    return Status::Ok;
+}
+
+Status FileAccess::readFieldsAt(QStringView key, const std::vector<Value>& values,
+                                const std::vector<QStringView>& fields, std::vector<Value>& into, Report report)
+{
+    Status refused = Status::Ok;
+    std::optional<SeekRequest> request = keyRequest(key, report, refused);
+    if (!request)
+        return refused;
+    SeekRequest& r = *request;
+    const std::vector<int>& members = layout_->keys()[r.index].members;
+    r.fixed = int(std::min(values.size(), members.size()));
+    for (int i = 0; i < r.fixed; ++i) {
+        const int slot = members[std::size_t(i)];
+        r.values[std::size_t(i)] = layout_->toStored(slot, layout_->normalized(slot, values[std::size_t(i)]));
+    }
+    r.limit = 1;
+    if (const Status s = requestColumns(fields, r, report); s != Status::Ok)
+        return s;
+    std::vector<Row> rows;
+    if (!store().seek(table_, r, rows))
+        return storeError(report, FileMessage::RetrievalError);
+    if (rows.empty()) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    into.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        layout_->takeStored(r.columns[i], std::move(rows.front().values[i]), into[i]);
+    error_ = {};
+    return Status::Ok;
+}
+
 Status FileAccess::readRange(QStringView key, int fixed, const std::vector<QStringView>& fields,
                              const std::function<void(const std::vector<Value>&)>& each, Report report)
 {
@@ -582,13 +627,8 @@ Status FileAccess::readRange(QStringView key, int fixed, const std::vector<QStri
     const int k = r.index;
     r.fixed = std::clamp(fixed, 0, int(r.values.size()));
     r.limit = kPassBatch;
-    for (QStringView field : fields) {
-        const int slot = buffer_.slotOf(field);
-        if (slot < 0)
-            return fail(makeFileError(StoreFailure, QStringLiteral("no field %1").arg(field)), report,
-                        FileMessage::RetrievalError, Status::Refused);
-        r.columns.push_back(slot);
-    }
+    if (const Status s = requestColumns(fields, r, report); s != Status::Ok)
+        return s;
     // The key's components past the range come along: the next batch goes on past the
     // last record of the one before.
     const std::vector<int>& members = layout_->keys()[k].members;

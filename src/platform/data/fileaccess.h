@@ -100,6 +100,13 @@ public:
     // position stay as they are.
     Status readRange(QStringView key, int fixed, const std::vector<QStringView>& fields,
                      const std::function<void(const std::vector<Value>&)>& each, Report report = Report::Show);
+    // A look at a few fields of one record: `into` gets the values of `fields` (fields of
+    // one value each) of the first record in `key` order whose first components equal
+    // `values` (in the key's order), as fetch would find it; NotFound when there is none.
+    // Only those fields are read; the buffer, the current record and the position stay
+    // as they are.
+    Status readFieldsAt(QStringView key, const std::vector<Value>& values, const std::vector<QStringView>& fields,
+                        std::vector<Value>& into, Report report = Report::Show);
 
     // --- writing ------------------------------------------------------------
     // A new record: cleared (unless Priming::KeepBuffer), the initial values, and for a
@@ -196,6 +203,7 @@ private:
     // A read of the store along `key` from the buffer's values (its index and values); none,
     // with the refusal in `refused`, when the file cannot be read or has no such key.
     std::optional<SeekRequest> keyRequest(QStringView key, Report report, Status& refused);
+    Status requestColumns(const std::vector<QStringView>& fields, SeekRequest& r, Report report);
     // A row read by id or by a field into the buffer; NotFound or the store's error.
     Status takeRead(const std::optional<Row>& row, Report report);
     // The watched record was changed by another station: message 6 (7 with

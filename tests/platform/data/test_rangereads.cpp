@@ -229,6 +229,67 @@ TEST_F(RangeReadTest, APassKeepsThePositionAndSeesAnotherStationsChanges)
     EXPECT_EQ(moves.record().text(u"NOTE"), u"1");
 }
 
+// A look at a few fields of one record finds the record a fetch with the same key values
+// finds (the first in key order for the leading components), leaves the buffer, the
+// current record and the position as they were, and reads what the store holds each
+// time.
+TEST_F(RangeReadTest, ALookAtAFewFieldsFindsTheRecordAFetchFindsAndKeepsThePosition)
+{
+    FileAccess& moves = *context_.file(u"MOVE");
+    ASSERT_EQ(moves.open(), Status::Ok);
+    for (int i = 3; i >= 0; --i)
+        add(moves, 1, QStringLiteral("A"), i, "+", QByteArray::number(i + 1).constData(), QString::number(i));
+    add(moves, 2, QStringLiteral("A"), 0, "-", "9", QStringLiteral("other"));
+    moves.record().clear();
+    moves.record().setInteger(u"WH", 1);
+    ASSERT_EQ(moves.setRange(u"MOV:ITEMDAYKEY", 1), Status::Ok);
+    ASSERT_EQ(moves.next(), Status::Ok);
+    ASSERT_EQ(moves.record().text(u"NOTE"), u"0");
+    const auto look = [&](const std::vector<Value>& at, const std::vector<QStringView>& fields, Status expected) {
+        std::vector<Value> values;
+        EXPECT_EQ(moves.readFieldsAt(u"MOV:ITEMDAYKEY", at, fields, values, Report::Quiet), expected);
+        QStringList out;
+        for (const Value& v : values)
+            out << valueText(v);
+        return out.join(u'|');
+    };
+    const struct {
+        const char* what;
+        std::vector<Value> at;
+        std::vector<QStringView> fields;
+        Status status;
+        const char* values;
+    } cases[] = {
+        {"the whole key", {std::int64_t{1}, QStringLiteral("A"), std::int64_t{2}}, {u"NOTE", u"QTY"}, Status::Ok, "2|3.000"},
+        {"leading components: the first", {std::int64_t{1}, QStringLiteral("A")}, {u"DAY", u"SIGN"}, Status::Ok, "0|+"},
+        {"another warehouse", {std::int64_t{2}}, {u"NOTE"}, Status::Ok, "other"},
+        {"none there", {std::int64_t{1}, QStringLiteral("B")}, {u"NOTE"}, Status::NotFound, ""},
+        {"no such field", {std::int64_t{1}}, {u"NOSUCH"}, Status::Refused, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(look(c.at, c.fields, c.status), QString::fromLatin1(c.values)) << c.what;
+
+    DataContext other(env_);
+    FileAccess& theirs = *other.file(u"MOVE");
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    theirs.record().clear();
+    theirs.record().setInteger(u"WH", 1);
+    theirs.record().setText(u"ITEM", QStringLiteral("A"));
+    theirs.record().setInteger(u"DAY", 2);
+    ASSERT_EQ(theirs.fetch(u"MOV:ITEMDAYKEY"), Status::Ok);
+    theirs.record().setDecimal(u"QTY", Decimal(7));
+    ASSERT_EQ(theirs.put(), Status::Ok);
+    const std::vector<Value> dayTwo{std::int64_t{1}, QStringLiteral("A"), std::int64_t{2}};
+    EXPECT_EQ(look(dayTwo, {u"QTY"}, Status::Ok), u"7.000") << "a change";
+    ASSERT_EQ(theirs.erase(), Status::Ok);
+    EXPECT_EQ(look(dayTwo, {u"QTY"}, Status::NotFound), u"") << "a delete";
+
+    // The buffer and the position are as they were.
+    EXPECT_EQ(moves.record().text(u"NOTE"), u"0");
+    ASSERT_EQ(moves.next(), Status::Ok);
+    EXPECT_EQ(moves.record().text(u"NOTE"), u"1");
+}
+
 // Steps that read a few fields of each record (a list's query over many rows): the same
 // records in the same order as whole steps, both ways and across store reads, with the
 // key's and the asked fields' values and the others blank; a record read again is whole,
