@@ -390,6 +390,13 @@ std::optional<SeekRequest> FileAccess::keyRequest(QStringView key, Report report
     return r;
 }
 
+void FileAccess::keepImage(std::int64_t row, std::int64_t version, std::vector<StoredValue>&& values)
+{
+    image_.row = row;
+    image_.version = version;
+    image_.values = std::move(values);
+}
+
 Status FileAccess::fetch(QStringView key, Report report)
 {
     Status refused = Status::Ok;
@@ -408,6 +415,7 @@ Status FileAccess::fetch(QStringView key, Report report)
     }
     take(rows.front());
     position_ = {k, 0, SeekFrom::AfterRow, keyValues(k, rows.front()), rows.front().id};
+    keepImage(rows.front().id, rows.front().version, std::move(rows.front().values));
     dropBatch();
     error_ = {};
     return Status::Ok;
@@ -907,10 +915,23 @@ Status FileAccess::update(OnChanged onChanged, Report report)
         return s;
     if (const auto e = misfit(buffer_))
         return fail(*e, report, FileMessage::UpdateError, Status::Refused);
+    std::vector<StoredValue> values = buffer_.stored();
+    // The fields changed since the record was read, when its image is at hand.
+    std::optional<std::vector<int>> changed;
+    if (image_.row == rowId_ && image_.version == version_ && image_.values.size() == values.size()) {
+        changed.emplace();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!(values[i] == image_.values[i]))
+                changed->push_back(int(i));
+    }
     for (int tries = 1;; ++tries) {
         std::int64_t version = 0;
-        switch (store().update(table_, rowId_, version_, buffer_.stored(), &version)) {
+        const WriteResult written = changed
+                                        ? store().updateChanged(table_, rowId_, version_, values, *changed, &version)
+                                        : store().update(table_, rowId_, version_, values, &version);
+        switch (written) {
         case WriteResult::Done:
+            keepImage(rowId_, version, std::move(values));
             version_ = version;
             reserved_ = false;
             wrote();

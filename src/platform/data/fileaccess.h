@@ -240,6 +240,17 @@ private:
     std::int64_t bufferRow_ = 0;  // the record whose values the buffer took (read, added); 0 a new one
     std::int64_t version_ = 0;  // its version when read (watched)
     bool reserved_ = false;
+    // The values a record held at a version, as read (fetch) or written: an update of
+    // that record at that version writes only what differs from them. A row id and
+    // version name one content, so the image serves whatever happened to the buffer
+    // between (a buffer restored, a transaction rolled back) while they match.
+    struct Image {
+        std::int64_t row = 0;
+        std::int64_t version = 0;
+        std::vector<StoredValue> values;
+    };
+    Image image_;
+    void keepImage(std::int64_t row, std::int64_t version, std::vector<StoredValue>&& values);
 
     SavedPosition position_;
     struct BeforeTransaction {

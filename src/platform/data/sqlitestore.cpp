@@ -300,6 +300,9 @@ public:
                                        std::int64_t* version) override;
     WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                        const std::vector<StoredValue>& values, std::int64_t* newVersion) override;
+    WriteResult updateChanged(int table, std::int64_t id, std::int64_t expectedVersion,
+                              const std::vector<StoredValue>& values, const std::vector<int>& changed,
+                              std::int64_t* newVersion) override;
     WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) override;
     std::optional<std::int64_t> updateWhere(int table, int index, const std::vector<StoredValue>& prefix,
                                             const std::vector<int>& columns,
@@ -1657,6 +1660,55 @@ WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<s
         sqlite3_bind_int64(stmt, at++, id);
         if (expectedVersion)
             sqlite3_bind_int64(stmt, at, *expectedVersion);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            fail(sqlite3_extended_errcode(db_));
+            return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
+        }
+        if (sqlite3_changes(db_) > 0) {
+            if (newVersion)
+                *newVersion = v;
+            return WriteResult::Done;
+        }
+    }
+    return changedOrMissing(table, id);
+}
+
+WriteResult SqliteConnection::updateChanged(int table, std::int64_t id, std::int64_t expectedVersion,
+                                            const std::vector<StoredValue>& values, const std::vector<int>& changed,
+                                            std::int64_t* newVersion)
+{
+    error_ = {};
+    const Table& t = tables_[table];
+    if (!mayWrite(t.schema))
+        return WriteResult::Failed;
+    // Only the columns changed and their sort keys: SQLite then leaves alone every index
+    // of the columns not written (a stock record's quantities change, its keys do not).
+    const auto written = [&changed](int column) { return std::binary_search(changed.begin(), changed.end(), column); };
+    std::string sql = "UPDATE " + t.qualified + " SET \"zv_version\" = ?";
+    for (const int c : changed)
+        sql += ", " + quoted(t.spec.columns[std::size_t(c)].name) + " = ?";
+    for (const SortKey& k : t.sortKeys)
+        if (written(k.column))
+            sql += ", " + quoted(sortKeyColumn(t.spec.columns[std::size_t(k.column)].name, k.collation)) + " = ?";
+    sqlite3_stmt* stmt = prepare(sql + " WHERE \"zv_row\" = ? AND \"zv_version\" = ?");
+    if (!stmt)
+        return WriteResult::Failed;
+    {
+        Use use{stmt};
+        const std::int64_t v = nextVersion(t);
+        int at = 1;
+        sqlite3_bind_int64(stmt, at++, v);
+        for (const int c : changed)
+            bind(stmt, at++, values[std::size_t(c)]);
+        for (const SortKey& k : t.sortKeys) {
+            if (!written(k.column))
+                continue;
+            const auto* text = std::get_if<QString>(&values[std::size_t(k.column)]);
+            const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation);
+            sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_int64(stmt, at++, id);
+        sqlite3_bind_int64(stmt, at, expectedVersion);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             fail(sqlite3_extended_errcode(db_));
             return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;

@@ -232,6 +232,17 @@ public:
     // (Changed otherwise). `newVersion` receives the row's version after the write.
     virtual WriteResult update(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion,
                                const std::vector<StoredValue>& values, std::int64_t* newVersion) = 0;
+    // As update with `expectedVersion`, where `changed` names the columns (ascending) whose
+    // values differ from those the row held at that version: a store may write only
+    // those, the others holding the same values already. The row's version moves as
+    // with update.
+    virtual WriteResult updateChanged(int table, std::int64_t id, std::int64_t expectedVersion,
+                                      const std::vector<StoredValue>& values, const std::vector<int>& changed,
+                                      std::int64_t* newVersion)
+    {
+        (void)changed;
+        return update(table, id, expectedVersion, values, newVersion);
+    }
     // With `expectedVersion` the row is deleted only while it still has that version
     // (Changed otherwise).
     virtual WriteResult remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion) = 0;
