@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/dates.h"
@@ -18,15 +19,32 @@ QString upper(QStringView s) { return s.toString().toUpper(); }
 
 constexpr char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
 
-// A hash of a name with its ASCII letters in upper case; none for a name with other
-// characters (their case rules are Unicode's).
-std::optional<std::size_t> foldedHash(QStringView s)
+bool isAscii(QStringView s)
 {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const QChar c : s) {
-        if (c.unicode() >= 128)
-            return std::nullopt;
-        h = (h ^ folded(c.unicode())) * 1099511628211ull;
+    char16_t all = 0;
+    for (const QChar c : s)
+        all |= c.unicode();
+    return all < 128;
+}
+
+// A hash of an ASCII name with its letters in upper case (other characters follow
+// Unicode's case rules: such names are looked up the slow way). Of its length and a few
+// characters at both ends and in the middle: enough to tell a file's field names apart,
+// and cheap, since code looks names up for every field it reads or sets.
+std::size_t foldedHash(QStringView s)
+{
+    constexpr std::uint64_t prime = 1099511628211ull;
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype n = s.size();
+    std::uint64_t h = 14695981039346656037ull ^ std::uint64_t(n);
+    if (n > 0) {
+        h = (h ^ folded(c[0])) * prime;
+        h = (h ^ folded(c[n - 1])) * prime;
+        h = (h ^ folded(c[n / 2])) * prime;
+    }
+    if (n > 3) {
+        h = (h ^ folded(c[1])) * prime;
+        h = (h ^ folded(c[n - 2])) * prime;
     }
     return std::size_t(h ^ (h >> 29));
 }
@@ -196,10 +214,9 @@ void FileLayout::indexNames()
         size *= 2;
     names_.assign(size, {});
     for (auto i = byName_.cbegin(); i != byName_.cend(); ++i) {
-        const std::optional<std::size_t> hash = foldedHash(i.key());
-        if (!hash)
+        if (!isAscii(i.key()))
             continue;  // found by the slow way
-        std::size_t at = *hash & (size - 1);
+        std::size_t at = foldedHash(i.key()) & (size - 1);
         while (names_[at].slot >= 0)
             at = (at + 1) & (size - 1);
         names_[at] = {i.key(), i.value()};
@@ -208,18 +225,19 @@ void FileLayout::indexNames()
 
 int FileLayout::asciiSlotOf(QStringView ownName) const
 {
-    const std::optional<std::size_t> hash = foldedHash(ownName);
-    if (!hash || names_.empty())
+    if (names_.empty())
         return -2;
     const std::size_t mask = names_.size() - 1;
-    for (std::size_t at = *hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = foldedHash(ownName) & mask;; at = (at + 1) & mask) {
         const NameEntry& e = names_[at];
-        if (e.slot < 0)
-            return -1;
+        if (e.slot < 0)  // none of the ASCII names; another one is looked up the slow way
+            return isAscii(ownName) ? -1 : -2;
         if (e.name.size() != ownName.size())
             continue;
         const char16_t* stored = reinterpret_cast<const char16_t*>(e.name.constData());
         const char16_t* wanted = reinterpret_cast<const char16_t*>(ownName.data());
+        if (std::memcmp(stored, wanted, std::size_t(ownName.size()) * sizeof(char16_t)) == 0)
+            return e.slot;  // written as the definition writes it
         qsizetype i = 0;
         while (i < ownName.size() && stored[i] == folded(wanted[i]))
             ++i;
