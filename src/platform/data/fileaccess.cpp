@@ -397,6 +397,17 @@ void FileAccess::keepImage(std::int64_t row, std::int64_t version, std::vector<S
     image_.values = std::move(values);
 }
 
+Status FileAccess::seekFirst(const SeekRequest& r, Report report, std::vector<Row>& rows)
+{
+    if (!store().seek(table_, r, rows))
+        return storeError(report, FileMessage::RetrievalError);
+    if (rows.empty()) {
+        error_ = makeFileError(RecordNotFound);
+        return Status::NotFound;
+    }
+    return Status::Ok;
+}
+
 Status FileAccess::fetch(QStringView key, Report report)
 {
     Status refused = Status::Ok;
@@ -407,12 +418,8 @@ Status FileAccess::fetch(QStringView key, Report report)
     const int k = r.index;
     r.fixed = int(r.values.size());
     std::vector<Row> rows;
-    if (!store().seek(table_, r, rows))
-        return storeError(report, FileMessage::RetrievalError);
-    if (rows.empty()) {
-        error_ = makeFileError(RecordNotFound);
-        return Status::NotFound;
-    }
+    if (const Status s = seekFirst(r, report, rows); s != Status::Ok)
+        return s;
     take(rows.front());
     position_ = {k, 0, SeekFrom::AfterRow, keyValues(k, rows.front()), rows.front().id};
     keepImage(rows.front().id, rows.front().version, std::move(rows.front().values));
@@ -611,12 +618,8 @@ Status FileAccess::readFieldsAt(QStringView key, const std::vector<Value>& value
     if (const Status s = requestColumns(fields, r, report); s != Status::Ok)
         return s;
     std::vector<Row> rows;
-    if (!store().seek(table_, r, rows))
-        return storeError(report, FileMessage::RetrievalError);
-    if (rows.empty()) {
-        error_ = makeFileError(RecordNotFound);
-        return Status::NotFound;
-    }
+    if (const Status s = seekFirst(r, report, rows); s != Status::Ok)
+        return s;
     into.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         layout_->takeStored(r.columns[i], std::move(rows.front().values[i]), into[i]);

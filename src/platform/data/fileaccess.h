@@ -204,6 +204,8 @@ private:
     // with the refusal in `refused`, when the file cannot be read or has no such key.
     std::optional<SeekRequest> keyRequest(QStringView key, Report report, Status& refused);
     Status requestColumns(const std::vector<QStringView>& fields, SeekRequest& r, Report report);
+    // The rows of a read of the store; NotFound when it found none, or the store's error.
+    Status seekFirst(const SeekRequest& r, Report report, std::vector<Row>& rows);
     // A row read by id or by a field into the buffer; NotFound or the store's error.
     Status takeRead(const std::optional<Row>& row, Report report);
     // The watched record was changed by another station: message 6 (7 with

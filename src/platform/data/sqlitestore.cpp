@@ -418,7 +418,13 @@ private:
     // A value compared with an index part: a text of a Slovenian part as its sort key.
     void bindPart(sqlite3_stmt* stmt, int at, const IndexPart& part, const StoredValue& v);
     // The sort keys of a row's values, after the values themselves.
-    int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values);
+    // Binds the sort keys of the table's text columns from `at` on (of those in `only`,
+    // ascending, when given); the place after them.
+    int bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values,
+                     const std::vector<int>* only = nullptr);
+    // Steps a bound update of row `id` to version `v`: Done (`newVersion` takes it),
+    // Duplicate or Failed, or what became of the row when the statement touched none.
+    WriteResult runUpdate(sqlite3_stmt* stmt, int table, std::int64_t id, std::int64_t v, std::int64_t* newVersion);
     StoredValue column(sqlite3_stmt* stmt, int at, ColumnKind kind);
     // The statement's current row.
     Row rowFrom(sqlite3_stmt* stmt, const Table& t);
@@ -577,9 +583,12 @@ void SqliteConnection::bindPart(sqlite3_stmt* stmt, int at, const IndexPart& par
     sqlite3_bind_blob(stmt, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-int SqliteConnection::bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values)
+int SqliteConnection::bindSortKeys(sqlite3_stmt* stmt, int at, const Table& t, const std::vector<StoredValue>& values,
+                                   const std::vector<int>* only)
 {
     for (const SortKey& k : t.sortKeys) {
+        if (only && !std::binary_search(only->begin(), only->end(), k.column))
+            continue;
         const auto* text = std::get_if<QString>(&values[std::size_t(k.column)]);
         const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation);
         sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
@@ -1649,17 +1658,23 @@ WriteResult SqliteConnection::update(int table, std::int64_t id, std::optional<s
     sqlite3_stmt* stmt = prepare(expectedVersion ? t.updateWatchedSql : t.updateSql);
     if (!stmt)
         return WriteResult::Failed;
+    const std::int64_t v = nextVersion(t);
+    int at = 1;
+    sqlite3_bind_int64(stmt, at++, v);
+    for (const StoredValue& value : values)
+        bind(stmt, at++, value);
+    at = bindSortKeys(stmt, at, t, values);
+    sqlite3_bind_int64(stmt, at++, id);
+    if (expectedVersion)
+        sqlite3_bind_int64(stmt, at, *expectedVersion);
+    return runUpdate(stmt, table, id, v, newVersion);
+}
+
+WriteResult SqliteConnection::runUpdate(sqlite3_stmt* stmt, int table, std::int64_t id, std::int64_t v,
+                                        std::int64_t* newVersion)
+{
     {
         Use use{stmt};
-        const std::int64_t v = nextVersion(t);
-        int at = 1;
-        sqlite3_bind_int64(stmt, at++, v);
-        for (const StoredValue& value : values)
-            bind(stmt, at++, value);
-        at = bindSortKeys(stmt, at, t, values);
-        sqlite3_bind_int64(stmt, at++, id);
-        if (expectedVersion)
-            sqlite3_bind_int64(stmt, at, *expectedVersion);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             fail(sqlite3_extended_errcode(db_));
             return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
@@ -1693,33 +1708,15 @@ WriteResult SqliteConnection::updateChanged(int table, std::int64_t id, std::int
     sqlite3_stmt* stmt = prepare(sql + " WHERE \"zv_row\" = ? AND \"zv_version\" = ?");
     if (!stmt)
         return WriteResult::Failed;
-    {
-        Use use{stmt};
-        const std::int64_t v = nextVersion(t);
-        int at = 1;
-        sqlite3_bind_int64(stmt, at++, v);
-        for (const int c : changed)
-            bind(stmt, at++, values[std::size_t(c)]);
-        for (const SortKey& k : t.sortKeys) {
-            if (!written(k.column))
-                continue;
-            const auto* text = std::get_if<QString>(&values[std::size_t(k.column)]);
-            const QByteArray key = sortKeyOf(text ? QStringView(*text) : QStringView(), k.collation);
-            sqlite3_bind_blob(stmt, at++, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        }
-        sqlite3_bind_int64(stmt, at++, id);
-        sqlite3_bind_int64(stmt, at, expectedVersion);
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
-            fail(sqlite3_extended_errcode(db_));
-            return error_.code == DuplicateKey ? WriteResult::Duplicate : WriteResult::Failed;
-        }
-        if (sqlite3_changes(db_) > 0) {
-            if (newVersion)
-                *newVersion = v;
-            return WriteResult::Done;
-        }
-    }
-    return changedOrMissing(table, id);
+    const std::int64_t v = nextVersion(t);
+    int at = 1;
+    sqlite3_bind_int64(stmt, at++, v);
+    for (const int c : changed)
+        bind(stmt, at++, values[std::size_t(c)]);
+    at = bindSortKeys(stmt, at, t, values, &changed);
+    sqlite3_bind_int64(stmt, at++, id);
+    sqlite3_bind_int64(stmt, at, expectedVersion);
+    return runUpdate(stmt, table, id, v, newVersion);
 }
 
 WriteResult SqliteConnection::remove(int table, std::int64_t id, std::optional<std::int64_t> expectedVersion)

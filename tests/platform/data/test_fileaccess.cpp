@@ -415,6 +415,52 @@ TEST_F(FileAccessTest, SecondStationGetsTheChangedRecordMessage)
     }
 }
 
+// An update after a read writes the record as the buffer holds it, also where a field
+// goes back to the value it was read with, a text key changes, or a write of the same
+// value was rolled back; another station reads each write.
+TEST_F(FileAccessTest, EveryUpdateLeavesTheRecordAsTheBufferHoldsIt)
+{
+    FileAccess& mine = file(u"LINE", 0);
+    FileAccess& theirs = file(u"LINE", 1);
+    ASSERT_EQ(mine.open(), Status::Ok);
+    ASSERT_EQ(theirs.open(), Status::Ok);
+    addRaw(mine, {{"KIND", QStringLiteral("F")}, {"NO", std::int64_t{1}}, {"LINENO", std::int64_t{1}},
+                  {"ITEM", QStringLiteral("A")}, {"QTY", Decimal(1)}});
+    const auto stored = [&theirs](const char* item) {
+        theirs.record().clear();
+        theirs.record().setText(u"ITEM", QString::fromUtf8(item));
+        if (theirs.fetch(u"LINE:ITEMKEY", Report::Quiet) != Status::Ok)
+            return QStringLiteral("none");
+        return theirs.record().text(u"ITEM") + u' ' + QString::fromStdString(theirs.record().decimal(u"QTY").toString());
+    };
+    mine.record().clear();
+    mine.record().setText(u"KIND", QStringLiteral("F"));
+    mine.record().setInteger(u"NO", 1);
+    mine.record().setInteger(u"LINENO", 1);
+    ASSERT_EQ(mine.fetch(u"LINE:DOCKEY"), Status::Ok);
+
+    mine.record().setDecimal(u"QTY", Decimal(7));
+    ASSERT_EQ(mine.update(), Status::Ok);
+    EXPECT_EQ(stored("A"), u"A 7.000");
+    mine.record().setDecimal(u"QTY", Decimal(1));
+    ASSERT_EQ(mine.update(), Status::Ok);
+    EXPECT_EQ(stored("A"), u"A 1.000") << "back to the value read";
+    mine.record().setText(u"ITEM", QStringLiteral("Č"));
+    ASSERT_EQ(mine.update(), Status::Ok);
+    EXPECT_EQ(stored("A"), u"none");
+    EXPECT_EQ(stored("Č"), u"Č 1.000") << "a text key";
+    {
+        DataContext::Transaction tx(context(0));
+        mine.record().setDecimal(u"QTY", Decimal(5));
+        ASSERT_EQ(mine.update(), Status::Ok);
+        tx.rollback();
+    }
+    EXPECT_EQ(stored("Č"), u"Č 1.000");
+    mine.record().setDecimal(u"QTY", Decimal(5));
+    ASSERT_EQ(mine.update(), Status::Ok);
+    EXPECT_EQ(stored("Č"), u"Č 5.000") << "after a rolled-back write of the same value";
+}
+
 // A record deleted by another station and a new one added in its place: the
 // watched record is gone, and writing it back must not land on the newcomer.
 TEST_F(FileAccessTest, ARecordDeletedMeanwhileIsNotWrittenOverItsSuccessor)

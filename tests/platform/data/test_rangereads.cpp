@@ -46,6 +46,16 @@ protected:
         ASSERT_EQ(f.add(), Status::Ok) << f.lastError().errorText().toStdString();
     }
 
+    // Reads the record of warehouse `wh`, item `item` and day `day` into the buffer.
+    static void fetch(FileAccess& f, int wh, const QString& item, int day)
+    {
+        f.record().clear();
+        f.record().setInteger(u"WH", wh);
+        f.record().setText(u"ITEM", item);
+        f.record().setInteger(u"DAY", day);
+        ASSERT_EQ(f.fetch(u"MOV:ITEMDAYKEY"), Status::Ok);
+    }
+
     // The values of `fields` of every record of the range, as the pass gives them.
     static std::vector<std::vector<Value>> pass(FileAccess& f, int wh, const QString& item, int fixed,
                                                 const std::vector<QStringView>& fields)
@@ -212,11 +222,7 @@ TEST_F(RangeReadTest, APassKeepsThePositionAndSeesAnotherStationsChanges)
     ASSERT_EQ(theirs.open(), Status::Ok);
     add(theirs, 1, QStringLiteral("A"), 9, "+", "5", QStringLiteral("theirs"));
     EXPECT_EQ(quantities(), (std::vector<QString>{"1.000", "1.000", "1.000", "1.000", "5.000"})) << "an insert";
-    theirs.record().clear();
-    theirs.record().setInteger(u"WH", 1);
-    theirs.record().setText(u"ITEM", QStringLiteral("A"));
-    theirs.record().setInteger(u"DAY", 2);
-    ASSERT_EQ(theirs.fetch(u"MOV:ITEMDAYKEY"), Status::Ok);
+    fetch(theirs, 1, QStringLiteral("A"), 2);
     theirs.record().setDecimal(u"QTY", Decimal(7));
     ASSERT_EQ(theirs.put(), Status::Ok);
     EXPECT_EQ(quantities(), (std::vector<QString>{"1.000", "1.000", "7.000", "1.000", "5.000"})) << "a change";
@@ -272,11 +278,7 @@ TEST_F(RangeReadTest, ALookAtAFewFieldsFindsTheRecordAFetchFindsAndKeepsThePosit
     DataContext other(env_);
     FileAccess& theirs = *other.file(u"MOVE");
     ASSERT_EQ(theirs.open(), Status::Ok);
-    theirs.record().clear();
-    theirs.record().setInteger(u"WH", 1);
-    theirs.record().setText(u"ITEM", QStringLiteral("A"));
-    theirs.record().setInteger(u"DAY", 2);
-    ASSERT_EQ(theirs.fetch(u"MOV:ITEMDAYKEY"), Status::Ok);
+    fetch(theirs, 1, QStringLiteral("A"), 2);
     theirs.record().setDecimal(u"QTY", Decimal(7));
     ASSERT_EQ(theirs.put(), Status::Ok);
     const std::vector<Value> dayTwo{std::int64_t{1}, QStringLiteral("A"), std::int64_t{2}};
