@@ -27,8 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-
 #include <sqlite3.h>
 
 #include "benchsupport.h"
@@ -37,18 +35,19 @@
 #include "orders/receipttransfer.h"
 #include "platform/core/decimal.h"
 #include "platform/data/context.h"
-#include "platform/data/sqlitestore.h"
-#include "platform/data/storeformat.h"
 #include "shell/globals.h"
 #include "stock/stockposting.h"
+#include "storefloor.h"
 
 using namespace platform::data;
 
 namespace {
 
+using bench::bindKey;
 using bench::check;
 using bench::product;
 using bench::seconds;
+using bench::sortKey;
 
 constexpr int kOrderKind = 41;
 constexpr int kReceiptKind = 11;
@@ -145,43 +144,6 @@ double orderService(DataEnvironment& env, int lines)
 
 // --- the floors ----------------------------------------------------------------------------
 
-// A floor's database holds the service's own tables, made from the service's database
-// before the service runs (the same columns with the row version and the sort-key
-// columns of the Slovenian key parts, the same indexes, row ids that never come back)
-// and filled with the same rows: its reads go through the same indexes (by the sort
-// keys) and its writes keep the same indexes, as the service's do.
-void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder,
-                       std::initializer_list<const char*> tables)
-{
-    const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
-    sqlite3_stmt* schema = db.prepare("SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                                      "ORDER BY type = 'index', rowid");
-    for (const char* table : tables) {
-        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
-        std::vector<std::string> statements;
-        while (sqlite3_step(schema) == SQLITE_ROW)
-            statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
-        sqlite3_reset(schema);
-        check(!statements.empty(), table);
-        for (const std::string& sql : statements)
-            db.exec(sql.c_str());
-        db.exec((std::string("INSERT INTO main.") + table + " SELECT * FROM service." + table).c_str());
-    }
-    db.exec("DETACH DATABASE service");
-}
-
-// The sort key the store keeps beside a text key part (case-insensitive Slovenian order).
-QByteArray sortKey(const QString& text)
-{
-    return storeformat::sortKeyOf(text, Collation::SlovenianNoCase);
-}
-
-void bindKey(sqlite3_stmt* s, int at, const QByteArray& key)
-{
-    sqlite3_bind_blob(s, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-}
-
 void bindText(sqlite3_stmt* s, int at, const QByteArray& text)
 {
     sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
@@ -212,29 +174,100 @@ std::int64_t rounded(std::int64_t value, int from, int to)
     return (value >= 0 ? value + unit / 2 : value - unit / 2) / unit;
 }
 
-// The base of a floor: its database with the service's tables, the writes' row versions.
+// The base of a floor: its database with the service's tables, the writes' row versions,
+// the reads and writes both floors make of the documents.
 class StoreFloor {
 public:
     StoreFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary,
                std::initializer_list<const char*> tables)
         : db_(folder, dictionary, {})
     {
-        copyServiceTables(db_, serviceFolder, tables);
+        bench::copyServiceTables(db_, serviceFolder, {tables.begin(), tables.size()});
+        lastId_ = prepare("SELECT coalesce(max(ID), 0) FROM dokument");
     }
 
 protected:
     std::int64_t nextVersion() { return (std::int64_t{1} << 32) | ++writes_; }
     sqlite3_stmt* prepare(const std::string& sql) { return db_.prepare(sql.c_str()); }
+    // The statement reading the stock sign of a kind of the wholesale documents.
+    sqlite3_stmt* prepareKind(int kind)
+    {
+        return prepare(
+            "SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
+            "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = " +
+            std::to_string(kind));
+    }
+
+    // The sales type and the mark of a document by their sort keys, its first two parameters.
+    void bindDocument(sqlite3_stmt* s, const QByteArray& mark)
+    {
+        bindKey(s, 1, wholesale_);
+        bindKey(s, 2, mark);
+    }
+    // The record id after the documents' last.
+    std::int64_t nextId()
+    {
+        check(sqlite3_step(lastId_) == SQLITE_ROW, "last id");
+        const std::int64_t id = intOf(lastId_, 0) + 1;
+        sqlite3_reset(lastId_);
+        return id;
+    }
+    // The number after the one a statement reads (its last number), 1 when it reads none.
+    static std::int64_t nextAfter(sqlite3_stmt* s)
+    {
+        const std::int64_t next = sqlite3_step(s) == SQLITE_ROW ? intOf(s, 0) + 1 : 1;
+        sqlite3_reset(s);
+        return next;
+    }
+    // A new header written: the parameters from `at` on bound (the partner's status, the
+    // year, the clock, the sort keys of the sales type, the mark and the year), the others
+    // bound before.
+    void writeHeader(sqlite3_stmt* s, int at, const QByteArray& status, int clock, const QByteArray& mark)
+    {
+        bindText(s, at, status);
+        bindText(s, at + 1, year_);
+        sqlite3_bind_int(s, at + 2, clock);
+        bindKey(s, at + 3, wholesale_);
+        bindKey(s, at + 4, mark);
+        bindKey(s, at + 5, yearKey_);
+        step(s, SQLITE_DONE, "header");
+    }
+    // A new line written: the parameters from `at` on bound (the sort keys of the sales
+    // type, the mark, the empty work-order year and the product's code), the others bound
+    // before.
+    void writeLine(sqlite3_stmt* s, int at, const QByteArray& mark, const QByteArray& eanKey, const char* what)
+    {
+        bindKey(s, at, wholesale_);
+        bindKey(s, at + 1, mark);
+        bindKey(s, at + 2, blank_);
+        bindKey(s, at + 3, eanKey);
+        step(s, SQLITE_DONE, what);
+    }
 
     bench::FloorDatabase db_;
     const QByteArray wholesale_ = sortKey(QStringLiteral("V"));
     const QByteArray blank_ = sortKey(QString());
+    const QByteArray orderMark_ = sortKey(QStringLiteral("L"));
     const QByteArray year_ = QByteArray::number(platform::yearOf(platform::today()));
     const QByteArray yearKey_ = sortKey(QString::fromLatin1(year_));
 
 private:
     std::int64_t writes_ = 0;
+    sqlite3_stmt* lastId_ = nullptr;
 };
+
+// A floor's transfer dated today, timed from its start (the time of day read within) to
+// its end; the rows it wrote checked against `expected`.
+template <typename Floor>
+double timedTransfer(Floor& floor, int expected, const char* what)
+{
+    const int date = platform::today();
+    const auto start = std::chrono::steady_clock::now();
+    const int written = floor.transfer(date, platform::clockNow());
+    const double s = seconds(std::chrono::steady_clock::now() - start);
+    check(written == expected, what);
+    return s;
+}
 
 // The identity of a document of the warehouse: sales type and mark by their sort keys.
 constexpr const char* kDocumentKey = "\"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = 1 AND \"zv_sortnc_OZNAKADOKUMENTA\" = ?2 "
@@ -254,8 +287,7 @@ public:
     int transfer(int date, int clock)
     {
         db_.exec("BEGIN IMMEDIATE");
-        bindKey(readKind_, 1, wholesale_);
-        bindKey(readKind_, 2, receiptMark_);
+        bindDocument(readKind_, receiptMark_);
         check(sqlite3_step(readKind_) == SQLITE_ROW && textOf(readKind_, 0) == "+", "receipt kind");
         sqlite3_reset(readKind_);
         check(sqlite3_step(readWarehouse_) == SQLITE_ROW && intOf(readWarehouse_, 0) < date, "warehouse");
@@ -269,24 +301,15 @@ public:
         sqlite3_reset(readOrder_);
 
         // The receipt under the next record id and number.
-        check(sqlite3_step(lastId_) == SQLITE_ROW, "last id");
-        const std::int64_t id = intOf(lastId_, 0) + 1;
-        sqlite3_reset(lastId_);
+        const std::int64_t id = nextId();
         bindReceipt(lastNumber_);
-        const std::int64_t number = sqlite3_step(lastNumber_) == SQLITE_ROW ? intOf(lastNumber_, 0) + 1 : 1;
-        sqlite3_reset(lastNumber_);
+        const std::int64_t number = nextAfter(lastNumber_);
         sqlite3_bind_int64(addHeader_, 1, nextVersion());
         sqlite3_bind_int64(addHeader_, 2, id);
         sqlite3_bind_int64(addHeader_, 3, number);
         sqlite3_bind_int(addHeader_, 4, date);
         sqlite3_bind_int64(addHeader_, 5, partner);
-        bindText(addHeader_, 6, status);
-        bindText(addHeader_, 7, year_);
-        sqlite3_bind_int(addHeader_, 8, clock);
-        bindKey(addHeader_, 9, wholesale_);
-        bindKey(addHeader_, 10, receiptMark_);
-        bindKey(addHeader_, 11, yearKey_);
-        step(addHeader_, SQLITE_DONE, "header");
+        writeHeader(addHeader_, 6, status, clock, receiptMark_);
 
         // Each line: its product, its number, the line, its stock.
         bindOrder(readLines_);
@@ -300,8 +323,7 @@ public:
             const bool product = sqlite3_step(readProduct_) == SQLITE_ROW;
             const bool goods = product && textOf(readProduct_, 0) == "B";
             sqlite3_reset(readProduct_);
-            const std::int64_t line = sqlite3_step(lastLine_) == SQLITE_ROW ? intOf(lastLine_, 0) + 1 : 1;
-            sqlite3_reset(lastLine_);
+            const std::int64_t line = nextAfter(lastLine_);
             // What the posting checks of the line's document: not invoiced (the receipt read
             // with the first line), not dated within its warehouse's closed period (the
             // warehouse read for each line).
@@ -323,11 +345,7 @@ public:
             sqlite3_bind_int(addLine_, 14, date);
             sqlite3_bind_text(addLine_, 15, goods || !product ? "B" : "S", 1, SQLITE_STATIC);
             sqlite3_bind_int(addLine_, 16, clock);
-            bindKey(addLine_, 17, wholesale_);
-            bindKey(addLine_, 18, receiptMark_);
-            bindKey(addLine_, 19, blank_);
-            bindKey(addLine_, 20, eanKey);
-            step(addLine_, SQLITE_DONE, "receipt line");
+            writeLine(addLine_, 17, receiptMark_, eanKey, "receipt line");
             ++written;
             if (!goods)
                 continue;
@@ -379,29 +397,24 @@ public:
 private:
     void bindOrder(sqlite3_stmt* s)
     {
-        bindKey(s, 1, wholesale_);
-        bindKey(s, 2, orderMark_);
+        bindDocument(s, orderMark_);
         sqlite3_bind_int(s, 3, kOrderKind);
     }
     void bindReceipt(sqlite3_stmt* s)
     {
-        bindKey(s, 1, wholesale_);
-        bindKey(s, 2, receiptMark_);
+        bindDocument(s, receiptMark_);
         sqlite3_bind_int(s, 3, kReceiptKind);
     }
 
-    const QByteArray orderMark_ = sortKey(QStringLiteral("L"));
     const QByteArray receiptMark_ = sortKey(QStringLiteral("N"));
     const std::string documentKey_ = kDocumentKey;
-    sqlite3_stmt* readKind_ = prepare("SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
-                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 11");
+    sqlite3_stmt* readKind_ = prepareKind(kReceiptKind);
     sqlite3_stmt* readWarehouse_ = prepare("SELECT PROMETZAKLJUCENDODATUMA FROM sfenote WHERE ENOTA = 1");
     sqlite3_stmt* readOrder_ = prepare("SELECT zv_row, STATUS, PARTNER, STATUSPARTNERJA FROM dokument WHERE " +
                                        documentKey_ + " AND STEVILKADOKUMENTA = 1");
     sqlite3_stmt* readLines_ = prepare("SELECT EAN, NAZIV, KOLICINA, NAZIVEM, PRODAJNACENABREZDDV, PRODAJNACENAZDDV, "
                                        "SIFRADDV, STOPNJADDV, NABAVNACENA, POPUSTIRABATI FROM dokprome WHERE " +
                                        documentKey_ + " AND STEVILKADOKUMENTA = 1 ORDER BY POSTAVKADOKUMENTA");
-    sqlite3_stmt* lastId_ = prepare("SELECT coalesce(max(ID), 0) FROM dokument");
     sqlite3_stmt* lastNumber_ = prepare("SELECT STEVILKADOKUMENTA FROM dokument WHERE " + documentKey_ +
                                         " ORDER BY STEVILKADOKUMENTA DESC LIMIT 1");
     sqlite3_stmt* addHeader_ = prepare(
@@ -435,12 +448,7 @@ private:
 double orderFloor(const QString& folder, const QString& serviceFolder, const Dictionary& dictionary, int lines)
 {
     OrderFloor floor(folder, serviceFolder, dictionary, {"dokument", "dokprome", "zaloga", "artikli", "sfenote", "sfvrprom"});
-    const int date = platform::today();
-    const auto start = std::chrono::steady_clock::now();
-    const int written = floor.transfer(date, platform::clockNow());
-    const double s = seconds(std::chrono::steady_clock::now() - start);
-    check(written == lines, "floor lines");
-    return s;
+    return timedTransfer(floor, lines, "floor lines");
 }
 
 // --- the proposals ---------------------------------------------------------------------------
@@ -503,36 +511,27 @@ public:
 
     int transfer(int date, int clock)
     {
-        bindOrder(readKind_);
+        bindDocument(readKind_, orderMark_);
         check(sqlite3_step(readKind_) == SQLITE_ROW, "order kind");
         const QByteArray sign = textOf(readKind_, 0).trimmed();
         sqlite3_reset(readKind_);
 
         db_.exec("BEGIN IMMEDIATE");
-        bindOrder(exists_);
+        bindDocument(exists_, orderMark_);
         step(exists_, SQLITE_DONE, "free number");
         check(sqlite3_step(readPartner_) == SQLITE_ROW, "partner");
         const QByteArray status = textOf(readPartner_, 0);
         sqlite3_reset(readPartner_);
-        check(sqlite3_step(lastId_) == SQLITE_ROW, "last id");
-        const std::int64_t id = intOf(lastId_, 0) + 1;
-        sqlite3_reset(lastId_);
-        bindOrder(lastNumber_);
-        const std::int64_t number = sqlite3_step(lastNumber_) == SQLITE_ROW ? intOf(lastNumber_, 0) + 1 : 1;
-        sqlite3_reset(lastNumber_);
+        const std::int64_t id = nextId();
+        bindDocument(lastNumber_, orderMark_);
+        const std::int64_t number = nextAfter(lastNumber_);
         check(number == 1, "the number shown");
         sqlite3_bind_int64(addHeader_, 1, nextVersion());
         sqlite3_bind_int64(addHeader_, 2, id);
         sqlite3_bind_int(addHeader_, 3, date);
-        bindText(addHeader_, 4, status);
-        bindText(addHeader_, 5, year_);
-        sqlite3_bind_int(addHeader_, 6, clock);
-        bindKey(addHeader_, 7, wholesale_);
-        bindKey(addHeader_, 8, orderMark_);
-        bindKey(addHeader_, 9, yearKey_);
-        step(addHeader_, SQLITE_DONE, "header");
+        writeHeader(addHeader_, 4, status, clock, orderMark_);
 
-        bindOrder(lastLine_);
+        bindDocument(lastLine_, orderMark_);
         int written = 0;
         while (sqlite3_step(readRows_) == SQLITE_ROW) {
             const std::int64_t quantity = intOf(readRows_, 1);
@@ -553,8 +552,7 @@ public:
             sqlite3_bind_int64(readVat_, 1, vat);
             const std::int64_t rate = sqlite3_step(readVat_) == SQLITE_ROW ? intOf(readVat_, 0) : 0;
             sqlite3_reset(readVat_);
-            const std::int64_t line = sqlite3_step(lastLine_) == SQLITE_ROW ? intOf(lastLine_, 0) + 1 : 1;
-            sqlite3_reset(lastLine_);
+            const std::int64_t line = nextAfter(lastLine_);
             sqlite3_bind_int64(addLine_, 1, nextVersion());
             sqlite3_bind_int64(addLine_, 2, line);
             sqlite3_bind_int(addLine_, 3, date);
@@ -569,11 +567,7 @@ public:
             sqlite3_bind_text(addLine_, 12, textOf(readProduct_, 5) == "B" ? "B" : "S", 1, SQLITE_STATIC);
             bindText(addLine_, 13, sign);
             sqlite3_bind_int(addLine_, 14, clock);
-            bindKey(addLine_, 15, wholesale_);
-            bindKey(addLine_, 16, orderMark_);
-            bindKey(addLine_, 17, blank_);
-            bindKey(addLine_, 18, eanKey);
-            step(addLine_, SQLITE_DONE, "order line");
+            writeLine(addLine_, 15, orderMark_, eanKey, "order line");
             sqlite3_reset(readProduct_);
             ++written;
         }
@@ -583,21 +577,12 @@ public:
     }
 
 private:
-    void bindOrder(sqlite3_stmt* s)
-    {
-        bindKey(s, 1, wholesale_);
-        bindKey(s, 2, orderMark_);
-    }
-
-    const QByteArray orderMark_ = sortKey(QStringLiteral("L"));
     static constexpr const char* kOrderKey = "\"zv_sortnc_VRSTAPRODAJE\" = ?1 AND ENOTA = 1 AND "
                                              "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 41";
     const std::string orderKey_ = kOrderKey;
-    sqlite3_stmt* readKind_ = prepare("SELECT PROMETNAZALOGO FROM sfvrprom WHERE \"zv_sortnc_VRSTAPRODAJE\" = ?1 AND "
-                                      "\"zv_sortnc_OZNAKADOKUMENTA\" = ?2 AND VRSTAPROMETA = 41");
+    sqlite3_stmt* readKind_ = prepareKind(kOrderKind);
     sqlite3_stmt* exists_ = prepare("SELECT zv_row FROM dokument WHERE " + orderKey_ + " AND STEVILKADOKUMENTA = 1");
     sqlite3_stmt* readPartner_ = prepare("SELECT DDV FROM sfpartn WHERE SIFRA = 7");
-    sqlite3_stmt* lastId_ = prepare("SELECT coalesce(max(ID), 0) FROM dokument");
     sqlite3_stmt* lastNumber_ = prepare("SELECT STEVILKADOKUMENTA FROM dokument WHERE " + orderKey_ +
                                         " ORDER BY STEVILKADOKUMENTA DESC LIMIT 1");
     sqlite3_stmt* addHeader_ = prepare(
@@ -627,12 +612,7 @@ double proposalFloor(const QString& folder, const QString& serviceFolder, const 
 {
     ProposalFloor floor(folder, serviceFolder, dictionary,
                         {"naroc", "artikli", "dokument", "dokprome", "sfddv", "sfem", "sfpartn", "sfvrprom"});
-    const int date = platform::today();
-    const auto start = std::chrono::steady_clock::now();
-    const int written = floor.transfer(date, platform::clockNow());
-    const double s = seconds(std::chrono::steady_clock::now() - start);
-    check(written == positive, "floor rows");
-    return s;
+    return timedTransfer(floor, positive, "floor rows");
 }
 
 }  // namespace
@@ -645,36 +625,25 @@ int main(int argc, char** argv)
         std::printf("%-28s %10s %5s %12s %12s %8s\n", "work", "size", "runs", "service_s", "floor_s", "ratio");
         // Each run on folders of its own, the floor's transfer first; the medians of the
         // runs' times and the middle one of their own ratios.
-        const auto print = [runs](const char* work, int size, std::vector<double>& service, std::vector<double>& floor,
-                                  std::vector<double>& ratios) {
-            std::printf("%-28s %10d %5d %12.3f %12.3f %8.2f\n", work, size, runs, bench::median(service),
-                        bench::median(floor), bench::median(ratios));
+        const auto print = [runs](const char* work, int size, const bench::Comparison& c) {
+            std::printf("%-28s %10d %5d %12.3f %12.3f %8.2f\n", work, size, runs, c.service, c.floor, c.ratio);
             std::fflush(stdout);
         };
-        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "5000")) {
-            std::vector<double> service, floor, ratios;
-            for (int run = 0; run < runs; ++run) {
-                bench::ScratchFolders folders(dictionary);
-                buildOrder(folders.env, lines);
-                floor.push_back(orderFloor(folders.floor, folders.service, dictionary, lines));
-                service.push_back(orderService(folders.env, lines));
-                check(messages.shown().empty(), "no message");
-                ratios.push_back(service.back() / floor.back());
-            }
-            print("order into a new receipt", lines, service, floor, ratios);
-        }
+        for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "5000"))
+            print("order into a new receipt", lines,
+                  bench::compareRuns(dictionary, messages, runs, [&](bench::ScratchFolders& folders) {
+                      buildOrder(folders.env, lines);
+                      const double floor = orderFloor(folders.floor, folders.service, dictionary, lines);
+                      return std::pair{orderService(folders.env, lines), floor};
+                  }));
         for (int rows : bench::sizesFrom("ZV_BENCH_ROWS", "50000")) {
             const int positive = rows * 2 / 5;
-            std::vector<double> service, floor, ratios;
-            for (int run = 0; run < runs; ++run) {
-                bench::ScratchFolders folders(dictionary);
-                buildProposals(folders.env, rows, positive);
-                floor.push_back(proposalFloor(folders.floor, folders.service, dictionary, positive));
-                service.push_back(proposalService(folders.env, positive));
-                check(messages.shown().empty(), "no message");
-                ratios.push_back(service.back() / floor.back());
-            }
-            print("proposals into an order", rows, service, floor, ratios);
+            print("proposals into an order", rows,
+                  bench::compareRuns(dictionary, messages, runs, [&](bench::ScratchFolders& folders) {
+                      buildProposals(folders.env, rows, positive);
+                      const double floor = proposalFloor(folders.floor, folders.service, dictionary, positive);
+                      return std::pair{proposalService(folders.env, positive), floor};
+                  }));
         }
     });
 }

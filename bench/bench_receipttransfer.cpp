@@ -59,11 +59,13 @@
 #include "purchasing/receipttransfer.h"
 #include "purchasing/transferfiles.h"
 #include "shell/globals.h"
+#include "storefloor.h"
 
 using namespace platform::data;
 
 namespace {
 
+using bench::bindKey;
 using bench::check;
 using bench::product;
 using bench::seconds;
@@ -196,33 +198,14 @@ double pairService(DataEnvironment& env, const QString& drive, int lines)
 
 // --- the floors ------------------------------------------------------------------------------
 
-// The floors' databases hold the service's own tables, made from the service's database
-// before it runs (the same columns with the row version and the sort-key columns of the
-// Slovenian key parts, the same indexes, row ids that never come back) and filled with
-// the same rows: their reads go through the same indexes by the sort keys, and their
-// writes keep the same indexes, as the service's do.
+// The service's tables the floors work on, copied into a floor's database with their
+// rows (bench::copyServiceTables).
 const char* const kTables[] = {"dokument", "dokprome", "zaloga",  "artikli", "sfenote",
                                "sfvrprom", "sfenpar",  "sfpartn", "sfprodaj"};
 
 void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder)
 {
-    const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
-    sqlite3_stmt* schema = db.prepare(
-        "SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-        "ORDER BY type = 'index', rowid");
-    for (const char* table : kTables) {
-        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
-        std::vector<std::string> statements;
-        while (sqlite3_step(schema) == SQLITE_ROW)
-            statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
-        sqlite3_reset(schema);
-        check(!statements.empty(), table);
-        for (const std::string& sql : statements)
-            db.exec(sql.c_str());
-        db.exec((std::string("INSERT INTO main.") + table + " SELECT * FROM service." + table).c_str());
-    }
-    db.exec("DETACH DATABASE service");
+    bench::copyServiceTables(db, serviceFolder, kTables);
     // The copy into the database file, as the service's rows are when it starts.
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
@@ -420,15 +403,14 @@ constexpr const char* kIdentityWhere =
 
 QByteArray sortKey(const std::string& text)
 {
-    return storeformat::sortKeyOf(QString::fromStdString(text), Collation::SlovenianNoCase);
+    return bench::sortKey(QString::fromStdString(text));
 }
 
 void bindIdentity(sqlite3_stmt* s, const Identity& d, bool withNumber = true)
 {
-    const QByteArray vp = sortKey(d.vrstaProdaje), mark = sortKey(d.oznaka);
-    sqlite3_bind_blob(s, 1, vp.constData(), int(vp.size()), SQLITE_TRANSIENT);
+    bindKey(s, 1, sortKey(d.vrstaProdaje));
     sqlite3_bind_int(s, 2, d.enota);
-    sqlite3_bind_blob(s, 3, mark.constData(), int(mark.size()), SQLITE_TRANSIENT);
+    bindKey(s, 3, sortKey(d.oznaka));
     sqlite3_bind_int(s, 4, d.vrstaPrometa);
     if (withNumber)
         sqlite3_bind_int(s, 5, d.stevilka);
@@ -480,12 +462,33 @@ public:
         sqlite3_reset(lastLine_);
         return n;
     }
+    // A new document's header: the document numbered (its kind's next number), a blank
+    // row under the next record id with the document's identity.
+    RawRow newHeader(Identity& d)
+    {
+        d.stevilka = nextNumber(d);
+        RawRow header = dokument.blank();
+        dokument.set(header, "ID", nextId());
+        dokument.set(header, "VRSTAPRODAJE", d.vrstaProdaje);
+        dokument.set(header, "ENOTA", std::int64_t{d.enota});
+        dokument.set(header, "OZNAKADOKUMENTA", d.oznaka);
+        dokument.set(header, "VRSTAPROMETA", std::int64_t{d.vrstaPrometa});
+        dokument.set(header, "STEVILKADOKUMENTA", std::int64_t{d.stevilka});
+        return header;
+    }
+    // A line given the identity of the document it moves to (its sales type kept).
+    void moveLine(RawRow& line, const Identity& d) const
+    {
+        dokprome.set(line, "ENOTA", std::int64_t{d.enota});
+        dokprome.set(line, "OZNAKADOKUMENTA", d.oznaka);
+        dokprome.set(line, "VRSTAPROMETA", std::int64_t{d.vrstaPrometa});
+        dokprome.set(line, "STEVILKADOKUMENTA", std::int64_t{d.stevilka});
+    }
     // The kind of a mark: its stock sign.
     std::string kind(const char* mark, int kind)
     {
-        const QByteArray vp = sortKey("V"), m = sortKey(mark);
-        sqlite3_bind_blob(readKind_, 1, vp.constData(), int(vp.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(readKind_, 2, m.constData(), int(m.size()), SQLITE_TRANSIENT);
+        bindKey(readKind_, 1, sortKey("V"));
+        bindKey(readKind_, 2, sortKey(mark));
         sqlite3_bind_int(readKind_, 3, kind);
         check(sqlite3_step(readKind_) == SQLITE_ROW, "kind");
         const std::string sign = bench::SqliteFloor::text(readKind_, 0);
@@ -521,8 +524,7 @@ public:
     }
     bool isGoods(const std::string& ean)
     {
-        const QByteArray key = sortKey(ean);
-        sqlite3_bind_blob(readProduct_, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        bindKey(readProduct_, 1, sortKey(ean));
         const bool goods = sqlite3_step(readProduct_) == SQLITE_ROW && bench::SqliteFloor::text(readProduct_, 0) == "B";
         sqlite3_reset(readProduct_);
         return goods;
@@ -534,9 +536,8 @@ public:
     };
     std::optional<Stock> stock(int unit, const std::string& ean)
     {
-        const QByteArray key = sortKey(ean);
         sqlite3_bind_int(readStock_, 1, unit);
-        sqlite3_bind_blob(readStock_, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        bindKey(readStock_, 2, sortKey(ean));
         std::optional<Stock> out;
         if (sqlite3_step(readStock_) == SQLITE_ROW)
             out = Stock{sqlite3_column_int64(readStock_, 0), sqlite3_column_int64(readStock_, 1),
@@ -693,14 +694,7 @@ double issueFloor(const QString& folder, const QString& serviceFolder, const Dic
     db.exec("BEGIN IMMEDIATE");
     // The issue's header under the next number and record id.
     Identity made{"V", bench::kUnit, "I", kIssueKind, 0};
-    made.stevilka = f.nextNumber(made);
-    RawRow header = h.blank();
-    h.set(header, "ID", f.nextId());
-    h.set(header, "VRSTAPRODAJE", made.vrstaProdaje);
-    h.set(header, "ENOTA", std::int64_t{made.enota});
-    h.set(header, "OZNAKADOKUMENTA", made.oznaka);
-    h.set(header, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
-    h.set(header, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+    RawRow header = f.newHeader(made);
     h.set(header, "NACINDODELJEVANJASTEVILK", std::string("C"));
     h.set(header, "DATUMDOKUMENTA", std::int64_t{platform::today()});
     h.set(header, "REFERENT", std::int64_t{1});
@@ -715,10 +709,7 @@ double issueFloor(const QString& folder, const QString& serviceFolder, const Dic
         RawRow& to = from.values;
         const Decimal net = (Decimal(1) - f.dokprome.decimal(to, "POPUSTIRABATI") / Decimal(100)) *
                             f.dokprome.decimal(to, "NABAVNACENA");
-        f.dokprome.set(to, "ENOTA", std::int64_t{made.enota});
-        f.dokprome.set(to, "OZNAKADOKUMENTA", made.oznaka);
-        f.dokprome.set(to, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
-        f.dokprome.set(to, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+        f.moveLine(to, made);
         f.dokprome.set(to, "NABAVNACENA", net);
         f.dokprome.set(to, "POPUSTIRABATI", Decimal());
         f.dokprome.set(to, "DATUMDOKUMENTA", std::int64_t{platform::today()});
@@ -936,14 +927,7 @@ double pairFloor(const QString& folder, const QString& serviceFolder, const Dict
     Identity made{"V", kOtherUnit, "N", kReceiptKind, 0};
     const std::string number = std::to_string(h.integer(pairHeader.front(), "STEVILKADOKUMENTA"));
     check(!f.holds(made, partnerCode, number, h.integer(pairHeader.front(), "DATUMDOKUMENTA")), "duplicate");
-    made.stevilka = f.nextNumber(made);
-    RawRow header = h.blank();
-    h.set(header, "ID", f.nextId());
-    h.set(header, "VRSTAPRODAJE", made.vrstaProdaje);
-    h.set(header, "ENOTA", std::int64_t{made.enota});
-    h.set(header, "OZNAKADOKUMENTA", made.oznaka);
-    h.set(header, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
-    h.set(header, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+    RawRow header = f.newHeader(made);
     h.set(header, "DATUMDOKUMENTA", std::int64_t{platform::today()});
     h.set(header, "STEVILKADOBAVNICE", number);
     h.set(header, "DATUMDOBAVNICE", h.integer(pairHeader.front(), "DATUMDOKUMENTA"));
@@ -957,10 +941,7 @@ double pairFloor(const QString& folder, const QString& serviceFolder, const Dict
     h.insert(header, f.nextVersion());
     int made_ = 0;
     for (RawRow& to : pairLines) {
-        f.dokprome.set(to, "ENOTA", std::int64_t{made.enota});
-        f.dokprome.set(to, "OZNAKADOKUMENTA", made.oznaka);
-        f.dokprome.set(to, "VRSTAPROMETA", std::int64_t{made.vrstaPrometa});
-        f.dokprome.set(to, "STEVILKADOKUMENTA", std::int64_t{made.stevilka});
+        f.moveLine(to, made);
         f.dokprome.set(to, "DATUMDOKUMENTA", std::int64_t{platform::today()});
         f.dokprome.set(to, "URAZAPISA", std::int64_t{0});
         f.dokprome.set(to, "KOLICINA", -f.dokprome.decimal(to, "KOLICINA"));
@@ -982,38 +963,26 @@ int main(int argc, char** argv)
         shell::globals().Stevilcenje = QStringLiteral("C");
         const int runs = bench::repeatsFrom(1);
         std::printf("%-30s %8s %5s %12s %12s %8s\n", "work", "lines", "runs", "service_s", "floor_s", "ratio");
-        const auto print = [runs](const char* work, int lines, std::vector<double>& service, std::vector<double>& floor,
-                                  std::vector<double>& ratios) {
-            std::printf("%-30s %8d %5d %12.3f %12.3f %8.2f\n", work, lines, runs, bench::median(service),
-                        bench::median(floor), bench::median(ratios));
+        const auto print = [runs](const char* work, int lines, const bench::Comparison& c) {
+            std::printf("%-30s %8d %5d %12.3f %12.3f %8.2f\n", work, lines, runs, c.service, c.floor, c.ratio);
             std::fflush(stdout);
         };
         for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "10000")) {
             // Each run on folders of its own: the floor, then the service.
-            std::vector<double> service, floor, ratios;
-            for (int run = 0; run < runs; ++run) {
-                bench::ScratchFolders folders(dictionary);
-                buildReceipt(folders.env, lines);
-                floor.push_back(issueFloor(folders.floor, folders.service, dictionary, lines));
-                service.push_back(issueService(folders.env, lines));
-                check(messages.shown().empty(), "no message");
-                ratios.push_back(service.back() / floor.back());
-            }
-            print("receipt into an issue", lines, service, floor, ratios);
-            service.clear();
-            floor.clear();
-            ratios.clear();
-            for (int run = 0; run < runs; ++run) {
-                bench::ScratchFolders folders(dictionary);
-                buildReceipt(folders.env, lines);
-                const QString drive = folders.path(QStringLiteral("drive"));
-                QDir().mkpath(drive);
-                floor.push_back(pairFloor(folders.floor, folders.service, dictionary, lines));
-                service.push_back(pairService(folders.env, drive, lines));
-                check(messages.shown().empty(), "no message");
-                ratios.push_back(service.back() / floor.back());
-            }
-            print("pair exported and received", lines, service, floor, ratios);
+            print("receipt into an issue", lines,
+                  bench::compareRuns(dictionary, messages, runs, [&](bench::ScratchFolders& folders) {
+                      buildReceipt(folders.env, lines);
+                      const double floor = issueFloor(folders.floor, folders.service, dictionary, lines);
+                      return std::pair{issueService(folders.env, lines), floor};
+                  }));
+            print("pair exported and received", lines,
+                  bench::compareRuns(dictionary, messages, runs, [&](bench::ScratchFolders& folders) {
+                      buildReceipt(folders.env, lines);
+                      const QString drive = folders.path(QStringLiteral("drive"));
+                      QDir().mkpath(drive);
+                      const double floor = pairFloor(folders.floor, folders.service, dictionary, lines);
+                      return std::pair{pairService(folders.env, drive, lines), floor};
+                  }));
         }
     });
 }

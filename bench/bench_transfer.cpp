@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-
 #include <sqlite3.h>
 
 #include "benchsupport.h"
@@ -30,20 +28,21 @@
 #include "dictionary/dictionary.h"
 #include "notefixture.h"
 #include "platform/data/context.h"
-#include "platform/data/sqlitestore.h"
-#include "platform/data/storeformat.h"
 #include "platform/services/messages.h"
+#include "storefloor.h"
 
 using namespace platform::data;
 
 namespace {
 
+using bench::bindKey;
 using bench::check;
 using bench::kDate;
 using bench::kInvoiceKind;
 using bench::kKind;
 using bench::kUnit;
 using bench::seconds;
+using bench::sortKey;
 
 // The invoice kind and `notes` notes of `lines` lines each, through the data layer in one
 // transaction.
@@ -82,43 +81,9 @@ double serviceRun(DataEnvironment& env, int notes, int lines)
 
 // --- the floor ------------------------------------------------------------------------------
 
-// The floor's database holds the service's own tables of the transfer, made from the
-// service's database (the same columns with the row version and the sort-key columns
-// of the Slovenian key parts, the same indexes, row ids that never come back) and
-// filled with the same rows: its reads go through the same indexes (by the sort keys)
-// and its writes keep the same indexes, as the service's do.
+// The service's tables of the transfer, copied into the floor's database with their rows
+// (bench::copyServiceTables).
 const char* const kTables[] = {"dokument", "dokprome", "racuni", "racprome", "racdob", "sfvrprom", "sfprodaj"};
-
-void copyServiceTables(bench::FloorDatabase& db, const QString& serviceFolder)
-{
-    const QByteArray service = QDir(serviceFolder).filePath(QString::fromLatin1(kDatabaseFileName)).toUtf8();
-    db.exec(("ATTACH DATABASE '" + service.toStdString() + "' AS service").c_str());
-    sqlite3_stmt* schema = db.prepare("SELECT sql FROM service.sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                                      "ORDER BY type = 'index', rowid");
-    for (const char* table : kTables) {
-        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
-        std::vector<std::string> statements;
-        while (sqlite3_step(schema) == SQLITE_ROW)
-            statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
-        sqlite3_reset(schema);
-        check(!statements.empty(), table);
-        for (const std::string& sql : statements)
-            db.exec(sql.c_str());
-        db.exec((std::string("INSERT INTO main.") + table + " SELECT * FROM service." + table).c_str());
-    }
-    db.exec("DETACH DATABASE service");
-}
-
-// The sort key the store keeps beside a text key part (case-insensitive Slovenian order).
-QByteArray sortKey(const QString& text)
-{
-    return storeformat::sortKeyOf(text, Collation::SlovenianNoCase);
-}
-
-void bindKey(sqlite3_stmt* s, int at, const QByteArray& key)
-{
-    sqlite3_bind_blob(s, at, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-}
 
 // The transfer of one note through the statements of the store's tables, prepared before
 // the clock starts (as the service's are after its first transfer): the note, its link,
@@ -298,7 +263,7 @@ double floorRun(const QString& folder, const QString& serviceFolder, const Dicti
                 int lines)
 {
     bench::FloorDatabase db(folder, dictionary, {});
-    copyServiceTables(db, serviceFolder);
+    bench::copyServiceTables(db, serviceFolder, kTables);
     StoreTransferFloor transfer(db);
     const auto start = std::chrono::steady_clock::now();
     for (int d = 1; d <= notes; ++d) {
@@ -319,18 +284,14 @@ int main(int argc, char** argv)
         std::printf("%-8s %9s %5s %14s %14s %8s\n", "lines", "transfers", "runs", "service_s/tr", "floor_s/tr", "ratio");
         for (int lines : bench::sizesFrom("ZV_BENCH_LINES", "1000")) {
             // Each run on folders of its own: the floor's transfers, then the service's.
-            std::vector<double> service, floor, ratios;
-            for (int run = 0; run < runs; ++run) {
-                bench::ScratchFolders folders(dictionary);
-                build(folders.env, notes, lines);
-                floor.push_back(floorRun(folders.floor, folders.service, dictionary, notes, lines) / notes);
-                service.push_back(serviceRun(folders.env, notes, lines) / notes);
-                check(messages.shown().empty(), "no message");
-                ratios.push_back(service.back() / floor.back());
-            }
+            const bench::Comparison c =
+                bench::compareRuns(dictionary, messages, runs, [&](bench::ScratchFolders& folders) {
+                    build(folders.env, notes, lines);
+                    const double floor = floorRun(folders.floor, folders.service, dictionary, notes, lines) / notes;
+                    return std::pair{serviceRun(folders.env, notes, lines) / notes, floor};
+                });
             // Medians; the ratio is the middle one of the runs' own ratios.
-            std::printf("%-8d %9d %5d %14.4f %14.4f %8.2f\n", lines, notes, runs, bench::median(service),
-                        bench::median(floor), bench::median(ratios));
+            std::printf("%-8d %9d %5d %14.4f %14.4f %8.2f\n", lines, notes, runs, c.service, c.floor, c.ratio);
             std::fflush(stdout);
         }
     });
