@@ -16,7 +16,12 @@
 // the same way. Printed per case: pages, the pass's time per page and its ratio to
 // the floor's, pages per second to PDF and the floor's rate over it, the peak resident
 // memory of the case and of its floor and their ratio. Every case and every floor runs
-// in a child process of its own, so that each peak is its own.
+// in a child process of its own, so that each peak is its own. Also per case: the
+// case's own pages written to PDF beside plain QPdfWriter drawing the same pages
+// (bench/pdffloor.h: texts in their rectangles, fonts, rules) into another file right
+// after, in the same child, each pair ZV_BENCH_PDF_PAIRS times in turn (default 5; the
+// first PDF is the one timed above), and the ratio of their medians ("PDF ÷ plain
+// QPdfWriter"; the case's peak is read before the plain writer runs).
 //
 //   ZV_BENCH_PRODUCTS=200000 bench_catalog        (default 5,000)
 //   ZV_BENCH_CASES=1,2,3,4,5                      (default all five)
@@ -28,10 +33,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +64,7 @@
 
 #include "benchsupport.h"
 #include "largefolder.h"
+#include "pdffloor.h"
 
 using namespace platform;
 using namespace platform::report;
@@ -76,6 +84,10 @@ double peakRssMiB()
 }
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The peak resident memory of a case, read before plain QPdfWriter draws its pages
+// again; zero when not read (a floor), then the child's peak at its end is printed.
+double casePeak = 0;
 
 // One data folder: groups, products and their stock in warehouse 1, kept on disk.
 struct Store {
@@ -123,8 +135,9 @@ struct Store {
 };
 
 // The report run as its window runs it, into a PDF file: its pages spooled on the way,
-// or kept in memory as the preview keeps them. Prints "pages pass-seconds pdf-seconds
-// landscape".
+// or kept in memory as the preview keeps them, then the same pages drawn by plain
+// QPdfWriter into another file, and both again in turn. Prints "pages pass-seconds
+// pdf-seconds landscape pdf-to-plain" (the ratio of the medians of the pairs).
 int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageStorage storage, const QString& pdf)
 {
     s.context.values = values;
@@ -133,7 +146,7 @@ int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageSto
     report.pdfFile = pdf;
     int pages = 0;
     bool landscape = false;
-    double pass = 0, writing = 0;
+    double pass = 0, writing = 0, toPlain = 0;
     const auto t0 = Clock::now();
     ReportRun run(s.context, {}, std::move(report));
     run.setPresenter([&](const PageModel& model, const ReportProcedure& r, QWidget*, Continuation done) {
@@ -143,6 +156,19 @@ int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageSto
         const auto t1 = Clock::now();
         const bool written = writePdf(model, r.pdfFile);
         writing = since(t1);
+        casePeak = peakRssMiB();
+        const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
+                              ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
+                              : 5;
+        const QString plainFile = r.pdfFile + QStringLiteral(".plain.pdf");
+        std::vector<double> pdfTimes{writing * 1e6}, plainTimes;  // microseconds
+        plainTimes.push_back(bench::micros([&] { bench::plainPdf(model, plainFile); }));
+        bool again = true;
+        for (int i = 1; i < pairs; ++i) {
+            pdfTimes.push_back(bench::micros([&] { again = writePdf(model, r.pdfFile) && again; }));
+            plainTimes.push_back(bench::micros([&] { bench::plainPdf(model, plainFile); }));
+        }
+        toPlain = again ? bench::median(pdfTimes) / bench::median(plainTimes) : 0;
         done(written ? Response::Completed : Response::Cancelled);
     });
     QEventLoop loop;
@@ -152,12 +178,13 @@ int runCase(Store& s, const QVariantMap& values, ReportProcedure report, PageSto
         loop.exec();
     if (run.response() != Response::Completed)
         return 1;
-    std::printf("%d %.4f %.4f %d\n", pages, pass, writing, int(landscape));
+    std::printf("%d %.4f %.4f %d %.4f\n", pages, pass, writing, int(landscape), toPlain);
     return 0;
 }
 
 // The engine's floor: the same products into `pages` pages of the same sheet, into a
-// PDF file the same way. Prints "pages pass-seconds pdf-seconds landscape".
+// PDF file the same way. Prints "pages pass-seconds pdf-seconds landscape 0" (no plain
+// QPdfWriter run).
 int runFloor(Store& s, bool landscape, int pages, PageStorage storage, const QString& pdf)
 {
     const PageSetup page = PageSetup::a4(landscape ? PageOrientation::Landscape : PageOrientation::Portrait);
@@ -190,7 +217,7 @@ int runFloor(Store& s, bool landscape, int pages, PageStorage storage, const QSt
     const auto t1 = Clock::now();
     if (!writePdf(model, pdf))
         return 1;
-    std::printf("%d %.4f %.4f %d\n", model.pageCount(), pass, since(t1), int(landscape));
+    std::printf("%d %.4f %.4f %d 0\n", model.pageCount(), pass, since(t1), int(landscape));
     return 0;
 }
 
@@ -238,6 +265,7 @@ struct ChildRun {
     int pages = 0;
     double pass = 0, pdf = 0;
     bool landscape = false;
+    double toPlain = 0;  // the PDF's time over plain QPdfWriter's on the same pages (a case only)
     double peak = 0;
 };
 
@@ -250,9 +278,10 @@ std::optional<ChildRun> child(const QStringList& arguments)
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     const QStringList f = QString::fromLatin1(process.readAllStandardOutput()).simplified().split(u' ');
-    if (f.size() != 5)
+    if (f.size() != 6)
         return std::nullopt;
-    return ChildRun{f[0].toInt(), f[1].toDouble(), f[2].toDouble(), f[3] == QStringLiteral("1"), f[4].toDouble()};
+    return ChildRun{f[0].toInt(),  f[1].toDouble(), f[2].toDouble(), f[3] == QStringLiteral("1"),
+                    f[4].toDouble(), f[5].toDouble()};
 }
 
 void measure(const QString& folder, int products, int index, PageStorage storage)
@@ -274,9 +303,10 @@ void measure(const QString& folder, int products, int index, PageStorage storage
     const double perPage = run->pass / run->pages, floorPerPage = floor->pass / floor->pages;
     const double pdfRate = run->pages / run->pdf, floorPdfRate = floor->pages / floor->pdf;
     std::printf("%-26s %-7s %7d products %6d pages (floor %6d)  pass %7.2f s  ratio/page %5.2f  "
-                "PDF %7.1f pages/s  ratio %5.2f  peak %7.1f MiB (floor %7.1f)  ratio %5.2f\n",
+                "PDF %7.1f pages/s  ratio %5.2f  peak %7.1f MiB (floor %7.1f)  ratio %5.2f  "
+                "PDF ÷ plain QPdfWriter %5.2f\n",
                 c.name, qPrintable(way), products, run->pages, floor->pages, run->pass, perPage / floorPerPage,
-                pdfRate, floorPdfRate / pdfRate, run->peak, floor->peak, run->peak / floor->peak);
+                pdfRate, floorPdfRate / pdfRate, run->peak, floor->peak, run->peak / floor->peak, run->toPlain);
     std::fflush(stdout);
 }
 
@@ -300,7 +330,7 @@ int childMain(const QStringList& a)
         result = runFloor(store, a[3] == QStringLiteral("1"), a[2].toInt(), storage, pdf);
     }
     if (result == 0)
-        std::printf("%.1f\n", peakRssMiB());
+        std::printf("%.1f\n", casePeak > 0 ? casePeak : peakRssMiB());
     return result;
 }
 

@@ -9,11 +9,17 @@
 // resident memory is its own. Per size: invoices, pages, seconds, the floor's pages
 // and seconds, the ratio of the times (per page), and the growth of the peak memory
 // from the filled data to the end of the run (flat: it must not grow with the pages).
+// Then, in a child of its own, the range print again with every invoice's pages
+// written to PDF as above and, right after, drawn by plain QPdfWriter into another file
+// (bench/pdffloor.h: texts in their rectangles, fonts, rules): the seconds of each,
+// summed over the invoices, and their ratio ("PDF ÷ plain QPdfWriter").
 //
 //     bench_invoiceprint                  sizes 100,1000 (ZV_BENCH_INVOICES=...)
 //     bench_invoiceprint --child N        one range print of N invoices
 //     bench_invoiceprint --floor ROWS     the floor for ROWS work rows
+//     bench_invoiceprint --pdf N          the range print's PDF beside plain QPdfWriter
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -30,6 +36,7 @@
 #include "shell/globals.h"
 
 #include "benchsupport.h"
+#include "pdffloor.h"
 #include "reportfloor.h"
 
 using namespace platform;
@@ -112,8 +119,10 @@ double seconds(bench::Clock::time_point from)
     return std::chrono::duration<double>(bench::Clock::now() - from).count();
 }
 
-// One range print: prints "pages seconds peak-before peak-after".
-int invoiceChild(int invoices)
+// One range print: prints "pages seconds peak-before peak-after". Against plain
+// QPdfWriter, each invoice's pages are also drawn by it into another file right after
+// the PDF is written, and it prints "pages pdf-seconds plain-seconds" instead.
+int invoiceChild(int invoices, bool againstPlain = false)
 {
     shell::Globals& g = shell::globals();
     g.SifraFirme = 1;
@@ -124,12 +133,27 @@ int invoiceChild(int invoices)
     const double before = reportfloor::peakRssMiB();
 
     std::atomic<int> pages{0};
+    std::atomic<double> pdfSeconds{0}, plainSeconds{0};
     const QString pdf = folder.folder() + QStringLiteral("/racun.pdf");
+    const QString plainFile = folder.folder() + QStringLiteral("/racun-plain.pdf");
     invoiceprint::PrintOutputs outputs = invoiceprint::PrintOutputs::standard();
-    outputs.print = [&pages, pdf](const report::PageModel& model, const report::PrintJob& job, QString* error) {
-        pages += model.pageCount();
-        return report::writePdf(model, pdf, job.title, error);
-    };
+    if (!againstPlain) {
+        outputs.print = [&pages, pdf](const report::PageModel& model, const report::PrintJob& job, QString* error) {
+            pages += model.pageCount();
+            return report::writePdf(model, pdf, job.title, error);
+        };
+    } else {
+        outputs.print = [&, pdf, plainFile](const report::PageModel& model, const report::PrintJob& job, QString* error) {
+            pages += model.pageCount();
+            const auto t0 = bench::Clock::now();
+            const bool written = report::writePdf(model, pdf, job.title, error);
+            pdfSeconds = pdfSeconds + seconds(t0);
+            const auto t1 = bench::Clock::now();
+            bench::plainPdf(model, plainFile);
+            plainSeconds = plainSeconds + seconds(t1);
+            return written;
+        };
+    }
     invoiceprint::setPrintOutputs(outputs);
 
     ui::WindowContext context(folder.environment(), QStringLiteral("bench"));
@@ -154,7 +178,10 @@ int invoiceChild(int invoices)
         std::fprintf(stderr, "the range print ended early: %s\n", qPrintable(result.error));
         return 1;
     }
-    std::printf("%d %.3f %.1f %.1f\n", pages.load(), took, before, reportfloor::peakRssMiB());
+    if (againstPlain)
+        std::printf("%d %.4f %.4f\n", pages.load(), pdfSeconds.load(), plainSeconds.load());
+    else
+        std::printf("%d %.3f %.1f %.1f\n", pages.load(), took, before, reportfloor::peakRssMiB());
     return 0;
 }
 
@@ -179,7 +206,8 @@ struct Figures {
     double seconds = 0, before = 0, after = 0;
 };
 
-std::optional<Figures> runChild(const QString& program, const QString& mode, int size)
+// A child's line of numbers.
+std::optional<QStringList> childLine(const QString& program, const QString& mode, int size, qsizetype fields)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -187,15 +215,23 @@ std::optional<Figures> runChild(const QString& program, const QString& mode, int
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
-    if (f.size() != 4)
+    if (f.size() != fields)
         return std::nullopt;
-    return Figures{f[0].toInt(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+    return f;
+}
+
+std::optional<Figures> runChild(const QString& program, const QString& mode, int size)
+{
+    const std::optional<QStringList> f = childLine(program, mode, size, 4);
+    if (!f)
+        return std::nullopt;
+    return Figures{(*f)[0].toInt(), (*f)[1].toDouble(), (*f)[2].toDouble(), (*f)[3].toDouble()};
 }
 
 int table(const QString& program)
 {
-    std::printf("%8s | %6s %8s %9s | %6s %8s %9s | %12s\n", "invoices", "pages", "s", "peak+MiB", "pages", "floor s",
-                "peak+MiB", "ratio/page");
+    std::printf("%8s | %6s %8s %9s | %6s %8s %9s | %12s | %8s %8s %10s\n", "invoices", "pages", "s", "peak+MiB", "pages",
+                "floor s", "peak+MiB", "ratio/page", "PDF s", "plain s", "PDF÷plain");
     for (const int invoices : bench::sizesFrom("ZV_BENCH_INVOICES", "100,1000")) {
         const std::optional<Figures> run = runChild(program, QStringLiteral("--child"), invoices);
         if (!run) {
@@ -209,8 +245,16 @@ int table(const QString& program)
             return 1;
         }
         const double ratio = (run->seconds / run->pages) / (floor->seconds / std::max(1, floor->pages));
-        std::printf("%8d | %6d %8.2f %9.1f | %6d %8.2f %9.1f | %12.2f\n", invoices, run->pages, run->seconds,
-                    run->after - run->before, floor->pages, floor->seconds, floor->after - floor->before, ratio);
+        // The same range print, its PDF beside plain QPdfWriter drawing the same pages.
+        const std::optional<QStringList> plain = childLine(program, QStringLiteral("--pdf"), invoices, 3);
+        if (!plain) {
+            std::printf("%8d  the run against plain QPdfWriter failed\n", invoices);
+            return 1;
+        }
+        const double pdfSeconds = (*plain)[1].toDouble(), plainSeconds = (*plain)[2].toDouble();
+        std::printf("%8d | %6d %8.2f %9.1f | %6d %8.2f %9.1f | %12.2f | %8.3f %8.3f %9.2f\n", invoices, run->pages,
+                    run->seconds, run->after - run->before, floor->pages, floor->seconds, floor->after - floor->before,
+                    ratio, pdfSeconds, plainSeconds, plainSeconds > 0 ? pdfSeconds / plainSeconds : 0);
         std::fflush(stdout);
     }
     return 0;
@@ -229,5 +273,7 @@ int main(int argc, char** argv)
         return invoiceChild(arguments[2].toInt());
     if (arguments.size() == 3 && arguments[1] == QStringLiteral("--floor"))
         return floorChild(arguments[2].toInt());
+    if (arguments.size() == 3 && arguments[1] == QStringLiteral("--pdf"))
+        return invoiceChild(arguments[2].toInt(), true);
     return table(QCoreApplication::applicationFilePath());
 }

@@ -6,10 +6,17 @@
 // Printed: lines, pages, seconds of the service and of the floor, their ratio, and the
 // process's peak resident memory before and after each (the floor runs after the service,
 // so its growth shows only above the service's). Only the ratio compares between runs.
+// Then the print once more, its page model written to PDF as the print writes it and,
+// right after, drawn by plain QPdfWriter into another file (bench/pdffloor.h: texts in
+// their rectangles, fonts, rules), each pair ZV_BENCH_PDF_PAIRS times (default 5) in
+// turn: the median seconds of each and their ratio ("PDF ÷ plain QPdfWriter"), after
+// the figures above.
 // ZV_BENCH_ORDER_LINES chooses other sizes. Run it with QT_QPA_PLATFORM=offscreen.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +27,9 @@
 #include "dictionary/dictionary.h"
 #include "notefixture.h"
 #include "orders/orderprint.h"
+#include "pdffloor.h"
 #include "platform/core/decimal.h"
+#include "platform/report/render.h"
 #include "platform/report/reportrun.h"
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
@@ -90,7 +99,14 @@ struct Run {
     double seconds = 0;
 };
 
-Run serviceRun(DataEnvironment& env, const QString& pdf)
+// The run's page model written to PDF as the run writes it, and right after drawn by
+// plain QPdfWriter into another file: the median seconds of each.
+struct PdfPair {
+    double pdf = 0, plain = 0;
+};
+
+// The print into `pdf`; with `pair`, its PDF and plain QPdfWriter timed apart.
+Run serviceRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullptr)
 {
     platform::ui::WindowContext context(env, QStringLiteral("bench"));
     orders::OrderPrintOptions options;
@@ -100,6 +116,28 @@ Run serviceRun(DataEnvironment& env, const QString& pdf)
     report.destination = platform::report::ReportDestination::PdfFile;
     report.pdfFile = pdf;
     platform::report::ReportRun run(context, {}, std::move(report));
+    if (pair)
+        run.setPresenter([pair](const platform::report::PageModel& pages, const platform::report::ReportProcedure& r,
+                                QWidget*, platform::ui::Continuation done) {
+            // As the run writes its PDF file, then plain QPdfWriter on the same pages, in
+            // turn, each pair ZV_BENCH_PDF_PAIRS times (5 unless set); the medians.
+            const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
+                                  ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
+                                  : 5;
+            std::vector<double> pdf, plain;
+            bool written = true;
+            for (int i = 0; i < pairs; ++i) {
+                pdf.push_back(bench::micros([&] {
+                                  written = platform::report::writePdf(pages, r.pdfFile, r.procedure) && written;
+                              }) /
+                              1e6);
+                plain.push_back(
+                    bench::micros([&] { bench::plainPdf(pages, r.pdfFile + QStringLiteral(".plain.pdf")); }) / 1e6);
+            }
+            pair->pdf = bench::median(pdf);
+            pair->plain = bench::median(plain);
+            done(written ? platform::ui::Response::Completed : platform::ui::Response::Cancelled);
+        });
     QElapsedTimer timer;
     timer.start();
     run.start();
@@ -154,8 +192,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::ScriptedMessageService messages;
     const Dictionary dictionary(dictionary::files());
-    std::printf("%-6s %6s %10s %10s %7s %10s %10s %10s\n", "lines", "pages", "service_s", "floor_s", "ratio",
-                "peak0_MiB", "peak1_MiB", "peak2_MiB");
+    std::printf("%-6s %6s %10s %10s %7s %10s %10s %10s %8s %8s %11s\n", "lines", "pages", "service_s", "floor_s",
+                "ratio", "peak0_MiB", "peak1_MiB", "peak2_MiB", "pdf_s", "plain_s", "PDF÷plain");
     for (int lines : bench::sizesFrom("ZV_BENCH_ORDER_LINES", "2000")) {
         bench::ScratchFolders folders(dictionary);
         build(folders.env, lines);
@@ -168,8 +206,11 @@ int main(int argc, char** argv)
         const int perPage = (2 * lines + service.pages - 1) / service.pages;
         const double floor = floorRun(folders.path(QStringLiteral("floor.pdf")), service.pages, perPage);
         const double peak2 = reportfloor::peakRssMiB();
-        std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f\n", lines, service.pages, service.seconds, floor,
-                    service.seconds / floor, peak0, peak1, peak2);
+        PdfPair pair;
+        (void)serviceRun(folders.env, folders.path(QStringLiteral("narocilo-pair.pdf")), &pair);
+        std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f %8.3f %8.3f %10.2f\n", lines, service.pages,
+                    service.seconds, floor, service.seconds / floor, peak0, peak1, peak2, pair.pdf, pair.plain,
+                    pair.plain > 0 ? pair.pdf / pair.plain : 0);
         std::fflush(stdout);
     }
     return 0;

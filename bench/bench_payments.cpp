@@ -14,7 +14,9 @@
 // key's order; after a payment: the form's payment row written again with every column
 // in one transaction with the read of its invoice, then what the list reads again: the
 // invoice's payments with their salespeople, the invoice's row with its customer and
-// figures); the PDF beside the report engine's pass alone.
+// figures); the PDF beside the report engine's pass alone, and beside plain QPdfWriter
+// drawing the same pages (bench/pdffloor.h: texts in their rectangles, fonts, rules;
+// into another file right after the PDF, in the same run).
 // Printed: median times and their ratios.
 //
 //   bench_payments                          ZV_BENCH_INVOICES=50000 (comma-separated sizes)
@@ -43,6 +45,7 @@
 #include "invoices/paymentlist.h"
 #include "invoices/payments.h"
 #include "largefolder.h"
+#include "pdffloor.h"
 #include "platform/core/text.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/render.h"
@@ -570,7 +573,7 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     invoices::fixFiguresToday(today);
     QTemporaryDir out;
 
-    Figure report, pdf, open, pageDowns, highlight, afterPayment, afterSecond;
+    Figure report, pdf, pdfPlain, open, pageDowns, highlight, afterPayment, afterSecond;
     long reportPeak = 0;
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
@@ -605,6 +608,9 @@ void measure(const QString& dataFolder, int invoices, int repeat)
                 throw std::runtime_error("the PDF cannot be written");
         }));
         pdf.floor.push_back(report.program.back());
+        pdfPlain.program.push_back(pdf.program.back());
+        pdfPlain.floor.push_back(
+            micros([&] { bench::plainPdf(pages, out.filePath(QStringLiteral("placila-plain.pdf"))); }));
 
         // The payments list.
         shell::DocumentContext c;
@@ -699,6 +705,9 @@ void measure(const QString& dataFolder, int invoices, int repeat)
     };
     show("report by date (prep + pages)", report);
     show("PDF (beside the report's run)", pdf);
+    // The label's ÷ takes two bytes and one column.
+    std::printf("%-9d %-35s", invoices, "PDF ÷ plain QPdfWriter");
+    pdfPlain.print();
     show("list: open with totals", open);
     show("list: 100 x Page Down", pageDowns);
     show("list: highlight move", highlight);

@@ -9,9 +9,15 @@
 // so its growth shows only above the print's). Pages go to the file one by one, so the
 // peak stays flat as the pages grow: ZV_BENCH_PROFORMA_LINES=2000,8000 shows it. Only
 // the ratio compares between runs. A print of 10 lines and its floor go first, untimed
-// (the first use of the fonts and the PDF engine). Run it with QT_QPA_PLATFORM=offscreen.
+// (the first use of the fonts and the PDF engine). Then the print once more, its page
+// model written to PDF as the print writes it and, right after, drawn by plain
+// QPdfWriter into another file (bench/pdffloor.h: texts in their rectangles, fonts,
+// rules), each pair ZV_BENCH_PDF_PAIRS times (default 5) in turn: the median seconds of
+// each and their ratio ("PDF ÷ plain QPdfWriter"), after the figures above. Run it with QT_QPA_PLATFORM=offscreen.
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +28,9 @@
 
 #include "dictionary/dictionary.h"
 #include "notefixture.h"
+#include "pdffloor.h"
 #include "platform/core/decimal.h"
+#include "platform/report/render.h"
 #include "platform/report/reportrun.h"
 #include "platform/services/messages.h"
 #include "platform/ui/windowcontext.h"
@@ -82,7 +90,14 @@ void build(DataEnvironment& env, int lines)
     fixture.commit();
 }
 
-double printRun(DataEnvironment& env, const QString& pdf)
+// The run's page model written to PDF as the run writes it, and right after drawn by
+// plain QPdfWriter into another file: the median seconds of each.
+struct PdfPair {
+    double pdf = 0, plain = 0;
+};
+
+// The print into `pdf`; with `pair`, its PDF and plain QPdfWriter timed apart.
+double printRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullptr)
 {
     platform::ui::WindowContext context(env, QStringLiteral("bench"));
     proforma::ProformaPrintOptions options;
@@ -95,6 +110,28 @@ double printRun(DataEnvironment& env, const QString& pdf)
     report.destination = platform::report::ReportDestination::PdfFile;
     report.pdfFile = pdf;
     platform::report::ReportRun run(context, {}, std::move(report));
+    if (pair)
+        run.setPresenter([pair](const platform::report::PageModel& pages, const platform::report::ReportProcedure& r,
+                                QWidget*, platform::ui::Continuation done) {
+            // As the run writes its PDF file, then plain QPdfWriter on the same pages, in
+            // turn, each pair ZV_BENCH_PDF_PAIRS times (5 unless set); the medians.
+            const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
+                                  ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
+                                  : 5;
+            std::vector<double> pdf, plain;
+            bool written = true;
+            for (int i = 0; i < pairs; ++i) {
+                pdf.push_back(bench::micros([&] {
+                                  written = platform::report::writePdf(pages, r.pdfFile, r.procedure) && written;
+                              }) /
+                              1e6);
+                plain.push_back(
+                    bench::micros([&] { bench::plainPdf(pages, r.pdfFile + QStringLiteral(".plain.pdf")); }) / 1e6);
+            }
+            pair->pdf = bench::median(pdf);
+            pair->plain = bench::median(plain);
+            done(written ? platform::ui::Response::Completed : platform::ui::Response::Cancelled);
+        });
     QElapsedTimer timer;
     timer.start();
     run.start();
@@ -152,8 +189,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::ScriptedMessageService messages;
     const Dictionary dictionary(dictionary::files());
-    std::printf("%-6s %6s %10s %10s %7s %10s %10s %10s\n", "lines", "pages", "print_s", "floor_s", "ratio", "peak0_MiB",
-                "peak1_MiB", "peak2_MiB");
+    std::printf("%-6s %6s %10s %10s %7s %10s %10s %10s %8s %8s %11s\n", "lines", "pages", "print_s", "floor_s", "ratio",
+                "peak0_MiB", "peak1_MiB", "peak2_MiB", "pdf_s", "plain_s", "PDF÷plain");
     {
         // Untimed: the fonts and the PDF engine's first use, paid once by any program.
         bench::ScratchFolders folders(dictionary);
@@ -173,8 +210,11 @@ int main(int argc, char** argv)
         const int perPage = (2 * lines + pages - 1) / pages;
         const double floor = floorRun(folders.path(QStringLiteral("floor.pdf")), pages, perPage);
         const double peak2 = reportfloor::peakRssMiB();
-        std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f\n", lines, pages, print, floor, print / floor,
-                    peak0, peak1, peak2);
+        PdfPair pair;
+        (void)printRun(folders.env, folders.path(QStringLiteral("predracun-pair.pdf")), &pair);
+        std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f %8.3f %8.3f %10.2f\n", lines, pages, print,
+                    floor, print / floor, peak0, peak1, peak2, pair.pdf, pair.plain,
+                    pair.plain > 0 ? pair.pdf / pair.plain : 0);
         std::fflush(stdout);
     }
     return 0;
