@@ -99,14 +99,8 @@ struct Run {
     double seconds = 0;
 };
 
-// The run's page model written to PDF as the run writes it, and right after drawn by
-// plain QPdfWriter into another file: the median seconds of each.
-struct PdfPair {
-    double pdf = 0, plain = 0;
-};
-
 // The print into `pdf`; with `pair`, its PDF and plain QPdfWriter timed apart.
-Run serviceRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullptr)
+Run serviceRun(DataEnvironment& env, const QString& pdf, bench::PdfPair* pair = nullptr)
 {
     platform::ui::WindowContext context(env, QStringLiteral("bench"));
     orders::OrderPrintOptions options;
@@ -119,23 +113,7 @@ Run serviceRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullptr
     if (pair)
         run.setPresenter([pair](const platform::report::PageModel& pages, const platform::report::ReportProcedure& r,
                                 QWidget*, platform::ui::Continuation done) {
-            // As the run writes its PDF file, then plain QPdfWriter on the same pages, in
-            // turn, each pair ZV_BENCH_PDF_PAIRS times (5 unless set); the medians.
-            const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
-                                  ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
-                                  : 5;
-            std::vector<double> pdf, plain;
-            bool written = true;
-            for (int i = 0; i < pairs; ++i) {
-                pdf.push_back(bench::micros([&] {
-                                  written = platform::report::writePdf(pages, r.pdfFile, r.procedure) && written;
-                              }) /
-                              1e6);
-                plain.push_back(
-                    bench::micros([&] { bench::plainPdf(pages, r.pdfFile + QStringLiteral(".plain.pdf")); }) / 1e6);
-            }
-            pair->pdf = bench::median(pdf);
-            pair->plain = bench::median(plain);
+            const bool written = bench::timePdfPairs(pages, r.pdfFile, r.procedure, *pair);
             done(written ? platform::ui::Response::Completed : platform::ui::Response::Cancelled);
         });
     QElapsedTimer timer;
@@ -206,7 +184,7 @@ int main(int argc, char** argv)
         const int perPage = (2 * lines + service.pages - 1) / service.pages;
         const double floor = floorRun(folders.path(QStringLiteral("floor.pdf")), service.pages, perPage);
         const double peak2 = reportfloor::peakRssMiB();
-        PdfPair pair;
+        bench::PdfPair pair;
         (void)serviceRun(folders.env, folders.path(QStringLiteral("narocilo-pair.pdf")), &pair);
         std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f %8.3f %8.3f %10.2f\n", lines, service.pages,
                     service.seconds, floor, service.seconds / floor, peak0, peak1, peak2, pair.pdf, pair.plain,

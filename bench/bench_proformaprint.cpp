@@ -90,14 +90,8 @@ void build(DataEnvironment& env, int lines)
     fixture.commit();
 }
 
-// The run's page model written to PDF as the run writes it, and right after drawn by
-// plain QPdfWriter into another file: the median seconds of each.
-struct PdfPair {
-    double pdf = 0, plain = 0;
-};
-
 // The print into `pdf`; with `pair`, its PDF and plain QPdfWriter timed apart.
-double printRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullptr)
+double printRun(DataEnvironment& env, const QString& pdf, bench::PdfPair* pair = nullptr)
 {
     platform::ui::WindowContext context(env, QStringLiteral("bench"));
     proforma::ProformaPrintOptions options;
@@ -113,23 +107,7 @@ double printRun(DataEnvironment& env, const QString& pdf, PdfPair* pair = nullpt
     if (pair)
         run.setPresenter([pair](const platform::report::PageModel& pages, const platform::report::ReportProcedure& r,
                                 QWidget*, platform::ui::Continuation done) {
-            // As the run writes its PDF file, then plain QPdfWriter on the same pages, in
-            // turn, each pair ZV_BENCH_PDF_PAIRS times (5 unless set); the medians.
-            const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
-                                  ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
-                                  : 5;
-            std::vector<double> pdf, plain;
-            bool written = true;
-            for (int i = 0; i < pairs; ++i) {
-                pdf.push_back(bench::micros([&] {
-                                  written = platform::report::writePdf(pages, r.pdfFile, r.procedure) && written;
-                              }) /
-                              1e6);
-                plain.push_back(
-                    bench::micros([&] { bench::plainPdf(pages, r.pdfFile + QStringLiteral(".plain.pdf")); }) / 1e6);
-            }
-            pair->pdf = bench::median(pdf);
-            pair->plain = bench::median(plain);
+            const bool written = bench::timePdfPairs(pages, r.pdfFile, r.procedure, *pair);
             done(written ? platform::ui::Response::Completed : platform::ui::Response::Cancelled);
         });
     QElapsedTimer timer;
@@ -210,7 +188,7 @@ int main(int argc, char** argv)
         const int perPage = (2 * lines + pages - 1) / pages;
         const double floor = floorRun(folders.path(QStringLiteral("floor.pdf")), pages, perPage);
         const double peak2 = reportfloor::peakRssMiB();
-        PdfPair pair;
+        bench::PdfPair pair;
         (void)printRun(folders.env, folders.path(QStringLiteral("predracun-pair.pdf")), &pair);
         std::printf("%-6d %6d %10.3f %10.3f %7.2f %10.1f %10.1f %10.1f %8.3f %8.3f %10.2f\n", lines, pages, print,
                     floor, print / floor, peak0, peak1, peak2, pair.pdf, pair.plain,

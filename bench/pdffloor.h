@@ -11,7 +11,9 @@
 #include <QPdfWriter>
 #include <QPen>
 
+#include "benchsupport.h"
 #include "platform/report/pagemodel.h"
+#include "platform/report/render.h"
 
 namespace bench {
 
@@ -59,6 +61,30 @@ inline void plainPdf(const platform::report::PageModel& pages, const QString& fi
             painter.drawText(dots(text.place), int(text.alignment) | Qt::TextSingleLine, text.text);
         }
     }
+}
+
+// A run's page model written to PDF as the run writes it (`file`, `title`), and right
+// after drawn by plain QPdfWriter into another file, in turn, ZV_BENCH_PDF_PAIRS times
+// (5 unless set; one pair varies too much): the median seconds of each. False when a
+// PDF was not written.
+struct PdfPair {
+    double pdf = 0, plain = 0;
+};
+inline bool timePdfPairs(const platform::report::PageModel& pages, const QString& file, const QString& title,
+                         PdfPair& pair)
+{
+    const int pairs = qEnvironmentVariableIsSet("ZV_BENCH_PDF_PAIRS")
+                          ? std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_PDF_PAIRS"))
+                          : 5;
+    std::vector<double> pdf, plain;
+    bool written = true;
+    for (int i = 0; i < pairs; ++i) {
+        pdf.push_back(micros([&] { written = platform::report::writePdf(pages, file, title) && written; }) / 1e6);
+        plain.push_back(micros([&] { plainPdf(pages, file + QStringLiteral(".plain.pdf")); }) / 1e6);
+    }
+    pair.pdf = median(pdf);
+    pair.plain = median(plain);
+    return written;
 }
 
 }  // namespace bench
