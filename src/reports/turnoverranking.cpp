@@ -8,29 +8,7 @@
 namespace reports {
 
 using platform::Decimal;
-
-namespace {
-
 using platform::data::Record;
-
-// A decimal field's value at its place, as Record::decimal reads it by name.
-Decimal rankedDecimal(const Record& row, int slot, QStringView name)
-{
-    if (slot >= 0)
-        if (const auto* d = std::get_if<Decimal>(&row.at(slot)))
-            return *d;
-    return row.decimal(name);
-}
-
-QString rankedText(const Record& row, int slot, QStringView name)
-{
-    if (slot >= 0)
-        if (const auto* t = std::get_if<QString>(&row.at(slot)))
-            return *t;
-    return row.text(name);
-}
-
-}  // namespace
 
 void TurnoverRanking::add(const Record& row)
 {
@@ -41,25 +19,23 @@ void TurnoverRanking::add(const Record& row)
 
 TurnoverRanking::Fields TurnoverRanking::fieldsOf(const Record& row)
 {
-    return {row.slotOf(u"PARTNER"), row.slotOf(u"KOLICINAIZDAJE"), row.slotOf(u"PRODAJNAVREDNOST"),
-            row.slotOf(u"ZALOGAVREDNOST")};
+    return {{row, u"PARTNER"}, {row, u"KOLICINAIZDAJE"}, {row, u"PRODAJNAVREDNOST"}, {row, u"ZALOGAVREDNOST"}};
 }
 
 std::vector<int> TurnoverRanking::readSlots(const Fields& fields)
 {
     std::vector<int> places;
-    for (const int slot : {fields.partner, fields.issued, fields.sales, fields.earnings})
-        if (slot >= 0)
-            places.push_back(slot);
+    for (const platform::data::FieldSlot* f : {&fields.partner, &fields.issued, &fields.sales, &fields.earnings})
+        if (f->slot() >= 0)
+            places.push_back(f->slot());
     return places;
 }
 
 void TurnoverRanking::add(const Record& row, const Fields& fields)
 {
-    if (rankedDecimal(row, fields.issued, u"KOLICINAIZDAJE").isZero())
+    if (fields.issued.decimal(row).isZero())
         return;
-    add(platform::clipped(rankedText(row, fields.partner, u"PARTNER")),
-        rankedDecimal(row, fields.sales, u"PRODAJNAVREDNOST"), rankedDecimal(row, fields.earnings, u"ZALOGAVREDNOST"));
+    add(platform::clipped(fields.partner.text(row)), fields.sales.decimal(row), fields.earnings.decimal(row));
 }
 
 void TurnoverRanking::add(const QString& text, const Decimal& sales, const Decimal& earnings)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "platform/core/decimal.h"
+#include "platform/data/record.h"
 #include "reports/turnover.h"
 
 namespace platform::data {
@@ -55,10 +56,7 @@ public:
     // The places of the fields add() reads in a turnover row's buffer, found once for a
     // pass over many rows (a pass may read only these: readSlots()).
     struct Fields {
-        int partner = -1;
-        int issued = -1;
-        int sales = -1;
-        int earnings = -1;
+        platform::data::FieldSlot partner, issued, sales, earnings;
     };
     static Fields fieldsOf(const platform::data::Record& row);
     static std::vector<int> readSlots(const Fields& fields);

@@ -127,32 +127,8 @@ struct ProductLines {
 };
 
 // The fields the card reads of a line and writes of a row, found in their records once:
-// a pass over many lines and rows looks no name up for each. A field read falls back to
-// its name only when its slot does not hold the field's own type.
-struct Field {
-    QStringView name;
-    int slot = -1;
-
-    Field(const Record& r, QStringView n) : name(n), slot(r.slotOf(n)) {}
-    QString text(const Record& r) const { return slot >= 0 ? platform::data::valueText(r.at(slot)) : r.text(name); }
-    Decimal decimal(const Record& r) const
-    {
-        const auto* d = slot >= 0 ? std::get_if<Decimal>(&r.at(slot)) : nullptr;
-        return d ? *d : r.decimal(name);
-    }
-    std::int64_t integer(const Record& r) const
-    {
-        const auto* i = slot >= 0 ? std::get_if<std::int64_t>(&r.at(slot)) : nullptr;
-        return i ? *i : r.integer(name);
-    }
-    void set(Record& r, const platform::data::Value& v) const
-    {
-        if (slot >= 0)
-            r.setAt(slot, v);
-        else
-            r.set(name, v);
-    }
-};
+// a pass over many lines and rows looks no name up for each.
+using Field = platform::data::FieldSlot;
 
 struct LineFields {
     Field oznaka, promet, vrsta, kolicina, ean, datum, cena, popust;
@@ -166,8 +142,8 @@ struct LineFields {
     {
         std::vector<int> out;
         for (const Field* f : {&oznaka, &promet, &vrsta, &kolicina, &ean, &datum, &cena, &popust})
-            if (f->slot >= 0)
-                out.push_back(f->slot);
+            if (f->slot() >= 0)
+                out.push_back(f->slot());
         return out;
     }
 };

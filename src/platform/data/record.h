@@ -58,4 +58,41 @@ private:
     std::vector<Value> values_;
 };
 
+// A field's place in the records of one file, found once: a pass over many records
+// reads and sets it without looking its name up for each. A slot holding another type
+// than the read asks for, and a name that is no single field (a group), go through the
+// name as Record's own reads and writes do. `name` is kept as a view (a literal).
+class FieldSlot {
+public:
+    FieldSlot(const Record& r, QStringView name) : name_(name), slot_(r.slotOf(name)) {}
+
+    int slot() const { return slot_; }
+    QString text(const Record& r) const
+    {
+        const auto* t = slot_ >= 0 ? std::get_if<QString>(&r.at(slot_)) : nullptr;
+        return t ? *t : r.text(name_);
+    }
+    Decimal decimal(const Record& r) const
+    {
+        const auto* d = slot_ >= 0 ? std::get_if<Decimal>(&r.at(slot_)) : nullptr;
+        return d ? *d : r.decimal(name_);
+    }
+    std::int64_t integer(const Record& r) const
+    {
+        const auto* i = slot_ >= 0 ? std::get_if<std::int64_t>(&r.at(slot_)) : nullptr;
+        return i ? *i : r.integer(name_);
+    }
+    void set(Record& r, const Value& v) const
+    {
+        if (slot_ >= 0)
+            r.setAt(slot_, v);
+        else
+            r.set(name_, v);
+    }
+
+private:
+    QStringView name_;
+    int slot_;
+};
+
 }  // namespace platform::data
