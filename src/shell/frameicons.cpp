@@ -30,7 +30,8 @@ bool holdsTheme(const QString& root)
     return at->second;
 }
 
-// The image files of a theme icon, one per size the theme has it in.
+}  // namespace
+
 QList<std::pair<int, QString>> iconFiles(const QString& name)
 {
     QList<std::pair<int, QString>> files;
@@ -54,6 +55,8 @@ QList<std::pair<int, QString>> iconFiles(const QString& name)
     }
     return files;
 }
+
+namespace {
 
 // An icon whose files are looked for when its sizes are first asked for and read when
 // it is first drawn; copies share what was found and read.

@@ -4,7 +4,10 @@
 // only when it is first drawn, so that building the frame reads no image.
 
 #include <QIcon>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace shell::frame {
 
@@ -17,5 +20,9 @@ QIcon icon(int equate);
 
 // An icon of the theme by its name, its files read when first drawn.
 QIcon themeIcon(const QString& name);
+
+// The image files of a theme icon by its name, one per size the theme has it in (16, 22,
+// 24, 32 pixels), smallest first; none when the theme is not installed or lacks it.
+QList<std::pair<int, QString>> iconFiles(const QString& name);
 
 }  // namespace shell::frame
