@@ -201,10 +201,9 @@ bool describeFrame(const QString& data, const QString& into)
 
     // The toolbar buttons' icons: the image files of each button's theme icon.
     std::map<const QAction*, QString> iconNames;
-    for (const auto items : {shell::frame::menuItems(), shell::frame::toolBarItems()})
-        for (const shell::frame::Item& item : items)
-            if (const QAction* action = frame.action(item.equate))
-                iconNames[action] = shell::frame::iconName(item.equate);
+    for (const shell::frame::Item& item : shell::frame::toolBarItems())
+        if (const QAction* action = frame.action(item.equate))
+            iconNames[action] = shell::frame::iconName(item.equate);
 
     QJsonArray menus;
     for (const QAction* action : frame.menuBar()->actions())

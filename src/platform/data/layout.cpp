@@ -307,7 +307,6 @@ int FileLayout::keyLedBy(const std::vector<int>& leading) const
     return -1;
 }
 
-
 void FileLayout::makeBlank(int slot, Value& v) const
 {
     // A slot holds a value of its own type: a null text and a whole zero are blank as
