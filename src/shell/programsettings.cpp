@@ -174,6 +174,8 @@ ProgramSettingsEdit::ProgramSettingsEdit(Globals& shared, platform::Settings fil
     copy_ = shared_;
 }
 
+ProgramSettingsEdit::~ProgramSettingsEdit() = default;
+
 const ProgramSetting* ProgramSettingsEdit::find(const QString& name) const
 {
     for (const ProgramSetting& s : programSettings())
@@ -278,9 +280,10 @@ bool ProgramSettingsEdit::close()
 
 void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
 {
+    const QString proposed = copy_.PDFTISKALNIK.clipped();
     const auto chosen = platform::MessageService::current().choosePrinter(
         {.title = QStringLiteral("   IZBERITE PDF TISKALNIK ZA IZPIS RAČUNA"),
-         .printerName = copy_.PDFTISKALNIK,
+         .printerName = proposed == kOwnPdfWriter ? QString() : proposed,
          .copies = 1,
          .pageCount = 0,
          .parent = parent});
@@ -289,8 +292,11 @@ void ProgramSettingsEdit::choosePdfPrinter(QWidget* parent)
                               platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
         return;
     }
-    copy_.PDFTISKALNIK = chosen->printerName;
-    if (!isPdfPrinterName(chosen->printerName))
+    // The dialog's PDF file entry has no printer name: it stands for the program's own
+    // PDF writer, which the prints use when they go to PDF.
+    const bool ownWriter = chosen->printerName.isEmpty() || !chosen->outputFile.isEmpty();
+    copy_.PDFTISKALNIK = ownWriter ? kOwnPdfWriter : chosen->printerName;
+    if (!ownWriter && !isPdfPrinterName(chosen->printerName))
         platform::showMessage(QStringLiteral(" SAMO OPOZORILO"),
                               QStringLiteral("Verjetno niste izbrali tiskalnika PDF ampak nekega drugega ... "),
                               platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, parent);
@@ -394,29 +400,60 @@ QString ProgramSettingsEdit::codeName(platform::ui::WindowContext& context, cons
     return shown;
 }
 
-bool ProgramSettingsEdit::typeWarehouseName(platform::ui::WindowContext& context, const QString& text)
+platform::ui::LookupField& ProgramSettingsEdit::warehouseLookup(platform::ui::WindowContext& context)
 {
-    const QString before = this->text(QStringLiteral("OSNOVNAENOTA"));
-    std::int64_t code = 0;
-    platform::ui::LookupDeclaration byName{.codeField = QStringLiteral("SFENOTE:ENOTA"),
-                                           .nameField = QStringLiteral("SFENOTE:NAZIV"),
-                                           .target = {},
-                                           .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
-                                           .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
-                                           .picker = programSettingsWindows().warehousePicker};
-    byName.targetGet = [&code] { return platform::data::Value{code}; };
-    byName.targetSet = [&code](const platform::data::Value& v) {
-        const auto* c = std::get_if<std::int64_t>(&v);
-        code = c ? *c : 0;
-    };
-    const bool found = !text.trimmed().isEmpty() &&
-                       platform::ui::LookupField(byName, context).typeName(text) == platform::ui::TypedName::Found;
-    if (!found || !setText(QStringLiteral("OSNOVNAENOTA"), QString::number(code))) {
-        setText(QStringLiteral("OSNOVNAENOTA"), before);
-        return false;
+    if (!warehouseLookup_) {
+        warehouseDeclaration_ = std::make_unique<platform::ui::LookupDeclaration>(platform::ui::LookupDeclaration{
+            .codeField = QStringLiteral("SFENOTE:ENOTA"),
+            .nameField = QStringLiteral("SFENOTE:NAZIV"),
+            .target = {},
+            .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+            .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+            // The picker installed when it is called.
+            .picker = [](platform::ui::WindowContext& c, platform::ui::Request request,
+                         platform::ui::Continuation done) {
+                if (const platform::ui::WindowProcedure& picker = programSettingsWindows().warehousePicker)
+                    picker(c, request, std::move(done));
+                else if (done)
+                    done(platform::ui::Response::Cancelled);
+            }});
+        warehouseDeclaration_->targetGet = [this] { return platform::data::Value{std::int64_t{copy_.OSNOVNAENOTA}}; };
+        // A lookup that takes no warehouse (a name that matches none, an emptied name)
+        // leaves the main warehouse as it is.
+        warehouseDeclaration_->targetSet = [this](const platform::data::Value& v) {
+            const auto* code = std::get_if<std::int64_t>(&v);
+            if (code && *code > 0 && *code <= 0xffff)
+                copy_.OSNOVNAENOTA = static_cast<std::uint16_t>(*code);
+        };
+        warehouseLookup_ = std::make_unique<platform::ui::LookupField>(*warehouseDeclaration_, context);
     }
+    // Up and Down step on from the warehouse in force.
+    warehouseLookup_->targetAccepted();
+    return *warehouseLookup_;
+}
+
+bool ProgramSettingsEdit::warehouseLooked()
+{
+    if (warehouseLookup_ && warehouseLookup_->noMatch())
+        return false;
     accepted(QStringLiteral("OSNOVNAENOTA"));
     return true;
+}
+
+bool ProgramSettingsEdit::typeWarehouseName(platform::ui::WindowContext& context, const QString& text)
+{
+    const bool found =
+        !text.trimmed().isEmpty() && warehouseLookup(context).typeName(text) == platform::ui::TypedName::Found;
+    return warehouseLooked() && found;
+}
+
+QString ProgramSettingsEdit::noteBeside(const QString& name)
+{
+    if (name == u"POPUSTZAGOTOVINO")
+        return QStringLiteral("Upoštevan pri izpisu nalepk s cenami !");
+    if (name == u"IMENIKPDFIZPISOV")
+        return QStringLiteral("OPOMBA: samo, če to omogoča izbrani PDF 'tiskalnik'");
+    return {};
 }
 
 QStringList ProgramSettingsEdit::invoiceNoteLines(platform::ui::WindowContext& context)

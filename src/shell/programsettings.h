@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,11 @@
 #include "shell/globals.h"
 
 class QWidget;
+
+namespace platform::ui {
+class LookupField;
+struct LookupDeclaration;
+}  // namespace platform::ui
 
 namespace shell {
 
@@ -73,11 +79,17 @@ ProgramSettingsWindows& programSettingsWindows();
 class ProgramSettingsEdit {
 public:
     static inline const QString kTitle = QStringLiteral(" NASTAVITVE / PRILAGODITVE PROGRAMA");
+    // The PDF printer named when the printer dialog's PDF file entry is chosen: the
+    // program's own PDF writer (the prints write their PDF files themselves).
+    static inline const QString kOwnPdfWriter = QStringLiteral("PDF - izpis programa");
 
     // `shared`: the program's globals; `file`: the settings file ("KAL.INI").
     // Opening re-reads the keys of section "SPLOŠNO" that other windows may have
     // written into the shared globals and takes the copy.
     ProgramSettingsEdit(Globals& shared, platform::Settings file);
+    ~ProgramSettingsEdit();
+    ProgramSettingsEdit(const ProgramSettingsEdit&) = delete;
+    ProgramSettingsEdit& operator=(const ProgramSettingsEdit&) = delete;
 
     Globals& values() { return copy_; }
     const Globals& values() const { return copy_; }
@@ -107,7 +119,8 @@ public:
 
     // The buttons beside the fields, through the message service (`parent`: the window).
     // The PDF printer: a printer whose name lacks "PDF" (any case) is taken with a
-    // warning; a cancelled dialog leaves the printer with a warning.
+    // warning; the dialog's PDF file entry gives kOwnPdfWriter; a cancelled dialog
+    // leaves the printer with a warning.
     void choosePdfPrinter(QWidget* parent);
     // A file or folder into a setting; a cancelled dialog leaves it.
     enum class PathKind : std::uint8_t { File, Folder };
@@ -128,6 +141,18 @@ public:
     // the text (case ignored, by SFENOTE:NAZIVKLJUC) becomes "OSNOVNAENOTA" and is
     // accepted; false (the warehouse stays) when none does.
     bool typeWarehouseName(platform::ui::WindowContext& context, const QString& text);
+    // The lookup of the main warehouse's name field (made in `context` at the first
+    // call, SFENOTE open while it lives), with the current warehouse read into its
+    // buffer: Up and Down step to the previous and the next warehouse by name, Alt+Down
+    // opens the warehouse picker. It never empties the main warehouse: a name no
+    // warehouse starts with leaves it.
+    platform::ui::LookupField& warehouseLookup(platform::ui::WindowContext& context);
+    // After the lookup moved: a warehouse it took is accepted (written at once).
+    // False when it took none (the name matched nothing).
+    bool warehouseLooked();
+    // The note beside a setting's control ("Upoštevan pri izpisu nalepk s cenami !"
+    // beside the cash discount); empty when it has none.
+    static QString noteBeside(const QString& name);
     // The first three lines of the invoice note "SIFRAOPOMBENARACUNIH" (100 characters
     // each), empty when there is no such note.
     QStringList invoiceNoteLines(platform::ui::WindowContext& context);
@@ -145,6 +170,8 @@ private:
     platform::Settings file_;
     Globals copy_;
     bool closed_ = false;
+    std::unique_ptr<platform::ui::LookupDeclaration> warehouseDeclaration_;
+    std::unique_ptr<platform::ui::LookupField> warehouseLookup_;
 };
 
 // The window started from the menu (a factory of the main frame's registry).

@@ -10,12 +10,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/services/messages.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/lookupentries.h"
+#include "platform/ui/placement.h"
 
 namespace shell {
 
@@ -107,6 +116,25 @@ const std::vector<Control>& controls()
     return table;
 }
 
+// A tab's page that asks for its whole height and scrolls when the window is lower:
+// the window keeps its buttons in view in a workspace lower than the page.
+class ScrolledPage : public QScrollArea {
+public:
+    explicit ScrolledPage(QWidget* page)
+    {
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize page = widget()->sizeHint();
+        return {page.width() + verticalScrollBar()->sizeHint().width(), page.height()};
+    }
+    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+};
+
 class ProgramSettingsWindow : public QWidget {
 public:
     ProgramSettingsWindow(platform::ui::WindowContext& context, platform::Settings file)
@@ -125,7 +153,7 @@ public:
         for (int t = 0; t < 4; ++t) {
             auto* page = new QWidget;
             forms[t] = new QFormLayout(page);
-            tabs->addTab(page, QString::fromUtf8(captions[t]));
+            tabs->addTab(new ScrolledPage(page), QString::fromUtf8(captions[t]));
         }
         for (const Control& c : controls())
             build(c, *forms[c.tab]);
@@ -156,7 +184,36 @@ public:
     }
     ~ProgramSettingsWindow() override { edit_.close(); }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (fitted_)
+            return;
+        fitted_ = true;
+        // Once its MDI child stands in the workspace.
+        QTimer::singleShot(0, this, [this] { fitWorkspace(); });
+    }
+
 private:
+    // The window (its MDI child) no larger than the workspace that shows it, or the
+    // screen, and within it: the pages scroll, the buttons stay in view.
+    void fitWorkspace()
+    {
+        auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+        QWidget& frame = child ? *static_cast<QWidget*>(child) : *this;
+        QSize space;
+        if (child && child->mdiArea())
+            space = child->mdiArea()->viewport()->size();
+        else if (const QScreen* s = screen())
+            space = s->availableGeometry().size();
+        if (space.isEmpty() || frame.isMaximized())
+            return;
+        frame.resize(frame.sizeHint().boundedTo(space));
+        if (child)
+            platform::ui::keepWithin(frame, space);
+    }
+
     struct Widgets {
         const Control* control;
         QWidget* field;
@@ -218,17 +275,17 @@ private:
         }
         if (name == QStringLiteral("OSNOVNAENOTA")) {
             w.field->setToolTip(QStringLiteral("Uporabniki z (v glavnem) enim skladiščem"));
-            w.nameEntry = new QLineEdit;
-            w.nameEntry->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
-            QLineEdit* entry = w.nameEntry;
-            connect(entry, &QLineEdit::editingFinished, this, [this, entry] {
-                if (refreshing_ || !entry->isModified())
-                    return;
-                entry->setModified(false);
-                if (!edit_.typeWarehouseName(context_, entry->text()))
+            // The name typed, Up and Down, Alt+Down: the lookup fields' keys.
+            auto* entries = new platform::ui::LookupEntries(*this, [this] {
+                if (!edit_.warehouseLooked())
                     QApplication::beep();
                 refresh();
             });
+            w.nameEntry = entries->addName(QStringLiteral("SFENOTE:NAZIV"), [this]() -> platform::ui::LookupField& {
+                return edit_.warehouseLookup(context_);
+            });
+            w.nameEntry->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
+            w.nameEntry->setMinimumWidth(30 * w.nameEntry->fontMetrics().averageCharWidth());
             line->addWidget(w.nameEntry, 1);
         }
         line->addWidget(w.field);
@@ -242,6 +299,8 @@ private:
             w.name = new QLabel;
             line->addWidget(w.name, 1);
         }
+        if (const QString note = ProgramSettingsEdit::noteBeside(name); !note.isEmpty())
+            line->addWidget(new QLabel(note));
         if (c.kind == Kind::Check) {
             form.addRow(row);
         } else {
@@ -349,6 +408,7 @@ private:
     ProgramSettingsEdit edit_;
     std::vector<Widgets> widgets_;
     bool refreshing_ = false;
+    bool fitted_ = false;
 };
 
 QPointer<QWidget>& openWindow()

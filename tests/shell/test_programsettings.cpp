@@ -1,10 +1,20 @@
 // The program settings window without its widgets: which keys each of its moments
 // writes and in what form, the checks of " POTRDI " that leave the file as it was, a
 // cancel that writes the closing group only, the e-invoice file names, the PDF
-// printer's warning and the code pickers.
+// printer's warning (and the program's own PDF writer), the code pickers, and the
+// window: its notes, the main warehouse's keys and its fit in the workspace.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -273,6 +283,191 @@ TEST_F(ProgramSettingsTest, MainWarehouseChosenByNameAndTheInvoiceNotesLinesShow
     EXPECT_EQ(edit.invoiceNoteLines(context_), (QStringList{"Prva", "Druga", "Tretja"}));
     edit.setText(QStringLiteral("SIFRAOPOMBENARACUNIH"), QStringLiteral("9"));
     EXPECT_TRUE(edit.invoiceNoteLines(context_).isEmpty());
+}
+
+TEST_F(ProgramSettingsTest, ThePdfFileEntryOfThePrinterDialogIsTheProgramsOwnWriter)
+{
+    ProgramSettingsEdit edit(shared_, settings());
+    edit.setText(QStringLiteral("PDFDEFAULTIZPIS"), QStringLiteral("1"));
+    // The dialog's "print to file (PDF)": no printer name, a file.
+    messages_.answerPrinter(platform::PrinterChoice{.printerName = {}, .outputFile = QStringLiteral("/tmp/izpis.pdf")});
+    edit.choosePdfPrinter(nullptr);
+    EXPECT_EQ(edit.values().PDFTISKALNIK.text(), ProgramSettingsEdit::kOwnPdfWriter);
+    EXPECT_TRUE(messages_.shown().empty());  // a PDF printer: no warning
+    // Offered again, the dialog is not asked for a printer of that name.
+    messages_.answerPrinter(std::nullopt);
+    edit.choosePdfPrinter(nullptr);
+    ASSERT_EQ(messages_.printerRequests().size(), 2u);
+    EXPECT_TRUE(messages_.printerRequests().back().printerName.isEmpty());
+    EXPECT_EQ(edit.values().PDFTISKALNIK.text(), ProgramSettingsEdit::kOwnPdfWriter);
+    // " POTRDI " takes it; closing shares it with the prints.
+    EXPECT_EQ(edit.confirm(), Confirm::Saved);
+    EXPECT_TRUE(edit.close());
+    EXPECT_EQ(stored(QStringLiteral("PDF"), QStringLiteral("PDF tiskalnik")), ProgramSettingsEdit::kOwnPdfWriter);
+    EXPECT_EQ(shared_.PDFTISKALNIK.text(), ProgramSettingsEdit::kOwnPdfWriter);
+    EXPECT_EQ(shared_.PDFDEFAULTIZPIS, 1);
+}
+
+// --- the window -------------------------------------------------------------------------
+
+class ProgramSettingsWindowTest : public ProgramSettingsTest {
+protected:
+    ProgramSettingsWindowTest()
+    {
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{1}}, {u"NAZIV", QStringLiteral("Centrala")}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{4}}, {u"NAZIV", QStringLiteral("Trgovina Koper")}});
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{2}}, {u"NAZIV", QStringLiteral("Skladišče Maribor")}});
+        shell::globals().OSNOVNAENOTA = 1;
+        context_.settings = settings();
+    }
+    ~ProgramSettingsWindowTest() override { shell::globals() = saved_; }
+
+    // The window as the frame shows it: an MDI child of a workspace of `space`.
+    QWidget* open(QMdiArea& area, QSize space)
+    {
+        area.resize(space);
+        area.show();
+        QWidget* content = shell::startNastavitvePrograma(context_);
+        if (!content)
+            return nullptr;
+        QMdiSubWindow* child = area.addSubWindow(content);
+        child->setAttribute(Qt::WA_DeleteOnClose);
+        child->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return content;
+    }
+    static QLineEdit* nameEntry(QWidget& window)
+    {
+        for (QLineEdit* e : window.findChildren<QLineEdit*>())
+            if (e->toolTip() == QStringLiteral("Use Up, Down, AltDown Arrows"))
+                return e;
+        return nullptr;
+    }
+    static void press(QWidget& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&w, &event);
+    }
+
+    shell::Globals saved_ = shell::globals();
+};
+
+TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
+{
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    const struct {
+        const char* caption;
+        const char* note;
+    } cases[] = {{"Popust pri plačilu z gotovino:", "Upoštevan pri izpisu nalepk s cenami !"},
+                 {"Mapa s PDF izpisi:", "OPOMBA: samo, če to omogoča izbrani PDF 'tiskalnik'"}};
+    for (const auto& c : cases) {
+        QLabel* caption = nullptr;
+        QLabel* note = nullptr;
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (l->text() == QString::fromUtf8(c.caption))
+                caption = l;
+            if (l->text() == QString::fromUtf8(c.note))
+                note = l;
+        }
+        ASSERT_TRUE(caption) << c.caption;
+        ASSERT_TRUE(note) << c.note;
+        // On the same tab, in the caption's row.
+        EXPECT_EQ(note->parentWidget()->parentWidget(), caption->parentWidget()) << c.note;
+    }
+    EXPECT_EQ(ProgramSettingsEdit::noteBeside(QStringLiteral("POPUSTZAGOTOVINO")),
+              QStringLiteral("Upoštevan pri izpisu nalepk s cenami !"));
+    EXPECT_TRUE(ProgramSettingsEdit::noteBeside(QStringLiteral("VALUTAKAPITALA")).isEmpty());
+    window->parentWidget()->close();
+}
+
+// Up and Down step through the warehouses by name, Alt+Down opens the picker, as in
+// every looked-up name; each choice is written at once.
+TEST_F(ProgramSettingsWindowTest, TheMainWarehousesNameTakesTheKeysOfItsTip)
+{
+    int pickerCalls = 0;
+    auto& windows = shell::programSettingsWindows();
+    const auto savedWindows = windows;
+    windows.warehousePicker = [&](platform::ui::WindowContext& context, platform::ui::Request request,
+                                  platform::ui::Continuation done) {
+        ++pickerCalls;
+        EXPECT_EQ(request, platform::ui::Request::Select);
+        platform::data::Record& r = context.data().file(u"SFENOTE")->record();
+        r.setInteger(u"ENOTA", 2);
+        r.setText(u"NAZIV", QStringLiteral("Skladišče Maribor"));
+        done(platform::ui::Response::Completed);
+    };
+    QMdiArea area;
+    QWidget* window = open(area, {1280, 700});
+    ASSERT_TRUE(window);
+    QLineEdit* name = nameEntry(*window);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Centrala"));
+    // By name: Centrala, Skladišče Maribor, Trgovina Koper.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+        const char* code;
+    } steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, "Skladišče Maribor", "2"},
+        {Qt::Key_Down, Qt::NoModifier, "Trgovina Koper", "4"},
+        {Qt::Key_Down, Qt::NoModifier, "Trgovina Koper", "4"},  // the last stays
+        {Qt::Key_Up, Qt::NoModifier, "Skladišče Maribor", "2"},
+        {Qt::Key_Up, Qt::NoModifier, "Centrala", "1"},
+        {Qt::Key_Down, Qt::AltModifier, "Skladišče Maribor", "2"},  // picked
+    };
+    for (const auto& s : steps) {
+        press(*name, s.key, s.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(name->text(), QString::fromUtf8(s.shown)) << s.shown;
+        EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QString::fromUtf8(s.code))
+            << s.shown;
+    }
+    EXPECT_EQ(pickerCalls, 1);
+    EXPECT_EQ(shell::globals().OSNOVNAENOTA, 2);
+    // A name typed still chooses, a name of none leaves the warehouse.
+    for (const char* typed : {"trg", "Zaloga"}) {
+        name->setFocus();
+        name->setText(QString::fromUtf8(typed));
+        name->setModified(true);
+        QMetaObject::invokeMethod(name, "editingFinished");
+        QApplication::processEvents();
+        EXPECT_EQ(stored(QStringLiteral("SPLOŠNO"), QStringLiteral("OsnovnoSkladisce")), QStringLiteral("4")) << typed;
+    }
+    window->parentWidget()->close();
+    windows = savedWindows;
+}
+
+// On a low screen the window keeps within the workspace, its pages scroll and its
+// buttons stay in view.
+TEST_F(ProgramSettingsWindowTest, TheWindowFitsTheWorkspaceWithItsButtonsInView)
+{
+    for (const QSize space : {QSize(1280, 640), QSize(1024, 560)}) {
+        QMdiArea area;
+        QWidget* window = open(area, space);
+        ASSERT_TRUE(window);
+        QWidget* child = window->parentWidget();
+        const QRect workspace = area.viewport()->rect();
+        EXPECT_TRUE(workspace.contains(child->geometry())) << space.width();
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() != QStringLiteral(" POTRDI ") && b->text() != QStringLiteral("PREKLIČI"))
+                continue;
+            const QRect shown(b->mapTo(area.viewport(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+            EXPECT_TRUE(workspace.contains(shown)) << b->text().toStdString() << " " << space.width();
+        }
+        // The first tab holds more than fits: it scrolls.
+        auto* tabs = window->findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        auto* page = qobject_cast<QScrollArea*>(tabs->widget(0));
+        ASSERT_TRUE(page);
+        EXPECT_GT(page->widget()->height(), page->viewport()->height());
+        child->close();
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace test_programsettings
