@@ -90,11 +90,17 @@ std::optional<bool> FileRelations::heldElsewhere(const ChildLink& link, const Re
     for (const Holder& h : link.holders) {
         FileAccess& holder = h.file->file_;
         std::vector<StoredValue> values;
-        for (std::size_t j = 0; j < h.fields.size(); ++j) {
+        bool fits = true;
+        for (std::size_t j = 0; j < h.fields.size() && fits; ++j) {
             const int slot = h.fields[j];
-            const Value& v = parent.at(link.parentSlots[std::size_t(h.links[j])]);
-            values.push_back(holder.layout_->toStored(slot, holder.layout_->converted(slot, v)));
+            const std::optional<Value> v =
+                holder.layout_->converted(slot, parent.at(link.parentSlots[std::size_t(h.links[j])]));
+            fits = v.has_value();
+            if (fits)
+                values.push_back(holder.layout_->toStored(slot, *v));
         }
+        if (!fits)
+            continue;  // that file cannot hold these values
         const auto held = holder.holdsOther(h.key, values, h.file == this ? self : 0);
         if (!held)
             showFileMessage(m, {holder.name(), holder.error_.errorText(), {}, {}});
@@ -104,15 +110,32 @@ std::optional<bool> FileRelations::heldElsewhere(const ChildLink& link, const Re
     return false;
 }
 
-std::vector<StoredValue> FileRelations::linkValues(const ChildLink& link, const Record& parent) const
+std::optional<std::vector<StoredValue>> FileRelations::linkValues(const ChildLink& link, const Record& parent) const
 {
     const FileLayout& theirs = *link.child->file_.layout_;
     std::vector<StoredValue> out;
     for (std::size_t i = 0; i < link.parentSlots.size(); ++i) {
         const int slot = link.childSlots[i];
-        out.push_back(theirs.toStored(slot, theirs.converted(slot, parent.at(link.parentSlots[i]))));
+        const std::optional<Value> v = theirs.converted(slot, parent.at(link.parentSlots[i]));
+        if (!v)
+            return std::nullopt;
+        out.push_back(theirs.toStored(slot, *v));
     }
     return out;
+}
+
+FileError FileRelations::linkMisfit(const ChildLink& link, const Record& parent) const
+{
+    const FileLayout& theirs = *link.child->file_.layout_;
+    for (std::size_t i = 0; i < link.parentSlots.size(); ++i) {
+        const int slot = link.childSlots[i];
+        const Value& v = parent.at(link.parentSlots[i]);
+        if (!theirs.converted(slot, v))
+            return FileError{StoreFailure, QStringLiteral("Value Out Of Range: %1 does not fit %2:%3")
+                                               .arg(valueText(v), qs(theirs.def().prefix),
+                                                    theirs.slotList()[std::size_t(slot)].name)};
+    }
+    return {};
 }
 
 std::vector<StoredValue> FileRelations::clearedLinks(const ChildLink& link) const
@@ -276,11 +299,13 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
         const RelationMode mode = c.relation->onUpdate;
         if (mode == RelationMode::None)
             continue;
-        const std::vector<StoredValue> oldLinks = linkValues(c, before);
-        const std::vector<StoredValue> newLinks = linkValues(c, after);
+        const std::optional<std::vector<StoredValue>> oldLinks = linkValues(c, before);
+        if (!oldLinks)
+            continue;  // no child can carry the old values
+        const std::optional<std::vector<StoredValue>> newLinks = linkValues(c, after);
         if (oldLinks == newLinks)
             continue;
-        const auto found = hasChildren(c, oldLinks, FileMessage::UpdateError);
+        const auto found = hasChildren(c, *oldLinks, FileMessage::UpdateError);
         if (!found)
             return Outcome::Failed;
         if (!*found)
@@ -297,12 +322,18 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
             showFileMessage(FileMessage::RestrictUpdate, {child.name(), {}, {}, {}});
             return Outcome::Restricted;
         }
+        if (mode == RelationMode::Cascade && !newLinks) {
+            // Refused as a write of the child itself would be: never cut to fit.
+            file_.error_ = linkMisfit(c, after);
+            showFileMessage(FileMessage::UpdateError, {child.name(), file_.error_.errorText(), {}, {}});
+            return Outcome::Failed;
+        }
         context_.noteWrite();
         context_.noteChanged(child.changeTable_);
-        const std::vector<StoredValue>& written = mode == RelationMode::Cascade ? newLinks : clearedLinks(c);
+        const std::vector<StoredValue> written = mode == RelationMode::Cascade ? *newLinks : clearedLinks(c);
         if (!changesGrandchildren(c)) {
             // Nothing below follows these fields: one statement for the whole level.
-            if (!child.store().updateWhere(child.table_, c.key, oldLinks, c.childSlots, written)) {
+            if (!child.store().updateWhere(child.table_, c.key, *oldLinks, c.childSlots, written)) {
                 showFileMessage(FileMessage::UpdateError, {child.name(), child.store().lastError().errorText(), {}, {}});
                 return Outcome::Failed;
             }
@@ -310,7 +341,7 @@ FileRelations::Outcome FileRelations::carryUpdate(const Record& before, const Re
         }
         Outcome outcome = Outcome::Done;
         Record childBefore = child.buffer_;
-        const bool read = forEachChild(c, oldLinks, FileMessage::UpdateError, [&](const Row& row) {
+        const bool read = forEachChild(c, *oldLinks, FileMessage::UpdateError, [&](const Row& row) {
             childBefore.load(row);
             Record childAfter = childBefore;
             for (std::size_t i = 0; i < c.childSlots.size(); ++i)
@@ -411,7 +442,10 @@ FileRelations::Outcome FileRelations::carryDelete(const Record& parent, std::int
         const RelationMode mode = c.relation->onDelete;
         if (mode == RelationMode::None)
             continue;
-        const std::vector<StoredValue> links = linkValues(c, parent);
+        const std::optional<std::vector<StoredValue>> linked = linkValues(c, parent);
+        if (!linked)
+            continue;  // no child can carry the values
+        const std::vector<StoredValue>& links = *linked;
         const auto found = hasChildren(c, links, FileMessage::DeleteError);
         if (!found)
             return Outcome::Failed;

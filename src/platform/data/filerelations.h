@@ -71,8 +71,11 @@ private:
     const std::vector<FileRelations*>& related();
     const std::vector<ChildLink>& children();
     std::vector<Holder> holdersOf(const ChildLink& link);
-    // The parent's link values as the child's fields hold them.
-    std::vector<StoredValue> linkValues(const ChildLink& link, const Record& parent) const;
+    // The parent's link values as the child's fields hold them; nothing when a value
+    // does not fit its child field (no child can carry it).
+    std::optional<std::vector<StoredValue>> linkValues(const ChildLink& link, const Record& parent) const;
+    // Why the new link values of `parent` cannot be carried to the children of `link`.
+    FileError linkMisfit(const ChildLink& link, const Record& parent) const;
     std::vector<StoredValue> clearedLinks(const ChildLink& link) const;
     // Whether a relation of the child follows the fields that `link` writes (each
     // child must then be treated on its own), or deletes or clears grandchildren.

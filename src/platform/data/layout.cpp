@@ -354,11 +354,11 @@ bool integerFits(FieldType type, std::int64_t v)
     return fitted(type, v) == v;
 }
 
-Value FileLayout::converted(int slot, const Value& v) const
+std::optional<Value> FileLayout::converted(int slot, const Value& v) const
 {
     Value out = normalized(slot, v);
-    if (auto* i = std::get_if<std::int64_t>(&out))
-        *i = fitted(slots_[slot].field->type, *i);
+    if (const auto* i = std::get_if<std::int64_t>(&out); i && !integerFits(slots_[slot].field->type, *i))
+        return std::nullopt;
     return out;
 }
 

@@ -59,10 +59,10 @@ public:
     // numbers cut to their type, decimals rounded to their places.
     Value normalized(int slot, const Value& v) const;
     // A value of another field taken into this one by the layer itself (a link value
-    // carried to a child): normalized, a whole number cut to the field's width as the
-    // old runtime's assignment cuts it, so that linked fields of different types
-    // still match.
-    Value converted(int slot, const Value& v) const;
+    // carried to a child): normalized; nothing when it is a whole number that the
+    // field's type cannot hold, which a write into the field refuses as well (a
+    // negative document number never becomes a large unsigned one).
+    std::optional<Value> converted(int slot, const Value& v) const;
     Value blank(int slot) const { return blanks_[std::size_t(slot)]; }
     // Every slot's blank value, in slot order (a record cleared takes them at once).
     const std::vector<Value>& blanks() const { return blanks_; }

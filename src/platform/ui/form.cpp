@@ -510,8 +510,10 @@ bool FormController::setText(int index, const QString& text)
                 const data::Record& r = b.file->record();
                 const int slot = r.slotOf(b.name);
                 if (slot >= 0) {
-                    const data::Value held = r.layout().converted(slot, *d);
-                    if (const auto* whole = std::get_if<std::int64_t>(&held);
+                    const std::optional<data::Value> held = r.layout().converted(slot, *d);
+                    if (!held)
+                        return false;
+                    if (const auto* whole = std::get_if<std::int64_t>(&*held);
                         whole && Decimal(static_cast<long long>(*whole)) != d->truncated(0))
                         return false;
                 }

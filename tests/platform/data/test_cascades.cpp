@@ -1,6 +1,7 @@
 // Relations over many children: a level that nothing below follows is changed or
 // deleted in one statement, the others are read a chunk at a time; link values take
-// the child's field type; an update whose stored record cannot be read changes nothing.
+// the child's field type or are refused; an update whose stored record cannot be read
+// changes nothing.
 
 #include <map>
 
@@ -260,25 +261,48 @@ TEST_F(CascadeTest, DeletingAHeaderTakesEveryLineAndTheSerialNumbersTheLastLineH
     EXPECT_EQ(counts_[QStringLiteral("line")].rowDeletes, 600);
 }
 
-TEST_F(CascadeTest, LinkValuesTakeTheChildsFieldType)
+TEST_F(CascadeTest, ALinkValueTheChildsFieldCannotHoldIsRefusedNeverCut)
 {
-    // Document -5 as its unsigned serial-number field holds it (the layer carries a
-    // link value so; a value the program gives a field must fit it).
-    add(u"HEAD", {{"DOC", std::int64_t{-5}}});
-    add(u"LINE", {{"DOC", std::int64_t{-5}}, {"LINENO", std::int64_t{1}}, {"PRODUCT", kOld}});
-    add(u"SN", {{"DOC", std::int64_t{4294967291}}, {"PRODUCT", kOld}, {"SN", QStringLiteral("S1")}});
-    ASSERT_EQ(column(u"SN", u"DOC"), QStringList{QStringLiteral("4294967291")});
+    // The document number is signed in the lines and unsigned in the serial numbers: a
+    // negative number cannot be carried into them (cut, -6 would be 4294967290, the
+    // number of another document's serial numbers).
+    add(u"HEAD", {{"DOC", std::int64_t{5}}});
+    add(u"LINE", {{"DOC", std::int64_t{5}}, {"LINENO", std::int64_t{1}}, {"PRODUCT", kOld}});
+    add(u"SN", {{"DOC", std::int64_t{5}}, {"PRODUCT", kOld}, {"SN", QStringLiteral("S1")}});
+    add(u"SN", {{"DOC", std::int64_t{4294967290}}, {"PRODUCT", kOld}, {"SN", QStringLiteral("S2")}});
 
-    FileAccess& head = fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{-5});
+    FileAccess& head = fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{5});
     head.record().setInteger(u"DOC", -6);
-    ASSERT_EQ(station_.relations(u"HEAD")->update(), Status::Ok);
-    EXPECT_EQ(column(u"LINE", u"DOC"), QStringList{QStringLiteral("-6")});
-    EXPECT_EQ(column(u"SN", u"DOC"), QStringList{QStringLiteral("4294967290")});
+    EXPECT_EQ(station_.relations(u"HEAD")->update(), Status::Refused);
+    EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Record was not updated")});
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_TRUE(messages_.shown().back().text.contains(QStringLiteral("-6 does not fit SN:DOC")))
+        << messages_.shown().back().text.toStdString();
+    // Nothing of the update stays, on any level.
+    EXPECT_EQ(column(u"HEAD", u"DOC"), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(column(u"LINE", u"DOC"), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(column(u"SN", u"DOC"), (QStringList{QStringLiteral("5"), QStringLiteral("4294967290")}));
 
-    fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{-6});
+    // A number every level holds goes through.
+    messages_.clear();
+    fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{5}).record().setInteger(u"DOC", 6);
+    ASSERT_EQ(station_.relations(u"HEAD")->update(), Status::Ok);
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(column(u"LINE", u"DOC"), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(column(u"SN", u"DOC"), (QStringList{QStringLiteral("6"), QStringLiteral("4294967290")}));
+
+    // A negative document has no serial numbers to take with it: the other document's
+    // stay when it goes, and so do its own lines' changes.
+    add(u"HEAD", {{"DOC", std::int64_t{-6}}});
+    add(u"LINE", {{"DOC", std::int64_t{-6}}, {"LINENO", std::int64_t{1}}, {"PRODUCT", kOld}});
+    fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{-6}).record().setInteger(u"DOC", -7);
+    ASSERT_EQ(station_.relations(u"HEAD")->update(), Status::Ok);
+    EXPECT_EQ(column(u"LINE", u"DOC"), (QStringList{QStringLiteral("6"), QStringLiteral("-7")}));
+    fetch(u"HEAD", u"HEAD:DOCKEY", u"DOC", std::int64_t{-7});
     ASSERT_EQ(station_.relations(u"HEAD")->remove(), Status::Ok);
-    EXPECT_TRUE(column(u"LINE", u"DOC").isEmpty());
-    EXPECT_TRUE(column(u"SN", u"DOC").isEmpty());
+    EXPECT_TRUE(messages_.shown().empty());
+    EXPECT_EQ(column(u"LINE", u"DOC"), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(column(u"SN", u"DOC"), (QStringList{QStringLiteral("6"), QStringLiteral("4294967290")}));
 }
 
 TEST_F(CascadeTest, AnUpdateWhoseStoredRecordCannotBeReadChangesNothing)
