@@ -94,20 +94,25 @@ protected:
         int partner = 100;
         int transferred = 0;
         int invoice = 0;  // the number of the invoice it is linked to; 0: none
+        const char* vatStatus = "";  // DOK:STATUSPARTNERJA as the header form sets it; "": none
     };
     void note(const NoteSpec& n)
     {
         ++lastId_;
-        add(u"DOKUMENT", fieldsOf(testsupport::NoteHeader{.id = lastId_,
-                                                          .sales = n.sales,
-                                                          .unit = n.unit,
-                                                          .mark = n.mark,
-                                                          .kind = n.kind,
-                                                          .number = n.number,
-                                                          .date = n.date,
-                                                          .partner = n.partner,
-                                                          .representative = 5,
-                                                          .transferred = n.transferred}));
+        add(u"DOKUMENT",
+            fieldsOf(testsupport::NoteHeader{
+                .id = lastId_,
+                .sales = n.sales,
+                .unit = n.unit,
+                .mark = n.mark,
+                .kind = n.kind,
+                .number = n.number,
+                .date = n.date,
+                .partner = n.partner,
+                .representative = 5,
+                .transferred = n.transferred,
+                .more = *n.vatStatus ? testsupport::Fields{{u"STATUSPARTNERJA", QString::fromUtf8(n.vatStatus)}}
+                                     : testsupport::Fields{}}));
         if (n.invoice)
             add(u"RACDOB", fieldsOf(testsupport::InvoiceNoteLink{.sales = n.sales,
                                                                  .invoiceNumber = n.invoice,

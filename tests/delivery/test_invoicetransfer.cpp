@@ -3,6 +3,8 @@
 // the numbering within the invoice's own sales type and kind, and that any failure
 // leaves nothing written.
 
+#include <algorithm>
+
 #include "transferfixture.h"
 
 namespace test_invoicetransfer {
@@ -343,7 +345,8 @@ TEST_F(TransferTest, TwoStationsGetConsecutiveNumbersAndOneNoteMakesOneInvoice)
     EXPECT_EQ(again.outcome, Outcome::Refused);
     EXPECT_EQ(again.text, u" Dobavnica je bila že prenesena v račun !");
     EXPECT_EQ(count("racuni"), 3);
-    EXPECT_EQ(sql("SELECT count(*) FROM racdob WHERE stevilkadokumenta = 3"), QStringList{QStringLiteral("1")});
+    const auto linked = values(u"RACDOB", u"STEVILKADOKUMENTA");
+    EXPECT_EQ(std::count(linked.begin(), linked.end(), platform::data::Value{std::int64_t{3}}), 1);
 }
 
 }  // namespace test_invoicetransfer

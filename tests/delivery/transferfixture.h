@@ -33,11 +33,11 @@ protected:
                           {u"DAVCNASTEV", QStringLiteral("12345678")}});
     }
 
-    // A note of kind 31 with `lines` lines (quantities 1, 2, 3 ..., price 10).
+    // A note of kind 31 with `lines` lines (quantities 1, 2, 3 ..., price 10), with the
+    // VAT status the header form gives it.
     void noteWithLines(int unit, int number, int lines, int partner = 100, platform::DayNumber date = kAfter)
     {
-        note({.unit = unit, .number = number, .date = date, .partner = partner});
-        markAsTheFormDoes();
+        note({.unit = unit, .number = number, .date = date, .partner = partner, .vatStatus = "D"});
         addLines(unit, number, 1, lines);
     }
 
@@ -140,9 +140,24 @@ protected:
     }
 
     QStringList sql(const char* statement) const { return sqlRows(QString::fromUtf8(statement)); }
-    int count(const char* table) const
+    // The records of a file ("racuni": RACUNI), counted through the store in use, as
+    // another station would (the tests of stations at once run on the server store too).
+    int count(const char* table)
     {
-        return sql((std::string("SELECT count(*) FROM ") + table).c_str()).value(0).toInt();
+        const QString label = QString::fromLatin1(table).toUpper();
+        return int(recordCount(reinterpret_cast<const char16_t*>(label.utf16())));
+    }
+    // One field of every record of a file, in the store's order of adding, read through
+    // the store in use.
+    std::vector<platform::data::Value> values(const char16_t* label, const char16_t* field)
+    {
+        return readFile(label, [field](platform::data::FileAccess& f) {
+            std::vector<platform::data::Value> out;
+            EXPECT_EQ(f.setToStart(), platform::data::Status::Ok);
+            while (f.next(platform::data::Report::Quiet) == platform::data::Status::Ok)
+                out.push_back(f.record().value(QStringView(field)));
+            return out;
+        });
     }
     // What a failed transfer must leave: no invoice, line or link, the note unmarked.
     void expectNothingWritten(int invoices = 0, int invoiceLines = 0, int links = 0)
