@@ -116,16 +116,70 @@ std::vector<CollectedNote> collectNotes(DataContext& data, const BulkOrder& orde
     return out;
 }
 
+namespace {
+
+// The locking step: every transferred note read again by its key, its mark confirmed
+// (written with its invoice); a note that cannot be read is listed.
+QString lockReadFailed(const platform::data::FileError& e)
+{
+    return bulk::kLockReadFailed + QString::number(e.code) + QStringLiteral(" - ") + e.text;
+}
+
+void confirmLocks(DataContext& data, const std::vector<NoteId>& transferred, const BulkProgress& progress,
+                  BulkResult& result)
+{
+    const int total = int(transferred.size());
+    if (progress && !progress(BulkStage::Lock, 0, total)) {
+        result.cancelled = total > 0;
+        return;
+    }
+    FileAccess& notes = *data.file(u"DOKUMENT");
+    const bool opened = !notes.isOpen();
+    if (opened && notes.open(Report::Quiet) != Status::Ok) {
+        for (const NoteId& id : transferred)
+            result.skipped.push_back({id, lockReadFailed(notes.lastError())});
+        return;
+    }
+    {
+        const FileAccess::SavedBuffer saved = notes.saveBuffer();
+        const FileAccess::SavedPosition position = notes.savePosition();
+        int done = 0;
+        for (const NoteId& id : transferred) {
+            notes.record().clear();
+            id.setInto(notes.record());
+            if (notes.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet) != Status::Ok)
+                result.skipped.push_back({id, lockReadFailed(notes.lastError())});
+            ++done;
+            if (progress && !progress(BulkStage::Lock, done, total)) {
+                result.cancelled = done < total;
+                break;
+            }
+        }
+        notes.restoreBuffer(saved);
+        notes.restorePosition(position);
+    }
+    if (opened)
+        (void)notes.close(Report::Quiet);  // only read
+}
+
+}  // namespace
+
+QString bulkStageText(BulkStage stage)
+{
+    return stage == BulkStage::Transfer ? bulk::kProgressTransfer : bulk::kProgressLock;
+}
+
 BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const BulkProgress& progress)
 {
     BulkResult result;
     const std::vector<CollectedNote> notes = collectNotes(data, order);
-    if (progress && !progress(0, int(notes.size()))) {
+    if (progress && !progress(BulkStage::Transfer, 0, int(notes.size()))) {
         result.cancelled = !notes.empty();
         return result;
     }
     std::optional<std::int32_t> invoice;  // the invoice being built ("Skupno")
     std::uint32_t invoiceCustomer = 0;
+    std::vector<NoteId> transferred;
     int done = 0;
     for (const CollectedNote& n : notes) {
         TransferOrder o;
@@ -145,6 +199,7 @@ BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const 
         const TransferResult r = transferNote(data, o);
         if (r.ok()) {
             ++result.transferred;
+            transferred.push_back(n.id);
             if (!joins)
                 ++result.invoices;
             invoice = r.invoice.stevilkaDokumenta;
@@ -158,11 +213,13 @@ BulkResult transferNotesInBulk(DataContext& data, const BulkOrder& order, const 
             result.skipped.push_back({n.id, r.text});
         }
         ++done;
-        if (progress && !progress(done, int(notes.size()))) {
+        if (progress && !progress(BulkStage::Transfer, done, int(notes.size()))) {
             result.cancelled = done < int(notes.size());
             break;
         }
     }
+    if (!result.stopped && !result.cancelled)
+        confirmLocks(data, transferred, progress, result);
     return result;
 }
 
@@ -369,9 +426,9 @@ void BulkTransferWindow::proceed(std::function<void(const BulkResult&)> done)
     auto* pass = new platform::report::PassController(
         context_.data(), bulk::kProcedure, platform::report::ProgressTexts::process(bulk::kProgressCollect),
         [order, result](platform::report::PassControl& control) {
-            *result = transferNotesInBulk(control.data(), order, [&control](int n, int total) {
-                if (n == 0)  // collected: the notes go into invoices
-                    control.setUserText(bulk::kProgressTransfer);
+            *result = transferNotesInBulk(control.data(), order, [&control](BulkStage stage, int n, int total) {
+                if (n == 0)  // a step begins: the notes go into invoices, then their marks
+                    control.setUserText(bulkStageText(stage));
                 control.progress(n, total);
                 return !control.cancelled();
             });

@@ -20,7 +20,9 @@
 // customer go onto the invoice the first one opened. A note refused or failing on its
 // own is skipped and listed after the closing message; a failure of the store itself
 // stops the run. "Prekliči" in the progress window stops after the current note. The
-// closing message counts the notes transferred.
+// note's mark is written with its invoice, in its transaction; the locking step that
+// follows reads every transferred note again and lists one it cannot read. The closing
+// message counts the notes transferred.
 //
 // Everything the window chooses goes to the run by value (BulkOrder); nothing of it is
 // program-wide.
@@ -65,6 +67,9 @@ inline const QString kDone =
 inline const QString kSkippedTitle = QStringLiteral(" OPOZORILO");
 inline const QString kProgressCollect = QStringLiteral("Priprava dobavnic za prenos v račune");
 inline const QString kProgressTransfer = QStringLiteral("Prenos dobavnic v račune");
+inline const QString kProgressLock = QStringLiteral("Zaklepanje prenešenih dobavnic");
+inline const QString kLockReadFailed = QStringLiteral(
+    " Napaka pri branju dokumenta / dobavnice | pred označitvijo, da je prenesena na račun !|| Oznaka: ");
 inline const QString kNoteSalesType = QStringLiteral("V");
 inline constexpr std::uint16_t kNoteKind = 31;
 }  // namespace bulk
@@ -105,9 +110,17 @@ struct BulkResult {
     QString stopReason;
 };
 
-// Called once the notes are collected (0 done) and after each note with the notes done
-// and their count; false stops the run there.
-using BulkProgress = std::function<bool(int done, int total)>;
+// The run's steps after the collecting, each shown in the progress window with its text.
+enum class BulkStage : std::uint8_t {
+    Transfer,  // the notes into invoices (kProgressTransfer)
+    Lock,      // the transferred notes' marks read again (kProgressLock)
+};
+
+// Called at the start of each step (0 done) and after each note with the notes done and
+// their count in the step; false stops the run there.
+using BulkProgress = std::function<bool(BulkStage stage, int done, int total)>;
+// The progress window's text of a step.
+QString bulkStageText(BulkStage stage);
 
 // The whole run in `data`; no message is shown.
 BulkResult transferNotesInBulk(platform::data::DataContext& data, const BulkOrder& order,

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "delivery/bulktransfer.h"
 #include "shell/globals.h"
@@ -162,12 +164,13 @@ TEST_F(BulkTransferTest, CancellingStopsAfterTheCurrentNote)
     } cases[] = {{0, 0}, {2, 2}};
     for (const auto& c : cases) {
         std::vector<int> seen;
-        const BulkResult r =
-            delivery::transferNotesInBulk(context_.data(), order(BulkMode::Loceno), [&seen, &c](int done, int total) {
-                EXPECT_EQ(total, 5);
-                seen.push_back(done);
-                return done < c.cancelAt;
-            });
+        const BulkResult r = delivery::transferNotesInBulk(context_.data(), order(BulkMode::Loceno),
+                                                           [&seen, &c](delivery::BulkStage stage, int done, int total) {
+                                                               EXPECT_EQ(stage, delivery::BulkStage::Transfer);
+                                                               EXPECT_EQ(total, 5);
+                                                               seen.push_back(done);
+                                                               return done < c.cancelAt;
+                                                           });
         EXPECT_TRUE(r.cancelled) << c.cancelAt;
         EXPECT_EQ(r.transferred, c.transferred) << c.cancelAt;
         EXPECT_EQ(seen.back(), c.cancelAt);
@@ -175,6 +178,33 @@ TEST_F(BulkTransferTest, CancellingStopsAfterTheCurrentNote)
                   QString::number(c.transferred));
         EXPECT_EQ(sql("SELECT count(*) FROM racuni").value(0), QString::number(c.transferred));
     }
+}
+
+// After the invoices the notes' marks are read again in a step of its own, with its
+// own text in the progress window.
+TEST_F(BulkTransferTest, TheLockingStepFollowsTheInvoicesWithItsOwnText)
+{
+    fiveNotes();
+    runSql("UPDATE dokument SET prenosnaracun = 1 WHERE stevilkadokumenta = 3");  // not collected
+    std::vector<std::tuple<delivery::BulkStage, int, int>> seen;
+    const BulkResult r = delivery::transferNotesInBulk(context_.data(), order(BulkMode::Skupno),
+                                                       [&seen](delivery::BulkStage stage, int done, int total) {
+                                                           seen.emplace_back(stage, done, total);
+                                                           return true;
+                                                       });
+    EXPECT_EQ(r.transferred, 4);
+    EXPECT_TRUE(r.skipped.empty());
+    using delivery::BulkStage;
+    const std::vector<std::tuple<BulkStage, int, int>> expected = {
+        {BulkStage::Transfer, 0, 4}, {BulkStage::Transfer, 1, 4}, {BulkStage::Transfer, 2, 4},
+        {BulkStage::Transfer, 3, 4}, {BulkStage::Transfer, 4, 4}, {BulkStage::Lock, 0, 4},
+        {BulkStage::Lock, 1, 4},     {BulkStage::Lock, 2, 4},     {BulkStage::Lock, 3, 4},
+        {BulkStage::Lock, 4, 4}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(delivery::bulkStageText(BulkStage::Transfer), QStringLiteral("Prenos dobavnic v račune"));
+    EXPECT_EQ(delivery::bulkStageText(BulkStage::Lock), QStringLiteral("Zaklepanje prenešenih dobavnic"));
+    // Every note carries its mark when the locking step reads it.
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE prenosnaracun = 1").value(0), QStringLiteral("5"));
 }
 
 TEST_F(BulkTransferTest, TwoRunsAtOnceInvoiceEachNoteOnce)
@@ -201,7 +231,13 @@ TEST_F(BulkTransferTest, TwoRunsAtOnceInvoiceEachNoteOnce)
     EXPECT_FALSE(a.stopped || b.stopped);
     EXPECT_EQ(count("racdob"), 12);
     EXPECT_EQ(count("racuni"), 12);
-    EXPECT_EQ(sql("SELECT count(DISTINCT stevilkadokumenta || '/' || enota) FROM racdob").value(0), QStringLiteral("12"));
+    // Every note (number and warehouse) linked once.
+    const auto numbers = values(u"RACDOB", u"STEVILKADOKUMENTA");
+    const auto units = values(u"RACDOB", u"ENOTA");
+    std::set<QString> notes;
+    for (std::size_t i = 0; i < numbers.size() && i < units.size(); ++i)
+        notes.insert(platform::data::valueText(numbers[i]) + u'/' + platform::data::valueText(units[i]));
+    EXPECT_EQ(notes.size(), 12u);
     EXPECT_EQ(count("racprome"), 24);
 }
 
