@@ -468,10 +468,7 @@ ListDeclaration NoteList::declareLines() const
         }
         call->copyInto(context.values);
         (*form)(context, request, [self, done = std::move(done)](Response r) {
-            self->totals_.forget();
-            // The note's panel shows the lines' totals: drawn again with them.
-            if (self->notes_ && self->notes_->changed)
-                self->notes_->changed();
+            self->linesChanged();
             if (done)
                 done(r);
         });
@@ -548,6 +545,14 @@ QString NoteList::costCentreName()
     const auto centre = related_->read(ctx_.data(), QStringLiteral("SFSTRM"), QStringLiteral("SFSTRM:STRMKLJUC"),
                                        {{QStringLiteral("STROSKOVNOMESTOSIFRA"), note.value(u"STROSKOVNOMESTOSIFRA")}});
     return centre ? centre->text(u"NAZIVSTROSKOVNEGAMESTA") : QString();
+}
+
+void NoteList::linesChanged()
+{
+    totals_.forget();
+    // The note's panel shows the lines' totals: drawn again with them.
+    if (notes_ && notes_->changed)
+        notes_->changed();
 }
 
 const invoices::ListTotals& NoteList::totals()

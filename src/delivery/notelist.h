@@ -116,6 +116,9 @@ public:
     // Count and totals of the highlighted note's lines (all of them), worked out again
     // when another note is highlighted and after every form.
     const invoices::ListTotals& totals();
+    // The highlighted note's lines were written outside the line form (a terminal
+    // import): its totals are worked out again and the note's panel shows them.
+    void linesChanged();
 
     // --- "Izbor dobavnic :" -------------------------------------------------------
     NoteChoice choice() const { return choice_; }

@@ -646,10 +646,13 @@ ListExtraButton terminalButton(NoteList& notes)
             return;
         handed->copyInto(lines.context().values);
         std::weak_ptr<int> alive = lines.lifetime();
-        (*call)(lines.context(), Request::None, [&lines, alive](Response) {
+        (*call)(lines.context(), Request::None, [self, &lines, alive](Response) {
             LineFormCall::forget(lines.context().values);
-            if (!alive.expired() && !lines.isClosed())
-                lines.refresh();
+            if (alive.expired() || lines.isClosed())
+                return;
+            lines.refresh();
+            // The list's totals follow the lines written.
+            self->linesChanged();
         });
     };
     return b;

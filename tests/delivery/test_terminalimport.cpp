@@ -497,6 +497,43 @@ TEST_F(TerminalImportTest, TheListsButtonHandsTheNoteToTheWindowAndRefreshesTheL
     EXPECT_FALSE(list.context->values.contains(QStringLiteral("Dobavnica:StevilkaDokumenta")));
 }
 
+// The list's "SKUPAJ" and purchase value follow the lines the import wrote, as a list
+// opened afresh on the note shows them.
+TEST_F(TerminalImportTest, TheListsTotalsFollowTheImportedLines)
+{
+    delivery::installTerminalImport();
+    terminalFile({{kA, "2"}, {kB, "3"}});
+    auto list = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
+    list->notes().home();  // note 1, no lines yet
+    ASSERT_EQ(list->notes().rowRecord(list->notes().highlighted()).integer(u"STEVILKADOKUMENTA"), 1);
+    EXPECT_EQ(list->totals().lines, 0);
+    EXPECT_TRUE(list->totals().net.isZero());
+    int panelDrawn = 0;
+    list->notes().changed = [&panelDrawn] { ++panelDrawn; };
+    const auto& buttons = list->lines().declaration().extraButtons;
+    const auto terminal = std::find_if(buttons.begin(), buttons.end(),
+                                       [](const auto& b) { return b.caption == QStringLiteral("TERMINAL"); });
+    ASSERT_NE(terminal, buttons.end());
+    terminal->action(list->lines());
+    delivery::TerminalImportWindow* window = delivery::TerminalImportWindow::topmost(*list.context);
+    ASSERT_TRUE(window);
+    window->accept();
+    ASSERT_EQ(lines(1).size(), 2);
+    EXPECT_GE(panelDrawn, 1);
+
+    auto fresh = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
+    fresh->notes().home();
+    const invoices::ListTotals& expected = fresh->totals();
+    ASSERT_EQ(expected.lines, 2);
+    EXPECT_FALSE(expected.net.isZero());
+    EXPECT_FALSE(expected.costValue.isZero());
+    const invoices::ListTotals& shown = list->totals();
+    EXPECT_EQ(shown.lines, expected.lines);
+    EXPECT_EQ(shown.net, expected.net);
+    EXPECT_EQ(shown.gross, expected.gross);
+    EXPECT_EQ(shown.costValue, expected.costValue);
+}
+
 TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhenItEnds)
 {
     delivery::installTerminalImport();
