@@ -121,12 +121,17 @@ void showVatPayer(FormController& form, bool setStatus)
         note(form).setText(u"STATUSPARTNERJA", vat);
 }
 
+bool salesRepAccepted(FormController& form);
+
 // A customer chosen: its town, account, VAT status and goods contract.
 bool customerAccepted(FormController& form)
 {
     const QString partnerField = QStringLiteral("DOK:PARTNER");
     if (form.acceptingAll() && unchangedSinceAccepted(form, partnerField))
         return true;
+    // The partner picker's form (SPREMENI) works on the seller's record buffer of this
+    // context too: the seller of the note is read again, so that its name stays shown.
+    salesRepAccepted(form);
     const std::int64_t code = note(form).integer(u"PARTNER");
     if (!readByCode(form, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", code)) {
         // An emptied customer: town, code, address, VAT payer, e-invoice and budget code.

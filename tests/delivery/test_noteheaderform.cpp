@@ -603,6 +603,35 @@ TEST_F(NoteHeaderFormTest, OpeningShowsTheNoteAndKeepsItsDiscountForTheList)
     form().cancel();
 }
 
+// The partner picker's form ("SPREMENI") works on the seller's buffer of the same
+// context and leaves it empty or on another seller: the note's seller stays shown.
+TEST_F(NoteHeaderFormTest, TheSellersNameStaysAfterTheCustomerIsChangedInThePicker)
+{
+    add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{6}}, {u"IME", QStringLiteral("Peter")}});
+    addNote(1, kToday - 1, kPlain, 31, 1, 0, {{u"REFERENT", std::int64_t{5}}});
+    open(Request::Change, 1);
+    ASSERT_TRUE(anyFormOpen());
+    ASSERT_EQ(form().text(at("SFPRODAJ:IME")), u"Marta");
+    const struct {
+        std::int64_t sellerInBuffer;  // what the partner form left there; 0: nothing
+        std::int64_t customer;
+    } cases[] = {{0, kContract}, {6, kPlain}, {0, kPlain}};
+    for (const auto& c : cases) {
+        platform::data::Record& seller = file(u"SFPRODAJ").record();
+        seller.clear();
+        if (c.sellerInBuffer != 0) {
+            seller.setInteger(u"SIFRA", c.sellerInBuffer);
+            seller.setText(u"IME", QStringLiteral("Peter"));
+        }
+        chooseCustomer(c.customer);
+        EXPECT_EQ(form().text(at("SFPRODAJ:IME")), u"Marta") << c.sellerInBuffer;
+        EXPECT_EQ(file(u"DOKUMENT").record().integer(u"REFERENT"), 5);
+        EXPECT_EQ(file(u"DOKUMENT").record().text(u"DAVCNASTEVPRODAJALCA").trimmed(), u"12345679");
+    }
+    messages_.answer(2);
+    form().cancel();
+}
+
 TEST_F(NoteHeaderFormTest, RatingsWarnWhenIssuedByIsReachedAndPlaceOfSupplyIsProposed)
 {
     const struct {
