@@ -483,9 +483,15 @@ ReadResult readInvoiceDocument(platform::data::DataContext& data, const invoices
         doc.dueDate = QStringLiteral("Rok plačila: ") + shownDay(u"@D06.B", h.day(u"DATUMVALUTE"));
     if (h.integer(u"STEVILKAPOVEZAVEDOKUMENTA") != 0)
         doc.deliveryText = QStringLiteral("Del.nalog / dobavnica: %1").arg(h.integer(u"STEVILKAPOVEZAVEDOKUMENTA"));
-    else
-        doc.deliveryText = QStringLiteral("Del.nalog / naročilnica: ") + clipped(h.text(u"REGKAMIONA")) +
-                           QStringLiteral(", datum: ") + shownDay(u"@D6.", orderDate.trimmed().toInt());
+    else if (!order.isEmpty() || !orderDate.isEmpty()) {
+        // What there is of the order: its number, its date, or both.
+        QStringList parts;
+        if (!order.isEmpty())
+            parts << order;
+        if (!orderDate.isEmpty())
+            parts << QStringLiteral("datum: ") + shownDay(u"@D6.", orderDate.trimmed().toInt());
+        doc.deliveryText = QStringLiteral("Del.nalog / naročilnica: ") + parts.join(QStringLiteral(", "));
+    }
 
     // Lines, in line order, and their amounts.
     Record& l = racprome->record();

@@ -77,6 +77,35 @@ TEST_F(PrintRunTest, InvoiceOfTwoPagesWithItsEntriesTotalsAndNotes)
     EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains(u"1800"); }));
 }
 
+// An invoice made without delivery notes (a service invoice) names its order: what
+// there is of its number and date, and no line at all without either.
+TEST_F(PrintRunTest, TheOrderLineOfAnInvoiceWithoutNotesShowsWhatThereIs)
+{
+    const platform::DayNumber orderDay = platform::dayFromCivil(2024, 3, 4);
+    const struct {
+        const char* order;
+        platform::DayNumber date;
+        const char* shown;
+    } cases[] = {
+        {"", 0, ""},
+        {"N-12/24", 0, "Del.nalog / naročilnica: N-12/24"},
+        {"N-12/24", orderDay, "Del.nalog / naročilnica: N-12/24, datum: 4.03.2024"},
+        {"", orderDay, "Del.nalog / naročilnica: datum: 4.03.2024"},
+    };
+    for (const auto& c : cases) {
+        runSql(QStringLiteral("UPDATE racuni SET regkamiona = '%1', regpriklopnika = '%2' WHERE stevilkadokumenta = 59")
+                   .arg(QString::fromUtf8(c.order), c.date ? QString::number(c.date) : QString())
+                   .toUtf8()
+                   .constData());
+        const InvoicePrintJob j = job(59);
+        InvoiceDocument doc;
+        ASSERT_EQ(readInvoiceDocument(context_.data(), j.invoice, j.options, j.settings, LayoutVariant::General, doc),
+                  ReadResult::Ok);
+        EXPECT_EQ(doc.deliveryText.toStdString(), c.shown) << c.order << " " << c.date;
+        EXPECT_FALSE(doc.deliveryText.contains(QStringLiteral(": ,")));
+    }
+}
+
 TEST_F(PrintRunTest, ConfirmedInvoiceShowsItsFiscalBlockAndCopyNumber)
 {
     InvoicePrintJob j = job(58);
