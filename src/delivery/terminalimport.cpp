@@ -650,9 +650,10 @@ ListExtraButton terminalButton(NoteList& notes)
             LineFormCall::forget(lines.context().values);
             if (alive.expired() || lines.isClosed())
                 return;
-            lines.refresh();
-            // The list's totals follow the lines written.
+            // The list's totals follow the lines written; the lines' panel shows them
+            // when the lines are read again.
             self->linesChanged();
+            lines.refresh();
         });
     };
     return b;

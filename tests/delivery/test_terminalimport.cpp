@@ -510,6 +510,9 @@ TEST_F(TerminalImportTest, TheListsTotalsFollowTheImportedLines)
     EXPECT_TRUE(list->totals().net.isZero());
     int panelDrawn = 0;
     list->notes().changed = [&panelDrawn] { ++panelDrawn; };
+    // The lines' panel ("SKUPAJ :") is drawn again when the lines are: with the new totals.
+    int linesShown = -1;
+    list->lines().changed = [&list, &linesShown] { linesShown = list->totals().lines; };
     const auto& buttons = list->lines().declaration().extraButtons;
     const auto terminal = std::find_if(buttons.begin(), buttons.end(),
                                        [](const auto& b) { return b.caption == QStringLiteral("TERMINAL"); });
@@ -520,6 +523,7 @@ TEST_F(TerminalImportTest, TheListsTotalsFollowTheImportedLines)
     window->accept();
     ASSERT_EQ(lines(1).size(), 2);
     EXPECT_GE(panelDrawn, 1);
+    EXPECT_EQ(linesShown, 2);
 
     auto fresh = openNotes(delivery::NoteListKind::Selection, listValues("V", 31, 1));
     fresh->notes().home();
@@ -532,6 +536,8 @@ TEST_F(TerminalImportTest, TheListsTotalsFollowTheImportedLines)
     EXPECT_EQ(shown.net, expected.net);
     EXPECT_EQ(shown.gross, expected.gross);
     EXPECT_EQ(shown.costValue, expected.costValue);
+    list->lines().changed = {};  // the list closes with its totals
+    list->notes().changed = {};
 }
 
 TEST_F(TerminalImportTest, InAWindowTheImportRunsOnAWorkerAndTheWindowClosesWhenItEnds)
