@@ -299,7 +299,9 @@ private:
             w.name = new QLabel;
             line->addWidget(w.name, 1);
         }
-        if (const QString note = ProgramSettingsEdit::noteBeside(name); !note.isEmpty())
+        const QString note = ProgramSettingsEdit::noteBeside(name);
+        // Beside a plain field; under a field with its button, which needs the room.
+        if (!note.isEmpty() && c.button == Button::None)
             line->addWidget(new QLabel(note));
         if (c.kind == Kind::Check) {
             form.addRow(row);
@@ -307,6 +309,8 @@ private:
             w.label = new QLabel(QString::fromUtf8(c.caption));
             form.addRow(w.label, row);
         }
+        if (!note.isEmpty() && c.button != Button::None)
+            form.addRow(QString(), new QLabel(note));
         if (name == QStringLiteral("SIFRAOPOMBENARACUNIH"))
             for (int i = 0; i < 3; ++i) {
                 w.noteLines.push_back(new QLabel);

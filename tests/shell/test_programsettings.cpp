@@ -358,6 +358,10 @@ TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
     QMdiArea area;
     QWidget* window = open(area, {1280, 700});
     ASSERT_TRUE(window);
+    auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1);  // " IZPISI DOKUMENTOV "
+    QApplication::processEvents();
     const struct {
         const char* caption;
         const char* note;
@@ -374,8 +378,12 @@ TEST_F(ProgramSettingsWindowTest, TheNotesStandBesideTheirSettings)
         }
         ASSERT_TRUE(caption) << c.caption;
         ASSERT_TRUE(note) << c.note;
-        // On the same tab, in the caption's row.
-        EXPECT_EQ(note->parentWidget()->parentWidget(), caption->parentWidget()) << c.note;
+        // On the caption's tab, beside or just under its field.
+        EXPECT_TRUE(caption->parentWidget()->isAncestorOf(note)) << c.note;
+        const QPoint captionAt = caption->mapTo(window, QPoint(0, 0));
+        const QPoint noteAt = note->mapTo(window, QPoint(0, 0));
+        EXPECT_GE(noteAt.y(), captionAt.y() - caption->height()) << c.note;
+        EXPECT_LE(noteAt.y(), captionAt.y() + 2 * caption->height() + 10) << c.note;
     }
     EXPECT_EQ(ProgramSettingsEdit::noteBeside(QStringLiteral("POPUSTZAGOTOVINO")),
               QStringLiteral("Upoštevan pri izpisu nalepk s cenami !"));
