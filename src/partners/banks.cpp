@@ -191,24 +191,33 @@ namespace {
 
 ListDeclaration partnerAccountsAt(ValueSource bic)
 {
+    // Each partner with every account of it at the bank's BIC: the accounts follow their
+    // partners, so that the partners' keys order them (the name's, on a click on
+    // "Poslovni partner").
     ListDeclaration d;
     d.procedure = QStringLiteral("UpdateSFBANKE");
     d.title = QStringLiteral(" P&OSLOVNI PARTNERJI PRI BANKI ");
-    d.file = QStringLiteral("SFPARRA");
+    d.file = QStringLiteral("SFPARTN");
+    d.join =
+        ListJoin{QStringLiteral("SFPARRA"), QStringLiteral("SFPARRA:SIFRAKLJUC"), {QStringLiteral("SFPARTN:SIFRA")}};
+    d.conditions = [bic = std::move(bic)] {
+        return std::vector<ListCondition>{
+            {.field = QStringLiteral("SFPARRA:BIC"), .op = platform::data::ConditionOp::Equal, .value = bic()},
+            // A partner without an account at all is no row.
+            {.field = QStringLiteral("SFPARRA:SIFRAPARTNERJA"),
+             .op = platform::data::ConditionOp::NotEqual,
+             .value = Value(std::int64_t{0})}};
+    };
     ListSortOrder order;
-    order.key = QStringLiteral("SFPARRA:BICKLJUC");
+    order.key = QStringLiteral("SFPARTN:NAZIVKLJUC");
     order.locator = LocatorKind::Incremental;
-    order.range = {std::move(bic)};
     d.sortOrders = {order};
     d.columns = {
-        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).sortedBy("SFPARRA:SIFRAKLJUC"),
-        column("Poslovni partner", {}, "@s40", 40)
-            .relatedBy([](platform::data::DataContext& context, const platform::data::Record& account) {
-                return relatedName(context, u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA",
-                                   account.value(u"SIFRAPARTNERJA"), u"NAZIV");
-            }),
+        // By the partner's code, then the account's.
+        column("Račun", "SFPARRA:SIFRAPOSLOVNEGARACUNA", "@n3", 5).sortedBy("SFPARTN:SIFRAKLJUC"),
+        column("Poslovni partner", "SFPARTN:NAZIV", "@s40", 40).sortedBy("SFPARTN:NAZIVKLJUC"),
         column("Tip", "SFPARRA:TIPRACUNA", "@n1", 3),
-        column("Številka računa", "SFPARRA:STEVILKARACUNA", "@s25", 25).sortedBy("SFPARRA:STEVILKAKLJUC"),
+        column("Številka računa", "SFPARRA:STEVILKARACUNA", "@s25", 25),
     };
     d.rowBands = kBankRows;
     d.buttons.select.clear();

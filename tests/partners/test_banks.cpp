@@ -158,6 +158,48 @@ TEST_F(BanksTest, ThirdTabListsThePartnerAccountsOfTheBanksBic)
         EXPECT_FALSE(list->isAvailable(a));
 }
 
+// "Poslovni partner" sorts by the partners' name key, both ways; "Račun" by the
+// partners' codes and the accounts' numbers within them. Only the accounts at the
+// bank's BIC are rows.
+TEST_F(BanksTest, ThirdTabSortsByThePartnersNameOnAClickOnPoslovniPartner)
+{
+    const struct {
+        std::int64_t partner;
+        const char* name;
+    } partners[] = {{30, "Žaga d.o.o."},
+                    {10, "Čebelar s.p."},
+                    {20, "Avto Bor d.d."},
+                    {40, "Dom d.o.o."},
+                    {50, "Brez računa d.o.o."}};
+    for (const auto& p : partners)
+        add(u"SFPARTN", {{u"SIFRA", p.partner}, {u"NAZIV", QString::fromUtf8(p.name)}});
+    const struct {
+        std::int64_t partner;
+        std::int64_t account;
+        const char* bic;
+    } accounts[] = {{30, 1, "ABANSI2X"},
+                    {10, 1, "SBCESI2X"},
+                    {10, 2, "ABANSI2X"},
+                    {20, 1, "ABANSI2X"},
+                    {40, 1, "SBCESI2X"}};  // 10-1 and 40-1: another bank's
+    for (const auto& a : accounts)
+        add(u"SFPARRA", {{u"SIFRAPARTNERJA", a.partner},
+                         {u"SIFRAPOSLOVNEGARACUNA", a.account},
+                         {u"STEVILKARACUNA", QStringLiteral("SI56 %1-%2").arg(a.partner).arg(a.account)},
+                         {u"BIC", QString::fromUtf8(a.bic)}});
+    auto declaration = bankPartnerAccountsList(QStringLiteral("ABANSI2X"));
+    auto list = openList(*declaration);
+    ASSERT_EQ(list->declaration().columns[1].heading, QStringLiteral("Poslovni partner"));
+    const Texts byName{"Avto Bor d.d.", "Čebelar s.p.", "Žaga d.o.o."};
+    EXPECT_EQ(columnText(*list, 1), byName);
+    ASSERT_TRUE(list->sortByColumn(0));  // "Račun"
+    EXPECT_EQ(columnText(*list, 3), (Texts{"SI56 10-2", "SI56 20-1", "SI56 30-1"}));
+    ASSERT_TRUE(list->sortByColumn(1));  // "Poslovni partner"
+    EXPECT_EQ(columnText(*list, 1), byName);
+    ASSERT_TRUE(list->sortByColumn(1));  // again: the other way
+    EXPECT_EQ(columnText(*list, 1), (Texts{"Žaga d.o.o.", "Čebelar s.p.", "Avto Bor d.d."}));
+}
+
 TEST_F(BanksTest, BankFormShowsItsBicsPartnerAccountsOnItsThirdTab)
 {
     add(u"SFPARTN", {{u"SIFRA", std::int64_t{10}}, {u"NAZIV", QStringLiteral("Kovinar d.o.o.")}});

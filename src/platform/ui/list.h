@@ -292,6 +292,10 @@ struct ListDeclaration {
     // A list over a view (see ListJoin); columns name fields of the joined file and of
     // the lookups as of the list's file.
     std::optional<ListJoin> join;
+    // A list over a view: the conditions the store tests of every row (fields of either
+    // file), read when the list opens and again, as a range, when it follows its range
+    // (a value of the calling form's record). None: every row.
+    std::function<std::vector<ListCondition>()> conditions;
     std::vector<ListLookup> lookups;
     // Worked out for every row put into the page, after its lookups (a document's figures
     // from its lines and payments), and kept with the row: a page shows what the store

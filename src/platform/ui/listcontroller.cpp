@@ -154,6 +154,7 @@ bool ListController::open()
         children_.push_back(std::move(c));
     }
     lastRange_ = rangeValues();
+    followConditions();
     home();
     if (selectMode() && decl_.startsAtCallersRecord && callerBuffer_->rowId != 0) {
         file_->restoreBuffer(*callerBuffer_);
@@ -1028,10 +1029,29 @@ bool ListController::followRange()
         return shown;
     }
     std::vector<Value> values = rangeValues();
-    if (values == lastRange_)
+    const bool conditionsMoved = followConditions();
+    if (values == lastRange_ && !conditionsMoved)
         return false;
     lastRange_ = std::move(values);
     home();
+    return true;
+}
+
+bool ListController::followConditions()
+{
+    if (!view_ || !decl_.conditions)
+        return false;
+    std::vector<ListCondition> conditions = decl_.conditions();
+    const auto same = [](const ListCondition& a, const ListCondition& b) {
+        return a.field == b.field && a.op == b.op && a.value == b.value && a.values == b.values;
+    };
+    if (std::equal(conditions.begin(), conditions.end(), lastConditions_.begin(), lastConditions_.end(), same))
+        return false;
+    std::vector<data::ViewAccess::Condition> c;
+    for (const ListCondition& l : conditions)
+        c.push_back({l.field, l.op, l.value, l.values});
+    (void)view_->setConditions(c);  // a field of neither file: no condition at all
+    lastConditions_ = std::move(conditions);
     return true;
 }
 

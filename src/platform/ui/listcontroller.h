@@ -117,6 +117,8 @@ public:
     // Re-reads when a bound range value changed; true when it did. A child list whose
     // parent shows no row is empty.
     bool followRange();
+    // The declaration's view conditions to the view when they changed; true when they did.
+    bool followConditions();
     // A child list whose parent list shows no row: it shows none and its buttons are
     // disabled.
     bool withoutParentRow() const { return parent_ && parent_->highlighted_ < 0; }
@@ -370,6 +372,7 @@ private:
     std::function<bool(const QString&)> queryTest_;  // the query compiled (the declaration's language or ListQuery)
     bool queryFollowsKey_ = false;                   // plain text the cells start with: the key finds it
     std::vector<data::Value> lastRange_;
+    std::vector<ListCondition> lastConditions_;  // the declaration's, as last given to the view
 
     Marks marks_;
     bool searchMarked_ = false;  // every row of the current search was marked
