@@ -510,7 +510,7 @@ TEST_F(ReadingsChoiceWindowTest, TypedChoicesStayInTheWindowAndComeBackAsItsProp
     QStringList proposed = typed;
     proposed[2] = QStringLiteral("Centrala");
     proposed[3] = QStringLiteral("1");
-    proposed[5] = QStringLiteral("ZADAVER ED EVUZIV");
+    proposed[5] = QStringLiteral("VELEPRODAJA");
     EXPECT_EQ(shown(startChoice()), proposed);
     EXPECT_EQ(sharedState(), sharedBefore);
 }
