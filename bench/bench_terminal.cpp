@@ -14,13 +14,19 @@
 // order's line of the product looked for; a new one with the product, VAT code, unit and
 // stock read for its price, a repeat's quantity added to its line).
 //
+// First, a file of 10 MB of separators refused by the terminal reader, against reading
+// the same file whole (with the peak memory it took).
+//
 // Printed: readings, seconds of the service and of the floor, and their ratio, per
 // import. Only the ratios compare between runs. ZV_BENCH_READINGS chooses another size.
 
 #include <chrono>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -30,6 +36,8 @@
 #include "notefixture.h"
 #include "orders/terminalimport.h"
 #include "platform/core/decimal.h"
+#include "platform/core/localfile.h"
+#include "platform/data/terminalfile.h"
 #include "platform/data/context.h"
 #include "platform/services/messages.h"
 
@@ -358,12 +366,52 @@ double orderFloorRun(const QString& folder, const Dictionary& dictionary, const 
     return took;
 }
 
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;  // KiB on Linux
+}
+
+// A file of the terminal reader's largest size holding nothing but separators, refused
+// by the reader (readTerminalFile), against its floor: the same file read whole and its
+// lines counted. Printed with the growth of the process's peak memory over the file's
+// size (run first, so that the peak is this run's).
+void refusedFileRun(const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/separators.txt");
+    {
+        QFile f(file);
+        check(f.open(QIODevice::WriteOnly), "separators file");
+        check(f.write(QByteArray(qsizetype(platform::data::kTerminalFileLimit), ';')) ==
+                  platform::data::kTerminalFileLimit,
+              "separators written");
+    }
+    const double peakBefore = peakRssMiB();
+    auto start = std::chrono::steady_clock::now();
+    const platform::data::TerminalFileContent content = platform::data::readTerminalFile(file);
+    const double service = seconds(std::chrono::steady_clock::now() - start);
+    check(content.faultCount == 1 && content.readings.empty(), "the separators refused");
+    const double peakGrowth = peakRssMiB() - peakBefore;
+    start = std::chrono::steady_clock::now();
+    const platform::LocalFileRead read = platform::readRegularFile(file, platform::data::kTerminalFileLimit);
+    check(read.ok() && read.bytes.count('\n') == 0, "floor read");
+    const double floor = seconds(std::chrono::steady_clock::now() - start);
+    std::printf("%-9s %12.3f %12.3f %8.2f  10 MB of separators refused, peak memory +%.1f MiB\n", "1 line", service,
+                floor, service / floor, peakGrowth);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench::writingMain(argc, argv, [](const Dictionary& dictionary, platform::ScriptedMessageService& messages) {
         std::printf("%-9s %12s %12s %8s\n", "readings", "service_s", "floor_s", "ratio");
+        {
+            bench::ScratchFolders folders(dictionary);
+            refusedFileRun(QFileInfo(folders.path(QStringLiteral("x"))).absolutePath());
+        }
         for (int readings : bench::sizesFrom("ZV_BENCH_READINGS", "10000")) {
             bench::ScratchFolders folders(dictionary);
             const QString file = folders.path(QStringLiteral("INVASCII.txt"));

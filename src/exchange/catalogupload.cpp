@@ -55,22 +55,28 @@ QString catalogStepReason(const StepOutcome& o, const FileStep& step)
 
 QString catalogSettingsProblem(const shell::Globals& g)
 {
-    const bool blank[] = {g.FTPDIR.isBlank(),
-                          g.ARTIKLIFTP.isBlank(),
-                          g.KARTICEFTP.isBlank(),
-                          g.ZALOGEFTP.isBlank(),
-                          g.LOKALNIDIR.isBlank(),
-                          g.LOKALNIIMENIKZALOGE1.isBlank(),
-                          g.LOKALNIIMENIKZALOGE2.isBlank(),
-                          g.FTPDIRZALOGE1.isBlank(),
-                          g.FTPDIRZALOGE2.isBlank()};
-    for (const bool b : blank)
-        if (b)
-            return exchangetexts::kMissingSettings;
-    if (const QString key = settingWithControlCharacter(FtpSettings::of(g)); !key.isEmpty())
-        return QStringLiteral(" Nastavitev %1 vsebuje nedovoljen znak (krmilni znak). Popravite jo v nastavitvah FTP.")
-            .arg(key);
-    return {};
+    const std::pair<bool, const char*> required[] = {{g.FTPDIR.isBlank(), "FTPdir"},
+                                                     {g.ARTIKLIFTP.isBlank(), "ArtikliFTP"},
+                                                     {g.KARTICEFTP.isBlank(), "KarticeFTP"},
+                                                     {g.ZALOGEFTP.isBlank(), "ZalogeFTP"},
+                                                     {g.LOKALNIDIR.isBlank(), "LokalniDir"},
+                                                     {g.LOKALNIIMENIKZALOGE1.isBlank(), "LokalniImenikZaloge1"},
+                                                     {g.LOKALNIIMENIKZALOGE2.isBlank(), "LokalniImenikZaloge2"},
+                                                     {g.FTPDIRZALOGE1.isBlank(), "FTPdirZaloge1"},
+                                                     {g.FTPDIRZALOGE2.isBlank(), "FTPdirZaloge2"}};
+    for (const auto& [blank, key] : required)
+        if (blank)
+            return missingSettingText(QString::fromLatin1(key));
+    return controlCharacterSettingText(FtpSettings::of(g));
+}
+
+CatalogMessage stockUploadEndMessage(bool completed)
+{
+    return completed ? CatalogMessage{QStringLiteral("Upload complete."), QStringLiteral("Prenos podatkov je končan."),
+                                      platform::MessageIcon::Exclamation, QStringLiteral("OK")}
+                     : CatalogMessage{QStringLiteral("Upload aborted."),
+                                      QStringLiteral("Prenos podatkov zalog je bil prekinjen."),
+                                      platform::MessageIcon::Exclamation, QStringLiteral("OK")};
 }
 
 const std::vector<CatalogFile>& catalogFiles()
@@ -278,12 +284,7 @@ CatalogRunResult CatalogUpload::run(platform::data::DataContext& data)
             observer.ended(member, o);
         result.outcomes.push_back(o);
         if (member.messages)  // the stock upload says its end itself
-            show(o.completed()
-                     ? CatalogMessage{QStringLiteral("Upload complete."), QStringLiteral("Prenos podatkov je končan."),
-                                      platform::MessageIcon::Exclamation, QStringLiteral("OK")}
-                     : CatalogMessage{QStringLiteral("Upload aborted."),
-                                      QStringLiteral("Prenos podatkov zalog je bil prekinjen."),
-                                      platform::MessageIcon::Exclamation, QStringLiteral("OK")});
+            show(stockUploadEndMessage(o.completed()));
         if (o.completed())
             continue;
         show({kCatalogWarningTitle, s.warning + u'|' + catalogStepReason(o, step), platform::MessageIcon::Exclamation,

@@ -92,6 +92,9 @@ struct CatalogMessage {
     QString button;
 };
 
+// The stock upload's own message at its end (done or not), wherever it runs.
+CatalogMessage stockUploadEndMessage(bool completed);
+
 struct CatalogRunResult {
     ContainersWritten containers;
     std::vector<StepOutcome> outcomes;  // of the uploads that ran, in order

@@ -626,14 +626,13 @@ void PrevzemPrenosaIzOblaka(WindowContext& context, Request, Continuation done)
         if (!removesRemotePair(receipt))
             return finish(answer);
         // The server's pair goes off the window's thread: a server that hangs holds no window.
-        auto removed = std::make_shared<bool>(false);
-        auto why = std::make_shared<QString>();
+        auto removal = std::make_shared<PairExchange::Removal>();
         const QPointer<QWidget> window = context.window;
         (window ? Runner(runOnWorker) : Runner(runHere))(
-            [pair, removed, why] { *removed = pair->removeRemote(why.get()); },
-            [removed, why, receipt, window, finish, answer] {
-                if (!*removed)
-                    warn(exchangetexts::kWarningTitle, removalFailedText(receipt, *why), window.data());
+            [pair, removal] { *removal = pair->removeRemote(); },
+            [removal, receipt, window, finish, answer] {
+                if (!removal->removed)
+                    warn(exchangetexts::kWarningTitle, removalFailedText(receipt, *removal), window.data());
                 finish(answer);
             });
     });
@@ -653,12 +652,8 @@ void runFileStepWindow(const FileMember& member, WindowContext& context, Continu
                 warn(QStringLiteral("Local file does not exist..."),
                      QStringLiteral("Local file does not exist ") + member.file + u'.', context.window,
                      platform::MessageIcon::Information, QStringLiteral("OK"));
-            if (outcome->completed())
-                warn(QStringLiteral("Upload complete."), QStringLiteral("Prenos podatkov je končan."), context.window,
-                     platform::MessageIcon::Exclamation, QStringLiteral("OK"));
-            else
-                warn(QStringLiteral("Upload aborted."), QStringLiteral("Prenos podatkov zalog je bil prekinjen."),
-                     context.window, platform::MessageIcon::Exclamation, QStringLiteral("OK"));
+            const CatalogMessage end = stockUploadEndMessage(outcome->completed());
+            warn(end.title, end.text, context.window, end.icon, end.button);
         }
         if (done)
             done(outcome->completed() ? Response::Completed : Response::Cancelled);

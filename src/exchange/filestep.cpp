@@ -184,6 +184,23 @@ TransferResult FtpFolder::size(const QString& file)
     if (!r)
         return out;
     out = transfer_.remoteSize(*r);
+    if (out.completed() && out.size < 0) {
+        // A server that does not answer SIZE: the folder's listing says whether the
+        // file is there, and its size when the listing gives sizes.
+        std::vector<platform::Transfer::ListedFile> files;
+        const TransferResult listed = transfer_.list(*r, files);
+        if (!listed.completed())
+            return listed;
+        const auto found = std::find_if(files.begin(), files.end(),
+                                        [&file](const platform::Transfer::ListedFile& f) { return f.name == file; });
+        if (found == files.end()) {
+            out.outcome = TransferOutcome::Failed;
+            out.missing = true;
+            out.errorText = QStringLiteral("the file is not there");
+            return out;
+        }
+        out.size = found->size;
+    }
     if (out.completed() && out.size == 0) {
         out.outcome = TransferOutcome::Failed;
         out.missing = true;
@@ -208,14 +225,29 @@ TransferResult FtpFolder::rename(const QString& from, const QString& to)
     out = transfer_.rename(*r, to);
     if (out.outcome != TransferOutcome::Failed || transfer_.isAborted())
         return out;
-    // A server that keeps an existing file from being renamed over.
+    // A server that keeps an existing file from being renamed over: the old file moved
+    // aside, the rename again, and the old file removed only once the new one is in its
+    // place; on any failure the old file goes back. A refusal for another cause (the
+    // target is not there) stands.
     const TransferResult there = size(to);
     if (!there.completed())
         return out;
-    const TransferResult removed = remove(to);
-    if (!removed.completed())
-        return removed;
-    return transfer_.rename(*r, to);
+    const QString aside = temporaryName(to);
+    TransferResult refusedAside;
+    const auto target = request(to, refusedAside);
+    if (!target || !transfer_.rename(*target, aside).completed())
+        return out;  // the old file is where it was
+    const TransferResult again = transfer_.rename(*r, to);
+    // Steps of their own: an aborted transfer does not start again.
+    FtpFolder cleanup(settings_, folder_);
+    if (!again.completed()) {
+        TransferResult unused;
+        if (const auto back = cleanup.request(aside, unused))
+            (void)cleanup.transfer_.rename(*back, to);
+        return again;
+    }
+    (void)cleanup.remove(aside);
+    return again;
 }
 
 TransferResult FtpFolder::upload(const QString& file, QIODevice& source, const platform::Transfer::Progress& p)
@@ -312,7 +344,8 @@ StepOutcome FileStep::upload(const platform::Transfer::Progress& progress, const
             removeRemoteTemporary();
             return fromTransfer(there);
         }
-        if (there.completed() && there.size == size) {
+        // A server that gives no size (neither SIZE nor a listing): the bytes sent.
+        if (there.completed() && (there.size == size || (there.size < 0 && sent.bytes == size))) {
             StepOutcome o;
             o.kind = StepOutcome::Kind::Completed;
             o.bytes = size;
@@ -359,10 +392,20 @@ StepOutcome FileStep::download(const platform::Transfer::Progress& progress, con
             discard();
             return got.completed() ? failed(QStringLiteral("the local file cannot be written")) : fromTransfer(got);
         }
-        if (QFileInfo(temporary_).size() == there.size) {
+        // A server that gives no size (neither SIZE nor a listing): the bytes received;
+        // an empty file counts as missing there too.
+        const qint64 arrived = QFileInfo(temporary_).size();
+        if (there.size < 0 && arrived == 0) {
+            discard();
+            StepOutcome o;
+            o.kind = StepOutcome::Kind::Missing;
+            o.missing = StepOutcome::Side::Remote;
+            return o;
+        }
+        if (arrived == there.size || (there.size < 0 && arrived == got.bytes)) {
             StepOutcome o;
             o.kind = StepOutcome::Kind::Completed;
-            o.bytes = there.size;
+            o.bytes = arrived;
             if (placement_ == Placement::Temporary) {
                 o.temporary = temporary_;
                 return o;

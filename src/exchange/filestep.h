@@ -10,9 +10,11 @@
 //
 // Upload: the local file streamed to a temporary name in the remote folder (unique per
 // run), its remote size compared with the local size, then renamed over the real name
-// (a server that refuses a rename over an existing file: that file deleted, then the
-// rename). Download: into a temporary file beside the local target, its size compared
-// with the remote size, then renamed over the target. With Placement::Temporary the
+// (a server that refuses a rename over an existing file: that file moved aside, the
+// rename again, and the old file removed only once the new one is in place, else put
+// back). Download: into a temporary file beside the local target, its size compared
+// with the remote size, then renamed over the target. A server that does not answer
+// SIZE: the size its folder's listing gives, else the bytes moved. With Placement::Temporary the
 // step stops before the rename and the caller places or discards the temporary
 // (a pair moves both files before either is renamed). A size that differs is tried
 // again twice, then the step fails; any failure or abort removes the temporary, here
@@ -87,10 +89,13 @@ std::optional<QUrl> ftpAddress(const FtpSettings& settings, const QString& folde
 class FtpFolder {
 public:
     FtpFolder(FtpSettings settings, QString folder);
-    // The size of a file; missing (or size 0): 0 with `missing` set.
+    // The size of a file; missing (or size 0): 0 with `missing` set. A server without
+    // SIZE: from the folder's listing (size -1 when the listing gives none).
     platform::TransferResult size(const QString& file);
+    // `missing` only when the file is not there (a refusal is a failure).
     platform::TransferResult remove(const QString& file);
-    // Renames `from` to `to`; a refused rename over an existing `to` deletes it first.
+    // Renames `from` to `to`; a rename refused while `to` exists moves `to` aside, renames
+    // again and removes the old file, or puts it back when the rename still fails.
     platform::TransferResult rename(const QString& from, const QString& to);
     platform::TransferResult upload(const QString& file, QIODevice& source, const platform::Transfer::Progress& p);
     platform::TransferResult download(const QString& file, QIODevice& target, const platform::Transfer::Progress& p);

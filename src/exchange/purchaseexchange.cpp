@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,32 @@
 namespace exchange {
 
 namespace {
+
+// A device that keeps only the SHA-256 of what is written to it.
+class DigestDevice : public QIODevice {
+public:
+    QByteArray digest() const { return hash_.result(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        hash_.addData(QByteArrayView(data, size));
+        return size;
+    }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+};
+
+std::optional<QByteArray> fileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return std::nullopt;
+    return hash.result();
+}
 
 QString failureText(const QString& reason)
 {
@@ -33,19 +60,31 @@ QString reasonOf(const StepOutcome& o, const FileMember& m)
 
 }  // namespace
 
+QString missingSettingText(const QString& key)
+{
+    return exchangetexts::kMissingSettings + QStringLiteral("| Ni določena nastavitev \"%1\".").arg(key);
+}
+
 QString exchangeSettingsProblem(const FtpSettings& s, const QString& transferFolder)
 {
-    for (const QString* text : {&s.server, &s.user, &s.password, &s.folder})
+    // A blank FTPdir is the folder where the login lands.
+    const std::pair<const QString*, const char*> required[] = {
+        {&s.server, "StreznikFTP"}, {&s.user, "RacunFTP"}, {&s.password, "GesloFTP"}, {&transferFolder, "LokalniDir"}};
+    for (const auto& [text, key] : required)
         if (platform::clipped(*text).isEmpty())
-            return exchangetexts::kMissingSettings;
-    if (platform::clipped(transferFolder).isEmpty())
-        return exchangetexts::kMissingSettings;
+            return missingSettingText(QString::fromLatin1(key));
     FtpSettings withFolder = s;
     withFolder.localFolder = transferFolder;
-    if (const QString key = settingWithControlCharacter(withFolder); !key.isEmpty())
-        return QStringLiteral(" Nastavitev %1 vsebuje nedovoljen znak (krmilni znak). Popravite jo v nastavitvah FTP.")
-            .arg(key);
-    return {};
+    return controlCharacterSettingText(withFolder);
+}
+
+QString controlCharacterSettingText(const FtpSettings& settings)
+{
+    const QString key = settingWithControlCharacter(settings);
+    return key.isEmpty() ? QString()
+                         : QStringLiteral(
+                               " Nastavitev %1 vsebuje nedovoljen znak (krmilni znak). Popravite jo v nastavitvah FTP.")
+                               .arg(key);
 }
 
 PairExchange::PairExchange(FtpSettings settings, const QString& transferFolder)
@@ -192,18 +231,42 @@ FetchResult PairExchange::fetch(platform::data::DataContext& data)
     return got.answer == FetchAnswer::Fetched ? placeFetched(data) : got;
 }
 
-bool PairExchange::removeRemote(QString* why)
+PairExchange::Removal PairExchange::removeRemote()
 {
+    Removal out;
     FtpFolder folder(settings_, settings_.folder);
-    for (const QString& file : {purchasing::transferfiles::kHeaderFile, purchasing::transferfiles::kCloudLinesFile}) {
+    const purchasing::TransferPaths local = localPaths();
+    const std::pair<QString, QString> files[] = {{purchasing::transferfiles::kHeaderFile, local.header},
+                                                 {purchasing::transferfiles::kCloudLinesFile, local.lines}};
+    // Both compared before either goes: the sender puts the lines in place first.
+    std::vector<QString> there;
+    for (const auto& [file, received] : files) {
+        const auto ours = fileDigest(received);
+        DigestDevice remote;
+        remote.open(QIODevice::WriteOnly);
+        const platform::TransferResult r = folder.download(file, remote, {});
+        if (!r.completed() && r.missing)
+            continue;  // gone already
+        if (!r.completed()) {
+            out.why = r.errorText;
+            return out;
+        }
+        if (!ours || remote.digest() != *ours) {
+            out.replaced = true;
+            out.why = QStringLiteral("na strežniku je medtem nov dokument prenosa");
+            return out;
+        }
+        there.push_back(file);
+    }
+    for (const QString& file : there) {
         const platform::TransferResult r = folder.remove(file);
         if (!r.completed() && !r.missing) {
-            if (why)
-                *why = r.errorText;
-            return false;
+            out.why = r.errorText;
+            return out;
         }
     }
-    return true;
+    out.removed = true;
+    return out;
 }
 
 bool removesRemotePair(const purchasing::ReceiveResult& receipt)
@@ -213,9 +276,16 @@ bool removesRemotePair(const purchasing::ReceiveResult& receipt)
            (receipt.outcome == purchasing::ReceiveResult::Outcome::Duplicate && receipt.text.isEmpty());
 }
 
-QString removalFailedText(const purchasing::ReceiveResult& receipt, const QString& why)
+QString removalFailedText(const purchasing::ReceiveResult& receipt, const PairExchange::Removal& removal)
 {
-    return QStringLiteral(" Dokument prenosa je ostal na FTP strežniku (%1).").arg(why) +
+    if (removal.replaced)
+        return QStringLiteral(
+                   " Druga poslovalnica je medtem na FTP strežnik poslala nov dokument prenosa.| Ta ni "
+                   "bil prevzet in ostaja na strežniku za naslednji prevzem.") +
+               (receipt.outcome == purchasing::ReceiveResult::Outcome::Made
+                    ? QStringLiteral("|| Prevzeti dokument je prevzem št. %1.").arg(receipt.made.stevilka)
+                    : QString());
+    return QStringLiteral(" Dokument prenosa je ostal na FTP strežniku (%1).").arg(removal.why) +
            (receipt.outcome == purchasing::ReceiveResult::Outcome::Made
                 ? QStringLiteral("|| Prevzet je kot prevzem št. %1; ob ponovnem prevzemu ga program zazna.")
                       .arg(receipt.made.stevilka)
@@ -230,10 +300,11 @@ CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exc
     out.receipt = purchasing::receiveCloudPair(data, exchange.localFolder(), order, ask);
     if (!removesRemotePair(out.receipt))
         return out;
-    QString why;
-    out.removed = exchange.removeRemote(&why);
+    const PairExchange::Removal removal = exchange.removeRemote();
+    out.removed = removal.removed;
+    out.replaced = removal.replaced;
     if (!out.removed)
-        out.removalText = removalFailedText(out.receipt, why);
+        out.removalText = removalFailedText(out.receipt, removal);
     return out;
 }
 

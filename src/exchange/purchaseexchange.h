@@ -9,7 +9,8 @@
 // or the new one. Receiving: both files downloaded to temporaries, the pair checked
 // (purchasing::readTransferPair), then renamed over the local pair, lines first; the
 // old local pair stays until a whole, checked pair replaces it. The remote pair stays
-// until the receipt is made (removeRemote), so a failed receipt can be fetched again.
+// until the receipt is made (removeRemote), so a failed receipt can be fetched again,
+// and only the pair received is removed.
 // Each step answers its outcome; nothing is judged by the clock.
 
 #include <atomic>
@@ -48,10 +49,15 @@ inline const QString kReplace = QStringLiteral(
 inline const QString kNothingThere = QStringLiteral(" Na FTP strežniku ni dokumenta prenosa.");
 }  // namespace exchangetexts
 
-// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP, FTPdir and
-// the local transfer folder): the message to show when one is blank or holds a control
-// character, else empty.
+// The message about a required setting that is blank, naming its key.
+QString missingSettingText(const QString& key);
+// The settings both exchange windows need (StreznikFTP, RacunFTP, GesloFTP and the local
+// transfer folder LokalniDir; a blank FTPdir is the folder where the login lands): the
+// message to show when one is blank (naming it) or holds a control character, else
+// empty.
 QString exchangeSettingsProblem(const FtpSettings& settings, const QString& transferFolder);
+// The message about the first setting that holds a control character, else empty.
+QString controlCharacterSettingText(const FtpSettings& settings);
 
 // What the windows show while a pair moves; called on the thread that runs it.
 struct PairObserver {
@@ -99,8 +105,16 @@ public:
     FetchResult download();
     FetchResult placeFetched(platform::data::DataContext& data);
     FetchResult fetch(platform::data::DataContext& data);
-    // The remote pair removed (header first); a file already gone counts as removed.
-    bool removeRemote(QString* why = nullptr);
+    // The remote pair removed (header first), but only when it is the pair this shop
+    // fetched and received: each remote file is compared (SHA-256) with the local pair;
+    // a pair the sender replaced meanwhile stays (`replaced`). A file already gone counts
+    // as removed; a refusal (no permission) does not.
+    struct Removal {
+        bool removed = false;
+        bool replaced = false;
+        QString why;  // when not removed
+    };
+    Removal removeRemote();
 
     // From any thread: stops the running step; nothing more starts.
     void abort();
@@ -119,17 +133,19 @@ private:
 };
 
 // The receipt of a fetched pair and the remote pair's removal: once the receipt is made,
-// or a duplicate question was answered "NE", the remote pair is removed; a removal that
-// fails is said (`removalText`).
+// or a duplicate question was answered "NE", the remote pair is removed when it is still
+// the pair received; a removal that fails, or a pair the sender replaced meanwhile, is
+// said (`removalText`).
 struct CloudReceipt {
     purchasing::ReceiveResult receipt;
     bool removed = false;
+    bool replaced = false;  // the sender replaced the pair meanwhile: it stays
     QString removalText;
 };
 // Whether the remote pair goes after this receipt (made, or the duplicate "NE").
 bool removesRemotePair(const purchasing::ReceiveResult& receipt);
-// What is said when the remote pair could not be removed after `receipt`.
-QString removalFailedText(const purchasing::ReceiveResult& receipt, const QString& why);
+// What is said when the remote pair was not removed after `receipt`.
+QString removalFailedText(const purchasing::ReceiveResult& receipt, const PairExchange::Removal& removal);
 CloudReceipt receiveFetched(platform::data::DataContext& data, PairExchange& exchange,
                             const purchasing::ReceiveOrder& order,
                             const std::function<bool(const QString& question)>& ask);

@@ -15,6 +15,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/ui/listview.h"
+#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 
@@ -209,20 +210,6 @@ void ReadingsChoice::setPartner(std::uint32_t code)
     remember();
 }
 
-QString ReadingsChoice::typeText(const QString& type, const QString& before)
-{
-    const QString t = type.trimmed();
-    if (t == u"M")
-        return QStringLiteral("PRODAJA NA DROBNO");
-    if (t == u"V")
-        return QStringLiteral("ZADAVER ED EVUZIV");
-    if (t == u"R")
-        return QStringLiteral("REPRO MATERIAL");
-    if (t == u"K")
-        return QStringLiteral("KONSIGNACIJA");
-    return before;
-}
-
 void ReadingsChoice::readWarehouse()
 {
     FileAccess& units = *context_.data().file(u"SFENOTE");
@@ -230,7 +217,7 @@ void ReadingsChoice::readWarehouse()
         units.record().clear();
     else
         warehouseLookup().targetAccepted();
-    type_ = typeText(units.record().text(u"TIP"), type_);
+    type_ = shell::DocumentSelection::warehouseTypeText(units.record().text(u"TIP").trimmed(), type_);
 }
 
 void ReadingsChoice::looked()

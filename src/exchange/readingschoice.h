@@ -93,8 +93,6 @@ public:
     Refused okEntered();
     int beeps() const { return beeps_ + lookups_.beeps(); }
 
-    // The warehouse type in this window's words; another type keeps `before`.
-    static QString typeText(const QString& type, const QString& before);
     // Forgets the last choices (tests).
     static void forgetLast();
 

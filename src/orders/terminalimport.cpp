@@ -14,6 +14,8 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrortext.h"
+#include "platform/report/pass.h"
+#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/displayfield.h"
@@ -49,7 +51,10 @@ struct Planned {
 
 class Importer {
 public:
-    Importer(DataContext& data, const OrderCall& call, QWidget* window) : data_(data), call_(call), window_(window) {}
+    Importer(DataContext& data, const OrderCall& call, QWidget* window, const delivery::TerminalProgress& progress)
+        : data_(data), call_(call), window_(window), progress_(progress)
+    {
+    }
     OrderImportResult run(const QString& path);
 
 private:
@@ -62,6 +67,9 @@ private:
     DataContext& data_;
     const OrderCall& call_;
     QWidget* window_;
+    const delivery::TerminalProgress& progress_;
+    int done_ = 0, total_ = 0;
+    bool step() { return !progress_ || progress_(++done_, total_); }
     std::optional<Record> header_;
     std::vector<Planned> plan_;
     std::map<QString, std::size_t> planned_;
@@ -197,6 +205,10 @@ OrderImportResult Importer::write()
             for (const Planned& p : plan_) {
                 if (!failure.isEmpty())
                     break;
+                if (!step()) {
+                    result.outcome = OrderImportResult::Outcome::Cancelled;
+                    break;
+                }
                 Record& l = lines.record();
                 Status s;
                 if (p.isNew) {
@@ -226,11 +238,16 @@ OrderImportResult Importer::write()
                 }
                 ++result.written;
             }
-            if (failure.isEmpty() && !tx.commit())
+            const bool cancelled = result.outcome == OrderImportResult::Outcome::Cancelled;
+            if (failure.isEmpty() && !cancelled && !tx.commit())
                 failure = QStringLiteral(" Oznaka napake: ") + codeAndText(tx.error());
-            if (!failure.isEmpty())
+            if (!failure.isEmpty() || cancelled)
                 tx.rollback();
         }
+    }
+    if (result.outcome == OrderImportResult::Outcome::Cancelled) {
+        result.written = 0;
+        return result;
     }
     if (failure.isEmpty()) {
         result.outcome = OrderImportResult::Outcome::Imported;
@@ -281,8 +298,15 @@ OrderImportResult Importer::run(const QString& path)
     if (!header_)
         return result;
     loadStoredLines();
-    for (const TerminalReading& r : content.readings)
+    total_ = 2 * int(content.readings.size());
+    for (const TerminalReading& r : content.readings) {
+        if (!step()) {
+            result.outcome = OrderImportResult::Outcome::Cancelled;
+            return result;
+        }
         plan(r);
+    }
+    done_ = total_ / 2;  // planned; the written lines count from here
     result = write();
     if (result.outcome == OrderImportResult::Outcome::Imported)
         platform::showMessage(terminal::kDoneTitle,
@@ -341,9 +365,10 @@ private:
 
 }  // namespace
 
-OrderImportResult importOrderReadings(DataContext& data, const OrderCall& call, const QString& path, QWidget* window)
+OrderImportResult importOrderReadings(DataContext& data, const OrderCall& call, const QString& path, QWidget* window,
+                                      const delivery::TerminalProgress& progress)
 {
-    Importer importer(data, call, window);
+    Importer importer(data, call, window, progress);
     return importer.run(path);
 }
 
@@ -370,15 +395,49 @@ void OrderImportWindow::finish(Response r)
 
 void OrderImportWindow::accept()
 {
-    if (!open_)
+    if (!open_ || running_)
         return;
-    result_ = importOrderReadings(context_.data(), call_, delivery::terminalFilePath(context_.data()), context_.window);
-    finish(Response::Completed);
+    const QString path = delivery::terminalFilePath(context_.data());
+    if (!context_.window) {
+        result_ = importOrderReadings(context_.data(), call_, path, nullptr);
+        finish(Response::Completed);
+        return;
+    }
+    // The file read, checked and imported on a worker with its own connection, its
+    // progress shown: the window stays alive whatever the file holds.
+    auto result = std::make_shared<OrderImportResult>();
+    const OrderCall call = call_;
+    QWidget* window = context_.window;
+    auto* pass = new platform::report::PassController(
+        context_.data(), terminal::kProcedure,
+        platform::report::ProgressTexts::process(delivery::terminal::kProgressText),
+        [call, path, window, result](platform::report::PassControl& control) {
+            *result = importOrderReadings(control.data(), call, path, window, [&control](int done, int total) {
+                control.progress(done, total);
+                return !control.cancelled();
+            });
+            return result->outcome == OrderImportResult::Outcome::Cancelled ? platform::report::PassOutcome::Cancelled
+                                                                            : platform::report::PassOutcome::Completed;
+        },
+        {}, window, window);
+    const std::weak_ptr<int> alive = life_;
+    QObject::connect(pass, &platform::report::PassController::finished, window, [this, alive, pass, result] {
+        pass->deleteLater();
+        if (alive.expired())
+            return;
+        result_ = *result;
+        running_ = false;
+        finish(Response::Completed);
+    });
+    running_ = true;
+    platform::report::ProgressDialog::open(*pass, window, context_.settings);
+    pass->start();
 }
 
 void OrderImportWindow::cancel()
 {
-    finish(Response::Cancelled);
+    if (!running_)
+        finish(Response::Cancelled);  // a running import ends through its progress window
 }
 
 void UvozPodatkovTerminalaNarocilo(WindowContext& context, Request, Continuation done)

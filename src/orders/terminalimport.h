@@ -14,6 +14,8 @@
 //    or the stock's average cost (orderrules.h); a failure leaves nothing written and
 //    says why;
 // 4. shows "|| Prenos n podatkov je končan.||" with the lines written.
+// In a window the import runs on a worker with its own connection, its progress shown
+// (the progress window of the note's import), and can be stopped until it writes.
 // Orders change no stock: only order lines are written. The file stays as it is.
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "delivery/terminalimport.h"
 #include "orders/ordercall.h"
 #include "platform/data/terminalfile.h"
 #include "platform/ui/list.h"
@@ -51,6 +54,7 @@ struct OrderImportResult {
         FileMissing,  // no terminal file, or it cannot be read (named)
         FileFaults,   // wrong lines (listed); nothing written
         Failed,       // the order is gone or the transaction failed; nothing written
+        Cancelled,    // stopped in the progress window; nothing written
     };
     Outcome outcome = Outcome::Failed;
     int written = 0;  // lines added or changed
@@ -58,9 +62,10 @@ struct OrderImportResult {
 };
 
 // The whole import of the file at `path` into the order `call` names; messages belong
-// to `window`.
+// to `window`. `progress` gets the readings planned and written so far of all (twice
+// the readings); false stops the run before anything is written.
 OrderImportResult importOrderReadings(platform::data::DataContext& data, const OrderCall& call, const QString& path,
-                                      QWidget* window = nullptr);
+                                      QWidget* window = nullptr, const delivery::TerminalProgress& progress = {});
 
 // The window without widgets (tests drive it; the view shows it).
 class OrderImportWindow {
@@ -69,7 +74,9 @@ public:
     static OrderImportWindow* topmost(const platform::ui::WindowContext& context);
     platform::ui::WindowContext& context() const { return context_; }
     const OrderCall& call() const { return call_; }
-    // "V redu": the import; the window closes (Completed). "Prekliči": closes (Cancelled).
+    // "V redu": the import (on a worker with its progress window when the context has a
+    // window, so that a long file does not hold the window); the window closes
+    // (Completed). "Prekliči": closes (Cancelled).
     void accept();
     void cancel();
     std::optional<OrderImportResult> result() const { return result_; }
@@ -81,6 +88,8 @@ private:
     platform::ui::Continuation done_;
     std::optional<OrderImportResult> result_;
     bool open_ = true;
+    bool running_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 
 void UvozPodatkovTerminalaNarocilo(platform::ui::WindowContext& context, platform::ui::Request request,

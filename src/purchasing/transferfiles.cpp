@@ -1,5 +1,7 @@
 #include "purchasing/transferfiles.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/fileerrortext.h"
 #include "platform/services/messages.h"
+#include "purchasing/receiptlineform.h"
 #include "shell/recordlookup.h"
 
 namespace purchasing {
@@ -60,6 +63,46 @@ Record recordFrom(const Record& blank, const std::vector<StoredValue>& row)
     for (int slot = 0; slot < int(row.size()) && slot < int(layout.slotList().size()); ++slot)
         r.setAt(slot, layout.fromStored(slot, row[std::size_t(slot)]));
     return r;
+}
+
+// Where a fault of a pair lies, as its messages name it: the sender's document and,
+// for a line, the sender's line number.
+QString faultPlace(const Record& header, const Record* line)
+{
+    QString where = QStringLiteral(" Dokument prenosa med skladišči številka ") +
+                    QString::number(header.integer(u"STEVILKADOKUMENTA"));
+    if (line)
+        where += QStringLiteral(", postavka ") + QString::number(line->integer(u"POSTAVKADOKUMENTA"));
+    return where + QStringLiteral(":| ");
+}
+
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// A text of the file that its field would cut or that holds a control character: the
+// field's name, else empty.
+QString textFault(const platform::data::FileLayout& layout, const std::vector<StoredValue>& row)
+{
+    for (int slot = 0; slot < int(row.size()) && slot < int(layout.slotList().size()); ++slot) {
+        const auto* text = std::get_if<QString>(&row[std::size_t(slot)]);
+        const platform::data::FieldType type = layout.slotList()[std::size_t(slot)].field->type;
+        if (!text || (type != platform::data::FieldType::Text && type != platform::data::FieldType::ZText))
+            continue;
+        const QString name = layout.slotList()[std::size_t(slot)].name;
+        if (holdsControlCharacter(*text))
+            return QStringLiteral("Podatek ") + name + QStringLiteral(" vsebuje kontrolni znak !");
+        if (platform::data::valueText(layout.normalized(slot, *text)) != platform::trimmedRight(*text))
+            return QStringLiteral("Podatek ") + name + QStringLiteral(" je daljši od polja (") +
+                   QString::number(layout.slotList()[std::size_t(slot)].field->size) + QStringLiteral(" znakov) !");
+    }
+    return {};
+}
+
+bool validDay(std::int64_t day)
+{
+    return day >= platform::kFirstDay && day <= platform::kLastDay;
 }
 
 platform::data::TableSpec headerSpec(DataContext& data)
@@ -319,9 +362,13 @@ std::optional<TransferPair> readTransferPair(DataContext& data, const TransferPa
     TransferPair pair{recordFrom(data.file(u"DOKUMENT")->record(), header->rows.front()), {}, lines->document};
     if (identityText(pair.header) != header->document.identity || pair.header.integer(u"ID") != header->document.id)
         return refuse(QStringLiteral("header of another document"));
+    if (const QString fault = textFault(pair.header.layout(), header->rows.front()); !fault.isEmpty())
+        return refuse(faultPlace(pair.header, nullptr) + fault);
     const Record blankLine = data.file(u"DOKPROME")->record();
     for (const auto& row : lines->rows) {
         Record l = recordFrom(blankLine, row);
+        if (const QString fault = textFault(l.layout(), row); !fault.isEmpty())
+            return refuse(faultPlace(pair.header, &l) + fault);
         for (const char16_t* f : kPairIdentity)
             if (l.value(f) != pair.header.value(f))
                 return refuse(QStringLiteral("line of another document"));
@@ -367,6 +414,36 @@ void ReceiveResult::show(QWidget* parent) const
              : outcome == Outcome::Made    ? QStringLiteral("ZAPRI")
                                            : QStringLiteral("Zapri")},
             1, parent);
+}
+
+QString transferPairFault(DataContext& data, const TransferPair& pair)
+{
+    if (!validDay(pair.header.integer(u"DATUMDOKUMENTA")))
+        return faultPlace(pair.header, nullptr) + QStringLiteral("Datum dokumenta ni veljaven !");
+    FileAccess& products = *data.file(u"ARTIKLI");
+    for (const Record& l : pair.lines) {
+        const QString where = faultPlace(pair.header, &l);
+        // The receipt takes the sender's quantity with the opposite sign.
+        if (-l.decimal(u"KOLICINA") <= Decimal())
+            return where + QStringLiteral("Količina mora biti večja od 0 !");
+        if (l.decimal(u"NABAVNACENA") < Decimal())
+            return where + receiptline::kNegativePrice;
+        if (l.decimal(u"POPUSTIRABATI") > Decimal(100))
+            return where + receiptline::kDiscountOver100;
+        if (l.decimal(u"POPUSTIRABATI") < Decimal())
+            return where + QStringLiteral("Popust ne more biti negativen !");
+        const QString code = l.text(u"EAN").trimmed();
+        Status s = Status::NotFound;
+        if (!code.isEmpty())
+            (void)shell::readAside(
+                products, u"ARTIKLI:SIFRAKLJUC", [&](Record& k) { k.setText(u"EAN", code); }, &s);
+        if (s == Status::NotFound)
+            return where + QStringLiteral("Izdelka s šifro ") + code + QStringLiteral(" ni v šifrantu izdelkov !");
+        if (s != Status::Ok)
+            return where + QStringLiteral("Napaka pri branju izdelka ") + code + QStringLiteral(" !|| ") +
+                   platform::data::codeAndText(products.lastError());
+    }
+    return {};
 }
 
 ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const ReceiveOrder& order)
@@ -415,9 +492,13 @@ ReceiveResult receiveTransfer(DataContext& data, const TransferPair& pair, const
             headerFailed(tx.error());
         } else {
             FileError e;
-            const auto duplicates = duplicatesFor(data, pair, order.list, partner->code, &e);
+            const QString fault = transferPairFault(data, pair);
+            const auto duplicates = fault.isEmpty() ? duplicatesFor(data, pair, order.list, partner->code, &e)
+                                                    : std::optional<std::vector<DuplicateReceipt>>();
             const int allowed = order.medium == TransferMedium::Cloud ? order.acceptedDuplicates : 0;
-            if (!duplicates) {
+            if (!fault.isEmpty()) {
+                result.text = fault + QStringLiteral("|| Prevzem ni narejen.");
+            } else if (!duplicates) {
                 headerFailed(e);
             } else if (int(duplicates->size()) > allowed) {
                 result.outcome = ReceiveResult::Outcome::Duplicate;

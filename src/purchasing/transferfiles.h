@@ -14,10 +14,14 @@
 //
 // readTransferPair refuses (with the header-read message of the receipt) a pair whose
 // files are not such containers, whose header file does not hold exactly one header,
-// whose lines belong to another document, or whose files disagree on the document or
-// its number of lines.
+// whose lines belong to another document, whose files disagree on the document or
+// its number of lines, or that holds a text its field would cut (a product code cut
+// may name another product) or a control character; a refusal of a value names the
+// document and the line.
 //
-// receiveTransfer makes the goods receipt of the pair in one transaction: its number
+// receiveTransfer refuses a pair whose values a typed line would not pass
+// (transferPairFault) before it writes anything; else it makes the goods receipt of the
+// pair in one transaction: its number
 // and record id taken in it, header, lines (numbered 1, 2, ... in the file's order,
 // sign '+', quantity negated, posted at their net purchase price; service lines post
 // nothing) and stock. The duplicate check runs in the same transaction: a receipt of
@@ -115,6 +119,12 @@ struct TransferPair {
 };
 std::optional<TransferPair> readTransferPair(platform::data::DataContext& data, const TransferPaths& paths,
                                              platform::data::FileError* error);
+
+// What a receipt of the pair would refuse in a typed line, naming the document and the
+// line: the date of the document outside the program's range, a received quantity
+// not above 0, a negative price, a discount outside 0 to 100, a product code not in the
+// catalogue. Empty when every line passes.
+QString transferPairFault(platform::data::DataContext& data, const TransferPair& pair);
 
 struct ReceiveOrder {
     shell::DocumentContext list;  // the receiving list's sales type, warehouse and kind

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/localfile.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/dictionary.h"
 #include "platform/data/record.h"
 #include "platform/data/store.h"
+#include "platform/data/terminalfile.h"
 #include "platform/services/errorreporter.h"
 #include "platform/services/messages.h"
 
@@ -38,6 +40,25 @@ QString actionText(MaintenanceAction action)
 QString errorColumn(const FileError& e)
 {
     return QStringLiteral("Error : ") + e.errorText();
+}
+
+// Why the file of an outside program at `path` is not opened: not a regular file, or
+// (the terminal's readings) not one the terminal reader takes. No error for a missing
+// file or one that may be opened.
+FileError outsideFileRefusal(const FileDef& def, const QString& path)
+{
+    if (QString::fromLatin1(def.label.data(), qsizetype(def.label.size())) == u"INVASCI") {
+        const platform::data::TerminalFileContent read = platform::data::readTerminalFile(path);
+        return read.error.code == platform::data::FileNotFound ? FileError() : read.error;
+    }
+    // The first byte at most: whether it is a regular file that can be read.
+    const platform::LocalFileRead read = platform::readRegularFile(path, 0, platform::OverLimit::ReadStart);
+    using Fault = platform::LocalFileRead::Fault;
+    if (read.fault == Fault::None || read.fault == Fault::Missing)
+        return {};
+    return platform::data::makeFileError(
+        read.fault == Fault::NoPermission ? platform::data::AccessDenied : platform::data::InvalidDataFile,
+        path + QStringLiteral(": ") + read.reason);
 }
 
 // The key labels of a file by the names of their indexes in the store (a key that is
@@ -438,6 +459,13 @@ void FileMaintenance::info(int row, const FileDef& def, const Place* place)
 void FileMaintenance::infoOutside(int row, const FileDef& def)
 {
     const QString name = env_.resolvedName(def);
+    // Only a regular file is opened (a pipe with no writer would hold the run for good, a
+    // device never ends), the terminal's readings only within the terminal reader's
+    // limit; a missing file is the driver's to say.
+    if (const FileError refused = outsideFileRefusal(def, name)) {
+        setRecords(row, QStringLiteral("?"), errorColumn(refused));
+        return;
+    }
     auto driver = env_.makeDriver(def);
     FileError e = driver ? driver->open(name, platform::data::IfMissing::Fail)
                          : platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("no driver"));

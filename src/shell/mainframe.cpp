@@ -420,7 +420,7 @@ void MainFrame::pressFtp(const QString& procedure)
     if (g.STREZNIKFTP.isBlank() || g.RACUNFTP.isBlank() || g.GESLOFTP.isBlank()) {
         platform::showMessage(QStringLiteral(" OPOZORILO"),
                               u8(" Nastavitev za prenos podatkov izdelkov (in zalog) nimate določenih."),
-                              MessageIcon::Information, {QStringLiteral("ZAPRI")}, 1, this);
+                              MessageIcon::Exclamation, {QStringLiteral("ZAPRI")}, 1, this);
         return;
     }
     start(procedure);

@@ -547,7 +547,8 @@ TEST_F(CatalogUploadTest, EachOfTheNineSettingsBlankIsSaidAndTheWindowDoesNotOpe
         c.blank(shell::globals());
         messages_.clear();
         EXPECT_EQ(exchange::startPrenosPodatkovNaFTPInfo(context_), nullptr);
-        EXPECT_EQ(said(), QStringList{QStringLiteral(" OPOZORILO|") + exchange::exchangetexts::kMissingSettings});
+        EXPECT_EQ(said(),
+                  QStringList{QStringLiteral(" OPOZORILO|") + exchange::missingSettingText(QString::fromUtf8(c.name))});
     }
     // A setting that would reach the server as a command of its own is refused by name.
     shell::globals() = baseline;

@@ -287,3 +287,88 @@ TEST_F(FileStepTest, ASizeThatDiffersIsTriedTwiceMoreThenFails)
 }
 
 }  // namespace test_filestep
+
+namespace test_filestep {
+
+// A server without SIZE (and without MLSD): the listing says whether a file is there,
+// and the bytes moved stand for its size.
+TEST_F(FileStepTest, AServerWithoutSizeIsJudgedByItsListingAndTheBytesMoved)
+{
+    start({.withoutSize = true});
+    const struct {
+        const char* name;
+        Direction direction;
+        int remoteSize;  // -1: none
+        Kind kind;
+        Side side;
+    } cases[] = {
+        {"upload over a file", Direction::Upload, 700, Kind::Completed, Side::None},
+        {"upload, nothing there", Direction::Upload, -1, Kind::Completed, Side::None},
+        {"download", Direction::Download, 300000, Kind::Completed, Side::None},
+        {"download, remote missing", Direction::Download, -1, Kind::Missing, Side::Remote},
+        {"download, remote empty", Direction::Download, 0, Kind::Missing, Side::Remote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : testsupport::filesUnder(root_.path()))
+            QFile::remove(root_.file(f));
+        const bool up = c.direction == Direction::Upload;
+        const QByteArray remote = sample(std::max(c.remoteSize, 0), 3), local = sample(20000, 4);
+        if (c.remoteSize >= 0)
+            root_.write(QStringLiteral("WDOK.TPS"), remote);
+        local_.write(QStringLiteral("WDOK.TPS"), local);
+        FileStep step(member(c.direction), settings(QString()), local_.path());
+        const StepOutcome o = step.run();
+        EXPECT_EQ(o.kind, c.kind) << o.reason.toStdString();
+        EXPECT_EQ(o.missing, c.side);
+        EXPECT_EQ(testsupport::filesUnder(local_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+        if (up) {
+            EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), local);
+            EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+        } else {
+            EXPECT_EQ(local_.read(QStringLiteral("WDOK.TPS")), c.kind == Kind::Completed ? remote : local);
+        }
+    }
+}
+
+// A rename that the server refuses whatever the target: the old file stays on the
+// server, and no temporary.
+TEST_F(FileStepTest, ARenameRefusedForAnotherCauseKeepsTheOldFile)
+{
+    for (const bool overExisting : {false, true}) {
+        SCOPED_TRACE(overExisting ? "over an existing file refused too" : "every rename refused");
+        start({.refuseRenameOverExisting = overExisting, .refuseRenames = true});
+        root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+        local_.write(QStringLiteral("WDOK.TPS"), sample(80, 2));
+        FileStep step(member(Direction::Upload), settings(QString()), local_.path());
+        const StepOutcome o = step.run();
+        EXPECT_EQ(o.kind, Kind::Failed);
+        EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(40, 1));
+        EXPECT_EQ(testsupport::filesUnder(root_.path()), QStringList{QStringLiteral("WDOK.TPS")});
+        server_.reset();
+    }
+}
+
+// A deletion the server refuses (no permission) is a failure; only a file that is not
+// there counts as missing.
+TEST_F(FileStepTest, ADeletionRefusedIsToldFromAFileNotThere)
+{
+    for (const bool withoutSize : {false, true}) {
+        SCOPED_TRACE(withoutSize ? "names from NLST" : "names from MLSD");
+        start({.withoutSize = withoutSize, .refuseDeletes = true});
+        root_.write(QStringLiteral("WDOK.TPS"), sample(40, 1));
+        exchange::FtpFolder folder(settings(QString()), QString());
+        const platform::TransferResult refused = folder.remove(QStringLiteral("WDOK.TPS"));
+        EXPECT_FALSE(refused.completed());
+        EXPECT_FALSE(refused.missing) << refused.errorText.toStdString();
+        const platform::TransferResult gone = folder.remove(QStringLiteral("WDOKRPOM.TPS"));
+        EXPECT_FALSE(gone.completed());
+        EXPECT_TRUE(gone.missing) << gone.errorText.toStdString();
+        const platform::TransferResult renamed = folder.rename(QStringLiteral("NI.TPS"), QStringLiteral("X.TPS"));
+        EXPECT_TRUE(renamed.missing) << renamed.errorText.toStdString();
+        EXPECT_EQ(root_.read(QStringLiteral("WDOK.TPS")), sample(40, 1));
+        server_.reset();
+    }
+}
+
+}  // namespace test_filestep

@@ -253,3 +253,60 @@ TEST_F(PurchaseExchangeTest, ARemovalThatFailsIsSaidAndALaterFetchMeetsTheDuplic
 }
 
 }  // namespace test_purchaseexchange
+
+namespace test_purchaseexchange {
+
+// The sender replaced the pair (answering "Da") after this shop fetched it: the receipt
+// is of the pair fetched, the new pair stays on the server and is said, and is received
+// with the next fetch.
+TEST_F(PurchaseExchangeTest, APairReplacedAfterTheFetchStaysOnTheServerAndIsSaid)
+{
+    start();
+    ASSERT_EQ(send(kSource).answer, SendAnswer::Sent);
+    PairExchange pair(settings(), receiver_.path());
+    ASSERT_EQ(pair.fetch(context_.data()).answer, FetchAnswer::Fetched);
+    ASSERT_EQ(send(6, true).answer, SendAnswer::Sent);
+    const exchange::CloudReceipt r =
+        exchange::receiveFetched(context_.data(), pair, receiving(), [](const QString&) { return false; });
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_EQ(r.receipt.lines, 2);  // receipt 5's
+    EXPECT_FALSE(r.removed);
+    EXPECT_TRUE(r.replaced);
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("nov dokument prenosa"))) << r.removalText.toStdString();
+    EXPECT_EQ(remote(), kPair);
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOK.TPS")), sender_.read(QStringLiteral("WDOK.TPS")));
+    EXPECT_EQ(root_.read(QStringLiteral("prenos/WDOKRPOM.TPS")), sender_.read(QStringLiteral("WDOKRPOM.TPS")));
+    // The next fetch receives receipt 6's pair and empties the server.
+    const exchange::CloudReceipt next = fetchAndReceive();
+    ASSERT_EQ(next.receipt.outcome, ReceiveResult::Outcome::Made) << next.receipt.text.toStdString();
+    EXPECT_EQ(next.receipt.lines, 1);
+    EXPECT_TRUE(next.removed);
+    EXPECT_EQ(remote(), QStringList{});
+}
+
+// A server that refuses the deletion: the pair stays, and that is said.
+TEST_F(PurchaseExchangeTest, ADeletionTheServerRefusesIsSaid)
+{
+    start({.refuseDeletes = true});
+    ASSERT_EQ(send().answer, SendAnswer::Sent);
+    const exchange::CloudReceipt r = fetchAndReceive();
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_FALSE(r.removed);
+    EXPECT_FALSE(r.replaced);
+    EXPECT_TRUE(r.removalText.contains(QStringLiteral("ostal na FTP strežniku"))) << r.removalText.toStdString();
+    EXPECT_EQ(remote(), kPair);
+}
+
+// A server without SIZE: the pair goes and comes all the same.
+TEST_F(PurchaseExchangeTest, AServerWithoutSizeCarriesThePair)
+{
+    start({.withoutSize = true});
+    const exchange::SendResult sent = send();
+    ASSERT_EQ(sent.answer, SendAnswer::Sent) << sent.reason.toStdString();
+    const exchange::CloudReceipt r = fetchAndReceive();
+    ASSERT_EQ(r.receipt.outcome, ReceiveResult::Outcome::Made) << r.receipt.text.toStdString();
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(remote(), QStringList{});
+}
+
+}  // namespace test_purchaseexchange

@@ -5,6 +5,7 @@
 // type and mark the window started with, and typing that reaches no other window.
 
 #include "exchange/readingschoice.h"
+#include "shell/documentselection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,7 +97,8 @@ TEST_F(ReadingsChoiceTest, OpensOnTheMainWarehouseWithItsTypeAndShowsNoNameForAM
     ASSERT_TRUE(choice.open());
     EXPECT_EQ(choice.choices().warehouse, 1);
     EXPECT_EQ(choice.warehouseName(), QStringLiteral("Centrala"));
-    EXPECT_EQ(choice.warehouseType(), QStringLiteral("ZADAVER ED EVUZIV"));
+    // A warehouse type in the words of every other window.
+    EXPECT_EQ(choice.warehouseType(), QStringLiteral("VELEPRODAJA"));
     choice.setSalesperson(3);
     EXPECT_EQ(choice.salespersonName(), QStringLiteral("Ana"));
     choice.setSalesperson(8);
@@ -106,17 +108,14 @@ TEST_F(ReadingsChoiceTest, OpensOnTheMainWarehouseWithItsTypeAndShowsNoNameForAM
     choice.setPartner(41);
     EXPECT_EQ(choice.partnerName(), QString());
 
+    // The routine the window names a type with.
     const struct {
         const char* type;
         const char* text;
-    } types[] = {{"M", "PRODAJA NA DROBNO"},
-                 {"V", "ZADAVER ED EVUZIV"},
-                 {"R", "REPRO MATERIAL"},
-                 {"K", "KONSIGNACIJA"},
-                 {"X", "before"},
-                 {"", "before"}};
+    } types[] = {{"M", "PRODAJA NA DROBNO"}, {"V", "VELEPRODAJA"}, {"R", "REPRO MATERIAL"},
+                 {"K", "KONSIGNACIJA"},      {"X", "before"},      {"", "before"}};
     for (const auto& t : types)
-        EXPECT_EQ(ReadingsChoice::typeText(QString::fromUtf8(t.type), QStringLiteral("before")),
+        EXPECT_EQ(shell::DocumentSelection::warehouseTypeText(QString::fromUtf8(t.type), QStringLiteral("before")),
                   QString::fromUtf8(t.text))
             << t.type;
 }
@@ -511,7 +510,7 @@ TEST_F(ReadingsChoiceWindowTest, TypedChoicesStayInTheWindowAndComeBackAsItsProp
     QStringList proposed = typed;
     proposed[2] = QStringLiteral("Centrala");
     proposed[3] = QStringLiteral("1");
-    proposed[5] = QStringLiteral("ZADAVER ED EVUZIV");
+    proposed[5] = QStringLiteral("VELEPRODAJA");
     EXPECT_EQ(shown(startChoice()), proposed);
     EXPECT_EQ(sharedState(), sharedBefore);
 }

@@ -4,7 +4,9 @@
 // preskoči", readings planned earlier in the run counted), new lines numbered after the
 // order's last line, and a store refusing a write leaving nothing written.
 
+#include <QApplication>
 #include <QFile>
+#include <QThread>
 
 #include "orderfixture.h"
 #include "orders/terminalimport.h"
@@ -219,6 +221,50 @@ TEST_F(OrderTerminalTest, TheWindowImportsIntoTheOrderItWasHanded)
     w->cancel();
     EXPECT_EQ(answer, platform::ui::Response::Cancelled);
     EXPECT_TRUE(linesOf(1).empty());
+}
+
+// In a window the file is read and imported on a worker with its progress window: "V
+// redu" hands the window back at once, whatever the file holds, and the window closes
+// when the import ends.
+TEST_F(OrderTerminalTest, InAWindowTheImportRunsOnAWorkerAndLeavesTheWindowFree)
+{
+    for (const bool separators : {true, false}) {
+        SCOPED_TRACE(separators ? "a file of separators" : "readings");
+        if (separators) {
+            QFile f(path_);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1024 * 1024, ';'));
+        } else {
+            terminalFile({{kB, "4"}});
+        }
+        messages_.clear();
+        QWidget owner;
+        context_.window = &owner;
+        context_.values.clear();
+        callFor(1).copyInto(context_.values);
+        std::optional<platform::ui::Response> answer;
+        UvozPodatkovTerminalaNarocilo(context_, platform::ui::Request::None,
+                                      [&answer](platform::ui::Response r) { answer = r; });
+        OrderImportWindow* w = OrderImportWindow::topmost(context_);
+        ASSERT_TRUE(w);
+        w->accept();
+        EXPECT_FALSE(answer);  // the window's thread is free while the import runs
+        for (int i = 0; i < 6000 && !answer; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, platform::ui::Response::Completed);
+        context_.window = nullptr;
+        if (separators) {
+            EXPECT_TRUE(linesOf(1).empty());
+            EXPECT_TRUE(lastText().contains(QStringLiteral("vrstica 1: vrstica ima vsaj 3 polja")))
+                << lastText().toStdString();
+        } else {
+            EXPECT_EQ(linesOf(1), std::vector<QString>{QStringLiteral("1:3830000000028:4")});
+            EXPECT_EQ(lastText(), QStringLiteral("|| Prenos 1 podatkov je končan.||"));
+        }
+    }
 }
 
 }  // namespace test_orderterminal

@@ -195,6 +195,98 @@ TEST_F(TransferFilesTest, APairThatIsNotOursOrDisagreesIsRefusedAndNothingIsWrit
     EXPECT_EQ(recordCount(u"DOKUMENT"), 2);
 }
 
+// A pair edited after it was written is received only when each of its lines would pass
+// the receipt's line form; else it is refused naming the document and the line, and
+// nothing is written.
+TEST_F(TransferFilesTest, APairWithValuesATypedLineWouldNotPassIsRefusedWhole)
+{
+    const auto lines = [&] { return drive_.file(QStringLiteral("WDOKRPOME.TPS")); };
+    const auto header = [&] { return drive_.file(QStringLiteral("WDOK.TPS")); };
+    const auto edit = [](const QString& file, const char* sql) {
+        for (const QString& row : testsupport::sqlRows(file, QString::fromUtf8(sql)))
+            EXPECT_FALSE(row.startsWith(u"error: ")) << row.toStdString();
+    };
+    const struct {
+        const char* name;
+        const char* quantity;  // the sender's line 1, of product A
+        const char* price;
+        const char* discount;
+        const char* ean;
+        const char* linesSql;   // then run on the lines file
+        const char* headerSql;  // and on the header file
+        const char* says;
+    } cases[] = {
+        {"a quantity that takes stock away", "5", "10", "0", "A", nullptr, nullptr, "Količina mora biti večja od 0"},
+        {"a quantity of 0", "0", "10", "0", "A", nullptr, nullptr, "Količina mora biti večja od 0"},
+        {"a negative price", "-5", "-10", "0", "A", nullptr, nullptr, "Nabavna cena ne more imeti negativne"},
+        {"a discount above 100", "-5", "10", "2500", "A", nullptr, nullptr, "Popust ne more biti večji od 100"},
+        {"a negative discount", "-5", "10", "-5", "A", nullptr, nullptr, "Popust ne more biti negativen"},
+        {"a product not in the catalogue", "-5", "10", "0", "ZZ", nullptr, nullptr, "Izdelka s šifro ZZ ni"},
+        {"a code of 40 characters", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET EAN = 'A' || printf('%039d', 7) WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek EAN je daljši od polja"},
+        {"a NUL in the code", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET EAN = 'A' || char(0) || 'B' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek EAN vsebuje kontrolni znak"},
+        {"a control character in the name", "-5", "10", "0", "A",
+         "UPDATE WDOKPROME SET NAZIV = 'Izdelek' || char(27) || '[2J' WHERE POSTAVKADOKUMENTA = 2", nullptr,
+         "Podatek NAZIV vsebuje kontrolni"},
+        {"a date before the first day", "-5", "10", "0", "A", nullptr, "UPDATE WDOK SET DATUMDOKUMENTA = -99999",
+         "Datum dokumenta ni veljaven"},
+        {"a date past the last day", "-5", "10", "0", "A", nullptr, "UPDATE WDOK SET DATUMDOKUMENTA = 99999999",
+         "Datum dokumenta ni veljaven"},
+    };
+    int number = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        source(number);
+        sourceLine(1, "B", "-2", "3", "0", number);  // a sound line before the faulty one
+        sourceLine(2, c.ean, c.quantity, c.price, c.discount, number);
+        ASSERT_TRUE(exportSource(number).ok);
+        if (c.linesSql)
+            edit(lines(), c.linesSql);
+        if (c.headerSql)
+            edit(header(), c.headerSql);
+        const std::int64_t receipts = recordCount(u"DOKUMENT");
+        const std::int64_t receiptLines = recordCount(u"DOKPROME");
+        platform::data::FileError e;
+        const auto pair = purchasing::readTransferPair(context_.data(), paths(), &e);
+        QString said = e.text;
+        if (pair) {
+            const ReceiveResult r = purchasing::receiveTransfer(context_.data(), *pair, receiving());
+            EXPECT_EQ(r.outcome, ReceiveResult::Outcome::Failed);
+            EXPECT_EQ(r.lines, 0);
+            said = r.text;
+        }
+        EXPECT_TRUE(said.contains(QStringLiteral("številka %1").arg(number))) << said.toStdString();
+        if (!c.headerSql) {
+            EXPECT_TRUE(said.contains(QStringLiteral("postavka 2"))) << said.toStdString();
+        }
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_EQ(recordCount(u"DOKUMENT"), receipts);
+        EXPECT_EQ(recordCount(u"DOKPROME"), receiptLines);
+        EXPECT_EQ(stockRow(2, "A").quantity, u"missing");
+        EXPECT_EQ(stockRow(2, "B").quantity, u"missing");
+    }
+    // The sound pair passes the same checks.
+    ASSERT_TRUE(exportSource().ok);
+    EXPECT_EQ(receive(context_.data(), receiving()).outcome, ReceiveResult::Outcome::Made);
+}
+
+TEST_F(TransferFilesTest, ReadingAPairLeavesNothingBesideIt)
+{
+    ASSERT_TRUE(exportSource().ok);
+    // A pair whose files name the WAL journal mode (another program wrote or opened them).
+    for (const QString& file : {paths().header, paths().lines})
+        testsupport::sqlRows(file, QStringLiteral("PRAGMA journal_mode=WAL"));
+    const QStringList before = QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(before.size(), 2);
+    platform::data::FileError e;
+    EXPECT_TRUE(purchasing::readTransferPair(context_.data(), paths(), &e)) << e.text.toStdString();
+    EXPECT_EQ(QDir(drive_.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
 TEST_F(TransferFilesTest, APairIsReceivedOnceFromTheKeyAndAgainFromTheCloudOnlyWhenAgreed)
 {
     ASSERT_TRUE(exportSource().ok);

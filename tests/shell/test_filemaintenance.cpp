@@ -4,18 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
+#include <QThread>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dictionary/dictionary.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/pgstore.h"
 #include "platform/data/pqlibrary.h"
+#include "platform/data/terminalfile.h"
 #include "shell/filemaintenance.h"
+#include "shell/filemaintenancewindow.h"
 #include "support/datafolder.h"
 
 namespace test_filemaintenance {
@@ -145,6 +155,70 @@ TEST_F(FileMaintenanceTest, InfoCountsTheRecordsAndNamesTheDatabaseAndTable)
     }
     EXPECT_TRUE(messages_.shown().empty());
     EXPECT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("zunanja.dbf"))));
+}
+
+// The terminal's readings are counted only in a regular file within the terminal
+// reader's limit: a pipe without a writer, a device or a larger file is refused at once
+// with the reason, and the run goes on to the next file.
+TEST_F(FileMaintenanceTest, InfoOfTheTerminalFileTakesOnlyARegularFileWithinItsLimit)
+{
+    create("SFDDV");
+    addRates(1, 3);
+    const QString terminal = folder_.file(QStringLiteral("invascii.txt"));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(terminal).constData(), 0600), 0); },
+         "ni navadna datoteka"},
+        {"a device", [&] { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(terminal).constData()), 0); },
+         "ni navadna datoteka"},
+        {"a file above 10 MB",
+         [&] {
+             QFile f(terminal);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(platform::data::kTerminalFileLimit + 1));
+         },
+         "10 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(terminal);
+        c.make();
+        FileMaintenance maintenance(context_);
+        for (const char* label : {"INVASCI", "SFDDV"})
+            maintenance.setTagged(maintenance.rowOf(QString::fromUtf8(label)), true);
+        ASSERT_TRUE(maintenance.start(MaintenanceAction::Info));
+        // A run held by the pipe is let go by a writer that says nothing, after a while.
+        for (int i = 0; i < 1000 && maintenance.isRunning(); ++i)
+            QThread::msleep(10);
+        const bool held = maintenance.isRunning();
+        if (held) {
+            const int writer = ::open(QFile::encodeName(terminal).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        maintenance.wait();
+        EXPECT_FALSE(held);
+        const auto rows = maintenance.rows();
+        EXPECT_EQ(row(rows, "INVASCI").records, u"?");
+        EXPECT_TRUE(row(rows, "INVASCI").file.startsWith(u"Error : ")) << row(rows, "INVASCI").file.toStdString();
+        EXPECT_TRUE(row(rows, "INVASCI").file.contains(QString::fromUtf8(c.says)))
+            << row(rows, "INVASCI").file.toStdString();
+        EXPECT_EQ(row(rows, "SFDDV").records, u"3");
+    }
+    QFile::remove(terminal);
+}
+
+TEST_F(FileMaintenanceTest, TheProgressWindowCancelsInSlovenian)
+{
+    FileMaintenance maintenance(context_);
+    shell::FileMaintenanceProgress progress(maintenance);
+    QStringList captions;
+    for (const QPushButton* b : progress.findChildren<QPushButton*>())
+        captions << b->text();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("&Prekliči")});
 }
 
 TEST_F(FileMaintenanceTest, NoActionCreatesAMissingTableOrDatabase)

@@ -567,6 +567,7 @@ TEST_F(MainFrameTest, FtpButtonWantsCompleteSettings)
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].text, u8(" Nastavitev za prenos podatkov izdelkov (in zalog) nimate določenih."));
     EXPECT_EQ(messages_.shown()[0].buttons, QStringList{QStringLiteral("ZAPRI")});
+    EXPECT_EQ(messages_.shown()[0].icon, platform::MessageIcon::Exclamation);
 
     globals_.GESLOFTP = "skrivno";
     EXPECT_NE(press(*frame, -77), nullptr);

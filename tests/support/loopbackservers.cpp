@@ -33,15 +33,32 @@ import logging
 logging.basicConfig(level=logging.CRITICAL)
 folder, user, password = sys.argv[1], sys.stdin.readline().rstrip('\n'), sys.stdin.readline().rstrip('\n')
 rate, refuse_rename, size_offset = int(sys.argv[2]), sys.argv[3] == '1', int(sys.argv[4])
+no_size, refuse_renames, refuse_deletes = sys.argv[5] == '1', sys.argv[6] == '1', sys.argv[7] == '1'
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm='elradfmwMT')
 class Handler(FTPHandler):
+    def ftp_DELE(self, path):
+        if refuse_deletes:
+            self.respond('550 Permission denied.')
+            return
+        return FTPHandler.ftp_DELE(self, path)
+    def ftp_MLSD(self, path):
+        if no_size:
+            self.respond('502 Command not implemented.')
+            return
+        return FTPHandler.ftp_MLSD(self, path)
     def ftp_RNTO(self, path):
+        if refuse_renames:
+            self.respond('553 Rename refused.')
+            return
         if refuse_rename and os.path.exists(path):
             self.respond('550 Target exists.')
             return
         return FTPHandler.ftp_RNTO(self, path)
     def ftp_SIZE(self, path):
+        if no_size:
+            self.respond('502 Command not implemented.')
+            return
         if not size_offset:
             return FTPHandler.ftp_SIZE(self, path)
         try:
@@ -108,12 +125,14 @@ std::unique_ptr<LoopbackServer> LoopbackServer::https(const QString& folder, con
 std::unique_ptr<LoopbackServer> LoopbackServer::ftp(const QString& folder, const QString& user, const QString& password,
                                                     FtpOptions options)
 {
-    std::unique_ptr<LoopbackServer> server(
-        new LoopbackServer(QStringLiteral("ftp"), folder,
-                           {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
-                            QString::number(options.bytesPerSecond),
-                            options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
-                            QString::number(options.sizeOffset)}));
+    std::unique_ptr<LoopbackServer> server(new LoopbackServer(
+        QStringLiteral("ftp"), folder,
+        {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kFtpServer), folder,
+         QString::number(options.bytesPerSecond),
+         options.refuseRenameOverExisting ? QStringLiteral("1") : QStringLiteral("0"),
+         QString::number(options.sizeOffset), options.withoutSize ? QStringLiteral("1") : QStringLiteral("0"),
+         options.refuseRenames ? QStringLiteral("1") : QStringLiteral("0"),
+         options.refuseDeletes ? QStringLiteral("1") : QStringLiteral("0")}));
     // The word goes through the input, not the command line.
     server->process_.write((user + u'\n' + password + u'\n').toUtf8());
     server->waitForPort();

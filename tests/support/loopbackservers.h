@@ -17,6 +17,12 @@ struct FtpOptions {
     bool refuseRenameOverExisting = false;
     // SIZE answers this many bytes more than the file holds (a server that miscounts).
     int sizeOffset = 0;
+    // SIZE answers 502 (a server without the command), and MLSD too (names from NLST).
+    bool withoutSize = false;
+    // Every RNTO answers 553 (renames refused whatever the target).
+    bool refuseRenames = false;
+    // Every DELE answers 550 (no permission to delete).
+    bool refuseDeletes = false;
 };
 
 class LoopbackServer {

@@ -14,32 +14,48 @@ namespace {
 constexpr char kSeparator = ';';
 constexpr char kFieldQuote = '"';
 
-// The fields of one line; a reason when the line cannot be split.
+// The fields of one line; a reason when the line cannot be split. The split stops at
+// the first fault (a third field among them), and a value is kept up to one byte past
+// the field's width, so that a line of any length costs no more than a right one.
 struct Split {
     std::vector<QByteArray> fields;
     QString fault;
 };
 
-Split splitLine(const QByteArray& line)
+constexpr int kFields = 2;
+
+Split splitLine(QByteArrayView line)
 {
     Split out;
     const qsizetype end = line.size();
     qsizetype p = 0;
-    while (true) {
+    const auto blanks = [&] {
         while (p < end && (line[p] == ' ' || line[p] == '\t'))
             ++p;
+    };
+    while (true) {
+        blanks();
         QByteArray value;
+        const auto take = [&](QByteArrayView part) {
+            if (value.size() <= kTerminalFieldWidth)
+                value += part.first(std::min<qsizetype>(part.size(), kTerminalFieldWidth + 1 - value.size()));
+        };
         if (p < end && line[p] == kFieldQuote) {
             bool closed = false;
-            for (++p; p < end; ++p) {
-                if (line[p] != kFieldQuote) {
-                    value += line[p];
-                } else if (p + 1 < end && line[p + 1] == kFieldQuote) {
-                    value += kFieldQuote;
-                    ++p;
+            ++p;
+            while (p < end) {
+                const qsizetype quote = line.indexOf(kFieldQuote, p);
+                if (quote < 0) {
+                    p = end;
+                    break;
+                }
+                take(line.sliced(p, quote - p));
+                if (quote + 1 < end && line[quote + 1] == kFieldQuote) {
+                    take("\"");
+                    p = quote + 2;
                 } else {
                     closed = true;
-                    ++p;
+                    p = quote + 1;
                     break;
                 }
             }
@@ -47,8 +63,7 @@ Split splitLine(const QByteArray& line)
                 out.fault = QStringLiteral("narekovaj ni zaprt");
                 return out;
             }
-            while (p < end && (line[p] == ' ' || line[p] == '\t'))
-                ++p;
+            blanks();
             if (p < end && line[p] != kSeparator) {
                 out.fault = QStringLiteral("za narekovajem stoji besedilo");
                 return out;
@@ -57,17 +72,22 @@ Split splitLine(const QByteArray& line)
             qsizetype q = line.indexOf(kSeparator, p);
             if (q < 0)
                 q = end;
-            value = line.mid(p, q - p);
-            if (value.contains(kFieldQuote)) {
+            const QByteArrayView part = line.sliced(p, q - p);
+            if (part.contains(kFieldQuote)) {
                 out.fault = QStringLiteral("narekovaj sredi polja");
                 return out;
             }
+            take(part);
             p = q;
         }
-        out.fields.push_back(value);
+        out.fields.push_back(std::move(value));
         if (p >= end)
             break;
         ++p;  // the separator
+        if (out.fields.size() == std::size_t(kFields)) {
+            out.fault = QStringLiteral("vrstica ima vsaj %1 polja namesto %2").arg(kFields + 1).arg(kFields);
+            return out;
+        }
     }
     return out;
 }
@@ -114,7 +134,7 @@ TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalL
         qsizetype end = content.indexOf('\n', start);
         if (end < 0)
             end = content.size();
-        QByteArray line = content.mid(start, end - start);
+        QByteArrayView line = QByteArrayView(content).sliced(start, end - start);
         start = end + 1;
         ++number;
         if (line.endsWith('\r'))
@@ -131,8 +151,8 @@ TerminalFileContent parseTerminalFile(const QByteArray& content, const TerminalL
             fault(split.fault);
             continue;
         }
-        if (split.fields.size() != 2) {
-            fault(QStringLiteral("vrstica ima %1 polj namesto 2").arg(split.fields.size()));
+        if (split.fields.size() != std::size_t(kFields)) {
+            fault(QStringLiteral("vrstica ima %1 polj namesto %2").arg(split.fields.size()).arg(kFields));
             continue;
         }
         const QString code = fromCp1250(split.fields[0]);

@@ -6,7 +6,9 @@
 //
 // The whole file is read and checked before anything uses it: a caller gets either
 // every reading or the list of the lines that are wrong (their line number and why),
-// never a part of the file. A reading is right when it has exactly two fields, every
+// never a part of the file. A line is read up to its first fault (a third field is
+// one), and no line costs more memory than a right one. A reading is right when it
+// has exactly two fields, every
 // quote is closed, each field fits its 32 characters, the code has 1 to `codeLength`
 // characters (blanks around it dropped) and the quantity is a number above 0 with at
 // most `quantityPlaces` places after '.' or ',' and at most `quantityDigits` digits in

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "platform/data/storeformat.h"
 
@@ -388,8 +389,12 @@ std::optional<ContainerContents> readContainer(const QString& path, const TableS
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return refuse(QStringLiteral("not a transfer file"));
     }
+    // Immutable: reading takes no lock and makes no -wal, -shm or journal beside the
+    // file, whatever journal mode the file names.
     Db db;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    const QByteArray address =
+        QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + QByteArrayLiteral("?immutable=1");
+    if (sqlite3_open_v2(address.constData(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return refuse(db.message());
     // Every read in one snapshot.
     if (!db.exec("BEGIN"))

@@ -9,9 +9,9 @@
 // A container is written whole under a temporary name beside its final one (unique to
 // this process), synced, and only then renamed into place (PreparedContainer::install),
 // so a reader finds the old file or the new one, never half of one. A reader opens it
-// read-only and refuses anything that is not such a container: not SQLite, a failing
-// quick check, other tables or columns, triggers or views, a document row missing or
-// doubled, or a row count that differs from what the document row says.
+// read-only as an immutable file (it leaves nothing beside it) and refuses anything that is not such a container: not
+// SQLite, a failing quick check, other tables or columns, triggers or views, a document row missing or doubled, or a
+// row count that differs from what the document row says.
 
 #include <cstdint>
 #include <memory>

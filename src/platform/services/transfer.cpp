@@ -1,5 +1,6 @@
 #include "platform/services/transfer.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QScopeGuard>
 
@@ -142,7 +143,9 @@ TransferResult Transfer::remove(const TransferRequest& request)
     const QString name = fileNameOf(request.url);
     if (!isFtp(request.url) || name.isEmpty())
         return refused(QStringLiteral("only a file on an FTP server is deleted"));
-    return command(request, {QStringLiteral("DELE ") + name});
+    TransferResult result = command(request, {QStringLiteral("DELE ") + name});
+    confirmMissing(request, name, result);
+    return result;
 }
 
 TransferResult Transfer::rename(const TransferRequest& request, const QString& newName)
@@ -150,7 +153,81 @@ TransferResult Transfer::rename(const TransferRequest& request, const QString& n
     const QString name = fileNameOf(request.url);
     if (!isFtp(request.url) || name.isEmpty() || newName.isEmpty() || newName.contains(u'/'))
         return refused(QStringLiteral("only a file on an FTP server is renamed, to a name in its folder"));
-    return command(request, {QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + newName});
+    TransferResult result = command(request, {QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + newName});
+    confirmMissing(request, name, result);
+    return result;
+}
+
+void Transfer::confirmMissing(const TransferRequest& request, const QString& name, TransferResult& result)
+{
+    // Servers answer 550 to a missing file and to a refusal alike (no permission, a
+    // file in use, a target that exists): only the listing tells them apart.
+    if (!result.missing || aborted_)
+        return;
+    std::vector<ListedFile> files;
+    const TransferResult listed = list(request, files);
+    if (listed.completed() &&
+        std::none_of(files.begin(), files.end(), [&name](const ListedFile& f) { return f.name == name; }))
+        return;
+    result.missing = false;
+    result.errorText = listed.completed()
+                           ? QStringLiteral("the server refused it (%1): the file is there").arg(result.status)
+                           : QStringLiteral("the server refused it (%1)").arg(result.status);
+}
+
+TransferResult Transfer::list(const TransferRequest& request, std::vector<ListedFile>& files)
+{
+    files.clear();
+    if (!isFtp(request.url))
+        return refused(QStringLiteral("only a folder on an FTP server is listed"));
+    TransferRequest folder = request;
+    folder.url = folderOf(request.url);
+    QBuffer listing;
+    listing.open(QIODevice::WriteOnly);
+    // MLSD: "type=file;size=123;modify=...; name" a line.
+    TransferResult result = perform(folder, &listing, Direction::List, {}, {QStringLiteral("MLSD")});
+    if (result.completed()) {
+        for (const QByteArray& line : listing.data().split('\n')) {
+            const QByteArray entry = line.endsWith('\r') ? line.chopped(1) : line;
+            const qsizetype blank = entry.indexOf(' ');
+            if (blank < 0)
+                continue;
+            ListedFile f;
+            f.name = QString::fromUtf8(entry.mid(blank + 1));
+            bool file = false;
+            for (const QByteArray& fact : entry.left(blank).split(';')) {
+                const qsizetype eq = fact.indexOf('=');
+                const QByteArray key = fact.left(eq).toLower();
+                const QByteArray value = fact.mid(eq + 1);
+                if (key == "type")
+                    file = value.compare("file", Qt::CaseInsensitive) == 0;
+                else if (key == "size")
+                    f.size = value.toLongLong();
+            }
+            if (file)
+                files.push_back(std::move(f));
+        }
+        return result;
+    }
+    if (result.outcome == TransferOutcome::Aborted)
+        return result;
+    // NLST: the names alone.
+    QBuffer names;
+    names.open(QIODevice::WriteOnly);
+    result = perform(folder, &names, Direction::List, {});
+    // Some servers answer NLST of an empty folder with "no files found".
+    if (result.outcome == TransferOutcome::Failed && (result.status == 450 || result.status == 550) &&
+        names.data().isEmpty()) {
+        result.outcome = TransferOutcome::Completed;
+        result.errorText.clear();
+    }
+    if (result.completed())
+        for (const QByteArray& line : names.data().split('\n')) {
+            const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
+            if (!name.isEmpty())
+                files.push_back({QString::fromUtf8(name.mid(name.lastIndexOf('/') + 1)), -1});
+        }
+    return result;
 }
 
 TransferResult Transfer::command(const TransferRequest& request, const QStringList& commands)
@@ -235,9 +312,16 @@ TransferResult Transfer::perform(const TransferRequest& request, QIODevice* devi
         if (commandList)
             curl->curl_slist_free_all(commandList);
     });
-    if (direction == Direction::Down) {
+    const QByteArray listCommand = commands.isEmpty() ? QByteArray() : commands.front().toUtf8();
+    if (direction == Direction::Down || direction == Direction::List) {
         curl->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeData);
         curl->curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
+        if (direction == Direction::List) {
+            if (listCommand.isEmpty())
+                curl->curl_easy_setopt(e, CURLOPT_DIRLISTONLY, 1L);
+            else
+                curl->curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, listCommand.constData());
+        }
     } else if (direction == Direction::Up) {
         curl->curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
         curl->curl_easy_setopt(e, CURLOPT_READFUNCTION, &readData);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -76,10 +77,21 @@ public:
 
     // FTP: the size of the file at the address (result.size; missing: result.missing).
     TransferResult remoteSize(const TransferRequest& request);
-    // FTP: deletes the file at the address.
+    // FTP: deletes the file at the address. `missing` only when the server refused it
+    // and its folder's listing holds no such file (a refusal for another cause, such as
+    // a permission, is a plain failure).
     TransferResult remove(const TransferRequest& request);
-    // FTP: renames the file at the address to `newName` in its folder (a name, no path).
+    // FTP: renames the file at the address to `newName` in its folder (a name, no path);
+    // `missing` as for remove().
     TransferResult rename(const TransferRequest& request, const QString& newName);
+
+    struct ListedFile {
+        QString name;
+        std::int64_t size = -1;  // -1: the listing does not say
+    };
+    // FTP: the files of the folder that holds the file at the address (MLSD with the
+    // sizes; a server without it: NLST, names only).
+    TransferResult list(const TransferRequest& request, std::vector<ListedFile>& files);
 
     // Stops the running transfer (or the next one to start, when none runs) at once.
     void abort();
@@ -88,10 +100,12 @@ public:
     bool isAborted() const { return aborted_.load(); }
 
 private:
-    enum class Direction : std::uint8_t { Down, Up, Size, Command };
+    enum class Direction : std::uint8_t { Down, Up, Size, Command, List };
     TransferResult perform(const TransferRequest& request, QIODevice* device, Direction direction,
                            const Progress& progress, const QStringList& commands = {});
     TransferResult command(const TransferRequest& request, const QStringList& commands);
+    // A 550 to a command on `name`: missing only when the folder's listing lacks it.
+    void confirmMissing(const TransferRequest& request, const QString& name, TransferResult& result);
 
     std::atomic<bool> aborted_{false};
     std::mutex mutex_;        // multi_

@@ -1,0 +1,50 @@
+// The handheld terminal's file: a line is read up to its first fault, so that a line of
+// any length is refused with the fault that comes first and costs no more than a right
+// line; right lines around it still count as lines.
+
+#include <gtest/gtest.h>
+
+#include "platform/data/terminalfile.h"
+
+namespace test_terminalfile {
+
+using platform::data::parseTerminalFile;
+using platform::data::TerminalLineFault;
+
+TEST(TerminalFile, ALineStopsAtItsFirstFault)
+{
+    const QByteArray longField(4 * 1024 * 1024, 'A');
+    const struct {
+        const char* name;
+        QByteArray line;
+        const char* reason;
+    } cases[] = {
+        {"three fields", "\"A\";\"1\";\"x\"", "vrstica ima vsaj 3 polja namesto 2"},
+        // The third field is the fault, whatever follows it.
+        {"a third field with its quote open", "\"A\";\"1\";\"x", "vrstica ima vsaj 3 polja namesto 2"},
+        {"a line of separators only", QByteArray(1024 * 1024, ';'), "vrstica ima vsaj 3 polja namesto 2"},
+        {"one field", "\"A\"", "vrstica ima 1 polj namesto 2"},
+        {"a quote left open", "\"A;1", "narekovaj ni zaprt"},
+        {"text after a quote", "\"A\"x;\"1\"", "za narekovajem stoji besedilo"},
+        {"a quoted field of megabytes", "\"" + longField + "\";\"1\"", "polje je daljše od 32 znakov"},
+        {"an unquoted field of megabytes", longField + ";1", "polje je daljše od 32 znakov"},
+        {"a quoted field of doubled quotes", "\"" + QByteArray(1024 * 1024, '"') + "\";\"1\"",
+         "polje je daljše od 32 znakov"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto content = parseTerminalFile("\"A\";\"1\"\r\n" + c.line + "\r\n\"B\";\"2,5\"\r\n");
+        EXPECT_EQ(content.faultCount, 1);
+        EXPECT_EQ(content.faults, (std::vector<TerminalLineFault>{{2, QString::fromUtf8(c.reason)}}));
+        EXPECT_TRUE(content.readings.empty());
+    }
+    // A code with doubled quotes inside, a quantity of exactly 32 characters: right.
+    const auto right =
+        parseTerminalFile("\"" + QByteArray(11, 'A') + "\"\"\"\"\";\"" + QByteArray(31, '0') + "1\"\r\n");
+    ASSERT_TRUE(right.ok()) << (right.faults.empty() ? "" : right.faults[0].reason.toStdString());
+    ASSERT_EQ(right.readings.size(), 1u);
+    EXPECT_EQ(right.readings[0].code, QString(11, u'A') + QStringLiteral("\"\""));
+    EXPECT_EQ(right.readings[0].quantity.toString(), "1.000");
+}
+
+}  // namespace test_terminalfile
