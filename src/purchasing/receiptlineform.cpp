@@ -14,6 +14,7 @@
 #include "platform/data/filemessages.h"
 #include "platform/services/messages.h"
 #include "platform/ui/formcalls.h"
+#include "products/groupproducts.h"
 #include "products/pricechangelog.h"
 #include "purchasing/receiptcalculation.h"
 #include "shell/lineformrecords.h"
@@ -38,6 +39,7 @@ using platform::ui::FieldCheck;
 using platform::ui::FormButton;
 using platform::ui::FormController;
 using platform::ui::FormDeclaration;
+using platform::ui::FormField;
 using platform::ui::FormWrite;
 using platform::ui::Request;
 using platform::ui::Response;
@@ -299,10 +301,14 @@ void readStock(FormController& form)
             k.setText(u"EAN", l.text(u"EAN"));
         },
         &status);
-    if (!z && status != Status::NotFound)
-        lineWarn(form, receiptline::kStockReadTitle,
-                 QStringLiteral(" Izdelka še ni v zalogah ...|| ") + codeAndText(failureOf(*form.file(u"ZALOGA"))),
-                 {QStringLiteral("ZAPRI")});
+    if (!z && status != Status::NotFound) {
+        const QString error = codeAndText(failureOf(*form.file(u"ZALOGA")));
+        if (s.vracilo)
+            lineWarn(form, QString(), QStringLiteral(" Napaka pri branju zaloge !|| ") + error);
+        else
+            lineWarn(form, receiptline::kStockReadTitle, QStringLiteral(" Izdelka še ni v zalogah ...|| ") + error,
+                     {QStringLiteral("ZAPRI")});
+    }
     s.zaloga = z ? z->decimal(u"ZALOGA") : Decimal();
     s.narocenaZaloga = z ? z->decimal(u"ZALOGANAROC") : Decimal();
     s.zadnjaNabCena = z ? z->decimal(u"ZADNJANABCENA").rounded(4) : Decimal();
@@ -422,6 +428,39 @@ bool eanAccepted(FormController& form)
 void eanButton(FormController& form, int)
 {
     (void)pickProduct(form, true);
+}
+
+// "Izdelki po skupini   [F9]" (a new return line): the product picked among a group's
+// takes the line; its sale prices only where the line has none yet.
+void groupPick(FormController& form)
+{
+    const WindowProcedure* picker = procedure(returnline::kGroupPicker);
+    if (!picker || !adding(form))
+        return;
+    form.context().values.remove(products::kChosenCode);  // only this pick's answer counts
+    (*picker)(form.context(), Request::Select, toOpenForm(form, [](FormController& f, Response r) {
+                  f.context().odzivOkna = Response::None;
+                  const QString code = f.context().values.take(products::kChosenCode).toString();
+                  f.setFocus(f.fieldIndex("DOKPROME:EAN"));
+                  if (r != Response::Completed || !shell::readFormProduct(f, code))
+                      return;
+                  Record& l = line(f);
+                  const Record& product = f.record(u"ARTIKLI");
+                  l.setText(u"EAN", product.text(u"EAN"));
+                  l.setText(u"NAZIV", product.text(u"NAZIV"));
+                  readVat(f);
+                  (void)shell::readFormProductUnit(f);
+                  l.setText(u"NAZIVEM", f.record(u"SFEM").text(u"NAZIVEM"));
+                  l.setInteger(u"SIFRADDV", product.integer(u"DAVEK"));
+                  l.setDecimal(u"STOPNJADDV", f.record(u"SFDDV").decimal(u"STOPNJADDV"));
+                  if (l.decimal(u"PRODAJNACENABREZDDV").isZero()) {
+                      l.setDecimal(u"PRODAJNACENABREZDDV", product.decimal(u"CENABREZDDV"));
+                      l.setDecimal(u"PRODAJNACENAZDDV", product.decimal(u"CENAZDDV"));
+                  }
+                  showSerialButton(f);
+                  readStock(f);
+                  f.setFocus(f.fieldIndex("DOKPROME:KOLICINA"));
+              }));
 }
 
 // --- quantity, price, discount ------------------------------------------------------------
@@ -680,7 +719,7 @@ void lineOpening(FormController& form)
     form.setVariable(var::NarocenaZaloga, Decimal());
     form.setVariable(var::NovaMarza, Decimal());
     form.setVariable(var::SedanjaMarza, Decimal());
-    form.setVariable(var::NapisMarze, kMarginPrompt);
+    form.setVariable(var::NapisMarze, s.vracilo ? returnline::kMarginPrompt : kMarginPrompt);
     if (!s.vracilo) {
         form.state()[var::BB] = QStringLiteral("0");
         form.setVariable(var::DatumVracilaBB, std::int64_t{0});
@@ -996,13 +1035,40 @@ FieldCheck check(bool (*f)(FormController&))
 
 namespace {
 
-// The receipt's form, or (`vracilo`) the return's: its own names and keys, no buy-back
-// fields.
+// The prompts that differ between the receipt's form and the return's.
+struct Prompts {
+    const char* warehouse;
+    const char* document;
+    const char* line;
+    const char* salePrice;
+    const char* vat;
+    const char* ordered;
+    const char* price;
+    const char* discount;
+    const char* netValue;
+};
+constexpr Prompts kReceiptPrompts{
+    "Šifra in naziv skladišča:", "Dokument:",      "Postavka:",     "Prod. cena brez DDV:",
+    "Šifra in stopnja DDV:",     "Naroč. zaloga:", "Nabavna cena:", "Popust:",
+    "Neto nab. vred.:"};
+constexpr Prompts kReturnPrompts{
+    "Skladišče:",       "Štev. dok.:",           "Št.postav.:",       "Prod.cena brez DDV:", "Šifra DDV:",
+    "Naročena zaloga:", "Nabavna cena izdelka:", "Popusti - rabati:", "Neto nab. vrednost :"};
+
+// The receipt's form, or (`vracilo`) the return's: its own names, prompts, required
+// names and keys, no buy-back fields.
 FormDeclaration lineFormDeclaration(bool vracilo)
 {
     using platform::ui::checkField;
     using platform::ui::entryField;
     {
+        const Prompts& p = vracilo ? kReturnPrompts : kReceiptPrompts;
+        // The return's form also requires the names shown beside the warehouse, the kind
+        // and the product, and checks them although they are only shown.
+        const auto named = [vracilo](FormField f, const char* prompt, const char* control) {
+            return vracilo ? std::move(f).asRequiredShown(QString::fromUtf8(prompt), QString::fromUtf8(control))
+                           : std::move(f);
+        };
         FormDeclaration d;
         d.procedure = vracilo ? returnline::kProcedure : receiptline::kProcedure;
         d.file = QStringLiteral("DOKPROME");
@@ -1018,19 +1084,19 @@ FormDeclaration lineFormDeclaration(bool vracilo)
         d.modes.view = QStringLiteral("Pregled zapisa");
         d.opensForDelete = true;
         d.fields = {
-            shownField("DOKPROME:ENOTA", "Šifra in naziv skladišča:", "@n3")
+            shownField("DOKPROME:ENOTA", p.warehouse, "@n3")
                 .asRequired(QStringLiteral("Skladišče"), QStringLiteral("DOKPROME:Enota"))
                 .withRecall(),
-            shownField("SFENOTE:NAZIV", "").besidePrevious(),
+            named(shownField("SFENOTE:NAZIV", "").besidePrevious(), "Naziv", "SFENOTE:Naziv"),
             shownField("LOC:TIPSKLADISCA", "").besidePrevious(),
             shownField("DOKPROME:VRSTAPROMETA", "Vrsta prometa:", "@n3")
                 .asRequired(QStringLiteral("Vrsta prometa"), QStringLiteral("DOKPROME:VrstaPrometa"))
                 .withRecall(),
-            shownField("SFVRPROM:OPISPROMETA", "").besidePrevious(),
-            shownField("DOKPROME:STEVILKADOKUMENTA", "Dokument:", "@n9")
+            named(shownField("SFVRPROM:OPISPROMETA", "").besidePrevious(), "Opis prometa", "SFVRPROM:OpisPrometa"),
+            shownField("DOKPROME:STEVILKADOKUMENTA", p.document, "@n9")
                 .asRequired(QStringLiteral("Številka dokumenta"), QStringLiteral("DOKPROME:StevilkaDokumenta"))
                 .withRecall(),
-            shownField("DOKPROME:POSTAVKADOKUMENTA", "Postavka:", "@n5")
+            shownField("DOKPROME:POSTAVKADOKUMENTA", p.line, "@n5")
                 .asRequired(QStringLiteral("Zap.št.postavke"), QStringLiteral("DOKPROME:PostavkaDokumenta"))
                 .withRecall(),
             entryField(QStringLiteral("DOKPROME:EAN"), QStringLiteral("Koda izdelka (EAN):"), QStringLiteral("@s13"))
@@ -1043,35 +1109,38 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                         return f.request() == Request::Insert && procedure(receiptline::kProductPicker);
                     },
                     Qt::Key_F4),
-            shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").withRecall(),
-            shownField("DOKPROME:PRODAJNACENABREZDDV", "Prod. cena brez DDV:", "@n-15.4").withRecall(),
-            shownField("DOKPROME:SIFRADDV", "Šifra in stopnja DDV:", "@n3")
+            named(shownField("DOKPROME:NAZIV", "Naziv izdelka", "@s60").withRecall(), "Naziv izdelka",
+                  "DOKPROME:Naziv"),
+            shownField("DOKPROME:PRODAJNACENABREZDDV", p.salePrice, "@n-15.4").withRecall(),
+            shownField("DOKPROME:SIFRADDV", p.vat, "@n3")
                 .asRequired(QStringLiteral("Šifra DDV"), QStringLiteral("DOKPROME:SifraDDV"))
                 .withRecall(),
             shownField("DOKPROME:STOPNJADDV", "", "@n6.2~ %~").besidePrevious().withRecall(),
             shownField("DOKPROME:PRODAJNACENAZDDV", "Prodajna cena z DDV:", "@n-15.4").withRecall(),
             shownField("GLO:TRENUTNAZALOGAIZDELKA", "Trenutna zaloga:", "@n-14.3"),
             shownField("SFEM:NAZIVEM", "").besidePrevious(),
-            shownField("GLO:TRENUTNANAROCENAZALOGA", "Naroč. zaloga:", "@n-14.3"),
+            shownField("GLO:TRENUTNANAROCENAZALOGA", p.ordered, "@n-14.3"),
             entryField(QStringLiteral("DOKPROME:KOLICINA"), QStringLiteral("Količina:"), QStringLiteral("@n-12.3"))
                 .asRequired(QStringLiteral("Količina"), QStringLiteral("DOKPROME:Kolicina"))
                 .withRecall()
                 .checkedBy(check(quantityAccepted)),
             shownField("DOKPROME:NAZIVEM", "").besidePrevious().withRecall(),
             shownField("GLO:ZADNJANABCENA", "Zadnja nab. cena:", "@n-15.4"),
-            entryField(QStringLiteral("DOKPROME:NABAVNACENA"), QStringLiteral("Nabavna cena:"),
-                       QStringLiteral("@n-15.4"))
+            entryField(QStringLiteral("DOKPROME:NABAVNACENA"), QString::fromUtf8(p.price), QStringLiteral("@n-15.4"))
                 .withRecall()
                 .checkedBy(check(priceAccepted)),
-            entryField(QStringLiteral("DOKPROME:POPUSTIRABATI"), QStringLiteral("Popust:"),
+            entryField(QStringLiteral("DOKPROME:POPUSTIRABATI"), QString::fromUtf8(p.discount),
                        QStringLiteral("@n-7.2~ %~"))
                 .withRecall()
                 .checkedBy(check(discountAccepted)),
             shownField("LOC:NETONABAVNACENA", "Neto nab. cena:", "@n-15.4"),
-            shownField("LOC:NETONABVREDNOST", "Neto nab. vred.:", "@n-15.4"),
+            shownField("LOC:NETONABVREDNOST", p.netValue, "@n-15.4"),
+            // The margins: the receipt's on one row behind its prompt, the return's each
+            // with its own ("Zadnja marža:" names the warehouse type once it is known).
             shownField("LOC:NAPISMARZE", ""),
             shownField("LOC:SEDANJAMARZA", "", "@n-10.2~%~").besidePrevious(),
-            shownField("LOC:NOVAMARZA", "", "@n-10.2~%~").besidePrevious(),
+            vracilo ? shownField("LOC:NOVAMARZA", "Nova marža:", "@n-10.2~%~")
+                    : shownField("LOC:NOVAMARZA", "", "@n-10.2~%~").besidePrevious(),
             entryField(QStringLiteral("ARTIKLI:STALNACENASIT"), QStringLiteral("Stalna cena:"),
                        QStringLiteral("@n-15.4"))
                 .checkedBy(check(fixedPriceAccepted)),
@@ -1099,6 +1168,15 @@ FormDeclaration lineFormDeclaration(bool vracilo)
                                return f.request() != Request::View && procedure(receiptline::kSerialNumbers);
                            }},
         };
+        if (vracilo)
+            d.buttons.push_back(FormButton{.caption = returnline::kGroupButton,
+                                           .tip = QStringLiteral("Izbor izdelka po skupini"),
+                                           .key = Qt::Key_F9,
+                                           .action = groupPick,
+                                           .enabled = [](const FormController& f) {
+                                               return f.request() == Request::Insert &&
+                                                      procedure(returnline::kGroupPicker);
+                                           }});
         d.opening = lineOpening;
         d.fieldSelected = lineFieldSelected;
         d.okSelected = okSelected;

@@ -93,6 +93,9 @@ inline const QString kProcedure = QStringLiteral("UpdateDOKPROMEVracilo");
 inline const QString kTitle = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA VRAČILA DOBAVITELJU");
 inline const QString kCalculationButton = QStringLiteral("Kalkulacija  [F8]");
 inline const QString kCalculationTaken = QStringLiteral(" Kalkulacija bo upoštevana !");
+inline const QString kGroupButton = QStringLiteral("Izdelki po skupini   [F9]");
+inline const QString kGroupPicker = QStringLiteral("OknoGrupeArtikli");
+inline const QString kMarginPrompt = QStringLiteral("Zadnja marža:");
 }  // namespace returnline
 
 // What the receipt list hands the form (see above).

@@ -18,6 +18,7 @@
 #include "purchasing/receiptselection.h"
 #include "shell/discountchoice.h"
 #include "shell/documentselection.h"
+#include "shell/frameicons.h"
 #include "shell/documentstrip.h"
 #include "shell/globals.h"
 #include "shell/recordlookup.h"
@@ -227,7 +228,8 @@ void ReceiptList::declare()
     x.push_back({.caption = QStringLiteral("Briši glavo"),
                  .enabled = [](const ListController& list) { return list.highlighted() >= 0; },
                  .action = [this](ListController&) { removeHighlightedHeader(); },
-                 .tip = receiptlist::kBinTip});
+                 .tip = receiptlist::kBinTip,
+                 .icon = [] { return shell::frame::themeIcon(QStringLiteral("places/user-trash")); }});
     x.push_back(handOver(selection ? QStringLiteral("  IZPIS     [F5]") : QStringLiteral("  IZPIS  [F5]"),
                          receiptlist::kPrint, QStringLiteral("Izpis prevzemnega lista"), Qt::Key_F5, printPrepare));
     x.push_back({.caption = selection ? QStringLiteral("  PRENOS V IZDAJO") : QStringLiteral(" PRENOS V IZDAJO"),

@@ -5,6 +5,9 @@
 // write leaves nothing, keeps the form open and a second "V redu" posts once), and a
 // return closed meanwhile.
 
+#include <algorithm>
+
+#include "products/groupproducts.h"
 #include "returnlinefixture.h"
 #include "stock/serialforms.h"
 #include "stock/serialhandover.h"
@@ -217,6 +220,116 @@ TEST_F(ReturnLineFormTest, SerialNumbersGetTheAmountsReturned)
     EXPECT_EQ(handed->vrstaPrometa, 13);
     // The serial numbers expected: this line's 3 and the other line's 2.
     EXPECT_EQ(stock::countSerialNumbers(context_.data(), *handed).expected, 5);
+    f->cancel();
+}
+
+TEST_F(ReturnLineFormTest, TheReturnFormHasItsOwnPromptsAndRequiresItsTenFields)
+{
+    const FormDeclaration& d = updateDOKPROMEVraciloForm();
+    const auto prompt = [](const FormDeclaration& form, const char* use) {
+        for (const FormField& f : form.fields)
+            if (f.use == QString::fromUtf8(use))
+                return f.prompt;
+        return QStringLiteral("(none)");
+    };
+    const std::pair<const char*, const char*> prompts[] = {
+        {"DOKPROME:ENOTA", "Skladišče:"},
+        {"DOKPROME:STEVILKADOKUMENTA", "Štev. dok.:"},
+        {"DOKPROME:POSTAVKADOKUMENTA", "Št.postav.:"},
+        {"DOKPROME:PRODAJNACENABREZDDV", "Prod.cena brez DDV:"},
+        {"DOKPROME:SIFRADDV", "Šifra DDV:"},
+        {"GLO:TRENUTNANAROCENAZALOGA", "Naročena zaloga:"},
+        {"DOKPROME:NABAVNACENA", "Nabavna cena izdelka:"},
+        {"DOKPROME:POPUSTIRABATI", "Popusti - rabati:"},
+        {"LOC:NETONABVREDNOST", "Neto nab. vrednost :"},
+        {"LOC:NOVAMARZA", "Nova marža:"},
+    };
+    for (const auto& [use, text] : prompts)
+        EXPECT_EQ(prompt(d, use), QString::fromUtf8(text)) << use;
+    QStringList required;
+    for (const FormField& f : d.fields)
+        if (f.required)
+            required << f.requiredPrompt;
+    EXPECT_EQ(required,
+              (QStringList{"Skladišče", "Naziv", "Vrsta prometa", "Opis prometa", "Številka dokumenta",
+                           "Zap.št.postavke", "Koda izdelka (EAN)", "Naziv izdelka", "Šifra DDV", "Količina"}));
+
+    // The receipt's form keeps its own.
+    const FormDeclaration& receipt = updateDOKPROMENabave1Form();
+    EXPECT_EQ(prompt(receipt, "DOKPROME:NABAVNACENA"), QStringLiteral("Nabavna cena:"));
+    EXPECT_EQ(
+        std::count_if(receipt.fields.begin(), receipt.fields.end(), [](const FormField& f) { return f.required; }), 7);
+
+    // The margin prompt names the warehouse type once the line's figures are worked out.
+    FormController* f = openReturn(Request::Insert);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->state().value(QStringLiteral("LOC:NAPISMARZE")).toString(), QStringLiteral("Zadnja marža:"));
+    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
+    EXPECT_EQ(f->state().value(QStringLiteral("LOC:NAPISMARZE")).toString(), QStringLiteral("Zadnja VP marža:"));
+    f->cancel();
+}
+
+TEST_F(ReturnLineFormTest, AWarehouseWithoutANameIsRefusedByName)
+{
+    runSql("UPDATE sfenote SET naziv = '' WHERE enota = 1");
+    FormController* f = openReturn(Request::Insert);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(enter(*f, "DOKPROME:EAN", txt("G")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("1")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("2")));
+    messages_.clear();
+    f->focusOk();
+    f->ok();
+    EXPECT_TRUE(f->isOpen());
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().second, QStringLiteral("\"Naziv\" podatek mora biti vnešen !"));
+    EXPECT_TRUE(returnLines().empty());
+    f->cancel();
+}
+
+TEST_F(ReturnLineFormTest, AProductPickedByGroupTakesTheNewLine)
+{
+    QString answerCode;
+    Installed picker(returnline::kGroupPicker, [&](WindowContext& ctx, Request, Continuation done) {
+        if (answerCode.isEmpty())
+            return done(Response::Cancelled);
+        ctx.values[products::kChosenCode] = answerCode;
+        done(Response::Completed);
+    });
+    FormController* f = openReturn(Request::Insert);
+    ASSERT_TRUE(f);
+    int group = -1;
+    for (int b = 0; b < int(f->declaration().buttons.size()); ++b)
+        if (f->declaration().buttons[std::size_t(b)].caption == returnline::kGroupButton)
+            group = b;
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(f->declaration().buttons[std::size_t(group)].key, Qt::Key_F9);
+    ASSERT_TRUE(f->isButtonEnabled(group));
+
+    f->press(group);  // cancelled: nothing taken
+    EXPECT_EQ(f->file().record().text(u"EAN").trimmed(), QString());
+
+    answerCode = QStringLiteral("G");
+    f->press(group);
+    EXPECT_EQ(f->file().record().text(u"EAN").trimmed(), QStringLiteral("G"));
+    EXPECT_EQ(f->file().record().integer(u"SIFRADDV"), 1);
+    EXPECT_EQ(f->file().record().decimal(u"STOPNJADDV"), D("22"));
+    EXPECT_EQ(f->file().record().decimal(u"PRODAJNACENABREZDDV"), D("10"));
+    EXPECT_EQ(state(*f, "GLO:TRENUTNAZALOGAIZDELKA"), D("10"));
+    EXPECT_EQ(f->focus(), at(*f, "DOKPROME:KOLICINA"));
+    ASSERT_TRUE(enter(*f, "DOKPROME:KOLICINA", dec("2")));
+    ASSERT_TRUE(enter(*f, "DOKPROME:NABAVNACENA", dec("5")));
+    f->focusOk();
+    f->ok();
+    ASSERT_EQ(answer_, Response::Completed);
+    ASSERT_EQ(returnLines().size(), 1u);
+    EXPECT_EQ(returnLines()[0].text(u"NAZIV").trimmed(), QStringLiteral("Izdelek G"));
+
+    // A saved line keeps its product: no pick on a change.
+    f = openReturn(Request::Change);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->isButtonEnabled(group));
     f->cancel();
 }
 

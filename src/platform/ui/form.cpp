@@ -936,7 +936,8 @@ ReqFldControlState FormController::state(int feq) const
     ReqFldControlState s;
     if (feq >= 1 && feq <= fieldCount()) {
         s.required = field(feq - 1).required;
-        s.enabled = !field(feq - 1).readOnly && !disabled_[std::size_t(feq - 1)];
+        const FormField& f = field(feq - 1);
+        s.enabled = (!f.readOnly || f.checkedWhenShown) && !disabled_[std::size_t(feq - 1)];
         s.hidden = hidden_[std::size_t(feq - 1)];
         s.visible = !s.hidden;
     }

@@ -82,6 +82,7 @@ struct FormField {
     bool required = false;             // registered with the required-field checker
     QString requiredPrompt;            // the checker's prompt ("Oznaka države"); empty: `prompt`
     QString requiredName;              // the checker's field name ("SFDrz:OznakaDrzave")
+    bool checkedWhenShown = false;     // required although read-only (the checker passes other read-only ones)
     bool recall = false;               // Ctrl+' puts back the value of the last saved record
     FieldCheck check;
     int page = 0;                      // the tab page it shows on (FormDeclaration::pages); kAboveTabs: above them
@@ -106,6 +107,12 @@ struct FormField {
         requiredPrompt = std::move(checkerPrompt);
         requiredName = std::move(checkerName);
         return std::move(*this);
+    }
+    // Required and checked also while it is only shown (a name the form fills in).
+    FormField&& asRequiredShown(QString checkerPrompt = {}, QString checkerName = {}) &&
+    {
+        checkedWhenShown = true;
+        return std::move(*this).asRequired(std::move(checkerPrompt), std::move(checkerName));
     }
     FormField&& withRecall() && { recall = true; return std::move(*this); }
     FormField&& checkedBy(FieldCheck fieldCheck) && { check = std::move(fieldCheck); return std::move(*this); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 #include "platform/data/context.h"
@@ -231,6 +232,9 @@ struct ListExtraButton {
     // It acts on the highlighted row: disabled while the list shows none (before
     // `enabled` is asked).
     bool needsRow = false;
+    // A picture the button shows instead of its caption (the caption stays its name and
+    // is shown when there is no picture).
+    std::function<QIcon()> icon;
 };
 
 struct ListDeclaration {

@@ -422,6 +422,12 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     addButton(ListAction::Delete, decl.buttons.remove);
     for (const ListExtraButton& extra : decl.extraButtons) {
         auto* b = new QPushButton(extra.caption, this);
+        if (const QIcon picture = extra.icon ? extra.icon() : QIcon(); !picture.isNull()) {
+            b->setIcon(picture);
+            b->setIconSize(QSize(22, 22));
+            b->setText(QString());
+            b->setAccessibleName(QString(extra.caption).remove(u'&'));
+        }
         b->setToolTip(extra.tip);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, &extra] { pressExtra(list_, extra); });
