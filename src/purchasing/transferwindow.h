@@ -99,7 +99,9 @@ public:
     QString referentName() const { return referentName_; }
     bool typeReferentName(const QString& text);
     void pickReferent(platform::ui::Continuation done = {});
-    // The representative getting the focus: the date warning.
+    // The representative getting the focus: the warning when the new document's date is
+    // before the delivery date ("Datum dobave:" as typed; the receipt's date in the
+    // warehouse way).
     void referentFocused();
     std::uint32_t customer() const { return customer_; }
     void setCustomer(std::uint32_t code);
@@ -171,6 +173,9 @@ protected:
 
 private:
     void refresh();
+    // The calendar on a date field ("Štev. in datum", "Datum dobave:"); the chosen day
+    // goes to the field and the window.
+    void pickDate(QLineEdit* field);
     std::shared_ptr<TransferWindow> window_;
     QLabel* kindDescription_ = nullptr;
     QLineEdit* kind_ = nullptr;
