@@ -704,7 +704,14 @@ bool TransferView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn) {
+    // Only a move within the window counts, not the focus coming back when a message
+    // box or a picker closes (the date warning would show again and again).
+    const auto moved = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    };
+    if (event->type() == QEvent::FocusIn && moved()) {
         if (watched == date_)
             window_->dateFocused();
         else if (watched == referentName_)

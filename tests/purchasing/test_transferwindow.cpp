@@ -207,6 +207,15 @@ TEST_F(TransferWindowTest, EnterMovesOnAndF6OpensTheCalendarInBothWindows)
         EXPECT_TRUE(w->isOpen());
         EXPECT_EQ(recordCount(u"DOKUMENT"), 1);
 
+        // The date warning when the author's entry is reached, not again when the focus
+        // comes back to it as the message box closes.
+        w->setDate(issue ? w->deliveryDate() - 1 : platform::dayFromCivil(2000, 1, 1));
+        QFocusEvent reached(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(entries[3], &reached);
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(entries[3], &back);
+        EXPECT_EQ(messageTexts(), std::vector{purchasing::receipttransfer::kEarlierDate});
+
         // F6 on each date field: the calendar; its day 20 goes to the field and the window.
         std::vector<QLineEdit*> dates{date};
         if (issue)
