@@ -14,7 +14,8 @@
 // number while none is shown. "IZDELAJ" writes through makeReceiptTransfer (one
 // transaction; the receipt marked 'Z' with it); a failure shows its message and keeps
 // the window open; " Konec izdelave dokumenta prenosa." closes it. "PREKLIČI" writes
-// nothing and marks nothing.
+// nothing and marks nothing. In both windows Enter moves on as Tab does and presses the
+// button that has the focus; F6 on a date opens the calendar.
 //
 // The key way ("   PRENOS NA KLJUČ", PrenosNabaveNaKljuc) and the receipt from the key
 // (" PREVZEM - KLJUČ", PrevzemPrenosaSKljuca) are steps without a window of their own
