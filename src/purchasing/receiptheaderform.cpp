@@ -8,6 +8,7 @@
 #include "partners/partnerlist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
+#include "platform/data/filemessages.h"
 #include "platform/data/filerelations.h"
 #include "platform/services/messages.h"
 #include "purchasing/receiptrecords.h"
@@ -453,9 +454,14 @@ bool writing(FormController& form, FormWrite what, const std::function<bool()>& 
     const DayNumber date = header(form).day(u"DATUMDOKUMENTA");
     if (what != FormWrite::Change || date == form.state().value(kDateAtOpening).toLongLong())
         return write();
+    // A moved date goes to the lines with the header or not at all: without a transaction
+    // the header is not written either.
     DataContext::Transaction tx(data);
-    if (!tx.ok())
-        return write();  // the layer's own write reports why it cannot begin either
+    if (!tx.ok()) {
+        platform::data::showFileMessage(platform::data::FileMessage::UpdateError,
+                                        {form.file().name(), tx.error().errorText(), {}, {}});
+        return false;
+    }
     if (!write())
         return false;
     const DateCarry carried = carryDateToLines(data, receiptOf(header(form)), date);

@@ -343,6 +343,17 @@ void ReceiptPrintWindow::modeChanged()
     buyoutShown_ = values().value(printkey::NacinIzpisa).toInt() == int(ReceiptPrintMode::Buyout);
     setRowShown(printkey::OpombeDobavitelja, buyoutShown_);
     setRowShown(printkey::DdvZaOdkup, buyoutShown_);
+    fitRows();
+}
+
+void ReceiptPrintWindow::fitRows()
+{
+    // The window is as large as the rows it shows: rows hidden again give their room
+    // back, and a window that took its kept place (sized with every row) opens at its
+    // own size, not at the size the labels' rows once grew it to.
+    if (QLayout* l = layout())
+        l->activate();
+    adjustSize();
 }
 
 void ReceiptPrintWindow::labelsToggled()
@@ -382,6 +393,7 @@ void ReceiptPrintWindow::evaluateWarning()
         warning_->setVisible(warningShown_);
     if (picture_)
         picture_->setVisible(warningShown_);
+    fitRows();
 }
 
 void ReceiptPrintWindow::keyPressEvent(QKeyEvent* event)

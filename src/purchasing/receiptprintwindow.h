@@ -108,6 +108,7 @@ protected:
 private:
     void modeChanged();
     void labelsToggled();
+    void fitRows();
     void receiptNumberToggled();
     void evaluateWarning();
     void columnEntered();

@@ -363,6 +363,7 @@ platform::report::ReportProcedure izpisVracilaDobaviteljuVele(const ReturnPrintO
 {
     platform::report::ReportProcedure report;
     report.procedure = returnprint::kReport;
+    report.title = returnprint::kPreviewTitle;
     report.copies = options.copies;
     report.printerTitle = QStringLiteral("Izberi tiskalnik");
     report.print = [options](platform::report::ReportControl& control) { return returnprintdetail::printReturn(control, options); };

@@ -37,6 +37,8 @@ namespace returnprint {
 inline const QString kWindow = QStringLiteral("OknoIzpisVracila");
 inline const QString kTitle = QStringLiteral(" NAČIN IZPISA");
 inline const QString kReport = QStringLiteral("IzpisVracilaDobaviteljuVele");
+// The preview's title (and its PDF's proposed name): the print's own, not the window's.
+inline const QString kPreviewTitle = QStringLiteral("Vračilo dobavitelju");
 inline const QString kCatalogue = QStringLiteral("GLO:CHECKBOX3");
 inline const QString kOrigin = QStringLiteral("GLO:CHECKBOX4");
 inline const QString kSupplierNote = QStringLiteral("GLO:CHECKBOX5");

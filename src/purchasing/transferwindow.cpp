@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -338,7 +339,10 @@ void TransferWindow::pickReferent(Continuation done)
 
 void TransferWindow::referentFocused()
 {
-    if (date_ > 0 && date_ < start_.sourceDate)
+    // Against the delivery date as it stands in the window (the issue); the mirror into
+    // another warehouse has none and takes the receipt's.
+    const DayNumber against = way_ == TransferWay::Issue ? deliveryDate_ : start_.sourceDate;
+    if (date_ > 0 && date_ < against)
         warnTransfer(receipttransfer::kWarningTitle, receipttransfer::kEarlierDate, context_.window);
 }
 
@@ -605,16 +609,7 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
         if (const auto day = transferDatePicture().deformatDate(date_->text()); day && *day != w->date())
             w->setDate(*day);
     });
-    connect(calendar, &QToolButton::clicked, this, [this, w] {
-        platform::ui::openCalendarPopup(date_, date_->text(), transferDatePicture(),
-                                        [view = QPointer<TransferView>(this), w](const QString& chosen) {
-                                            if (!view || chosen.isEmpty() || !w->isOpen())
-                                                return;
-                                            view->date_->setText(chosen);
-                                            if (const auto day = transferDatePicture().deformatDate(chosen))
-                                                w->setDate(*day);
-                                        });
-    });
+    connect(calendar, &QToolButton::clicked, this, [this] { pickDate(date_); });
     connect(referentName_, &QLineEdit::editingFinished, this, [this, w] {
         if (referentName_->isModified() && referentName_->text().trimmed() != w->referentName().trimmed())
             w->typeReferentName(referentName_->text());
@@ -650,7 +645,32 @@ TransferView::TransferView(std::shared_ptr<TransferWindow> window, QWidget* pare
             cancelButton->setFocus();
     };
     w->closed = [this] { accept(); };
+    // Enter moves on as Tab does and presses the button that has the focus (none is the
+    // dialog's default); F6 on a date opens the calendar.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     refresh();
+}
+
+void TransferView::pickDate(QLineEdit* field)
+{
+    platform::ui::openCalendarPopup(
+        field, field->text(), transferDatePicture(),
+        [view = QPointer<TransferView>(this), field = QPointer<QLineEdit>(field)](const QString& chosen) {
+            if (!view || !field || chosen.isEmpty() || !view->window_->isOpen())
+                return;
+            field->setText(chosen);
+            const auto day = transferDatePicture().deformatDate(chosen);
+            if (!day)
+                return;
+            if (field == view->date_)
+                view->window_->setDate(*day);
+            else
+                view->window_->setDeliveryDate(*day);
+        });
 }
 
 TransferView::~TransferView()
@@ -668,7 +688,30 @@ void TransferView::reject()
 
 bool TransferView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F6 && key->modifiers() == Qt::NoModifier && watched &&
+            (watched == date_ || watched == deliveryDate_)) {
+            pickDate(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (auto* button = qobject_cast<QAbstractButton*>(watched))
+                button->click();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    // Only a move within the window counts, not the focus coming back when a message
+    // box or a picker closes (the date warning would show again and again).
+    const auto moved = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    };
+    if (event->type() == QEvent::FocusIn && moved()) {
         if (watched == date_)
             window_->dateFocused();
         else if (watched == referentName_)

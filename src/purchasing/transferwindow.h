@@ -14,7 +14,8 @@
 // number while none is shown. "IZDELAJ" writes through makeReceiptTransfer (one
 // transaction; the receipt marked 'Z' with it); a failure shows its message and keeps
 // the window open; " Konec izdelave dokumenta prenosa." closes it. "PREKLIČI" writes
-// nothing and marks nothing.
+// nothing and marks nothing. In both windows Enter moves on as Tab does and presses the
+// button that has the focus; F6 on a date opens the calendar.
 //
 // The key way ("   PRENOS NA KLJUČ", PrenosNabaveNaKljuc) and the receipt from the key
 // (" PREVZEM - KLJUČ", PrevzemPrenosaSKljuca) are steps without a window of their own
@@ -99,7 +100,9 @@ public:
     QString referentName() const { return referentName_; }
     bool typeReferentName(const QString& text);
     void pickReferent(platform::ui::Continuation done = {});
-    // The representative getting the focus: the date warning.
+    // The representative getting the focus: the warning when the new document's date is
+    // before the delivery date ("Datum dobave:" as typed; the receipt's date in the
+    // warehouse way).
     void referentFocused();
     std::uint32_t customer() const { return customer_; }
     void setCustomer(std::uint32_t code);
@@ -171,6 +174,9 @@ protected:
 
 private:
     void refresh();
+    // The calendar on a date field ("Štev. in datum", "Datum dobave:"); the chosen day
+    // goes to the field and the window.
+    void pickDate(QLineEdit* field);
     std::shared_ptr<TransferWindow> window_;
     QLabel* kindDescription_ = nullptr;
     QLineEdit* kind_ = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
+#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocard.h"
@@ -114,19 +115,6 @@ FifoRun* startFifoCard(WindowContext& caller)
     return run;
 }
 
-QString fifoWarehouseTypeText(const QString& type)
-{
-    if (type == u"M")
-        return QStringLiteral("PRODAJA NA DROBNO");
-    if (type == u"V")
-        return QStringLiteral("ZADAVER ED EVUZIV");
-    if (type == u"R")
-        return QStringLiteral("REPRO MATERIAL");
-    if (type == u"K")
-        return QStringLiteral("KONSIGNACIJA");
-    return {};
-}
-
 OptionWindowDeclaration izborEnoteFifoOptions(WindowContext& context)
 {
     OptionField warehouse =
@@ -183,9 +171,9 @@ IzborEnoteFIFOWindow::IzborEnoteFIFOWindow(WindowContext& context, QWidget* pare
 void IzborEnoteFIFOWindow::showType()
 {
     const auto w = fifowindow::warehouseOf(context().data(), values().value(fifokey::Enota).toLongLong());
-    const QString text = w ? fifoWarehouseTypeText(platform::clipped(w->text(u"TIP"))) : QString();
-    if (!text.isEmpty() || !w)
-        type_->setText(text);
+    // Worded as every other window words it; another type leaves the text as it was.
+    type_->setText(w ? shell::DocumentSelection::warehouseTypeText(platform::clipped(w->text(u"TIP")), type_->text())
+                     : QString());
 }
 
 QString IzborEnoteFIFOWindow::typeShown() const

@@ -32,9 +32,6 @@ inline const QString DoDatuma = QStringLiteral("GLO:DoDatuma");
 inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 }  // namespace fifowindowkey
 
-// The type text of a warehouse type ("PRODAJA NA DROBNO" for 'M' ...); empty for another.
-QString fifoWarehouseTypeText(const QString& type);
-
 platform::report::OptionWindowDeclaration izborEnoteFifoOptions(platform::ui::WindowContext& context);
 
 class IzborEnoteFIFOWindow : public platform::report::OptionWindow {

@@ -151,7 +151,9 @@ ReportProcedure procedureOf(Kind kind, const QString& name, const FifoPrint& pri
 {
     ReportProcedure report;
     report.procedure = name;
-    report.title = QStringLiteral("IzpisSifrantArtikli");
+    // The preview is titled as the print (" Zaloga po FIFO metodi " unless the user typed
+    // another), else by the report's name.
+    report.title = print.title.trimmed().isEmpty() ? name : print.title.trimmed();
     report.noticeIcon = platform::MessageIcon::Information;
     report.print = [kind, print, firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
         return printCard(control, kind, print, firm);

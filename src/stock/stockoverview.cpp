@@ -9,12 +9,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
+#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocardwindow.h"
@@ -143,9 +146,8 @@ void IzborEnotePreglZalogWindow::showType()
 {
     // Another type leaves the text as it was.
     const auto w = overview::warehouseRecord(context().data(), values().value(overviewkey::Enota).toLongLong());
-    const QString text = w ? fifoWarehouseTypeText(platform::clipped(w->text(u"TIP"))) : QString();
-    if (!text.isEmpty())
-        type_->setText(text);
+    if (w)
+        type_->setText(shell::DocumentSelection::warehouseTypeText(platform::clipped(w->text(u"TIP")), type_->text()));
 }
 
 QString IzborEnotePreglZalogWindow::typeShown() const
@@ -168,7 +170,7 @@ void IzborEnotePreglZalogWindow::confirm()
 
 // --- the list --------------------------------------------------------------------------------
 
-platform::ui::ListDeclaration browsePregledZalogList(DataContext& data, std::uint16_t warehouse)
+platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t warehouse)
 {
     using platform::ui::column;
     using platform::ui::ListExtraButton;
@@ -201,12 +203,6 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext& data, std::uin
         column(QStringLiteral("Vrednost zaloge"), QStringLiteral("ZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-17`2B"),
                16)
             .aligned(right, Qt::AlignCenter),
-    };
-    // The highlighted row's warehouse.
-    d.recordNote = [&data](const Record& row) {
-        const std::int64_t code = row.integer(u"ENOTA");
-        const auto w = overview::warehouseRecord(data, code);
-        return QStringLiteral("Skladišče: %1  %2").arg(code).arg(w ? platform::clipped(w->text(u"NAZIV")) : QString());
     };
     d.buttons.select = QString();
     d.buttons.insert = QString();
@@ -242,15 +238,51 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext& data, std::uin
 
 BrowsePregledZalogWindow::BrowsePregledZalogWindow(WindowContext& context, QWidget* parent)
     : platform::ui::ListWindow(context, parent),
+      data_(context.data()),
       declaration_(std::make_unique<platform::ui::ListDeclaration>(
           browsePregledZalogList(context.data(), std::uint16_t(context.values.value(overviewkey::Enota).toUInt()))))
 {
     list_ = adopt(std::make_unique<platform::ui::ListController>(context, *declaration_, context.settings));
-    build({
+    const platform::ui::ListView* view = build({
         .title = declaration_->title,
         .open = [this] { return list_->open(); },
         .list = [this]() -> platform::ui::ListController& { return *list_; },
+        .strip =
+            [] {
+                return std::vector<platform::ui::DisplayRowItem>{
+                    {.prompt = QStringLiteral("Skladišče:"),
+                     .characters = 3,
+                     .field = {.name = kShownWarehouse,
+                               .tip = QStringLiteral("Skladišce, v katerem je izdelek"),
+                               .align = platform::ui::DisplayAlign::Right}},
+                    {.characters = 40,
+                     .field = {.name = kShownWarehouseName, .tip = QStringLiteral("Naziv (ime) skladišca")}}};
+            },
     });
+    if (!view)
+        return;
+    // After the view's own refresh: the highlighted row's warehouse above the list.
+    list_->changed = [this, shown = list_->changed] {
+        if (shown)
+            shown();
+        showWarehouse();
+    };
+    showWarehouse();
+}
+
+void BrowsePregledZalogWindow::showWarehouse()
+{
+    const int row = list_->highlighted();
+    const std::int64_t code = row >= 0 ? list_->rowRecord(row).integer(u"ENOTA") : 0;
+    if (row >= 0 && code == shownCode_)
+        return;
+    shownCode_ = row >= 0 ? code : -1;
+    static const platform::Picture picture = platform::Picture::parse(u"@n3B");
+    const auto w = row >= 0 ? overview::warehouseRecord(data_, code) : std::nullopt;
+    if (QLabel* f = field(kShownWarehouse))
+        f->setText(row >= 0 ? picture.format(qlonglong{code}).trimmed() : QString());
+    if (QLabel* f = field(kShownWarehouseName))
+        f->setText(w ? platform::clipped(w->text(u"NAZIV")) : QString());
 }
 
 QWidget* startIzborEnotePreglZalog(WindowContext& context)

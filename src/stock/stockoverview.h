@@ -7,8 +7,8 @@
 // window of its own with the chosen warehouse and closes.
 //
 // BrowsePregledZalog " PREGLED ZALOGE IZDELKOV": every stock record of every warehouse
-// in the order of ZALOGA:SIFRAKLJUC, the highlighted row's warehouse and its name beside
-// the buttons. "   IZPIS   [F5]" and "Izpis izdelkov z zalogo 0 in vrednostjo zaloge <> 0"
+// in the order of ZALOGA:SIFRAKLJUC, the highlighted row's warehouse and its name in the
+// two fields above the list ("Skladišče:"). "   IZPIS   [F5]" and "Izpis izdelkov z zalogo 0 in vrednostjo zaloge <> 0"
 // each start their print window in a window of its own, handed the warehouse chosen for
 // this list (another window's later choice does not reach them); a print window not
 // built yet keeps its button disabled.
@@ -51,12 +51,19 @@ platform::ui::ListDeclaration browsePregledZalogList(platform::data::DataContext
 
 class BrowsePregledZalogWindow : public platform::ui::ListWindow {
 public:
+    // The names of the two fields above the list (ListWindow::field).
+    static inline const QString kShownWarehouse = QStringLiteral("ZALOGA:ENOTA");
+    static inline const QString kShownWarehouseName = QStringLiteral("SFENOTE:NAZIV");
+
     explicit BrowsePregledZalogWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
     platform::ui::ListController& list() { return *list_; }
 
 private:
+    void showWarehouse();
+    platform::data::DataContext& data_;
     std::unique_ptr<platform::ui::ListDeclaration> declaration_;
     platform::ui::ListController* list_ = nullptr;
+    std::int64_t shownCode_ = -1;  // the warehouse the fields show; -1: none yet
 };
 
 QWidget* startIzborEnotePreglZalog(platform::ui::WindowContext& context);

@@ -536,6 +536,15 @@ PostingVariant postedVariant(const Record& line)
     return line.text(u"PROMETNAZALOGO") == u"+" ? PostingVariant::Receipt : PostingVariant::LineForm;
 }
 
+bool movedStock(const Record& line)
+{
+    const std::int64_t mark = line.integer(u"NACINKNJIZENJA");
+    if (mark >= 1 && mark <= static_cast<int>(kLastVariant) + 1)
+        return true;
+    const QString document = platform::clipped(line.text(u"OZNAKADOKUMENTA"));
+    return (document == u"I" || document == u"N") && signOf(line.text(u"PROMETNAZALOGO")) != 0;
+}
+
 bool costsAtAverage(PostingVariant variant)
 {
     return traitsOf(variant).averaged;

@@ -86,6 +86,12 @@ std::uint8_t postingMark(PostingVariant variant);
 // The variant a stored line moves stock as: its mark's, else a "+" line as a receipt
 // (at its net price) and any other as the line form (at the average).
 PostingVariant postedVariant(const platform::data::Record& line);
+// Whether the posting moved stock with a stored line: a line that carries its mark did;
+// one without (posted before lines kept it, or never posted) did when its document is
+// a delivery note or a goods receipt (mark "I" or "N") and its sign is "+" or "-". The
+// lines of orders and pro-forma invoices are written without a posting, whatever their
+// kind's sign: they move no stock and keep the prices they were given.
+bool movedStock(const platform::data::Record& line);
 // Whether the variant costs its lines at the stock record's average (else at the net
 // purchase price, which becomes the last purchase price).
 bool costsAtAverage(PostingVariant variant);

@@ -374,6 +374,8 @@ struct Run {
         bool started = false;
         std::array<Decimal, kMonths + 1> inQuantity, inValue, outQuantity, outValue;
         for (Record& l : *all) {
+            if (!movedStock(l))
+                continue;  // an order's or a pro-forma's line: neither replayed nor re-costed
             const PostingVariant variant = postedVariant(l);
             const int sign = signOf(l.text(u"PROMETNAZALOGO"));
             if (!started) {

@@ -9,7 +9,9 @@
 // is applied to the rebuilt record). The replay is live posting's own step
 // (stock::stockMove) folded over the product's lines from an empty record in the order
 // of DOKPROME:ARTIKELDATUM (date, kind, then the order the lines were added): each line
-// moves stock as the variant that posted it did. Average-costed lines dated after the
+// moves stock as the variant that posted it did. Lines that live posting never moved
+// (stock::movedStock: those of orders and pro-forma invoices, whatever their kind's
+// sign) are neither replayed nor re-costed and stay as they are. Average-costed lines dated after the
 // warehouse's closed-to date (every one with " Tudi za zaključene mesece") take the
 // average of the replay and keep it; the others move at their stored cost. So after a
 // run every record and line is what live posting of the remaining lines, each added once

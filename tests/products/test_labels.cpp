@@ -8,9 +8,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
 
 #include "platform/core/picture.h"
+#include "platform/report/render.h"
 #include "platform/report/reportfixture.h"
 #include "products/labels.h"
 #include "shell/globals.h"
@@ -264,6 +270,47 @@ TEST_F(LabelsTest, EveryLabelAndBarCodeLiesInsideItsLabelAndThePage)
     ASSERT_TRUE(runProduct("LONG-CODE-12345", 1, {1, 1}));
     EXPECT_EQ(labelTexts(1, 1, 1, LabelSheetKind::Normal).mid(0, 2),
               (QStringList{"Izdelek z zelo dolgim imenom, ki", "ne gre v eno vrstico"}));
+}
+
+// The bar code's digits print at a size one reads (in the PDF, beside the name's 8
+// points), under bars that stay within the label; a long code's too.
+TEST_F(LabelsTest, TheBarCodeDigitsAreReadableAtTheirPrintedSize)
+{
+    product("LONG-CODE-123", "Dolga koda", "3", 1);
+    for (const char* code : {"P1", "0123", "LONG-CODE-123"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(runProduct(code, 1, {1, 1}));
+        ASSERT_EQ(pages_.page(1).barcodes.size(), 1u);
+        const PageBarcode& b = pages_.page(1).barcodes[0];
+        const QRectF label = labelRect(1, 1, LabelSheetKind::Normal);
+        for (const QRectF& bar : b.bars) {
+            EXPECT_TRUE(b.place.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar));
+            EXPECT_GE(bar.height(), 6.0);  // still long enough to scan
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("nalepke.pdf"));
+        ASSERT_TRUE(writePdf(pages_, pdf));
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished());
+        // <word xMin="…" yMin="…" xMax="…" yMax="…">text</word>, in points
+        const QString boxes = QString::fromUtf8(reader.readAllStandardOutput());
+        const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" )re"
+                                                     R"re(yMax="([\d.]+)">([^<]*)</word>)re"));
+        std::map<QString, QRectF> words;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words[m.captured(5)] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        }
+        const QString digits = QStringLiteral("*%1*").arg(QString::fromUtf8(code));
+        ASSERT_TRUE(words.count(digits)) << boxes.toStdString();
+        const QRectF shown = words[digits];
+        EXPECT_GE(shown.height(), 6.0) << "points";  // the label's smallest text is 7 points
+        constexpr double kPointsPerMm = 72 / 25.4;
+        EXPECT_LE(shown.bottom(), label.bottom() * kPointsPerMm);
+        EXPECT_GE(shown.top(), b.bars.front().bottom() * kPointsPerMm - 0.5);  // under the bars
+    }
 }
 
 TEST_F(LabelsTest, AStockRecordGivesItsRoundedStockInLabelsOrOneEach)

@@ -161,10 +161,12 @@ protected:
     }
 
     using OpenList = testsupport::OpenWindow<purchasing::ReceiptList>;
-    OpenList openReceipts(purchasing::ReceiptListKind kind, const QVariantMap& values)
+    // In the fixture's data environment unless another is given.
+    OpenList openReceipts(purchasing::ReceiptListKind kind, const QVariantMap& values,
+                          platform::data::DataEnvironment* env = nullptr)
     {
         OpenList o;
-        o.context = std::make_unique<platform::ui::WindowContext>(env_, QStringLiteral("list"));
+        o.context = std::make_unique<platform::ui::WindowContext>(env ? *env : env_, QStringLiteral("list"));
         o.context->values = values;
         o.context->settings = platform::Settings(std::make_shared<platform::IniFile>(ini()));
         o.list = std::make_unique<purchasing::ReceiptList>(*o.context, kind);

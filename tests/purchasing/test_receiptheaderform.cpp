@@ -12,6 +12,8 @@
 #include "purchasing/receiptlineform.h"
 #include "receiptfixture.h"
 #include "shell/discountchoice.h"
+#include "platform/data/sqlitestore.h"
+#include "support/forwardingstore.h"
 
 namespace test_receiptheaderform {
 
@@ -19,6 +21,26 @@ using namespace receipttest;
 using namespace platform::ui;
 using platform::data::Record;
 using purchasing::ReceiptListKind;
+
+// A store whose transactions cannot begin while `refusing` holds, as when another
+// station keeps the data locked past the busy wait; every other call goes through.
+class BeginRefusingStore final : public testsupport::ForwardingStore {
+public:
+    BeginRefusingStore(std::unique_ptr<platform::data::StoreConnection> inner, std::shared_ptr<bool> refusing)
+        : ForwardingStore(std::move(inner)), refusing_(std::move(refusing))
+    {
+    }
+    bool begin() override { return *refusing_ ? false : ForwardingStore::begin(); }
+    const platform::data::FileError& lastError() const override
+    {
+        return *refusing_ ? error_ : ForwardingStore::lastError();
+    }
+
+private:
+    std::shared_ptr<bool> refusing_;
+    platform::data::FileError error_ =
+        platform::data::makeFileError(platform::data::StoreFailure, QStringLiteral("database is locked"));
+};
 
 class ReceiptHeaderFormTest : public ReceiptTest {
 protected:
@@ -107,6 +129,25 @@ protected:
         return out;
     }
 
+    // The receipts in an environment whose transactions cannot begin while `refusing`
+    // holds.
+    OpenList& refusingList(std::shared_ptr<bool> refusing)
+    {
+        refusingEnv_ = std::make_unique<platform::data::DataEnvironment>(
+            dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+            [refusing](platform::data::FileError* error) -> std::unique_ptr<platform::data::StoreConnection> {
+                const platform::data::ConnectionFactory store = testsupport::testStoreFactory();
+                auto inner = store ? store(error) : platform::data::openSqliteConnection(error);
+                if (!inner)
+                    return nullptr;
+                return std::make_unique<BeginRefusingStore>(std::move(inner), refusing);
+            });
+        lists_.push_back(std::make_unique<OpenList>(
+            openReceipts(ReceiptListKind::Selection, listValues(11, 1), refusingEnv_.get())));
+        return *lists_.back();
+    }
+
+    std::unique_ptr<platform::data::DataEnvironment> refusingEnv_;  // ends after the lists
     std::vector<std::unique_ptr<OpenList>> lists_;
     std::vector<std::shared_ptr<FormController>> held_;  // ends before the lists
     std::vector<Response> answers_;
@@ -244,6 +285,34 @@ TEST_F(ReceiptHeaderFormTest, AChangedDateReachesAllLinesOrNoneWhenOneRefuses)
     EXPECT_TRUE(messages_.shown().back().text.contains(QStringLiteral("|| Postavka: 2| Izdelek:  - Izdelek 2")));
     EXPECT_EQ(header(2)->day(u"DATUMDOKUMENTA"), kAfter + 2);
     EXPECT_EQ(lineDates(2), (std::vector<platform::DayNumber>{kAfter + 2, kAfter + 2, kAfter + 2}));
+}
+
+// A moved date goes to the lines in the header's transaction: when that cannot begin,
+// the save is refused with the store's reason and neither the header nor a line changes.
+TEST_F(ReceiptHeaderFormTest, AMovedDateIsRefusedWhenItsTransactionCannotBegin)
+{
+    const auto refusing = std::make_shared<bool>(false);
+    OpenList& o = refusingList(refusing);
+    FormController* f = openForm(o, Request::Change, 2);
+    ASSERT_NE(f, nullptr);
+    const std::vector<platform::DayNumber> before = lineDates(2);
+    ASSERT_EQ(before.size(), 3u);
+    f->file().record().setDay(u"DATUMDOKUMENTA", kAfter + 3);
+    messages_.clear();
+    *refusing = true;
+    f->ok();
+    *refusing = false;
+    EXPECT_TRUE(f->isOpen());
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_TRUE(messages_.shown().back().text.contains(QStringLiteral("database is locked")));
+    EXPECT_EQ(header(2)->day(u"DATUMDOKUMENTA"), kAfter);
+    EXPECT_EQ(lineDates(2), before);
+
+    // Once it can begin: the header and its lines together.
+    f->ok();
+    EXPECT_FALSE(f->isOpen());
+    EXPECT_EQ(header(2)->day(u"DATUMDOKUMENTA"), kAfter + 3);
+    EXPECT_EQ(lineDates(2), (std::vector<platform::DayNumber>{kAfter + 3, kAfter + 3, kAfter + 3}));
 }
 
 TEST_F(ReceiptHeaderFormTest, ADeleteIsRefusedAsTheClosedPeriodOrTheFormSays)

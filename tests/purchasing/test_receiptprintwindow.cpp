@@ -136,6 +136,35 @@ TEST_F(ReceiptPrintWindowTest, OpeningResetsItsStepAndProposesTheOtherChoicesFro
     w->reject();
 }
 
+// The labels' rows grow the window while they show; hidden again they give the room
+// back, and the window reopens at its own size where it was left, not at the grown one.
+TEST_F(ReceiptPrintWindowTest, TheWindowReopensAtItsOwnSizeWhateverTheLabelsGrewItTo)
+{
+    ReceiptPrintWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    const QSize own = w->size();
+    w->setChecked(printkey::Nalepke, true);
+    QApplication::processEvents();
+    EXPECT_GT(w->height(), own.height());
+    w->setMode(ReceiptPrintMode::Buyout);
+    w->setChecked(printkey::Nalepke, false);
+    w->setMode(ReceiptPrintMode::Note);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), own);
+    w->setChecked(printkey::Nalepke, true);
+    QApplication::processEvents();
+    w->move(w->pos() + QPoint(30, 20));
+    const QPoint left = w->geometry().topLeft();
+    w->reject();  // its place is kept
+
+    w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->labelControlsShown());
+    EXPECT_EQ(w->size(), own);
+    EXPECT_EQ(w->geometry().topLeft(), left);
+    w->reject();
+}
+
 TEST_F(ReceiptPrintWindowTest, TheCashDiscountActsOnThisPrintOnlyAndTheSettingKeepsItsValue)
 {
     ReceiptPrintWindow* w = open();

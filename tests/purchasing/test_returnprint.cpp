@@ -128,6 +128,8 @@ TEST_F(ReturnPrintTest, TheReturnAndCopiesComeFromTheValuesAndTheWindowProposesT
     EXPECT_EQ(o.document.stevilka, 4);
     EXPECT_EQ(o.document.vrstaPrometa, 13);
     EXPECT_EQ(purchasing::izpisVracilaDobaviteljuVele(o).copies, 7);
+    // The preview is the print's, not titled as the options window.
+    EXPECT_EQ(purchasing::izpisVracilaDobaviteljuVele(o).title, QStringLiteral("Vračilo dobavitelju"));
     values.insert(purchasing::returnprint::kCopies, 0);
     EXPECT_EQ(ReturnPrintOptions::from(values).copies, 1);
     const OptionWindowDeclaration d = purchasing::oknoIzpisVracilaOptions();

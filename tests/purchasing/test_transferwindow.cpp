@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
 #include "platform/config/paths.h"
+#include "platform/ui/calendarpopup.h"
 #include "purchasing/transferfiles.h"
 #include "purchasing/transferwindow.h"
 #include "transferfixture.h"
@@ -107,6 +115,141 @@ TEST_F(TransferWindowTest, TheWarehouseWindowAsksFirstAndNeedsAnotherWarehouse)
     ASSERT_TRUE(mirror);
     EXPECT_EQ(mirror->text(u"STEVILKADOBAVNICE").trimmed(), u"5");
     EXPECT_EQ(sourceStatus(), u"Z");
+}
+
+// The warning about the date goes against the delivery date as typed in the issue
+// window, against the receipt's date in the warehouse window (which has none).
+TEST_F(TransferWindowTest, TheDateWarningTakesTheDeliveryDateAsTyped)
+{
+    call(purchasing::receipttransfer::kIssueProcedure);
+    TransferWindow* w = TransferWindow::topmost(context_);
+    ASSERT_TRUE(w);
+    const platform::DayNumber receipt = w->deliveryDate();  // proposed: the receipt's date
+    ASSERT_GT(receipt, 0);
+    const struct {
+        platform::DayNumber date, delivery;
+        bool warned;
+    } cases[] = {
+        {receipt - 5, receipt - 10, false},  // before the receipt, after the delivery typed
+        {receipt + 5, receipt + 10, true},   // after the receipt, before the delivery typed
+        {receipt - 1, receipt, true},        // the day before the delivery
+        {receipt, receipt, false},           // on it
+        {receipt - 1, 0, false},             // no delivery date
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date - receipt);
+        messages_.clear();
+        w->setDate(c.date);
+        w->setDeliveryDate(c.delivery);
+        w->referentFocused();
+        EXPECT_EQ(messageTexts(),
+                  c.warned ? std::vector{purchasing::receipttransfer::kEarlierDate} : std::vector<QString>{});
+    }
+    w->cancel();
+
+    messages_.answer(1);  // going on
+    call(purchasing::receipttransfer::kWarehouseProcedure);
+    w = TransferWindow::topmost(context_);
+    ASSERT_TRUE(w);
+    for (const auto& [date, warned] : {std::pair{receipt - 1, true}, std::pair{receipt, false}}) {
+        messages_.clear();
+        w->setDate(date);
+        w->referentFocused();
+        EXPECT_EQ(messageTexts(),
+                  warned ? std::vector{purchasing::receipttransfer::kEarlierDate} : std::vector<QString>{});
+    }
+    w->cancel();
+}
+
+// In both windows Enter moves on as Tab does and presses the button that has the focus,
+// and F6 on a date opens the calendar, whose day goes to that date.
+TEST_F(TransferWindowTest, EnterMovesOnAndF6OpensTheCalendarInBothWindows)
+{
+    const auto press = [](QWidget* widget, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+        QApplication::processEvents();
+    };
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    context_.window = owner.get();
+    for (const QString& procedure :
+         {purchasing::receipttransfer::kIssueProcedure, purchasing::receipttransfer::kWarehouseProcedure}) {
+        SCOPED_TRACE(procedure.toStdString());
+        const bool issue = procedure == purchasing::receipttransfer::kIssueProcedure;
+        messages_.answer(1);  // the warehouse window's question: going on
+        call(procedure);
+        QApplication::processEvents();
+        TransferWindow* w = TransferWindow::topmost(context_);
+        ASSERT_TRUE(w);
+        QPointer<QDialog> view = owner->findChild<QDialog*>();
+        ASSERT_TRUE(view);
+        QApplication::setActiveWindow(view);
+        QApplication::processEvents();
+        // The entries in the order they stand: kind, warehouse, date, author, (customer,
+        // delivery date,) remark.
+        const QList<QLineEdit*> entries = view->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(entries.size(), issue ? 7 : 5);
+        QLineEdit* date = entries[2];
+        QLineEdit* remark = entries.back();
+
+        // Enter on an entry: the focus goes on, nothing is pressed.
+        messages_.clear();
+        for (QLineEdit* entry : {date, remark}) {
+            entry->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), entry);
+            press(entry, Qt::Key_Return);
+            EXPECT_NE(QApplication::focusWidget(), entry);
+            EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+        }
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_TRUE(w->isOpen());
+        EXPECT_EQ(recordCount(u"DOKUMENT"), 1);
+
+        // The date warning when the author's entry is reached, not again when the focus
+        // comes back to it as the message box closes.
+        w->setDate(issue ? w->deliveryDate() - 1 : platform::dayFromCivil(2000, 1, 1));
+        QFocusEvent reached(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(entries[3], &reached);
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(entries[3], &back);
+        EXPECT_EQ(messageTexts(), std::vector{purchasing::receipttransfer::kEarlierDate});
+
+        // F6 on each date field: the calendar; its day 20 goes to the field and the window.
+        std::vector<QLineEdit*> dates{date};
+        if (issue)
+            dates.push_back(entries[5]);
+        for (QLineEdit* field : dates) {
+            field->setFocus();
+            press(field, Qt::Key_F6);
+            QPointer<platform::ui::CalendarPopupDialog> calendar =
+                view->findChild<platform::ui::CalendarPopupDialog*>();
+            ASSERT_TRUE(calendar);
+            const platform::DayNumber twentieth =
+                platform::dayFromCivil(calendar->popup().year(), calendar->popup().month(), 20);
+            for (QPushButton* b : calendar->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("20")) {
+                    b->click();
+                    break;
+                }
+            QApplication::processEvents();
+            EXPECT_EQ(field == date ? w->date() : w->deliveryDate(), twentieth);
+            delete calendar.data();  // closed, not yet gone
+        }
+
+        // Enter on a button presses it.
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : view->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("PREKLIČI"))
+                cancel = b;
+        ASSERT_TRUE(cancel);
+        press(cancel, Qt::Key_Enter);
+        EXPECT_EQ(answer_, Response::Cancelled);
+        EXPECT_FALSE(TransferWindow::topmost(context_));
+        delete view.data();  // closed, not yet gone
+    }
+    context_.window = nullptr;
 }
 
 TEST_F(TransferWindowTest, TheKeyWayWritesThePairCountsItsLinesAndMarks)

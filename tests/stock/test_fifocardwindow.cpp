@@ -10,6 +10,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
+#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "stock/fifocard.h"
 #include "stock/fifocardwindow.h"
@@ -87,17 +88,34 @@ TEST_F(FifoWindowTest, ProposesTheMainWarehouseWithItsTypeAndTheTitle)
     EXPECT_EQ(window.entry(fifowindowkey::NazivIzpisa)->text(), " Zaloga po FIFO metodi ");
 
     window.setValue(fifokey::Enota, 1);
-    EXPECT_EQ(window.typeShown(), "ZADAVER ED EVUZIV");
+    EXPECT_EQ(window.typeShown(), "VELEPRODAJA");
     window.reject();
 }
 
-TEST_F(FifoWindowTest, TypeTexts)
+// A warehouse type in the words of every other window (the selection windows'); another
+// type leaves the text as it was.
+TEST_F(FifoWindowTest, TheTypeIsWordedAsInEveryOtherWindow)
 {
-    EXPECT_EQ(fifoWarehouseTypeText(QStringLiteral("M")), "PRODAJA NA DROBNO");
-    EXPECT_EQ(fifoWarehouseTypeText(QStringLiteral("V")), "ZADAVER ED EVUZIV");
-    EXPECT_EQ(fifoWarehouseTypeText(QStringLiteral("R")), "REPRO MATERIAL");
-    EXPECT_EQ(fifoWarehouseTypeText(QStringLiteral("K")), "KONSIGNACIJA");
-    EXPECT_EQ(fifoWarehouseTypeText(QStringLiteral("X")), "");
+    int unit = 10;
+    for (const char* type : {"R", "K", "M", "V"})
+        add(u"SFENOTE", {{u"ENOTA", std::int64_t{unit++}},
+                         {u"NAZIV", QStringLiteral("Skladišče ") + type},
+                         {u"TIP", QString::fromUtf8(type)}});
+    add(u"SFENOTE",
+        {{u"ENOTA", std::int64_t{unit}}, {u"NAZIV", QStringLiteral("Drugo")}, {u"TIP", QStringLiteral("X")}});
+    context_.values = {{fifokey::Enota, 1}};
+    IzborEnoteFIFOWindow window(context_);
+    QString before = window.typeShown();
+    unit = 10;
+    for (const char* type : {"R", "K", "M", "V", "X"}) {
+        SCOPED_TRACE(type);
+        window.setValue(fifokey::Enota, unit++);
+        const QString expected = shell::DocumentSelection::warehouseTypeText(QString::fromUtf8(type), before);
+        EXPECT_EQ(window.typeShown(), expected);
+        before = expected;
+    }
+    EXPECT_EQ(window.typeShown(), "VELEPRODAJA");  // X keeps V's
+    window.reject();
 }
 
 TEST_F(FifoWindowTest, WithoutAWarehouseTheWindowStaysOpen)

@@ -97,6 +97,17 @@ TEST_F(FifoReportTest, ABlankEndIsOpenAndAnEmptyPeriodGivesTheNotice)
     EXPECT_EQ(notice().second, kEmptyNotice);
 }
 
+// Each preview (and the PDF it proposes) is titled as its print, not as another report.
+TEST_F(FifoReportTest, EachPreviewIsTitledAsItsPrint)
+{
+    for (const auto& [report, name] :
+         {std::pair{&izpisFIFOZbirno, kIzpisFIFOZbirno}, std::pair{&izpisFIFOAnaliticno, kIzpisFIFOAnaliticno}}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(report(print(day(1), 0)).title, QStringLiteral("Zaloga po FIFO metodi ČŠŽ"));
+        EXPECT_EQ(report({1, QStringLiteral("  "), 0, 0}).title, name);
+    }
+}
+
 TEST_F(FifoReportTest, BothPrintsReadBackFromTheirPdf)
 {
     const struct {

@@ -3,7 +3,11 @@
 // order with the highlighted row's warehouse, and the print window handed the list's
 // warehouse whatever another window chose later.
 
+#include <set>
+
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include "platform/ui/listcontroller.h"
@@ -42,7 +46,7 @@ protected:
 TEST_F(OverviewTest, OpensAtTheMainWarehouseOrOneWithItsType)
 {
     for (const auto& [setting, code, type] :
-         std::vector<std::tuple<int, int, const char*>>{{0, 1, "ZADAVER ED EVUZIV"}, {2, 2, "PRODAJA NA DROBNO"}}) {
+         std::vector<std::tuple<int, int, const char*>>{{0, 1, "VELEPRODAJA"}, {2, 2, "PRODAJA NA DROBNO"}}) {
         shell::globals().OSNOVNAENOTA = std::uint16_t(setting);
         IzborEnotePreglZalogWindow window(context_);
         EXPECT_EQ(window.windowTitle(), "  IZBOR SKLADIŠČA ");
@@ -72,18 +76,39 @@ TEST_F(OverviewTest, ListsEveryWarehousesRecordsInCodeOrder)
     EXPECT_EQ(list.cellText(0, 0).trimmed(), "A1");
     EXPECT_EQ(list.cellText(2, 0).trimmed(), "B2");
     EXPECT_EQ(list.cellText(0, 3).trimmed(), "1,500");
-    // Rows by code; the two records of A1 in the order of the key's other components.
-    std::vector<QString> notes;
-    for (int r = 0; r < 3; ++r) {
-        list.highlight(r);
-        notes.push_back(list.noteText());
-    }
-    EXPECT_EQ(notes[2], "Skladišče: 1  GLAVNO SKLADIŠČE");
-    EXPECT_NE(notes[0], notes[1]);
     // The print window is installed by name: its button is on; the other is not built.
     EXPECT_EQ(d.extraButtons.size(), 2U);
     EXPECT_EQ(d.extraButtons[1].enabled(list), shell::windowProcedure(kOknoIzpisZalogeVrednosti) != nullptr);
     EXPECT_FALSE(d.extraButtons[0].enabled(list));
+}
+
+// The two fields above the list follow the highlighted row's warehouse, whichever was chosen.
+TEST_F(OverviewTest, TheFieldsAboveTheListShowTheHighlightedRowsWarehouse)
+{
+    context_.values = {{overviewkey::Enota, 2}};
+    BrowsePregledZalogWindow window(context_);
+    ASSERT_TRUE(window.opened());
+    platform::ui::ListController& list = window.list();
+    ASSERT_EQ(list.rowCount(), 3);
+    QLabel* code = window.field(BrowsePregledZalogWindow::kShownWarehouse);
+    QLabel* name = window.field(BrowsePregledZalogWindow::kShownWarehouseName);
+    ASSERT_TRUE(code && name);
+    EXPECT_EQ(code->toolTip(), "Skladišce, v katerem je izdelek");
+    EXPECT_EQ(name->toolTip(), "Naziv (ime) skladišca");
+    // Rows by code; the two records of A1 in the order of the key's other components.
+    std::vector<std::pair<QString, QString>> shown;
+    for (int r = 0; r < 3; ++r) {
+        list.highlight(r);
+        shown.emplace_back(code->text(), name->text());
+    }
+    EXPECT_EQ(shown[2], std::pair(QStringLiteral("1"), QStringLiteral("GLAVNO SKLADIŠČE")));
+    const std::set<std::pair<QString, QString>> a1{shown[0], shown[1]};
+    EXPECT_EQ(a1, (std::set<std::pair<QString, QString>>{{QStringLiteral("1"), QStringLiteral("GLAVNO SKLADIŠČE")},
+                                                         {QStringLiteral("2"), QStringLiteral("TRGOVINA ČŠŽ")}}));
+    // Above the list.
+    window.resize(800, 500);
+    window.layout()->activate();
+    EXPECT_LT(code->geometry().bottom(), window.view()->geometry().top());
 }
 
 TEST_F(OverviewTest, ThePrintWindowIsHandedTheListsWarehouse)

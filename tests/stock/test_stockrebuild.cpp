@@ -24,6 +24,8 @@ constexpr int kReceiptKind = 1;
 constexpr int kReturnKind = 13;
 constexpr int kUnsignedKind = 40;
 constexpr int kOwnUseKind = 35;
+constexpr int kOrderKind = 41;
+constexpr int kProformaKind = 71;
 
 Figures F(const char* q, const char* v, const char* p)
 {
@@ -423,6 +425,7 @@ struct Doc {
     PostingVariant variant;
     int number;
     platform::DayNumber date;
+    bool posted = true;  // an order's or a pro-forma's lines are written as they are, without a posting
 };
 
 class LiveFolder {
@@ -478,6 +481,7 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
 {
     const std::vector<QString> products{kA, kB, kService};
     const char* discounts[] = {"0", "10", "100", "0"};
+    const char* signs[] = {"0", "+", "-"};
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         runSql("DELETE FROM dokprome");
@@ -489,7 +493,7 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
         int number = 100;
         for (int i = 0; i < 8; ++i) {
             const platform::DayNumber date = first + pick(40);
-            switch (pick(9)) {
+            switch (pick(11)) {
             case 0: docs.push_back({"N", kReceiptKind, "+", PostingVariant::Receipt, ++number, date}); break;
             case 1: docs.push_back({"N", kReturnKind, "+", PostingVariant::Receipt, ++number, date}); break;
             case 2: docs.push_back({"I", kKind, "-", PostingVariant::LineForm, ++number, date}); break;
@@ -498,7 +502,15 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
             case 5: docs.push_back({"I", kKind + 3, "+", PostingVariant::TerminalImport, ++number, date}); break;
             case 6: docs.push_back({"I", kKind + 4, "-", PostingVariant::Transfer, ++number, date}); break;
             case 7: docs.push_back({"N", kReceiptKind + 1, "+", PostingVariant::Transfer, ++number, date}); break;
-            default: docs.push_back({"I", kUnsignedKind, "", PostingVariant::ProformaNote, ++number, date}); break;
+            case 8: docs.push_back({"I", kUnsignedKind, "", PostingVariant::ProformaNote, ++number, date}); break;
+            // Orders and pro-formas, whatever their kinds' signs: written, never posted.
+            case 9:
+                docs.push_back({"L", kOrderKind, signs[pick(3)], PostingVariant::Receipt, ++number, date, false});
+                break;
+            default:
+                docs.push_back(
+                    {"P", kProformaKind + pick(2), signs[pick(3)], PostingVariant::LineForm, ++number, date, false});
+                break;
             }
         }
         // Folder A: adds, changes and deletes in random order.
@@ -519,7 +531,12 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
             const Decimal cost = Decimal(pick(4)) + D("0.37");
             if (what <= 2) {
                 fill(line(), d, products[std::size_t(pick(3))], q, cost, D(discounts[pick(4)]), ++lineNumber);
-                EXPECT_TRUE(posting_.post(PostingRequest::Add, d.variant, contextOf(d)).ok());
+                if (d.posted) {
+                    EXPECT_TRUE(posting_.post(PostingRequest::Add, d.variant, contextOf(d)).ok());
+                } else {
+                    line().setText(u"PROMETNAZALOGO", QString::fromUtf8(d.sign));
+                    EXPECT_EQ(lines().add(), Status::Ok);
+                }
             } else {
                 const Record& chosen = docLines[std::size_t(pick(int(docLines.size())))];
                 line().clear();
@@ -530,9 +547,14 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
                 if (what == 3) {
                     line().setDecimal(u"KOLICINA", q);
                     line().setDecimal(u"NABAVNACENA", cost);
-                    EXPECT_TRUE(posting_.post(PostingRequest::Change, d.variant, contextOf(d)).ok());
-                } else {
+                    if (d.posted)
+                        EXPECT_TRUE(posting_.post(PostingRequest::Change, d.variant, contextOf(d)).ok());
+                    else
+                        EXPECT_EQ(lines().put(), Status::Ok);
+                } else if (d.posted) {
                     EXPECT_TRUE(posting_.post(PostingRequest::Delete, d.variant, contextOf(d)).ok());
+                } else {
+                    EXPECT_EQ(lines().erase(), Status::Ok);
                 }
             }
         }
@@ -561,7 +583,10 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
                 const auto it = std::find_if(docs.begin(), docs.end(),
                                              [&](const Doc& d) { return d.number == l.integer(u"STEVILKADOKUMENTA"); });
                 ASSERT_NE(it, docs.end());
-                EXPECT_TRUE(b.posting_.post(PostingRequest::Add, it->variant, contextOf(*it)).ok());
+                if (it->posted)
+                    EXPECT_TRUE(b.posting_.post(PostingRequest::Add, it->variant, contextOf(*it)).ok());
+                else
+                    EXPECT_EQ(b.data_.file(u"DOKPROME")->add(), Status::Ok);
             }
 
         const RebuildResult r = rebuild(QString());
@@ -614,6 +639,87 @@ TEST_F(RebuildTest, ARebuiltFolderIsWhatLivePostingOfItsLinesLeaves)
         EXPECT_EQ(stockOf(kA), (Figures{zb.record().decimal(u"ZALOGA"), zb.record().decimal(u"VREDNOSTZALOGE"),
                                         zb.record().decimal(u"ZADNJANABCENA")}));
         (void)zb.close();
+    }
+    EXPECT_TRUE(shown().empty());
+}
+
+// Orders and pro-formas write their lines without a posting: the rebuild neither replays
+// them (an order of a "+" kind is no receipt) nor re-costs them (their prices feed their
+// prints and the transfers out of them), and leaves the record as live posting left it.
+TEST_F(RebuildTest, LinesThatNeverMovedStockKeepTheirPricesAndMoveNothing)
+{
+    const auto m1 = day(2026, 3, 1), m5 = day(2026, 3, 5), m6 = day(2026, 3, 6);
+    const struct {
+        const char* name;
+        std::vector<LineSpec> written;   // as the order and pro-forma line forms write them
+        std::vector<const char*> costs;  // their costs afterwards, in the reconstruction's order
+    } cases[] = {
+        {"an order and a pro-forma of kinds without a sign",
+         {{.ean = kA,
+           .quantity = "3",
+           .cost = "7.5",
+           .sign = "0",
+           .date = m5,
+           .kind = kOrderKind,
+           .mark = QStringLiteral("L"),
+           .document = 200},
+          {.ean = kA,
+           .quantity = "1",
+           .cost = "6.25",
+           .sign = "0",
+           .date = m6,
+           .kind = kProformaKind,
+           .mark = QStringLiteral("P"),
+           .document = 300}},
+         {"7.5", "6.25"}},
+        {"an order of a \"+\" kind",
+         {{.ean = kA,
+           .quantity = "4",
+           .cost = "3",
+           .sign = "+",
+           .date = m5,
+           .kind = kOrderKind,
+           .mark = QStringLiteral("L"),
+           .document = 200}},
+         {"3"}},
+        {"a pro-forma of a \"-\" kind",
+         {{.ean = kA,
+           .quantity = "4",
+           .cost = "3",
+           .sign = "-",
+           .date = m5,
+           .kind = kProformaKind + 1,
+           .mark = QStringLiteral("P"),
+           .document = 300}},
+         {"3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql("DELETE FROM dokprome");
+        runSql("DELETE FROM zaloga");
+        const Doc receipt{"N", kReceiptKind, "+", PostingVariant::Receipt, 100, m1};
+        fill(line(), receipt, kA, D("10"), D("2"), Decimal(), 1);
+        ASSERT_TRUE(posting_.post(PostingRequest::Add, receipt.variant, contextOf(receipt)).ok());
+        int number = 1;
+        for (const LineSpec& l : c.written)
+            storeOld(l, ++number);
+        const std::optional<Figures> live = stockOf(kA);
+        ASSERT_EQ(live, F("10", "20", "2"));
+
+        const RebuildResult r = rebuild(kA);
+        EXPECT_EQ(r.outcome, RebuildOutcome::Completed);
+        EXPECT_EQ(r.linesWritten, 0);
+        EXPECT_EQ(stockOf(kA), live);
+        std::vector<Decimal> costs, wanted;
+        for (const Record& l : productLines(kA))
+            if (l.text(u"OZNAKADOKUMENTA") != u"N")
+                costs.push_back(l.decimal(u"NABAVNACENA"));
+        for (const char* cost : c.costs)
+            wanted.push_back(D(cost));
+        EXPECT_EQ(costs, wanted);
+        // Every product rebuilt: the same.
+        EXPECT_EQ(rebuild(QString()).linesWritten, 0);
+        EXPECT_EQ(stockOf(kA), live);
     }
     EXPECT_TRUE(shown().empty());
 }

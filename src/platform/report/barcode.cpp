@@ -96,17 +96,31 @@ PageBarcode makeBarcode(BarcodeType type, const QString& data, const QRectF& pla
         place = QRectF(place.left() + left, place.top(), width, place.height());
         code.place = place;
     }
-    // The symbol is stretched into the place; the digits keep their proportions.
+    // The symbol is stretched into the place, its digits at the scale of its width (as
+    // the library draws them beside its bars) while they take at most 2/5 of the height:
+    // a low place shortens the bars, not the digits. Below the shortest bar's end (the
+    // digits' band, with the longer guard bars of EAN-13) the height scales as the digits.
     const double sx = place.width() / vector->width;
-    const double sy = place.height() / vector->height;
+    double split = vector->height;  // the bars' end, in the library's units
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next)
+        if ((r->colour <= 0 || r->colour == 7) && r->height > 0)
+            split = std::min(split, double(r->y + r->height));
+    const double band = vector->height - split;
+    const double ty =
+        band > 0 ? std::max(std::min(sx, 0.4 * place.height() / band), std::min(sx, place.height() / vector->height))
+                 : place.height() / vector->height;
+    const double sy = split > 0 ? (place.height() - band * ty) / split : ty;
+    const auto y = [&](double units) {
+        return place.top() + (units <= split ? units * sy : split * sy + (units - split) * ty);
+    };
     for (const zint_vector_rect* r = vector->rectangles; r; r = r->next) {
         if (r->colour > 0 && r->colour != 7)  // only the foreground (and black) are bars
             continue;
-        code.bars.emplace_back(place.left() + r->x * sx, place.top() + r->y * sy, r->width * sx, r->height * sy);
+        const double top = y(r->y);
+        code.bars.emplace_back(place.left() + r->x * sx, top, r->width * sx, y(r->y + r->height) - top);
     }
     for (const zint_vector_string* s = vector->strings; s; s = s->next) {
-        code.texts.push_back({QPointF(place.left() + s->x * sx, place.top() + s->y * sy), textAlignment(s->halign),
-                              s->fsize * std::min(sx, sy),
+        code.texts.push_back({QPointF(place.left() + s->x * sx, y(s->y)), textAlignment(s->halign), s->fsize * ty,
                               QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
     }
     return code;
