@@ -769,13 +769,13 @@ public:
             return e;
         };
         const auto strip =
-            codelists::DocumentStripTexts::read(context.data(), id.vrstaProdaje, kMark, kAdvanceKind, id.enota);
+            codelists::DocumentStripTexts::read(context.data(), id.vrstaProdaje, kMark, choices_.kind, id.enota);
         int row = 0;
         addCaptioned(*grid, row, QStringLiteral("PREDRAČUN ŠT."),
                      shown(QStringLiteral("stevilka"), QString::number(id.stevilkaDokumenta)));
         grid->addWidget(shown(QStringLiteral("znesek"), kAmount.format(total_) + QStringLiteral(" EUR")), row++, 2);
         grid->addWidget(shown(QStringLiteral("opisprometa"), strip.kindDescription), row, 1);
-        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(kAdvanceKind)), row++, 2);
+        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(choices_.kind)), row++, 2);
         addCaptioned(*grid, row++, QStringLiteral("Naziv dokumenta:"),
                      shown(QStringLiteral("nazivdokumenta"),
                            strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString()));

@@ -13,6 +13,7 @@
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
+#include "stock/stocklookup.h"
 
 namespace proforma {
 
@@ -107,19 +108,25 @@ void recalculate(FormController& form)
     l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
 }
 
-// The stock record of the line's product in its warehouse, only read: the figures
-// shown, and the purchase price proposed while the line has none.
+// The stock record of the line's product in its warehouse, only read, by the stock
+// lookup of every line form (a read error is shown and counts as no stock): the
+// figures shown, and the purchase price proposed while the line has none.
 void readStock(FormController& form)
 {
     Record& l = lineRecord(form);
-    const auto stock = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& r) {
-        r.setInteger(u"ENOTA", l.integer(u"ENOTA"));
-        r.setText(u"EAN", l.text(u"EAN"));
-    });
+    stock::PostingContext context;
+    context.vrstaProdaje = l.text(u"VRSTAPRODAJE");
+    context.oznakaDokumenta = l.text(u"OZNAKADOKUMENTA");
+    context.vrstaPrometa = static_cast<std::uint16_t>(l.integer(u"VRSTAPROMETA"));
+    context.enota = static_cast<std::uint16_t>(l.integer(u"ENOTA"));
+    context.prometNaZalogo = l.text(u"PROMETNAZALOGO");
+    context.window = form.context().window;
+    const stock::StockLookup found = stock::BranjeZalogeIzdelka(form.context().data(), l, context);
     const std::optional<delivery::StockFigures> figures =
-        stock ? std::optional(delivery::StockFigures::of(*stock)) : std::nullopt;
-    form.setVariable(kZadnjaNabCena, figures ? figures->zadnjaNabCena.rounded(4) : Decimal());
-    form.setVariable(kTrenutnaZaloga, figures ? figures->zaloga : Decimal());
+        found.found ? std::optional(delivery::StockFigures{found.zaloga, found.vrednostZaloge, found.zadnjaNabCena})
+                    : std::nullopt;
+    form.setVariable(kZadnjaNabCena, found.zadnjaNabCena);
+    form.setVariable(kTrenutnaZaloga, found.zaloga);
     if (l.decimal(u"NABAVNACENA").isZero())
         l.setDecimal(u"NABAVNACENA", proposedCost(figures));
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include "delivery/noteselection.h"
+#include "platform/config/paths.h"
+#include "shell/documentbuttons.h"
 #include "platform/data/context.h"
 #include "platform/core/text.h"
 #include "platform/ui/listcontroller.h"
@@ -127,6 +129,11 @@ TEST_F(ConversionTest, CheckCountsWhatTheConversionCopies)
     const auto check = proforma::checkStock(context_.data(), proformaId(1));
     EXPECT_EQ(check->lines[1].stock, d("4"));
     EXPECT_EQ(check->lines[2].name, QStringLiteral("Izdelek B"));
+    // A name of two parts: the short name and its second part, one blank between.
+    runSql("UPDATE artikli SET drugidelnaziva = 'modri, 5 kg' WHERE ean = 'A'");
+    const auto named = proforma::checkStock(context_.data(), proformaId(1));
+    EXPECT_EQ(named->lines[0].name, QStringLiteral("Izdelek A modri, 5 kg"));
+    EXPECT_EQ(named->lines[2].name, QStringLiteral("Izdelek B"));
     // "Cancel" stops the pass.
     EXPECT_FALSE(proforma::checkStock(context_.data(), proformaId(1), [](int done, int) { return done < 2; }));
 }
@@ -338,6 +345,26 @@ TEST_F(OrderConversionTest, MarkedLinesBecomeAnOrderAndTheFile)
     EXPECT_EQ(linesOf(orderId(4)).size(), 2U);
 }
 
+// The marks come in the list's order (sorted by "DDV": lines 1, 3, 2): the order and
+// the file take them in the pro-forma's line order all the same.
+TEST_F(OrderConversionTest, MarkedLinesGoInLineOrderWhateverTheListsSort)
+{
+    for (const std::vector<std::int64_t>& marked :
+         {std::vector<std::int64_t>{1, 3, 2}, std::vector<std::int64_t>{3, 2, 1, 3}}) {
+        const auto made = order(marked);
+        ASSERT_TRUE(made.ok()) << made.text.toStdString();
+        EXPECT_EQ(made.lines, 3);
+        QStringList lines;
+        for (const Record& l : linesOf(orderId(made.number)))
+            lines.push_back(QString::number(l.integer(u"POSTAVKADOKUMENTA")) + u':' + l.text(u"EAN").trimmed() + u':' +
+                            QString::fromStdString(l.decimal(u"KOLICINA").normalized().toString()));
+        EXPECT_EQ(lines, (QStringList{"1:A:3", "2:A:2", "3:B:1"}));
+        EXPECT_EQ(prnar(), QByteArray("\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     1\",\"A\"\r\n"
+                                      "\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     2\",\"A\"\r\n"
+                                      "\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     3\",\"B\"\r\n"));
+    }
+}
+
 TEST_F(OrderConversionTest, RemarksAndTheFileLineAsLaidOut)
 {
     EXPECT_EQ(proforma::orderRemarks({}, QStringLiteral("Maribor ")),
@@ -412,6 +439,8 @@ TEST_F(AdvanceConversionTest, WindowValuesAreCheckedAsTheAdvanceFormChecksThem)
         {choices(), ""},
         {with([&](auto& c) { c.date = today + 1; }), "Verjetna napaka pri vnosu datuma dokumenta"},
         {with([&](auto& c) { c.date = kClosing; }), "zaključek mesečne obdelave"},
+        // An empty date is no closed month: it is asked for.
+        {with([&](auto& c) { c.date = 0; }), "Vnesti je potrebno datum avansnega računa"},
         {with([&](auto& c) { c.amount = d("0"); }), "znesek predplačila"},
         {with([&](auto& c) { c.paymentDate = 0; }), "datum predplačila"},
         {with([&](auto& c) { c.paymentDate = today + 1; }), "Napačen datum predplačila"},
@@ -495,6 +524,56 @@ TEST_F(AdvanceConversionTest, HeaderAndAllLinesCopiedWithTheirMarks)
     EXPECT_TRUE(empty.ok);
     EXPECT_EQ(empty.number, 3);
     EXPECT_EQ(empty.lines, 0);
+}
+
+// The advance invoices' kind is the setting "VrstaPromeAracunVP": the toolbar's list,
+// the conversion and its window all take it.
+TEST_F(AdvanceConversionTest, TheAdvanceKindIsTheSettings)
+{
+    kind("P", 74, "Avans po nastavitvah", "AVANS");
+    shell::globals().VrstaPromeAracunVP = 74;
+    QFile ini(this->ini());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[PRODAJAVP]\r\nVrstaPromeAracunVP=74\r\n");
+    ini.close();
+
+    // The toolbar's advance-invoice button.
+    const platform::PathMap paths(folder_.path());
+    platform::data::DataContext frameFiles(env_);
+    const shell::InvoiceHooks hooks;
+    const std::function<void()> refresh;
+    const shell::frame::DocumentButtonPress press{env_, frameFiles, shell::globals(), paths, hooks, refresh, nullptr};
+    const auto values = shell::frame::documentContextOf(*shell::frame::documentButton(-71), press);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(shell::DocumentContext::from(*values).vrstaPrometa, 74);
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // The conversion, with the window's choices as they start.
+    proforma::AdvanceChoices c;
+    EXPECT_EQ(c.kind, 74);
+    c.date = platform::today();
+    c.amount = d("100");
+    c.paymentDate = platform::dayFromCivil(2025, 3, 5);
+    const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), c);
+    ASSERT_TRUE(r.ok) << r.text.toStdString();
+    EXPECT_EQ(linesOf(proformaId(r.number, 74)).size(), 4U);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE vrstaprometa = 72"), QStringList{"0"});
+
+    // The window shows it.
+    auto host = std::make_unique<QWidget>();
+    host->show();
+    platform::ui::WindowContext context(env_, QStringLiteral("advance"));
+    context.window = host.get();
+    proforma::handDocument(context.values, proformaId(1));
+    proforma::OknoIzdelavaAvansiRacuna(context, platform::ui::Request::Insert, {});
+    QApplication::processEvents();
+    QLineEdit* shownKind = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("vrstaprometa")); e && w->isVisible())
+            shownKind = e;
+    ASSERT_NE(shownKind, nullptr);
+    EXPECT_EQ(shownKind->text(), QStringLiteral("74"));
+    shownKind->window()->close();
 }
 
 TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
