@@ -567,15 +567,20 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
 {
     namespace a = advanceconversion;
     const QString number = QString::number(proforma.stevilkaDokumenta);
+    std::int32_t reached = 0;  // the advance invoice's number once its header went in
     const auto interrupted = [&](const QString& text) {
         AdvanceResult r;
         r.title = a::kWarningTitle;
         r.text = text;
+        r.interrupted = a::kDone1 + number + a::kDone2 + QString::number(reached) + a::kInterrupted3;
         return r;
     };
     platform::data::OpenedFiles files(data, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME"});
-    if (!files.ok())
-        return interrupted(a::kDone1 + number + a::kDone2 + QStringLiteral("0") + a::kInterrupted3);
+    if (!files.ok()) {
+        AdvanceResult r = interrupted({});
+        r.text = std::exchange(r.interrupted, QString());
+        return r;
+    }
     AdvanceResult result;
     DataContext::Transaction tx(data);
     if (!tx.ok())
@@ -616,6 +621,7 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
         return interrupted(text);
     }
     const stock::DocumentId advance = stock::DocumentId::of(r);
+    reached = advance.stevilka;
 
     FileAccess& to = *data.file(u"ADOKPROME");
     FileAccess& from = *data.file(u"DOKPROME");

@@ -178,6 +178,10 @@ inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
 inline const QString kFileFailed = QStringLiteral(" Datoteke PRNAR.TXT ni bilo mogoče zapisati: ");
 inline const QString kFileFailedEnd = QStringLiteral("|| Naročilo je izdelano.");
 inline const QString kDeliveryPlace = QStringLiteral("Dostava blaga: ");
+// F10 with no line marked.
+inline const QString kNothingMarkedTitle = QStringLiteral("Please try this again.");
+inline const QString kNothingMarked =
+    QStringLiteral("No records are selected, click at least one record to select it.");
 }  // namespace orderconversion
 
 // What the window hands the run.
@@ -266,6 +270,10 @@ struct AdvanceResult {
     int lines = 0;
     QString title;
     QString text;
+    // A run that failed ends with " Prenos predračuna št. n na avansni račun št.: m je bil
+    // prekinjen." (m the number the advance invoice had reached, 0 before its header),
+    // shown after the failure; nothing stays written.
+    QString interrupted;
     platform::MessageIcon icon = platform::MessageIcon::Exclamation;
 };
 

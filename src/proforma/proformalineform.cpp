@@ -192,7 +192,8 @@ void productChosen(FormController& form)
         l.setDecimal(u"PRODAJNACENAZDDV", (l.decimal(u"STOPNJADDV") / Decimal(100) + Decimal(1)) * price);
     }
     l.setText(u"NAZIV", product.text(u"NAZIV"));
-    showSerialButton(form);
+    // Shown again once the quantity takes the focus, for a product with serial numbers.
+    form.setButtonHidden(0, true);
     if (all)
         return;
     readStock(form);
@@ -316,16 +317,16 @@ void lineOpening(FormController& form)
     for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
         form.setVariable(v, Decimal());
     form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
+    // "Vnos SN [F7]" shows only once the quantity has the focus.
+    form.setButtonHidden(0, true);
     if (adding(form)) {
         form.record(u"ARTIKLI").clear();
         form.record(u"SFEM").clear();
-        showSerialButton(form);
         return;
     }
     readProduct(form, l.text(u"EAN"));
     readUnitOfMeasure(form);
     readStock(form);
-    showSerialButton(form);
     if (!l.decimal(u"KOLICINA").isZero())
         recalculate(form);
     form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
@@ -382,10 +383,11 @@ FormDeclaration lineDeclaration(bool advance)
         shownField("DOKPROME:PRODAJNACENAZDDV", "Cena z DDV:", "@n-15`4"),
         shownField(kZadnjaNabCena, "Zad. nab.cena:", "@n-15`4"),
         shownField(kTrenutnaZaloga, "Trenutna zaloga:", "@n-13`3"),
-        shownField("DOKPROME:NAZIVEM", {}, "@s20"),
+        shownField("DOKPROME:NAZIVEM", {}, "@s20").besidePrevious(),
         entryField("DOKPROME:KOLICINA", "Količina:", "@n-13`3B")
             .asRequired("Količina", "DOKPROME:Kolicina")
             .checkedBy(check(quantityAccepted)),
+        shownField("DOKPROME:NAZIVEM", {}, "@s20").besidePrevious(),
         entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@N-9`2~ %~B").checkedBy(check(discountAccepted)),
         shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6B"),
         shownField(kCenaBrezDDV, "Neto cena brez in z DDV:", "@N-15.`4"),

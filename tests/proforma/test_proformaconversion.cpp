@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "platform/data/context.h"
 #include "platform/core/text.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "proforma/proformaconversion.h"
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
@@ -365,6 +367,81 @@ TEST_F(OrderConversionTest, MarkedLinesGoInLineOrderWhateverTheListsSort)
     }
 }
 
+// F10 with nothing marked: the marking list's message, no window, no order.
+TEST_F(OrderConversionTest, NothingMarkedIsToldAndNoWindowOpens)
+{
+    QWidget host;
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(1));
+    platform::ui::Response answer = platform::ui::Response::None;
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None,
+                                       [&answer](platform::ui::Response r) { answer = r; });
+    EXPECT_EQ(answer, platform::ui::Response::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Please try this again."));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("No records are selected, click at least one record to select it."));
+    EXPECT_EQ(messages_.shown()[0].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+}
+
+// The order window: a missing order kind is told and the window goes on; the supplier
+// and the representative step through their names with Up and Down, and Alt+Down opens
+// the supplier's picker, as a document header's partner does.
+TEST_F(OrderConversionTest, TheWindowsSupplierAndRepresentativeStepAndPick)
+{
+    runSql("DELETE FROM sfvrprom WHERE oznakadokumenta = 'L'");
+    add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{6}}, {u"IME", QStringLiteral("Bojan Referent")}});
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;  // goes with its windows before the context
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(1));
+    context.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None, {});
+    QApplication::processEvents();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(QStringLiteral(" Težave z branjem SFVRPROM :( ... ||35 - ")))
+        << messages_.shown()[0].text.toStdString();
+
+    QLineEdit* supplier = nullptr;
+    QLineEdit* referent = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("dobavitelj"))) {
+            supplier = w->findChild<QLineEdit*>(QStringLiteral("dobavitelj"));
+            referent = w->findChild<QLineEdit*>(QStringLiteral("referent"));
+        }
+    ASSERT_TRUE(supplier && referent);
+    const auto key = [](QLineEdit* field, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(field, &press);
+        QApplication::processEvents();
+    };
+    key(supplier, Qt::Key_Down);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec brez"));
+    key(supplier, Qt::Key_Down);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec s pogodbo"));
+    key(supplier, Qt::Key_Up);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec brez"));
+    key(referent, Qt::Key_Down);
+    EXPECT_EQ(referent->text(), QStringLiteral("Ana Referent"));
+    key(referent, Qt::Key_Down);
+    EXPECT_EQ(referent->text(), QStringLiteral("Bojan Referent"));
+
+    key(supplier, Qt::Key_Down, Qt::AltModifier);
+    platform::ui::ListController* picker = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (platform::ui::ListView* v : top->findChildren<platform::ui::ListView*>())
+            if (!v->controller().isClosed() && v->controller().declaration().procedure == u"BrowseSFPARTN")
+                picker = &v->controller();
+    ASSERT_TRUE(picker);
+    picker->trigger(platform::ui::ListAction::Close);
+    QApplication::processEvents();
+    supplier->window()->close();
+}
+
 TEST_F(OrderConversionTest, RemarksAndTheFileLineAsLaidOut)
 {
     EXPECT_EQ(proforma::orderRemarks({}, QStringLiteral("Maribor ")),
@@ -584,6 +661,8 @@ TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
     const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), choices());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.text.startsWith(QStringLiteral(" Izdelek B"))) << r.text.toStdString();
+    // The run ends with its closing line: interrupted, at the number it had reached.
+    EXPECT_EQ(r.interrupted, QStringLiteral(" Prenos predračuna št. 1 na avansni račun št.: 1 je bil prekinjen."));
     EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE vrstaprometa = 72"), QStringList{"0"});
     EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE vrstaprometa = 72"), QStringList{"0"});
     EXPECT_EQ(carried(1), (QStringList{"1:0", "2:0", "3:0", "4:0"}));

@@ -357,6 +357,37 @@ TEST_F(LineFormTest, AStockReadErrorIsToldAndCountsAsNoStock)
     f->cancel();
 }
 
+// "Vnos SN [F7]" shows for a product with serial numbers only once the quantity has the
+// focus (a window reports when its control takes it), not when the product is chosen.
+TEST_F(LineFormTest, TheSerialNumberButtonShowsOnceTheQuantityHasTheFocus)
+{
+    open(Request::Insert, 2);
+    FormController& f = form();
+    EXPECT_TRUE(f.isButtonHidden(0));
+    int asked = -1;
+    f.setListener({.focus = [&asked](int i) { asked = i; }});
+    f.fieldSelected(at(f, "DOKPROME:EAN"));
+    f.setValue(at(f, "DOKPROME:EAN"), QStringLiteral("R"));
+    ASSERT_TRUE(f.accept(at(f, "DOKPROME:EAN")));
+    EXPECT_EQ(asked, at(f, "DOKPROME:KOLICINA"));
+    EXPECT_TRUE(f.isButtonHidden(0)) << "the quantity has not taken the focus yet";
+    f.fieldSelected(at(f, "DOKPROME:KOLICINA"));
+    EXPECT_FALSE(f.isButtonHidden(0));
+    f.setListener({});
+    f.cancel();
+}
+
+// The unit's name stands after the quantity, as after the stock.
+TEST_F(LineFormTest, TheUnitsNameFollowsTheQuantity)
+{
+    const FormDeclaration& d = proforma::updateDOKPROMEpredracunForm();
+    std::vector<QString> after;
+    for (std::size_t i = 1; i < d.fields.size(); ++i)
+        if (d.fields[i].use == u"DOKPROME:NAZIVEM" && d.fields[i].beside)
+            after.push_back(d.fields[i - 1].use);
+    EXPECT_EQ(after, (std::vector<QString>{proforma::lineform::kTrenutnaZaloga, QStringLiteral("DOKPROME:KOLICINA")}));
+}
+
 TEST_F(LineFormTest, PricesOfTheExampleTheDiscountLimitAndTheHeadersDiscount)
 {
     namespace l = proforma::lineform;
