@@ -351,8 +351,14 @@ protected:
 private:
     void showKind()
     {
-        const auto strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, conversion::kNoteMark,
-                                                               kind_, id_.enota);
+        auto strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, conversion::kNoteMark,
+                                                         kind_, id_.enota);
+        // A code that is no issue kind (the pro-forma's own, before a kind was picked, or
+        // when the stock covers nothing) shows the name it has, so that the user sees
+        // which kind the conversion would refuse.
+        if (!strip.kind)
+            strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, id_.oznakaDokumenta, kind_,
+                                                        id_.enota);
         kindCode_->setText(QString::number(kind_));
         description_->setText(strip.kindDescription);
         title_->setText(strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString());

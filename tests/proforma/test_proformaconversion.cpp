@@ -18,6 +18,7 @@
 #include "shell/documentbuttons.h"
 #include "platform/data/context.h"
 #include "platform/core/text.h"
+#include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "proforma/proformaconversion.h"
@@ -243,6 +244,32 @@ TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
     expectNothingWritten();
 
     EXPECT_TRUE(convert(1).ok());
+}
+
+// The conversion window of a pro-forma whose stock covers nothing: refused, it still
+// names the kind beside its code (the pro-forma's own, no issue kind).
+TEST_F(ConversionTest, ARefusedConversionNamesTheKindBesideItsCode)
+{
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(5));
+    proforma::OknoIzdelavaDobavnice(context, platform::ui::Request::None, {});
+    QLineEdit* code = nullptr;
+    QLineEdit* description = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("opisprometa"))) {
+                code = w->findChild<QLineEdit*>(QStringLiteral("vrstaprometa"));
+                description = w->findChild<QLineEdit*>(QStringLiteral("opisprometa"));
+            }
+        return code && description;
+    }));
+    EXPECT_EQ(code->text(), QStringLiteral("71"));
+    EXPECT_EQ(description->text(), QStringLiteral("Predračun"));
+    EXPECT_FALSE(description->isEnabled());
+    description->window()->close();
 }
 
 TEST_F(ConversionTest, StockCheckWindowShowsTheRowsAndWarnsInMaroon)
