@@ -2,6 +2,7 @@
 #include "platform/data/openedfiles.h"
 #include "proforma/proformaconversion.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -64,8 +65,7 @@ std::optional<StockCheck> checkLines(DataContext& data, std::vector<Record> line
         const auto product = shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
                                               [&ean](Record& p) { p.setText(u"EAN", ean); });
         if (product)
-            c.name = (product->text(u"KRATEKNAZIV").trimmed() + QLatin1Char(' ') + product->text(u"NAZIV2").trimmed())
-                         .trimmed();
+            c.name = productName(*product);
         const auto stock = shell::readAside(*data.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&](Record& s) {
             s.setInteger(u"ENOTA", enota);
             s.setText(u"EAN", ean);
@@ -415,9 +415,14 @@ OrderResult orderFailed(const QString& text)
 
 }  // namespace
 
-OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma, const std::vector<std::int64_t>& marked,
-                              const OrderChoices& choices, const QString& folder, const ConversionProgress& progress)
+OrderResult proformaIntoOrder(DataContext& data, const DocumentId& proforma,
+                              const std::vector<std::int64_t>& markedLines, const OrderChoices& choices,
+                              const QString& folder, const ConversionProgress& progress)
 {
+    // The lines in the pro-forma's line order, whatever order the list showed them in.
+    std::vector<std::int64_t> marked = markedLines;
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
     if (marked.empty()) {
         OrderResult r;
         r.outcome = OrderResult::Outcome::Refused;
@@ -543,9 +548,11 @@ std::pair<QString, QString> advanceRefusal(const AdvanceChoices& c, platform::Da
                                            platform::DayNumber closing)
 {
     namespace a = advanceconversion;
+    if (c.date <= 0)
+        return {a::kWarningTitle, a::kAdvanceDateMissing};
     if (c.date > today)
         return {a::kWarningTitle, QStringLiteral(" Verjetna napaka pri vnosu datuma dokumenta !")};
-    if (c.date <= 0 || (closing > 0 && c.date <= closing))
+    if (closing > 0 && c.date <= closing)
         return {a::kWarningTitle, QStringLiteral(" Za ta datum je že napravljen zaključek mesečne obdelave !")};
     if (c.amount <= Decimal())
         return {a::kWarningTitle, a::kAmountMissing};
@@ -560,15 +567,20 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
 {
     namespace a = advanceconversion;
     const QString number = QString::number(proforma.stevilkaDokumenta);
+    std::int32_t reached = 0;  // the advance invoice's number once its header went in
     const auto interrupted = [&](const QString& text) {
         AdvanceResult r;
         r.title = a::kWarningTitle;
         r.text = text;
+        r.interrupted = a::kDone1 + number + a::kDone2 + QString::number(reached) + a::kInterrupted3;
         return r;
     };
     platform::data::OpenedFiles files(data, {u"DOKUMENT", u"ADOKUMENT", u"DOKPROME", u"ADOKPROME"});
-    if (!files.ok())
-        return interrupted(a::kDone1 + number + a::kDone2 + QStringLiteral("0") + a::kInterrupted3);
+    if (!files.ok()) {
+        AdvanceResult r = interrupted({});
+        r.text = std::exchange(r.interrupted, QString());
+        return r;
+    }
     AdvanceResult result;
     DataContext::Transaction tx(data);
     if (!tx.ok())
@@ -609,6 +621,7 @@ AdvanceResult proformaIntoAdvance(DataContext& data, const DocumentId& proforma,
         return interrupted(text);
     }
     const stock::DocumentId advance = stock::DocumentId::of(r);
+    reached = advance.stevilka;
 
     FileAccess& to = *data.file(u"ADOKPROME");
     FileAccess& from = *data.file(u"DOKPROME");

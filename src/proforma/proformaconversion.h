@@ -178,6 +178,10 @@ inline const QString kDoneTitle = QStringLiteral(" OBVESTILO");
 inline const QString kFileFailed = QStringLiteral(" Datoteke PRNAR.TXT ni bilo mogoče zapisati: ");
 inline const QString kFileFailedEnd = QStringLiteral("|| Naročilo je izdelano.");
 inline const QString kDeliveryPlace = QStringLiteral("Dostava blaga: ");
+// F10 with no line marked.
+inline const QString kNothingMarkedTitle = QStringLiteral("Please try this again.");
+inline const QString kNothingMarked =
+    QStringLiteral("No records are selected, click at least one record to select it.");
 }  // namespace orderconversion
 
 // What the window hands the run.
@@ -212,8 +216,9 @@ struct OrderResult {
     bool ok() const { return outcome == Outcome::Made; }
 };
 
-// The run: the lines `marked` (line numbers) of pro-forma `proforma` into a new order,
-// "PRNAR.TXT" into `folder`. Nothing marked: no order.
+// The run: the lines `marked` (line numbers, in any order) of pro-forma `proforma` into
+// a new order, taken in line-number order, "PRNAR.TXT" into `folder`. Nothing marked:
+// no order.
 OrderResult proformaIntoOrder(platform::data::DataContext& data, const DocumentId& proforma,
                               const std::vector<std::int64_t>& marked, const OrderChoices& choices,
                               const QString& folder, const ConversionProgress& progress = {});
@@ -221,7 +226,7 @@ OrderResult proformaIntoOrder(platform::data::DataContext& data, const DocumentI
 // --- into an advance invoice ---------------------------------------------------------------
 //
 // The pro-forma's header and all its lines (each run copies them all: several
-// prepayments) into a new advance invoice (mark "P", the advance kind) in one
+// prepayments) into a new advance invoice (mark "P", the advance kind of the settings) in one
 // transaction with the marks of the pro-forma's lines; the number and DOK:ID from the
 // data layer. The date must pass the advance header form's checks and the amount be
 // above 0.
@@ -232,6 +237,7 @@ inline const QString kTitle = QStringLiteral("  PRENOS PREDRAČUNA V AVANSNI RA�
 inline const QString kPrevzel = QStringLiteral("PO PREDRAČUNU");
 inline const QString kWarningTitle = QStringLiteral(" OPOZORILO");
 inline const QString kInfoTitle = QStringLiteral(" OBVESTILO");
+inline const QString kAdvanceDateMissing = QStringLiteral(" Vnesti je potrebno datum avansnega računa !");
 inline const QString kAmountMissing = QStringLiteral(" Vnesti je potrebno tudi znesek predplačila !");
 inline const QString kDateMissing = QStringLiteral(" Vnesti je potrebno tudi datum predplačila !");
 inline const QString kReadFailed = QStringLiteral(" Napaka branja izbranega predračuna !| ");
@@ -249,12 +255,12 @@ struct AdvanceChoices {
     platform::DayNumber date = 0;         // LOC:DANES, the advance invoice's date
     Decimal amount;                       // GLO:POPUST, the amount paid
     platform::DayNumber paymentDate = 0;  // GLO:DATUM
-    std::uint16_t kind = kAdvanceKind;    // "VrstaPromeAracunVP"
+    std::uint16_t kind = advanceKind();   // "VrstaPromeAracunVP"
 };
 
-// The first refusal of the window's values (title, text), empty when accepted: the
-// date after `today` or within the monthly closing `closing`, the amount not above 0,
-// no payment date.
+// The first refusal of the window's values (title, text), empty when accepted: no
+// date, the date after `today` or within the monthly closing `closing`, the amount not
+// above 0, no payment date.
 std::pair<QString, QString> advanceRefusal(const AdvanceChoices& choices, platform::DayNumber today,
                                            platform::DayNumber closing);
 
@@ -264,6 +270,10 @@ struct AdvanceResult {
     int lines = 0;
     QString title;
     QString text;
+    // A run that failed ends with " Prenos predračuna št. n na avansni račun št.: m je bil
+    // prekinjen." (m the number the advance invoice had reached, 0 before its header),
+    // shown after the failure; nothing stays written.
+    QString interrupted;
     platform::MessageIcon icon = platform::MessageIcon::Exclamation;
 };
 

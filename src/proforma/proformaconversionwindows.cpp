@@ -30,6 +30,7 @@
 #include "platform/ui/dialogframe.h"
 #include "platform/ui/displayrow.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/lookupentries.h"
 #include "proforma/proformaconversion.h"
 #include "proforma/proformalist.h"
 #include "platform/config/paths.h"
@@ -93,8 +94,7 @@ void runConversionPass(WindowContext& context, const QString& procedure, const Q
         finished(work(context.data(), {}));
         return;
     }
-    auto texts = platform::report::ProgressTexts::process(text);
-    texts.cancelCaption = QStringLiteral("Cancel");
+    const auto texts = platform::report::ProgressTexts::process(text);
     auto* pass = new platform::report::PassController(
         context.data(), procedure, texts,
         [work](platform::report::PassControl& control) {
@@ -351,8 +351,14 @@ protected:
 private:
     void showKind()
     {
-        const auto strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, conversion::kNoteMark,
-                                                               kind_, id_.enota);
+        auto strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, conversion::kNoteMark,
+                                                         kind_, id_.enota);
+        // A code that is no issue kind (the pro-forma's own, before a kind was picked, or
+        // when the stock covers nothing) shows the name it has, so that the user sees
+        // which kind the conversion would refuse.
+        if (!strip.kind)
+            strip = codelists::DocumentStripTexts::read(context_.data(), id_.vrstaProdaje, id_.oznakaDokumenta, kind_,
+                                                        id_.enota);
         kindCode_->setText(QString::number(kind_));
         description_->setText(strip.kindDescription);
         title_->setText(strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString());
@@ -503,11 +509,31 @@ public:
         addCaptioned(*grid, row++, QStringLiteral("Tip skladišča:"),
                      shown(QStringLiteral("tipskladisca"), strip.warehouseType));
 
-        supplier_ = new QLineEdit(this);
-        supplier_->setObjectName(QStringLiteral("dobavitelj"));
+        // The supplier and the representative by name: typed, stepped through with Up and
+        // Down, or picked with Alt+Down or the button, as the document headers' partners.
+        supplierLookup_ =
+            LookupDeclaration{.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                              .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                              .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                              .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                              .picker = pickerHere(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN)};
+        supplierLookup_.targetGet = [this] { return Value{std::int64_t{choices_.supplier}}; };
+        supplierLookup_.targetSet = [this](const Value& v) {
+            choices_.supplier = static_cast<std::uint32_t>(platform::data::valueText(v).toUInt());
+        };
+        referentLookup_ = codelists::salesRepLookup({});
+        referentLookup_.picker = pickerHere(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ);
+        referentLookup_.targetGet = [this] { return Value{std::int64_t{choices_.referent}}; };
+        referentLookup_.targetSet = [this](const Value& v) {
+            choices_.referent = static_cast<std::uint16_t>(platform::data::valueText(v).toUInt());
+        };
+        (void)lookups_.open({&supplierLookup_, &referentLookup_});
+        auto* entries = new LookupEntries(*this, [this] { looked(); });
+        const auto lookup = [this](std::size_t i) { return [this, i]() -> LookupField& { return lookups_[i]; }; };
+        const auto pickable = [this] { return lookups_.isOpen(); };
+        supplier_ = entries->addName(QStringLiteral("dobavitelj"), lookup(0), pickable);
         addCaptioned(*grid, row, QStringLiteral("Dobavitelj:"), supplier_);
-        auto* pickSupplier = new QPushButton(QStringLiteral("..."), this);
-        grid->addWidget(pickSupplier, row++, 2);
+        grid->addWidget(entries->addButton(supplier_), row++, 2);
         for (const auto& [caption, name] : {std::pair{"Naslov:", "NASLOV"}, std::pair{"Kraj:", "KRAJ"},
                                             std::pair{"Telefon:", "TELEFON"}, std::pair{"E-pošta:", "EMAIL"}}) {
             QLineEdit* e = shown(QString::fromUtf8(name).toLower(), {});
@@ -532,11 +558,9 @@ public:
         place_->setObjectName(QStringLiteral("krajdostave"));
         place_->setMaxLength(255);
         addCaptioned(*grid, row++, QStringLiteral("Kraj dostave:"), place_);
-        referent_ = new QLineEdit(this);
-        referent_->setObjectName(QStringLiteral("referent"));
+        referent_ = entries->addName(QStringLiteral("referent"), lookup(1), pickable);
         addCaptioned(*grid, row, QStringLiteral("Referent - prodajalec(ka):"), referent_);
-        auto* pickReferent = new QPushButton(QStringLiteral("..."), this);
-        grid->addWidget(pickReferent, row++, 2);
+        grid->addWidget(entries->addButton(referent_), row++, 2);
         remarks_ = new QLineEdit(this);
         remarks_->setObjectName(QStringLiteral("opombe"));
         remarks_->setMaxLength(256);
@@ -547,22 +571,9 @@ public:
             addConfirmButtons(*this, *column, QStringLiteral("V redu"), QStringLiteral("Prekliči"));
         connect(buttons.confirm, &QPushButton::clicked, this, [this] { confirm(); });
         connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(supplier_, &QLineEdit::editingFinished, this, [this] { typeSupplier(); });
-        connect(referent_, &QLineEdit::editingFinished, this, [this] { typeReferent(); });
-        connect(pickSupplier, &QPushButton::clicked, this, [this] {
-            pick(QStringLiteral("BrowseSFPARTN"), partners::BrowseSFPARTN, u"SFPARTN", [this](const Record& r) {
-                choices_.supplier = std::uint32_t(r.integer(u"SIFRA"));
-                showSupplier();
-            });
-        });
-        connect(pickReferent, &QPushButton::clicked, this, [this] {
-            pick(QStringLiteral("BrowseSFPRODAJ"), codelists::BrowseSFPRODAJ, u"SFPRODAJ", [this](const Record& r) {
-                choices_.referent = std::uint16_t(r.integer(u"SIFRA"));
-                referent_->setText(r.text(u"IME").trimmed());
-            });
-        });
         supplier_->setFocus();
     }
+    ~OrderWindow() override { lookups_.close(); }
 
     const OrderChoices& choices() const { return choices_; }
 
@@ -578,34 +589,20 @@ protected:
 private:
     inline static const platform::Picture kDate = platform::Picture::parse(u"@d6.");
 
-    // The first record at or after the typed name by its name key.
-    std::optional<Record> byName(const char16_t* label, const char16_t* key, const char16_t* field, const QString& text)
+    // After a name was typed, stepped to or picked: the supplier's and the
+    // representative's records read again by their codes, and shown.
+    void looked()
     {
-        platform::data::FileAccess& f = *context_.data().file(label);
-        if (text.trimmed().isEmpty() || f.open() != platform::data::Status::Ok)
-            return std::nullopt;
-        const auto saved = f.saveBuffer();
-        f.record().clear();
-        f.record().setText(field, text);
-        std::optional<Record> found;
-        if (f.setPosition(key) == platform::data::Status::Ok &&
-            f.next(platform::data::Report::Quiet) == platform::data::Status::Ok)
-            found = f.record();
-        f.restoreBuffer(saved);
-        (void)f.close(platform::data::Report::Quiet);
-        return found;
-    }
-    void typeSupplier()
-    {
-        const auto found = byName(u"SFPARTN", u"SFPARTN:NAZIVKLJUC", u"NAZIV", supplier_->text());
-        choices_.supplier = found ? std::uint32_t(found->integer(u"SIFRA")) : 0;
+        if (!lookups_.isOpen())
+            return;
+        if (choices_.supplier != 0)
+            lookups_[0].targetAccepted();
         showSupplier();
-    }
-    void typeReferent()
-    {
-        const auto found = byName(u"SFPRODAJ", u"SFPRODAJ:IMEKLJUC", u"IME", referent_->text());
-        choices_.referent = found ? std::uint16_t(found->integer(u"SIFRA")) : 0;
-        referent_->setText(found ? found->text(u"IME").trimmed() : QString());
+        if (choices_.referent != 0)
+            lookups_[1].targetAccepted();
+        else
+            context_.data().file(u"SFPRODAJ")->record().clear();
+        referent_->setText(choices_.referent != 0 ? lookups_.name(1) : QString());
     }
     void showSupplier()
     {
@@ -617,20 +614,21 @@ private:
         for (const auto& [name, field] : supplierFields_)
             field->setText(partner ? partner->text(name).trimmed() : QString());
     }
-    // The picker installed by `procedure`'s name, else the code list's own.
-    void pick(const QString& procedure, const WindowProcedure& own, const char16_t* label,
-              std::function<void(const Record&)> chosen)
+    // The picker installed by `procedure`'s name, else the code list's own, over this
+    // window.
+    WindowProcedure pickerHere(const QString& procedure, WindowProcedure own)
     {
-        const WindowProcedure* installed = shell::windowProcedure(procedure);
-        const WindowProcedure picker = installed ? *installed : own;
-        QPointer<OrderWindow> self(this);
-        QWidget* before = context_.window;
-        context_.window = this;
-        picker(context_, Request::Select, [self, before, label, chosen = std::move(chosen), this](Response r) {
-            context_.window = before;
-            if (self && r == Response::Completed)
-                chosen(context_.data().file(label)->record());
-        });
+        return [this, procedure, own = std::move(own)](WindowContext& context, Request request, Continuation done) {
+            const WindowProcedure* installed = shell::windowProcedure(procedure);
+            const WindowProcedure picker = installed ? *installed : own;
+            QWidget* before = context.window;
+            context.window = this;
+            picker(context, request, [&context, before, done = std::move(done)](Response r) {
+                context.window = before;
+                if (done)
+                    done(r);
+            });
+        };
     }
     void confirm()
     {
@@ -648,6 +646,9 @@ private:
 
     WindowContext& context_;
     OrderChoices choices_;
+    LookupDeclaration supplierLookup_;
+    LookupDeclaration referentLookup_;
+    LookupSet lookups_{context_};
     QLineEdit* supplier_ = nullptr;
     std::vector<std::pair<QString, QLineEdit*>> supplierFields_;
     QLineEdit* date_ = nullptr;
@@ -668,6 +669,23 @@ OrderChoices orderChoicesNow(WindowContext& context)
     c.prostor = g.Prostor.clipped();
     c.naprava = g.Naprava.clipped();
     platform::data::Status status = platform::data::Status::Ok;
+    const auto readFailed = [&context](const QString& text, const platform::data::FileError& e) {
+        (void)platform::showMessage(QStringLiteral(" OPOZORILO"),
+                                    text + QString::number(e.code) + QStringLiteral(" - ") + e.text,
+                                    platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, context.window);
+    };
+    // The order kind, for its description and document name; the window goes on without.
+    const auto kind = shell::readAside(
+        *context.data().file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
+        [&c](Record& r) {
+            r.setText(u"VRSTAPRODAJE", c.vrstaProdaje);
+            r.setText(u"OZNAKADOKUMENTA", orderconversion::kMark);
+            r.setInteger(u"VRSTAPROMETA", orderconversion::kKind);
+        },
+        &status);
+    if (!kind)
+        readFailed(QStringLiteral(" Težave z branjem SFVRPROM :( ... ||"),
+                   context.data().file(u"SFVRPROM")->lastError());
     const auto warehouse = shell::readAside(
         *context.data().file(u"SFENOTE"), u"SFENOTE:ENOTAKLJUC",
         [&g](Record& r) { r.setInteger(u"ENOTA", g.OSNOVNAENOTA); }, &status);
@@ -675,11 +693,7 @@ OrderChoices orderChoicesNow(WindowContext& context)
         c.enota = g.OSNOVNAENOTA;
         c.place = warehouse->text(u"KRAJENOTE").trimmed();
     } else {
-        const auto& e = context.data().file(u"SFENOTE")->lastError();
-        (void)platform::showMessage(QStringLiteral(" OPOZORILO"),
-                                    QStringLiteral(" Težave z branjem SFENOTE :( ... ||") + QString::number(e.code) +
-                                        QStringLiteral(" - ") + e.text,
-                                    platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, context.window);
+        readFailed(QStringLiteral(" Težave z branjem SFENOTE :( ... ||"), context.data().file(u"SFENOTE")->lastError());
     }
     return c;
 }
@@ -699,8 +713,8 @@ void OknoNarociloIzPredracuna(WindowContext& context, Request, Continuation done
     if (!id || !context.window)
         return cancelled();
     if (marked.empty()) {
-        (void)platform::showMessage(texts::kInfoTitle, texts::kInfoText, platform::MessageIcon::Information,
-                                    {QStringLiteral("Zapri")}, 1, context.window);
+        (void)platform::showMessage(orderconversion::kNothingMarkedTitle, orderconversion::kNothingMarked,
+                                    platform::MessageIcon::Exclamation, {}, 1, context.window);
         return cancelled();
     }
     WindowContext* ctx = &context;
@@ -769,13 +783,13 @@ public:
             return e;
         };
         const auto strip =
-            codelists::DocumentStripTexts::read(context.data(), id.vrstaProdaje, kMark, kAdvanceKind, id.enota);
+            codelists::DocumentStripTexts::read(context.data(), id.vrstaProdaje, kMark, choices_.kind, id.enota);
         int row = 0;
         addCaptioned(*grid, row, QStringLiteral("PREDRAČUN ŠT."),
                      shown(QStringLiteral("stevilka"), QString::number(id.stevilkaDokumenta)));
         grid->addWidget(shown(QStringLiteral("znesek"), kAmount.format(total_) + QStringLiteral(" EUR")), row++, 2);
         grid->addWidget(shown(QStringLiteral("opisprometa"), strip.kindDescription), row, 1);
-        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(kAdvanceKind)), row++, 2);
+        grid->addWidget(shown(QStringLiteral("vrstaprometa"), QString::number(choices_.kind)), row++, 2);
         addCaptioned(*grid, row++, QStringLiteral("Naziv dokumenta:"),
                      shown(QStringLiteral("nazivdokumenta"),
                            strip.kind ? strip.kind->text(u"NAZIVDOKUMENTA").trimmed() : QString()));
@@ -849,6 +863,9 @@ private:
         }
         const AdvanceResult r = proformaIntoAdvance(context_.data(), id_, choices_);
         (void)platform::showMessage(r.title, r.text, r.icon, {QString::fromUtf8(r.ok ? "Zapri" : "ZAPRI")}, 1, this);
+        if (!r.interrupted.isEmpty())
+            (void)platform::showMessage(advanceconversion::kWarningTitle, r.interrupted, platform::MessageIcon::Warning,
+                                        {QStringLiteral("Zapri")}, 1, this);
         accept();
     }
 

@@ -33,9 +33,10 @@ void KontrolaPredracuna(platform::ui::WindowContext& context, platform::ui::Requ
 void OknoIzdelavaDobavnice(platform::ui::WindowContext& context, platform::ui::Request request,
                            platform::ui::Continuation done);
 // OknoNarociloIzPredracuna " IZDELAVA NAROČILA IZ PREDRAČUNA" over the marked lines
-// handed in Glo:OznaceniZapisi (none: the list's hint, no window): the supplier
-// (required), representative, delivery date, place and remarks; "V redu" runs
-// PrenosPredracNarocilo (proformaIntoOrder) and the list closes after a made order.
+// handed in Glo:OznaceniZapisi (none: the marking list's message, no window): the
+// supplier (required) and representative by name (Up/Down step, Alt+Down picks),
+// delivery date, place and remarks; "V redu" runs PrenosPredracNarocilo
+// (proformaIntoOrder) and the list closes after a made order.
 void OknoNarociloIzPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
                               platform::ui::Continuation done);
 

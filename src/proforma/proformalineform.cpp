@@ -13,6 +13,7 @@
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/serialhandover.h"
+#include "stock/stocklookup.h"
 
 namespace proforma {
 
@@ -107,19 +108,25 @@ void recalculate(FormController& form)
     l.setDecimal(u"PRODAJNACENAZDDV", a.grossUnitPrice);
 }
 
-// The stock record of the line's product in its warehouse, only read: the figures
-// shown, and the purchase price proposed while the line has none.
+// The stock record of the line's product in its warehouse, only read, by the stock
+// lookup of every line form (a read error is shown and counts as no stock): the
+// figures shown, and the purchase price proposed while the line has none.
 void readStock(FormController& form)
 {
     Record& l = lineRecord(form);
-    const auto stock = shell::readAside(*form.file(u"ZALOGA"), u"ZALOGA:ENOTAKLJUC", [&l](Record& r) {
-        r.setInteger(u"ENOTA", l.integer(u"ENOTA"));
-        r.setText(u"EAN", l.text(u"EAN"));
-    });
+    stock::PostingContext context;
+    context.vrstaProdaje = l.text(u"VRSTAPRODAJE");
+    context.oznakaDokumenta = l.text(u"OZNAKADOKUMENTA");
+    context.vrstaPrometa = static_cast<std::uint16_t>(l.integer(u"VRSTAPROMETA"));
+    context.enota = static_cast<std::uint16_t>(l.integer(u"ENOTA"));
+    context.prometNaZalogo = l.text(u"PROMETNAZALOGO");
+    context.window = form.context().window;
+    const stock::StockLookup found = stock::BranjeZalogeIzdelka(form.context().data(), l, context);
     const std::optional<delivery::StockFigures> figures =
-        stock ? std::optional(delivery::StockFigures::of(*stock)) : std::nullopt;
-    form.setVariable(kZadnjaNabCena, figures ? figures->zadnjaNabCena.rounded(4) : Decimal());
-    form.setVariable(kTrenutnaZaloga, figures ? figures->zaloga : Decimal());
+        found.found ? std::optional(delivery::StockFigures{found.zaloga, found.vrednostZaloge, found.zadnjaNabCena})
+                    : std::nullopt;
+    form.setVariable(kZadnjaNabCena, found.zadnjaNabCena);
+    form.setVariable(kTrenutnaZaloga, found.zaloga);
     if (l.decimal(u"NABAVNACENA").isZero())
         l.setDecimal(u"NABAVNACENA", proposedCost(figures));
 }
@@ -185,7 +192,8 @@ void productChosen(FormController& form)
         l.setDecimal(u"PRODAJNACENAZDDV", (l.decimal(u"STOPNJADDV") / Decimal(100) + Decimal(1)) * price);
     }
     l.setText(u"NAZIV", product.text(u"NAZIV"));
-    showSerialButton(form);
+    // Shown again once the quantity takes the focus, for a product with serial numbers.
+    form.setButtonHidden(0, true);
     if (all)
         return;
     readStock(form);
@@ -309,16 +317,16 @@ void lineOpening(FormController& form)
     for (const QString& v : {kZadnjaNabCena, kTrenutnaZaloga, kCenaBrezDDV, kCenaZDDV, kNetoProdVrednost, kMarza})
         form.setVariable(v, Decimal());
     form.setHidden(form.fieldIndex(kMarza), shell::globals().PrikazMarzePriVnosu == 0);
+    // "Vnos SN [F7]" shows only once the quantity has the focus.
+    form.setButtonHidden(0, true);
     if (adding(form)) {
         form.record(u"ARTIKLI").clear();
         form.record(u"SFEM").clear();
-        showSerialButton(form);
         return;
     }
     readProduct(form, l.text(u"EAN"));
     readUnitOfMeasure(form);
     readStock(form);
-    showSerialButton(form);
     if (!l.decimal(u"KOLICINA").isZero())
         recalculate(form);
     form.setFocus(form.fieldIndex(u"DOKPROME:KOLICINA"));
@@ -375,10 +383,11 @@ FormDeclaration lineDeclaration(bool advance)
         shownField("DOKPROME:PRODAJNACENAZDDV", "Cena z DDV:", "@n-15`4"),
         shownField(kZadnjaNabCena, "Zad. nab.cena:", "@n-15`4"),
         shownField(kTrenutnaZaloga, "Trenutna zaloga:", "@n-13`3"),
-        shownField("DOKPROME:NAZIVEM", {}, "@s20"),
+        shownField("DOKPROME:NAZIVEM", {}, "@s20").besidePrevious(),
         entryField("DOKPROME:KOLICINA", "Količina:", "@n-13`3B")
             .asRequired("Količina", "DOKPROME:Kolicina")
             .checkedBy(check(quantityAccepted)),
+        shownField("DOKPROME:NAZIVEM", {}, "@s20").besidePrevious(),
         entryField("DOKPROME:POPUSTIRABATI", "Popust:", "@N-9`2~ %~B").checkedBy(check(discountAccepted)),
         shownField("ARTIKLI:FAKTORCENE", "Faktor cene", "@n-14.6B"),
         shownField(kCenaBrezDDV, "Neto cena brez in z DDV:", "@N-15.`4"),

@@ -409,6 +409,8 @@ ListDeclaration ProformaList::declareLines()
     if (!advance) {
         d.marker = true;
         d.markAllCaption = selection ? QStringLiteral(" IZBERI VSE") : QStringLiteral("  IZBERI VSE");
+        if (!selection)
+            d.markAllTip = QStringLiteral("Izberite vse izdelke na predračunu  (Ctrl-A)");
         d.selectedColour = colours::kSelectedLine;
     }
     d.sortOrders = {{.key = QStringLiteral("DOKPROME:ENOTASTEVILKAKLJUC"),

@@ -1,6 +1,12 @@
 #include "proforma/proformamail.h"
 
+#include <memory>
 #include <optional>
+
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -44,17 +50,98 @@ QUrl mailTarget(const QString& address, const QString& subject)
     return QUrl::fromEncoded("mailto:" + to + "?Subject=" + QUrl::toPercentEncoding(subject), QUrl::StrictMode);
 }
 
-bool openMail(const QUrl& target, const QString& question, QWidget* parent)
+namespace {
+
+// How long a launcher that has not ended yet may still fail the opening: after that it
+// stays with the mail program it started.
+constexpr int kLauncherWatchMs = 5000;
+
+MailLauncher& installedLauncher()
 {
-    if (!question.isEmpty() && !platform::askYesNo(mailtexts::kQuestionTitle, question, {}, 1, parent))
-        return false;
-    return platform::report::OdpriDatoteko(target.toString(QUrl::FullyEncoded));
+    static MailLauncher launcher;
+    return launcher;
 }
 
-bool openLastMail(const QVariantMap& values, QWidget* parent)
+void desktopLauncher(const QUrl& target, QObject* receiver, std::function<void(bool)> opened)
 {
-    return openMail(mailTarget(values.value(mailkey::Address).toString(), values.value(mailkey::Subject).toString()),
-                    QString(), parent);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty()) {
+        opened(platform::report::OdpriDatoteko(target.toString(QUrl::FullyEncoded)));
+        return;
+    }
+    processMailLauncher(program)(target, receiver, std::move(opened));
+}
+
+}  // namespace
+
+MailLauncher processMailLauncher(const QString& program)
+{
+    return [program](const QUrl& target, QObject* receiver, std::function<void(bool)> opened) {
+        // Told once: the first of its failure, its end and the end of the watch.
+        auto tell = std::make_shared<std::function<void(bool)>>(std::move(opened));
+        QPointer<QObject> alive(receiver);
+        const auto once = [tell, alive, watched = receiver != nullptr](bool ok) {
+            if (!*tell)
+                return;
+            const auto f = std::move(*tell);
+            *tell = {};
+            if (!watched || alive)
+                f(ok);
+        };
+        // Not owned by the window: the mail program the launcher starts may outlive it.
+        auto* process = new QProcess;
+        process->setProgram(program);
+        process->setArguments({target.toString(QUrl::FullyEncoded)});
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(process, &QProcess::finished, process, [process, once](int code, QProcess::ExitStatus status) {
+            once(status == QProcess::NormalExit && code == 0);
+            process->deleteLater();
+        });
+        QObject::connect(process, &QProcess::errorOccurred, process, [process, once](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            once(false);
+            process->deleteLater();
+        });
+        QTimer::singleShot(kLauncherWatchMs, process, [once] { once(true); });
+        process->start();
+    };
+}
+
+void setMailLauncher(MailLauncher launcher)
+{
+    installedLauncher() = std::move(launcher);
+}
+
+void openMail(const QUrl& target, const QString& question, QWidget* parent, std::function<void(MailOpening)> done)
+{
+    const auto tell = [&done](MailOpening how) {
+        if (done)
+            done(how);
+    };
+    if (!question.isEmpty() && !platform::askYesNo(mailtexts::kQuestionTitle, question, {}, 1, parent))
+        return tell(MailOpening::Declined);
+    const MailLauncher launcher = installedLauncher() ? installedLauncher() : MailLauncher(desktopLauncher);
+    launcher(target, parent, [done = std::move(done)](bool opened) {
+        if (done)
+            done(opened ? MailOpening::Opened : MailOpening::Failed);
+    });
+}
+
+void openLastMail(const QVariantMap& values, QWidget* parent, std::function<void(bool)> done)
+{
+    QPointer<QWidget> window(parent);
+    openMail(mailTarget(values.value(mailkey::Address).toString(), values.value(mailkey::Subject).toString()),
+             QString(), parent, [window, done = std::move(done)](MailOpening how) {
+                 if (how == MailOpening::Failed)
+                     platform::showMessage(mailtexts::kNoMailTitle, mailtexts::kNoMailText,
+                                           platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1,
+                                           window.data());
+                 if (done)
+                     done(how == MailOpening::Opened);
+             });
 }
 
 namespace {
@@ -134,9 +221,16 @@ void mailProformaPdf(WindowContext& context, ProformaPrintOptions options, Conti
             const QString subject = mailSubject(advance, number, m.date, file);
             context.values.insert(mailkey::Address, m.address);
             context.values.insert(mailkey::Subject, subject);
-            const bool opened = openMail(mailTarget(m.address, subject),
-                                         advance ? mailtexts::kAdvanceQuestion : mailtexts::kQuestion, context.window);
-            finish(done, opened ? Response::Completed : Response::Cancelled);
+            openMail(mailTarget(m.address, subject), advance ? mailtexts::kAdvanceQuestion : mailtexts::kQuestion,
+                     context.window, [&context, file, done](MailOpening how) {
+                         // No program took the mail: the file is there, to be sent some other way.
+                         if (how == MailOpening::Failed)
+                             platform::showMessage(
+                                 mailtexts::kNoMailTitle,
+                                 mailtexts::kNoMailText + mailtexts::kNoMailFile + file + mailtexts::kNoMailFileEnd,
+                                 platform::MessageIcon::Exclamation, {QStringLiteral("Zapri")}, 1, context.window);
+                         finish(done, how == MailOpening::Opened ? Response::Completed : Response::Cancelled);
+                     });
         });
 }
 

@@ -258,7 +258,7 @@ std::optional<ProformaRecords> readProforma(PassControl& control, const Proforma
             readOne(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&line](Record& k) { k.set(u"EAN", line.ean); });
         if (!product)
             continue;
-        line.name = clipped(product->text(u"NAZIV")) + u' ' + clipped(product->text(u"NAZIV2")).trimmed();
+        line.name = productName(*product);
         line.catalogue = o.catalogue ? clipped(product->text(u"KATALOG")) : QString();
         line.origin = o.origin ? clipped(product->text(u"POREKLOIZDELKA")) : QString();
     }
@@ -394,9 +394,11 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
     }
 
     const char* money = "@n-15`2B";
+    // The advance invoice's remarks show 100 characters a line, the pro-forma's 140.
+    const char* remark = advance ? "@s100" : "@s140";
     std::vector<ReportItem> standard;
     for (std::size_t i = 0; i < (detailed && !advance ? 6u : 5u); ++i)
-        standard.push_back(field(0, 4.0 * double(i), 190, 4, shown(l.standard[i]), advance ? "@s100" : "@s140"));
+        standard.push_back(field(0, 4.0 * double(i), 190, 4, shown(l.standard[i]), remark));
 
     r.details = {
         band(QStringLiteral("GLAVAIZPIS"), 28, header),
@@ -423,8 +425,8 @@ ReportLayout proformaLayout(Locals& l, ProformaLayout layout, bool prices, bool 
               field(100, 9.5, 50, 4.5, shown(l.label8), "@s20").inFont(bold),
               field(150, 9.5, 40, 4.5, shown(l.payable), money).right().inFont(bold)}),
         band(QStringLiteral("ZAKLJUCEK3"), 13,
-             {field(0, 1, 190, 4, shown(l.remarks[0]), "@s140"), field(0, 5, 190, 4, shown(l.remarks[1]), "@s140"),
-              field(0, 9, 190, 4, shown(l.remarks[2]), "@s140")}),
+             {field(0, 1, 190, 4, shown(l.remarks[0]), remark), field(0, 5, 190, 4, shown(l.remarks[1]), remark),
+              field(0, 9, 190, 4, shown(l.remarks[2]), remark)}),
         band(QStringLiteral("ZAKLJUCEK1"), detailed ? 25 : 21, std::move(standard)),
         advance && !detailed
             ? band(
@@ -647,7 +649,7 @@ bool outputPdf(const PageModel& pages, const QString& file, QWidget* parent)
 }
 
 void runProformaPrint(WindowContext& context, ProformaPrintOptions options, ProformaLayout layout, Continuation done,
-                      const QString& procedure, std::function<void()> written = {})
+                      const QString& procedure, std::function<void(const QString&)> written = {})
 {
     const ProformaPrintSettings settings = ProformaPrintSettings::fromGlobals();
     if (layout == ProformaLayout::Detailed && settings.pdfDefault)
@@ -668,7 +670,8 @@ void runProformaPrint(WindowContext& context, ProformaPrintOptions options, Prof
         runReport(context, {}, std::move(report), std::move(done), context.settings);
         return;
     }
-    runReport(context, {}, std::move(report), proformaPresenter(file, std::move(written)), std::move(done),
+    const QString folder = QFileInfo(proformaPdfFile(settings.pdfFolder, *platform::currentPathMap(), 0)).path();
+    runReport(context, {}, std::move(report), proformaPresenter(file, std::move(written), folder), std::move(done),
               context.settings);
 }
 
@@ -690,8 +693,10 @@ OptionField remarkField(bool advance)
                         return;
                     if (r == Response::Completed && entry) {
                         win->setValue(printnames::kRemark, win->context().values.value(printnames::kRemark));
-                        if (QWidget* group = win->control(printnames::kChoice))
-                            group->setFocus();
+                        // On to the choice of offer or pro-forma; the advance invoice's
+                        // window has none and goes on to its print button.
+                        if (QWidget* next = advance ? win->startButton() : win->control(printnames::kChoice))
+                            next->setFocus();
                     } else if (lookup) {
                         lookup->setFocus();
                     }
@@ -714,17 +719,22 @@ ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions 
     return report;
 }
 
-Presenter proformaPresenter(QString pdfFile, std::function<void()> written)
+Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& file)> written, QString pdfFolder)
 {
-    return [pdfFile, written](const PageModel& pages, const ReportProcedure& report, QWidget* window,
-                              Continuation done) {
+    return [pdfFile, written, pdfFolder](const PageModel& pages, const ReportProcedure& report, QWidget* window,
+                                         Continuation done) {
         PreviewOptions preview{report.procedure, report.printerTitle, report.copies, report.previewZoom, {}};
         preview.title = report.title;
+        // "Shrani kot PDF" starts in the PDF folder, proposing the PDF file's own name.
+        preview.pdfFolder = pdfFile.isEmpty() ? pdfFolder : QFileInfo(pdfFile).path();
+        if (!pdfFile.isEmpty())
+            preview.documentName = QFileInfo(pdfFile).completeBaseName();
+        preview.saved = written;
         if (!pdfFile.isEmpty())
             preview.output = [pdfFile, written](const PageModel& shown, QWidget* parent) {
                 const bool ok = outputPdf(shown, pdfFile, parent);
                 if (ok && written)
-                    written();
+                    written(pdfFile);
                 return ok;
             };
         platform::openWindowDialog(
@@ -736,12 +746,36 @@ Presenter proformaPresenter(QString pdfFile, std::function<void()> written)
     };
 }
 
-OptionWindowDeclaration oknoIzpisPredracunaOptions()
+namespace {
+
+// The number of the document to print, proposed as the one the list handed.
+OptionField numberOfDocument(const QString& prompt, const QVariantMap& values)
+{
+    OptionField f = numberField(printnames::kNumber, prompt, QStringLiteral("@n_8"),
+                                QStringLiteral("Številka dokumenta - nabave, račun"));
+    f.opening = OptionOpening::Initial;
+    const std::optional<DocumentId> id = handedDocument(values);
+    f.initial = qint64{id ? id->stevilkaDokumenta : 0};
+    return f;
+}
+
+// The print's options: the handed document under the number the window shows.
+ProformaPrintOptions chosenOptions(const QVariantMap& values)
+{
+    ProformaPrintOptions o = ProformaPrintOptions::from(values);
+    if (const int number = values.value(printnames::kNumber).toInt(); number > 0)
+        o.document.stevilkaDokumenta = number;
+    return o;
+}
+
+}  // namespace
+
+OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values)
 {
     return {
         .procedure = printnames::kWindow,
         .title = printnames::kTitle,
-        .fields = {remarkField(false),
+        .fields = {numberOfDocument(QStringLiteral("Dokument št. :"), values), remarkField(false),
                    choiceField(printnames::kChoice, QStringLiteral(" Izbor"),
                                {{QStringLiteral("  Ponudba"), 1}, {QStringLiteral("  Predračun"), 2}}, 2)},
         .startCaption = QStringLiteral(" Tiskaj [F5]"),
@@ -754,9 +788,9 @@ void OknoIzpisPredracuna(WindowContext& context, Request, Continuation done)
 {
     // Prices are on at every opening, for this print only.
     context.values.insert(QStringLiteral("GLO:CHECKBOX1"), 1);
-    OptionWindowDeclaration d = oknoIzpisPredracunaOptions();
+    OptionWindowDeclaration d = oknoIzpisPredracunaOptions(context.values);
     d.instead = [](WindowContext& c) {
-        const ProformaPrintOptions o = ProformaPrintOptions::from(c.values);
+        const ProformaPrintOptions o = chosenOptions(c.values);
         if (ProformaPrintSettings::fromGlobals().detailed)
             IzpisPredracunDvojno(c, o);
         else
@@ -781,14 +815,17 @@ void printProformaPdf(WindowContext& context, ProformaPrintOptions options,
     options.pdf = true;
     const QString file = proformaPdfFile(ProformaPrintSettings::fromGlobals().pdfFolder, *platform::currentPathMap(),
                                          options.document.stevilkaDokumenta, options.advance);
-    auto wrote = std::make_shared<bool>(false);
+    // The file this run wrote: printed from the preview into the PDF file, or saved
+    // from it under a name of the user's ("Shrani kot PDF"); the last one counts.
+    auto wrote = std::make_shared<QString>();
     runProformaPrint(
         context, options, ProformaLayout::Detailed,
-        [file, wrote, done = std::move(done)](Response) {
+        [wrote, done = std::move(done)](Response) {
             if (done)
-                done(*wrote && QFileInfo::exists(file) ? file : QString());
+                done(!wrote->isEmpty() && QFileInfo::exists(*wrote) ? *wrote : QString());
         },
-        options.advance ? printnames::kAdvanceDetailed : printnames::kDetailed, [wrote] { *wrote = true; });
+        options.advance ? printnames::kAdvanceDetailed : printnames::kDetailed,
+        [wrote](const QString& file) { *wrote = file; });
 }
 
 void IzpisAvansRacunDvojno(WindowContext& context, ProformaPrintOptions options, Continuation done)
@@ -808,13 +845,13 @@ void OknoIzpisAvansnegaRacuna(WindowContext& context, Request, Continuation done
     OptionWindowDeclaration d{
         .procedure = printnames::kAdvanceWindow,
         .title = printnames::kAdvanceTitle,
-        .fields = {remarkField(true)},
+        .fields = {numberOfDocument(QStringLiteral("Številka:"), context.values), remarkField(true)},
         .startCaption = QStringLiteral("  IZPIS  [F5]"),
         .cancelCaption = QStringLiteral(" Prekliči"),
         .report = [] { return ReportProcedure{}; },
     };
     d.instead = [](WindowContext& c) {
-        ProformaPrintOptions o = ProformaPrintOptions::from(c.values);
+        ProformaPrintOptions o = chosenOptions(c.values);
         o.advance = true;
         if (ProformaPrintSettings::fromGlobals().detailed)
             IzpisAvansRacunDvojno(c, o);

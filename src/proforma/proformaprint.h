@@ -46,6 +46,7 @@ inline const QString kSimple = QStringLiteral("IzpisPredracunEnojno");
 inline const QString kTitle = QStringLiteral(" IZPIS PONUDBE- PREDRAČUNA");
 inline const QString kChoice = QStringLiteral("GLO:PONUDBAPREDRACUN");
 inline const QString kRemark = QStringLiteral("GLO:SIFRAOPOMBE");
+inline const QString kNumber = QStringLiteral("GLO:STDOKUMZAPRENOS");
 inline const QString kPdfTitle = QStringLiteral(" OBVESTILO");
 inline const QString kPdfText = QStringLiteral(" Predračun v obliki PDF bo shranjen v: ");
 inline const QString kPdfFailedTitle = QStringLiteral(" OPOZORILO");
@@ -122,12 +123,16 @@ QString proformaPdfFile(const QString& folderSetting, const platform::PathMap& p
 platform::report::ReportProcedure proformaPrintReport(ProformaLayout layout, ProformaPrintOptions options,
                                                       ProformaPrintSettings settings);
 
-// The presenter: the preview (printing from it writes the PDF file in PDF mode, and
-// `written` is told once the file is complete).
-platform::report::Presenter proformaPresenter(QString pdfFile, std::function<void()> written = {});
+// The presenter: the preview (printing from it writes the PDF file in PDF mode; its
+// "Shrani kot PDF" starts in `pdfFolder`, in PDF mode in the PDF file's folder under
+// its name); `written` is told each file the preview wrote, once it is complete.
+platform::report::Presenter proformaPresenter(QString pdfFile, std::function<void(const QString& file)> written = {},
+                                              QString pdfFolder = {});
 
-// The options window's declaration (its report set by OknoIzpisPredracuna).
-platform::report::OptionWindowDeclaration oknoIzpisPredracunaOptions();
+// The options window's declaration for the document handed in `values` (its report set
+// by OknoIzpisPredracuna): "Dokument št. :" proposes that document's number and the
+// print takes the number the window shows, of the same sales type, warehouse and kind.
+platform::report::OptionWindowDeclaration oknoIzpisPredracunaOptions(const QVariantMap& values);
 
 void OknoIzpisPredracuna(platform::ui::WindowContext& context, platform::ui::Request request,
                          platform::ui::Continuation done);
@@ -137,8 +142,9 @@ void IzpisPredracunEnojno(platform::ui::WindowContext& context, const ProformaPr
                           platform::ui::Continuation done = {});
 
 // The detailed layout of `options.document` in PDF mode whatever the settings say (the
-// mail's print): its preview writes the file when printed from. `done` gets the file's
-// name when this run wrote it, an empty name when it did not.
+// mail's print): its preview writes the file when printed from, or the file the user
+// names with "Shrani kot PDF". `done` gets the name of the file this run wrote last,
+// an empty name when it wrote none.
 void printProformaPdf(platform::ui::WindowContext& context, ProformaPrintOptions options,
                       std::function<void(const QString& written)> done);
 

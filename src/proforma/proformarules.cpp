@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/ui/windowcontext.h"
+#include "shell/globals.h"
 #include "shell/recordlookup.h"
 
 namespace proforma {
@@ -58,6 +60,19 @@ bool readLines(FileAccess& lines, const DocumentId& id, std::vector<Record>& out
 bool isCarried(const Record& line)
 {
     return line.integer(u"PRENOSNADRUGDOKUMENT") == 1;
+}
+
+std::uint16_t advanceKind()
+{
+    const std::uint16_t kind = shell::globals().VrstaPromeAracunVP;
+    return kind != 0 ? kind : kAdvanceKind;
+}
+
+QString productName(const Record& product)
+{
+    return (platform::clipped(product.text(u"KRATEKNAZIV")).trimmed() + QLatin1Char(' ') +
+            platform::clipped(product.text(u"DRUGIDELNAZIVA")).trimmed())
+        .trimmed();
 }
 
 invoices::LineFormAmounts linePrices(const Record& line, const Decimal& lastPurchasePrice)

@@ -1,7 +1,7 @@
 #pragma once
 // Pro-forma invoices, offers and advance invoices: documents of mark "P" in DOKUMENT and
 // DOKPROME, the pro-formas and offers under the kind "SifraPrometaPredracuni" (71), the
-// advance invoices under kind 72. They never change stock. Here the rules their windows
+// advance invoices under the kind "VrstaPromeAracunVP" (72). They never change stock. Here the rules their windows
 // share, as plain functions the tests call directly:
 //
 // - a line's prices as the line form works them out (invoices::lineFormAmounts: the
@@ -49,13 +49,22 @@ using DocumentId = delivery::NoteId;
 
 inline const QString kMark = QStringLiteral("P");
 inline constexpr std::uint16_t kProformaKind = 71;  // default of "SifraPrometaPredracuni"
-inline constexpr std::uint16_t kAdvanceKind = 72;
+inline constexpr std::uint16_t kAdvanceKind = 72;   // default of "VrstaPromeAracunVP"
+
+// The advance invoices' kind: the setting "VrstaPromeAracunVP" as read at start-up
+// (kAdvanceKind while it holds none).
+std::uint16_t advanceKind();
 
 // --- lines ------------------------------------------------------------------------------
 
 // A line carried into a delivery note or an advance invoice
 // (DOKPROME:PRENOSNADRUGDOKUMENT 1): its form refuses it and nothing rewrites it.
 bool isCarried(const platform::data::Record& line);
+
+// A product's whole name as the checks and prints show it: the short name and the
+// second part (ARTIKLI:KRATEKNAZIV, ARTIKLI:DRUGIDELNAZIVA), each without its trailing
+// blanks, one blank between.
+QString productName(const platform::data::Record& product);
 
 inline const QString kCarriedTitle = QStringLiteral(" OPOZORILO");
 inline const QString kCarriedText =

@@ -116,7 +116,8 @@ std::span<const DocumentButton> documentButtons()
         {-64, k::OZNAKADOKIZDAJAVP, k::VRSTAPROMEIZDAJAVP, "OznakaDokIzdajaVP", "I", "VrstaPromeIzdajaVP", "31"},
         {-66, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "F", nullptr, "51", ButtonExtra::RemovesEInvoiceWork},
         {-68, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "P", nullptr, "71", ButtonExtra::ProformaWording},
-        {-71, k::OZNAKADOKRACUNVP, k::VrstaPromeAracunVP, nullptr, "P", nullptr, "72", ButtonExtra::AddsAdvanceKind},
+        {-71, k::OZNAKADOKRACUNVP, k::VrstaPromeAracunVP, nullptr, "P", "VrstaPromeAracunVP", "72",
+         ButtonExtra::AddsAdvanceKind},
         // menu item "Pregled plačani - neplačani računi"
         {-27, k::OZNAKADOKRACUNVP, k::VRSTAPROMERACUNVP, nullptr, "F", nullptr, "51", ButtonExtra::StartsOnFailure},
     };

@@ -8,14 +8,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "delivery/noteselection.h"
+#include "platform/config/paths.h"
+#include "shell/documentbuttons.h"
 #include "platform/data/context.h"
 #include "platform/core/text.h"
+#include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/listview.h"
 #include "proforma/proformaconversion.h"
 #include "proforma/proformaconversionwindows.h"
 #include "proforma/proformalist.h"
@@ -127,6 +132,11 @@ TEST_F(ConversionTest, CheckCountsWhatTheConversionCopies)
     const auto check = proforma::checkStock(context_.data(), proformaId(1));
     EXPECT_EQ(check->lines[1].stock, d("4"));
     EXPECT_EQ(check->lines[2].name, QStringLiteral("Izdelek B"));
+    // A name of two parts: the short name and its second part, one blank between.
+    runSql("UPDATE artikli SET drugidelnaziva = 'modri, 5 kg' WHERE ean = 'A'");
+    const auto named = proforma::checkStock(context_.data(), proformaId(1));
+    EXPECT_EQ(named->lines[0].name, QStringLiteral("Izdelek A modri, 5 kg"));
+    EXPECT_EQ(named->lines[2].name, QStringLiteral("Izdelek B"));
     // "Cancel" stops the pass.
     EXPECT_FALSE(proforma::checkStock(context_.data(), proformaId(1), [](int done, int) { return done < 2; }));
 }
@@ -236,6 +246,32 @@ TEST_F(ConversionTest, AFailureOrCancelLeavesEverythingAsItWas)
     EXPECT_TRUE(convert(1).ok());
 }
 
+// The conversion window of a pro-forma whose stock covers nothing: refused, it still
+// names the kind beside its code (the pro-forma's own, no issue kind).
+TEST_F(ConversionTest, ARefusedConversionNamesTheKindBesideItsCode)
+{
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(5));
+    proforma::OknoIzdelavaDobavnice(context, platform::ui::Request::None, {});
+    QLineEdit* code = nullptr;
+    QLineEdit* description = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("opisprometa"))) {
+                code = w->findChild<QLineEdit*>(QStringLiteral("vrstaprometa"));
+                description = w->findChild<QLineEdit*>(QStringLiteral("opisprometa"));
+            }
+        return code && description;
+    }));
+    EXPECT_EQ(code->text(), QStringLiteral("71"));
+    EXPECT_EQ(description->text(), QStringLiteral("Predračun"));
+    EXPECT_FALSE(description->isEnabled());
+    description->window()->close();
+}
+
 TEST_F(ConversionTest, StockCheckWindowShowsTheRowsAndWarnsInMaroon)
 {
     platform::ui::WindowContext context(env_, QStringLiteral("check"));
@@ -338,6 +374,101 @@ TEST_F(OrderConversionTest, MarkedLinesBecomeAnOrderAndTheFile)
     EXPECT_EQ(linesOf(orderId(4)).size(), 2U);
 }
 
+// The marks come in the list's order (sorted by "DDV": lines 1, 3, 2): the order and
+// the file take them in the pro-forma's line order all the same.
+TEST_F(OrderConversionTest, MarkedLinesGoInLineOrderWhateverTheListsSort)
+{
+    for (const std::vector<std::int64_t>& marked :
+         {std::vector<std::int64_t>{1, 3, 2}, std::vector<std::int64_t>{3, 2, 1, 3}}) {
+        const auto made = order(marked);
+        ASSERT_TRUE(made.ok()) << made.text.toStdString();
+        EXPECT_EQ(made.lines, 3);
+        QStringList lines;
+        for (const Record& l : linesOf(orderId(made.number)))
+            lines.push_back(QString::number(l.integer(u"POSTAVKADOKUMENTA")) + u':' + l.text(u"EAN").trimmed() + u':' +
+                            QString::fromStdString(l.decimal(u"KOLICINA").normalized().toString()));
+        EXPECT_EQ(lines, (QStringList{"1:A:3", "2:A:2", "3:B:1"}));
+        EXPECT_EQ(prnar(), QByteArray("\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     1\",\"A\"\r\n"
+                                      "\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     2\",\"A\"\r\n"
+                                      "\"V\",\"P\",\"71\",\"       1\",\"     1\",\"     3\",\"B\"\r\n"));
+    }
+}
+
+// F10 with nothing marked: the marking list's message, no window, no order.
+TEST_F(OrderConversionTest, NothingMarkedIsToldAndNoWindowOpens)
+{
+    QWidget host;
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(1));
+    platform::ui::Response answer = platform::ui::Response::None;
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None,
+                                       [&answer](platform::ui::Response r) { answer = r; });
+    EXPECT_EQ(answer, platform::ui::Response::Cancelled);
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral("Please try this again."));
+    EXPECT_EQ(messages_.shown()[0].text,
+              QStringLiteral("No records are selected, click at least one record to select it."));
+    EXPECT_EQ(messages_.shown()[0].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE oznakadokumenta = 'L'"), QStringList{"0"});
+}
+
+// The order window: a missing order kind is told and the window goes on; the supplier
+// and the representative step through their names with Up and Down, and Alt+Down opens
+// the supplier's picker, as a document header's partner does.
+TEST_F(OrderConversionTest, TheWindowsSupplierAndRepresentativeStepAndPick)
+{
+    runSql("DELETE FROM sfvrprom WHERE oznakadokumenta = 'L'");
+    add(u"SFPRODAJ", {{u"SIFRA", std::int64_t{6}}, {u"IME", QStringLiteral("Bojan Referent")}});
+    platform::ui::WindowContext context(env_, QStringLiteral("list"));
+    QWidget host;  // goes with its windows before the context
+    host.show();
+    context.window = &host;
+    proforma::handDocument(context.values, proformaId(1));
+    context.values.insert(QStringLiteral("Glo:OznaceniZapisi"), QVariantList{1});
+    proforma::OknoNarociloIzPredracuna(context, platform::ui::Request::None, {});
+    QApplication::processEvents();
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].title, QStringLiteral(" OPOZORILO"));
+    EXPECT_TRUE(messages_.shown()[0].text.startsWith(QStringLiteral(" Težave z branjem SFVRPROM :( ... ||35 - ")))
+        << messages_.shown()[0].text.toStdString();
+
+    QLineEdit* supplier = nullptr;
+    QLineEdit* referent = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QLineEdit*>(QStringLiteral("dobavitelj"))) {
+            supplier = w->findChild<QLineEdit*>(QStringLiteral("dobavitelj"));
+            referent = w->findChild<QLineEdit*>(QStringLiteral("referent"));
+        }
+    ASSERT_TRUE(supplier && referent);
+    const auto key = [](QLineEdit* field, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(field, &press);
+        QApplication::processEvents();
+    };
+    key(supplier, Qt::Key_Down);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec brez"));
+    key(supplier, Qt::Key_Down);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec s pogodbo"));
+    key(supplier, Qt::Key_Up);
+    EXPECT_EQ(supplier->text(), QStringLiteral("Kupec brez"));
+    key(referent, Qt::Key_Down);
+    EXPECT_EQ(referent->text(), QStringLiteral("Ana Referent"));
+    key(referent, Qt::Key_Down);
+    EXPECT_EQ(referent->text(), QStringLiteral("Bojan Referent"));
+
+    key(supplier, Qt::Key_Down, Qt::AltModifier);
+    platform::ui::ListController* picker = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (platform::ui::ListView* v : top->findChildren<platform::ui::ListView*>())
+            if (!v->controller().isClosed() && v->controller().declaration().procedure == u"BrowseSFPARTN")
+                picker = &v->controller();
+    ASSERT_TRUE(picker);
+    picker->trigger(platform::ui::ListAction::Close);
+    QApplication::processEvents();
+    supplier->window()->close();
+}
+
 TEST_F(OrderConversionTest, RemarksAndTheFileLineAsLaidOut)
 {
     EXPECT_EQ(proforma::orderRemarks({}, QStringLiteral("Maribor ")),
@@ -412,6 +543,8 @@ TEST_F(AdvanceConversionTest, WindowValuesAreCheckedAsTheAdvanceFormChecksThem)
         {choices(), ""},
         {with([&](auto& c) { c.date = today + 1; }), "Verjetna napaka pri vnosu datuma dokumenta"},
         {with([&](auto& c) { c.date = kClosing; }), "zaključek mesečne obdelave"},
+        // An empty date is no closed month: it is asked for.
+        {with([&](auto& c) { c.date = 0; }), "Vnesti je potrebno datum avansnega računa"},
         {with([&](auto& c) { c.amount = d("0"); }), "znesek predplačila"},
         {with([&](auto& c) { c.paymentDate = 0; }), "datum predplačila"},
         {with([&](auto& c) { c.paymentDate = today + 1; }), "Napačen datum predplačila"},
@@ -497,6 +630,56 @@ TEST_F(AdvanceConversionTest, HeaderAndAllLinesCopiedWithTheirMarks)
     EXPECT_EQ(empty.lines, 0);
 }
 
+// The advance invoices' kind is the setting "VrstaPromeAracunVP": the toolbar's list,
+// the conversion and its window all take it.
+TEST_F(AdvanceConversionTest, TheAdvanceKindIsTheSettings)
+{
+    kind("P", 74, "Avans po nastavitvah", "AVANS");
+    shell::globals().VrstaPromeAracunVP = 74;
+    QFile ini(this->ini());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[PRODAJAVP]\r\nVrstaPromeAracunVP=74\r\n");
+    ini.close();
+
+    // The toolbar's advance-invoice button.
+    const platform::PathMap paths(folder_.path());
+    platform::data::DataContext frameFiles(env_);
+    const shell::InvoiceHooks hooks;
+    const std::function<void()> refresh;
+    const shell::frame::DocumentButtonPress press{env_, frameFiles, shell::globals(), paths, hooks, refresh, nullptr};
+    const auto values = shell::frame::documentContextOf(*shell::frame::documentButton(-71), press);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(shell::DocumentContext::from(*values).vrstaPrometa, 74);
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // The conversion, with the window's choices as they start.
+    proforma::AdvanceChoices c;
+    EXPECT_EQ(c.kind, 74);
+    c.date = platform::today();
+    c.amount = d("100");
+    c.paymentDate = platform::dayFromCivil(2025, 3, 5);
+    const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), c);
+    ASSERT_TRUE(r.ok) << r.text.toStdString();
+    EXPECT_EQ(linesOf(proformaId(r.number, 74)).size(), 4U);
+    EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE vrstaprometa = 72"), QStringList{"0"});
+
+    // The window shows it.
+    auto host = std::make_unique<QWidget>();
+    host->show();
+    platform::ui::WindowContext context(env_, QStringLiteral("advance"));
+    context.window = host.get();
+    proforma::handDocument(context.values, proformaId(1));
+    proforma::OknoIzdelavaAvansiRacuna(context, platform::ui::Request::Insert, {});
+    QApplication::processEvents();
+    QLineEdit* shownKind = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("vrstaprometa")); e && w->isVisible())
+            shownKind = e;
+    ASSERT_NE(shownKind, nullptr);
+    EXPECT_EQ(shownKind->text(), QStringLiteral("74"));
+    shownKind->window()->close();
+}
+
 TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
 {
     runSql(
@@ -505,6 +688,8 @@ TEST_F(AdvanceConversionTest, AFailedLineWritesNothing)
     const auto r = proforma::proformaIntoAdvance(context_.data(), proformaId(1), choices());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.text.startsWith(QStringLiteral(" Izdelek B"))) << r.text.toStdString();
+    // The run ends with its closing line: interrupted, at the number it had reached.
+    EXPECT_EQ(r.interrupted, QStringLiteral(" Prenos predračuna št. 1 na avansni račun št.: 1 je bil prekinjen."));
     EXPECT_EQ(sql("SELECT count(*) FROM dokument WHERE vrstaprometa = 72"), QStringList{"0"});
     EXPECT_EQ(sql("SELECT count(*) FROM dokprome WHERE vrstaprometa = 72"), QStringList{"0"});
     EXPECT_EQ(carried(1), (QStringList{"1:0", "2:0", "3:0", "4:0"}));

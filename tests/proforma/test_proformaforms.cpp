@@ -9,11 +9,13 @@
 #include <QRadioButton>
 
 #include "platform/data/fileaccess.h"
+#include "platform/data/sqlitestore.h"
 #include "proforma/proformaheaderform.h"
 #include "proforma/proformalineform.h"
 #include "proforma/proformalist.h"
 #include "proformafixture.h"
 #include "shell/discountchoice.h"
+#include "support/forwardingstore.h"
 
 namespace test_proformaforms {
 
@@ -225,6 +227,36 @@ TEST_F(HeaderFormTest, ADeleteAsksAndTakesTheLinesWithIt)
 
 // --- the line form ------------------------------------------------------------------------
 
+// The SQLite store, but reading the stock table fails while `failing` is set.
+class FailingStockReads : public testsupport::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    static inline bool failing = false;
+
+    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
+                                                         const platform::data::TableSpec& spec) override
+    {
+        auto opened = ForwardingStore::openTable(folder, spec);
+        if (opened && spec.name.compare(u"zaloga", Qt::CaseInsensitive) == 0)
+            stock_ = opened->handle;
+        return opened;
+    }
+    bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
+    {
+        failed_ = failing && table == stock_;
+        return !failed_ && ForwardingStore::seek(table, request, out);
+    }
+    const platform::data::FileError& lastError() const override
+    {
+        return failed_ ? error_ : ForwardingStore::lastError();
+    }
+
+private:
+    int stock_ = -1;
+    bool failed_ = false;
+    platform::data::FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
+};
+
 class LineFormTest : public ProformaTest {
 protected:
     LineFormTest()
@@ -293,6 +325,67 @@ TEST_F(LineFormTest, ANewLineTakesTheProposalsOfItsCustomerAndProductAndTheStock
     EXPECT_EQ(stored.integer(u"SIFRADDV"), 2);
     EXPECT_EQ(stored.decimal(u"STOPNJADDV"), d("9.5"));
     EXPECT_EQ(stored.decimal(u"PRODAJNACENAZDDV"), d("9.636"));  // 10 × 0.88 × 1.095
+}
+
+// A stock record that cannot be read is told, as every line form tells it, and the
+// line goes on as without stock.
+TEST_F(LineFormTest, AStockReadErrorIsToldAndCountsAsNoStock)
+{
+    ZV_SQLITE_STORE_ONLY();
+    namespace l = proforma::lineform;
+    platform::data::DataEnvironment failingEnv(
+        dictionary_, [this](const platform::data::FileDef& d) { return resolve(d); },
+        [](platform::data::FileError* e) -> std::unique_ptr<platform::data::StoreConnection> {
+            auto inner = platform::data::openSqliteConnection(e);
+            return inner ? std::make_unique<FailingStockReads>(std::move(inner)) : nullptr;
+        });
+    WindowContext failing(failingEnv, QStringLiteral("failing"));
+    proforma::handDocument(failing.values, proformaId(2));
+    proforma::UpdateDOKPROMEpredracun(failing, Request::Insert, {});
+    FormController* f = FormController::topmost(failing);
+    ASSERT_TRUE(f);
+    FailingStockReads::failing = true;
+    const bool accepted = enter(*f, "DOKPROME:EAN", QStringLiteral("A"));
+    FailingStockReads::failing = false;
+    EXPECT_TRUE(accepted);
+    // Read for the product and again as the quantity takes the focus: told at each read.
+    ASSERT_FALSE(shown().empty());
+    for (const auto& message : shown())
+        EXPECT_EQ(message, (std::pair{QString(), QStringLiteral(" Napaka pri branju zaloge !|| 90 - disk I/O error")}));
+    EXPECT_EQ(Decimal::numericValue(f->state().value(l::kTrenutnaZaloga).toString().toStdString()), d("0"));
+    EXPECT_EQ(failing.data().file(u"DOKPROME")->record().decimal(u"NABAVNACENA"), d("0"));
+    f->cancel();
+}
+
+// "Vnos SN [F7]" shows for a product with serial numbers only once the quantity has the
+// focus (a window reports when its control takes it), not when the product is chosen.
+TEST_F(LineFormTest, TheSerialNumberButtonShowsOnceTheQuantityHasTheFocus)
+{
+    open(Request::Insert, 2);
+    FormController& f = form();
+    EXPECT_TRUE(f.isButtonHidden(0));
+    int asked = -1;
+    f.setListener({.focus = [&asked](int i) { asked = i; }});
+    f.fieldSelected(at(f, "DOKPROME:EAN"));
+    f.setValue(at(f, "DOKPROME:EAN"), QStringLiteral("R"));
+    ASSERT_TRUE(f.accept(at(f, "DOKPROME:EAN")));
+    EXPECT_EQ(asked, at(f, "DOKPROME:KOLICINA"));
+    EXPECT_TRUE(f.isButtonHidden(0)) << "the quantity has not taken the focus yet";
+    f.fieldSelected(at(f, "DOKPROME:KOLICINA"));
+    EXPECT_FALSE(f.isButtonHidden(0));
+    f.setListener({});
+    f.cancel();
+}
+
+// The unit's name stands after the quantity, as after the stock.
+TEST_F(LineFormTest, TheUnitsNameFollowsTheQuantity)
+{
+    const FormDeclaration& d = proforma::updateDOKPROMEpredracunForm();
+    std::vector<QString> after;
+    for (std::size_t i = 1; i < d.fields.size(); ++i)
+        if (d.fields[i].use == u"DOKPROME:NAZIVEM" && d.fields[i].beside)
+            after.push_back(d.fields[i - 1].use);
+    EXPECT_EQ(after, (std::vector<QString>{proforma::lineform::kTrenutnaZaloga, QStringLiteral("DOKPROME:KOLICINA")}));
 }
 
 TEST_F(LineFormTest, PricesOfTheExampleTheDiscountLimitAndTheHeadersDiscount)

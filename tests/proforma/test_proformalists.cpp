@@ -176,6 +176,11 @@ TEST_F(ListTest, ColoursFollowTransferClosingAndCarriedLines)
 
 TEST_F(ListTest, LinesAreMarkedOneAllOrAllButOne)
 {
+    // Each list's select-all box names its own text and key.
+    EXPECT_EQ(openList(ListKind::Selection)->lines().declaration().markAllTip, QStringLiteral("Select all (Ctrl-A)"));
+    EXPECT_EQ(openList(ListKind::Toolbar)->lines().declaration().markAllTip,
+              QStringLiteral("Izberite vse izdelke na predračunu  (Ctrl-A)"));
+
     auto l = openList(ListKind::Selection);
     l->headers().highlight(0);
     ListController& lines = l->lines();

@@ -25,18 +25,31 @@ using platform::report::PreviewWindow;
 using platform::ui::Response;
 using platform::ui::WindowContext;
 
-// Takes the desktop's mail openings in place of the desktop.
-class MailRecorder : public QObject {
-    Q_OBJECT
-
+// Takes the mail openings in place of the desktop; `taken` false: no program takes them.
+class MailRecorder {
 public:
-    MailRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    MailRecorder()
+    {
+        setMailLauncher([this](const QUrl& url, QObject*, std::function<void(bool)> done) {
+            opened.push_back(url.toString(QUrl::FullyEncoded));
+            done(taken);
+        });
+    }
+    ~MailRecorder() { setMailLauncher({}); }
+    MailRecorder(const MailRecorder&) = delete;
+    MailRecorder& operator=(const MailRecorder&) = delete;
     std::vector<QString> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded)); }
+    bool taken = true;
 };
+
+// openMail's answer, waited for.
+MailOpening openedNow(const QUrl& target, const QString& question)
+{
+    std::optional<MailOpening> how;
+    openMail(target, question, nullptr, [&how](MailOpening h) { how = h; });
+    EXPECT_TRUE(reporttest::waitFor([&how] { return how.has_value(); }));
+    return how.value_or(MailOpening::Failed);
+}
 
 TEST(ProformaMailRules, SubjectNamesTheDocumentAndTheWholeFile)
 {
@@ -82,7 +95,7 @@ TEST(ProformaMailRules, TargetIsEncodedWhole)
         const QUrl target = mailTarget(QString::fromUtf8(c.address), QString::fromUtf8(c.subject));
         EXPECT_EQ(target.toString(QUrl::FullyEncoded), QString::fromUtf8(c.expected)) << c.address;
         // What the desktop is handed is that address, unchanged.
-        EXPECT_TRUE(openMail(target, QString(), nullptr));
+        EXPECT_EQ(openedNow(target, QString()), MailOpening::Opened);
         ASSERT_FALSE(desktop.opened.empty());
         EXPECT_EQ(desktop.opened.back(), QString::fromUtf8(c.expected));
     }
@@ -192,7 +205,9 @@ TEST_F(ProformaMailTest, PrintedFromThePreviewTheFileIsWrittenAndTheMailOpens)
               QStringLiteral("mailto:a%26b@x.si?Subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject)));
 
     // The link opens the same mail again at once, without a question.
-    EXPECT_TRUE(openLastMail(context_.values, nullptr));
+    bool again = false;
+    openLastMail(context_.values, nullptr, [&again](bool opened) { again = opened; });
+    EXPECT_TRUE(again);
     ASSERT_EQ(desktop_.opened.size(), 2u);
     EXPECT_EQ(desktop_.opened[1], desktop_.opened[0]);
     EXPECT_EQ(messages_.shown().size(), 2u);
@@ -235,6 +250,76 @@ TEST_F(ProformaMailTest, NoFileNoMailAndNoMeansNoMail)
     EXPECT_TRUE(QFile::exists(fileOf(57)));
     EXPECT_TRUE(desktop_.opened.empty());
     EXPECT_TRUE(context_.values.value(mailkey::Subject).toString().endsWith(fileOf(57)));
+}
+
+// "Shrani kot PDF" in the preview writes a file as good as printing from it: the mail
+// follows and names that file; the dialog starts in the PDF folder under the PDF's name.
+TEST_F(ProformaMailTest, APdfSavedFromThePreviewCountsAsWritten)
+{
+    QDir(folder_.path()).mkdir(QStringLiteral("pdf"));
+    const QString pdfFolder = folder_.file(QStringLiteral("pdf"));
+    shell::globals().IMENIKPDFIZPISOV = pdfFolder.toUtf8().constData();
+    const QString chosen = pdfFolder + QStringLiteral("/za kupca.pdf");
+    auto mail = start(context_, proformaId(57));
+    PreviewWindow* p = preview();
+    ASSERT_TRUE(p);
+    messages_.answerFile(chosen);
+    ASSERT_TRUE(p->controller().saveAsPdf(p));
+    messages_.answer(1);  // Yes to the question
+    p->accept();          // "Zapri"
+    ASSERT_TRUE(reporttest::waitFor([&] { return mail->ended; }));
+    EXPECT_EQ(mail->response, Response::Completed);
+
+    ASSERT_EQ(messages_.fileRequests().size(), 1u);
+    EXPECT_EQ(QDir(messages_.fileRequests()[0].folder), QDir(pdfFolder));
+    EXPECT_EQ(messages_.fileRequests()[0].fileName, QStringLiteral("PREDRAČUN_57.pdf"));
+    EXPECT_TRUE(reporttest::pdfPages(chosen).value(0).contains(QStringLiteral("Šola Žalec")));
+    EXPECT_EQ(texts(), (std::vector<QString>{mailtexts::kQuestionTitle + u'|' + mailtexts::kQuestion}));
+    ASSERT_EQ(desktop_.opened.size(), 1u);
+    EXPECT_TRUE(context_.values.value(mailkey::Subject).toString().endsWith(chosen));
+}
+
+// No program takes the mail: the user is told so, with the PDF file that is there.
+TEST_F(ProformaMailTest, AMailNoProgramTakesIsToldWithTheFile)
+{
+    desktop_.taken = false;
+    auto mail = start(context_, proformaId(57));
+    PreviewWindow* p = preview();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->controller().print(p));
+    messages_.answer(1);  // Yes to the question
+    p->reject();
+    ASSERT_TRUE(reporttest::waitFor([&] { return mail->ended; }));
+    EXPECT_EQ(mail->response, Response::Cancelled);
+    EXPECT_TRUE(QFile::exists(fileOf(57)));
+    EXPECT_EQ(texts(), (std::vector<QString>{printnames::kPdfTitle + u'|' + printnames::kPdfText + fileOf(57),
+                                             mailtexts::kQuestionTitle + u'|' + mailtexts::kQuestion,
+                                             mailtexts::kNoMailTitle + u'|' + mailtexts::kNoMailText +
+                                                 mailtexts::kNoMailFile + fileOf(57) + mailtexts::kNoMailFileEnd}));
+
+    // The link likewise.
+    messages_.clear();
+    bool opened = true;
+    openLastMail(context_.values, nullptr, [&opened](bool o) { opened = o; });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(texts(), (std::vector<QString>{mailtexts::kNoMailTitle + u'|' + mailtexts::kNoMailText}));
+}
+
+// The desktop's launcher takes the address only when it starts and does not end with
+// an error.
+TEST(ProformaMailRules, ALauncherThatFailsDoesNotCountAsOpened)
+{
+    struct Case {
+        const char* program;
+        bool opened;
+    } cases[] = {{"/bin/true", true}, {"/bin/false", false}, {"/nonexistent/xdg-open", false}};
+    const QUrl target = mailTarget(QStringLiteral("kupec@x.si"), QStringLiteral("Predračun"));
+    for (const Case& c : cases) {
+        std::optional<bool> opened;
+        processMailLauncher(QString::fromUtf8(c.program))(target, nullptr, [&opened](bool o) { opened = o; });
+        ASSERT_TRUE(reporttest::waitFor([&opened] { return opened.has_value(); })) << c.program;
+        EXPECT_EQ(*opened, c.opened) << c.program;
+    }
 }
 
 TEST_F(ProformaMailTest, NoPdfPrinterNothingHappens)
@@ -417,7 +502,5 @@ TEST_F(ProformaMailTest, TheListsButtonAndLink)
     EXPECT_EQ(otherPanel->findChild<QLabel*>(QStringLiteral("PdfEmailLink"))->text(), mailtexts::kLink);
     EXPECT_TRUE(otherContext->values.value(mailkey::Subject).toString().isEmpty());
 }
-
-#include "test_proformamail.moc"
 
 }  // namespace test_proformamail

@@ -11,16 +11,21 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QUrl>
 
 #include "invoices/amounts.h"
 #include "platform/config/paths.h"
 #include "platform/core/picture.h"
+#include "platform/report/optionwindow.h"
 #include "platform/report/preview.h"
 #include "platform/report/reportfixture.h"
 #include "platform/report/reportrun.h"
 #include "proforma/proformalist.h"
 #include "proforma/proformaprint.h"
+#include "platform/ui/listview.h"
 #include "proformafixture.h"
 
 namespace test_proformaprint {
@@ -168,6 +173,18 @@ TEST_F(ProformaPrintTest, ExampleLineAndTotals)
         EXPECT_TRUE(contains(p, QStringLiteral("PREDRAČUN")));
         EXPECT_TRUE(containsPart(p, QStringLiteral("sklic na št.: ")));
         EXPECT_TRUE(containsPart(p, QStringLiteral("00000100 - 7 - 100057")));
+    }
+}
+
+// The line's name is the product's short name and its second part.
+TEST_F(ProformaPrintTest, TheProductsTwoPartNamePrintsWhole)
+{
+    runSql("UPDATE artikli SET drugidelnaziva = 'modri, 5 kg' WHERE ean = 'A'");
+    header({.number = 57});
+    line(proformaId(57), {});
+    for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+        const PageModel p = pages(options(), layout);
+        EXPECT_TRUE(contains(p, QStringLiteral("Izdelek A modri, 5 kg"))) << int(layout);
     }
 }
 
@@ -472,6 +489,146 @@ TEST_F(ProformaPrintTest, EveryTextFitsItsPlace)
     for (const ProformaPrintOptions& o : {options(), advance})
         for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple})
             EXPECT_EQ(overflowing(pages(o, layout)), std::vector<std::string>{}) << o.advance << int(layout);
+}
+
+// The advance invoice's remarks print 100 characters a line, the pro-forma's 140.
+TEST_F(ProformaPrintTest, TheAdvanceInvoicesRemarksAreAHundredCharactersWide)
+{
+    const QString remark = QString(100, u'x') + QStringLiteral("KONEC");
+    header({.number = 57, .kind = 72});
+    line(proformaId(57, 72), {});
+    header({.number = 57});
+    line(proformaId(57), {});
+    runSql(("UPDATE dokument SET opombedokumenta1 = '" + remark.toStdString() + "'").c_str());
+    add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{72}}, {u"SIFRAOPOMBE", std::int64_t{3}}, {u"VRSTICA1", remark}});
+    ProformaPrintOptions advance;
+    advance.document = proformaId(57, 72);
+    advance.advance = true;
+    advance.remarkCode = 3;
+    for (ProformaLayout layout : {ProformaLayout::Detailed, ProformaLayout::Simple}) {
+        SCOPED_TRACE(int(layout));
+        const PageModel a = pages(advance, layout);
+        EXPECT_TRUE(containsPart(a, QString(100, u'x')));
+        EXPECT_FALSE(containsPart(a, QStringLiteral("KONEC")));
+        EXPECT_TRUE(contains(pages(options(), layout), remark));
+    }
+}
+
+// The option windows of both prints, as a list opens them.
+class PrintWindowTest : public ProformaPrintTest {
+protected:
+    PrintWindowTest()
+    {
+        host_.show();
+        list_.window = &host_;
+    }
+    ~PrintWindowTest() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &host_)
+                w->close();
+        QApplication::processEvents();
+    }
+    OptionWindow* optionWindow(const DocumentId& id)
+    {
+        list_.values.clear();
+        handDocument(list_.values, id);
+        if (id.vrstaPrometa == 72)
+            OknoIzpisAvansnegaRacuna(list_, platform::ui::Request::None, {});
+        else
+            OknoIzpisPredracuna(list_, platform::ui::Request::None, {});
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = qobject_cast<OptionWindow*>(w); o && o->isVisible())
+                return o;
+        return nullptr;
+    }
+    static PreviewWindow* preview()
+    {
+        PreviewWindow* found = nullptr;
+        EXPECT_TRUE(reporttest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible())
+                    found = p;
+            return found != nullptr;
+        }));
+        return found;
+    }
+
+    QWidget host_;
+    platform::ui::WindowContext list_{env_, QStringLiteral("list")};
+};
+
+// "Dokument št. :" / "Številka:" show the handed document's number; the number the
+// window shows when its print starts is the one printed.
+TEST_F(PrintWindowTest, TheNumberOfTheDocumentIsShownAndTaken)
+{
+    for (int kind : {71, 72})
+        for (int number : {57, 58}) {
+            header({.number = number, .kind = kind});
+            line(proformaId(number, kind), {});
+        }
+    for (const auto& [kind, prompt] : {std::pair{71, "Dokument št. :"}, std::pair{72, "Številka:"}}) {
+        SCOPED_TRACE(kind);
+        OptionWindow* w = optionWindow(proformaId(57, kind));
+        ASSERT_TRUE(w);
+        QLineEdit* number = w->entry(printnames::kNumber);
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number->text().trimmed(), QStringLiteral("57"));
+        bool prompted = false;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            prompted = prompted || l->text() == QString::fromUtf8(prompt);
+        EXPECT_TRUE(prompted);
+        number->setText(QStringLiteral("58"));
+        w->start();
+        PreviewWindow* p = preview();
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(containsPart(p->controller().pages(), QStringLiteral("Številka: 58")));
+        EXPECT_FALSE(containsPart(p->controller().pages(), QStringLiteral("Številka: 57")));
+        p->reject();
+        QApplication::processEvents();
+    }
+}
+
+// A remark picked in the advance invoice's window moves on to its print button (the
+// pro-forma's to its choice of offer or pro-forma).
+TEST_F(PrintWindowTest, APickedRemarkMovesOnToTheNextControl)
+{
+    for (int kind : {71, 72}) {
+        header({.number = 57, .kind = kind});
+        add(u"SFOPOMBE", {{u"VRSTAPROMETA", std::int64_t{kind}},
+                          {u"SIFRAOPOMBE", std::int64_t{3}},
+                          {u"VRSTICA1", QStringLiteral("Hvala")}});
+    }
+    for (int kind : {71, 72}) {
+        SCOPED_TRACE(kind);
+        OptionWindow* w = optionWindow(proformaId(57, kind));
+        ASSERT_TRUE(w);
+        list_.values.insert(shell::contextkey::VrstaPrometa, kind);
+        QPushButton* lookup = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == u"...")
+                lookup = b;
+        ASSERT_TRUE(lookup);
+        lookup->click();
+        platform::ui::ListController* picker = nullptr;
+        ASSERT_TRUE(reporttest::waitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (platform::ui::ListView* v : top->findChildren<platform::ui::ListView*>())
+                    if (!v->controller().isClosed() && v->controller().declaration().procedure == u"BrowseSFOPOMBE")
+                        picker = &v->controller();
+            return picker != nullptr;
+        }));
+        picker->home();
+        ASSERT_TRUE(picker->select());
+        QApplication::processEvents();
+        EXPECT_EQ(w->entry(printnames::kRemark)->text().trimmed(), QStringLiteral("3"));
+        QWidget* expected = kind == 72 ? static_cast<QWidget*>(w->startButton()) : w->control(printnames::kChoice);
+        ASSERT_TRUE(expected);
+        EXPECT_TRUE(w->focusWidget() == expected || expected->isAncestorOf(w->focusWidget()));
+        w->reject();
+        QApplication::processEvents();
+    }
 }
 
 // Takes the desktop's openings of files in place of the desktop.

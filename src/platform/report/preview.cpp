@@ -120,6 +120,7 @@ bool PreviewController::saveAsPdf(QWidget* parent)
 {
     FileRequest request;
     request.title = QStringLiteral("Shrani kot PDF");
+    request.folder = options_.pdfFolder;
     request.fileName = options_.pdfFileName();
     request.filter = QStringLiteral("PDF (*.pdf)");
     request.save = true;
@@ -133,6 +134,8 @@ bool PreviewController::saveAsPdf(QWidget* parent)
         return false;
     }
     done_ = true;
+    if (options_.saved)
+        options_.saved(*file);
     return true;
 }
 

@@ -40,6 +40,9 @@ struct PreviewOptions {
     std::function<bool(const PageModel& pages, QWidget* parent)> output;
     QString title;         // what the window says ("Račun 1-1-2026"); empty: `procedure`
     QString documentName;  // the proposed PDF file's name without ".pdf"; empty: the title
+    QString pdfFolder;     // where "Shrani kot PDF" starts; empty: the dialog's own choice
+    // Told the file "Shrani kot PDF" wrote, once it is complete.
+    std::function<void(const QString& file)> saved;
 
     // The window's title and the proposed PDF file name ("Račun 1-1-2026.pdf", no
     // character a file name cannot hold).

@@ -340,7 +340,13 @@ QWidget* FormView::buildField(int index, FieldWidgets& out)
     }
     out.widget->setToolTip(out.widget->toolTip().isEmpty() ? f.tip : out.widget->toolTip());
     if (!f.tabStop)
-        out.widget->setFocusPolicy(Qt::ClickFocus);
+        out.widget->setFocusPolicy(f.readOnly ? Qt::NoFocus : Qt::ClickFocus);
+    if (f.readOnly && !f.tabStop && f.kind == FieldKind::Entry) {
+        // Shown only: on the window's grey, taking no focus and no typing.
+        QPalette shown = out.widget->palette();
+        shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+        out.widget->setPalette(shown);
+    }
     out.widget->installEventFilter(this);
     for (QWidget* part : out.parts)
         part->installEventFilter(this);

@@ -308,6 +308,7 @@ struct ListDeclaration {
     // file as it found it.
     std::function<std::any(const ListRow&)> readWithRow;
     QString markAllCaption = QStringLiteral("Izberi vse");  // the marker list's check box
+    QString markAllTip = QStringLiteral("Select all (Ctrl-A)");  // and its tip
 };
 
 }  // namespace platform::ui

@@ -436,7 +436,7 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     }
     if (decl.marker) {
         markAll_ = new QCheckBox(decl.markAllCaption, this);
-        markAll_->setToolTip(QStringLiteral("Select all (Ctrl-A)"));
+        markAll_->setToolTip(decl.markAllTip);
         connect(markAll_, &QCheckBox::toggled, this, [this](bool all) {
             if (!syncing_)
                 all ? list_.markAll() : list_.clearMarks();
