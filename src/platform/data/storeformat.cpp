@@ -130,6 +130,26 @@ std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
     return out;
 }
 
+const std::vector<IndexPart>& requestParts(const TableSpec& spec, int index, std::vector<IndexPart>& storage)
+{
+    storage.clear();
+    if (index >= 0)
+        return spec.indexes[std::size_t(index)].parts;
+    const int column = orderedColumn(index);
+    if (column < 0 || column >= int(spec.columns.size()))
+        return storage;
+    IndexPart part{column, false, Collation::Binary};
+    if (spec.columns[std::size_t(column)].kind == ColumnKind::Text) {
+        const auto kept = wantedSortKeys(spec);
+        for (Collation c : {Collation::SlovenianNoCase, Collation::Slovenian})
+            if (std::find(kept.begin(), kept.end(), std::pair{column, c}) != kept.end()) {
+                part.collation = c;
+                break;
+            }
+    }
+    storage.push_back(part);
+    return storage;
+}
 
 std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString, ColumnFormat>& recorded,
                                                          const std::map<QString, ColumnFormat>& declared,
@@ -155,8 +175,8 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
 std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r, const KeysetStep& step,
                         const std::function<std::string(int)>& parameter, int& n, HeldConditions held)
 {
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(spec, r.index, storage);
     const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
     auto expr = [&](int part) { return prefix + partColumn(spec, parts[std::size_t(part)]); };
     std::string where;
@@ -186,8 +206,8 @@ std::string keysetWhere(const TableSpec& spec, const std::string& alias, const S
 
 std::string keysetOrder(const TableSpec& spec, const std::string& alias, const SeekRequest& r, int from)
 {
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(spec, r.index, storage);
     const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
     std::string order;
     for (std::size_t i = std::size_t(std::max(from, 0)); i < parts.size(); ++i)
