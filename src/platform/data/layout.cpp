@@ -450,10 +450,8 @@ bool FileLayout::ordersBy(int slot) const
     if (slot < 0 || slot >= int(slots_.size()))
         return false;
     const FieldDef& f = *slots_[std::size_t(slot)].field;
-    if (decAsText(f))
-        return false;
     if (!isTextType(f.type))
-        return true;
+        return true;  // a decimal kept as text too: the store reads it as a number to order it
     // A text orders by a sort key the table keeps for a key that holds it.
     return std::any_of(keys_.begin(), keys_.end(), [slot](const KeySlots& k) {
         return std::find(k.members.begin(), k.members.end(), slot) != k.members.end();

@@ -55,9 +55,9 @@ public:
     // columnOrder(slot), store.h: one ascending component, then the row ids); nullptr for
     // the order of adding and an unknown key.
     const KeySlots* keySlots(int key) const;
-    // Whether the store orders by the slot's value: a number or a day, or a text whose
-    // sort key a key of the file keeps (not a decimal kept as text); and whether that
-    // text order ignores case (as a key that ignores case orders it).
+    // Whether the store orders by the slot's value: a number or a day (a decimal kept as
+    // text too), or a text whose sort key a key of the file keeps; and whether that text
+    // order ignores case (as a key that ignores case orders it).
     bool ordersBy(int slot) const;
     bool orderIgnoresCase(int slot) const;
 

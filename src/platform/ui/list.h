@@ -164,7 +164,8 @@ struct ListColumn {
     std::function<data::Value(const ListRow&)> rowValue;
     // Without a key: a click sorts by the store's order of the column's field (of the
     // list's own file: a number, a day, or a text whose sort key a key keeps), the
-    // record's row id after it, so that equal values page in a fixed order.
+    // record's row id after it, so that equal values page in a fixed order. A column
+    // `computed` from a field names that field in `field` to sort by it.
     bool sortsByValue = false;
 
     // Chained on column(), so that a declaration reads as a table:

@@ -195,8 +195,69 @@ TEST_F(ListValueSortTest, TheSortIsKeptWithTheLayoutAndAQueryFollowsTheColumn)
     EXPECT_EQ(seen.size(), 6u);  // every row of group 2, once
 }
 
+// A decimal of more digits than a whole number holds is kept as text; a click still sorts
+// it by its value ("10" after "9", negatives first), through every page.
+const std::vector<data::FileDef>& amountFiles()
+{
+    using namespace dictionary::build;
+    static const std::vector<data::FileDef> files = {{
+        .label = "AMOUNTS",
+        .prefix = "AMT",
+        .defaultName = "AMOUNTS.TPS",
+        .version = 1,
+        .fields = {u32("CODE"), dec("BIG", 21, 6)},
+        .keys = {key("AMT:CODEKEY", " PO ŠIFRI", Kind::Primary, {{"CODE"}})},
+    }};
+    return files;
+}
+
+class ListValueSortDecimalTest : public testsupport::DataFolderTest {
+protected:
+    ListValueSortDecimalTest() : DataFolderTest(amountFiles()), ctx_(env_, QStringLiteral("BrowseAMOUNTS")) {}
+    WindowContext ctx_;
+};
+
+TEST_F(ListValueSortDecimalTest, ADecimalKeptAsTextSortsByItsValue)
+{
+    const char* const amounts[] = {"9",   "10",        "-2.5", "123456789012.345678", "0.000001", "10",
+                                   "-10", "9.999999", "0",    "100",                 "-2.5",     "1e0"};
+    {
+        data::FileAccess& f = *ctx_.data().file(u"AMOUNTS");
+        ASSERT_EQ(f.open(), Status::Ok);
+        int code = 0;
+        for (const char* a : amounts) {
+            f.record().clear();
+            f.record().setInteger(u"CODE", ++code);
+            f.record().setDecimal(u"BIG", *Decimal::parse(std::string(a) == "1e0" ? "1" : a));
+            ASSERT_EQ(f.add(), Status::Ok);
+        }
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
+    ListDeclaration decl;
+    decl.procedure = QStringLiteral("BrowseAMOUNTS");
+    decl.file = QStringLiteral("AMOUNTS");
+    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODEKEY"), LocatorKind::None, {}}};
+    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODE"), QStringLiteral("@n4"), 4),
+                    column(QStringLiteral("ZNESEK"), QStringLiteral("AMT:BIG"), QStringLiteral("@n-22`6"), 22)
+                        .sortedByValue()};
+    ListController list(ctx_, decl);
+    list.setPageSize(5);
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.sortByColumn(1));
+    list.home();
+    // Down through every row, past two page edges.
+    std::vector<int> codes{int(list.rowRecord(0).integer(u"CODE"))};
+    for (int i = 1; i < 12; ++i) {
+        list.down();
+        codes.push_back(int(list.rowRecord(list.highlighted()).integer(u"CODE")));
+    }
+    // -10, -2.5 (3 and 11 by id), 0, 0.000001, 1, 9, 9.999999, 10 (2 and 6), 100, the big one.
+    EXPECT_EQ(codes, (std::vector<int>{7, 3, 11, 9, 5, 12, 1, 8, 2, 6, 10, 4}));
+    list.close();
+}
+
 // Which values the store orders by without a key: numbers and days, and texts whose sort
-// key a key keeps; not a text no key holds, nor a decimal kept as text.
+// key a key keeps, and decimals also where they are kept as text; not a text no key holds.
 TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
 {
     using namespace dictionary::build;
@@ -217,7 +278,7 @@ TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
         bool ignoresCase;
     };
     for (const Case& c : {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false},
-                          Case{"FREE", false, false}, Case{"BIG", false, false}, Case{"PRICE", true, false},
+                          Case{"FREE", false, false}, Case{"BIG", true, false}, Case{"PRICE", true, false},
                           Case{"DAY", true, false}}) {
         const int slot = layout.slotOf(QString::fromLatin1(c.field));
         EXPECT_EQ(layout.ordersBy(slot), c.orders) << c.field;
