@@ -446,8 +446,8 @@ ListDeclaration ProformaList::declareLines()
     cols.push_back(paint(std::move(unit)));
     cols.push_back(paint(byValue(
         col("Cena brez DDV", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", selection ? 50 : 54).aligned(Qt::AlignRight))));
-    cols.push_back(
-        paint(byValue(col("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~", selection ? 36 : 35).aligned(Qt::AlignRight))));
+    cols.push_back(paint(
+        byValue(col("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~", selection ? 36 : 35).aligned(Qt::AlignRight))));
     const ListColumn gross =
         byValue(col("Cena z DDV", "DOKPROME:PRODAJNACENAZDDV", "@n-15`2", selection ? 50 : 54).aligned(Qt::AlignRight));
     const ListColumn rate = col("DDV", "DOKPROME:STOPNJADDV", "@n8`2~ %~", 32).aligned(Qt::AlignRight);

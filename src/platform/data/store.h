@@ -80,8 +80,14 @@ enum class SeekFrom : std::uint8_t {
 // for a key (the case-insensitive one first), so that every store orders it alike; a
 // decimal kept as text by its value (as a double precision number).
 inline constexpr int kColumnOrders = -1000;
-constexpr int columnOrder(int column) { return kColumnOrders - column; }
-constexpr int orderedColumn(int index) { return index <= kColumnOrders ? kColumnOrders - index : -1; }
+constexpr int columnOrder(int column)
+{
+    return kColumnOrders - column;
+}
+constexpr int orderedColumn(int index)
+{
+    return index <= kColumnOrders ? kColumnOrders - index : -1;
+}
 
 // A batch of rows in the order of an index (or of row ids, index -1; or of a column,
 // columnOrder()).

@@ -184,7 +184,10 @@ bool ordersAsNumber(const TableSpec& spec, const SeekRequest& r)
            spec.columns[std::size_t(column)].places >= 0;
 }
 
-std::string asNumber(const std::string& sql) { return "CAST(" + sql + " AS DOUBLE PRECISION)"; }
+std::string asNumber(const std::string& sql)
+{
+    return "CAST(" + sql + " AS DOUBLE PRECISION)";
+}
 
 }  // namespace
 

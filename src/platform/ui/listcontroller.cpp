@@ -232,7 +232,10 @@ bool ListController::select()
 // --- keys and positions ----------------------------------------------------------------
 
 // The list reads through a key or the order on a field's value; else in the order of adding.
-bool ListController::hasOrder(const ActiveKey& k) const { return file_->record().layout().keySlots(k.index) != nullptr; }
+bool ListController::hasOrder(const ActiveKey& k) const
+{
+    return file_->record().layout().keySlots(k.index) != nullptr;
+}
 
 QString ListController::activeKeyName() const
 {

@@ -104,8 +104,10 @@ void keepOnScreen(QWidget& window)
     if (size != window.size())
         window.resize(size);
     const QPoint corner = window.frameGeometry().topLeft();
-    const int x = std::clamp(corner.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
-    const int y = std::clamp(corner.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
+    const int x = std::clamp(corner.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
+    const int y = std::clamp(corner.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
     if (QPoint(x, y) != corner)
         window.move(x, y);
 }

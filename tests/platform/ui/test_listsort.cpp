@@ -149,9 +149,15 @@ TEST_F(ListValueSortTest, AClickKeepsTheHighlightedRecordAndTypingLocatesOnTheCo
 
 TEST_F(ListValueSortTest, ATextSortsByItsValueInTheSlovenianOrder)
 {
-    add({{1, QStringLiteral("Dom"), 1}, {2, QStringLiteral("Čebela"), 1}, {3, QStringLiteral("Cesta"), 1},
-         {4, QStringLiteral("cokla"), 1}, {5, QStringLiteral("Čas"), 1}, {6, QStringLiteral("Dan"), 1},
-         {7, QStringLiteral("Žaba"), 1}, {8, QStringLiteral("Zebra"), 1}, {9, QStringLiteral("čas"), 1}});
+    add({{1, QStringLiteral("Dom"), 1},
+         {2, QStringLiteral("Čebela"), 1},
+         {3, QStringLiteral("Cesta"), 1},
+         {4, QStringLiteral("cokla"), 1},
+         {5, QStringLiteral("Čas"), 1},
+         {6, QStringLiteral("Dan"), 1},
+         {7, QStringLiteral("Žaba"), 1},
+         {8, QStringLiteral("Zebra"), 1},
+         {9, QStringLiteral("čas"), 1}});
     auto list = openList();
     list->setPageSize(3);
     ASSERT_TRUE(list->sortByColumn(3));
@@ -219,8 +225,8 @@ protected:
 
 TEST_F(ListValueSortDecimalTest, ADecimalKeptAsTextSortsByItsValue)
 {
-    const char* const amounts[] = {"9",   "10",        "-2.5", "123456789012.345678", "0.000001", "10",
-                                   "-10", "9.999999", "0",    "100",                 "-2.5",     "1e0"};
+    const char* const amounts[] = {
+        "9", "10", "-2.5", "123456789012.345678", "0.000001", "10", "-10", "9.999999", "0", "100", "-2.5", "1e0"};
     {
         data::FileAccess& f = *ctx_.data().file(u"AMOUNTS");
         ASSERT_EQ(f.open(), Status::Ok);
@@ -237,9 +243,9 @@ TEST_F(ListValueSortDecimalTest, ADecimalKeptAsTextSortsByItsValue)
     decl.procedure = QStringLiteral("BrowseAMOUNTS");
     decl.file = QStringLiteral("AMOUNTS");
     decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODEKEY"), LocatorKind::None, {}}};
-    decl.columns = {column(QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODE"), QStringLiteral("@n4"), 4),
-                    column(QStringLiteral("ZNESEK"), QStringLiteral("AMT:BIG"), QStringLiteral("@n-22`6"), 22)
-                        .sortedByValue()};
+    decl.columns = {
+        column(QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODE"), QStringLiteral("@n4"), 4),
+        column(QStringLiteral("ZNESEK"), QStringLiteral("AMT:BIG"), QStringLiteral("@n-22`6"), 22).sortedByValue()};
     ListController list(ctx_, decl);
     list.setPageSize(5);
     ASSERT_TRUE(list.open());
@@ -277,9 +283,9 @@ TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
         bool orders;
         bool ignoresCase;
     };
-    for (const Case& c : {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false},
-                          Case{"FREE", false, false}, Case{"BIG", true, false}, Case{"PRICE", true, false},
-                          Case{"DAY", true, false}}) {
+    for (const Case& c :
+         {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false}, Case{"FREE", false, false},
+          Case{"BIG", true, false}, Case{"PRICE", true, false}, Case{"DAY", true, false}}) {
         const int slot = layout.slotOf(QString::fromLatin1(c.field));
         EXPECT_EQ(layout.ordersBy(slot), c.orders) << c.field;
         if (c.orders) {
