@@ -684,8 +684,11 @@ void ListController::fillAround(const Position& anchor, int index)
         atStart_ = atEnd_ = true;
         return showHighlighted();
     }
-    std::vector<PageRow> after = read(anchor, true, pageSize_);
-    atEnd_ = int(after.size()) < pageSize_;
+    // One row past the page tells whether the page ends the list.
+    std::vector<PageRow> after = read(anchor, true, pageSize_ + 1);
+    atEnd_ = int(after.size()) <= pageSize_;
+    if (!atEnd_)
+        after.pop_back();
     // Nothing lies before the list's start: a list read from there (its opening, Home, a
     // child list following its parent's row) reads once. Elsewhere the rows before the
     // anchor fill the page.
@@ -694,7 +697,8 @@ void ListController::fillAround(const Position& anchor, int index)
     std::vector<PageRow> before = fromStart       ? std::vector<PageRow>{}
                                   : after.empty() ? read(anchor, false, wanted)
                                                   : read(after.front().position, false, wanted);
-    atStart_ = int(before.size()) < wanted || fromStart;
+    atStart_ = fromStart || int(before.size()) < wanted ||
+               (wanted == 0 && !after.empty() && read(after.front().position, false, 1).empty());
     const int first = int(before.size());
     rows_.assign(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
     rows_.insert(rows_.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
