@@ -403,7 +403,6 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
     pageBar_->setRange(0, kPageBarEnd);
     pageBar_->setPageStep(kPageBarEnd / 10);
     pageBar_->setFocusPolicy(Qt::NoFocus);
-    pageBar_->hide();
     rowsLayout->addWidget(pageBar_);
     connect(pageBar_, &QScrollBar::actionTriggered, this, &ListView::movePageBar);
     connect(pageBar_, &QScrollBar::sliderReleased, this, [this] {
@@ -590,11 +589,12 @@ void ListView::fitPage()
 void ListView::showPageBar()
 {
     const bool before = list_.rowsBeforePage(), after = list_.rowsAfterPage();
-    const bool shown = !list_.isEmpty() && (before || after);
-    if (pageBar_->isVisibleTo(this) != shown)
-        pageBar_->setVisible(shown);
-    // Where the page stands: at the start, at the end, or between.
+    const bool outside = !list_.isEmpty() && (before || after);
+    // Always beside the rows (the rows keep their width); usable while rows lie outside
+    // the page, its handle where the page stands: at the start, at the end, or between.
     const QSignalBlocker quiet(pageBar_);
+    pageBar_->setEnabled(outside);
+    pageBar_->setRange(0, outside ? kPageBarEnd : 0);
     pageBar_->setSliderPosition(!before ? 0 : !after ? kPageBarEnd : kPageBarEnd / 2);
 }
 

@@ -54,8 +54,8 @@ public:
 
     ListController& controller() { return list_; }
     QTableView* table() const { return table_; }
-    // Beside the rows whenever rows of the list lie outside the page: its ends and steps
-    // move the list (Home, End, Up, Down, Page Up, Page Down).
+    // Beside the rows, usable whenever rows of the list lie outside the page: its ends and
+    // steps move the list (Home, End, Up, Down, Page Up, Page Down).
     QScrollBar* pageBar() const { return pageBar_; }
     QPushButton* button(ListAction action) const;
     QLineEdit* queryBox() const { return query_; }

@@ -198,8 +198,8 @@ TEST_F(ListViewTest, AChildWindowKeptAtAPlaceOnTheScreenStillOpensWithinItsArea)
     ctx_.settings.reset();
 }
 
-// The list holds a page of rows, not the file: a bar beside them shows whenever rows lie
-// outside the page, where the page stands, and moves the list as the keys do.
+// The list holds a page of rows, not the file: a bar beside them is usable whenever rows
+// lie outside the page, shows where the page stands, and moves the list as the keys do.
 TEST_F(ListViewTest, APageBarShowsWhileRowsLieOutsideThePageAndMovesTheList)
 {
     addNumbered(14);
@@ -212,6 +212,7 @@ TEST_F(ListViewTest, APageBarShowsWhileRowsLieOutsideThePageAndMovesTheList)
     ASSERT_LT(page, 14);  // 14 rows do not fit
     QScrollBar* bar = view.pageBar();
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
     EXPECT_EQ(bar->value(), bar->minimum());  // at the start
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(list->rowRecord(list->rowCount() - 1).text(u"NAME"), QStringLiteral("N0014"));
@@ -226,12 +227,12 @@ TEST_F(ListViewTest, APageBarShowsWhileRowsLieOutsideThePageAndMovesTheList)
     EXPECT_NE(list->rowRecord(0).text(u"NAME"), QStringLiteral("N0001"));
     EXPECT_GT(bar->value(), bar->minimum());
 
-    // A list whose rows all fit shows none.
+    // A list whose rows all fit has nothing to scroll.
     view.resize(500, 900);
     QApplication::processEvents();
     list->home();
     ASSERT_EQ(list->rowCount(), 14);
-    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->isEnabled());
 }
 
 // A list whose columns are wider than the workspace opens within it, its title bar and
