@@ -6,7 +6,10 @@
 // 100 times, an incremental locator, and the return from a form positioned on the
 // changed record. Each reports its time, the floor's ("floor_us") and their
 // ratio; a list reads pages through a key from a known position, so both sizes
-// should cost about the same.
+// should cost about the same. A list sorted by a column that no key holds (opened on
+// its first row, then Page Down) is timed beside SQLite ordering the same column the
+// same way (ORDER BY the column and the row id, a keyset step past the page's last
+// row); neither has an index on the column, since the program makes none.
 //
 //   bench_list --benchmark_min_time=0.2
 // ZV_BENCH_PLAN=1 prints the floor's queries with their query plans.
@@ -59,7 +62,8 @@ const std::vector<data::FileDef>& files()
         d.prefix = "NAM";
         d.defaultName = "NAMES.TPS";
         d.version = 1;
-        d.fields = {field("CODE", FieldType::U32), field("NAME", FieldType::Text, 40), field("GRP", FieldType::U16)};
+        d.fields = {field("CODE", FieldType::U32), field("NAME", FieldType::Text, 40), field("GRP", FieldType::U16),
+                    field("SCORE", FieldType::U32)};
         d.keys = {data::KeyDef{"NAM:CODEKEY", " PO ŠIFRI", true, true, true, {{"CODE"}}, 1},
                   data::KeyDef{"NAM:NAMEKEY", " PO NAZIVU", false, false, true, {{"NAME"}}}};
         return std::vector<data::FileDef>{d};
@@ -182,6 +186,43 @@ private:
     std::vector<std::string> columns_;
 };
 
+// Pages of the table in the order of one column and the row id, as SQLite orders them
+// by itself: the first page, then the page past a row (its value and id bound).
+class RawColumnOrder : public bench::SqliteFloor {
+public:
+    RawColumnOrder(const QString& databaseFile, const std::string& table, const std::string& column)
+        : SqliteFloor(databaseFile, Access::ReadWrite)
+    {
+        exec((std::string("PRAGMA synchronous=") + platform::data::kSynchronous).c_str());
+        const std::string order = " ORDER BY \"" + column + "\", rowid LIMIT ?";
+        first_ = prepare("SELECT * FROM \"" + table + "\"" + order);
+        after_ = prepare("SELECT * FROM \"" + table + "\" WHERE (\"" + column + "\", rowid) > (?1, ?2)" + order);
+        const std::vector<std::string> columns = columnNames(table);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == column)
+                column_ = i;
+    }
+    RawColumnOrder(const RawColumnOrder&) = delete;
+    RawColumnOrder& operator=(const RawColumnOrder&) = delete;
+
+    std::vector<RawRow> firstPage(int rows)
+    {
+        sqlite3_bind_int(first_, 1, rows);
+        return this->rows(first_);
+    }
+    std::vector<RawRow> after(const RawRow& row, int rows)
+    {
+        bind(after_, 1, row[column_]);
+        bind(after_, 2, row[0]);
+        sqlite3_bind_int(after_, 3, rows);
+        return this->rows(after_);
+    }
+
+private:
+    sqlite3_stmt *first_ = nullptr, *after_ = nullptr;
+    std::size_t column_ = 0;
+};
+
 // --- the list's file -------------------------------------------------------------------
 
 // One data folder per size, filled once.
@@ -191,7 +232,9 @@ struct Store {
     data::DataEnvironment env{dictionary, [this](const data::FileDef&) { return folder.filePath("names.tps"); }};
     WindowContext context{env, QStringLiteral("BrowseNAMES")};
     ListDeclaration declaration;
+    ListDeclaration byScore;  // sorted by a column without a key
     std::unique_ptr<RawKeyset> raw;
+    std::unique_ptr<RawColumnOrder> rawScore;
 
     explicit Store(int rows)
     {
@@ -203,6 +246,7 @@ struct Store {
                 f.record().clear();
                 f.record().setInteger(u"CODE", i);
                 f.record().setText(u"NAME", bench::spreadName(i, rows));
+                f.record().setInteger(u"SCORE", (std::int64_t(i) * 7919) % (rows / 4 + 1));  // ties: four a value
                 bench::require(f.add(), "adding a name");
             }
             (void)tx.commit();
@@ -217,7 +261,14 @@ struct Store {
             file.record().setText(u"NAME", renamed(file.record().text(u"NAME")));
             done(file.update() == data::Status::Ok ? Response::Completed : Response::Cancelled);
         };
+        byScore = declaration;
+        byScore.procedure = QStringLiteral("BrowseNAMESByScore");
+        byScore.columns.push_back(
+            column(QStringLiteral("OCENA"), QStringLiteral("NAM:SCORE"), QStringLiteral("@n7"), 7).sortedByValue());
+        byScore.defaultSortColumn = 3;
         raw = std::make_unique<RawKeyset>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)), "names");
+        rawScore = std::make_unique<RawColumnOrder>(folder.filePath(QString::fromLatin1(data::kDatabaseFileName)),
+                                                    "names", "SCORE");
     }
 
     static QString renamed(const QString& name)
@@ -368,8 +419,29 @@ void BM_ReturnFromForm(benchmark::State& state)
         });
 }
 
+// Sorted by a column that no key holds: opened on its first row, then Page Down. The
+// floor reads the same two pages in the same order.
+void BM_SortedByValuePageDown(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)));
+    paired(
+        state,
+        [&] {
+            auto list = std::make_unique<ListController>(s.context, s.byScore);
+            list->setPageSize(kPage);
+            list->open();
+            list->pageDown();
+            benchmark::DoNotOptimize(list->highlighted());
+        },
+        [&] {
+            const auto first = s.rawScore->firstPage(kPage);
+            benchmark::DoNotOptimize(s.rawScore->after(first.back(), kPage).size());
+        });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SortedByValuePageDown)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtFirstRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAtLastRow)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DownPastThePage)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -200,13 +200,16 @@ ListDeclaration browseNabavePartnerjaList(WindowContext& context, const QString&
             .sortedBy(QStringLiteral("ADOKUMENT:ENOTADATUMKLJUC")),
         column(QStringLiteral("Oznaka dobavnice"), QStringLiteral("ADOKUMENT:STEVILKADOBAVNICE"),
                QStringLiteral("@s20"), 20),
-        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOBAVNICE"), QStringLiteral("@D06.B"), 10),
+        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMDOBAVNICE"), QStringLiteral("@D06.B"), 10)
+            .sortedByValue(),
         column(QStringLiteral("Prevzel"), QStringLiteral("ADOKUMENT:PREVZEL"), QStringLiteral("@s20"), 20),
         column(QStringLiteral("Številka računa"), QStringLiteral("ADOKUMENT:STEVILKAPREJETEGARACUNA"),
                QStringLiteral("@s20"), 20),
-        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMPREJETEGARACUNA"), QStringLiteral("@D06.B"), 10),
+        column(QStringLiteral("Datum"), QStringLiteral("ADOKUMENT:DATUMPREJETEGARACUNA"), QStringLiteral("@D06.B"), 10)
+            .sortedByValue(),
         column(QStringLiteral("Valuta"), QStringLiteral("ADOKUMENT:DATUMVALUTEPREJETEGARACUNA"),
-               QStringLiteral("@D06.B"), 10),
+               QStringLiteral("@D06.B"), 10)
+            .sortedByValue(),
         column(QStringLiteral("Izdelal(a)"), QStringLiteral("SFPRODAJ:IME"), QStringLiteral("@s30"), 30),
     };
     d.selectedColour = QColor(97, 121, 235);

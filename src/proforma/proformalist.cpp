@@ -306,6 +306,10 @@ void ProformaList::declare()
             c.sortKey = QString::fromUtf8(key);
         return c;
     };
+    auto byValue = [selection](ListColumn c) {
+        c.sortsByValue = selection;
+        return c;
+    };
     std::vector<ListColumn>& cols = d.columns;
     const bool wide = !selection;
     cols.push_back(
@@ -321,7 +325,7 @@ void ProformaList::declare()
     cols.push_back(col("Telefon", nullptr, "@s30", wide ? 66 : 58).relatedBy(partnerValue("TELEFON")));
     cols.push_back(
         paint(col(selection ? "Predračun izdelal(a)" : "Izdelal(a)", nullptr, "@s30", 126).relatedBy(maker)));
-    cols.push_back(paint(col("Prenos", "DOK:PRENOSNARACUN", "@n1", 28).aligned(Qt::AlignCenter)));
+    cols.push_back(paint(byValue(col("Prenos", "DOK:PRENOSNARACUN", "@n1", 28).aligned(Qt::AlignCenter))));
     cols.push_back(paint(col("Status", "DOK:STATUS", "@s1", 4).aligned(Qt::AlignCenter)));
     if (kind_ == ListKind::Toolbar) {
         cols.push_back(col("Datum predplačila", "DOK:STEVILKADN", "@D6.", 24));
@@ -426,23 +430,28 @@ ListDeclaration ProformaList::declareLines()
             c.sortKey = QString::fromUtf8(key);
         return c;
     };
+    // The other columns of the lines' own fields sort by their values.
+    auto byValue = [advance](ListColumn c) {
+        c.sortsByValue = !advance;
+        return c;
+    };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(paint(
         sorted(col(selection ? "Zap.st." : "Zap.št.", "DOKPROME:POSTAVKADOKUMENTA", advance ? "@n_6" : "@n_6~ .~", 26)
                    .aligned(Qt::AlignRight),
                "DOKPROME:ENOTASTEVILKAKLJUC")));
     cols.push_back(paint(col("Naziv izdelka - storitve", "DOKPROME:NAZIV", "@s60", selection ? 154 : 144)));
-    cols.push_back(paint(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55)));
-    cols.push_back(paint(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight)));
+    cols.push_back(paint(byValue(col("Koda izdelka", "DOKPROME:EAN", "@S13B", 55))));
+    cols.push_back(paint(byValue(col("Količina", "DOKPROME:KOLICINA", "@n-12`3B", 45).aligned(Qt::AlignRight))));
     ListColumn unit = invoices::productUnitColumn(*related_, characters(38));
     unit.heading = QStringLiteral("Naziv EM");
     cols.push_back(paint(std::move(unit)));
+    cols.push_back(paint(byValue(
+        col("Cena brez DDV", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", selection ? 50 : 54).aligned(Qt::AlignRight))));
     cols.push_back(paint(
-        col("Cena brez DDV", "DOKPROME:PRODAJNACENABREZDDV", "@N-15`4", selection ? 50 : 54).aligned(Qt::AlignRight)));
-    cols.push_back(
-        paint(col("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~", selection ? 36 : 35).aligned(Qt::AlignRight)));
+        byValue(col("Popust", "DOKPROME:POPUSTIRABATI", "@N-9`2~ %~", selection ? 36 : 35).aligned(Qt::AlignRight))));
     const ListColumn gross =
-        col("Cena z DDV", "DOKPROME:PRODAJNACENAZDDV", "@n-15`2", selection ? 50 : 54).aligned(Qt::AlignRight);
+        byValue(col("Cena z DDV", "DOKPROME:PRODAJNACENAZDDV", "@n-15`2", selection ? 50 : 54).aligned(Qt::AlignRight));
     const ListColumn rate = col("DDV", "DOKPROME:STOPNJADDV", "@n8`2~ %~", 32).aligned(Qt::AlignRight);
     if (advance) {
         cols.push_back(rate);
@@ -451,12 +460,12 @@ ListDeclaration ProformaList::declareLines()
         cols.push_back(paint(gross));
         cols.push_back(paint(sorted(rate, "DOKPROME:DAVEKIZDELEKKLJUC")));
     }
-    cols.push_back(col("Ura zapisa", "DOKPROME:URAZAPISA", "@t1", selection ? 19 : 20));
-    cols.push_back(col("Številka dokumenta", "DOKPROME:STEVILKADOKUMENTA", "@n_8", 32));
-    cols.push_back(col("Vrsta prodaje", "DOKPROME:VRSTAPRODAJE", "@s1", 4));
-    cols.push_back(col("Oznaka dokumenta", "DOKPROME:OZNAKADOKUMENTA", "@s1", 4));
-    cols.push_back(col("Vrsta prometa", "DOKPROME:VRSTAPROMETA", "@n2", 8));
-    cols.push_back(col("Skladišče", "DOKPROME:ENOTA", "@n6", 24));
+    cols.push_back(byValue(col("Ura zapisa", "DOKPROME:URAZAPISA", "@t1", selection ? 19 : 20)));
+    cols.push_back(byValue(col("Številka dokumenta", "DOKPROME:STEVILKADOKUMENTA", "@n_8", 32)));
+    cols.push_back(byValue(col("Vrsta prodaje", "DOKPROME:VRSTAPRODAJE", "@s1", 4)));
+    cols.push_back(byValue(col("Oznaka dokumenta", "DOKPROME:OZNAKADOKUMENTA", "@s1", 4)));
+    cols.push_back(byValue(col("Vrsta prometa", "DOKPROME:VRSTAPROMETA", "@n2", 8)));
+    cols.push_back(byValue(col("Skladišče", "DOKPROME:ENOTA", "@n6", 24)));
 
     d.buttons.select = QString();
     d.buttons.insert = QStringLiteral("&Dodaj");

@@ -151,6 +151,10 @@ void ReceiptList::declare()
             c.sortKey = QString::fromUtf8(key);
         return c;
     };
+    auto byValue = [selection](ListColumn c) {
+        c.sortsByValue = selection;
+        return c;
+    };
     std::vector<ListColumn>& cols = d.columns;
     cols.push_back(
         sorted(col("Številka", "DOK:STEVILKADOKUMENTA", "@n_8", 36).aligned(Qt::AlignRight), "DOK:ENOTASTEVILKAKLJUC"));
@@ -160,17 +164,17 @@ void ReceiptList::declare()
     cols.push_back(
         col(selection ? "Dobavitelj / skladišče" : "Dobavitelj", nullptr, "@s40", 160).relatedBy(partnerName));
     cols.push_back(col(selection ? "Oznaka dok." : "Oznaka dobavn.", "DOK:STEVILKADOBAVNICE", "@s20", 70));
-    cols.push_back(col("Datum", "DOK:DATUMDOBAVNICE", date, 45));
+    cols.push_back(byValue(col("Datum", "DOK:DATUMDOBAVNICE", date, 45)));
     cols.push_back(col("Prevzel", "DOK:PREVZEL", "@s20", 70));
     cols.push_back(col(selection ? "Številka računa" : "Štev. računa", "DOK:STEVILKAPREJETEGARACUNA", "@s20", 70));
-    cols.push_back(col("Datum", "DOK:DATUMPREJETEGARACUNA", date, 45));
-    cols.push_back(col("Valuta", "DOK:DATUMVALUTEPREJETEGARACUNA", date, 45));
+    cols.push_back(byValue(col("Datum", "DOK:DATUMPREJETEGARACUNA", date, 45)));
+    cols.push_back(byValue(col("Valuta", "DOK:DATUMVALUTEPREJETEGARACUNA", date, 45)));
     cols.push_back(col("Izdelal(a)", nullptr, "@s30", 100).relatedBy(representative));
     cols.push_back(col("Opombe Dokumenta 2", "DOK:OPOMBEDOKUMENTA2", "@s80", 160));
     cols.push_back(col("Opombe Dokumenta 3", "DOK:OPOMBEDOKUMENTA3", "@s80", 160));
     cols.push_back(sorted(col("Partner", "DOK:PARTNER", "@N_8B", 36).aligned(Qt::AlignRight), "DOK:PARTNERKLJUC"));
     if (selection)
-        cols.push_back(col("Skladišče", "DOK:ENOTA", "@n6", 24).aligned(Qt::AlignRight));
+        cols.push_back(byValue(col("Skladišče", "DOK:ENOTA", "@n6", 24).aligned(Qt::AlignRight)));
 
     d.buttons.select = selection ? QString() : QStringLiteral("&Izberi");
     d.buttons.insert = QStringLiteral("&Dodaj");

@@ -284,8 +284,11 @@ platform::data::Value wholeOf(const Record& r, const char16_t* field)
 platform::ui::ListColumn computedColumn(const char* heading, const char16_t* field, const char* picture, int width,
                                         bool whole)
 {
+    // Shown as a number, sorted by a click on the field's value.
     platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QString(), QString::fromUtf8(picture), width);
+        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TMPPRINT:") + QString::fromUtf16(field),
+                             QString::fromUtf8(picture), width)
+            .sortedByValue();
     c.computed = [field, whole](const Record& r) { return whole ? wholeOf(r, field) : Value{r.decimal(field)}; };
     c.alignment = Qt::AlignRight;
     c.headingAlignment = Qt::AlignRight;

@@ -669,9 +669,9 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
     auto names = std::make_shared<std::map<std::int64_t, QString>>();
     d.columns = {
-        partnerRowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight),
-        partnerRowColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight),
-        partnerRowColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight),
+        partnerRowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
+        partnerRowColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
+        partnerRowColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
         partnerRowColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
             .relatedBy([names](DataContext& data, const Record& r) -> Value {
                 const std::int64_t code = r.integer(u"STROSKOVNOMESTOSIFRA");
@@ -680,14 +680,15 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
                     known = names->emplace(code, costCentreName(data, code)).first;
                 return Value{known->second};
             }),
-        partnerRowColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight),
+        partnerRowColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
+            .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
         partnerRowColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
-        partnerRowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight),
-        partnerRowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter),
-        partnerRowColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter),
-        partnerRowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight),
-        partnerRowColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight),
-        partnerRowColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight),
+        partnerRowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
+        partnerRowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        partnerRowColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        partnerRowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
+        partnerRowColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
+        partnerRowColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
         partnerRowColumn("PREVZEL", u"KATALOG", "@s30", 30),
     };
     d.buttons.select.clear();

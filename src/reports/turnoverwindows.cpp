@@ -405,21 +405,21 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
                        return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
                    });
     }
-    d.columns.push_back(rowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight));
+    d.columns.push_back(rowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
     d.columns.push_back(std::move(code));
     d.columns.push_back(std::move(name));
     if (byRepresentative)
-        d.columns.push_back(rowColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight));
-    d.columns.push_back(rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight));
-    d.columns.push_back(rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight));
+        d.columns.push_back(rowColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
     d.columns.push_back(
         rowColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
     d.columns.push_back(rowColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
-    d.columns.push_back(rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter));
-    d.columns.push_back(rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter));
-    d.columns.push_back(rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight));
-    d.columns.push_back(rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight));
-    d.columns.push_back(rowColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight));
+    d.columns.push_back(rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
+    d.columns.push_back(rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
+    d.columns.push_back(rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(rowColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
     d.buttons.select.clear();
     d.buttons.insert.clear();
     d.buttons.change.clear();

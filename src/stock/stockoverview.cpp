@@ -187,22 +187,29 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
     };
     d.columns = {
         column(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("ZALOGA:EAN"), QStringLiteral("@S13B"), 13)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedBy(QStringLiteral("ZALOGA:SIFRAKLJUC")),
         std::move(name).aligned(Qt::AlignLeft, Qt::AlignCenter),
         column(QStringLiteral("Kataloška oznaka"), QStringLiteral("ZALOGA:KATALOG"), QStringLiteral("@s30"), 18)
-            .aligned(Qt::AlignLeft, Qt::AlignCenter),
+            .aligned(Qt::AlignLeft, Qt::AlignCenter)
+            .sortedBy(QStringLiteral("ZALOGA:KATALOGENOTA")),
         column(QStringLiteral("Zaloga"), QStringLiteral("ZALOGA:ZALOGA"), QStringLiteral("@n-13`3B"), 12)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedByValue(),
         column(QStringLiteral("Rezervirano"), QStringLiteral("ZALOGA:ZALOGAREZ"), QStringLiteral("@n-13`3B"), 12)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedByValue(),
         column(QStringLiteral("Naročeno"), QStringLiteral("ZALOGA:ZALOGANAROC"), QStringLiteral("@n-13`3B"), 12)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedByValue(),
         column(QStringLiteral("Zadnja nab. cena"), QStringLiteral("ZALOGA:ZADNJANABCENA"), QStringLiteral("@n-14`2B"),
                14)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedByValue(),
         column(QStringLiteral("Vrednost zaloge"), QStringLiteral("ZALOGA:VREDNOSTZALOGE"), QStringLiteral("@n-17`2B"),
                16)
-            .aligned(right, Qt::AlignCenter),
+            .aligned(right, Qt::AlignCenter)
+            .sortedByValue(),
     };
     d.buttons.select = QString();
     d.buttons.insert = QString();

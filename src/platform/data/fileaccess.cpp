@@ -267,9 +267,10 @@ int FileAccess::keyIndex(QStringView key) const
 std::vector<StoredValue> FileAccess::keyValues(int key, const Record& from) const
 {
     std::vector<StoredValue> out;
-    if (key < 0)
+    const KeySlots* k = layout_->keySlots(key);  // a key or the order on a field
+    if (!k)
         return out;
-    for (int slot : layout_->keys()[key].members)
+    for (int slot : k->members)
         out.push_back(layout_->toStored(slot, from.at(slot)));
     return out;
 }
@@ -277,9 +278,10 @@ std::vector<StoredValue> FileAccess::keyValues(int key, const Record& from) cons
 std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
 {
     std::vector<StoredValue> out;
-    if (key < 0)
+    const KeySlots* k = layout_->keySlots(key);
+    if (!k)
         return out;
-    for (int slot : layout_->keys()[key].members)
+    for (int slot : k->members)
         out.push_back(from.values[slot]);
     return out;
 }
@@ -287,11 +289,12 @@ std::vector<StoredValue> FileAccess::keyValues(int key, const Row& from) const
 void FileAccess::keyValues(int key, const Row& from, std::vector<StoredValue>& out,
                            const std::vector<int>& columns) const
 {
-    if (key < 0) {
+    const KeySlots* k = layout_->keySlots(key);
+    if (!k) {
         out.clear();
         return;
     }
-    const std::vector<int>& members = layout_->keys()[key].members;
+    const std::vector<int>& members = k->members;
     out.resize(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
         out[i] = from.values[columns.empty() ? std::size_t(members[i])
@@ -510,9 +513,8 @@ Status FileAccess::step(bool backward, Report report)
         batchColumns_.clear();
         if (!stepSlots_.empty()) {
             batchColumns_ = stepSlots_;
-            if (position_.key >= 0)
-                batchColumns_.insert(batchColumns_.end(), layout_->keys()[position_.key].members.begin(),
-                                     layout_->keys()[position_.key].members.end());
+            if (const KeySlots* k = layout_->keySlots(position_.key))
+                batchColumns_.insert(batchColumns_.end(), k->members.begin(), k->members.end());
             for (const auto& [slot, value] : position_.where)
                 batchColumns_.push_back(slot);
             std::ranges::sort(batchColumns_);

@@ -182,6 +182,9 @@ FileLayout::FileLayout(const FileDef& def) : def_(def)
         }
         keys_.push_back(std::move(ks));
     }
+    orders_.resize(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        orders_[i] = KeySlots{{int(i)}, {false}, 0, -1};
     indexNames();
     for (const RuleDef& r : def.rules)
         if (slotOf(qs(r.field)) < 0)
@@ -432,6 +435,38 @@ Value FileLayout::initialValue(const InitialValue& iv) const
     case InitialValue::Kind::Constant: break;
     }
     return normalized(slot, qs(iv.value));
+}
+
+const KeySlots* FileLayout::keySlots(int key) const
+{
+    if (key >= 0)
+        return key < int(keys_.size()) ? &keys_[std::size_t(key)] : nullptr;
+    const int slot = orderedColumn(key);
+    return slot >= 0 && slot < int(orders_.size()) ? &orders_[std::size_t(slot)] : nullptr;
+}
+
+bool FileLayout::ordersBy(int slot) const
+{
+    if (slot < 0 || slot >= int(slots_.size()))
+        return false;
+    const FieldDef& f = *slots_[std::size_t(slot)].field;
+    if (!isTextType(f.type))
+        return true;  // a decimal kept as text too: the store reads it as a number to order it
+    // A text orders by a sort key the table keeps for a key that holds it.
+    return std::any_of(keys_.begin(), keys_.end(), [slot](const KeySlots& k) {
+        return std::find(k.members.begin(), k.members.end(), slot) != k.members.end();
+    });
+}
+
+bool FileLayout::orderIgnoresCase(int slot) const
+{
+    if (!ordersBy(slot) || !isTextType(slots_[std::size_t(slot)].field->type))
+        return false;
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        if (def_.keys[k].noCase &&
+            std::find(keys_[k].members.begin(), keys_[k].members.end(), slot) != keys_[k].members.end())
+            return true;
+    return false;
 }
 
 TableSpec FileLayout::tableSpec(const QString& tableName) const

@@ -51,6 +51,15 @@ public:
     bool sameColumns(const FileLayout& other) const;
     // The first key whose leading components are exactly these slots, in any order; -1 when none.
     int keyLedBy(const std::vector<int>& leading) const;
+    // The slots of a key, or of the order on one slot's value (a key number
+    // columnOrder(slot), store.h: one ascending component, then the row ids); nullptr for
+    // the order of adding and an unknown key.
+    const KeySlots* keySlots(int key) const;
+    // Whether the store orders by the slot's value: a number or a day (a decimal kept as
+    // text too), or a text whose sort key a key of the file keeps; and whether that text
+    // order ignores case (as a key that ignores case orders it).
+    bool ordersBy(int slot) const;
+    bool orderIgnoresCase(int slot) const;
 
     // The table of this file under the given name.
     TableSpec tableSpec(const QString& tableName) const;
@@ -94,6 +103,7 @@ private:
     std::vector<NameEntry> names_;
     QHash<QString, std::vector<int>> groups_;
     std::vector<KeySlots> keys_;
+    std::vector<KeySlots> orders_;  // by slot: the order on its value (keySlots)
     QStringList problems_;
 };
 

@@ -1337,8 +1337,8 @@ bool ServerConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     out.clear();
     if (!ready() || !readReady())
         return false;
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[std::size_t(r.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(t.spec, r.index, storage);
     int remaining = r.limit;
     auto step = [&](const KeysetStep& k) -> bool {
         if (remaining <= 0)
@@ -1383,8 +1383,8 @@ bool ServerConnection::seekView(int table, const ViewSeekRequest& r, std::vector
     if (!ready() || !readReady())
         return false;
     const Table& j = tables_[std::size_t(r.joinedTable)];
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.primary.index >= 0 ? p.spec.indexes[std::size_t(r.primary.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(p.spec, r.primary.index, storage);
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[std::size_t(r.joinedIndex)].parts;
     // The column folded as the program folds (foldedCase): A-Z by lower() under the
     // "C" collation (which touches nothing else), the capitals of Windows-1250 by the

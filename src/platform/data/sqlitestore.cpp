@@ -1861,8 +1861,8 @@ bool SqliteConnection::seek(int table, const SeekRequest& r, std::vector<Row>& o
     if (!readReady(table))
         return false;
     Table& t = tables_[table];
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? t.spec.indexes[r.index].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(t.spec, r.index, storage);
     // The first row at a whole key (a fetch) is read as the step past the key's values and
     // row 0 within all but its last part: the statement with which a list of the table in
     // that order reads on, so that a connection that has shown the table prepares none of
@@ -1930,8 +1930,8 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         return false;
     }
     const Table& j = tables_[r.joinedTable];
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.primary.index >= 0 ? p.spec.indexes[r.primary.index].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(p.spec, r.primary.index, storage);
     const std::vector<IndexPart>& joinedParts = j.spec.indexes[r.joinedIndex].parts;
     static const ViewDialect dialect{[](int) { return std::string("?"); },
                                      [](const std::string& haystack, const std::string& needle) {

@@ -74,7 +74,23 @@ enum class SeekFrom : std::uint8_t {
     AfterRow,  // the first row past (`values`, `rowId`)
 };
 
-// A batch of rows in the order of an index (or of row ids, index -1).
+// A request's index at or below kColumnOrders orders by one column's value instead
+// (columnOrder(column)), then the row ids, without an index of its own: a list sorted
+// by a column that no key holds. A text column orders by a sort key its table keeps
+// for a key (the case-insensitive one first), so that every store orders it alike; a
+// decimal kept as text by its value (as a double precision number).
+inline constexpr int kColumnOrders = -1000;
+constexpr int columnOrder(int column)
+{
+    return kColumnOrders - column;
+}
+constexpr int orderedColumn(int index)
+{
+    return index <= kColumnOrders ? kColumnOrders - index : -1;
+}
+
+// A batch of rows in the order of an index (or of row ids, index -1; or of a column,
+// columnOrder()).
 struct SeekRequest {
     int index = -1;
     bool backward = false;

@@ -130,6 +130,26 @@ std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec)
     return out;
 }
 
+const std::vector<IndexPart>& requestParts(const TableSpec& spec, int index, std::vector<IndexPart>& storage)
+{
+    storage.clear();
+    if (index >= 0)
+        return spec.indexes[std::size_t(index)].parts;
+    const int column = orderedColumn(index);
+    if (column < 0 || column >= int(spec.columns.size()))
+        return storage;
+    IndexPart part{column, false, Collation::Binary};
+    if (spec.columns[std::size_t(column)].kind == ColumnKind::Text) {
+        const auto kept = wantedSortKeys(spec);
+        for (Collation c : {Collation::SlovenianNoCase, Collation::Slovenian})
+            if (std::find(kept.begin(), kept.end(), std::pair{column, c}) != kept.end()) {
+                part.collation = c;
+                break;
+            }
+    }
+    storage.push_back(part);
+    return storage;
+}
 
 std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString, ColumnFormat>& recorded,
                                                          const std::map<QString, ColumnFormat>& declared,
@@ -152,17 +172,41 @@ std::vector<std::pair<int, ColumnFormat>> changedFormats(const std::map<QString,
     return out;
 }
 
+namespace {
+
+// A decimal kept as text (more digits than a whole number holds) orders by its value
+// read as a double in either store ("DOUBLE PRECISION" is a real to SQLite too): a
+// rounding that keeps the order, values apart in their 16th digit at most tying.
+bool ordersAsNumber(const TableSpec& spec, const SeekRequest& r)
+{
+    const int column = orderedColumn(r.index);
+    return column >= 0 && spec.columns[std::size_t(column)].kind == ColumnKind::Text &&
+           spec.columns[std::size_t(column)].places >= 0;
+}
+
+std::string asNumber(const std::string& sql)
+{
+    return "CAST(" + sql + " AS DOUBLE PRECISION)";
+}
+
+}  // namespace
+
 std::string keysetWhere(const TableSpec& spec, const std::string& alias, const SeekRequest& r, const KeysetStep& step,
                         const std::function<std::string(int)>& parameter, int& n, HeldConditions held)
 {
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(spec, r.index, storage);
     const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
-    auto expr = [&](int part) { return prefix + partColumn(spec, parts[std::size_t(part)]); };
+    const bool number = ordersAsNumber(spec, r);
+    auto expr = [&](int part) {
+        const std::string column = prefix + partColumn(spec, parts[std::size_t(part)]);
+        return number ? asNumber(column) : column;
+    };
+    auto value = [&] { return number ? asNumber(parameter(++n)) : parameter(++n); };
     std::string where;
     auto add = [&](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
     for (int i = 0; i < step.equal; ++i)
-        add(expr(i) + " = " + parameter(++n));
+        add(expr(i) + " = " + value());
     const auto inIndex = [&parts](int column) {
         return std::any_of(parts.begin(), parts.end(), [column](const IndexPart& p) { return p.column == column; });
     };
@@ -176,7 +220,7 @@ std::string keysetWhere(const TableSpec& spec, const std::string& alias, const S
         std::string left, right;
         for (int i = step.equal; i < step.equal + step.compared + int(step.rowId); ++i) {
             left += (left.empty() ? "" : ", ") + (i < step.equal + step.compared ? expr(i) : prefix + "\"zv_row\"");
-            right += (right.empty() ? "" : ", ") + parameter(++n);
+            right += (right.empty() ? "" : ", ") + (i < step.equal + step.compared ? value() : parameter(++n));
         }
         add(step.compared + int(step.rowId) == 1 ? left + " " + op + " " + right
                                                  : "(" + left + ") " + op + " (" + right + ")");
@@ -186,12 +230,15 @@ std::string keysetWhere(const TableSpec& spec, const std::string& alias, const S
 
 std::string keysetOrder(const TableSpec& spec, const std::string& alias, const SeekRequest& r, int from)
 {
-    static const std::vector<IndexPart> none;
-    const std::vector<IndexPart>& parts = r.index >= 0 ? spec.indexes[std::size_t(r.index)].parts : none;
+    std::vector<IndexPart> storage;
+    const std::vector<IndexPart>& parts = requestParts(spec, r.index, storage);
     const std::string prefix = alias.empty() ? std::string() : quoted(QString::fromStdString(alias)) + ".";
+    const bool number = ordersAsNumber(spec, r);
     std::string order;
-    for (std::size_t i = std::size_t(std::max(from, 0)); i < parts.size(); ++i)
-        order += prefix + partColumn(spec, parts[i]) + (parts[i].descending != r.backward ? " DESC" : "") + ", ";
+    for (std::size_t i = std::size_t(std::max(from, 0)); i < parts.size(); ++i) {
+        const std::string column = prefix + partColumn(spec, parts[i]);
+        order += (number ? asNumber(column) : column) + (parts[i].descending != r.backward ? " DESC" : "") + ", ";
+    }
     return order + prefix + "\"zv_row\"" + (r.backward ? " DESC" : "");
 }
 

@@ -33,6 +33,10 @@ QByteArray sortKeyOf(QStringView text, Collation c);
 std::string partColumn(const TableSpec& spec, const IndexPart& p);
 // The sort-key columns the indexes of a table need: (column, collation) once each.
 std::vector<std::pair<int, Collation>> wantedSortKeys(const TableSpec& spec);
+// The parts a request orders by: its index's, one part for a column order
+// (columnOrder(), held in `storage`), none for the order of row ids. A text column
+// without a sort key that its table keeps orders by its plain value.
+const std::vector<IndexPart>& requestParts(const TableSpec& spec, int index, std::vector<IndexPart>& storage);
 
 std::string blankLiteral(ColumnKind kind);
 bool isBlank(const StoredValue& v);

@@ -163,6 +163,11 @@ struct ListColumn {
     // Instead of a field: a value of the whole row (a list over a view shows a value of
     // the joined record that depends on the list's record).
     std::function<data::Value(const ListRow&)> rowValue;
+    // Without a key: a click sorts by the store's order of the column's field (of the
+    // list's own file: a number, a day, or a text whose sort key a key keeps), the
+    // record's row id after it, so that equal values page in a fixed order. A column
+    // `computed` from a field names that field in `field` to sort by it.
+    bool sortsByValue = false;
 
     // Chained on column(), so that a declaration reads as a table:
     //     column("ŠIFRA", "SFENOTE:ENOTA", "@n3", 3).aligned(Qt::AlignCenter, Qt::AlignCenter)
@@ -174,6 +179,11 @@ struct ListColumn {
         return std::move(*this);
     }
     ListColumn&& sortedBy(QString key) && { sortKey = std::move(key); return std::move(*this); }
+    ListColumn&& sortedByValue() &&
+    {
+        sortsByValue = true;
+        return std::move(*this);
+    }
     ListColumn&& computedBy(std::function<data::Value(const data::Record&)> value) &&
     {
         computed = std::move(value);

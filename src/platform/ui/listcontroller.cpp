@@ -144,7 +144,7 @@ bool ListController::open()
         sort = readListSort(*settings_, decl_.procedure, decl_.listControl);
     }
     const int sortColumn = sort ? sort->column : decl_.defaultSortColumn;
-    if (sortColumn >= 1 && sortColumn <= int(decl_.columns.size()) && !decl_.columns[sortColumn - 1].sortKey.isEmpty()) {
+    if (sortColumn >= 1 && sortColumn <= int(decl_.columns.size()) && columnSorts(sortColumn - 1)) {
         sortColumn_ = sortColumn - 1;
         ascending_ = sort ? sort->ascending : true;
     }
@@ -232,10 +232,16 @@ bool ListController::select()
 
 // --- keys and positions ----------------------------------------------------------------
 
+// The list reads through a key or the order on a field's value; else in the order of adding.
+bool ListController::hasOrder(const ActiveKey& k) const
+{
+    return file_->record().layout().keySlots(k.index) != nullptr;
+}
+
 QString ListController::activeKeyName() const
 {
     if (sortColumn_ >= 0)
-        return decl_.columns[std::size_t(sortColumn_)].sortKey;
+        return decl_.columns[std::size_t(sortColumn_)].sortKey;  // empty: the order on its value
     return decl_.sortOrders.empty() ? QString() : decl_.sortOrders[std::size_t(tab_)].key;
 }
 
@@ -254,9 +260,14 @@ ListController::ActiveKey ListController::findActiveKey() const
     const data::FileLayout& layout = file_->record().layout();
     const QString name = activeKeyName();
     k.index = keyIndex(*file_, name);
-    if (k.index < 0)
+    if (const int slot = sortColumn_ >= 0 && name.isEmpty() ? valueOrderSlot(sortColumn_) : -1; slot >= 0) {
+        k.index = data::columnOrder(slot);
+        k.noCase = layout.orderIgnoresCase(slot);
+    } else if (k.index < 0) {
         return k;
-    k.noCase = file_->storageDef().keys[std::size_t(k.index)].noCase;
+    } else {
+        k.noCase = file_->storageDef().keys[std::size_t(k.index)].noCase;
+    }
     // The range belongs to the sort order's key; another key holds as much of it as
     // its own leading components match, the rest is tested row by row.
     if (decl_.sortOrders.empty())
@@ -266,7 +277,7 @@ ListController::ActiveKey ListController::findActiveKey() const
     if (tabKey < 0)
         return k;
     const auto& rangeSlots = layout.keys()[std::size_t(tabKey)].members;
-    const auto& members = layout.keys()[std::size_t(k.index)].members;
+    const auto& members = layout.keySlots(k.index)->members;
     const std::size_t n = std::min(order.range.size() + order.rangeFrom.size(), rangeSlots.size());
     while (std::size_t(k.fixed) < n && std::size_t(k.fixed) < members.size() && members[std::size_t(k.fixed)] == rangeSlots[std::size_t(k.fixed)])
         ++k.fixed;
@@ -307,10 +318,10 @@ std::vector<StoredValue> ListController::keyValuesOf(const data::Record& record)
 {
     std::vector<StoredValue> values;
     const ActiveKey k = activeKey();
-    if (k.index < 0)
+    if (!hasOrder(k))
         return values;
     const data::FileLayout& layout = record.layout();
-    const auto& members = layout.keys()[std::size_t(k.index)].members;
+    const auto& members = layout.keySlots(k.index)->members;
     const auto range = k.fixed > 0 ? rangeFields() : std::vector<std::pair<int, Value>>{};
     for (std::size_t i = 0; i < members.size(); ++i)
         values.push_back(layout.toStored(members[i], int(i) < k.fixed ? range[i].second : record.at(members[i])));
@@ -325,12 +336,12 @@ ListController::Position ListController::positionAt(const QString& located) cons
     p.key = k.index;
     p.fixed = k.fixed;
     p.from = data::SeekFrom::AtValues;
-    if (k.index < 0) {
+    if (!hasOrder(k)) {
         p.from = data::SeekFrom::Start;
         return at;
     }
     const data::FileLayout& layout = file_->record().layout();
-    const data::KeySlots& key = layout.keys()[std::size_t(k.index)];
+    const data::KeySlots& key = *layout.keySlots(k.index);
     const auto range = rangeFields();
     for (std::size_t i = 0; i < key.members.size(); ++i) {
         const int slot = key.members[i];
@@ -375,12 +386,31 @@ ListController::Position ListController::positionAfter(const FileAccess::SavedBu
     return view_->positionAfter(p, joined);
 }
 
+int ListController::valueOrderSlot(int column) const
+{
+    if (column < 0 || column >= int(decl_.columns.size()))
+        return -1;
+    const ListColumn& c = decl_.columns[std::size_t(column)];
+    if (!c.sortsByValue || !c.sortKey.isEmpty() || c.related || c.rowValue)
+        return -1;
+    const int slot = file_->record().slotOf(c.field);
+    return file_->record().layout().ordersBy(slot) ? slot : -1;
+}
+
+bool ListController::columnSorts(int column) const
+{
+    if (column < 0 || column >= int(decl_.columns.size()))
+        return false;
+    const QString& key = decl_.columns[std::size_t(column)].sortKey;
+    return key.isEmpty() ? valueOrderSlot(column) >= 0 : keyIndex(*file_, key) >= 0;
+}
+
 int ListController::locatorSlot() const
 {
     const ActiveKey k = activeKey();
-    if (k.index < 0)
+    if (!hasOrder(k))
         return -1;
-    const auto& members = file_->record().layout().keys()[std::size_t(k.index)].members;
+    const auto& members = file_->record().layout().keySlots(k.index)->members;
     return k.fixed < int(members.size()) ? members[std::size_t(k.fixed)] : -1;
 }
 
@@ -504,7 +534,7 @@ bool ListController::pastQuery(const data::Record& record, bool forward, const R
     const ActiveKey& k = test.key;
     const QString head = data::valueText(record.at(slot)).left(query_.size());
     const int cmp = k.noCase ? compareSlovenianNoCase(head, query_) : compareSlovenian(head, query_);
-    const auto& key = record.layout().keys()[std::size_t(k.index)];
+    const auto& key = *record.layout().keySlots(k.index);
     const bool descending = key.descending[std::size_t(k.fixed)] == ascending_;
     const int order = descending ? -cmp : cmp;
     return forward ? order > 0 : order < 0;
@@ -652,19 +682,24 @@ void ListController::fillAround(const Position& anchor, int index)
     if (withoutParentRow()) {
         rows_.clear();
         highlighted_ = -1;
-        atEnd_ = true;
+        atStart_ = atEnd_ = true;
         return showHighlighted();
     }
-    std::vector<PageRow> after = read(anchor, true, pageSize_);
-    atEnd_ = int(after.size()) < pageSize_;
+    // One row past the page tells whether the page ends the list.
+    std::vector<PageRow> after = read(anchor, true, pageSize_ + 1);
+    atEnd_ = int(after.size()) <= pageSize_;
+    if (!atEnd_)
+        after.pop_back();
     // Nothing lies before the list's start: a list read from there (its opening, Home, a
     // child list following its parent's row) reads once. Elsewhere the rows before the
     // anchor fill the page.
     const bool fromStart = anchor.primary.from == data::SeekFrom::Start;
-    std::vector<PageRow> before =
-        fromStart       ? std::vector<PageRow>{}
-        : after.empty() ? read(anchor, false, pageSize_)
-                        : read(after.front().position, false, std::max(index, pageSize_ - int(after.size())));
+    const int wanted = fromStart ? 0 : after.empty() ? pageSize_ : std::max(index, pageSize_ - int(after.size()));
+    std::vector<PageRow> before = fromStart       ? std::vector<PageRow>{}
+                                  : after.empty() ? read(anchor, false, wanted)
+                                                  : read(after.front().position, false, wanted);
+    atStart_ = fromStart || int(before.size()) < wanted ||
+               (wanted == 0 && !after.empty() && read(after.front().position, false, 1).empty());
     const int first = int(before.size());
     rows_.assign(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
     rows_.insert(rows_.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
@@ -673,6 +708,7 @@ void ListController::fillAround(const Position& anchor, int index)
         const int dropFront = std::max(0, first - index);
         const int fromFront = std::min(dropFront, int(rows_.size()) - pageSize_);
         rows_.erase(rows_.begin(), rows_.begin() + fromFront);
+        atStart_ = atStart_ && fromFront == 0;
         atEnd_ = atEnd_ && int(rows_.size()) <= pageSize_;
         rows_.erase(rows_.begin() + pageSize_, rows_.end());
         highlighted_ = after.empty() ? int(rows_.size()) - 1 : first - fromFront;
@@ -695,7 +731,7 @@ void ListController::positionOn(const FileAccess::SavedBuffer& buffer, int index
         if (int(all.size()) < pageSize_ && at != all.end()) {
             highlighted_ = int(at - all.begin());
             rows_ = std::move(all);
-            atEnd_ = true;
+            atStart_ = atEnd_ = true;
             showHighlighted();
             return;
         }
@@ -891,11 +927,13 @@ void ListController::down()
     std::vector<PageRow> more = read(rows_.back().position, true, 1);
     if (more.empty()) {
         atEnd_ = true;
-        return;
+        return notify();
     }
     atEnd_ = false;  // not known until the next step down
-    if (rowCount() >= pageSize_)
+    if (rowCount() >= pageSize_) {
         rows_.erase(rows_.begin());
+        atStart_ = false;
+    }
     rows_.push_back(std::move(more.front()));
     highlight(rowCount() - 1);
 }
@@ -907,8 +945,11 @@ void ListController::up()
     if (highlighted_ > 0)
         return highlight(highlighted_ - 1);
     std::vector<PageRow> more = read(rows_.front().position, false, 1);
-    if (more.empty())
-        return;
+    if (more.empty()) {
+        atStart_ = true;
+        return notify();
+    }
+    atStart_ = false;  // not known until the next step up
     if (rowCount() >= pageSize_) {
         rows_.pop_back();
         atEnd_ = false;
@@ -925,8 +966,10 @@ void ListController::pageDown()
     const bool atEnd = int(more.size()) < pageSize_;
     atEnd_ = atEnd;
     rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    if (rowCount() > pageSize_)
+    if (rowCount() > pageSize_) {
         rows_.erase(rows_.begin(), rows_.begin() + (rowCount() - pageSize_));
+        atStart_ = false;
+    }
     highlight(atEnd ? rowCount() - 1 : highlighted_);
 }
 
@@ -936,6 +979,7 @@ void ListController::pageUp()
         return;
     std::vector<PageRow> more = read(rows_.front().position, false, pageSize_);
     const bool atStart = int(more.size()) < pageSize_;
+    atStart_ = atStart;
     rows_.insert(rows_.begin(), std::make_move_iterator(more.rbegin()), std::make_move_iterator(more.rend()));
     if (rowCount() > pageSize_) {
         rows_.erase(rows_.begin() + pageSize_, rows_.end());
@@ -960,7 +1004,7 @@ void ListController::end()
     Position from = startPosition();
     if (querySlot() >= 0) {  // from the end of the block of rows that start with the query
         const ActiveKey k = activeKey();
-        const bool descending = file_->record().layout().keys()[std::size_t(k.index)].descending[std::size_t(k.fixed)];
+        const bool descending = file_->record().layout().keySlots(k.index)->descending[std::size_t(k.fixed)];
         from = positionAt(descending != ascending_ ? query_ + QString(8, QChar(0xFFFF)) : query_);
     }
     noteRead();
@@ -968,6 +1012,7 @@ void ListController::end()
     if (!withoutParentRow())
         last = read(from, false, pageSize_);
     atEnd_ = true;
+    atStart_ = int(last.size()) < pageSize_;
     rows_.assign(std::make_move_iterator(last.rbegin()), std::make_move_iterator(last.rend()));
     highlighted_ = rowCount() - 1;
     showHighlighted();
@@ -1072,8 +1117,7 @@ void ListController::setSortOrder(int tab)
 
 bool ListController::sortByColumn(int column)
 {
-    if (formOpen_ || column < 0 || column >= int(decl_.columns.size()) || decl_.columns[std::size_t(column)].sortKey.isEmpty() ||
-        keyIndex(*file_, decl_.columns[std::size_t(column)].sortKey) < 0)
+    if (formOpen_ || !columnSorts(column))
         return false;
     ascending_ = column == sortColumn_ ? !ascending_ : true;
     sortColumn_ = column;

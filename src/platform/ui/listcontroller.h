@@ -75,6 +75,11 @@ public:
     int rowCount() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
     int highlighted() const { return highlighted_; }  // -1 while empty
+    // Whether rows of the list lie outside the page, before or after it, as far as the
+    // reads that filled the page tell (a page read up to its last row without reading on
+    // may still be the whole list).
+    bool rowsBeforePage() const { return !atStart_; }
+    bool rowsAfterPage() const { return !atEnd_; }
     const data::Record& rowRecord(int row) const { return rows_[std::size_t(row)].buffer.record; }
     std::int64_t rowId(int row) const { return rows_[std::size_t(row)].buffer.rowId; }
     // A list over a view: the row's joined record (blank when it has none) and its id
@@ -139,9 +144,12 @@ public:
     int sortOrderCount() const;
     int sortOrder() const { return tab_; }
     void setSortOrder(int tab);
-    // Sorts by a column's key (0-based column of the declaration); the same column
-    // again reverses the direction. Columns without a key do not sort.
+    // Sorts by a column's key (0-based column of the declaration), or by the store's
+    // order of its field's value (ListColumn::sortsByValue); the same column again
+    // reverses the direction. Other columns do not sort.
     bool sortByColumn(int column);
+    // Whether a click on the column's heading sorts the list.
+    bool columnSorts(int column) const;
     int sortColumn() const { return sortColumn_; }  // -1: the sort order's own order
     bool ascending() const { return ascending_; }
 
@@ -238,6 +246,7 @@ private:
     };
 
     ActiveKey activeKey() const;
+    bool hasOrder(const ActiveKey& k) const;
     ActiveKey findActiveKey() const;
     QString activeKeyName() const;
     std::vector<data::Value> rangeValues() const;
@@ -256,6 +265,9 @@ private:
     // The first free component of the active key: where the locator and a query that
     // starts with work. -1 when there is none.
     int locatorSlot() const;
+    // The slot of the list's file whose value a column sorts by without a key; -1 when
+    // it has a key or does not sort so.
+    int valueOrderSlot(int column) const;
     LocatorKind locatorKind() const;
 
     int queryColumn() const;
@@ -358,8 +370,10 @@ private:
     int pageSize_ = 20;
     std::vector<PageRow> rows_;
     int highlighted_ = -1;
-    // The page's last row was the list's last when it was read.
+    // The page's last row was the list's last when it was read, and its first row the
+    // list's first (false while not known).
     bool atEnd_ = false;
+    bool atStart_ = true;
     // Each change-notice table the page is read from, with its count when it was read.
     std::vector<std::pair<int, std::uint64_t>> seen_;
 

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -209,6 +210,7 @@ private:
 constexpr int kCellPadding = 8;   // pixels beside a column's characters
 constexpr int kCodeLength = 20;   // text columns up to this many characters hold codes and marks
 constexpr int kHintRows = 15;     // rows a list asks room for
+constexpr int kPageBarEnd = 100;  // the page bar's range: 0 the list's start, this its end
 
 int charWidth(const QWidget* w) { return std::max(1, QFontMetrics(w->font()).averageCharWidth()); }
 
@@ -281,11 +283,10 @@ void ListView::showEvent(QShowEvent* event)
     if (QLayout* own = child->widget() ? child->widget()->layout() : nullptr)
         own->activate();
     const QSize area = child->mdiArea()->viewport()->size();
-    const QSize wanted = child->size().expandedTo(child->sizeHint());
-    if (wanted == child->size())
-        return;
-    child->resize(wanted);
-    keepWithin(*child, area);  // still inside the area
+    const QSize wanted = child->size().expandedTo(child->sizeHint()).boundedTo(area);
+    if (wanted != child->size())
+        child->resize(wanted);
+    keepWithin(*child, area);  // inside the area, however wide its columns
 }
 
 ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent), list_(controller)
@@ -390,11 +391,34 @@ ListView::ListView(ListController& controller, QWidget* parent) : QWidget(parent
             enter();
         }
     });
+    // The rows with their page bar: the list holds a page, not the whole file, so the bar
+    // tells whether rows lie before or after it and moves the list as the keys do.
+    auto* rows = new QWidget(this);
+    auto* rowsLayout = new QHBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    table_->setParent(rows);
+    rowsLayout->addWidget(table_, 1);
+    pageBar_ = new QScrollBar(Qt::Vertical, rows);
+    pageBar_->setRange(0, kPageBarEnd);
+    pageBar_->setPageStep(kPageBarEnd / 10);
+    pageBar_->setFocusPolicy(Qt::NoFocus);
+    rowsLayout->addWidget(pageBar_);
+    connect(pageBar_, &QScrollBar::actionTriggered, this, &ListView::movePageBar);
+    connect(pageBar_, &QScrollBar::sliderReleased, this, [this] {
+        // A handle dragged to an end goes there; elsewhere it goes back to where the page is.
+        const int at = pageBar_->sliderPosition();
+        if (at <= pageBar_->pageStep())
+            list_.home();
+        else if (at >= kPageBarEnd - pageBar_->pageStep())
+            list_.end();
+        showPageBar();
+    });
     if (list_.children().empty() || decl.childrenBelow) {
-        layout->addWidget(table_, 1);
+        layout->addWidget(rows, 1);
     } else {
         auto* side = new QHBoxLayout;
-        side->addWidget(table_, 1);
+        side->addWidget(rows, 1);
         for (auto& child : list_.children()) {
             auto* view = new ListView(*child, this);
             childViews_.push_back(view);
@@ -528,6 +552,7 @@ void ListView::refresh()
         note_->setText(list_.noteText());
     if (markAll_)
         markAll_->setChecked(list_.allMarked());
+    showPageBar();
     if (panel_ && list_.declaration().panel.refresh)
         list_.declaration().panel.refresh(panel_, list_);
     const ListButtons& captions = list_.declaration().buttons;
@@ -565,6 +590,33 @@ void ListView::fitPage()
     const int rows = std::max(1, table_->viewport()->height() / rowHeight);
     if (rows != list_.pageSize() && !list_.isClosed())
         list_.setPageSize(rows);
+}
+
+void ListView::showPageBar()
+{
+    const bool before = list_.rowsBeforePage(), after = list_.rowsAfterPage();
+    const bool outside = !list_.isEmpty() && (before || after);
+    // Always beside the rows (the rows keep their width); usable while rows lie outside
+    // the page, its handle where the page stands: at the start, at the end, or between.
+    const QSignalBlocker quiet(pageBar_);
+    pageBar_->setEnabled(outside);
+    pageBar_->setRange(0, outside ? kPageBarEnd : 0);
+    pageBar_->setSliderPosition(!before ? 0 : !after ? kPageBarEnd : kPageBarEnd / 2);
+}
+
+void ListView::movePageBar(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: list_.down(); break;
+    case QAbstractSlider::SliderSingleStepSub: list_.up(); break;
+    case QAbstractSlider::SliderPageStepAdd: list_.pageDown(); break;
+    case QAbstractSlider::SliderPageStepSub: list_.pageUp(); break;
+    case QAbstractSlider::SliderToMinimum: list_.home(); break;
+    case QAbstractSlider::SliderToMaximum: list_.end(); break;
+    default: return;  // a drag moves the list when the handle is let go
+    }
+    showPageBar();
+    table_->setFocus();
 }
 
 void ListView::resizeEvent(QResizeEvent* event)
@@ -739,6 +791,15 @@ public:
     bool opened() const { return opened_; }
     Response response() const { return list_.response(); }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        // As wide as its columns, but on the screen: its own bars scroll the rest.
+        if (!std::exchange(fitted_, true))
+            keepOnScreen(*this);
+    }
+
     void done(int result) override
     {
         // Esc or the title bar's close button act as the close button, which waits
@@ -766,6 +827,7 @@ private:
     bool opened_ = false;
     bool placed_ = false;
     bool finishing_ = false;
+    bool fitted_ = false;
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QComboBox;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QTableView;
 class QMenu;
@@ -53,6 +54,9 @@ public:
 
     ListController& controller() { return list_; }
     QTableView* table() const { return table_; }
+    // Beside the rows, usable whenever rows of the list lie outside the page: its ends and
+    // steps move the list (Home, End, Up, Down, Page Up, Page Down).
+    QScrollBar* pageBar() const { return pageBar_; }
     QPushButton* button(ListAction action) const;
     QLineEdit* queryBox() const { return query_; }
     QLineEdit* noteField() const { return note_; }
@@ -89,6 +93,8 @@ private:
     void takeChangesLater();
     void runQuery();
     void fitPage();
+    void showPageBar();
+    void movePageBar(int action);
     void press(ListAction action);
     void enter();
     bool key(QKeyEvent* event);
@@ -100,6 +106,7 @@ private:
     ListModel* model_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QTableView* table_ = nullptr;
+    QScrollBar* pageBar_ = nullptr;
     QLabel* locator_ = nullptr;
     QLineEdit* query_ = nullptr;
     QComboBox* queryMode_ = nullptr;

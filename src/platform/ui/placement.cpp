@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QScreen>
 #include <QWidget>
 
 namespace platform::ui {
@@ -77,11 +78,38 @@ void storeWindowPlacement(const QWidget& window, Settings& settings, const QStri
 
 void keepWithin(QWidget& window, QSize area)
 {
+    if (window.minimumWidth() > area.width() || window.minimumHeight() > area.height())
+        window.setMinimumSize(window.minimumSize().boundedTo(area));
     const QSize size = window.size().boundedTo(area);
     if (size != window.size())
         window.resize(size);
     window.move(std::clamp(window.x(), 0, std::max(0, area.width() - size.width())),
                 std::clamp(window.y(), 0, std::max(0, area.height() - size.height())));
+}
+
+void keepOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame the window manager adds (a guess until the window has one).
+    QSize frame = window.frameGeometry().size() - window.size();
+    if (frame.isEmpty())
+        frame = QSize(8, 32);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    if (window.minimumWidth() > room.width() || window.minimumHeight() > room.height())
+        window.setMinimumSize(window.minimumSize().boundedTo(room));
+    const QSize size = window.size().boundedTo(room);
+    if (size != window.size())
+        window.resize(size);
+    const QPoint corner = window.frameGeometry().topLeft();
+    const int x = std::clamp(corner.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
+    const int y = std::clamp(corner.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
+    if (QPoint(x, y) != corner)
+        window.move(x, y);
 }
 
 }  // namespace platform::ui

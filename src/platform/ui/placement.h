@@ -38,7 +38,11 @@ void restoreWindowPlacement(QWidget& window, const Settings& settings, const QSt
 void storeWindowPlacement(const QWidget& window, Settings& settings, const QString& section, Sizing sizing);
 
 // A window inside an area of `area`'s size (a child window in its MDI area): no larger
-// than the area, and moved so that it lies within it.
+// than the area, and moved so that it lies within it. A window whose content asks for
+// more room than the area has is made smaller all the same (its lists scroll), so that
+// its title bar and close button stay within reach.
 void keepWithin(QWidget& window, QSize area);
+// The same for a window of its own on its screen's available area, its frame included.
+void keepOnScreen(QWidget& window);
 
 }  // namespace platform::ui

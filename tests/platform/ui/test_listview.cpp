@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <cstdlib>
@@ -195,6 +196,73 @@ TEST_F(ListViewTest, AChildWindowKeptAtAPlaceOnTheScreenStillOpensWithinItsArea)
     EXPECT_TRUE(QRect(QPoint(0, 0), area.viewport()->size()).contains(child->geometry())) << child->geometry().x();
     child->close();
     ctx_.settings.reset();
+}
+
+// The list holds a page of rows, not the file: a bar beside them is usable whenever rows
+// lie outside the page, shows where the page stands, and moves the list as the keys do.
+TEST_F(ListViewTest, APageBarShowsWhileRowsLieOutsideThePageAndMovesTheList)
+{
+    addNumbered(14);
+    auto list = openList();
+    ListView view(*list);
+    view.resize(500, 300);
+    view.show();
+    QApplication::processEvents();
+    const int page = list->pageSize();
+    ASSERT_LT(page, 14);  // 14 rows do not fit
+    QScrollBar* bar = view.pageBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->value(), bar->minimum());  // at the start
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(list->rowRecord(list->rowCount() - 1).text(u"NAME"), QStringLiteral("N0014"));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(list->rowRecord(list->highlighted()).text(u"NAME"), QStringLiteral("N0013"));
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(list->rowRecord(0).text(u"NAME"), QStringLiteral("N0001"));
+    EXPECT_EQ(bar->value(), bar->minimum());
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_NE(list->rowRecord(0).text(u"NAME"), QStringLiteral("N0001"));
+    EXPECT_GT(bar->value(), bar->minimum());
+
+    // A list whose rows all fit has nothing to scroll.
+    view.resize(500, 900);
+    QApplication::processEvents();
+    list->home();
+    ASSERT_EQ(list->rowCount(), 14);
+    EXPECT_FALSE(bar->isEnabled());
+}
+
+// A list whose columns are wider than the workspace opens within it, its title bar and
+// close button in reach; the table scrolls to its last column.
+TEST_F(ListViewTest, AListWiderThanItsAreaFitsItAndScrollsToItsLastColumn)
+{
+    addNumbered(3);
+    decl_.columns[1].width = 400;
+    ListButtons& b = decl_.buttons;
+    b.insert = QStringLiteral("&Dodaj zelo dolg napis gumba, ki ne gre v vrsto");
+    QMdiArea area;
+    area.resize(600, 400);
+    area.show();
+    QWidget* content = openListChild(decl_, ctx_);
+    ASSERT_NE(content, nullptr);
+    QMdiSubWindow* child = area.addSubWindow(content);
+    child->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area.viewport()->size()).contains(child->geometry())) << child->width();
+    auto* view = content->findChild<ListView*>();
+    if (!view)
+        view = qobject_cast<ListView*>(content);
+    ASSERT_NE(view, nullptr);
+    QScrollBar* across = view->table()->horizontalScrollBar();
+    EXPECT_GT(across->maximum(), 0);
+    across->setValue(across->maximum());
+    QHeaderView* header = view->table()->horizontalHeader();
+    const int last = header->logicalIndex(header->count() - 1);
+    EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), view->table()->viewport()->width());
+    child->close();
 }
 
 TEST_F(ListViewTest, ButtonsThatDoNotFitGoOnInAFurtherLineWholeWithCloseAtTheRight)

@@ -1,0 +1,301 @@
+// A list sorted by a heading whose column no key holds: the store orders the rows by the
+// column's value, then by their row ids, and the list pages through that order as it
+// pages through a key. Runs on both stores (the pg.* twin).
+
+#include <set>
+
+#include "listfixture.h"
+#include "platform/data/layout.h"
+
+namespace test_listsort {
+
+using namespace listtest;
+
+class ListValueSortTest : public ListTest {
+protected:
+    ListValueSortTest()
+    {
+        // The group column sorts by its value; a copy of the name column sorts by the
+        // value of the name (not through the name's key).
+        decl_.columns[2].sortsByValue = true;
+        decl_.columns.push_back(
+            column(QStringLiteral("NAZIV (vrednost)"), QStringLiteral("NAM:NAME"), QStringLiteral("@s30"), 30)
+                .sortedByValue());
+    }
+
+    // 23 names in groups 1..4 (many ties on the group), added in no particular order.
+    void addTied()
+    {
+        std::vector<std::tuple<int, QString, int>> records;
+        for (int i = 1; i <= 23; ++i)
+            records.emplace_back(i, QStringLiteral("N%1").arg((i * 7) % 23, 2, 10, QChar(u'0')), 1 + (i * 5) % 4);
+        add(records);
+    }
+
+    // Every row of the list by paging from its start to its end, then back again: the
+    // row ids in the list's order, forward and (reversed) backward.
+    static std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>> pageThrough(ListController& list)
+    {
+        std::vector<std::int64_t> forward, backward;
+        list.home();
+        for (int r = 0; r < list.rowCount(); ++r)
+            forward.push_back(list.rowId(r));
+        for (int guard = 0; guard < 100; ++guard) {
+            const std::int64_t lastBefore = list.rowId(list.rowCount() - 1);
+            list.pageDown();
+            // The rows the page brought below the last page's last row; none at the end.
+            int r = list.rowCount() - 1;
+            while (r >= 0 && list.rowId(r) != lastBefore)
+                --r;
+            if (r == list.rowCount() - 1)
+                break;
+            for (++r; r < list.rowCount(); ++r)
+                forward.push_back(list.rowId(r));
+        }
+        for (int r = list.rowCount(); r-- > 0;)
+            backward.push_back(list.rowId(r));
+        for (int guard = 0; guard < 100; ++guard) {
+            const std::int64_t firstBefore = list.rowId(0);
+            list.pageUp();
+            int r = 0;
+            while (r < list.rowCount() && list.rowId(r) != firstBefore)
+                ++r;
+            if (r == 0)
+                break;
+            for (--r; r >= 0; --r)
+                backward.push_back(list.rowId(r));
+        }
+        std::reverse(backward.begin(), backward.end());
+        return {forward, backward};
+    }
+
+    // The row ids of the file in the order of (group, row id), or descending.
+    std::vector<std::int64_t> expectedByGroup(bool ascending)
+    {
+        std::vector<std::tuple<std::int64_t, std::int64_t>> rows;
+        data::FileAccess& f = names();
+        EXPECT_EQ(f.setToStart(u"NAM:CODEKEY"), Status::Ok);
+        while (f.next() == Status::Ok)
+            rows.emplace_back(f.record().integer(u"GRP"), f.rowId());
+        std::sort(rows.begin(), rows.end());
+        if (!ascending)
+            std::reverse(rows.begin(), rows.end());
+        std::vector<std::int64_t> ids;
+        for (const auto& [group, id] : rows)
+            ids.push_back(id);
+        return ids;
+    }
+};
+
+TEST_F(ListValueSortTest, PagesForwardAndBackInTheColumnsOrderWithoutARowTwiceOrMissing)
+{
+    addTied();
+    auto list = openList();
+    ASSERT_EQ(names().open(), Status::Ok);
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        ASSERT_TRUE(list->columnSorts(2));
+        ASSERT_TRUE(list->sortByColumn(2));
+        if (!ascending) {
+            ASSERT_TRUE(list->sortByColumn(2));  // the same heading again: descending
+        }
+        EXPECT_EQ(list->ascending(), ascending);
+        const auto [forward, backward] = pageThrough(*list);
+        const std::vector<std::int64_t> expected = expectedByGroup(ascending);
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, expected);
+        // Ends: End shows the last rows, Home the first ones.
+        list->end();
+        EXPECT_EQ(list->rowId(list->highlighted()), expected.back());
+        list->home();
+        EXPECT_EQ(list->rowId(0), expected.front());
+        // Down and Up step over the page's edges through the ties one row at a time.
+        std::vector<std::int64_t> stepped{list->rowId(0)};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            list->down();
+            stepped.push_back(list->rowId(list->highlighted()));
+        }
+        EXPECT_EQ(stepped, expected);
+        for (std::size_t i = expected.size() - 1; i-- > 0;) {
+            list->up();
+            EXPECT_EQ(list->rowId(list->highlighted()), expected[i]);
+        }
+        list->sortByColumn(0);  // another heading in between, so the next pass starts ascending
+    }
+}
+
+TEST_F(ListValueSortTest, AClickKeepsTheHighlightedRecordAndTypingLocatesOnTheColumn)
+{
+    addTied();
+    auto list = openList();
+    list->setPageSize(4);
+    list->locateText(QStringLiteral("N11"));
+    const std::int64_t highlighted = list->rowId(list->highlighted());
+    ASSERT_TRUE(list->sortByColumn(2));
+    EXPECT_EQ(list->rowId(list->highlighted()), highlighted);
+    EXPECT_EQ(names().rowId(), highlighted);  // the buffer follows the highlight
+    // Typing goes to the sorted column: the first row of group 3 (in row-id order).
+    EXPECT_TRUE(list->locatorKey(u'3'));
+    EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"GRP"), 3);
+    list->up();
+    EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"GRP"), 2);
+    // Descending: the first row at or below the typed group.
+    ASSERT_TRUE(list->sortByColumn(2));
+    list->locatorKey(u'2');
+    EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"GRP"), 2);
+    list->up();
+    EXPECT_EQ(list->rowRecord(list->highlighted()).integer(u"GRP"), 3);
+}
+
+TEST_F(ListValueSortTest, ATextSortsByItsValueInTheSlovenianOrder)
+{
+    add({{1, QStringLiteral("Dom"), 1},
+         {2, QStringLiteral("Čebela"), 1},
+         {3, QStringLiteral("Cesta"), 1},
+         {4, QStringLiteral("cokla"), 1},
+         {5, QStringLiteral("Čas"), 1},
+         {6, QStringLiteral("Dan"), 1},
+         {7, QStringLiteral("Žaba"), 1},
+         {8, QStringLiteral("Zebra"), 1},
+         {9, QStringLiteral("čas"), 1}});
+    auto list = openList();
+    list->setPageSize(3);
+    ASSERT_TRUE(list->sortByColumn(3));
+    list->home();
+    std::vector<QString> all = page(*list);
+    for (int i = 0; i < 3; ++i) {
+        list->pageDown();
+        for (const QString& name : page(*list))
+            if (std::find(all.begin(), all.end(), name) == all.end())
+                all.push_back(name);
+    }
+    // Case aside, as the name's key orders; "Čas" and "čas" tie and follow their row ids.
+    EXPECT_EQ(all, (std::vector<QString>{"Cesta", "cokla", "Čas", "čas", "Čebela", "Dan", "Dom", "Zebra", "Žaba"}));
+    list->locatorKey(u'č');
+    EXPECT_EQ(current(*list), QStringLiteral("Čas"));
+}
+
+TEST_F(ListValueSortTest, TheSortIsKeptWithTheLayoutAndAQueryFollowsTheColumn)
+{
+    addTied();
+    {
+        auto list = openList(Request::None, true);
+        ASSERT_TRUE(list->sortByColumn(2));
+        ASSERT_TRUE(list->sortByColumn(2));
+        list->close();
+    }
+    auto list = openList(Request::None, true);
+    EXPECT_EQ(list->sortColumn(), 2);
+    EXPECT_FALSE(list->ascending());
+    EXPECT_EQ(list->rowRecord(0).integer(u"GRP"), 4);
+    list->setQuery(QStringLiteral("=2"));
+    ASSERT_FALSE(list->isEmpty());
+    std::set<std::int64_t> seen;
+    for (int i = 0; i < 10; ++i) {
+        for (int r = 0; r < list->rowCount(); ++r) {
+            EXPECT_EQ(list->rowRecord(r).integer(u"GRP"), 2);
+            seen.insert(list->rowId(r));
+        }
+        list->pageDown();
+    }
+    EXPECT_EQ(seen.size(), 6u);  // every row of group 2, once
+}
+
+// A decimal of more digits than a whole number holds is kept as text; a click still sorts
+// it by its value ("10" after "9", negatives first), through every page.
+const std::vector<data::FileDef>& amountFiles()
+{
+    using namespace dictionary::build;
+    static const std::vector<data::FileDef> files = {{
+        .label = "AMOUNTS",
+        .prefix = "AMT",
+        .defaultName = "AMOUNTS.TPS",
+        .version = 1,
+        .fields = {u32("CODE"), dec("BIG", 21, 6)},
+        .keys = {key("AMT:CODEKEY", " PO ŠIFRI", Kind::Primary, {{"CODE"}})},
+    }};
+    return files;
+}
+
+class ListValueSortDecimalTest : public testsupport::DataFolderTest {
+protected:
+    ListValueSortDecimalTest() : DataFolderTest(amountFiles()), ctx_(env_, QStringLiteral("BrowseAMOUNTS")) {}
+    WindowContext ctx_;
+};
+
+TEST_F(ListValueSortDecimalTest, ADecimalKeptAsTextSortsByItsValue)
+{
+    const char* const amounts[] = {
+        "9", "10", "-2.5", "123456789012.345678", "0.000001", "10", "-10", "9.999999", "0", "100", "-2.5", "1e0"};
+    {
+        data::FileAccess& f = *ctx_.data().file(u"AMOUNTS");
+        ASSERT_EQ(f.open(), Status::Ok);
+        int code = 0;
+        for (const char* a : amounts) {
+            f.record().clear();
+            f.record().setInteger(u"CODE", ++code);
+            f.record().setDecimal(u"BIG", *Decimal::parse(std::string(a) == "1e0" ? "1" : a));
+            ASSERT_EQ(f.add(), Status::Ok);
+        }
+        EXPECT_EQ(f.close(), Status::Ok);
+    }
+    ListDeclaration decl;
+    decl.procedure = QStringLiteral("BrowseAMOUNTS");
+    decl.file = QStringLiteral("AMOUNTS");
+    decl.sortOrders = {{QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODEKEY"), LocatorKind::None, {}}};
+    decl.columns = {
+        column(QStringLiteral("ŠIFRA"), QStringLiteral("AMT:CODE"), QStringLiteral("@n4"), 4),
+        column(QStringLiteral("ZNESEK"), QStringLiteral("AMT:BIG"), QStringLiteral("@n-22`6"), 22).sortedByValue()};
+    ListController list(ctx_, decl);
+    list.setPageSize(5);
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.sortByColumn(1));
+    list.home();
+    // Down through every row, past two page edges.
+    std::vector<int> codes{int(list.rowRecord(0).integer(u"CODE"))};
+    for (int i = 1; i < 12; ++i) {
+        list.down();
+        codes.push_back(int(list.rowRecord(list.highlighted()).integer(u"CODE")));
+    }
+    // -10, -2.5 (3 and 11 by id), 0, 0.000001, 1, 9, 9.999999, 10 (2 and 6), 100, the big one.
+    EXPECT_EQ(codes, (std::vector<int>{7, 3, 11, 9, 5, 12, 1, 8, 2, 6, 10, 4}));
+    list.close();
+}
+
+// Which values the store orders by without a key: numbers and days, and texts whose sort
+// key a key keeps, and decimals also where they are kept as text; not a text no key holds.
+TEST(ListValueOrder, TheLayoutOrdersNumbersAndTextsWithAKeptSortKey)
+{
+    using namespace dictionary::build;
+    const data::FileDef def{
+        .label = "T",
+        .prefix = "T",
+        .defaultName = "T.TPS",
+        .version = 1,
+        .fields = {u32("CODE"), text("KEPT", 10), text("CASED", 10), text("FREE", 10), dec("BIG", 25, 2),
+                   dec("PRICE", 11, 2), date("DAY")},
+        .keys = {key("T:KEY", "", Kind::Primary, {{"CODE"}}), key("T:KEPT", "", Kind::Duplicates, {{"KEPT"}}),
+                 caseSensitive(key("T:CASED", "", Kind::Duplicates, {{"CASED"}}))},
+    };
+    const data::FileLayout layout(def);
+    struct Case {
+        const char* field;
+        bool orders;
+        bool ignoresCase;
+    };
+    for (const Case& c :
+         {Case{"CODE", true, false}, Case{"KEPT", true, true}, Case{"CASED", true, false}, Case{"FREE", false, false},
+          Case{"BIG", true, false}, Case{"PRICE", true, false}, Case{"DAY", true, false}}) {
+        const int slot = layout.slotOf(QString::fromLatin1(c.field));
+        EXPECT_EQ(layout.ordersBy(slot), c.orders) << c.field;
+        if (c.orders) {
+            EXPECT_EQ(layout.orderIgnoresCase(slot), c.ignoresCase) << c.field;
+        }
+        const data::KeySlots* order = layout.keySlots(data::columnOrder(slot));
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->members, std::vector<int>{slot});
+    }
+    EXPECT_EQ(layout.keySlots(-1), nullptr);
+}
+
+}  // namespace test_listsort
