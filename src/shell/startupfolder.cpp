@@ -8,12 +8,15 @@
 #include "platform/data/context.h"
 #include "platform/data/pgstore.h"
 #include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
 #include "shell/filenames.h"
 #include "shell/startupsettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -293,7 +296,42 @@ bool confirmNewDataInUsedFolder(const QString& dataFolder, const DatabaseLook& l
 
 void showStartFault(const QString& text)
 {
-    platform::showMessage(QStringLiteral(" NAPAKA"), text, platform::MessageIcon::Error, {QStringLiteral("Zapri")});
+    const QString title = QStringLiteral(" NAPAKA");
+    writeMessageToStandardError(title, text);
+    if (messagesCanBeAnswered())
+        platform::showMessage(title, text, platform::MessageIcon::Error, {QStringLiteral("Zapri")});
+}
+
+bool messagesCanBeAnswered()
+{
+    if (&platform::MessageService::current() != &platform::qtMessageService())
+        return true;  // answered from a script, or the tests'
+    const QString platformName = QGuiApplication::platformName();
+    return platformName != QStringLiteral("offscreen") && platformName != QStringLiteral("minimal");
+}
+
+void writeMessageToStandardError(const QString& title, const QString& text)
+{
+    const QByteArray out =
+        (title.trimmed() + QStringLiteral(": ") + platform::messageDisplayText(text).trimmed() + u'\n').toLocal8Bit();
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stderr);
+    std::fflush(stderr);
+}
+
+int StandardErrorMessages::show(const platform::Message& message)
+{
+    writeMessageToStandardError(message.title, message.text);
+    return message.defaultChoice();
+}
+
+std::optional<QString> StandardErrorMessages::chooseFile(const platform::FileRequest&)
+{
+    return std::nullopt;
+}
+
+std::optional<platform::PrinterChoice> StandardErrorMessages::choosePrinter(const platform::PrinterRequest&)
+{
+    return std::nullopt;
 }
 
 }  // namespace shell
