@@ -73,6 +73,28 @@ QString reasonText(const DatabaseLook& look)
     return {};
 }
 
+// What the look adds to its reason, in the user's words: the store's own words only
+// where they are the store's report of a damaged database or an unreachable server.
+QString detailText(const DatabaseLook& look)
+{
+    using State = DatabaseLook::State;
+    switch (look.state) {
+    case State::ReadOnly:
+        if (look.detail.contains(QStringLiteral("its folder")) || look.detail.contains(QStringLiteral("the folder")))
+            return QStringLiteral("v mapo ni mogoče pisati");
+        return QStringLiteral("v datoteko ni mogoče pisati");
+    case State::NotADatabase:
+    case State::Damaged:
+    case State::Unreachable: return look.detail;
+    case State::Folder:
+    case State::NoPermission:
+    case State::Missing:
+    case State::Usable:
+    case State::PathTooLong: break;
+    }
+    return {};
+}
+
 QString adviceText(const DatabaseLook& look)
 {
     using State = DatabaseLook::State;
@@ -204,11 +226,13 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
             continue;
         if (look.state == DatabaseLook::State::PathTooLong)
             return QStringLiteral(" Pot do mape s podatki je predolga:|") + folder + QStringLiteral("|| Dolga je ") +
-                   look.detail + QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
+                   QString(look.detail).replace(QStringLiteral("bytes"), QStringLiteral("bajtov")) +
+                   QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
                    QString::number(look.folderPathLimit) +
                    QStringLiteral(" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo.");
         return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path + QStringLiteral("|| Razlog: ") +
-               reasonText(look) + (look.detail.isEmpty() ? QString() : QStringLiteral(" (") + look.detail + u')') +
+               reasonText(look) +
+               (detailText(look).isEmpty() ? QString() : QStringLiteral(" (") + detailText(look) + u')') +
                QStringLiteral("|| ") + adviceText(look);
     }
     return {};

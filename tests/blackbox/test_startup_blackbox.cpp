@@ -419,7 +419,7 @@ TEST(DataFolderPath, TheLongestPathWorksAndOneByteMoreIsRefusedWithTheLimit)
         EXPECT_FALSE(out.frame);
         ASSERT_EQ(out.messages.size(), 1u) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("predolga"))) << out.describe();
-        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bytes").arg(c.length))) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bajtov").arg(c.length))) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("do %1 bajtov").arg(kLimit))) << out.describe();
         // A refused start writes nothing: no database, no settings.
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/zadaver.sqlite")));
@@ -857,6 +857,8 @@ TEST(ServerStore, APasswordInTheConfigurationIsRefusedAndNeverShown)
 
     EXPECT_EQ(out.exitCode, 1) << out.describe();
     EXPECT_TRUE(out.said(QStringLiteral("~/.pgpass"))) << out.describe();
+    // Said in the words of the box it stands in.
+    EXPECT_TRUE(out.said(QStringLiteral("v razdelku Store vsebuje geslo"))) << out.describe();
     EXPECT_FALSE(out.said(QStringLiteral("skrivnost"))) << out.describe();
     EXPECT_EQ(filesBelow(firm.parent), before);
 }
