@@ -18,6 +18,8 @@
 #include "codelists/transactionkinds.h"
 #include "codelists/warehouses.h"
 #include "delivery/notelineform.h"
+#include "invoices/fiscalconfirmation.h"
+#include "invoices/invoicelist.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -740,7 +742,12 @@ void BrowseRacuniPartnerja(WindowContext& context, Request request, Continuation
 
 namespace {
 
-// What follows the process: its message, or " OBVESTILO", the print, the answer.
+// What follows the process: its message, or " OBVESTILO", the print, the answer. The
+// print is the invoice lists' own (invoices::printInvoice); a cash invoice not yet
+// confirmed is first confirmed at the tax authority, as "  REG.FURS" of the lists does,
+// and printed once that window has closed whatever came of it, so that the invoice
+// handed to the customer carries its ZOI and EOR (an unconfirmed one stays for a later
+// confirmation).
 void afterTransfer(WindowContext& context, const TransferChoice& choice, const TransferResult& result,
                    const Continuation& done)
 {
@@ -752,19 +759,32 @@ void afterTransfer(WindowContext& context, const TransferChoice& choice, const T
     }
     platform::showMessage(transfer::kDoneTitle, result.successText(choice.order.mode),
                           platform::MessageIcon::Information, {}, 1, context.window);
-    const WindowProcedure* print = shell::windowProcedure(invoices::kPrintWindow);
-    if (!choice.print || !print || !*print) {
+    if (!choice.print || !shell::windowProcedure(invoices::kPrintWindow)) {
         if (done)
             done(Response::Completed);
         return;
     }
-    invoices::PrintCall{result.invoice, result.unit}.copyInto(context.values);
+    const invoices::InvoiceId invoice = result.invoice;
+    // The print's lifetime: held by its continuation until the print has ended.
+    auto life = std::make_shared<int>(0);
     WindowContext* ctx = &context;
-    (*print)(context, Request::None, [ctx, done](Response) {
-        invoices::PrintCall::forget(ctx->values);
-        if (done)
-            done(Response::Completed);
-    });
+    auto print = [ctx, invoice, life, done]() {
+        invoices::printInvoice(*ctx, invoice, life, [life, done](Response) {
+            if (done)
+                done(Response::Completed);
+        });
+    };
+    const auto stored = shell::readAside(*context.data().file(u"RACUNI"), u"RACUNI:STEVILKAKLJUC",
+                                         [&invoice](platform::data::Record& r) { invoice.setInto(r); });
+    if (!stored || stored->text(u"NACINPLACILA") != QStringLiteral("G") ||
+        !platform::clipped(stored->text(u"EOR")).isEmpty())
+        return print();
+    const DayNumber today = platform::today();
+    const DayNumber due = stored->day(u"DATUMVALUTE");
+    const invoices::FiscalCall call{invoice, static_cast<std::uint16_t>(stored->integer(u"ENOTA")),
+                                    invoices::storedInvoiceTotals(context.data(), invoice).gross.rounded(2),
+                                    due <= today ? due : today};
+    invoices::openRegistracijaRacunaFURS(context, call, std::move(print));
 }
 
 void runTransfer(WindowContext& context, const TransferChoice& choice, const Continuation& done)

@@ -11,10 +11,12 @@
 // 3. on "Prenesi" runs ProcesPrenosvRacune (transferNote) with its progress window,
 //    one transaction; a refusal or failure shows its message and ends there: no
 //    success message, no print;
-// 4. shows " OBVESTILO" with the invoice's number, hands the invoice by value to the
-//    print window OknoIzpisRacunov (invoices::PrintCall, when "  Izpis računa" is on
-//    and the print window is installed), and answers Completed; the list is read again
-//    when "  Osveževanje pregleda dobavnic" is on.
+// 4. shows " OBVESTILO" with the invoice's number, prints it (when "  Izpis računa"
+//    is on and the print window OknoIzpisRacunov is installed) as the invoice lists do
+//    (invoices::printInvoice), and answers Completed; the list is read again when
+//    "  Osveževanje pregleda dobavnic" is on. A cash invoice ("G") not yet confirmed
+//    goes first through the fiscal confirmation RegistracijaRacunaFURS and is printed
+//    once its window has closed, whatever came of it.
 // After "Prekliči" nothing is printed and the answer is Cancelled.
 //
 // Everything the window chooses (mode, kind, dates, payment way, amounts, the picked

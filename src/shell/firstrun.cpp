@@ -2,7 +2,9 @@
 #include "shell/startupfolder.h"
 
 #include "dictionary/dictionary.h"
+#include "platform/config/inifile.h"
 #include "platform/config/paths.h"
+#include "platform/config/settings.h"
 #include "platform/core/dates.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -11,6 +13,8 @@
 #include "platform/services/messages.h"
 #include "shell/globals.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -86,6 +90,9 @@ constexpr std::array<DemoKind, 9> kDemoKinds{{
     {"P", 72, "AVANSNI RAČUN", "Avansni račun", "0"},
 }};
 
+// A partner and the account the e-invoices name as the payer's: 15 digits whose last
+// two are the check digits of the first 13 (ISO 7064 MOD 97-10), so that "SI56"
+// before them is a valid IBAN.
 struct Partner {
     const char* name;
     const char* street;
@@ -93,14 +100,26 @@ struct Partner {
     const char* town;
     const char* taxNumber;
     const char* phone;
+    const char* registration;  // matična številka, which the e-invoices carry
+    const char* account;
+    const char* bank;
+    const char* bic;
 };
 
 constexpr std::array<Partner, 4> kDemoPartners{{
-    {"KOVINAR d.o.o.", "Tržaška cesta 12", "2000", "Maribor", "51234564", "02 234 56 78"},
-    {"ŽELEZNINA ŠKOFIC d.o.o.", "Kidričeva ulica 5", "4220", "Škofja Loka", "62345675", "04 512 34 56"},
-    {"GRADNJE ČEBULJ s.p.", "Ptujska cesta 44", "2250", "Ptuj", "73456786", "02 778 90 12"},
-    {"ELEKTRO ŽUŽEK d.o.o.", "Celovška cesta 150", "1000", "Ljubljana", "84567897", "01 500 60 70"},
+    {"KOVINAR d.o.o.", "Tržaška cesta 12", "2000", "Maribor", "51234564", "02 234 56 78", "5123456000",
+     "040010001234508", "NOVA KBM d.d.", "KBMASI2X"},
+    {"ŽELEZNINA ŠKOFIC d.o.o.", "Kidričeva ulica 5", "4220", "Škofja Loka", "62345675", "04 512 34 56", "6234567000",
+     "051001000234582", "ADDIKO BANK d.d.", "HAABSI22"},
+    {"GRADNJE ČEBULJ s.p.", "Ptujska cesta 44", "2250", "Ptuj", "73456786", "02 778 90 12", "7345678000",
+     "610000001234575", "DELAVSKA HRANILNICA d.d.", "HDELSI22"},
+    {"ELEKTRO ŽUŽEK d.o.o.", "Celovška cesta 150", "1000", "Ljubljana", "84567897", "01 500 60 70", "8456789000",
+     "031001000123450", "SKB BANKA d.d.", "SKBASI2X"},
 }};
+
+// The partner that stands for the firm's own warehouse when goods come from it by a
+// transfer between warehouses (SFENPAR): the firm itself.
+constexpr int kDemoOwnPartner = 5;
 
 struct Product {
     const char* ean;
@@ -173,10 +192,12 @@ constexpr std::array<Seller, 2> kDemoSellers{{
     {2, "Marko Zupan", "87654326", "marko.zupan@demo-trgovina.si"},
 }};
 
-// The firm's bank.
+// The firm's bank and account (15 digits with their check digits: "SI56" before them is
+// a valid IBAN); the invoices print it in groups of four.
 constexpr int kDemoBank = 1;
 constexpr const char* kDemoBankName = "NOVA LJUBLJANSKA BANKA d.d.";
 constexpr const char* kDemoBankBic = "LJBASI2X";
+constexpr const char* kDemoAccount = "020100012345641";
 
 struct PaymentMethod {
     const char* code;
@@ -231,6 +252,16 @@ bool writeDemoConsoleSettings(const platform::PathMap& paths)
     return file.open(QIODevice::WriteOnly) && file.write(platform::toCp1250(text)) >= 0 && file.commit();
 }
 
+// An account number in groups of four digits, as the invoices print it.
+QString groupedAccount(const char* digits)
+{
+    const QString all = QString::fromLatin1(digits);
+    QString out;
+    for (qsizetype i = 0; i < all.size(); i += 4)
+        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + all.mid(i, 4);
+    return out;
+}
+
 OpeningStockPosting& installedOpeningStockPosting()
 {
     static OpeningStockPosting posting;
@@ -242,7 +273,53 @@ const OpeningStockPosting& openingStockPosting()
     return installedOpeningStockPosting();
 }
 
+// The stand-in fiscal console built with the program: beside the program (an installed
+// program's folder), else in the build's "tools" folder (the program lies in
+// "src/app", a test program in "tests/<folder>"); empty when neither holds it.
+QString builtFiscalConsole()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    if (here.isEmpty())
+        return {};
+    for (const QString& candidate :
+         {here + QStringLiteral("/zv_fiscal_console"), here + QStringLiteral("/../../tools/zv_fiscal_console")}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+// Where zadaver.conf names the fiscal console program (invoices/fiscalconsole.h).
+const QString kConsoleSection = QStringLiteral("Programs");
+const QString kConsoleKey = QStringLiteral("FiscalConsole");
+
+// A setting that is missing, empty or 0.
+bool unset(const platform::Settings& settings, const QString& section, const QString& key)
+{
+    const QString value = settings.value(section, key).value_or(QString()).trimmed();
+    return value.isEmpty() || value == QStringLiteral("0");
+}
+
 }  // namespace
+
+bool setUpDemoWorkstation(platform::Settings& settingsObject, const platform::PathMap& paths)
+{
+    bool ok = writeDemoConsoleSettings(paths);
+    // A new product and a new service line propose VAT code 1 and unit 1 (KOS).
+    const QString artikli = QStringLiteral("ARTIKLI");
+    for (const QString& key : {QStringLiteral("SifraDDV"), QStringLiteral("SifraEM")})
+        if (unset(settingsObject, artikli, key))
+            ok = settingsObject.write(artikli, key, QStringLiteral("1")) && ok;
+    const auto conf =
+        platform::sharedIniFile(QDir(paths.dataFolder()).filePath(platform::PathMap::kConfigFileName.toString()));
+    if (conf->fault().isEmpty() && conf->value(kConsoleSection, kConsoleKey).value_or(QString()).trimmed().isEmpty()) {
+        const QString console = builtFiscalConsole();
+        if (!console.isEmpty())
+            ok = conf->setValue(kConsoleSection, kConsoleKey, console) && ok;
+    }
+    return ok;
+}
 
 void installOpeningStockPosting(OpeningStockPosting posting)
 {
@@ -296,6 +373,16 @@ DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, co
     return check;
 }
 
+bool holdsDemoFirm(platform::data::DataEnvironment& environment, const QString& dataFolder, DatabaseLooks& looks)
+{
+    const QString demo = QStringLiteral("1");
+    if (looks.of(dataFolder).mark(kSetupDemoMark.toString()) == demo)
+        return true;
+    // The firm's data where section "FILE" leads (a workstation sharing them).
+    const TablePlace place = placeOf(environment, *dictionary::findFile(kCoreFiles.front()));
+    return looks.of(place.folder).mark(kSetupDemoMark.toString()) == demo;
+}
+
 bool confirmIncompleteFolder(const DataFolderCheck& check)
 {
     const QString text = QStringLiteral(" V podatkovni mapi manjkajo datoteke:||") + check.missing.join(u'|') +
@@ -330,9 +417,9 @@ bool createDataFiles(DataContext& context)
 
 bool setUpDemoData(DataContext& context, const Globals& globals, const platform::PathMap& paths)
 {
-    const std::array<const char*, 15> labels{"APPINS", "APPINRA",  "SFENOTE",  "SFVRPROM", "SFEM",
-                                             "SFDDV",  "SFPARTN",  "ARTIKLI",  "DavPros",  "SFNACPL",
-                                             "SFPTT",  "SFDRZAVE", "SFPRODAJ", "SFBANKE",  "SFBANBIC"};
+    const std::array<const char*, 18> labels{"APPINS",   "APPINRA", "SFENOTE",  "SFVRPROM", "SFEM",    "SFDDV",
+                                             "SFPARTN",  "ARTIKLI", "DavPros",  "SFNACPL",  "SFPTT",   "SFDRZAVE",
+                                             "SFPRODAJ", "SFBANKE", "SFBANBIC", "SFPARRA",  "SFENPAR", "eTRR"};
     std::map<std::string_view, FileAccess*> files;
     for (const char* label : labels) {
         FileAccess* file = context.file(QString::fromLatin1(label));
@@ -396,7 +483,7 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
             r.setText(u"TIPRACUNA", QStringLiteral("P"));
             // Without the country and check digits: the invoices print "SI56 " before it.
-            r.setText(u"STEVILKARACUNA", QStringLiteral("0201 0001 2345 678"));
+            r.setText(u"STEVILKARACUNA", groupedAccount(kDemoAccount));
             r.setInteger(u"SIFRABANKE", kDemoBank);
         });
     }
@@ -464,8 +551,47 @@ bool setUpDemoData(DataContext& context, const Globals& globals, const platform:
             r.setText(u"DRZAVAOZNAKA", QStringLiteral("SI"));
             r.setText(u"DAVCNASTEVILKA", QString::fromUtf8(p.taxNumber));
             r.setText(u"TELEFON", QString::fromUtf8(p.phone));
+            r.setText(u"DDV", QStringLiteral("D"));
+            r.setText(u"MATICNASTEVILKA", QString::fromLatin1(p.registration));
+            // The last one takes its invoices as e-invoices (its notes then need the
+            // buyer's order reference).
+            r.setInteger(u"SIFRAKIS", i + 1 == kDemoPartners.size() ? 1 : 0);
             r.setInteger(u"DNIVALUTE", 30);
         });
+    for (std::size_t i = 0; i < kDemoPartners.size(); ++i)
+        ok = ok && add("SFPARRA", [&](Record& r) {
+                 const Partner& p = kDemoPartners[i];
+                 r.setInteger(u"SIFRAPARTNERJA", std::int64_t(i + 1));
+                 r.setInteger(u"SIFRAPOSLOVNEGARACUNA", 1);
+                 r.setText(u"STEVILKARACUNA", QString::fromLatin1(p.account));
+                 r.setText(u"NAZIVBANKE", QString::fromUtf8(p.bank));
+                 r.setText(u"BIC", QString::fromLatin1(p.bic));
+             });
+    // The firm itself as the partner of goods from its own warehouse.
+    ok = ok && add("SFPARTN", [](Record& r) {
+             r.setInteger(u"SIFRA", kDemoOwnPartner);
+             r.setText(u"NAZIV", QStringLiteral("DEMO TRGOVINA d.o.o."));
+             r.setText(u"NASLOV", QStringLiteral("Dunajska cesta 100"));
+             r.setText(u"POSTNASTEVILKA", QStringLiteral("1000"));
+             r.setText(u"KRAJ", QStringLiteral("Ljubljana"));
+             r.setText(u"DRZAVA", QStringLiteral("SI"));
+             r.setText(u"DRZAVAOZNAKA", QStringLiteral("SI"));
+             r.setText(u"DAVCNASTEVILKA", QString::number(kDemoTaxNumber));
+             r.setText(u"DDV", QStringLiteral("D"));
+             r.setText(u"MATICNASTEVILKA", QStringLiteral("1234567000"));
+             r.setText(u"TELEFON", QStringLiteral("01 234 56 78"));
+         });
+    ok = ok && add("SFENPAR", [](Record& r) {
+             r.setInteger(u"ENOTA", 1);
+             r.setInteger(u"SIFRA", kDemoOwnPartner);
+         });
+    // The firm's account as the e-invoices name it.
+    ok = ok && add("eTRR", [](Record& r) {
+             r.setInteger(u"IDENT", 1);
+             r.setText(u"SWIFT", QString::fromLatin1(kDemoBankBic));
+             r.setText(u"TRR", QString::fromLatin1(kDemoAccount));
+             r.setText(u"POSLOVNABANKA", QString::fromUtf8(kDemoBankName));
+         });
     for (const Product& p : kDemoProducts)
         ok = ok && add("ARTIKLI", [&](Record& r) {
             const Decimal price = *Decimal::parse(p.price);

@@ -30,7 +30,8 @@
 
 namespace platform {
 class PathMap;
-}
+class Settings;
+}  // namespace platform
 namespace platform::data {
 class DataContext;
 class DataEnvironment;
@@ -58,6 +59,10 @@ struct DataFolderCheck {
 // its files and records (the first open will report the fault).
 DataFolderCheck checkDataFolder(platform::data::DataEnvironment& environment, const QString& dataFolder,
                                 DatabaseLooks& looks);
+
+// Whether the firm's data (the data folder's own, or where the core files lead) were set
+// up as the demo firm.
+bool holdsDemoFirm(platform::data::DataEnvironment& environment, const QString& dataFolder, DatabaseLooks& looks);
 
 // Whether a new folder gets the demo firm.
 enum class DemoFirm : std::uint8_t { No, Yes };
@@ -107,12 +112,26 @@ void installOpeningStockPosting(OpeningStockPosting posting);
 // the start-up checks find the fiscal settings complete; then, all or nothing in one
 // transaction of the data folder's database with the set-up's complete mark, one
 // warehouse, the transaction kinds of the toolbar, units of measure, two VAT rates,
-// some partners and products, the country and the post offices of their addresses
+// some partners with their registration numbers and accounts (SFPARRA), the firm as the
+// partner of goods from its own warehouse (SFENPAR), the firm's account for the
+// e-invoices (eTRR), products, the country and the post offices of their addresses
 // and more, two sellers with tax numbers, the firm's bank with its BIC, a registered
 // business premises "PP1" and the opening stock of the goods (when a posting is
 // installed) (nothing when
 // the mark is there: another start completed the set-up meanwhile). Every part may
 // run again. False when something could not be written.
 bool setUpDemoData(platform::data::DataContext& context, const Globals& globals, const platform::PathMap& paths);
+
+// What the demo firm needs in the folder of each workstation, written on the start that
+// sets the firm up and on every start of a workstation that joins it (a second
+// workstation on a server store has a folder of its own): the fiscal console program's
+// settings file "davcnaBlagajnaNastavitve.txt" (unless one is there); in KAL.INI the VAT
+// code and unit of measure that new products and lines propose ([ARTIKLI] SifraDDV and
+// SifraEM: 1, unless set); in zadaver.conf, unless it names one, the stand-in fiscal
+// console built with the program (section "Programs", key "FiscalConsole": the
+// absolute path of zv_fiscal_console beside the program, else in the build's "tools"
+// folder), which gives made-up ZOI and EOR so that a demo cash invoice can be confirmed
+// at once. False when something could not be written.
+bool setUpDemoWorkstation(platform::Settings& settingsObject, const platform::PathMap& paths);
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include "platform/config/inifile.h"
 #include "platform/data/reservations.h"
 #include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
 #include "platform/services/scriptfile.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLockFile>
 #include <QScopeGuard>
 
 #include <fontconfig/fontconfig.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -96,6 +99,27 @@ private:
     std::thread thread_;  // last: it starts once the rest is made
 };
 
+// The set-up of a new data folder, one start at a time: a lock file in the folder,
+// held by the start that sets it up. A start that finds it held waits (saying so on its
+// standard error) until that start has ended; a lock left by a start that was killed is
+// taken over at once (its process is gone). When the lock cannot be made (the folder
+// cannot be written), the start goes on without it: the set-up reports what fails.
+class SetUpLock {
+public:
+    explicit SetUpLock(const QString& dataFolder)
+        : lock_(QDir(dataFolder).filePath(QStringLiteral("zadaver-setup.lock")))
+    {
+        lock_.setStaleLockTime(0);  // only a lock whose process is gone is stale
+        if (lock_.tryLock(0) || lock_.error() != QLockFile::LockFailedError)
+            return;
+        std::fputs("Podatkovno mapo pripravlja drug zagon programa; počakam, da konča.\n", stderr);
+        (void)lock_.lock();
+    }
+
+private:
+    QLockFile lock_;
+};
+
 }  // namespace
 
 ProgramRun::ProgramRun(const StartupOptions& options, Globals& globals)
@@ -160,14 +184,22 @@ bool ProgramRun::open()
         return false;
     }
     platform::data::DataContext& context = *startContext_;
-    DatabaseLooks& looks = *looks_;
     const auto looked = qScopeGuard([this] { looks_.reset(); });  // the context stays for the checks
     offerToPointKeysHere(settings_.settingsObject, names_, *environment_, *paths_);
 
+    // A new folder is set up by one start at a time: a start that finds another one
+    // setting it up waits until that one has ended, then looks at the folder again.
+    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), *looks_);
+    std::optional<SetUpLock> setUpLock;
+    if (folderCheck_.state == DataFolderCheck::State::New) {
+        setUpLock.emplace(paths_->dataFolder());
+        looks_ = std::make_unique<DatabaseLooks>(context);
+        folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), *looks_);
+    }
+
     // The user is asked before anything is written: data missing from a folder that was
     // used before are not made anew without a word, nor are missing files made empty.
-    folderCheck_ = checkDataFolder(*environment_, paths_->dataFolder(), looks);
-    const DatabaseLook& own = looks.of(paths_->dataFolder());
+    const DatabaseLook& own = looks_->of(paths_->dataFolder());
     bool goOn = true;
     if (folderCheck_.state == DataFolderCheck::State::Incomplete)
         goOn = confirmIncompleteFolder(folderCheck_);
@@ -178,7 +210,17 @@ bool ProgramRun::open()
         failed_ = false;  // the user's choice
         return false;
     }
-    names_.writeMissingKeys(settings_.settingsObject);  // a failed write is not reported
+    // The names of section "FILE" say that the folder was used (settingsNameDataFilesHere):
+    // a new folder gets them once its data exist, so that a first start cut short before
+    // is resumed on the next start, not taken for a folder whose data were lost.
+    if (folderCheck_.state != DataFolderCheck::State::New)
+        names_.writeMissingKeys(settings_.settingsObject);  // a failed write is not reported
+
+    // The demo firm's files of this workstation, before the settings are read: also on
+    // a workstation that joins a demo firm set up by another one.
+    if ((folderCheck_.state == DataFolderCheck::State::New && (options_.demo || folderCheck_.demo)) ||
+        holdsDemoFirm(*environment_, paths_->dataFolder(), *looks_))
+        (void)setUpDemoWorkstation(settings_.settingsObject, *paths_);  // what fails shows where it is used
 
     // The partner mirror's name depends on a setting, and the data files must not be
     // created before it is known.
@@ -189,6 +231,8 @@ bool ProgramRun::open()
         if (!setUpDataFolder(context, globals_, *paths_,
                              options_.demo || folderCheck_.demo ? DemoFirm::Yes : DemoFirm::No))
             return false;
+        names_.writeMissingKeys(settings_.settingsObject);
+        setUpLock.reset();
         break;
     case DataFolderCheck::State::Incomplete:
         if (!createDataFiles(context))
@@ -359,14 +403,26 @@ int ProgramEntry(int argc, char** argv)
     (void)installQtTranslation(app);
     fonts.applicationMade(QApplication::font());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
+    // Without a display and without a script no one would answer a box: what the start
+    // says goes to standard error, and a refused start ends.
+    StandardErrorMessages toStandardError;
+    platform::MessageService* shownBefore = nullptr;
+    if (!messagesCanBeAnswered())
+        shownBefore = platform::MessageService::install(&toStandardError);
+    const auto restoreMessages = qScopeGuard([&shownBefore] {
+        if (shownBefore)
+            platform::MessageService::install(shownBefore == &platform::qtMessageService() ? nullptr : shownBefore);
+    });
 
     CommandLine line;
     line.parser.process(app);
     const StartupOptions options = line.options(startFolder);
     if (!QDir().mkpath(options.dataFolder)) {
-        platform::showMessage(QStringLiteral(" OPOZORILO"),
-                              QStringLiteral(" Podatkovne mape ni mogoče ustvariti:|") + options.dataFolder,
-                              platform::MessageIcon::Warning);
+        const QString title = QStringLiteral(" OPOZORILO");
+        const QString text = QStringLiteral(" Podatkovne mape ni mogoče ustvariti:|") + options.dataFolder;
+        if (!shownBefore)
+            writeMessageToStandardError(title, text);  // else the box itself goes there
+        platform::showMessage(title, text, platform::MessageIcon::Warning);
         return kExitStartFailed;
     }
     // The program runs in its own folder, as the old one was started.

@@ -8,12 +8,15 @@
 #include "platform/data/context.h"
 #include "platform/data/pgstore.h"
 #include "platform/services/messages.h"
+#include "platform/services/qtmessageservice.h"
 #include "shell/filenames.h"
 #include "shell/startupsettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -63,6 +66,28 @@ QString reasonText(const DatabaseLook& look)
     case State::NotADatabase: return QStringLiteral("datoteka ni podatkovna baza");
     case State::Damaged: return QStringLiteral("baza je poškodovana");
     case State::Unreachable: return QStringLiteral("strežnik baze ali njeni podatki niso dosegljivi");
+    case State::Missing:
+    case State::Usable:
+    case State::PathTooLong: break;
+    }
+    return {};
+}
+
+// What the look adds to its reason, in the user's words: the store's own words only
+// where they are the store's report of a damaged database or an unreachable server.
+QString detailText(const DatabaseLook& look)
+{
+    using State = DatabaseLook::State;
+    switch (look.state) {
+    case State::ReadOnly:
+        if (look.detail.contains(QStringLiteral("its folder")) || look.detail.contains(QStringLiteral("the folder")))
+            return QStringLiteral("v mapo ni mogoče pisati");
+        return QStringLiteral("v datoteko ni mogoče pisati");
+    case State::NotADatabase:
+    case State::Damaged:
+    case State::Unreachable: return look.detail;
+    case State::Folder:
+    case State::NoPermission:
     case State::Missing:
     case State::Usable:
     case State::PathTooLong: break;
@@ -201,11 +226,13 @@ QString databaseFault(platform::data::DataEnvironment& environment, const QStrin
             continue;
         if (look.state == DatabaseLook::State::PathTooLong)
             return QStringLiteral(" Pot do mape s podatki je predolga:|") + folder + QStringLiteral("|| Dolga je ") +
-                   look.detail + QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
+                   QString(look.detail).replace(QStringLiteral("bytes"), QStringLiteral("bajtov")) +
+                   QStringLiteral(", podatkovna baza pa je lahko le v mapi s potjo do ") +
                    QString::number(look.folderPathLimit) +
                    QStringLiteral(" bajtov (v zapisu UTF-8).|| Podatke premaknite v mapo s krajšo potjo.");
         return QStringLiteral(" Podatkovne baze ni mogoče uporabiti:|") + look.path + QStringLiteral("|| Razlog: ") +
-               reasonText(look) + (look.detail.isEmpty() ? QString() : QStringLiteral(" (") + look.detail + u')') +
+               reasonText(look) +
+               (detailText(look).isEmpty() ? QString() : QStringLiteral(" (") + detailText(look) + u')') +
                QStringLiteral("|| ") + adviceText(look);
     }
     return {};
@@ -293,7 +320,42 @@ bool confirmNewDataInUsedFolder(const QString& dataFolder, const DatabaseLook& l
 
 void showStartFault(const QString& text)
 {
-    platform::showMessage(QStringLiteral(" NAPAKA"), text, platform::MessageIcon::Error, {QStringLiteral("Zapri")});
+    const QString title = QStringLiteral(" NAPAKA");
+    writeMessageToStandardError(title, text);
+    if (messagesCanBeAnswered())
+        platform::showMessage(title, text, platform::MessageIcon::Error, {QStringLiteral("Zapri")});
+}
+
+bool messagesCanBeAnswered()
+{
+    if (&platform::MessageService::current() != &platform::qtMessageService())
+        return true;  // answered from a script, or the tests'
+    const QString platformName = QGuiApplication::platformName();
+    return platformName != QStringLiteral("offscreen") && platformName != QStringLiteral("minimal");
+}
+
+void writeMessageToStandardError(const QString& title, const QString& text)
+{
+    const QByteArray out =
+        (title.trimmed() + QStringLiteral(": ") + platform::messageDisplayText(text).trimmed() + u'\n').toLocal8Bit();
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stderr);
+    std::fflush(stderr);
+}
+
+int StandardErrorMessages::show(const platform::Message& message)
+{
+    writeMessageToStandardError(message.title, message.text);
+    return message.defaultChoice();
+}
+
+std::optional<QString> StandardErrorMessages::chooseFile(const platform::FileRequest&)
+{
+    return std::nullopt;
+}
+
+std::optional<platform::PrinterChoice> StandardErrorMessages::choosePrinter(const platform::PrinterRequest&)
+{
+    return std::nullopt;
 }
 
 }  // namespace shell

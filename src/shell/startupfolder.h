@@ -18,8 +18,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/data/context.h"
+#include "platform/services/messages.h"
 
 namespace platform {
 class PathMap;
@@ -88,7 +90,25 @@ bool settingsNameDataFilesHere(platform::Settings& settingsObject, const QString
 // empty data ("Ne", the default, ends the start). True: create them.
 bool confirmNewDataInUsedFolder(const QString& dataFolder, const platform::data::DatabaseLook& look);
 
-// Shows a fault that ends the start.
+// Shows a fault that ends the start; it is also written to standard error, and only
+// written there when no one could answer its box (messagesCanBeAnswered).
 void showStartFault(const QString& text);
+
+// Whether someone can answer the start's messages: the program has a display (not
+// Qt's "offscreen" or "minimal" platform), or its messages are answered from a script.
+bool messagesCanBeAnswered();
+
+// A message written to standard error under its title, its "|" as line breaks.
+void writeMessageToStandardError(const QString& title, const QString& text);
+
+// The messages of a start that no one can answer (a scripted start without a display):
+// each is written to standard error and answered with its default button, so that a
+// refused start ends instead of waiting for ever; no file or printer is chosen.
+class StandardErrorMessages : public platform::MessageService {
+public:
+    int show(const platform::Message& message) override;
+    std::optional<QString> chooseFile(const platform::FileRequest& request) override;
+    std::optional<platform::PrinterChoice> choosePrinter(const platform::PrinterRequest& request) override;
+};
 
 }  // namespace shell

@@ -633,6 +633,11 @@ bool reportPostingFailure(const F& failure, const Traits& traits, QWidget* windo
     using Kind = typename F::Kind;
     const QString opla = QStringLiteral(" OPLA ! - RESNA NAPAKA");
     bool stops = traits.everyFailureStops;
+    // A broken connection to the server fails whichever step comes next: it is named.
+    if (failure.kind != Kind::None && failure.error.code == platform::data::ConnectionLost) {
+        platform::data::showConnectionLost(failure.error, window);
+        return false;
+    }
     switch (failure.kind) {
     case Kind::None:
     case Kind::Retry:

@@ -232,10 +232,10 @@ void expectCompleteDemo(const Firm& firm)
 {
     EXPECT_EQ(sqliteShell(firm.database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(sqliteShell(firm.parentDatabase(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    const std::pair<const char*, qint64> below[] = {{"sfenote", 1},  {"sfvrprom", 9}, {"sfem", 3},    {"sfddv", 2},
-                                                    {"sfpartn", 4},  {"artikli", 6},  {"davpros", 1}, {"sfptt", 18},
-                                                    {"sfdrzave", 1}, {"sfprodaj", 2}, {"sfbanke", 1}, {"sfbanbic", 1},
-                                                    {"dokument", 1}, {"dokprome", 5}, {"zaloga", 5}};
+    const std::pair<const char*, qint64> below[] = {
+        {"sfenote", 1},  {"sfvrprom", 9}, {"sfem", 3},     {"sfddv", 2},    {"sfpartn", 5}, {"artikli", 6},
+        {"davpros", 1},  {"sfptt", 18},   {"sfdrzave", 1}, {"sfprodaj", 2}, {"sfbanke", 1}, {"sfbanbic", 1},
+        {"dokument", 1}, {"dokprome", 5}, {"zaloga", 5},   {"sfparra", 4},  {"sfenpar", 1}, {"etrr", 1}};
     for (const auto& [table, n] : below)
         EXPECT_EQ(count(firm.database(), QString::fromLatin1(table)), n) << table;
     EXPECT_EQ(count(firm.parentDatabase(), QStringLiteral("appins")), 1);
@@ -419,7 +419,7 @@ TEST(DataFolderPath, TheLongestPathWorksAndOneByteMoreIsRefusedWithTheLimit)
         EXPECT_FALSE(out.frame);
         ASSERT_EQ(out.messages.size(), 1u) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("predolga"))) << out.describe();
-        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bytes").arg(c.length))) << out.describe();
+        EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("%1 bajtov").arg(c.length))) << out.describe();
         EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("do %1 bajtov").arg(kLimit))) << out.describe();
         // A refused start writes nothing: no database, no settings.
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/zadaver.sqlite")));
@@ -587,12 +587,13 @@ TEST(CopiedFolder, WarnsNamingBothAndPointsTheKeysHereOnlyWhenAsked)
 // A first start killed while its database grows; the next start resumes the set-up.
 
 // How far a first start with the demo has come, as its databases show it.
-enum class Stage { Nothing, CoreTables, FirmRecord, Complete, Unknown };
+enum class Stage { Nothing, FirstWrite, CoreTables, FirmRecord, Complete, Unknown };
 
 const char* stageName(Stage s)
 {
     switch (s) {
     case Stage::Nothing: return "nothing";
+    case Stage::FirstWrite: return "first file written, no core tables";
     case Stage::CoreTables: return "core tables, no firm";
     case Stage::FirmRecord: return "firm record, no code lists";
     case Stage::Complete: return "complete";
@@ -623,13 +624,23 @@ std::optional<qint64> peek(const QString& database, const char* sql)
     return value;
 }
 
+// Whether the start has written anything into the firm's folders (the logs lie beside them).
+bool anythingWritten(const Firm& firm)
+{
+    for (const QString& folder : {firm.parent, firm.data})
+        for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (i.isFile() || i.isSymLink())
+                return true;
+    return false;
+}
+
 Stage stageOf(const Firm& firm)
 {
     const auto core = peek(firm.database(), "SELECT count(*) FROM sqlite_master WHERE name = 'dokument'");
-    if (!core)
-        return QFile::exists(firm.database()) ? Stage::Unknown : Stage::Nothing;
-    if (*core == 0)
-        return Stage::Nothing;
+    if (!core && QFile::exists(firm.database()))
+        return Stage::Unknown;
+    if (!core || *core == 0)
+        return anythingWritten(firm) ? Stage::FirstWrite : Stage::Nothing;
     // Rows are numbered by AUTOINCREMENT: the numbers handed out show what was committed.
     const auto firmRows = peek(firm.parentDatabase(), "SELECT count(*) FROM sqlite_sequence WHERE name = 'appins'");
     if (!firmRows)
@@ -698,7 +709,11 @@ TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
         Stage killedAt;
         QStringList next;  // the arguments of the next start
     };
-    const Case cases[] = {{Stage::CoreTables, {QStringLiteral("--demo")}},
+    // Cut short at its first write (before its database holds a table, perhaps before
+    // it exists), the start leaves nothing from which the next one could tell that the
+    // demo was asked for: that one is started with --demo again.
+    const Case cases[] = {{Stage::FirstWrite, {QStringLiteral("--demo")}},
+                          {Stage::CoreTables, {QStringLiteral("--demo")}},
                           {Stage::CoreTables, {}},
                           {Stage::FirmRecord, {QStringLiteral("--demo")}},
                           {Stage::FirmRecord, {}}};
@@ -714,13 +729,81 @@ TEST(InterruptedFirstStart, NextStartResumesTheSetUpWithOrWithoutTheDemoOption)
             slice = std::max(std::chrono::microseconds(100), slice / 2);
         }
         ASSERT_EQ(seen, c.killedAt) << "the program passed " << stageName(c.killedAt) << " unseen";
-        EXPECT_EQ(sqliteShell(firm->database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        if (QFile::exists(firm->database())) {  // the shell would make one
+            EXPECT_EQ(sqliteShell(firm->database(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        }
 
         const Outcome next = run(*firm, {.arguments = c.next});
         EXPECT_EQ(next.exitCode, 0) << next.describe();
         EXPECT_TRUE(framed(next, kDemoCaption)) << next.describe();
         EXPECT_EQ(next.titles(), "") << next.describe();
         expectCompleteDemo(*firm);
+    }
+}
+
+// Two first starts on one new folder at once: one sets it up, the other waits for it and
+// finds the demo firm; neither asks or says anything.
+TEST(InterruptedFirstStart, TwoFirstStartsAtOnceBothEndWithTheDemoFirmAndNoQuestion)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Firm firm;
+        Outcome second;
+        const Outcome first = run(firm, {}, [&](qint64) { second = run(firm, {}); });
+        for (const Outcome* out : std::initializer_list<const Outcome*>{&first, &second}) {
+            EXPECT_EQ(out->exitCode, 0) << out->describe();
+            EXPECT_TRUE(framed(*out, kDemoCaption)) << out->describe();
+            EXPECT_EQ(out->titles(), "") << out->describe();
+        }
+        expectCompleteDemo(firm);
+        EXPECT_FALSE(QFile::exists(firm.file(QStringLiteral("zadaver-setup.lock"))));
+    }
+}
+
+// ------------------------------------------------------------------------------------
+// A start without a display whose messages no script answers (a scripted start with
+// QT_QPA_PLATFORM=offscreen): what it says goes to standard error, a question takes its
+// default answer, and the start ends.
+
+void serverWorkstation(Firm& firm);
+QByteArray fileBytes(const QString& path);
+
+TEST(StartWithoutDisplay, WritesWhatItSaysToStandardErrorAndEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Firm&)> prepare;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"refused", [](Firm& f) { QDir().mkpath(kal(f)); }, 1, "na mestu datoteke je mapa"},
+        {"asked, the default is No", [](Firm& f) { serverWorkstation(f); }, 0, "Ustvarim nove?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm firm;
+        c.prepare(firm);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* name : {"ZV_MESSAGE_LOG", "ZV_MESSAGE_ANSWERS", "ZV_EXIT_WHEN_SHOWN"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), firm.logs);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program(), {QStringLiteral("--data"), firm.data, QStringLiteral("--demo")});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the start did not end";
+            continue;
+        }
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.says))) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(firm.database()));
     }
 }
 
@@ -774,6 +857,8 @@ TEST(ServerStore, APasswordInTheConfigurationIsRefusedAndNeverShown)
 
     EXPECT_EQ(out.exitCode, 1) << out.describe();
     EXPECT_TRUE(out.said(QStringLiteral("~/.pgpass"))) << out.describe();
+    // Said in the words of the box it stands in.
+    EXPECT_TRUE(out.said(QStringLiteral("v razdelku Store vsebuje geslo"))) << out.describe();
     EXPECT_FALSE(out.said(QStringLiteral("skrivnost"))) << out.describe();
     EXPECT_EQ(filesBelow(firm.parent), before);
 }
@@ -803,6 +888,21 @@ TEST(ServerStore, FirstStartSetsUpTheDemoFirmOnTheServer)
     EXPECT_EQ(second.exitCode, 0) << second.describe();
     EXPECT_TRUE(framed(second, kDemoCaption)) << second.describe();
     EXPECT_EQ(second.titles(), "") << second.describe();
+
+    // Another workstation joins the firm from a folder of its own (the same folder below
+    // its own root): it finds the firm on the server, and gets the demo's files of a
+    // workstation, so that its start says nothing of the fiscal settings.
+    Firm station;
+    station.write(QStringLiteral("zadaver.conf"),
+                  QStringLiteral("[Store]\r\nKind=postgresql\r\nConnection=%1\r\nRoot=%2\r\n")
+                      .arg(connection, station.root.path())
+                      .toUtf8());
+    const Outcome joined = run(station, {.arguments = {}});
+    EXPECT_EQ(joined.exitCode, 0) << joined.describe();
+    EXPECT_TRUE(framed(joined, kDemoCaption)) << joined.describe();
+    EXPECT_EQ(joined.titles(), "") << joined.describe();
+    EXPECT_TRUE(QFile::exists(station.file(QStringLiteral("davcnaBlagajnaNastavitve.txt"))));
+    EXPECT_TRUE(fileBytes(station.file(QStringLiteral("zadaver.conf"))).contains("FiscalConsole="));
 }
 
 // ------------------------------------------------------------------------------------

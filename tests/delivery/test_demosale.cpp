@@ -1,19 +1,24 @@
 // A sale on a fresh demo firm, from start to print, headless: the start with --demo,
 // a delivery note (the seller proposed), two goods lines (in stock: no warning), the
 // transfer into an invoice, the fiscal confirmation through the stand-in console, and
-// the invoice as a PDF read back with pdftotext.
+// the invoice as a PDF read back with pdftotext. A cash invoice made by the transfer
+// window with its print on is confirmed before its first print.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include "delivery/invoicetransfer.h"
+#include "delivery/invoicetransferwindow.h"
 #include "delivery/noteheaderform.h"
 #include "delivery/notelineform.h"
 #include "invoiceprint/printrun.h"
 #include "invoices/fiscalconfirmation.h"
+#include "invoices/invoicecopy.h"
 #include "platform/config/paths.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/reportfixture.h"
@@ -62,73 +67,136 @@ bool enter(FormController& f, const char* use, const platform::data::Value& v)
     return f.isOpen() && f.accept(at);
 }
 
-TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
-{
+// A fresh demo firm, started with --demo, whose zadaver.conf names the stand-in console.
+class DemoSale : public ::testing::Test {
+protected:
+    DemoSale()
+    {
+        QDir().mkpath(data);
+        QFile conf(data + QStringLiteral("/zadaver.conf"));
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Programs]\nFiscalConsole=" +
+                   (testsupport::binaryDir() + QStringLiteral("/tools/zv_fiscal_console")).toUtf8() + "\n");
+        conf.close();
+        run = std::make_unique<shell::ProgramRun>(shell::StartupOptions{data, true}, shell::globals());
+    }
+    ~DemoSale() override
+    {
+        for (const auto& [name, procedure] : installed_)
+            shell::installWindowProcedure(name, procedure);
+        ctx.reset();
+        run.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(run->open());
+        run->runFiscalSettingsCheck();
+        ASSERT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
+        ctx = std::make_unique<WindowContext>(run->data(), QStringLiteral("sale"));
+    }
+
+    // A window procedure for this test only.
+    void install(const QString& name, platform::ui::WindowProcedure procedure)
+    {
+        const platform::ui::WindowProcedure* before = shell::windowProcedure(name);
+        installed_.emplace_back(name, before ? *before : platform::ui::WindowProcedure{});
+        shell::installWindowProcedure(name, std::move(procedure));
+    }
+
+    // A new delivery note for KOVINAR d.o.o. with two goods lines, as the list's forms
+    // make it: no warning at all.
+    delivery::NoteId noteWithTwoLines()
+    {
+        const delivery::NoteId none;
+        // The note: the list's context, a customer; the first seller is proposed.
+        shell::DocumentContext{QStringLiteral("V"), QStringLiteral("I"), 31, QStringLiteral("-"), 1}.copyInto(
+            ctx->values);
+        ctx->zahtevaOkna = Request::Insert;
+        Response answer = Response::None;
+        delivery::UpdateDOKUMENTDobavnica(*ctx, Request::Insert, [&answer](Response r) { answer = r; });
+        FormController* header = FormController::topmost(*ctx);
+        EXPECT_NE(header, nullptr);
+        if (!header)
+            return none;
+        EXPECT_EQ(ctx->data().file(u"DOKUMENT")->record().integer(u"REFERENT"), 1);
+        EXPECT_TRUE(enter(*header, "DOK:PARTNER", std::int64_t{1}));       // KOVINAR d.o.o., Maribor
+        header->fieldSelected(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));  // no date yet: today
+        header->ok();
+        EXPECT_EQ(answer, Response::Completed);
+        const auto number =
+            static_cast<std::int32_t>(ctx->values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong());
+        EXPECT_GT(number, 0);
+
+        platform::data::FileAccess& lines = *ctx->data().file(u"DOKPROME");
+        platform::data::FileAccess& notes = *ctx->data().file(u"DOKUMENT");
+        EXPECT_EQ(lines.open(), Status::Ok);
+        EXPECT_EQ(notes.open(), Status::Ok);
+        const delivery::NoteId note{QStringLiteral("V"), 1, QStringLiteral("I"), 31, number};
+        for (const auto& [ean, quantity] : {std::pair{"3830001000011", "10"}, std::pair{"3830001000035", "2"}}) {
+            SCOPED_TRACE(ean);
+            delivery::LineFormCall call;
+            call.note = note;
+            call.context = lineContext();
+            call.copyInto(ctx->values);
+            ctx->zahtevaOkna = Request::Insert;
+            answer = Response::None;
+            delivery::UpdateDOKPROMEDobavnica(*ctx, Request::Insert, [&answer](Response r) { answer = r; });
+            FormController* line = FormController::topmost(*ctx);
+            EXPECT_NE(line, nullptr);
+            if (!line)
+                return none;
+            EXPECT_TRUE(enter(*line, "DOKPROME:EAN", QString::fromLatin1(ean)));
+            EXPECT_TRUE(enter(*line, "DOKPROME:KOLICINA", Decimal::numericValue(quantity)));
+            line->focusOk();
+            line->ok();
+            EXPECT_EQ(answer, Response::Completed);
+        }
+        EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
+        (void)lines.close();
+        (void)notes.close();
+        return note;
+    }
+
+    static delivery::NoteContext lineContext()
+    {
+        delivery::NoteContext c;
+        c.vrstaProdaje = QStringLiteral("V");
+        c.oznakaDokumenta = QStringLiteral("I");
+        c.vrstaPrometa = 31;
+        c.enota = 1;
+        c.prometNaZalogo = QStringLiteral("-");
+        return c;
+    }
+
+    // The invoice's ZOI and EOR as stored now.
+    QStringList storedMarks(std::int32_t invoice) const
+    {
+        const QStringList rows = testsupport::sqlRows(
+            testsupport::databaseIn(data),
+            QStringLiteral("SELECT rtrim(zoi) || '|' || rtrim(eor) FROM racuni WHERE stevilkadokumenta = %1")
+                .arg(invoice));
+        return rows.size() == 1 ? rows[0].split(u'|') : QStringList{};
+    }
+
     Restore restore;
     testsupport::TempFolder root;
     const QString data = root.file(QStringLiteral("firma/prodaja"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    QFile conf(data + QStringLiteral("/zadaver.conf"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("[Programs]\nFiscalConsole=" +
-               (testsupport::binaryDir() + QStringLiteral("/tools/zv_fiscal_console")).toUtf8() + "\n");
-    conf.close();
-
     platform::ScriptedMessageService messages;
+    std::unique_ptr<shell::ProgramRun> run;
+    std::unique_ptr<WindowContext> ctx;
+
+private:
+    std::vector<std::pair<QString, platform::ui::WindowProcedure>> installed_;
+};
+
+TEST_F(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
+{
     shell::Globals& g = shell::globals();
-    shell::ProgramRun run({data, true}, g);
-    ASSERT_TRUE(run.open());
-    run.runFiscalSettingsCheck();
-    ASSERT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
-    WindowContext ctx(run.data(), QStringLiteral("sale"));
     const platform::DayNumber today = platform::today();
-
-    // The note: the list's context, a customer; the first seller is proposed.
-    shell::DocumentContext{QStringLiteral("V"), QStringLiteral("I"), 31, QStringLiteral("-"), 1}.copyInto(ctx.values);
-    ctx.zahtevaOkna = Request::Insert;
-    Response answer = Response::None;
-    delivery::UpdateDOKUMENTDobavnica(ctx, Request::Insert, [&answer](Response r) { answer = r; });
-    FormController* header = FormController::topmost(ctx);
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(ctx.data().file(u"DOKUMENT")->record().integer(u"REFERENT"), 1);
-    ASSERT_TRUE(enter(*header, "DOK:PARTNER", std::int64_t{1}));  // KOVINAR d.o.o., Maribor
-    header->fieldSelected(header->fieldIndex(u"DOK:DATUMDOKUMENTA"));  // no date yet: today
-    header->ok();
-    ASSERT_EQ(answer, Response::Completed);
-    const auto number =
-        static_cast<std::int32_t>(ctx.values.value(delivery::headerkey::StevilkaNoveDobavnice).toLongLong());
-    ASSERT_GT(number, 0);
-
-    // Two goods lines, as the line list calls the line form: no warning at all.
-    platform::data::FileAccess& lines = *ctx.data().file(u"DOKPROME");
-    platform::data::FileAccess& notes = *ctx.data().file(u"DOKUMENT");
-    ASSERT_EQ(lines.open(), Status::Ok);
-    ASSERT_EQ(notes.open(), Status::Ok);
-    const delivery::NoteId note{QStringLiteral("V"), 1, QStringLiteral("I"), 31, number};
-    for (const auto& [ean, quantity] : {std::pair{"3830001000011", "10"}, std::pair{"3830001000035", "2"}}) {
-        SCOPED_TRACE(ean);
-        delivery::LineFormCall call;
-        call.note = note;
-        call.context.vrstaProdaje = QStringLiteral("V");
-        call.context.oznakaDokumenta = QStringLiteral("I");
-        call.context.vrstaPrometa = 31;
-        call.context.enota = 1;
-        call.context.prometNaZalogo = QStringLiteral("-");
-        call.copyInto(ctx.values);
-        ctx.zahtevaOkna = Request::Insert;
-        answer = Response::None;
-        delivery::UpdateDOKPROMEDobavnica(ctx, Request::Insert, [&answer](Response r) { answer = r; });
-        FormController* line = FormController::topmost(ctx);
-        ASSERT_NE(line, nullptr);
-        ASSERT_TRUE(enter(*line, "DOKPROME:EAN", QString::fromLatin1(ean)));
-        ASSERT_TRUE(enter(*line, "DOKPROME:KOLICINA", Decimal::numericValue(quantity)));
-        line->focusOk();
-        line->ok();
-        ASSERT_EQ(answer, Response::Completed);
-    }
-    EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text.toStdString();
-    (void)lines.close();
-    (void)notes.close();
+    const delivery::NoteId note = noteWithTwoLines();
+    ASSERT_GT(note.stevilkaDokumenta, 0);
+    WindowContext& ctx = *this->ctx;
 
     // The transfer into a new invoice.
     delivery::TransferOrder order;
@@ -153,12 +221,7 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
         ASSERT_TRUE(reporttest::waitFor([&outcome] { return outcome.has_value(); }));
         ASSERT_EQ(*outcome, invoices::FiscalExchange::Outcome::Confirmed);
     }
-    const QStringList stored = testsupport::sqlRows(
-        testsupport::databaseIn(data),
-        QStringLiteral("SELECT rtrim(zoi) || '|' || rtrim(eor) FROM racuni WHERE stevilkadokumenta = %1")
-            .arg(invoice.stevilkaDokumenta));
-    ASSERT_EQ(stored.size(), 1);
-    const QStringList marks = stored[0].split(u'|');
+    const QStringList marks = storedMarks(invoice.stevilkaDokumenta);
     ASSERT_EQ(marks.size(), 2);
     ASSERT_FALSE(marks[0].isEmpty());
     ASSERT_FALSE(marks[1].isEmpty());
@@ -189,6 +252,63 @@ TEST(DemoSale, FromAFreshDemoStartToTheConfirmedInvoicesPdf)
     // The customer's post office with its town; no day of 1800 anywhere.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n2000 +Maribor")).match(text).hasMatch());
     EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.1800")).match(text).hasMatch());
+}
+
+// The transfer window with "Gotovinsko" and "  Izpis računa": the invoice is confirmed
+// first and printed once the confirmation window has closed, so that its first print
+// carries the ZOI and EOR (as a numbered copy, as every print of a confirmed invoice).
+TEST_F(DemoSale, ACashInvoiceMadeByTheTransferIsPrintedOnlyOnceConfirmed)
+{
+    const delivery::NoteId note = noteWithTwoLines();
+    ASSERT_GT(note.stevilkaDokumenta, 0);
+    struct Printed {
+        std::optional<invoices::PrintCall> call;
+        QStringList marks;  // ZOI and EOR as stored when the print ran
+    };
+    std::vector<Printed> printed;
+    install(invoices::kPrintWindow, [this, &printed](WindowContext& c, Request, platform::ui::Continuation done) {
+        const auto call = invoices::PrintCall::from(c.values);
+        printed.push_back({call, call ? storedMarks(call->invoice.stevilkaDokumenta) : QStringList{}});
+        if (done)
+            done(Response::Completed);
+    });
+
+    delivery::LineFormCall call;
+    call.note = note;
+    call.context = lineContext();
+    call.copyInto(ctx->values);
+    std::optional<Response> answer;
+    delivery::NastavZaPrenosvRacune(*ctx, Request::None, [&answer](Response r) { answer = r; });
+    delivery::TransferSettings* settings = delivery::TransferSettings::topmost(*ctx);
+    ASSERT_NE(settings, nullptr);
+    settings->setNacinPlacila(QStringLiteral("G"));
+    settings->setPrint(true);
+    settings->proceed();
+    EXPECT_TRUE(printed.empty()) << "printed before the confirmation";
+
+    invoices::FiscalConfirmationDialog* confirmation = nullptr;
+    ASSERT_TRUE(reporttest::waitFor([&confirmation] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<invoices::FiscalConfirmationDialog*>(w); d && d->isVisible())
+                confirmation = d;
+        return confirmation != nullptr;
+    }));
+    confirmation->confirmButton()->click();
+    invoices::KopijaRacunaDialog* copy = nullptr;
+    ASSERT_TRUE(
+        reporttest::waitFor([&copy, this] { return (copy = invoices::KopijaRacunaDialog::openFor(*ctx)) != nullptr; }));
+    copy->continueButton()->click();
+    ASSERT_TRUE(reporttest::waitFor([&answer] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, Response::Completed);
+
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_TRUE(printed[0].call);
+    EXPECT_EQ(printed[0].call->copyNumber, 1);
+    ASSERT_EQ(printed[0].marks.size(), 2);
+    EXPECT_FALSE(printed[0].marks[0].isEmpty()) << "no ZOI on the first print";
+    EXPECT_FALSE(printed[0].marks[1].isEmpty()) << "no EOR on the first print";
+    for (const auto& m : messages.shown())
+        EXPECT_NE(m.icon, platform::MessageIcon::Warning) << m.text.toStdString();
 }
 
 }  // namespace test_demosale

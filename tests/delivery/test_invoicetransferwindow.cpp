@@ -143,7 +143,7 @@ TEST_F(TransferWindowTest, ANewInvoiceIsReportedPrintedAndTheListReadAgain)
     press(1);
     list_->notes().changed = [&refreshed] { refreshed = true; };
     ASSERT_TRUE(window());
-    window()->setNacinPlacila(QStringLiteral("G"));
+    window()->setNacinPlacila(QStringLiteral("D"));
     window()->proceed();
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(shown(), (std::vector<std::pair<QString, QString>>{
@@ -155,8 +155,26 @@ TEST_F(TransferWindowTest, ANewInvoiceIsReportedPrintedAndTheListReadAgain)
     EXPECT_FALSE(invoices::PrintCall::from(list_.context->values));  // held for the one call
     EXPECT_TRUE(refreshed);
     EXPECT_EQ(sql("SELECT nacinplacila, datumdokumenta FROM racuni"),
-              QStringList{QStringLiteral("G|%1").arg(platform::today())});
+              QStringList{QStringLiteral("D|%1").arg(platform::today())});
     EXPECT_EQ(sql("SELECT prenosnaracun FROM dokument WHERE stevilkadokumenta = 1"), QStringList{QStringLiteral("1")});
+}
+
+// A cash invoice goes to the fiscal confirmation first; whatever comes of it (here the
+// window cannot open: the workstation has no fiscal settings), the invoice is printed.
+TEST_F(TransferWindowTest, ACashInvoiceIsPrintedAfterItsConfirmationWhateverCameOfIt)
+{
+    installPrint();
+    press(1);
+    ASSERT_TRUE(window());
+    window()->setNacinPlacila(QStringLiteral("G"));
+    window()->proceed();
+    EXPECT_EQ(window(), nullptr);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].second, u"Dobavnica je prenesena na nov račun štev. 1.");
+    EXPECT_TRUE(shown()[1].second.startsWith(u"Predhodnih podatkov računa za prijavo na FURS"))
+        << shown()[1].second.toStdString();
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(printed_[0]->invoice, (invoices::InvoiceId{QStringLiteral("V"), QStringLiteral("F"), 51, 1}));
 }
 
 TEST_F(TransferWindowTest, TheCheckBoxesAreKeptAndSayWhetherToPrintAndReadAgain)
@@ -377,9 +395,12 @@ TEST_F(TransferWindowTest, AnExistingInvoiceIsPickedAmongTheCustomersOfTheKind)
     w->setPredplacilo(d("2"));
     w->proceed();
     EXPECT_EQ(window(), nullptr);
-    ASSERT_EQ(shown().size(), 2u);
+    // The invoice is paid in cash: its fiscal confirmation comes first (here it cannot
+    // start), then the print.
+    ASSERT_EQ(shown().size(), 3u);
     EXPECT_TRUE(shown()[0].second.startsWith(u" Izpisanega računa ni priporočljivo spreminjati"));
     EXPECT_EQ(shown()[1].second, u"Dobavnica je prenesena na obstoječi račun štev. 6.");
+    EXPECT_TRUE(shown()[2].second.startsWith(u"Predhodnih podatkov računa za prijavo na FURS"));
     ASSERT_EQ(printed_.size(), 1u);
     EXPECT_EQ(printed_[0]->invoice.stevilkaDokumenta, 6);
     EXPECT_EQ(printed_[0]->enota, 2);  // the invoice's own warehouse

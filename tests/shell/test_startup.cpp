@@ -19,9 +19,11 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,8 +395,9 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     } posting;
     const std::pair<const char*, std::int64_t> counts[] = {
         {"APPINS", 1},   {"APPINRA", 1}, {"SFENOTE", 1},  {"SFVRPROM", 9}, {"SFEM", 3},     {"SFDDV", 2},
-        {"SFPARTN", 4},  {"ARTIKLI", 6}, {"DavPros", 1},  {"SFNACPL", 4},  {"SFPTT", 18},   {"SFDRZAVE", 1},
-        {"SFPRODAJ", 2}, {"SFBANKE", 1}, {"SFBANBIC", 1}, {"DOKUMENT", 1}, {"DOKPROME", 5}, {"ZALOGA", 5}};
+        {"SFPARTN", 5},  {"ARTIKLI", 6}, {"DavPros", 1},  {"SFNACPL", 4},  {"SFPTT", 18},   {"SFDRZAVE", 1},
+        {"SFPRODAJ", 2}, {"SFBANKE", 1}, {"SFBANBIC", 1}, {"DOKUMENT", 1}, {"DOKPROME", 5}, {"ZALOGA", 5},
+        {"SFPARRA", 4},  {"SFENPAR", 1}, {"eTRR", 1}};
     for (int start = 1; start <= 2; ++start) {
         Globals g;
         ProgramRun run({firm.data, true}, g);
@@ -456,7 +459,7 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
     EXPECT_EQ(testsupport::sqlRows(
                   db, QStringLiteral("SELECT COUNT(*) FROM sfpartn p JOIN sfptt t ON rtrim(t.oznakadrzave)"
                                      " = rtrim(p.drzava) AND rtrim(t.postnastevilka) = rtrim(p.postnastevilka)")),
-              QStringList{QStringLiteral("4")});
+              QStringList{QStringLiteral("5")});
     // Sellers with valid tax numbers; the firm's bank with its BIC.
     const QStringList taxNumbers = testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(davcnastev) FROM sfprodaj"));
     ASSERT_EQ(taxNumbers.size(), 2);
@@ -472,6 +475,123 @@ TEST_F(Startup, DemoFirmOnANewFolderOnly)
                                                       " AND CAST(l.kolicina AS REAL) = CAST(z.zaloga AS REAL)"
                                                       " AND CAST(z.zaloga AS REAL) > 0")),
               QStringList{QStringLiteral("5")});
+}
+
+// Whether "SI56" and 15 digits make a valid IBAN (ISO 13616: the number moved behind
+// the country and check digits, letters as 10 to 35, leaves 1 when divided by 97).
+bool validSlovenianIban(const QString& account)
+{
+    QString digits = account;
+    digits.remove(u' ');
+    if (digits.size() != 15 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    const QString moved = digits + QStringLiteral("281856");  // S = 28, I = 18, then 56
+    int rest = 0;
+    for (const QChar c : moved)
+        rest = (rest * 10 + (c.unicode() - u'0')) % 97;
+    return rest == 1;
+}
+
+// What the roads of the program read from a fresh demo firm, so that none of them meets
+// a missing code or setting: the VAT code and unit a new product or service line
+// proposes, the partner of goods received from the firm's own warehouse (SFENPAR), the
+// firm's account for the e-invoices, the customers' registration numbers and accounts,
+// every account a valid IBAN, and the stand-in fiscal console named in zadaver.conf.
+TEST_F(Startup, DemoFirmHoldsWhatEveryRoadReads)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    Globals g;
+    ProgramRun run({firm.data, true}, g);
+    ASSERT_TRUE(run.open()) << texts(messages);
+    run.runFiscalSettingsCheck();
+    EXPECT_EQ(titles(messages), std::vector<std::string>{});
+    DataContext context(run.data());
+
+    // The proposed VAT code and unit exist.
+    EXPECT_EQ(g.SifraDDV, 1);
+    EXPECT_EQ(g.SifraEM, 1);
+    auto* rates = context.file(u"SFDDV");
+    ASSERT_EQ(rates->open(), Status::Ok);
+    rates->record().setInteger(u"SIFRADDV", g.SifraDDV);
+    EXPECT_EQ(rates->fetch(u"SFDDV:SIFRADDVKLJUC", Report::Quiet), Status::Ok);
+    auto* units = context.file(u"SFEM");
+    ASSERT_EQ(units->open(), Status::Ok);
+    units->record().setInteger(u"SIFRAEM", g.SifraEM);
+    EXPECT_EQ(units->fetch(u"SFEM:SIFRAKLJUC", Report::Quiet), Status::Ok);
+
+    // Goods from warehouse 1 come from a partner of the firm's.
+    const QString db = testsupport::databaseIn(firm.data);
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(p.naziv) FROM sfenpar l JOIN sfpartn p"
+                                                      " ON p.sifra = l.sifra WHERE l.enota = 1")),
+              QStringList{QStringLiteral("DEMO TRGOVINA d.o.o.")});
+
+    // The e-invoices: the firm's account, and every customer's registration number and
+    // account with its bank's BIC.
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(swift) || '|' || rtrim(poslovnabanka) FROM etrr")),
+              QStringList{QStringLiteral("LJBASI2X|NOVA LJUBLJANSKA BANKA d.d.")});
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT count(*) FROM sfpartn p WHERE p.sifra <= 4"
+                                                      " AND length(rtrim(p.maticnastevilka)) = 10 AND EXISTS"
+                                                      " (SELECT 1 FROM sfparra a WHERE a.sifrapartnerja = p.sifra"
+                                                      " AND length(rtrim(a.bic)) >= 8)")),
+              QStringList{QStringLiteral("4")});
+    EXPECT_EQ(testsupport::sqlRows(db, QStringLiteral("SELECT count(*) FROM sfpartn WHERE sifrakis <> 0")),
+              QStringList{QStringLiteral("1")});
+
+    // Every account the demo writes: "SI56" before it is a valid IBAN.
+    QStringList accounts = testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(stevilkaracuna) FROM sfparra"));
+    accounts += testsupport::sqlRows(db, QStringLiteral("SELECT rtrim(trr) FROM etrr"));
+    accounts += testsupport::sqlRows(testsupport::databaseIn(firm.parent),
+                                     QStringLiteral("SELECT rtrim(stevilkaracuna) FROM appinra"));
+    ASSERT_EQ(accounts.size(), 6);
+    for (const QString& account : accounts)
+        EXPECT_TRUE(validSlovenianIban(account)) << account.toStdString();
+    EXPECT_FALSE(validSlovenianIban(QStringLiteral("0201 0001 2345 678")));  // the check itself
+
+    // The stand-in console, when built, is named by its absolute path.
+    const auto console = iniValue(firm.file(QStringLiteral("zadaver.conf")), QStringLiteral("Programs"),
+                                  QStringLiteral("FiscalConsole"));
+    ASSERT_TRUE(console.has_value());
+    EXPECT_TRUE(QFileInfo(*console).isAbsolute()) << console->toStdString();
+    EXPECT_TRUE(QFileInfo(*console).isExecutable()) << console->toStdString();
+    EXPECT_TRUE(console->endsWith(QStringLiteral("/zv_fiscal_console"))) << console->toStdString();
+}
+
+// A workstation that joins the demo firm from a folder of its own (its section "FILE"
+// leading to the firm's data) gets the demo's files of a workstation: its start says
+// nothing of the fiscal settings.
+TEST_F(Startup, AWorkstationJoiningTheDemoFirmGetsItsFiles)
+{
+    FirmFolder firm;
+    ScriptedMessageService messages;
+    {
+        Globals g;
+        ProgramRun run({firm.data, true}, g);
+        ASSERT_TRUE(run.open()) << texts(messages);
+    }
+    const QString station = firm.file(QStringLiteral("../station"));
+    ASSERT_TRUE(QDir().mkpath(station));
+    QString keys = QStringLiteral("[FILE]\r\n");
+    for (std::string_view key : dictionary::nameVariables()) {
+        const auto* def = dictionary::findByNameVariable(key);
+        if (def->driver != platform::data::Driver::Indexed || def->privateWork)
+            continue;
+        keys += platform::qs(key) + u'=' + firm.data + u'/' +
+                platform::qs(def->defaultName).replace(u'\\', u'/').toLower() + QStringLiteral("\r\n");
+    }
+    QFile kal(station + QStringLiteral("/KAL.INI"));
+    ASSERT_TRUE(kal.open(QIODevice::WriteOnly));
+    kal.write(platform::toCp1250(keys));
+    kal.close();
+
+    messages.clear();
+    Globals g;
+    ProgramRun run({station, false}, g);
+    ASSERT_TRUE(run.open()) << texts(messages);
+    run.runFiscalSettingsCheck();
+    EXPECT_EQ(run.folderCheck().state, DataFolderCheck::State::Complete);
+    EXPECT_EQ(titles(messages), std::vector<std::string>{}) << texts(messages);
+    EXPECT_TRUE(QFile::exists(station + QStringLiteral("/davcnaBlagajnaNastavitve.txt")));
 }
 
 TEST_F(Startup, DemoFirmKeepsTheConsoleProgramsOwnSettings)

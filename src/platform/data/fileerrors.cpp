@@ -18,6 +18,7 @@ QString fileErrorName(int code)
     case RecordChanged: return QStringLiteral("Record Changed By Another Station");
     case InvalidRecordDeclaration: return QStringLiteral("Invalid Record Declaration");
     case FileInUse: return QStringLiteral("File In Use");
+    case ConnectionLost: return QStringLiteral("Povezava s strežnikom podatkovne baze je prekinjena");
     default: return QStringLiteral("File System Error");
     }
 }

@@ -18,7 +18,8 @@ enum FileErrorCode : int {
     RecordChanged = 43,
     InvalidRecordDeclaration = 47,  // the stored file holds records of another layout
     FileInUse = 52,
-    StoreFailure = 90,  // any other failure of the store; the text says which
+    StoreFailure = 90,    // any other failure of the store; the text says which
+    ConnectionLost = 91,  // the connection to the database server broke: its open transaction is gone
 };
 
 struct FileError {

@@ -1,6 +1,8 @@
 #include "platform/data/filemessages.h"
 
+#include "platform/data/fileerrors.h"
 #include "platform/services/errorreporter.h"
+#include "platform/services/messages.h"
 
 namespace platform::data {
 namespace {
@@ -97,6 +99,25 @@ bool showFileMessage(FileMessage m, const FileMessageArgs& args)
         return reporter.ask(title, text);
     reporter.notify(title, text);
     return true;
+}
+
+QString connectionLostText(const FileError& error)
+{
+    // The text after the error's name: the server and what it said.
+    QString where = error.text;
+    const QString name = fileErrorName(error.code) + QStringLiteral(": ");
+    if (where.startsWith(name))
+        where = where.mid(name.size());
+    return QStringLiteral(" Povezava s strežnikom podatkovne baze je prekinjena !|| Strežnik: ") + where +
+           QStringLiteral(
+               "|| Nič od tega dela ni zapisano. Preverite, ali strežnik teče in ali ga ta postaja doseže,"
+               " nato delo ponovite.");
+}
+
+void showConnectionLost(const FileError& error, QWidget* parent)
+{
+    platform::showMessage(QStringLiteral(" OPOZORILO"), connectionLostText(error), platform::MessageIcon::Warning, {},
+                          1, parent);
 }
 
 }  // namespace platform::data

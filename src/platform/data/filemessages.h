@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace platform::data {
 
 enum class FileMessage : int {
@@ -42,5 +44,14 @@ QString fileMessageTitle(FileMessage m);
 QString fileMessageText(FileMessage m, const FileMessageArgs& args);
 // Shows a notice; for the questions (9, 32, 33) asks and returns the answer (true = yes).
 bool showFileMessage(FileMessage m, const FileMessageArgs& args);
+
+struct FileError;
+
+// The connection to the database server broke (ConnectionLost) while a piece of work
+// was being written: whatever step met it, this is what the user is told, since the
+// step's own message would name a fault of that step's file. Its transaction is gone,
+// so nothing of the work was written.
+QString connectionLostText(const FileError& error);
+void showConnectionLost(const FileError& error, QWidget* parent = nullptr);
 
 }  // namespace platform::data

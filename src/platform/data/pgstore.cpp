@@ -294,7 +294,7 @@ bool ServerConnection::fail(const PGresult* r)
     if (detail.isEmpty())
         detail = QString::fromUtf8(pq().PQerrorMessage(conn_)).simplified();
     if (pq().PQstatus(conn_) == CONNECTION_BAD) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost: %2").arg(server_, detail));
+        error_ = makeFileError(ConnectionLost, QStringLiteral("%1 (%2)").arg(server_, detail));
         statements_.clear();
     } else if (code == kUniqueViolation) {
         error_ = makeFileError(DuplicateKey, detail);
@@ -315,7 +315,7 @@ bool ServerConnection::ready()
     if (pq().PQstatus(conn_) == CONNECTION_OK)
         return true;
     if (inTransaction_ || read_.begun()) {
-        error_ = makeFileError(StoreFailure, QStringLiteral("the connection to %1 was lost").arg(server_));
+        error_ = makeFileError(ConnectionLost, server_);
         return false;
     }
     statements_.clear();
@@ -1501,14 +1501,14 @@ std::optional<std::map<QString, QString>> connectionParts(const QString& connect
     QString missing;
     if (!pqLibrary(&missing)) {
         if (why)
-            *why = QStringLiteral("the PostgreSQL client library cannot be loaded (%1)").arg(missing);
+            *why = QStringLiteral("knjižnice odjemalca PostgreSQL ni mogoče naložiti (%1)").arg(missing);
         return std::nullopt;
     }
     char* error = nullptr;
     PQconninfoOption* options = pq().PQconninfoParse(connection.toUtf8().constData(), &error);
     if (!options) {
         if (why)
-            *why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+            *why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("zmanjkalo je pomnilnika");
         pq().PQfreemem(error);
         return std::nullopt;
     }
@@ -1531,8 +1531,8 @@ StoreChoice readStoreChoice(const QString& dataFolder)
     if (kind.isEmpty() || kind.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
         return choice;
     if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) != 0) {
-        choice.fault = QStringLiteral("Kind=%1 in section \"Store\": the program knows \"postgresql\" and \"sqlite\"")
-                           .arg(kind);
+        choice.fault =
+            QStringLiteral("Kind=%1 v razdelku Store: program pozna le \"postgresql\" in \"sqlite\".").arg(kind);
         return choice;
     }
     ServerStoreSettings s;
@@ -1540,13 +1540,14 @@ StoreChoice readStoreChoice(const QString& dataFolder)
     QString why;
     const auto parts = connectionParts(s.connection, &why);
     if (!parts) {
-        choice.fault = QStringLiteral("Connection in section \"Store\" cannot be read: %1").arg(why);
+        choice.fault = QStringLiteral("Povezave (Connection) v razdelku Store ni mogoče prebrati: %1").arg(why);
         return choice;
     }
     if (parts->count(QStringLiteral("password"))) {
-        choice.fault = QStringLiteral("Connection in section \"Store\" holds a password. Passwords do not belong in "
-                                      "zadaver.conf: keep it in the password file of the server's client "
-                                      "(~/.pgpass) and remove it from the connection.");
+        choice.fault = QStringLiteral(
+            "Povezava (Connection) v razdelku Store vsebuje geslo. Geslo ne sodi v zadaver.conf: "
+            "hranite ga v datoteki gesel odjemalca strežnika (~/.pgpass) in ga iz "
+            "povezave odstranite.");
         return choice;
     }
     const QString root = config->value(section, u"Root").value_or(QString()).trimmed();
@@ -1612,7 +1613,7 @@ std::unique_ptr<StoreConnection> openServerConnection(const ServerStoreSettings&
             *error = makeFileError(StoreFailure,
                                    QStringLiteral("%1 cannot be reached: %2")
                                        .arg(server, conn ? QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed()
-                                                         : QStringLiteral("out of memory")));
+                                                         : QStringLiteral("zmanjkalo je pomnilnika")));
         pq().PQfinish(conn);
         return nullptr;
     }
