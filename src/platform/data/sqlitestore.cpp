@@ -1465,8 +1465,12 @@ DatabaseLook SqliteConnection::lookAt(const QString& folder)
     }
     if (rc != SQLITE_OK)
         failure = QString::fromUtf8(sqlite3_errmsg(db_));
-    if (attachedHere && rc == SQLITE_OK)
-        databases_.push_back({canonical, schema, sqlite3_db_readonly(db_, schema.c_str()) == 1});
+    // Kept as attach() keeps a database, with the file it read, so that the connection can
+    // be handed on to another context when it ends.
+    Database kept{canonical, schema, sqlite3_db_readonly(db_, schema.c_str()) == 1};
+    kept.privateWork = isPrivateWorkFolder(canonical);
+    if (attachedHere && rc == SQLITE_OK && fileIdentity(canonical, kept.device, kept.inode))
+        databases_.push_back(kept);
     else if (attachedHere && sqlite3_db_filename(db_, schema.c_str()))
         sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
@@ -2046,7 +2050,8 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
     };
     bool ok = true;
-    if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
+    // Past the joined row of a row that has at most one, nothing is left within it.
+    if (r.withinRow && r.primary.from == SeekFrom::AfterRow && !linksOneJoinedRow(r, j.spec))
         ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
     ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
     out.resize(ok ? count : 0);

@@ -175,6 +175,22 @@ TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIs
     EXPECT_EQ(version >> 32, 2);
 }
 
+TEST_F(TwoFolders, AConnectionThatLookedAtADatabaseBeforeWorkingInItIsGivenAgain)
+{
+    const auto connections = pooledSqliteConnections();
+    auto first = connections(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lookAt(a.path()).state, DatabaseLook::State::Usable);
+    const auto opened = first->openTable(a.path(), table(QStringLiteral("firm")));
+    ASSERT_TRUE(opened && first->insert(opened->handle, row(1), nullptr));
+    ASSERT_TRUE(first->openTable(a.path(), table(QStringLiteral("marker"))));
+    first.reset();
+    // Given again with its tables open: the marker is not its first table.
+    auto again = connections(nullptr);
+    const auto marker = again->openTable(a.path(), table(QStringLiteral("marker")));
+    EXPECT_TRUE(marker && marker->handle != 0);
+}
+
 // A layer over the store's "openDirectory" of SQLite's file system: the syncs of a log's
 // folder that went through, by folder.
 namespace foldersyncs {
