@@ -2050,8 +2050,7 @@ bool SqliteConnection::seekView(int table, const ViewSeekRequest& r, std::vector
         return rc == SQLITE_DONE || fail(sqlite3_extended_errcode(db_));
     };
     bool ok = true;
-    // Past the joined row of a row that has at most one, nothing is left within it.
-    if (r.withinRow && r.primary.from == SeekFrom::AfterRow && !linksOneJoinedRow(r, j.spec))
+    if (r.withinRow && r.primary.from == SeekFrom::AfterRow)
         ok = keysetSteps(within, joinedParts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::WithinRow); });
     ok = ok && keysetSteps(r.primary, parts, [&](const KeysetStep& k) { return run(k, ViewStepPlace::PastRow); });
     out.resize(ok ? count : 0);

@@ -320,14 +320,6 @@ std::string viewSql(const TableSpec& primary, const std::string& primaryTable, c
            (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order + " LIMIT " + dialect.parameter(++n);
 }
 
-bool linksOneJoinedRow(const ViewSeekRequest& r, const TableSpec& joined)
-{
-    if (r.joinedIndex < 0 || std::size_t(r.joinedIndex) >= joined.indexes.size())
-        return false;
-    const IndexSpec& ix = joined.indexes[std::size_t(r.joinedIndex)];
-    return ix.unique && ix.uniqueUnlessZeroColumn < 0 && r.linkColumns.size() >= ix.parts.size();
-}
-
 std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r)
 {
     std::vector<StoredValue> values;

@@ -120,9 +120,6 @@ enum class ViewStepPlace : std::uint8_t { WithinRow, PastRow };
 std::string viewSql(const TableSpec& primary, const std::string& primaryTable, const TableSpec& joined,
                     const std::string& joinedTable, const ViewSeekRequest& r, const KeysetStep& step,
                     ViewStepPlace place, const ViewDialect& dialect);
-// Whether a primary row has at most one joined row: the link fills every part of a unique
-// joined index that binds every row. Nothing then lies within a row past its joined row.
-bool linksOneJoinedRow(const ViewSeekRequest& r, const TableSpec& joined);
 // The values that viewSql's conditions bind, in order (a Contains text case-folded).
 std::vector<StoredValue> viewConditionValues(const ViewSeekRequest& r);
 
