@@ -26,6 +26,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -672,6 +673,12 @@ void measure(const QString& dataFolder, int invoices, int repeat)
         // with statements the window has not used before; a second one, as the window's
         // later payments, with those the first prepared.
         const std::int64_t lastPayment = floor.lastPaymentRow();
+        // What the run wrote before (the PDF files, the report's and the floor's work
+        // databases, written without syncs) goes to the disk first, not timed: else the
+        // first sync after it, the window's first payment, waits for the file system to
+        // write it all (ext4 orders a sync's journal commit after the data written
+        // before), and the floor's sync right after finds nothing left.
+        ::sync();
         for (Figure* figure : {&afterPayment, &afterSecond}) {
             const std::int64_t before = floor.lastPaymentRow();
             list->payments().trigger(platform::ui::ListAction::Insert);

@@ -10,10 +10,13 @@
 // - the print to the page model, and the pages to a PDF file.
 // Beside each, the floor: plain SQLite (C API, prepared statements, a connection of its
 // own) reading the same rows with their headers in the same order and summing them in
-// the exact decimal type; for the print also the report engine's own per-row floor
-// (the same number of detail bands of constant values through the writer) and plain
-// QPdfWriter drawing the same pages (texts in their rectangles, fonts, rules). Printed:
-// median times and their ratios.
+// the exact decimal type, and showing each page as the window does (every row's 13
+// columns formatted with the card's pictures, after every Page Up too, also at the top
+// where no row comes before); for the print also the report engine's own per-row floor
+// (the same number of detail bands of constant values through the writer), both floors'
+// work in one (the lines read, then their pages built), and plain QPdfWriter drawing the
+// same pages (texts in their rectangles, fonts, rules). Printed: median times and their
+// ratios.
 //
 //   bench_stockcard                      ZV_BENCH_MOVES=20000 (comma-separated sizes)
 //   ZV_BENCH_LARGE=1 bench_stockcard     also the large folder with 100,000 movements
@@ -38,6 +41,7 @@
 #include "largefolder.h"
 #include "pdffloor.h"
 #include "sqlitefloor.h"
+#include "platform/core/picture.h"
 #include "platform/data/storeformat.h"
 #include "platform/report/reportrun.h"
 #include "platform/report/render.h"
@@ -165,7 +169,20 @@ public:
         kindColumn_ = columnOf("DOKPROME", "VRSTAPROMETA");
         signColumn_ = columnOf("DOKPROME", "PROMETNAZALOGO");
         quantityColumn_ = columnOf("DOKPROME", "KOLICINA");
+        numberColumn_ = columnOf("DOKPROME", "STEVILKADOKUMENTA");
+        unitNameColumn_ = columnOf("DOKPROME", "NAZIVEM");
+        purchaseColumn_ = columnOf("DOKPROME", "NABAVNACENA");
+        saleColumn_ = columnOf("DOKPROME", "PRODAJNACENABREZDDV");
+        discountColumn_ = columnOf("DOKPROME", "POPUSTIRABATI");
+        kindTextColumn_ = columnOf("SFVRPROM", "OPISPROMETA");
         const int lineColumns = columnCount("DOKPROME");
+        headerSalesText_ = lineColumns + columnOf("DOKUMENT", "VRSTAPRODAJE");
+        headerMarkText_ = lineColumns + columnOf("DOKUMENT", "OZNAKADOKUMENTA");
+        headerDate_ = lineColumns + columnOf("DOKUMENT", "DATUMDOKUMENTA");
+        headerWarehouse_ = lineColumns + columnOf("DOKUMENT", "ENOTA");
+        for (const char* picture : {"@s1", "@s1", "@s40", "@n_8", "@d06.b", "@s20", "@n-13`3B", "@N-15`4B",
+                                    "@n-13`3B", "@N-15`4B", "@N-15`4B", "@n2", "@n6"})
+            pictures_.push_back(platform::Picture::parse(QString::fromLatin1(picture)));
         partnerColumn_ = lineColumns + columnOf("DOKUMENT", "PARTNER");
         headerSales_ = lineColumns + columnOf("DOKUMENT", "zv_sortnc_VRSTAPRODAJE");
         headerMark_ = lineColumns + columnOf("DOKUMENT", "zv_sortnc_OZNAKADOKUMENTA");
@@ -177,6 +194,7 @@ public:
     {
         sqlite3_bind_int(first_, 2, kPage);
         page_ = rows(first_);
+        show();
         lookUp(product_);  // the name the card shows
         lookUp(stock_);
         Decimal in, out;
@@ -198,6 +216,7 @@ public:
         sqlite3_bind_int(last_, 2, kPage);
         page_ = rows(last_);
         std::reverse(page_.begin(), page_.end());
+        show();
     }
     void pageUp()
     {
@@ -209,10 +228,32 @@ public:
         sqlite3_bind_int64(before_, 4, r.id);
         sqlite3_bind_int(before_, 5, kPage);
         std::vector<Row> more = rows(before_);
-        if (more.empty())
-            return;
-        std::reverse(more.begin(), more.end());
-        page_ = std::move(more);
+        if (!more.empty()) {
+            std::reverse(more.begin(), more.end());
+            page_ = std::move(more);
+        }
+        show();  // the window shows its page again, also at the top
+    }
+    // The page as the window shows it: the card's 13 columns of every row formatted with
+    // their pictures, the received and issued quantities and prices by the line's sign.
+    void show()
+    {
+        shown_.clear();
+        for (const Row& r : page_) {
+            const bool in = r.sign == "+", out = r.sign == "-";
+            const platform::Decimal none;
+            const auto text = [](const std::string& t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+            shown_ << pictures_[0].format(text(r.sales)) << pictures_[1].format(text(r.mark))
+                   << pictures_[2].format(text(r.kindText)) << pictures_[3].format(static_cast<long long>(r.number))
+                   << pictures_[4].format(static_cast<long long>(r.date)) << pictures_[5].format(text(r.unitName))
+                   << pictures_[6].format(in ? r.quantity : none)
+                   << pictures_[7].format(in ? stock::netOfDiscount(r.purchase, r.discount).rounded(4) : none)
+                   << pictures_[8].format(out ? r.quantity : none)
+                   << pictures_[9].format(out ? r.purchase.rounded(4) : none)
+                   << pictures_[10].format(out ? stock::netOfDiscount(r.sale, r.discount).rounded(4) : none)
+                   << pictures_[11].format(static_cast<long long>(r.kind))
+                   << pictures_[12].format(static_cast<long long>(r.warehouse));
+        }
     }
     // Every line with its header in the card's order, the balance summed as it goes.
     Decimal readAll()
@@ -231,8 +272,12 @@ public:
     }
 
 private:
+    // A row of the page: its place in the key and what the window shows of it.
     struct Row {
         std::int64_t id = 0, date = 0, kind = 0;
+        std::int64_t number = 0, warehouse = 0;
+        std::string sales, mark, kindText, unitName, sign;
+        Decimal quantity, purchase, sale, discount;
     };
     void lookUp(sqlite3_stmt* s)
     {
@@ -247,14 +292,23 @@ private:
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             copyRow(s, cells_);
-            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, dateColumn_),
-                           sqlite3_column_int64(s, kindColumn_)});
+            out.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, headerDate_),
+                           sqlite3_column_int64(s, kindColumn_), sqlite3_column_int64(s, numberColumn_),
+                           sqlite3_column_int64(s, headerWarehouse_), text(s, headerSalesText_),
+                           text(s, headerMarkText_), {}, text(s, unitNameColumn_), text(s, signColumn_),
+                           decimalAt(s, quantityColumn_, 3), decimalAt(s, purchaseColumn_, 6),
+                           decimalAt(s, saleColumn_, 6), decimalAt(s, discountColumn_, 2)});
+            out.back().date = sqlite3_column_int64(s, dateColumn_);
             sqlite3_bind_blob(kind_, 1, sqlite3_column_blob(s, headerSales_), sqlite3_column_bytes(s, headerSales_),
                               SQLITE_TRANSIENT);
             sqlite3_bind_blob(kind_, 2, sqlite3_column_blob(s, headerMark_), sqlite3_column_bytes(s, headerMark_),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(kind_, 3, sqlite3_column_int64(s, headerKind_));
-            lookUp(kind_);
+            if (sqlite3_step(kind_) == SQLITE_ROW) {
+                copyRow(kind_, cells_);
+                out.back().kindText = text(kind_, kindTextColumn_);
+            }
+            sqlite3_reset(kind_);
             sqlite3_bind_int64(partner_, 1, sqlite3_column_int64(s, partnerColumn_));
             lookUp(partner_);
         }
@@ -267,7 +321,11 @@ private:
     sqlite3_stmt *first_ = nullptr, *last_ = nullptr, *before_ = nullptr, *all_ = nullptr, *sums_ = nullptr,
                  *kind_ = nullptr, *partner_ = nullptr, *stock_ = nullptr, *product_ = nullptr;
     int dateColumn_ = 0, kindColumn_ = 0, signColumn_ = 0, quantityColumn_ = 0, partnerColumn_ = 0, headerSales_ = 0,
-        headerMark_ = 0, headerKind_ = 0;
+        headerMark_ = 0, headerKind_ = 0, numberColumn_ = 0, unitNameColumn_ = 0, purchaseColumn_ = 0,
+        saleColumn_ = 0, discountColumn_ = 0, kindTextColumn_ = 0, headerSalesText_ = 0, headerMarkText_ = 0,
+        headerDate_ = 0, headerWarehouse_ = 0;
+    std::vector<platform::Picture> pictures_;
+    QStringList shown_;
     std::vector<Row> page_;
     std::vector<std::string> cells_;
 };
@@ -309,7 +367,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
     QTemporaryDir out;
 
     std::printf("%-8s %-10s %-22s %12s %12s %8s\n", name, "product", "operation", "card_us", "floor_us", "ratio");
-    Figure open, end, pageUps, print, engine, pdf;
+    Figure open, end, pageUps, print, engine, both, pdf;
     for (int r = 0; r < repeat; ++r) {
         WindowContext context(folder.data(), QStringLiteral("bench"));
         context.values.insert(stock::cardkey::ODEAN, product);
@@ -360,6 +418,12 @@ void measure(const QString& dataFolder, const char* name, const QString& product
         print.floor.push_back(micros([&] { floorBalance = floor.readAll(); }));
         engine.program.push_back(print.program.back());
         engine.floor.push_back(micros([&] { (void)engineFloor(lines); }));
+        // The print reads the lines and builds their pages: both floors' work in one.
+        both.program.push_back(print.program.back());
+        both.floor.push_back(micros([&] {
+            floorBalance = floor.readAll();
+            (void)engineFloor(lines);
+        }));
         pdf.program.push_back(micros([&] {
             if (!platform::report::writePdf(pages, out.filePath(QStringLiteral("card.pdf"))))
                 throw std::runtime_error("the PDF cannot be written");
@@ -376,6 +440,7 @@ void measure(const QString& dataFolder, const char* name, const QString& product
     show("100 x Page Up", pageUps);
     show("print (SQLite floor)", print);
     show("print (engine floor)", engine);
+    show("print (SQLite + engine)", both);
     show("PDF (QPdfWriter)", pdf);
 }
 

@@ -379,7 +379,7 @@ ReportLayout paidUnpaidLayout(PaidUnpaidReport report, const PaidUnpaidRow& r, c
                                   total(xPaid, 1, 24, 4.5, rowValue(r, paidUnpaidWork::Paid), money).right(),
                                   total(xLate - 10, 1, 24, 4.5, rowValue(r, paidUnpaidWork::Open), money).right()})));
     }
-    l.pageFooter = band(QStringLiteral("Noga"), 6, {text(170, 1, 10, 4.5, QStringLiteral("Page")),
+    l.pageFooter = band(QStringLiteral("Noga"), 6, {text(170, 1, 10, 4.5, QStringLiteral("Stran:")),
                                                    plainPageNumber(180, 1, 18, 4.5)});
     return l;
 }

@@ -143,6 +143,11 @@ TEST_F(PaidUnpaidReportTest, ByDatePrintsEveryInvoiceInDateOrderWithRunningWareh
     const Texts page = presented_.textsOf(1);
     EXPECT_TRUE(page.contains(QStringLiteral("EVIDENCA PLAČANIH IN NEPLAČANIH RAČUNOV PO DATUMU RAČUNOV")));
     EXPECT_TRUE(page.contains(QStringLiteral("PLAČILA")));
+    // Every page's footer numbers it in Slovenian, as the other reports do.
+    std::vector<Texts> numbers;
+    for (int p = 1; p <= presented_.pageCount(); ++p)
+        numbers.push_back({QStringLiteral("Stran:"), QString::number(p)});
+    EXPECT_EQ(linesStarting(QStringLiteral("Stran:")), numbers);
 }
 
 TEST_F(PaidUnpaidReportTest, ByCustomerGroupsNewestFirstAndStartsCustomerTotalsAgain)

@@ -3,6 +3,7 @@
 #include "platform/data/consistentread.h"
 #include "platform/data/context.h"
 #include "platform/data/sqliteerror.h"
+#include "platform/data/sqlitememory.h"
 #include "platform/data/storeformat.h"
 
 #include <algorithm>
@@ -230,6 +231,65 @@ std::optional<DatabaseFile> databaseFile(const QString& folder)
     return DatabaseFile{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, st.stx_btime.tv_sec,
                         st.stx_btime.tv_nsec};
 }
+
+// A connection that opens a write-ahead log (each window's, each worker's) syncs the log's
+// folder at its first commit, in case it made the file: without that a power cut could
+// lose the file's name and every commit in it. Once the folder has been synced while the
+// log existed, that name is on the disk; a later connection's sync of the folder makes
+// nothing more durable, yet costs a window's first write as much as the write itself.
+// SQLite opens the folder for that sync through its "openDirectory" system call: this
+// one opens it as SQLite's does for a log not yet synced, syncs it itself, and from then
+// on answers for that log (its device, inode and time of creation, so that a log made
+// anew in its place is synced again) that the folder cannot be opened, which SQLite
+// takes as nothing to sync. Every other file, and a file system that keeps no time of
+// creation, is synced as before.
+namespace directorysync {
+
+using OpenDirectory = int (*)(const char*, int*);
+OpenDirectory sqliteOpenDirectory = nullptr;
+std::mutex mutex;
+std::set<DatabaseFile> synced;  // logs whose folder this process has synced since they existed
+
+std::optional<DatabaseFile> logFile(const char* path)
+{
+    const std::string_view name(path);
+    if (!name.ends_with("-wal"))
+        return std::nullopt;
+    struct statx st {};
+    if (::statx(AT_FDCWD, path, 0, STATX_INO | STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return DatabaseFile{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, st.stx_btime.tv_sec,
+                        st.stx_btime.tv_nsec};
+}
+
+int openDirectory(const char* path, int* fd)
+{
+    const std::optional<DatabaseFile> log = logFile(path);
+    if (!log)
+        return sqliteOpenDirectory(path, fd);
+    std::lock_guard lock(mutex);
+    if (synced.count(*log))
+        return SQLITE_CANTOPEN;
+    const int rc = sqliteOpenDirectory(path, fd);
+    if (rc == SQLITE_OK && ::fsync(*fd) == 0)
+        synced.insert(*log);
+    return rc;
+}
+
+void install()
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+        return;
+    const auto original = reinterpret_cast<OpenDirectory>(vfs->xGetSystemCall(vfs, "openDirectory"));
+    if (!original || original == &openDirectory)
+        return;
+    sqliteOpenDirectory = original;
+    if (vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&openDirectory)) != SQLITE_OK)
+        sqliteOpenDirectory = nullptr;
+}
+
+}  // namespace directorysync
 
 // The connections of ended contexts, kept for the next contexts of the same program: a
 // window that opens finds its databases attached, its tables known and its statements
@@ -1405,8 +1465,12 @@ DatabaseLook SqliteConnection::lookAt(const QString& folder)
     }
     if (rc != SQLITE_OK)
         failure = QString::fromUtf8(sqlite3_errmsg(db_));
-    if (attachedHere && rc == SQLITE_OK)
-        databases_.push_back({canonical, schema, sqlite3_db_readonly(db_, schema.c_str()) == 1});
+    // Kept as attach() keeps a database, with the file it read, so that the connection can
+    // be handed on to another context when it ends.
+    Database kept{canonical, schema, sqlite3_db_readonly(db_, schema.c_str()) == 1};
+    kept.privateWork = isPrivateWorkFolder(canonical);
+    if (attachedHere && rc == SQLITE_OK && fileIdentity(canonical, kept.device, kept.inode))
+        databases_.push_back(kept);
     else if (attachedHere && sqlite3_db_filename(db_, schema.c_str()))
         sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
@@ -2087,7 +2151,9 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {
     static std::once_flag limits;
     std::call_once(limits, [] {
+        (void)useSqlitePageChunks();  // before SQLite's first use, or not at all
         sqlite3_soft_heap_limit64(std::int64_t{kStoreMemoryMiB} << 20);
+        directorysync::install();
         // Each window's connection holds a few files open (databases, logs): allow
         // several hundred windows, not the small default, as far as the system lets.
         constexpr rlim_t kFiles = 8192;

@@ -1,16 +1,22 @@
 // The SQLite store and the databases of several folders: one write transaction writes
-// into one database only, new databases are readable by their owner only, and a look
-// at a folder's database tells what stands there without creating or changing it.
+// into one database only, new databases are readable by their owner only, a look at a
+// folder's database tells what stands there without creating or changing it, and the
+// folder of a write-ahead log is synced once after the log was made, not at every
+// connection's first commit.
 
 #include "platform/data/sqlitestore.h"
 #include "platform/data/context.h"
+#include "platform/data/sqlitememory.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +173,110 @@ TEST_F(TwoFolders, PooledConnectionsAreGivenAgainOnlyWhenNothingOfTheirLastUseIs
     std::int64_t version = 0;
     ASSERT_TRUE(afterReplace->insert(stock->handle, row(9), &version));
     EXPECT_EQ(version >> 32, 2);
+}
+
+TEST_F(TwoFolders, AConnectionThatLookedAtADatabaseBeforeWorkingInItIsGivenAgain)
+{
+    const auto connections = pooledSqliteConnections();
+    auto first = connections(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lookAt(a.path()).state, DatabaseLook::State::Usable);
+    const auto opened = first->openTable(a.path(), table(QStringLiteral("firm")));
+    ASSERT_TRUE(opened && first->insert(opened->handle, row(1), nullptr));
+    ASSERT_TRUE(first->openTable(a.path(), table(QStringLiteral("marker"))));
+    first.reset();
+    // Given again with its tables open: the marker is not its first table.
+    auto again = connections(nullptr);
+    const auto marker = again->openTable(a.path(), table(QStringLiteral("marker")));
+    EXPECT_TRUE(marker && marker->handle != 0);
+}
+
+// A layer over the store's "openDirectory" of SQLite's file system: the syncs of a log's
+// folder that went through, by folder.
+namespace foldersyncs {
+
+using OpenDirectory = int (*)(const char*, int*);
+OpenDirectory below = nullptr;
+std::map<QString, int> synced;
+
+int counting(const char* path, int* fd)
+{
+    const int rc = below(path, fd);
+    const QString file = QString::fromUtf8(path);
+    if (rc == SQLITE_OK && file.endsWith(u"-wal"))
+        ++synced[QFileInfo(file).canonicalPath()];
+    return rc;
+}
+
+}  // namespace foldersyncs
+
+TEST(LogFolderSync, AFolderIsSyncedOnceForEachLogNotAtEveryConnectionsFirstCommit)
+{
+    ASSERT_TRUE(openSqliteConnection());  // the store has set SQLite up
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    ASSERT_TRUE(vfs && vfs->iVersion >= 3);
+    foldersyncs::below = reinterpret_cast<foldersyncs::OpenDirectory>(vfs->xGetSystemCall(vfs, "openDirectory"));
+    ASSERT_TRUE(foldersyncs::below);
+    ASSERT_EQ(vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&foldersyncs::counting)),
+              SQLITE_OK);
+    foldersyncs::synced.clear();
+    testsupport::TempFolder a, b;
+    const auto writer = [](const QString& folder) {
+        auto c = openSqliteConnection();
+        const auto opened = c ? c->openTable(folder, table(QStringLiteral("firm"))) : std::nullopt;
+        EXPECT_TRUE(opened && c->insert(opened->handle, row(1), nullptr));
+        return c;
+    };
+    const auto syncsOf = [](const testsupport::TempFolder& f) {
+        return foldersyncs::synced[QDir(f.path()).canonicalPath()];
+    };
+    {
+        // Each window's connection: only the first commit after the log was made syncs.
+        std::vector<std::unique_ptr<StoreConnection>> windows;
+        for (int i = 0; i < 3; ++i)
+            windows.push_back(writer(a.path()));
+        EXPECT_EQ(syncsOf(a), 1);
+        auto inB = writer(b.path());  // another folder's log is synced for itself
+        EXPECT_EQ(syncsOf(b), 1);
+        EXPECT_EQ(syncsOf(a), 1);
+    }
+    // Every connection closed: the log went. A log made anew in its place is synced again.
+    ASSERT_FALSE(QFile::exists(testsupport::databaseIn(a.path()) + QStringLiteral("-wal")));
+    auto again = writer(a.path());
+    EXPECT_EQ(syncsOf(a), 2);
+    vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(foldersyncs::below));
+}
+
+TEST(SqliteMemory, ThePagesAndSchemasOfClosedConnectionsGoBackToTheSystem)
+{
+    ASSERT_TRUE(openSqliteConnection());
+    ASSERT_TRUE(useSqlitePageChunks());  // set up before SQLite's first use
+    testsupport::TempFolder folder;
+    {
+        auto writer = openSqliteConnection();
+        const auto opened = writer->openTable(folder.path(), table(QStringLiteral("firm")));
+        ASSERT_TRUE(opened && writer->begin());
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_TRUE(writer->insert(opened->handle, {std::int64_t{i}, QString(200, QChar(u'a' + i % 26))}, nullptr));
+        ASSERT_TRUE(writer->commit());
+    }
+    const SqlitePageChunks before = sqlitePageChunks();
+    {
+        // Twenty windows' connections, each with the file's pages in its cache.
+        std::vector<std::unique_ptr<StoreConnection>> windows;
+        for (int w = 0; w < 20; ++w) {
+            windows.push_back(openSqliteConnection());
+            const auto opened = windows.back()->openTable(folder.path(), table(QStringLiteral("firm")));
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(windows.back()->count(opened->handle), 5000);
+        }
+        const SqlitePageChunks open = sqlitePageChunks();
+        EXPECT_GT(open.blocks, before.blocks + 20 * 200);  // a page each of 200 and more
+        EXPECT_GT(open.heldBytes, before.heldBytes + 20 * 200 * 4096);
+    }
+    const SqlitePageChunks after = sqlitePageChunks();
+    EXPECT_LE(after.blocks, before.blocks);
+    EXPECT_LE(after.heldBytes, before.heldBytes);
 }
 
 TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)

@@ -128,6 +128,29 @@ TEST_F(ViewTest, OneRowPerStockRecordAndOneForAProductWithoutAnyInEveryPageSizeB
     }
 }
 
+TEST_F(ViewTest, ALinkThatFillsAUniqueKeyJoinsOneRowAndPagesPastItInEveryPageSizeBothWays)
+{
+    // Each product joined with its stock in the warehouse numbered as its supplier: Bor
+    // and Eva have one there, Čene none.
+    DataContext other(env_);
+    FileAccess& s = *other.file(u"STOCK");
+    ASSERT_EQ(s.open(), Status::Ok);
+    for (const auto& [code, wh] : {std::pair{"B", 7}, std::pair{"E", 8}}) {
+        s.record().clear();
+        s.record().setText(u"CODE", QString::fromLatin1(code));
+        s.record().setInteger(u"WH", wh);
+        ASSERT_EQ(s.add(), Status::Ok);
+    }
+    ViewAccess view(prod(), stock(), u"STOCK:KEY", {QStringLiteral("PROD:CODE"), QStringLiteral("PROD:SUPPLIER")});
+    ASSERT_TRUE(view.isValid());
+    const QStringList byName{"A/-", "B/7", "C/-", "D/-", "E/8"};
+    for (int step : {1, 2, 3, 20}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Forward), byName);
+        EXPECT_EQ(all(view, u"PROD:NAMEKEY", step, ReadDirection::Backward), reversed(byName));
+    }
+}
+
 TEST_F(ViewTest, ConditionsOnStockAndSupplierAreTestedByTheStoreAMissingStockCountingAsZero)
 {
     ViewAccess view(prod(), stock(), u"STOCK:KEY", {QStringLiteral("PROD:CODE")});
