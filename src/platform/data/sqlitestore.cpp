@@ -3,7 +3,6 @@
 #include "platform/data/consistentread.h"
 #include "platform/data/context.h"
 #include "platform/data/sqliteerror.h"
-#include "platform/data/sqlitememory.h"
 #include "platform/data/storeformat.h"
 
 #include <algorithm>
@@ -2151,7 +2150,6 @@ std::unique_ptr<StoreConnection> openSqliteConnection(FileError* error)
 {
     static std::once_flag limits;
     std::call_once(limits, [] {
-        (void)useSqlitePageChunks();  // before SQLite's first use, or not at all
         sqlite3_soft_heap_limit64(std::int64_t{kStoreMemoryMiB} << 20);
         directorysync::install();
         // Each window's connection holds a few files open (databases, logs): allow

@@ -6,7 +6,6 @@
 
 #include "platform/data/sqlitestore.h"
 #include "platform/data/context.h"
-#include "platform/data/sqlitememory.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -245,38 +244,6 @@ TEST(LogFolderSync, AFolderIsSyncedOnceForEachLogNotAtEveryConnectionsFirstCommi
     auto again = writer(a.path());
     EXPECT_EQ(syncsOf(a), 2);
     vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(foldersyncs::below));
-}
-
-TEST(SqliteMemory, ThePagesAndSchemasOfClosedConnectionsGoBackToTheSystem)
-{
-    ASSERT_TRUE(openSqliteConnection());
-    ASSERT_TRUE(useSqlitePageChunks());  // set up before SQLite's first use
-    testsupport::TempFolder folder;
-    {
-        auto writer = openSqliteConnection();
-        const auto opened = writer->openTable(folder.path(), table(QStringLiteral("firm")));
-        ASSERT_TRUE(opened && writer->begin());
-        for (int i = 0; i < 5000; ++i)
-            ASSERT_TRUE(writer->insert(opened->handle, {std::int64_t{i}, QString(200, QChar(u'a' + i % 26))}, nullptr));
-        ASSERT_TRUE(writer->commit());
-    }
-    const SqlitePageChunks before = sqlitePageChunks();
-    {
-        // Twenty windows' connections, each with the file's pages in its cache.
-        std::vector<std::unique_ptr<StoreConnection>> windows;
-        for (int w = 0; w < 20; ++w) {
-            windows.push_back(openSqliteConnection());
-            const auto opened = windows.back()->openTable(folder.path(), table(QStringLiteral("firm")));
-            ASSERT_TRUE(opened);
-            EXPECT_EQ(windows.back()->count(opened->handle), 5000);
-        }
-        const SqlitePageChunks open = sqlitePageChunks();
-        EXPECT_GT(open.blocks, before.blocks + 20 * 200);  // a page each of 200 and more
-        EXPECT_GT(open.heldBytes, before.heldBytes + 20 * 200 * 4096);
-    }
-    const SqlitePageChunks after = sqlitePageChunks();
-    EXPECT_LE(after.blocks, before.blocks);
-    EXPECT_LE(after.heldBytes, before.heldBytes);
 }
 
 TEST(DatabaseLook, TellsWhatStandsWhereTheDatabaseShouldBe)
