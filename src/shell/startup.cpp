@@ -5,6 +5,7 @@
 #include "platform/data/reservations.h"
 #include "platform/services/messages.h"
 #include "platform/services/scriptfile.h"
+#include "platform/translation/qttexts.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/startupchecks.h"
@@ -357,6 +358,7 @@ int ProgramEntry(int argc, char** argv)
     const auto fontsRead = qScopeGuard([&fonts] { fonts.join(); });  // before the application ends
     QApplication::setStyle(makeProgramStyle());
     (void)installQtTranslation(app);
+    (void)platform::installOwnQtTexts(app);  // searched first: what the system's catalogue lacks
     fonts.applicationMade(QApplication::font());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
 
