@@ -402,7 +402,8 @@ TEST(QtMessageService, QtsOwnButtonsAndTheFileAndPrinterDialogsAreSlovenian)
         lookIn = dialog->labelText(QFileDialog::LookIn);
         dialog->reject();
     });
-    (void)MessageService::current().chooseFile({"Shrani PDF", folder.path(), "racun 7.pdf", "PDF (*.pdf)", true, nullptr});
+    (void)MessageService::current().chooseFile(
+        {"Shrani PDF", folder.path(), "racun 7.pdf", "PDF (*.pdf)", true, nullptr});
     EXPECT_TRUE(fileButtons.contains(QString::fromUtf8("Prekliči"))) << fileButtons.join(u'|').toStdString();
     EXPECT_TRUE(fileButtons.contains(QStringLiteral("&Shrani"))) << fileButtons.join(u'|').toStdString();
     EXPECT_EQ(lookIn, QString::fromUtf8("Išči v:"));
