@@ -31,7 +31,6 @@ const ListDeclaration& browseSFPRODAJList()
             column("Sporočila", "SFPRODAJ:SPOROCILAKAM", "@s1", 9),
         };
         d.defaultSortColumn = 1;
-        d.startsAtCallersRecord = true;  // a lookup's picker opens on the name typed
         d.rowBands = RowBands{QColor(249, 228, 206), QColor(241, 197, 148)};
         d.buttons.select = QStringLiteral(" &Izberi");
         d.buttons.insert = QStringLiteral(" &Dodaj");

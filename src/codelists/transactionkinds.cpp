@@ -59,7 +59,6 @@ ListDeclaration kindsList(QString procedure, QString title, RecordTest filter)
     d.file = QStringLiteral("SFVRPROM");
     d.filter = std::move(filter);
     d.defaultSortColumn = 1;
-    d.startsAtCallersRecord = true;  // a lookup's picker opens on the description typed
     d.form = formOfTheLists;
     d.buttons.changeAllowed = d.buttons.deleteAllowed = [](const Record& kind) { return !locked(kind); };
     d.recordNote = [](const Record& kind) { return locked(kind) ? QStringLiteral("Zaklenjeno") : QString(); };
@@ -229,7 +228,6 @@ const ListDeclaration& kindPickerList(const QString& salesType, const QString& m
                        [mark] { return platform::data::Value(mark); }};
         d->sortOrders = {order};
         d->filter = [](const Record& kind) { return kind.integer(u"NEPOKAZI") == 0; };
-        d->startsAtCallersRecord = true;  // a lookup's picker opens on the description typed
         d->columns = {
             column("VP", "SFVRPROM:VRSTAPRODAJE", "@s1", 3).sortedBy("SFVRPROM:PRIMARYKEY"),
             column("OZN.", "SFVRPROM:OZNAKADOKUMENTA", "@s1", 4),

@@ -26,7 +26,6 @@ const ListDeclaration& browseSFENOTEList()
         d.buttons.close = QStringLiteral("ZAPRI");
         d.form = UpdateSFENOTE;
         d.keepsPosition = false;
-        d.startsAtCallersRecord = true;  // a lookup's picker opens on the name typed
         return d;
     }();
     return list;

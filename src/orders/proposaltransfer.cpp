@@ -26,6 +26,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/list.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -320,6 +321,12 @@ TypedName ProposalTransferWindow::typeName(Named field, const QString& text, Con
         return typed;
     }
     // The picker opens on the first, which the code list's buffer holds.
+    context_.values.insert(kPickerOpensOnCallersRecord, true);
+    done = [context = &context_, done = std::move(done)](Response r) {
+        context->values.remove(kPickerOpensOnCallersRecord);  // a picker that is no list left it
+        if (done)
+            done(r);
+    };
     switch (field) {
     case Named::Warehouse: pickWarehouse(std::move(done)); break;
     case Named::Kind: pickKind(std::move(done)); break;

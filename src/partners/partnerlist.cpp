@@ -182,7 +182,6 @@ const ListDeclaration& browseSFPARTNList()
             column("Naziv-drugi del", "SFPARTN:NAZIV2", "@s40", 40),
         };
         d.defaultSortColumn = 1;
-        d.startsAtCallersRecord = true;  // a lookup's picker opens on the name typed
         d.buttons.select = QStringLiteral("&IZBERI");
         d.buttons.insert = QStringLiteral("&DODAJ");
         d.buttons.change = QStringLiteral("&SPREMENI");

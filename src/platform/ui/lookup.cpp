@@ -4,6 +4,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/core/text.h"
+#include "platform/ui/list.h"
 
 namespace platform::ui {
 
@@ -192,7 +193,8 @@ void LookupField::lookUpName(const QString& text, std::function<void(TypedName)>
             done(typed);
         return;
     }
-    pick([done = std::move(done)](Response response) {
+    // The picker opens on the first, which the code list's buffer holds.
+    pickOnCurrent([done = std::move(done)](Response response) {
         if (done)
             done(response == Response::Completed ? TypedName::Found : TypedName::Several);
     });
@@ -240,6 +242,17 @@ void LookupField::pick(Continuation done)
     decl_.picker(context_, Request::Select, [this, alive = alive_, done = std::move(done)](Response response) {
         if (*alive && response == Response::Completed)
             take();
+        if (done)
+            done(response);
+    });
+}
+
+void LookupField::pickOnCurrent(Continuation done)
+{
+    context_.values.insert(kPickerOpensOnCallersRecord, true);
+    pick([context = &context_, alive = alive_, done = std::move(done)](Response response) {
+        if (*alive)
+            context->values.remove(kPickerOpensOnCallersRecord);  // a picker that is no list left it
         if (done)
             done(response);
     });

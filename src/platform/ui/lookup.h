@@ -130,6 +130,9 @@ public:
     // Alt+Down or the button: the picker in select mode; a completed pick puts the
     // picked record's code into the target. `done` gets the picker's response.
     void pick(Continuation done = {});
+    // pick(), the picker opening on the code list's record in the buffer (the first of
+    // the names a typed text gave).
+    void pickOnCurrent(Continuation done = {});
 
     // The name shown beside the code: the code list buffer's name.
     QString name() const;

@@ -78,7 +78,7 @@ QLineEdit* LookupEntries::addName(const QString& objectName, std::function<Looku
         const TypedName typed = entry->lookup().lookUpName(name->text());
         looked_();  // the first shows while the picker is open
         if (typed == TypedName::Several)
-            pick(*entry);
+            pick(*entry, true);
     });
     return name;
 }
@@ -123,17 +123,18 @@ const LookupEntries::Entry* LookupEntries::entryOf(const QObject* name) const
     return nullptr;
 }
 
-void LookupEntries::pick(const Entry& entry)
+void LookupEntries::pick(const Entry& entry, bool onCurrent)
 {
     if (entry.pickable && !entry.pickable())
         return;
     window_.setEnabled(false);
-    entry.lookup().pick([self = QPointer<LookupEntries>(this)](Response) {
+    auto back = [self = QPointer<LookupEntries>(this)](Response) {
         if (!self)
             return;
         self->window_.setEnabled(true);
         self->looked_();
-    });
+    };
+    onCurrent ? entry.lookup().pickOnCurrent(std::move(back)) : entry.lookup().pick(std::move(back));
 }
 
 bool LookupEntries::eventFilter(QObject* watched, QEvent* event)

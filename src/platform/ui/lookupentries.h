@@ -88,7 +88,8 @@ private:
         SeveralNames several = SeveralNames::TakeFirst;
     };
     const Entry* entryOf(const QObject* name) const;
-    void pick(const Entry& entry);
+    // The picker; `onCurrent`: opening on the code list's record in the buffer.
+    void pick(const Entry& entry, bool onCurrent = false);
 
     QWidget& window_;
     std::function<void()> looked_;

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 
@@ -218,8 +219,10 @@ TEST_F(LookupTest, TypedNameFindsItsRecordAndOpensThePickerOnTheFirstOfSeveral)
     FileAccess& countries = file(u"CTRY");
     QString bufferAtPick;
     std::int64_t rowAtPick = 0;
-    decl_.picker = [&](platform::ui::WindowContext&, Request request, platform::ui::Continuation done) {
+    bool askedToOpenOnIt = false;
+    decl_.picker = [&](platform::ui::WindowContext& ctx, Request request, platform::ui::Continuation done) {
         pickerRequest_ = request;
+        askedToOpenOnIt = ctx.values.value(platform::ui::kPickerOpensOnCallersRecord).toBool();
         bufferAtPick = countries.record().text(u"CODE").trimmed();
         rowAtPick = countries.rowId();
         pickerDone_ = std::move(done);
@@ -252,6 +255,7 @@ TEST_F(LookupTest, TypedNameFindsItsRecordAndOpensThePickerOnTheFirstOfSeveral)
             EXPECT_EQ(target(), QStringLiteral("SK"));
             EXPECT_EQ(bufferAtPick, QStringLiteral("SK"));
             EXPECT_NE(rowAtPick, 0);
+            EXPECT_TRUE(askedToOpenOnIt);
             if (c.picker == Response::Completed) {
                 countries.record().setText(u"CODE", QString::fromUtf8(c.pickedCode));
                 ASSERT_EQ(countries.fetch(u"CTRY:CODEKEY"), Status::Ok);
@@ -259,6 +263,7 @@ TEST_F(LookupTest, TypedNameFindsItsRecordAndOpensThePickerOnTheFirstOfSeveral)
             pickerDone_(c.picker);
         }
         ASSERT_TRUE(answered);
+        EXPECT_FALSE(context().values.contains(platform::ui::kPickerOpensOnCallersRecord));  // not left for another
         EXPECT_EQ(*answered, c.answer);
         EXPECT_EQ(target(), QString::fromUtf8(c.target));
         EXPECT_EQ(lookup.noMatch(), c.answer == TypedName::NoMatch);
@@ -383,6 +388,7 @@ TEST_F(LookupTest, NameFieldOpensThePickerWhenSeveralNamesStartWithTheText)
     leave("slo");
     EXPECT_EQ(target(), QStringLiteral("SK"));  // the first, while the picker is open
     EXPECT_EQ(pickerRequest_, Request::Select);
+    EXPECT_TRUE(context().values.value(platform::ui::kPickerOpensOnCallersRecord).toBool());  // opening on it
     EXPECT_FALSE(window.isEnabled());
     FileAccess& countries = file(u"CTRY");
     countries.record().setText(u"CODE", QStringLiteral("SI"));
