@@ -179,7 +179,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
         band(QStringLiteral("OPISPOZICIJ"), 9, abc ? std::vector<ReportItem>{
             text(6, 1, 20, 6, QStringLiteral("EAN koda")),
             text(26, 1, 48, 6, QStringLiteral("Naziv izdelka")),
-            text(79, 1, 15, 6, QStringLiteral("Količina")).right(),
+            text(79, 1, 14, 6, QStringLiteral("Količina")).right(),
             text(94, 1, 7, 6, QStringLiteral("EM")),
             text(101, 1, 19, 6, QStringLiteral("Cena brez DDV")).right(),
             text(120, 1, 10, 6, QStringLiteral("DDV %")).right(),
@@ -192,7 +192,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             text(0, 1, 8, 6, QStringLiteral("Poz.")),
             text(8, 1, 46, 6, QStringLiteral("Naziv izdelka")),
             text(54, 1, 20, 6, QStringLiteral("EAN koda")),
-            text(79, 1, 15, 6, QStringLiteral("Količina")).right(),
+            text(79, 1, 14, 6, QStringLiteral("Količina")).right(),
             text(94, 1, 7, 6, QStringLiteral("EM")),
             text(101, 1, 19, 6, QStringLiteral("Cena brez DDV")).right(),
             text(120, 1, 10, 6, QStringLiteral("DDV %")).right(),
@@ -211,7 +211,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(74, 0, 5, 4.5, [&doc, &cur] {
                 return Value(doc.lines[cur.line].reverseRate.isZero() ? QString() : QStringLiteral("###"));
             }, QStringLiteral("@s3")),
-            field(79, 0, 15, 4.5, lineNumber(&PrintedLine::quantity), QStringLiteral("@n-12`3B")).right(),
+            field(79, 0, 14, 4.5, lineNumber(&PrintedLine::quantity), QStringLiteral("@n-12`3B")).right(),
             field(94, 0, 7, 4.5, lineText(&PrintedLine::unitName), QStringLiteral("@s8")),
             field(101, 0, 19, 4.5, lineNumber(&PrintedLine::price), QStringLiteral("@N-15`4B")).right(),
             field(120, 0, 10, 4.5, lineNumber(&PrintedLine::shownRate), ratePicture).right(),
