@@ -1,8 +1,10 @@
 #include "orders/proposaltransfer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/displayfield.h"
+#include "platform/ui/list.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
@@ -262,7 +265,83 @@ ProposalTransferResult transferProposals(DataContext& data, const ProposalTransf
 
 // --- the window without widgets ----------------------------------------------------------------
 
-ProposalTransferWindow::ProposalTransferWindow(WindowContext& context) : context_(context) {}
+ProposalTransferWindow::ProposalTransferWindow(WindowContext& context) : context_(context)
+{
+    using platform::data::Value;
+    const auto codeOf = [](const Value& v) { return platform::data::valueText(v).trimmed().toLongLong(); };
+    namedBy_ = {
+        {.codeField = QStringLiteral("SFENOTE:ENOTA"),
+         .nameField = QStringLiteral("SFENOTE:NAZIV"),
+         .codeKey = QStringLiteral("SFENOTE:ENOTAKLJUC"),
+         .nameKey = QStringLiteral("SFENOTE:NAZIVKLJUC"),
+         .targetGet = [this] { return Value{std::int64_t{choices_.enota}}; },
+         .targetSet = [this, codeOf](const Value& v) { setWarehouse(std::uint16_t(codeOf(v))); }},
+        {.codeField = QStringLiteral("SFVRPROM:VRSTAPROMETA"),
+         .nameField = QStringLiteral("SFVRPROM:OPISPROMETA"),
+         .codeKey = QStringLiteral("SFVRPROM:PRIMARYKEY"),
+         .nameKey = QStringLiteral("SFVRPROM:OPISPROMETAKLJUC"),
+         .withinField = QStringLiteral("SFVRPROM:VRSTAPRODAJE"),
+         .withinValue = [this] { return Value{choices_.vrstaProdaje}; },
+         .offers =
+             [](const Record& kind) {
+                 return platform::clipped(kind.text(u"OZNAKADOKUMENTA")) == proposaltransfer::kOrderMark;
+             },
+         .targetGet = [this] { return Value{std::int64_t{choices_.kind}}; },
+         .targetSet = [this, codeOf](const Value& v) { setKind(std::uint16_t(codeOf(v))); }},
+        {.codeField = QStringLiteral("SFPRODAJ:SIFRA"),
+         .nameField = QStringLiteral("SFPRODAJ:IME"),
+         .codeKey = QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
+         .nameKey = QStringLiteral("SFPRODAJ:IMEKLJUC"),
+         .targetGet = [this] { return Value{std::int64_t{choices_.referent}}; },
+         .targetSet = [this, codeOf](const Value& v) { setAuthor(std::uint16_t(codeOf(v))); }},
+        {.codeField = QStringLiteral("SFPARTN:SIFRA"),
+         .nameField = QStringLiteral("SFPARTN:NAZIV"),
+         .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+         .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+         .targetGet = [this] { return Value{std::int64_t{choices_.partner}}; },
+         .targetSet = [this, codeOf](const Value& v) { setPartner(std::uint32_t(codeOf(v))); }},
+    };
+    lookups_.resize(namedBy_.size());
+}
+
+LookupField& ProposalTransferWindow::lookupOf(Named field)
+{
+    auto& lookup = lookups_[std::size_t(field)];
+    if (!lookup)
+        lookup = std::make_unique<LookupField>(namedBy_[std::size_t(field)], context_);
+    return *lookup;
+}
+
+TypedName ProposalTransferWindow::typeName(Named field, const QString& text, Continuation done)
+{
+    const TypedName typed = lookupOf(field).lookUpName(text);
+    if (typed != TypedName::Several) {
+        if (done)
+            done(Response::None);
+        return typed;
+    }
+    // The picker opens on the first, which the code list's buffer holds.
+    context_.values.insert(kPickerOpensOnCallersRecord, true);
+    done = [context = &context_, done = std::move(done)](Response r) {
+        context->values.remove(kPickerOpensOnCallersRecord);  // a picker that is no list left it
+        if (done)
+            done(r);
+    };
+    switch (field) {
+    case Named::Warehouse: pickWarehouse(std::move(done)); break;
+    case Named::Kind: pickKind(std::move(done)); break;
+    case Named::Author: pickAuthor(std::move(done)); break;
+    case Named::Partner: pickPartner(std::move(done)); break;
+    }
+    return typed;
+}
+
+bool ProposalTransferWindow::stepName(Named field, bool down)
+{
+    LookupField& lookup = lookupOf(field);
+    lookup.targetAccepted();  // from the record of the code shown
+    return down ? lookup.stepNext() : lookup.stepPrevious();
+}
 
 ProposalTransferWindow::~ProposalTransferWindow()
 {
@@ -482,7 +561,7 @@ public:
         prompt(QStringLiteral("Skladišče:"), row);
         warehouse_ = codeEdit(3);
         warehouse_->setToolTip(QStringLiteral("Šifra skladišča, v katerem so izdelki"));
-        warehouseName_ = displayField(this, 40);
+        warehouseName_ = nameEdit(QStringLiteral("SFENOTE:NAZIV"), 60, Named::Warehouse);
         grid->addWidget(warehouse_, row, 1);
         grid->addWidget(button([this] { window_->pickWarehouse(); }), row, 2);
         grid->addWidget(warehouseName_, row++, 3);
@@ -492,7 +571,7 @@ public:
         prompt(QStringLiteral("Vrsta prometa:"), row);
         kind_ = codeEdit(2);
         kind_->setToolTip(QStringLiteral("Vrsta prometa - transakcije v trgovini"));
-        kindName_ = displayField(this, 40);
+        kindName_ = nameEdit(QStringLiteral("SFVRPROM:OPISPROMETA"), 40, Named::Kind);
         grid->addWidget(kind_, row, 1);
         grid->addWidget(button([this] { window_->pickKind(); }), row, 2);
         grid->addWidget(kindName_, row++, 3);
@@ -502,7 +581,7 @@ public:
         prompt(QStringLiteral("Referent"), row);
         author_ = codeEdit(3);
         author_->setToolTip(QStringLiteral("Šifra prodajalca"));
-        authorName_ = displayField(this, 20);
+        authorName_ = nameEdit(QStringLiteral("SFPRODAJ:IME"), 20, Named::Author);
         grid->addWidget(author_, row, 1);
         grid->addWidget(button([this] { window_->pickAuthor(); }), row, 2);
         grid->addWidget(authorName_, row++, 3);
@@ -524,7 +603,7 @@ public:
         prompt(QStringLiteral("Poslovni partner:"), row);
         partner_ = codeEdit(8);
         partner_->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
-        partnerName_ = displayField(this, 20);
+        partnerName_ = nameEdit(QStringLiteral("SFPARTN:NAZIV"), 20, Named::Partner);
         grid->addWidget(partner_, row, 1);
         grid->addWidget(button([this] { window_->pickPartner(); }), row, 2);
         grid->addWidget(partnerName_, row++, 3);
@@ -566,6 +645,64 @@ public:
     }
 
 private:
+    using Named = ProposalTransferWindow::Named;
+
+    // A name looked up as it is typed and left; Up and Down step through its code list,
+    // Alt+Down opens its picker.
+    QLineEdit* nameEdit(const QString& objectName, int width, Named field)
+    {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(objectName);
+        e->setMaxLength(width);
+        e->setToolTip(LookupField::kNameTip);
+        e->setMinimumWidth(std::min(width, 40) * e->fontMetrics().averageCharWidth());
+        e->installEventFilter(this);
+        names_.emplace_back(e, field);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
+            if (!e->isModified())
+                return;
+            e->setModified(false);
+            const QString typed = e->text();
+            if (window_->typeName(field, typed) == TypedName::NoMatch)
+                e->setText(typed);  // no record: the text stays, no code
+        });
+        return e;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        for (const auto& [edit, field] : names_) {
+            if (edit != watched)
+                continue;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
+                pickFor(field);
+                return true;
+            }
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                window_->stepName(field, key->key() == Qt::Key_Down);
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void pickFor(Named field)
+    {
+        switch (field) {
+        case Named::Warehouse: window_->pickWarehouse(); break;
+        case Named::Kind: window_->pickKind(); break;
+        case Named::Author: window_->pickAuthor(); break;
+        case Named::Partner: window_->pickPartner(); break;
+        }
+    }
+
     // Its own MDI child, never the frame.
     void closeWindow()
     {
@@ -616,12 +753,13 @@ private:
     QLineEdit* date_ = nullptr;
     QLineEdit* partner_ = nullptr;
     QLineEdit* number_ = nullptr;
-    QLabel* warehouseName_ = nullptr;
+    QLineEdit* warehouseName_ = nullptr;
     QLabel* warehouseType_ = nullptr;
-    QLabel* kindName_ = nullptr;
+    QLineEdit* kindName_ = nullptr;
     QLabel* documentName_ = nullptr;
-    QLabel* authorName_ = nullptr;
-    QLabel* partnerName_ = nullptr;
+    QLineEdit* authorName_ = nullptr;
+    QLineEdit* partnerName_ = nullptr;
+    std::vector<std::pair<QLineEdit*, Named>> names_;
     QLabel* line_ = nullptr;
 };
 

@@ -22,12 +22,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
 
 #include "platform/core/dates.h"
 #include "platform/services/messages.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/windowcontext.h"
 
 class QLabel;
@@ -114,6 +116,15 @@ public:
     void setDate(platform::DayNumber day) { choices_.date = day; }
     void setNumber(std::int32_t number) { choices_.number = number; }
 
+    // The fields whose record is also found by its name (its description) typed.
+    enum class Named : std::uint8_t { Warehouse, Kind, Author, Partner };
+    // A name typed and left: the record whose name starts with it gives its code (the
+    // kinds: an order kind of the window's sales type); with several the field's picker
+    // opens on the first (`done` gets its response), with none the code is 0.
+    platform::ui::TypedName typeName(Named field, const QString& text, platform::ui::Continuation done = {});
+    // Up / Down in the name: the neighbouring record by name; false at either end.
+    bool stepName(Named field, bool down);
+
     // The pickers beside the fields.
     void pickWarehouse(platform::ui::Continuation done = {});
     void pickKind(platform::ui::Continuation done = {});
@@ -128,6 +139,7 @@ public:
 
 private:
     void notify();
+    platform::ui::LookupField& lookupOf(Named field);
     void pick(const QString& name, platform::ui::WindowProcedure built, const std::function<void()>& take,
               platform::ui::Continuation done);
 
@@ -136,6 +148,8 @@ private:
     QString warehouseName_, warehouseType_, kindDescription_, documentName_, authorName_, partnerName_;
     int lineNumber_ = 1;
     QVariant markBefore_;
+    std::vector<platform::ui::LookupDeclaration> namedBy_;             // by Named, made with the window
+    std::vector<std::unique_ptr<platform::ui::LookupField>> lookups_;  // opened when first used
     std::shared_ptr<int> life_ = std::make_shared<int>();
 };
 

@@ -660,26 +660,10 @@ ReportProcedure izpisNabavaPoDobaviteljuObdobjeOfWindow()
 
 namespace {
 
-// A date field with a calendar button beside it.
+// A date field (the option window puts its calendar button beside it).
 OptionField calendarDate(const QString& key, const QString& prompt, const QString& tip = {})
 {
-    OptionField f = dateField(key, prompt, QStringLiteral("@D06.B"), tip);
-    f.beside = [](OptionWindow& window, QLineEdit* entry, QHBoxLayout* row) {
-        auto* calendar = new QPushButton(QStringLiteral("..."), &window);
-        calendar->setToolTip(QStringLiteral("Koledar"));
-        calendar->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(calendar);
-        QObject::connect(calendar, &QPushButton::clicked, entry, [entry] {
-            platform::ui::openCalendarPopup(entry, entry->text(), Picture::parse(u"@D06.B"),
-                                            [entry = QPointer<QLineEdit>(entry)](const QString& chosen) {
-                                                if (!entry || chosen.isEmpty())
-                                                    return;
-                                                entry->setText(chosen);
-                                                emit entry->editingFinished();
-                                            });
-        });
-    };
-    return f;
+    return dateField(key, prompt, QStringLiteral("@D06.B"), tip);
 }
 
 // The supplier by name: the name typed or stepped through (Up, Down: the neighbour by

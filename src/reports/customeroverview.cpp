@@ -1,5 +1,6 @@
 #include "reports/customeroverview.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "platform/core/picture.h"
 #include "platform/report/progressdialog.h"
 #include "platform/ui/listcontroller.h"
+#include "platform/ui/lookupentries.h"
 #include "platform/ui/listview.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -30,6 +32,7 @@ using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Status;
 using platform::data::Value;
+using platform::ui::LookupField;
 using platform::ui::Request;
 using platform::ui::Response;
 
@@ -135,92 +138,74 @@ PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
 
 // --- the customer field -------------------------------------------------------------------
 
-// The name of the code shown beside it, looked up again after every change; "..." and
-// Alt+Down pick the partner in BrowseSFPARTN, Up and Down step to the neighbouring
-// partner by name.
+// The customer by name or by code. The name typed looks the partner up by name (one that
+// starts with it; several open BrowseSFPARTN on the first), Up and Down step to the
+// neighbouring partner by name, "..." and Alt+Down pick one in BrowseSFPARTN; the code
+// typed shows its partner's name. A code no partner has blanks the name.
 class CustomerLookup : public QObject {
 public:
     static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
     {
-        auto* name = new QLabel(&window);
-        name->setObjectName(QStringLiteral("SFPARTN:NAZIV"));
-        name->setMinimumWidth(220);
-        auto* pick = new QPushButton(QStringLiteral("..."), &window);
-        pick->setToolTip(QStringLiteral("Up/Down/AltDown Look Up"));
-        pick->setFocusPolicy(Qt::NoFocus);
+        auto* self = new CustomerLookup(window, entry);
+        auto* entries = new platform::ui::LookupEntries(window, [self] { self->showName(); });
+        QLineEdit* name = self->name_ = entries->addName(
+            QStringLiteral("SFPARTN:NAZIV"), [self]() -> LookupField& { return self->lookup_; }, {},
+            platform::ui::SeveralNames::OpenPicker);
+        name->setMaxLength(30);
+        name->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
+        entries->setEnterMovesOn();  // as in the window's own fields
+        QPushButton* pick = entries->addButton(name);
+        row->insertWidget(0, name, 1);
         row->addWidget(pick);
-        row->addWidget(name);
         entry->setToolTip(QStringLiteral("Šifra poslovnega partnerja"));
-        auto* self = new CustomerLookup(window, entry, name);
         entry->installEventFilter(self);
-        QObject::connect(entry, &QLineEdit::textChanged, self, [self] { self->showName(); });
-        QObject::connect(pick, &QPushButton::clicked, self, [self] { self->pickPartner(); });
+        QObject::connect(entry, &QLineEdit::editingFinished, self, [self] {
+            self->lookup_.targetAccepted();
+            self->showName();
+        });
+        self->lookup_.targetAccepted();
         self->showName();
     }
 
 private:
-    CustomerLookup(OptionWindow& window, QLineEdit* entry, QLabel* name)
-        : QObject(&window), window_(&window), entry_(entry), name_(name)
+    CustomerLookup(OptionWindow& window, QLineEdit* entry)
+        : QObject(&window),
+          window_(&window),
+          entry_(entry),
+          declaration_{.codeField = QStringLiteral("SFPARTN:SIFRA"),
+                       .nameField = QStringLiteral("SFPARTN:NAZIV"),
+                       .codeKey = QStringLiteral("SFPARTN:SIFRAKLJUC"),
+                       .nameKey = QStringLiteral("SFPARTN:NAZIVKLJUC"),
+                       .picker = partners::BrowseSFPARTN,
+                       .targetGet = [this] { return Value{std::int64_t{code()}}; },
+                       .targetSet =
+                           [this](const Value& v) {
+                               window_->setValue(key::OdSifreStranke,
+                                                 qlonglong(platform::data::valueText(v).trimmed().toLongLong()));
+                           }},
+          lookup_(declaration_, window.context())
     {
     }
 
-    std::int64_t code() const { return entry_->text().remove(u'.').trimmed().toLongLong(); }
+    std::int64_t code() const { return window_ ? window_->values().value(key::OdSifreStranke).toLongLong() : 0; }
 
+    // The name of the code's partner; a name that found no partner stays as typed.
     void showName()
     {
-        const auto p = code() != 0 ? partnerOf(window_->context().data(), code()) : std::nullopt;
-        name_->setText(p ? platform::clipped(p->text(u"NAZIV")) : QString());
-    }
-
-    void setCode(std::int64_t code)
-    {
-        window_->setValue(key::OdSifreStranke, qlonglong(code));
-        showName();
-    }
-
-    // The neighbour by name of the partner shown (SFPARTN:NAZIVKLJUC).
-    void step(bool down)
-    {
-        FileAccess& partners = *window_->context().data().file(u"SFPARTN");
-        const bool opened = !partners.isOpen();
-        if (opened && partners.open() != Status::Ok)
+        if (lookup_.noMatch())
             return;
-        partners.record().clear();
-        partners.record().setText(u"NAZIV", name_->text());
-        partners.record().setInteger(u"SIFRA", code());
-        Status s = partners.setPosition(u"SFPARTN:NAZIVKLJUC");
-        while (s == Status::Ok) {
-            s = down ? partners.next(platform::data::Report::Quiet) : partners.previous(platform::data::Report::Quiet);
-            if (s == Status::Ok && partners.record().integer(u"SIFRA") != code()) {
-                setCode(partners.record().integer(u"SIFRA"));
-                break;
-            }
-        }
-        if (opened)
-            (void)partners.close(platform::data::Report::Quiet);
+        name_->setText(code() != 0 ? platform::clipped(lookup_.name()) : QString());
+        name_->setModified(false);
     }
 
-    void pickPartner()
-    {
-        QPointer<OptionWindow> window(window_);
-        platform::ui::WindowContext& context = window_->context();
-        partners::BrowseSFPARTN(context, Request::Select, [this, window, &context](Response r) {
-            if (!window || r != Response::Completed)
-                return;
-            setCode(context.data().file(u"SFPARTN")->record().integer(u"SIFRA"));
-        });
-    }
-
+    // Up, Down and Alt+Down in the code act as in the name.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == entry_ && event->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
-                pickPartner();
-                return true;
-            }
             if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-                step(k->key() == Qt::Key_Down);
+                QKeyEvent forwarded(QEvent::KeyPress, k->key(), k->modifiers());
+                QCoreApplication::sendEvent(name_, &forwarded);
                 return true;
             }
         }
@@ -229,7 +214,9 @@ private:
 
     QPointer<OptionWindow> window_;
     QLineEdit* entry_;
-    QLabel* name_;
+    QLineEdit* name_ = nullptr;
+    const platform::ui::LookupDeclaration declaration_;
+    LookupField lookup_;
 };
 
 }  // namespace

@@ -313,11 +313,13 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
         headings.push_back(right ? std::move(i).right() : std::move(i));
     };
     // Columns: x and width.
+    // The price columns are as wide as their headings ("Prodajna cena").
     const double unitX = 0, eanX = 11, nameX = 35, numberX = 71, dateX = 86, partnerX = 101;
-    const double recQtyX = 152, recPriceX = 173, recValueX = 192, issQtyX = 213, issPriceX = 234, issValueX = 253;
+    const double recQtyX = 146, recPriceX = 166, recValueX = 191, issQtyX = 212, issPriceX = 232, issValueX = 257;
+    const double qtyW = 19, priceW = 24, valueW = 20;
     if (!summary) {
-        heading(recQtyX, 29, 60, "NABAVA");
-        heading(issQtyX, 29, 64, "IZDAJA");
+        heading(recQtyX, 29, 65, "NABAVA");
+        heading(issQtyX, 29, 65, "IZDAJA");
         heading(numberX, 29, 30, "DOKUMENT");
         heading(nameX, 29, 36, "IZDELEK");
         heading(unitX, 34, 9, "Enota");
@@ -325,24 +327,24 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
         heading(nameX, 34, 36, "Naziv izdelka");
         heading(numberX, 34, 14, "Številka", true);
         heading(dateX, 34, 14, "Datum");
-        heading(partnerX, 34, 50, "Partner");
-        heading(recQtyX, 34, 20, "Količina", true);
-        heading(recPriceX, 34, 18, "Nabavna cena", true);
-        heading(recValueX, 34, 20, "Znesek", true);
-        heading(issQtyX, 34, 20, "Količina", true);
-        heading(issPriceX, 34, 18, "Prodajna cena", true);
-        heading(issValueX, 34, 24, "Znesek", true);
+        heading(partnerX, 34, 44, "Partner");
+        heading(recQtyX, 34, qtyW, "Količina", true);
+        heading(recPriceX, 34, priceW, "Nabavna cena", true);
+        heading(recValueX, 34, valueW, "Znesek", true);
+        heading(issQtyX, 34, qtyW, "Količina", true);
+        heading(issPriceX, 34, priceW, "Prodajna cena", true);
+        heading(issValueX, 34, valueW, "Znesek", true);
     } else {
         heading(recQtyX, 29, 40, "NABAVA");
-        heading(issQtyX, 29, 64, "IZDAJA");
+        heading(issQtyX, 29, 65, "IZDAJA");
         heading(nameX, 29, 36, "IZDELEK");
         heading(unitX, 34, 9, "Enota");
         heading(eanX, 34, 23, "EAN koda");
         heading(nameX, 34, 80, "Naziv izdelka");
-        heading(recQtyX, 34, 20, "Količina", true);
-        heading(recValueX, 34, 20, "Znesek", true);
-        heading(issQtyX, 34, 20, "Količina", true);
-        heading(issValueX, 34, 24, "Znesek", true);
+        heading(recQtyX, 34, qtyW, "Količina", true);
+        heading(recValueX, 34, valueW, "Znesek", true);
+        heading(issQtyX, 34, qtyW, "Količina", true);
+        heading(issValueX, 34, valueW, "Znesek", true);
     }
     ReportLayout l = listReportFrame(std::move(top), PageOrientation::Landscape, 7, std::move(headings), 40);
     const double width = frameWidth(l);
@@ -363,19 +365,19 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
                          .right(),
                      field(dateX, 0, 14, 4.5, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d05.b")),
                      field(
-                         partnerX, 0, 50, 4.5, [&locals] { return Value(locals.partnerName); }, QStringLiteral("@s40")),
-                     field(recQtyX, 0, 20, 4.5, receivedQty, QStringLiteral("@n-13`3B")).right(),
+                         partnerX, 0, 44, 4.5, [&locals] { return Value(locals.partnerName); }, QStringLiteral("@s40")),
+                     field(recQtyX, 0, qtyW, 4.5, receivedQty, QStringLiteral("@n-13`3B")).right(),
                      field(
-                         recPriceX, 0, 18, 4.5, [&locals] { return Value(locals.values.purchasePrice); },
+                         recPriceX, 0, priceW, 4.5, [&locals] { return Value(locals.values.purchasePrice); },
                          QStringLiteral("@N-15`2B"))
                          .right(),
-                     field(recValueX, 0, 20, 4.5, purchaseValue, QStringLiteral("@n-15.2B")).right(),
-                     field(issQtyX, 0, 20, 4.5, issuedQty, QStringLiteral("@n-15.3B")).right(),
+                     field(recValueX, 0, valueW, 4.5, purchaseValue, QStringLiteral("@n-15.2B")).right(),
+                     field(issQtyX, 0, qtyW, 4.5, issuedQty, QStringLiteral("@n-15.3B")).right(),
                      field(
-                         issPriceX, 0, 18, 4.5, [&locals] { return Value(locals.values.salesPrice); },
+                         issPriceX, 0, priceW, 4.5, [&locals] { return Value(locals.values.salesPrice); },
                          QStringLiteral("@N-15`2B"))
                          .right(),
-                     field(issValueX, 0, 24, 4.5, salesValue, QStringLiteral("@N-15.`2B")).right(),
+                     field(issValueX, 0, valueW, 4.5, salesValue, QStringLiteral("@N-15.`2B")).right(),
                  }),
             band(QStringLiteral("Prazno"), 0, {}).asHidden(),
         };
@@ -394,23 +396,27 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
                         lastValue(nameX, 0, 80, 4.5, fieldOf(row, QStringLiteral("KRATEKNAZIV")),
                                   QStringLiteral("@s40"))
                             .tallying(rows),
-                        total(recQtyX, 0, 20, 4.5, receivedQty, QStringLiteral("@n-13`3B")).right().tallying(rows),
-                        total(recValueX, 0, 20, 4.5, purchaseValue, QStringLiteral("@n-15.2B")).right().tallying(rows),
-                        total(issQtyX, 0, 20, 4.5, issuedQty, QStringLiteral("@n-13`3B")).right().tallying(rows),
-                        total(issValueX, 0, 24, 4.5, salesValue, QStringLiteral("@N-15.`2B")).right().tallying(rows),
+                        total(recQtyX, 0, qtyW, 4.5, receivedQty, QStringLiteral("@n-13`3B")).right().tallying(rows),
+                        total(recValueX, 0, valueW, 4.5, purchaseValue, QStringLiteral("@n-15.2B"))
+                            .right()
+                            .tallying(rows),
+                        total(issQtyX, 0, qtyW, 4.5, issuedQty, QStringLiteral("@n-13`3B")).right().tallying(rows),
+                        total(issValueX, 0, valueW, 4.5, salesValue, QStringLiteral("@N-15.`2B"))
+                            .right()
+                            .tallying(rows),
                     })),
         };
     }
     std::vector<ReportItem> totals = {
         line(0, 1, width, 1),
-        text(partnerX, 2, 50, 5, summary ? QStringLiteral("S K U P A J :") : QStringLiteral("S k u p a j :"))
+        text(partnerX, 2, 44, 5, summary ? QStringLiteral("S K U P A J :") : QStringLiteral("S k u p a j :"))
             .inFont(bold),
-        total(recValueX, 2, 20, 5, purchaseValue, QStringLiteral("@N-15.`2B")).right().tallying(rows),
-        total(issValueX, 2, 24, 5, salesValue, QStringLiteral("@N-15.`2B")).right().tallying(rows),
+        total(recValueX, 2, valueW, 5, purchaseValue, QStringLiteral("@N-15.`2B")).right().tallying(rows),
+        total(issValueX, 2, valueW, 5, salesValue, QStringLiteral("@N-15.`2B")).right().tallying(rows),
     };
     if (!summary) {
-        totals.push_back(total(recQtyX, 2, 20, 5, receivedQty, QStringLiteral("@N-15.`3B")).right().tallying(rows));
-        totals.push_back(total(issQtyX, 2, 20, 5, issuedQty, QStringLiteral("@n-13`3B")).right().tallying(rows));
+        totals.push_back(total(recQtyX, 2, qtyW, 5, receivedQty, QStringLiteral("@N-15.`3B")).right().tallying(rows));
+        totals.push_back(total(issQtyX, 2, qtyW, 5, issuedQty, QStringLiteral("@n-13`3B")).right().tallying(rows));
     }
     for (ReportItem& i : totals)
         if (i.kind == ItemKind::Total)

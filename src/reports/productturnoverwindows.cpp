@@ -21,6 +21,7 @@
 #include "platform/report/progressdialog.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/lookupentries.h"
 #include "products/productlist.h"
 #include "products/productreportfields.h"
 #include "reports/productturnoverexport.h"
@@ -38,6 +39,7 @@ using platform::data::Status;
 using platform::data::Value;
 using platform::ui::ListController;
 using platform::ui::ListDeclaration;
+using platform::ui::LookupField;
 using platform::ui::Request;
 using platform::ui::Response;
 using platform::ui::WindowContext;
@@ -169,66 +171,135 @@ void setProductRowEnabled(QWidget* window, QWidget* member, bool on)
     }
 }
 
-// The kind: its code typed (a code with one wholesale kind takes it, else the picker
-// opens) or picked; the description beside it, the mark kept in the window's values.
-void attachKind(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
-{
-    auto* button = new QToolButton;
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
-    auto* description = new QLabel;
-    description->setObjectName(kKindDescription);
-    description->setMinimumWidth(30 * description->fontMetrics().averageCharWidth());
-    row->addWidget(button);
-    row->addWidget(description, 1);
-    QPointer<OptionWindow> self(&window);
-    auto take = [self, description](const Record* kind) {
-        if (!self)
-            return;
-        WindowContext& context = self->context();
+// The kind by its description typed (a wholesale kind whose description starts with it;
+// several open the picker on the first), stepped through with Up and Down, or by its
+// code typed (a code with one wholesale kind takes it, else the picker opens) or picked;
+// the mark kept in the window's values.
+class KindLookup : public QObject {
+public:
+    static void attach(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
+    {
+        auto* self = new KindLookup(window, entry);
+        auto* entries = new platform::ui::LookupEntries(window, [self] { self->looked(); });
+        QLineEdit* description = self->description_ = entries->addName(
+            kKindDescription, [self]() -> LookupField& { return self->lookup_; }, {},
+            platform::ui::SeveralNames::OpenPicker);
+        description->setMaxLength(30);
+        description->setToolTip(QStringLiteral("Use Up, Down, AltDown Arrows"));
+        entries->setEnterMovesOn();
+        auto* button = entries->addButton(description);
+        button->setToolTip(QStringLiteral("Select ") + entry->toolTip());
+        row->addWidget(description, 1);
+        row->addWidget(button);
+        QObject::connect(entry, &QLineEdit::editingFinished, self, [self] { self->codeTyped(); });
+    }
+
+private:
+    KindLookup(OptionWindow& window, QLineEdit* entry)
+        : QObject(&window),
+          window_(&window),
+          entry_(entry),
+          declaration_{.codeField = QStringLiteral("SFVRPROM:VRSTAPROMETA"),
+                       .nameField = QStringLiteral("SFVRPROM:OPISPROMETA"),
+                       .codeKey = QStringLiteral("SFVRPROM:PRIMARYKEY"),
+                       .nameKey = QStringLiteral("SFVRPROM:OPISPROMETAKLJUC"),
+                       .picker = codelists::BrowseSFVRPROMVELE,
+                       .withinField = QStringLiteral("SFVRPROM:VRSTAPRODAJE"),
+                       .withinValue = [] { return Value{QStringLiteral("V")}; },
+                       .offers = [](const Record& kind) { return kind.integer(u"NEPOKAZI") == 0; },
+                       .targetGet = [this] { return Value{std::int64_t{code()}}; },
+                       .targetSet =
+                           [this](const Value& v) {
+                               window_->setValue(productkey::VrstaPrometa,
+                                                 qint64(platform::data::valueText(v).trimmed().toLongLong()));
+                           }},
+          lookup_(declaration_, window.context())
+    {
+    }
+
+    std::uint16_t code() const
+    {
+        return window_ ? products::codeOf(window_->values().value(productkey::VrstaPrometa)) : 0;
+    }
+
+    // The kind in the code list's buffer (or none) taken: its code, mark and description.
+    void take(const Record* kind)
+    {
+        WindowContext& context = window_->context();
         if (!kind) {
-            self->setValue(productkey::VrstaPrometa, 0);
+            window_->setValue(productkey::VrstaPrometa, 0);
             context.values.remove(productkey::OznakaDokumenta);
-            description->clear();
+            description_->clear();
+        } else {
+            window_->setValue(productkey::VrstaPrometa, qint64(kind->integer(u"VRSTAPROMETA")));
+            context.values[productkey::OznakaDokumenta] = platform::clipped(kind->text(u"OZNAKADOKUMENTA"));
+            description_->setText(platform::clipped(kind->text(u"OPISPROMETA")));
+        }
+        description_->setModified(false);
+        entry_->setProperty("kind", qlonglong(code()));
+    }
+
+    // After a description typed, a step or a pick.
+    void looked()
+    {
+        if (!window_)
+            return;
+        if (lookup_.noMatch()) {  // the text stays; no kind
+            window_->setValue(productkey::VrstaPrometa, 0);
+            window_->context().values.remove(productkey::OznakaDokumenta);
+            entry_->setProperty("kind", qlonglong(0));
             return;
         }
-        self->setValue(productkey::VrstaPrometa, qint64(kind->integer(u"VRSTAPROMETA")));
-        context.values[productkey::OznakaDokumenta] = platform::clipped(kind->text(u"OZNAKADOKUMENTA"));
-        description->setText(platform::clipped(kind->text(u"OPISPROMETA")));
-    };
-    auto pick = [self, take, entry] {
-        if (!self || self->property("picking").toBool())
+        take(code() != 0 ? &lookup_.codeList()->record() : nullptr);
+    }
+
+    void pick()
+    {
+        if (!window_ || window_->property("picking").toBool())
             return;
-        self->setProperty("picking", true);
-        codelists::BrowseSFVRPROMVELE(self->context(), Request::Select, [self, take, entry](Response r) {
-            if (!self)
+        window_->setProperty("picking", true);
+        QPointer<KindLookup> self(this);
+        codelists::BrowseSFVRPROMVELE(window_->context(), Request::Select, [self](Response r) {
+            if (!self || !self->window_)
                 return;
-            self->setProperty("picking", false);
+            self->window_->setProperty("picking", false);
             if (r == Response::Completed)
-                take(&self->context().data().file(u"SFVRPROM")->record());
-            entry->setFocus();
+                self->take(&self->window_->context().data().file(u"SFVRPROM")->record());
+            self->entry_->setFocus();
         });
-    };
-    QObject::connect(button, &QToolButton::clicked, &window, pick);
-    QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, take, pick, entry] {
-        if (!self || self->property("picking").toBool())
+    }
+
+    void codeTyped()
+    {
+        if (!window_ || window_->property("picking").toBool())
             return;
-        const std::uint16_t code = products::codeOf(self->values().value(productkey::VrstaPrometa));
-        if (entry->property("kind").toLongLong() == code &&
-            self->context().values.contains(productkey::OznakaDokumenta))
+        const std::uint16_t typed = code();
+        if (entry_->property("kind").toLongLong() == typed &&
+            window_->context().values.contains(productkey::OznakaDokumenta))
             return;  // unchanged
-        entry->setProperty("kind", qlonglong(code));
-        if (code == 0) {
+        entry_->setProperty("kind", qlonglong(typed));
+        if (typed == 0) {
             take(nullptr);
             return;
         }
-        const std::vector<Record> kinds = wholesaleKindsOf(self->context().data(), code);
+        const std::vector<Record> kinds = wholesaleKindsOf(window_->context().data(), typed);
         if (kinds.size() == 1) {
             take(&kinds.front());
             return;
         }
         pick();
-    });
+    }
+
+    QPointer<OptionWindow> window_;
+    QLineEdit* entry_;
+    QLineEdit* description_ = nullptr;
+    const platform::ui::LookupDeclaration declaration_;
+    LookupField lookup_;
+};
+
+void attachKind(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row)
+{
+    KindLookup::attach(window, entry, row);
 }
 
 // A product-code entry: a code no product has opens the product list at it; the short

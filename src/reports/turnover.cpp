@@ -155,7 +155,7 @@ QString turnoverUserText(TurnoverSource source)
     switch (source) {
     case TurnoverSource::RepresentativeDocuments: return QStringLiteral("Priprava podatkov - po komercialistih v ");
     case TurnoverSource::RepresentativeInvoices: return QStringLiteral("Priprava podatkov - izbrane fakture");
-    case TurnoverSource::AllPartners: return QStringLiteral("Priprava podatkov - vsi partnerji");
+    case TurnoverSource::AllPartners: return QStringLiteral("Priprava podatkov - vsi kupci");
     }
     return {};
 }

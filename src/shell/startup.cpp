@@ -6,6 +6,7 @@
 #include "platform/services/messages.h"
 #include "platform/services/qtmessageservice.h"
 #include "platform/services/scriptfile.h"
+#include "platform/translation/qttexts.h"
 #include "shell/globals.h"
 #include "shell/mainframe.h"
 #include "shell/startupchecks.h"
@@ -401,6 +402,7 @@ int ProgramEntry(int argc, char** argv)
     const auto fontsRead = qScopeGuard([&fonts] { fonts.join(); });  // before the application ends
     QApplication::setStyle(makeProgramStyle());
     (void)installQtTranslation(app);
+    (void)platform::installOwnQtTexts(app);  // searched first: what the system's catalogue lacks
     fonts.applicationMade(QApplication::font());
     const auto script = platform::FileScriptedMessageService::fromEnvironment();
     // Without a display and without a script no one would answer a box: what the start

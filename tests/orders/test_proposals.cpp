@@ -4,12 +4,15 @@
 // their transfer into one order (the number proposed, changed or taken; a refused row
 // or a cancel leaving nothing; only order kinds).
 
+#include <optional>
+
 #include "orders/orderlist.h"
 #include "orders/proposals.h"
 #include "orders/proposaltransfer.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/reportfixture.h"
 #include "platform/ui/listcontroller.h"
+#include "shell/procedures.h"
 #include "transferfixture.h"
 
 namespace test_proposals {
@@ -196,6 +199,71 @@ TEST_F(ProposalTest, TheRowsToOrderBecomeOneOrderUnderTheNumberShown)
     // No costs on the lines: the order list's sum is quantity × price once.
     EXPECT_EQ(storedOrderTotals(context_.data(), {QStringLiteral("V"), 1, QStringLiteral("L"), 41, 9}).sum, d("65.00"));
     EXPECT_EQ(recordCount(u"NAROC"), 6);
+}
+
+// The warehouse, kind, author and partner by their names typed: one that starts with the
+// text gives its code, several open the field's picker on the first, none gives no code.
+TEST_F(ProposalTest, ANameTypedFindsItsRecordAndSeveralOpenThePickerOnTheFirst)
+{
+    using Named = ProposalTransferWindow::Named;
+    using platform::ui::TypedName;
+    shell::globals().OSNOVNAENOTA = 1;
+    int picked = 0;
+    std::int64_t kindAtPick = 0;
+    Continuation pickerDone;
+    shell::installWindowProcedure(u"IzborVRPROMEFilter",
+                                  [&](platform::ui::WindowContext& ctx, Request request, Continuation done) {
+                                      EXPECT_EQ(request, Request::Select);
+                                      ++picked;
+                                      kindAtPick = ctx.data().file(u"SFVRPROM")->record().integer(u"VRSTAPROMETA");
+                                      pickerDone = std::move(done);
+                                  });
+    const std::shared_ptr<void> uninstall(nullptr,
+                                          [](void*) { shell::installWindowProcedure(u"IzborVRPROMEFilter", {}); });
+    ProposalTransferWindow w(context_);
+    w.open();
+
+    EXPECT_EQ(w.typeName(Named::Warehouse, QStringLiteral("trg")), TypedName::Found);
+    EXPECT_EQ(w.choices().enota, 2);
+    EXPECT_EQ(w.warehouseName(), QStringLiteral("Trgovina"));
+    EXPECT_EQ(w.typeName(Named::Warehouse, QStringLiteral("Zzz")), TypedName::NoMatch);
+    EXPECT_EQ(w.choices().enota, 0);
+    EXPECT_EQ(w.warehouseName(), QString());
+    EXPECT_EQ(w.typeName(Named::Warehouse, QStringLiteral("glavno")), TypedName::Found);
+    EXPECT_EQ(w.choices().enota, 1);
+
+    EXPECT_EQ(w.typeName(Named::Author, QStringLiteral("ana")), TypedName::Found);
+    EXPECT_EQ(w.choices().referent, 5);
+    EXPECT_EQ(w.typeName(Named::Partner, QStringLiteral("Dobavitelj B")), TypedName::Found);
+    EXPECT_EQ(w.choices().partner, 20);
+    EXPECT_EQ(w.partnerName(), QStringLiteral("Dobavitelj B"));
+
+    // Two order kinds start with "Naroč": the picker opens on the first.
+    std::optional<Response> answered;
+    EXPECT_EQ(w.typeName(Named::Kind, QString::fromUtf8("naroč"), [&](Response r) { answered = r; }),
+              TypedName::Several);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(kindAtPick, 41);
+    EXPECT_EQ(w.choices().kind, 41);
+    ASSERT_FALSE(answered);
+    platform::data::FileAccess& kinds = *context_.data().file(u"SFVRPROM");
+    kinds.record().setInteger(u"VRSTAPROMETA", 42);
+    ASSERT_EQ(kinds.fetch(u"SFVRPROM:PRIMARYKEY"), platform::data::Status::Ok);
+    pickerDone(Response::Completed);
+    EXPECT_EQ(answered, Response::Completed);
+    EXPECT_EQ(w.choices().kind, 42);
+    EXPECT_EQ(w.kindDescription(), QStringLiteral("Naročilo brez"));
+    // A receipt kind is no order kind: not found by its description.
+    EXPECT_EQ(w.typeName(Named::Kind, QStringLiteral("Prevzem")), TypedName::NoMatch);
+    EXPECT_EQ(w.choices().kind, 0);
+    EXPECT_EQ(picked, 1);
+
+    // Up and Down step through the names.
+    EXPECT_TRUE(w.stepName(Named::Warehouse, true));
+    EXPECT_EQ(w.choices().enota, 2);  // "Glavno skladišče", then "Trgovina"
+    EXPECT_FALSE(w.stepName(Named::Warehouse, true));
+    EXPECT_TRUE(w.stepName(Named::Warehouse, false));
+    EXPECT_EQ(w.choices().enota, 1);
 }
 
 TEST_F(ProposalTest, ATakenNumberARefusedRowOrACancelWriteNothing)

@@ -239,6 +239,7 @@ protected:
         run.start();
         EXPECT_TRUE(reporttest::waitFor([&] { return run.isFinished(); }));
         pageCount_ = pages.pageCount();
+        pages_ = pages;
         QStringList out;
         for (int p = 1; p <= pages.pageCount(); ++p) {
             std::map<int, std::map<int, QString>> lines;  // by height, then from the left
@@ -262,6 +263,7 @@ protected:
         return {};
     }
     int pageCount_ = 0;
+    PageModel pages_;
 };
 
 TEST_F(ProductReportTest, DetailShowsPricesToTwoPlacesExactValuesAndQuantityTotalsWithThreePlaces)
@@ -282,6 +284,22 @@ TEST_F(ProductReportTest, DetailShowsPricesToTwoPlacesExactValuesAndQuantityTota
               QStringLiteral("S k u p a j :|11,005|24,02|1.009,000|50,90"));
     EXPECT_NE(lineWith(lines, QStringLiteral("Vse vrste prometa")), QString());
     EXPECT_NE(lineWith(lines, QStringLiteral("Od izdelka:")), QString());
+}
+
+TEST_F(ProductReportTest, HeadingsFitTheirColumns)
+{
+    ASSERT_EQ(prepare(context_, {}), PassOutcome::Completed);
+    const QStringList headings = {"NABAVA",   "IZDAJA",        "DOKUMENT", "IZDELEK",      "Enota",
+                                  "EAN koda", "Naziv izdelka", "Številka", "Datum",        "Partner",
+                                  "Količina", "Nabavna cena",  "Znesek",   "Prodajna cena"};
+    for (const auto& report : {reports::izpisArtikliPromet({}), reports::izpisArtikliPrometSumarno({})}) {
+        SCOPED_TRACE(report.procedure.toStdString());
+        print(report);
+        ASSERT_GE(pages_.pageCount(), 1);
+        for (const QString& wide : reporttest::textsWiderThanTheirPlace(pages_, 1))
+            for (const QString& heading : headings)
+                EXPECT_FALSE(wide.startsWith(heading + QStringLiteral(" ("))) << wide.toStdString();
+    }
 }
 
 TEST_F(ProductReportTest, SummaryShowsOneLinePerProductWithItsWarehouseOnlyWhenItsRowsShareOne)

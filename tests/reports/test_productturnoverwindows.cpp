@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -291,11 +292,41 @@ TEST_F(ProductWindowTest, ATypedKindIsAWholesaleKindWithItsMarkWhateverListCameB
     window.show();
     QLineEdit* kind = window.entry(reports::productkey::VrstaPrometa);
     type(kind, QStringLiteral("11"));
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("GLO:VrstaPrometa/opis"))->text(), QStringLiteral("PREJEM"));
+    auto* description = window.findChild<QLineEdit*>(QStringLiteral("GLO:VrstaPrometa/opis"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), QStringLiteral("PREJEM"));
     window.values().store(context_.values);  // as the start button does
     const ProductTurnoverOptions o = reports::productTurnoverOptionsOf(context_.values);
     EXPECT_EQ(o.kind, 11);
     EXPECT_EQ(o.mark, QStringLiteral("N"));
+}
+
+TEST_F(ProductWindowTest, TheKindIsFoundByItsDescriptionAndUpAndDownStepThroughTheWholesaleKinds)
+{
+    auto host = std::make_unique<QWidget>();
+    context_.window = host.get();
+    reports::OknoPrometArtikliWindow window(context_, host.get());
+    window.show();
+    auto* description = window.findChild<QLineEdit*>(QStringLiteral("GLO:VrstaPrometa/opis"));
+    ASSERT_NE(description, nullptr);
+    const auto chosen = [&] {
+        window.values().store(context_.values);
+        const ProductTurnoverOptions o = reports::productTurnoverOptionsOf(context_.values);
+        return std::pair{int(o.kind), o.mark};
+    };
+    type(description, QStringLiteral("prej"));
+    EXPECT_EQ(chosen(), (std::pair{11, QStringLiteral("N")}));
+    EXPECT_EQ(description->text(), QStringLiteral("PREJEM"));
+    EXPECT_EQ(window.entry(reports::productkey::VrstaPrometa)->text().trimmed(), QStringLiteral("11"));
+    // Up: the wholesale kind before it by description.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(description, &up);
+    EXPECT_EQ(chosen(), (std::pair{31, QStringLiteral("P")}));
+    EXPECT_EQ(description->text(), QString::fromUtf8("PREDRAČUN"));
+    // A retail kind's description is not a wholesale kind's: no kind.
+    type(description, QStringLiteral("MP"));
+    EXPECT_EQ(chosen().first, 0);
+    EXPECT_EQ(description->text(), QStringLiteral("MP"));
 }
 
 }  // namespace test_productturnoverwindows

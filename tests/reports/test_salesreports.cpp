@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "invoices/amounts.h"
@@ -579,9 +580,29 @@ TEST_F(SalesMenuTest, OverviewProposesTheMenusCustomerWhateverTheSharedCodesHold
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->windowTitle(), QStringLiteral(" Priprava pregleda po kupcu"));
     EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kCasa);
-    EXPECT_EQ(o->findChild<QLabel*>(QStringLiteral("SFPARTN:NAZIV"))->text(), QStringLiteral("Čaša in Žlica d.o.o."));
+    EXPECT_EQ(o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"))->text(),
+              QStringLiteral("Čaša in Žlica d.o.o."));
     EXPECT_EQ(o->values().value(key::NazivIzpisa).toString(),
               QStringLiteral("Pregled dokumentov za poslovnega partnerja"));
+
+    // The customer by a name typed: its first letters find it, its code shows beside it.
+    auto* name = o->findChild<QLineEdit*>(QStringLiteral("SFPARTN:NAZIV"));
+    const auto typeName = [name](const QString& text) {
+        name->setText(text);
+        name->setModified(true);
+        emit name->editingFinished();
+    };
+    typeName(QString::fromUtf8("Šol"));
+    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), kSola);
+    EXPECT_EQ(name->text(), QString::fromUtf8("Šola Žabnica"));
+    typeName(QStringLiteral("Zzz"));  // no partner's name: no code, the text stays
+    EXPECT_EQ(o->values().value(key::OdSifreStranke).toLongLong(), 0);
+    EXPECT_EQ(name->text(), QStringLiteral("Zzz"));
+    // The code typed shows its partner's name.
+    QLineEdit* code = o->entry(key::OdSifreStranke);
+    code->setText(QString::number(kCasa));
+    emit code->editingFinished();
+    EXPECT_EQ(name->text(), QString::fromUtf8("Čaša in Žlica d.o.o."));
     o->reject();
     QApplication::processEvents();
     shell::globals().SifraStranke = 0;

@@ -254,6 +254,15 @@ TEST_F(TurnoverRowTest, RankingTotalsAreTheExactSumsOfTheRows)
     EXPECT_EQ(ranking.lines({}).at(0).sales, dec("0.0147"));
 }
 
+TEST(TurnoverTextTest, EachPreparationShowsItsOwnProgressText)
+{
+    EXPECT_EQ(reports::turnoverUserText(TurnoverSource::AllPartners), QStringLiteral("Priprava podatkov - vsi kupci"));
+    EXPECT_EQ(reports::turnoverUserText(TurnoverSource::RepresentativeInvoices),
+              QStringLiteral("Priprava podatkov - izbrane fakture"));
+    EXPECT_EQ(reports::turnoverUserText(TurnoverSource::RepresentativeDocuments),
+              QStringLiteral("Priprava podatkov - po komercialistih v "));
+}
+
 TEST(TurnoverRangeTest, TypedEndsCompareAsWholeNumbersAndAnEmptyEndSetsNoLimit)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/core/picture.h"
@@ -279,10 +280,26 @@ void OptionWindow::buildFields(QVBoxLayout* layout)
             layout->addLayout(entries);
         }
         entries_.emplace_back(field.key, entry);
-        if (field.beside) {
+        QToolButton* calendar = nullptr;
+        if (field.kind == OptionFieldKind::Date) {
+            // The calendar button beside the date (F6 in the date does the same).
+            calendar = new QToolButton;
+            calendar->setText(QStringLiteral("..."));
+            calendar->setToolTip(ui::CalendarPopup::kTitle);
+            calendar->setFocusPolicy(Qt::NoFocus);
+            connect(calendar, &QToolButton::clicked, this, [this, &field, entry] {
+                entry->setFocus(Qt::OtherFocusReason);
+                openCalendar(field, entry);
+            });
+            calendars_.emplace_back(field.key, calendar);
+        }
+        if (field.beside || calendar) {
             auto* row = new QHBoxLayout;
             row->addWidget(entry);
-            field.beside(*this, entry, row);
+            if (calendar)
+                row->addWidget(calendar);
+            if (field.beside)
+                field.beside(*this, entry, row);
             entries->addRow(field.prompt, row);
         } else {
             entries->addRow(field.prompt, entry);
@@ -295,6 +312,15 @@ QLineEdit* OptionWindow::entry(const QString& key) const
     for (const auto& [k, entry] : entries_) {
         if (k == key)
             return entry;
+    }
+    return nullptr;
+}
+
+QAbstractButton* OptionWindow::calendarButton(const QString& key) const
+{
+    for (const auto& [k, button] : calendars_) {
+        if (k == key)
+            return button;
     }
     return nullptr;
 }

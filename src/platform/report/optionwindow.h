@@ -9,7 +9,8 @@
 //   file named after its procedure;
 // - Enter moves to the next control; only on a button does it press the button, so
 //   the report starts from the start button (or its key, such as F5) alone;
-// - F6 on a date field opens the calendar pop-up, and the chosen date is taken;
+// - a date field has a calendar button beside it; the button, or F6 in the date, opens
+//   the calendar pop-up on the field's date, and the chosen date is taken;
 // - Esc cancels, as the cancel button does.
 //
 // Nothing reaches the context's values before the report is asked for: the start
@@ -52,6 +53,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/windowcontext.h"
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -191,6 +193,8 @@ public:
 
     // The entry of a text, date or number field; nullptr for another key.
     QLineEdit* entry(const QString& key) const;
+    // The calendar button beside a date field; nullptr for another key.
+    QAbstractButton* calendarButton(const QString& key) const;
     // The control of a field: its entry, the group box of a choice, the check box.
     QWidget* control(const QString& key) const;
     // A value set by the window's own controls (a picked code); shown again in its entry.
@@ -237,6 +241,7 @@ private:
     OptionValues values_;  // over declaration_'s fields
     std::vector<std::pair<QString, QLineEdit*>> entries_;
     std::vector<std::pair<QString, QWidget*>> controls_;  // choices and check boxes
+    std::vector<std::pair<QString, QAbstractButton*>> calendars_;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* second_ = nullptr;

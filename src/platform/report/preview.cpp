@@ -11,7 +11,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -259,10 +261,18 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
 
 // The page area has its size only once the window is shown: a fitted page is drawn
 // again for it (drawn before, it would stay a thumbnail).
+// The preview comes to the front when it opens: a window manager would otherwise leave
+// it behind the window it was started from (a list that keeps the focus while the
+// report's progress window comes and goes).
 void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     refresh();
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event)

@@ -268,6 +268,9 @@ int chosenButton(QDialog* dialog)
 QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent, request.title, request.folder, request.filter);
+    // Qt's own dialog, in the program's Slovenian texts: a desktop's dialog speaks the
+    // desktop's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.chooseFolder ? QFileDialog::Directory
                         : request.save ? QFileDialog::AnyFile

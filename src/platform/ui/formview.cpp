@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -419,10 +420,30 @@ void FormView::refresh()
         own_[b]->setVisible(!form_->isButtonHidden(int(b)));
         own_[b]->setEnabled(form_->isButtonEnabled(int(b)));
     }
-    setWindowTitle(form_->windowTitle());
+    if (windowTitle() != form_->windowTitle()) {
+        setWindowTitle(form_->windowTitle());
+        fitTitle();
+    }
     if (form_->declaration().modePlace == ModePlace::StatusBar)
         status_->showMessage(form_->modeText());
     refreshing_ = false;
+}
+
+// A window narrower than its title has it cut by the window manager: the form is at
+// least as wide as its title in a bold face beside the frame's icon and buttons (and
+// never wider than the screen).
+void FormView::fitTitle()
+{
+    constexpr int kTitleFrame = 120;
+    QFont bold = font();
+    bold.setBold(true);
+    int width = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleFrame;
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    if (layout())
+        width = std::max(width, layout()->totalMinimumSize().width());
+    if (width > minimumWidth())
+        setMinimumWidth(width);
 }
 
 // A lookup's name that no record starts with is shown in the no-match colour.

@@ -63,6 +63,7 @@ private:
 
     QWidget* buildField(int index, FieldWidgets& out);
     void refresh();
+    void fitTitle();
     void showMatch(FieldWidgets& w);
     void showFocus(int index);
     int fieldOf(const QObject* widget) const;

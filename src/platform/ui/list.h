@@ -247,6 +247,12 @@ struct ListExtraButton {
     std::function<QIcon()> icon;
 };
 
+// A value a caller puts into its context's values for the picker it calls next (a
+// lookup whose typed name several records start with): that picker opens on the record
+// the caller left in the buffer, as with ListDeclaration::startsAtCallersRecord. The
+// list takes the value when it opens.
+inline const QString kPickerOpensOnCallersRecord = QStringLiteral("zv:PickerOpensOnCallersRecord");
+
 struct ListDeclaration {
     QString procedure;  // names the settings section of the list's layout and position
     QString title;
@@ -289,7 +295,8 @@ struct ListDeclaration {
     // number) before it calls the form; a form that primes itself turns this off.
     bool primesInsert = true;
     // Select: the list opens on the record the caller left in the buffer (read by its
-    // row), when it is still there and shown; else at its start.
+    // row), when it is still there and shown; else at its start. A caller asks for it
+    // for one call with kPickerOpensOnCallersRecord.
     bool startsAtCallersRecord = false;
     int listControl = 1;        // number of the list control in the layout keys
     bool keepsPosition = true;  // window position kept in the settings section

@@ -104,12 +104,14 @@ bool ListController::open()
 {
     if (!file_ || opened_)
         return false;
+    bool onCallersRecord = decl_.startsAtCallersRecord;
     if (parent_) {
         request_ = parent_->request_ == Request::View ? Request::View : Request::None;
     } else {
         request_ = ctx_.zahtevaOkna;
         ctx_.zahtevaOkna = Request::None;
         ctx_.odzivOkna = Response::None;
+        onCallersRecord = ctx_.values.take(kPickerOpensOnCallersRecord).toBool() || onCallersRecord;
     }
     bool opens = file_->open() == data::Status::Ok;
     if (opens && decl_.join) {
@@ -156,7 +158,7 @@ bool ListController::open()
     lastRange_ = rangeValues();
     followConditions();
     home();
-    if (selectMode() && decl_.startsAtCallersRecord && callerBuffer_->rowId != 0) {
+    if (selectMode() && onCallersRecord && callerBuffer_->rowId != 0) {
         file_->restoreBuffer(*callerBuffer_);
         if (file_->reget(data::Report::Quiet) != data::Status::Ok) {
             home();

@@ -4,6 +4,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/core/text.h"
+#include "platform/ui/list.h"
 
 namespace platform::ui {
 
@@ -97,9 +98,16 @@ bool LookupField::targetIsZero() const
     return Decimal::numericValue(data::valueText(v).toStdString()).isZero();
 }
 
+data::Value LookupField::groupValue() const
+{
+    return decl_.withinValue ? decl_.withinValue() : withinSource_.value();
+}
+
 bool LookupField::inGroup() const
 {
-    return !within_ || !withinSource_ || data::valueText(within_.value()) == data::valueText(withinSource_.value());
+    if (hasGroup() && data::valueText(within_.value()) != data::valueText(groupValue()))
+        return false;
+    return !decl_.offers || decl_.offers(code_.file->record());
 }
 
 void LookupField::targetAccepted()
@@ -108,8 +116,8 @@ void LookupField::targetAccepted()
         return;
     noMatch_ = false;
     code_.set(targetValue());
-    if (within_ && withinSource_)
-        within_.set(withinSource_.value());
+    if (hasGroup())
+        within_.set(groupValue());
     if (code_.file->fetch(decl_.codeKey, data::Report::Quiet) != data::Status::Ok)
         code_.file->record().clear();
 }
@@ -124,6 +132,9 @@ TypedName LookupField::typeName(const QString& text)
     list.record().clear();
     if (!typed.isEmpty())
         name_.set(text);
+    // A name key within the group starts at the group's names.
+    if (hasGroup())
+        within_.set(groupValue());
     const data::FileAccess::SavedBuffer typedBuffer{list.record(), 0, 0};
     list.restoreBuffer(typedBuffer);
     clearTarget();
@@ -145,6 +156,48 @@ TypedName LookupField::typeName(const QString& text)
     list.restoreBuffer(typedBuffer);
     noMatch_ = true;
     return TypedName::NoMatch;
+}
+
+TypedName LookupField::lookUpName(const QString& text)
+{
+    const TypedName typed = typeName(text);
+    if (typed != TypedName::Found)
+        return typed;
+    // The names that start with the text counted again up to a second one, read aside:
+    // the first stays current.
+    data::FileAccess& list = *code_.file;
+    const auto first = list.saveBuffer();
+    const auto position = list.savePosition();
+    list.record().clear();
+    name_.set(text);
+    if (hasGroup())
+        within_.set(groupValue());
+    const QString start = text.trimmed();
+    int matches = 0;
+    if (list.setPosition(decl_.nameKey) == data::Status::Ok) {
+        while (matches < 2 && list.next(data::Report::Quiet) == data::Status::Ok &&
+               data::valueText(name_.value()).startsWith(start, Qt::CaseInsensitive))
+            matches += inGroup() ? 1 : 0;
+    }
+    list.restoreBuffer(first);
+    list.restorePosition(position);
+    const bool second = matches > 1;
+    return second ? TypedName::Several : TypedName::Found;
+}
+
+void LookupField::lookUpName(const QString& text, std::function<void(TypedName)> done)
+{
+    const TypedName typed = lookUpName(text);
+    if (typed != TypedName::Several || !decl_.picker) {
+        if (done)
+            done(typed);
+        return;
+    }
+    // The picker opens on the first, which the code list's buffer holds.
+    pickOnCurrent([done = std::move(done)](Response response) {
+        if (done)
+            done(response == Response::Completed ? TypedName::Found : TypedName::Several);
+    });
 }
 
 bool LookupField::stepPrevious() { return step(true); }
@@ -189,6 +242,17 @@ void LookupField::pick(Continuation done)
     decl_.picker(context_, Request::Select, [this, alive = alive_, done = std::move(done)](Response response) {
         if (*alive && response == Response::Completed)
             take();
+        if (done)
+            done(response);
+    });
+}
+
+void LookupField::pickOnCurrent(Continuation done)
+{
+    context_.values.insert(kPickerOpensOnCallersRecord, true);
+    pick([context = &context_, alive = alive_, done = std::move(done)](Response response) {
+        if (*alive)
+            context->values.remove(kPickerOpensOnCallersRecord);  // a picker that is no list left it
         if (done)
             done(response);
     });

@@ -42,6 +42,12 @@ struct LookupDeclaration {
     // only, and the code is read with the group field set from the window's.
     QString withinField;
     QString withinSource;
+    // Instead of `withinSource`: the group's value as the window holds it (a sales type
+    // the window was called with).
+    std::function<data::Value()> withinValue;
+    // Records of the code list that the window offers (none: all); names are looked up
+    // and stepped through among them only.
+    std::function<bool(const data::Record&)> offers;
     // Instead of `target`: a variable of the window's own (a code the window keeps, not
     // a field of a file), read and set through these; cleared, it gets the code field's
     // blank.
@@ -79,6 +85,7 @@ enum class TypedName : std::uint8_t {
     Found,    // the first record whose name starts with the text gave its code
     Cleared,  // nothing typed: the target is blank
     NoMatch,  // no name starts with the text: the target is blank, the text stays shown
+    Several,  // more than one name starts with the text: the first gave its code
 };
 
 class LookupField {
@@ -107,6 +114,14 @@ public:
     // itself): nothing changes.
     TypedName typeName(const QString& text);
     bool takesNames() const { return !decl_.nameKey.isEmpty(); }
+    // A name typed and left: as typeName(), and Several when a second record's name
+    // starts with the text too (the first gave its code and stays in the code list's
+    // buffer, read, so that a picker called next can open on it).
+    TypedName lookUpName(const QString& text);
+    // lookUpName(), and with several names the picker, opened on the first of them: a
+    // completed pick puts the picked record's code into the target, a cancelled one
+    // leaves the first. `done` gets what the name gave (Found after a pick).
+    void lookUpName(const QString& text, std::function<void(TypedName)> done);
     bool noMatch() const { return noMatch_; }
     // Up / Down: the neighbouring record by the name key gives its code to the target;
     // false at either end (nothing changes).
@@ -115,6 +130,9 @@ public:
     // Alt+Down or the button: the picker in select mode; a completed pick puts the
     // picked record's code into the target. `done` gets the picker's response.
     void pick(Continuation done = {});
+    // pick(), the picker opening on the code list's record in the buffer (the first of
+    // the names a typed text gave).
+    void pickOnCurrent(Continuation done = {});
 
     // The name shown beside the code: the code list buffer's name.
     QString name() const;
@@ -125,7 +143,11 @@ private:
     void setTarget(const data::Value& value);
     void clearTarget();
     bool targetIsZero() const;
-    bool inGroup() const;  // the code list's record belongs to the window's group (no group: always)
+    bool hasGroup() const { return within_ && (withinSource_ || decl_.withinValue); }
+    data::Value groupValue() const;
+    // The code list's record belongs to the window's group (no group: always) and is
+    // one the window offers.
+    bool inGroup() const;
     bool step(bool backward);
     void take();  // the code list buffer's code into the target, then read again
 

@@ -55,22 +55,30 @@ LookupEntries::LookupEntries(QWidget& window, std::function<void()> looked)
 }
 
 QLineEdit* LookupEntries::addName(const QString& objectName, std::function<LookupField&()> lookup,
-                                  std::function<bool()> pickable)
+                                  std::function<bool()> pickable, SeveralNames several)
 {
     auto* name = new QLineEdit(&window_);
     name->setObjectName(objectName);
     name->setStatusTip(LookupField::kNameTip);
     name->setMinimumWidth(kNameWidth * name->fontMetrics().averageCharWidth());
     name->installEventFilter(this);
-    entries_.push_back({name, std::move(lookup), std::move(pickable)});
+    entries_.push_back({name, std::move(lookup), std::move(pickable), several});
     connect(name, &QLineEdit::editingFinished, this, [this, name] {
         if (!name->isModified())
             return;
         name->setModified(false);
-        if (const Entry* entry = entryOf(name)) {
+        const Entry* entry = entryOf(name);
+        if (!entry)
+            return;
+        if (entry->several == SeveralNames::TakeFirst) {
             entry->lookup().typeName(name->text());
             looked_();
+            return;
         }
+        const TypedName typed = entry->lookup().lookUpName(name->text());
+        looked_();  // the first shows while the picker is open
+        if (typed == TypedName::Several)
+            pick(*entry, true);
     });
     return name;
 }
@@ -81,11 +89,30 @@ QPushButton* LookupEntries::addButton(QLineEdit* name)
     button->setToolTip(LookupField::kButtonTip);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
+    // As narrow as the other "..." buttons beside the fields.
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                            4 * button->fontMetrics().averageCharWidth());
     connect(button, &QPushButton::clicked, this, [this, name] {
         if (const Entry* entry = entryOf(name))
             pick(*entry);
     });
     return button;
+}
+
+void LookupEntries::setEnterMovesOn()
+{
+    setEnter([this] {
+        QWidget* from = window_.focusWidget();
+        if (!from)
+            return;
+        for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+                next->window() == from->window()) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 const LookupEntries::Entry* LookupEntries::entryOf(const QObject* name) const
@@ -96,17 +123,18 @@ const LookupEntries::Entry* LookupEntries::entryOf(const QObject* name) const
     return nullptr;
 }
 
-void LookupEntries::pick(const Entry& entry)
+void LookupEntries::pick(const Entry& entry, bool onCurrent)
 {
     if (entry.pickable && !entry.pickable())
         return;
     window_.setEnabled(false);
-    entry.lookup().pick([self = QPointer<LookupEntries>(this)](Response) {
+    auto back = [self = QPointer<LookupEntries>(this)](Response) {
         if (!self)
             return;
         self->window_.setEnabled(true);
         self->looked_();
-    });
+    };
+    onCurrent ? entry.lookup().pickOnCurrent(std::move(back)) : entry.lookup().pick(std::move(back));
 }
 
 bool LookupEntries::eventFilter(QObject* watched, QEvent* event)

@@ -3,13 +3,15 @@
 // chosen by name), each a line edit with the lookup button beside it, working as a
 // form's lookup fields do: a name typed and left is looked up, Up and Down step through
 // the code list, Alt+Down or the button opens the picker with the window disabled until
-// the picker closes. After each, `looked` runs: the window reads its records again and
-// shows its values. The window places the fields and keeps its own captions, code
-// fields, order and checks.
+// the picker closes. A name that more than one record's name starts with takes the
+// first, or (SeveralNames::OpenPicker) opens the picker on it as well. After each,
+// `looked` runs: the window reads its records again and shows its values. The window
+// places the fields and keeps its own captions, code fields, order and checks.
 //
 // LookupSet: the option window's lookups without widgets, opened together.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -53,6 +55,12 @@ private:
     int beeps_ = 0;
 };
 
+// What a name typed and left does when more than one record's name starts with it.
+enum class SeveralNames : std::uint8_t {
+    TakeFirst,   // the first one's code is taken
+    OpenPicker,  // the first one's code is taken and the picker opens on it
+};
+
 class LookupEntries : public QObject {
 public:
     // `window` owns the entries and the fields; `looked` runs after every lookup.
@@ -61,11 +69,13 @@ public:
     // A name field named `objectName` for the lookup that `lookup` gives at the time;
     // `pickable` (none: always) says whether its picker can open.
     QLineEdit* addName(const QString& objectName, std::function<LookupField&()> lookup,
-                       std::function<bool()> pickable = {});
+                       std::function<bool()> pickable = {}, SeveralNames several = SeveralNames::TakeFirst);
     // The lookup button of the name field `name` (it takes no focus).
     QPushButton* addButton(QLineEdit* name);
     // Enter in a name field runs `enter` instead (the window's move to the next field).
     void setEnter(std::function<void()> enter) { enter_ = std::move(enter); }
+    // Enter in a name field moves the focus to the next control that Tab reaches.
+    void setEnterMovesOn();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,9 +85,11 @@ private:
         QLineEdit* name = nullptr;
         std::function<LookupField&()> lookup;
         std::function<bool()> pickable;
+        SeveralNames several = SeveralNames::TakeFirst;
     };
     const Entry* entryOf(const QObject* name) const;
-    void pick(const Entry& entry);
+    // The picker; `onCurrent`: opening on the code list's record in the buffer.
+    void pick(const Entry& entry, bool onCurrent = false);
 
     QWidget& window_;
     std::function<void()> looked_;

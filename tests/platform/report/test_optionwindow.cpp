@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -379,6 +380,42 @@ TEST_F(OptionWindowTest, F6OnADateFieldOpensTheCalendarAndTakesTheChosenDate)
 
     window->start();
     EXPECT_EQ(context_.values.value(kFromKey).toLongLong(), dayFromCivil(2024, 4, 15));
+    ASSERT_TRUE(runEnded());
+}
+
+TEST_F(OptionWindowTest, EveryDateFieldHasACalendarButtonThatSetsTheDate)
+{
+    context_.values.insert(kFromKey, qint64(dayFromCivil(2024, 3, 15)));
+    OptionWindow* window = open();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->calendarButton(kTitleKey));  // not a date field
+    QAbstractButton* button = window->calendarButton(kFromKey);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Koledar"));
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);  // Tab goes from date to date
+
+    button->click();
+    auto* calendar = window->findChild<ui::CalendarPopupDialog*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->popup().selected(), dayFromCivil(2024, 3, 15));
+    press(calendar, Qt::Key_Right);
+    press(calendar, Qt::Key_Return);
+    EXPECT_EQ(window->entry(kFromKey)->text(), QStringLiteral("16.03.2024"));
+    EXPECT_EQ(window->values().value(kFromKey).toLongLong(), dayFromCivil(2024, 3, 16));
+
+    // Esc in the calendar leaves the date as it was.
+    button->click();
+    calendar = nullptr;
+    for (auto* shown : window->findChildren<ui::CalendarPopupDialog*>())
+        calendar = shown->isVisible() ? shown : calendar;
+    ASSERT_TRUE(calendar);
+    press(calendar, Qt::Key_Escape);
+    EXPECT_EQ(window->values().value(kFromKey).toLongLong(), dayFromCivil(2024, 3, 16));
+    EXPECT_EQ(reportsAsked_, 0);
+
+    window->start();
+    EXPECT_EQ(context_.values.value(kFromKey).toLongLong(), dayFromCivil(2024, 3, 16));
     ASSERT_TRUE(runEnded());
 }
 

@@ -18,11 +18,14 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include "platform/translation/qttexts.h"
 #include "support/testsupport.h"
 
 #include <algorithm>
@@ -363,6 +366,56 @@ TEST(QtMessageService, PrinterDialogIsSetUpAsAskedAndReturnsTheChoice)
 
     whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(MessageService::current().choosePrinter(request), std::nullopt);
+}
+
+// Qt's own buttons and dialogs speak the program's Slovenian: the standard buttons, the
+// file dialog's and the printer dialog's.
+TEST(QtMessageService, QtsOwnButtonsAndTheFileAndPrinterDialogsAreSlovenian)
+{
+    QTranslator* texts = installOwnQtTexts(*QCoreApplication::instance());
+    ASSERT_NE(texts, nullptr);
+    const auto removed = qScopeGuard([texts] {
+        QCoreApplication::removeTranslator(texts);  // the other tests see Qt's own texts
+        delete texts;
+    });
+    const QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save |
+                               QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("V redu"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("Prekliči"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Shrani"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text(), QStringLiteral("Zapri"));
+
+    // The buttons of a dialog as it shows them.
+    const auto captions = [](QDialog* dialog) {
+        QStringList shown;
+        for (const QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>())
+            for (const QAbstractButton* button : buttons->buttons())
+                if (button->isVisible())
+                    shown << button->text();
+        return shown;
+    };
+    testsupport::TempFolder folder;
+    QStringList fileButtons;
+    QString lookIn;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        fileButtons = captions(dialog);
+        lookIn = dialog->labelText(QFileDialog::LookIn);
+        dialog->reject();
+    });
+    (void)MessageService::current().chooseFile(
+        {"Shrani PDF", folder.path(), "racun 7.pdf", "PDF (*.pdf)", true, nullptr});
+    EXPECT_TRUE(fileButtons.contains(QString::fromUtf8("Prekliči"))) << fileButtons.join(u'|').toStdString();
+    EXPECT_TRUE(fileButtons.contains(QStringLiteral("&Shrani"))) << fileButtons.join(u'|').toStdString();
+    EXPECT_EQ(lookIn, QString::fromUtf8("Išči v:"));
+
+    QStringList printerButtons;
+    whenShown<QDialog>([&](QDialog* dialog) {
+        printerButtons = captions(dialog);
+        dialog->reject();
+    });
+    (void)MessageService::current().choosePrinter({"Select Printer", {}, 1, 2, nullptr});
+    EXPECT_TRUE(printerButtons.contains(QString::fromUtf8("Prekliči"))) << printerButtons.join(u'|').toStdString();
+    EXPECT_TRUE(printerButtons.contains(QStringLiteral("&Natisni"))) << printerButtons.join(u'|').toStdString();
 }
 
 }  // namespace test_qtmessageservice

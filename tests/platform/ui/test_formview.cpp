@@ -294,6 +294,23 @@ TEST_F(FormViewTest, AFormTallerThanTheScreenScrollsItsPageAndKeepsItsButtonsInV
     view->cancelButton()->click();
 }
 
+TEST_F(FormViewTest, AFormIsAsWideAsItsTitleSoTheTitleShowsWhole)
+{
+    // Two short fields under a long title: the fields alone ask for a narrow window.
+    decl_.title = QStringLiteral(" AŽURIRANJE POSTAVKE DOKUMENTA NAROČILA");
+    decl_.fields = {entryField("UNIT:NO", "Št.:", "@n3B")};
+    std::vector<std::pair<int, Response>> answers;
+    FormView* view = openView(1, 0, answers);
+    ASSERT_TRUE(view);
+    QApplication::processEvents();
+    QFont bold = view->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(view->windowTitle());
+    EXPECT_GT(view->width(), title + 60);
+    EXPECT_GE(view->minimumWidth(), title + 60);
+    view->cancelButton()->click();
+}
+
 TEST_F(FormViewTest, PickerBlocksItsFormUntilItCloses)
 {
     add(u"CTRY", {{u"CODE", QStringLiteral("SI")}, {u"NAME", QStringLiteral("Slovenija")}});

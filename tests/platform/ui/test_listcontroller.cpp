@@ -142,6 +142,27 @@ TEST_F(ListControllerTest, PickerClosedWithoutChoosingLeavesTheCallersBufferAsIt
     EXPECT_EQ(names().close(), Status::Ok);
 }
 
+// A caller that asks for it (a lookup whose name several records start with) has the
+// picker open on the record it holds, for that one call; other pickers open at the start.
+TEST_F(ListControllerTest, APickerOpensOnTheCallersRecordForTheOneCallThatAsksForIt)
+{
+    addNumbered(40);
+    ASSERT_EQ(names().open(), Status::Ok);
+    names().record().setInteger(u"CODE", 17);
+    ASSERT_EQ(names().fetch(u"NAM:CODEKEY"), Status::Ok);
+
+    ctx_.values.insert(kPickerOpensOnCallersRecord, true);
+    auto asked = openList(Request::Select);
+    EXPECT_EQ(current(*asked), QStringLiteral("N0017"));
+    EXPECT_FALSE(ctx_.values.contains(kPickerOpensOnCallersRecord));  // taken by the list
+    asked->trigger(ListAction::Close);
+
+    auto next = openList(Request::Select);
+    EXPECT_EQ(current(*next), QStringLiteral("N0001"));
+    next->trigger(ListAction::Close);
+    EXPECT_EQ(names().close(), Status::Ok);
+}
+
 TEST_F(ListControllerTest, ChoosingAnswersCompletedWithTheRecordReadAgain)
 {
     addNumbered(12);

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
+
+#include "platform/ui/list.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
 
@@ -205,6 +208,107 @@ TEST_F(LookupTest, PickerChoiceGoesIntoTheTarget)
     EXPECT_EQ(lookup.name(), QStringLiteral("Hrvaška"));
 }
 
+// A name typed and left: one record whose name starts with it gives its code; with
+// several, the first gives its code and the picker opens on it (the code list's record
+// read, so that the picker can open there); with none, the code is blank.
+TEST_F(LookupTest, TypedNameFindsItsRecordAndOpensThePickerOnTheFirstOfSeveral)
+{
+    using platform::ui::TypedName;
+    add(u"CTRY", {{u"CODE", QStringLiteral("SR")}, {u"NAME", QStringLiteral("Srbija")}});
+    LookupField lookup(decl_, context());
+    FileAccess& countries = file(u"CTRY");
+    QString bufferAtPick;
+    std::int64_t rowAtPick = 0;
+    bool askedToOpenOnIt = false;
+    decl_.picker = [&](platform::ui::WindowContext& ctx, Request request, platform::ui::Continuation done) {
+        pickerRequest_ = request;
+        askedToOpenOnIt = ctx.values.value(platform::ui::kPickerOpensOnCallersRecord).toBool();
+        bufferAtPick = countries.record().text(u"CODE").trimmed();
+        rowAtPick = countries.rowId();
+        pickerDone_ = std::move(done);
+    };
+    const struct {
+        const char* typed;
+        TypedName typedGives;
+        Response picker;  // None: no picker opens
+        const char* pickedCode;
+        const char* target;
+        TypedName answer;
+    } cases[] = {
+        {"hrv", TypedName::Found, Response::None, "", "HR", TypedName::Found},
+        {"Sl", TypedName::Several, Response::Completed, "SI", "SI", TypedName::Found},
+        {"s", TypedName::Several, Response::Cancelled, "", "SK", TypedName::Several},  // the first stays
+        {"Slovaš", TypedName::Found, Response::None, "", "SK", TypedName::Found},
+        {"Zambija", TypedName::NoMatch, Response::None, "", "", TypedName::NoMatch},
+        {"", TypedName::Cleared, Response::None, "", "", TypedName::Cleared},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pickerRequest_ = Request::None;
+        pickerDone_ = nullptr;
+        std::optional<TypedName> answered;
+        lookup.lookUpName(QString::fromUtf8(c.typed), [&](TypedName t) { answered = t; });
+        EXPECT_EQ(pickerRequest_ == Request::Select, c.picker != Response::None);
+        if (c.picker != Response::None) {
+            ASSERT_FALSE(answered);  // the picker is still open
+            // It opens on the first whose name starts with the text, read from the file.
+            EXPECT_EQ(target(), QStringLiteral("SK"));
+            EXPECT_EQ(bufferAtPick, QStringLiteral("SK"));
+            EXPECT_NE(rowAtPick, 0);
+            EXPECT_TRUE(askedToOpenOnIt);
+            if (c.picker == Response::Completed) {
+                countries.record().setText(u"CODE", QString::fromUtf8(c.pickedCode));
+                ASSERT_EQ(countries.fetch(u"CTRY:CODEKEY"), Status::Ok);
+            }
+            pickerDone_(c.picker);
+        }
+        ASSERT_TRUE(answered);
+        EXPECT_FALSE(context().values.contains(platform::ui::kPickerOpensOnCallersRecord));  // not left for another
+        EXPECT_EQ(*answered, c.answer);
+        EXPECT_EQ(target(), QString::fromUtf8(c.target));
+        EXPECT_EQ(lookup.noMatch(), c.answer == TypedName::NoMatch);
+    }
+    // Without the picker's opening: what the text gives.
+    EXPECT_EQ(lookup.lookUpName(QStringLiteral("sr")), TypedName::Found);
+    EXPECT_EQ(lookup.lookUpName(QStringLiteral("S")), TypedName::Several);
+    EXPECT_EQ(target(), QStringLiteral("SK"));
+}
+
+// A code list whose names count within a group (the window's own value): names are
+// looked up among the group's records only, its key starting at the group.
+TEST_F(LookupTest, TypedNameWithinTheWindowsGroupLooksAtTheGroupsNamesOnly)
+{
+    using platform::ui::TypedName;
+    FileAccess& stock = file(u"STOCK");
+    ASSERT_EQ(stock.open(), Status::Ok);
+    for (const auto& [unit, item] :
+         {std::pair{1, "vijak"}, {2, "matica"}, {2, "vijak M4"}, {2, "vijak M6"}, {3, "matica"}, {3, "žebelj"}})
+        add(u"STOCK", {{u"UNIT", std::int64_t{unit}}, {u"ITEM", QString::fromUtf8(item)}});
+    QString item;
+    const LookupDeclaration items{
+        .codeField = QStringLiteral("STOCK:ITEM"),
+        .nameField = QStringLiteral("STOCK:ITEM"),
+        .codeKey = QStringLiteral("STOCK:UNITKEY"),
+        .nameKey = QStringLiteral("STOCK:UNITKEY"),
+        .withinField = QStringLiteral("STOCK:UNIT"),
+        .withinValue = [] { return platform::data::Value{std::int64_t{2}}; },
+        .targetGet = [&item] { return platform::data::Value{item}; },
+        .targetSet = [&item](const platform::data::Value& v) { item = platform::data::valueText(v).trimmed(); }};
+    LookupField lookup(items, context());
+    const struct {
+        const char* typed;
+        TypedName gives;
+        const char* item;
+    } cases[] = {{"mat", TypedName::Found, "matica"},
+                 {"vij", TypedName::Several, "vijak M4"},
+                 {"vijak M6", TypedName::Found, "vijak M6"},
+                 {"žeb", TypedName::NoMatch, ""}};  // another unit's only
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup.lookUpName(QString::fromUtf8(c.typed)), c.gives) << c.typed;
+        EXPECT_EQ(item, QString::fromUtf8(c.item)) << c.typed;
+    }
+}
+
 // An option window's name field: keys, a typed name and the button act on its lookup,
 // and the window reads its values again after each.
 TEST_F(LookupTest, NameFieldOfAnOptionWindowActsOnItsLookup)
@@ -259,6 +363,45 @@ TEST_F(LookupTest, NameFieldOfAnOptionWindowActsOnItsLookup)
         EXPECT_EQ(window.isEnabled(), !c.pickerOpen);  // the window waits for its picker
     }
     EXPECT_EQ(entered, 1);
+}
+
+// A name field that opens the picker on several names: the window waits for it and reads
+// its values again when the first shows and when the picker closed.
+TEST_F(LookupTest, NameFieldOpensThePickerWhenSeveralNamesStartWithTheText)
+{
+    LookupField lookup(decl_, context());
+    QWidget window;
+    int looked = 0;
+    auto* entries = new platform::ui::LookupEntries(window, [&] { ++looked; });
+    QLineEdit* name = entries->addName(
+        QStringLiteral("CTRY:NAME"), [&]() -> LookupField& { return lookup; }, {},
+        platform::ui::SeveralNames::OpenPicker);
+    const auto leave = [name](const char* text) {
+        name->setText(QString::fromUtf8(text));
+        name->setModified(true);
+        emit name->editingFinished();
+    };
+    leave("hrv");
+    EXPECT_EQ(target(), QStringLiteral("HR"));
+    EXPECT_EQ(pickerRequest_, Request::None);
+    EXPECT_EQ(looked, 1);
+    leave("slo");
+    EXPECT_EQ(target(), QStringLiteral("SK"));  // the first, while the picker is open
+    EXPECT_EQ(pickerRequest_, Request::Select);
+    EXPECT_TRUE(context().values.value(platform::ui::kPickerOpensOnCallersRecord).toBool());  // opening on it
+    EXPECT_FALSE(window.isEnabled());
+    FileAccess& countries = file(u"CTRY");
+    countries.record().setText(u"CODE", QStringLiteral("SI"));
+    ASSERT_EQ(countries.fetch(u"CTRY:CODEKEY"), Status::Ok);
+    pickerDone_(Response::Completed);
+    EXPECT_EQ(target(), QStringLiteral("SI"));
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(looked, 3);
+    pickerRequest_ = Request::None;
+    leave("x");
+    EXPECT_EQ(target(), QString());
+    EXPECT_TRUE(lookup.noMatch());
+    EXPECT_EQ(pickerRequest_, Request::None);
 }
 
 TEST_F(LookupTest, AnOptionWindowsLookupsOpenTogetherAndAFieldWithoutANameBeeps)
