@@ -3,9 +3,12 @@
 #include "platform/services/printermodule.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -265,9 +268,36 @@ int chosenButton(QDialog* dialog)
     return clicked ? clicked->property(kChoiceProperty).toInt() : 0;
 }
 
+// The icons and types of a file dialog's rows, told from the names alone. Qt's own
+// provider reads the first bytes of a file whose name it does not know ("zadaver.sqlite")
+// to tell its type; closing that read drops every lock this process holds on the file, and
+// another program or workstation may then take a database's log away while this one still
+// writes into it. The dialog must open no file it lists.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                                    : QAbstractFileIconProvider::File);
+    }
+    using QFileIconProvider::icon;
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Mapa");
+        return info.suffix().isEmpty() ? QStringLiteral("Datoteka")
+                                       : QStringLiteral("Datoteka %1").arg(info.suffix().toUpper());
+    }
+};
+
 QDialog* makeFileDialog(const FileRequest& request, QWidget* parent)
 {
-    auto* dialog = new QFileDialog(parent, request.title, request.folder, request.filter);
+    static NameOnlyIconProvider icons;
+    // Made on the root folder, which holds no data, and given its icons before it lists the
+    // folder asked for.
+    auto* dialog = new QFileDialog(parent, request.title, QDir::rootPath(), request.filter);
+    dialog->setIconProvider(&icons);
+    dialog->setDirectory(request.folder);
     // Qt's own dialog, in the program's Slovenian texts: a desktop's dialog speaks the
     // desktop's language.
     dialog->setOption(QFileDialog::DontUseNativeDialog);

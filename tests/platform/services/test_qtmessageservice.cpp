@@ -9,6 +9,8 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -27,6 +29,10 @@
 
 #include "platform/translation/qttexts.h"
 #include "support/testsupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -349,6 +355,65 @@ TEST(QtMessageService, FileDialogProposesTheNameAndReturnsTheChoice)
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(MessageService::current().chooseFile(request), std::nullopt);
+}
+
+// A file dialog on the data folder names its files without opening them: closing any
+// handle of a database file that this process opened drops every lock the process holds
+// on it, and another program or workstation would then take the database's log away
+// while this one still writes into it.
+TEST(QtMessageService, FileDialogOpensNoFileItLists)
+{
+    testsupport::TempFolder folder;
+    const QString database = folder.file("zadaver.sqlite");
+    for (const QString& name : {database, database + "-shm"}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3") + QByteArray(200, '\0'));
+    }
+    const int fd = ::open(QFile::encodeName(database).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+
+    const FileRequest request{"Shrani PDF", folder.path(), "racun.pdf", "Vse datoteke (*)", true, nullptr};
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        // Every row's icon and type asked for, as the dialog's view asks when it draws them.
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(model);
+        QElapsedTimer waited;
+        waited.start();
+        const auto rows = [model] { return model->rowCount(model->index(model->rootPath())); };
+        while (rows() < 2 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int round = 0; round < 50; ++round) {
+            const QModelIndex root = model->index(model->rootPath());
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                (void)model->data(model->index(r, 0, root), Qt::DecorationRole);
+                (void)model->type(model->index(r, 0, root));
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(MessageService::current().chooseFile(request), std::nullopt);
+
+    // Another process still sees this one's lock.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int own = ::open(QFile::encodeName(database).constData(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool held = own >= 0 && ::fcntl(own, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialog dropped the process's lock";
+    ::close(fd);
 }
 
 // The printer dialog comes from the printer module: set up as asked, it hands back
