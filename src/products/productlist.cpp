@@ -182,8 +182,8 @@ const ListDeclaration& browseARTIKLIList()
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         d.columns = {
             // Name and unit shown narrower than they hold, so that the price and VAT
-            // columns still show in an 800-pixel window.
-            column("NAZIV", "ARTIKLI:NAZIV", "@s60", 40).sortedBy("ARTIKLI:NAZIVKLJUC"),
+            // columns still show in an 800-pixel window beside the list's page bar.
+            column("NAZIV", "ARTIKLI:NAZIV", "@s60", 37).sortedBy("ARTIKLI:NAZIVKLJUC"),
             column("KODA", "ARTIKLI:EAN", "@s13", 13).sortedBy("ARTIKLI:SIFRAKLJUC"),
             column("ZALOGA", "ZALOGA:ZALOGA", "@n-13`3B", 13).aligned(right, right),
             column("EM", "SFEM:NAZIVEM", "@s20", 6),

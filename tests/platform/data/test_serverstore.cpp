@@ -37,8 +37,9 @@ TEST(ServerStoreSettings, SectionStoreChoosesTheStore)
         {"postgresql", "[Store]\r\nKind=PostgreSQL\r\nConnection=host=db dbname=zadaver user=prodaja\r\n", true, nullptr},
         {"unknown kind", "[Store]\r\nKind=oracle\r\n", false, "oracle"},
         {"password in the connection",
-         "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname=zadaver password=skrivnost\r\n", false, "password"},
-        {"unreadable connection", "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname\r\n", false, "cannot be read"},
+         "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname=zadaver password=skrivnost\r\n", false, "geslo"},
+        {"unreadable connection", "[Store]\r\nKind=postgresql\r\nConnection=host=db dbname\r\n", false,
+         "ni mogoče prebrati"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,7 +49,7 @@ TEST(ServerStoreSettings, SectionStoreChoosesTheStore)
         const StoreChoice choice = readStoreChoice(folder.path());
         EXPECT_EQ(choice.server.has_value(), c.server);
         if (c.fault) {
-            EXPECT_TRUE(choice.fault.contains(QString::fromLatin1(c.fault))) << choice.fault.toStdString();
+            EXPECT_TRUE(choice.fault.contains(QString::fromUtf8(c.fault))) << choice.fault.toStdString();
         } else {
             EXPECT_TRUE(choice.fault.isEmpty()) << choice.fault.toStdString();
         }
@@ -287,7 +288,7 @@ TEST_F(ServerStoreTest, AServerThatWentAwayFailsTheWriteAndIsReachedAgain)
     EXPECT_FALSE(connection->begin() && connection->insert(t->handle, {std::int64_t{2}}, nullptr) &&
                  connection->insert(t->handle, {std::int64_t{3}}, nullptr) && connection->commit());
     connection->rollback();
-    EXPECT_EQ(connection->lastError().code, StoreFailure);
+    EXPECT_EQ(connection->lastError().code, ConnectionLost);  // its own error, naming the server
     EXPECT_TRUE(connection->lastError().text.contains(QStringLiteral("server %1:5432").arg(dir)))
         << connection->lastError().text.toStdString();
 
