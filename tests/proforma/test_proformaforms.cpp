@@ -15,7 +15,7 @@
 #include "proforma/proformalist.h"
 #include "proformafixture.h"
 #include "shell/discountchoice.h"
-#include "support/forwardingstore.h"
+#include "support/failingstockreads.h"
 
 namespace test_proformaforms {
 
@@ -227,35 +227,7 @@ TEST_F(HeaderFormTest, ADeleteAsksAndTakesTheLinesWithIt)
 
 // --- the line form ------------------------------------------------------------------------
 
-// The SQLite store, but reading the stock table fails while `failing` is set.
-class FailingStockReads : public testsupport::ForwardingStore {
-public:
-    using ForwardingStore::ForwardingStore;
-    static inline bool failing = false;
-
-    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
-                                                         const platform::data::TableSpec& spec) override
-    {
-        auto opened = ForwardingStore::openTable(folder, spec);
-        if (opened && spec.name.compare(u"zaloga", Qt::CaseInsensitive) == 0)
-            stock_ = opened->handle;
-        return opened;
-    }
-    bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
-    {
-        failed_ = failing && table == stock_;
-        return !failed_ && ForwardingStore::seek(table, request, out);
-    }
-    const platform::data::FileError& lastError() const override
-    {
-        return failed_ ? error_ : ForwardingStore::lastError();
-    }
-
-private:
-    int stock_ = -1;
-    bool failed_ = false;
-    platform::data::FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
-};
+using testsupport::FailingStockReads;
 
 class LineFormTest : public ProformaTest {
 protected:

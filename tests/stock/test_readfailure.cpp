@@ -1,45 +1,18 @@
 // A stock record that cannot be read: the posting shows its message and the stop
 // prompt and writes nothing; the lookup and the check say so to their caller.
 
-#include <atomic>
-
 #include "platform/data/sqlitestore.h"
 #include "postingfixture.h"
 #include "stock/stocklookup.h"
 #include "stock/stopprompt.h"
-#include "support/forwardingstore.h"
+#include "support/failingstockreads.h"
 
 namespace test_readfailure {
 
 using namespace stocktest;
 using platform::data::FileError;
 
-// The SQLite store, but reading the stock table fails while `failing` is set.
-class FailingStockReads : public testsupport::ForwardingStore {
-public:
-    using ForwardingStore::ForwardingStore;
-    static inline std::atomic<bool> failing{false};
-
-    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
-                                                         const platform::data::TableSpec& spec) override
-    {
-        auto opened = ForwardingStore::openTable(folder, spec);
-        if (opened && spec.name.compare(u"zaloga", Qt::CaseInsensitive) == 0)
-            stock_ = opened->handle;
-        return opened;
-    }
-    bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
-    {
-        failed_ = failing && table == stock_;
-        return !failed_ && ForwardingStore::seek(table, request, out);
-    }
-    const FileError& lastError() const override { return failed_ ? error_ : ForwardingStore::lastError(); }
-
-private:
-    int stock_ = -1;
-    bool failed_ = false;
-    FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
-};
+using testsupport::FailingStockReads;
 
 class ReadFailureTest : public PostingTest {
 protected:

@@ -1,0 +1,41 @@
+#pragma once
+// A store connection whose reads of the stock table (ZALOGA) fail, with "disk I/O error",
+// while `failing` is set: how a line form or a posting meets a stock record that cannot
+// be read. Header only.
+
+#include <atomic>
+
+#include "support/forwardingstore.h"
+
+namespace testsupport {
+
+class FailingStockReads : public ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    static inline std::atomic<bool> failing{false};
+
+    std::optional<platform::data::OpenedTable> openTable(const QString& folder,
+                                                         const platform::data::TableSpec& spec) override
+    {
+        auto opened = ForwardingStore::openTable(folder, spec);
+        if (opened && spec.name.compare(u"zaloga", Qt::CaseInsensitive) == 0)
+            stock_ = opened->handle;
+        return opened;
+    }
+    bool seek(int table, const platform::data::SeekRequest& request, std::vector<platform::data::Row>& out) override
+    {
+        failed_ = failing && table == stock_;
+        return !failed_ && ForwardingStore::seek(table, request, out);
+    }
+    const platform::data::FileError& lastError() const override
+    {
+        return failed_ ? error_ : ForwardingStore::lastError();
+    }
+
+private:
+    int stock_ = -1;
+    bool failed_ = false;
+    platform::data::FileError error_{platform::data::StoreFailure, QStringLiteral("disk I/O error")};
+};
+
+}  // namespace testsupport
