@@ -155,6 +155,31 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
     if (!doc.fiscalPicture.isEmpty())
         fiscalTotals.push_back(image(155, 22, 35, 25, doc.fiscalPicture));
 
+    // The line headings: the product's code and name in the layout's order, then the same
+    // figures' headings in both.
+    // clang-format off
+    std::vector<ReportItem> lineHeadings = abc ? std::vector<ReportItem>{
+        text(6, 1, 20, 6, QStringLiteral("EAN koda")),
+        text(26, 1, 48, 6, QStringLiteral("Naziv izdelka")),
+    } : std::vector<ReportItem>{
+        text(0, 1, 8, 6, QStringLiteral("Poz.")),
+        text(8, 1, 46, 6, QStringLiteral("Naziv izdelka")),
+        text(54, 1, 20, 6, QStringLiteral("EAN koda")),
+    };
+    for (ReportItem& item : std::vector<ReportItem>{
+            text(79, 1, 14, 6, QStringLiteral("Količina")).right(),
+            text(94, 1, 7, 6, QStringLiteral("EM")),
+            text(101, 1, 19, 6, QStringLiteral("Cena brez DDV")).right(),
+            text(120, 1, 10, 6, QStringLiteral("DDV %")).right(),
+            text(130, 1, 10, 6, QStringLiteral("Pop. %")).right(),
+            text(140, 1, 16, 6, QStringLiteral("Cena s pop.")).right(),
+            text(156, 1, 19, 6, QStringLiteral("Vred.brez DDV")).right(),
+            text(175, 1, 15, 6, QStringLiteral("Znes.pop.")).right(),
+            line(0, 8, 190, 8),
+        })
+        lineHeadings.push_back(std::move(item));
+    // clang-format on
+
     l.details = {
         band(QStringLiteral("PRAZNA"), 4, {}),
         band(QStringLiteral("GLAVAIZPIS"), abc ? 38 : 31, std::move(textHeader)),
@@ -176,32 +201,7 @@ ReportLayout invoiceLayout(const InvoiceDocument& doc, const QString& copy, cons
             field(100, 27, 90, 5, textOf(doc.dueDate), QStringLiteral("@s30")),
             field(100, 32, 90, 5, textOf(doc.deliveryText), QStringLiteral("@s80")),
         }),
-        band(QStringLiteral("OPISPOZICIJ"), 9, abc ? std::vector<ReportItem>{
-            text(6, 1, 20, 6, QStringLiteral("EAN koda")),
-            text(26, 1, 48, 6, QStringLiteral("Naziv izdelka")),
-            text(79, 1, 14, 6, QStringLiteral("Količina")).right(),
-            text(94, 1, 7, 6, QStringLiteral("EM")),
-            text(101, 1, 19, 6, QStringLiteral("Cena brez DDV")).right(),
-            text(120, 1, 10, 6, QStringLiteral("DDV %")).right(),
-            text(130, 1, 10, 6, QStringLiteral("Pop. %")).right(),
-            text(140, 1, 16, 6, QStringLiteral("Cena s pop.")).right(),
-            text(156, 1, 19, 6, QStringLiteral("Vred.brez DDV")).right(),
-            text(175, 1, 15, 6, QStringLiteral("Znes.pop.")).right(),
-            line(0, 8, 190, 8),
-        } : std::vector<ReportItem>{
-            text(0, 1, 8, 6, QStringLiteral("Poz.")),
-            text(8, 1, 46, 6, QStringLiteral("Naziv izdelka")),
-            text(54, 1, 20, 6, QStringLiteral("EAN koda")),
-            text(79, 1, 14, 6, QStringLiteral("Količina")).right(),
-            text(94, 1, 7, 6, QStringLiteral("EM")),
-            text(101, 1, 19, 6, QStringLiteral("Cena brez DDV")).right(),
-            text(120, 1, 10, 6, QStringLiteral("DDV %")).right(),
-            text(130, 1, 10, 6, QStringLiteral("Pop. %")).right(),
-            text(140, 1, 16, 6, QStringLiteral("Cena s pop.")).right(),
-            text(156, 1, 19, 6, QStringLiteral("Vred.brez DDV")).right(),
-            text(175, 1, 15, 6, QStringLiteral("Znes.pop.")).right(),
-            line(0, 8, 190, 8),
-        }).inFont(small),
+        band(QStringLiteral("OPISPOZICIJ"), 9, std::move(lineHeadings)).inFont(small),
         band(QStringLiteral("DETAIL"), 4.5, {
             field(0, 0, abc ? 6 : 8, 4.5, [&doc, &cur] { return Value(doc.lines[cur.line].position); },
                   QStringLiteral("@n_5~.~")),

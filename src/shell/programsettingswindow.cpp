@@ -15,8 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +22,7 @@
 #include "platform/services/messages.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/lookupentries.h"
+#include "platform/ui/pagescroller.h"
 #include "platform/ui/placement.h"
 
 namespace shell {
@@ -116,25 +115,6 @@ const std::vector<Control>& controls()
     return table;
 }
 
-// A tab's page that asks for its whole height and scrolls when the window is lower:
-// the window keeps its buttons in view in a workspace lower than the page.
-class ScrolledPage : public QScrollArea {
-public:
-    explicit ScrolledPage(QWidget* page)
-    {
-        setWidget(page);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    QSize sizeHint() const override
-    {
-        const QSize page = widget()->sizeHint();
-        return {page.width() + verticalScrollBar()->sizeHint().width(), page.height()};
-    }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
-};
-
 class ProgramSettingsWindow : public QWidget {
 public:
     ProgramSettingsWindow(platform::ui::WindowContext& context, platform::Settings file)
@@ -153,7 +133,9 @@ public:
         for (int t = 0; t < 4; ++t) {
             auto* page = new QWidget;
             forms[t] = new QFormLayout(page);
-            tabs->addTab(new ScrolledPage(page), QString::fromUtf8(captions[t]));
+            // Each page asks for its whole height and scrolls when the window is lower: the
+            // window keeps its buttons in view in a workspace lower than the page.
+            tabs->addTab(new platform::ui::PageScroller(page), QString::fromUtf8(captions[t]));
         }
         for (const Control& c : controls())
             build(c, *forms[c.tab]);

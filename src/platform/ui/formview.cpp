@@ -29,6 +29,7 @@
 #include "platform/services/qtmessageservice.h"
 #include "platform/ui/calendarpopup.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/pagescroller.h"
 #include "platform/ui/placement.h"
 
 namespace platform::ui {
@@ -47,34 +48,9 @@ bool movedByUser(Qt::FocusReason reason)
            reason == Qt::ShortcutFocusReason;
 }
 
-// A page of fields that asks for its whole height, but never for more of the
-// screen than is free for it: a longer page scrolls, so a form taller than the
-// screen still shows its buttons.
-class PageScroller : public QScrollArea {
-public:
-    explicit PageScroller(QWidget* page)
-    {
-        setWidget(page);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize page = widget()->sizeHint();
-        int most = page.height();
-        if (const QScreen* screen = this->screen())
-            most = std::min(most, screen->availableGeometry().height() - kRoomAroundPage);
-        const bool scrolls = most < page.height();
-        return {page.width() + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), std::max(most, 1)};
-    }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
-
-private:
-    // The dialog's frame, tabs, buttons and status line around the page.
-    static constexpr int kRoomAroundPage = 220;
-};
+// The dialog's frame, tabs, buttons and status line around a form's page: a longer page
+// scrolls, so a form taller than the screen still shows its buttons.
+constexpr int kRoomAroundPage = 220;
 
 }  // namespace
 
@@ -172,11 +148,11 @@ FormView::FormView(std::shared_ptr<FormController> form, QWidget* parent) : QDia
     else
         delete above;
     if (decl.pages.isEmpty() && decl.tab.isEmpty()) {
-        layout->addWidget(new PageScroller(pageWidgets.front()));
+        layout->addWidget(new PageScroller(pageWidgets.front(), kRoomAroundPage));
     } else {
         auto* tabs = new QTabWidget;
         for (qsizetype p = 0; p < pages.size(); ++p)
-            tabs->addTab(new PageScroller(pageWidgets[std::size_t(p)]), pages[p]);
+            tabs->addTab(new PageScroller(pageWidgets[std::size_t(p)], kRoomAroundPage), pages[p]);
         layout->addWidget(tabs);
     }
     if (underRows->rowCount() > 0)
