@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/report/progressdialog.h"
 #include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
@@ -33,6 +33,7 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 using platform::report::OptionField;
+using platform::report::OptionHost;
 using platform::report::OptionOpening;
 using platform::report::OptionWindow;
 using platform::report::OptionWindowDeclaration;
@@ -73,35 +74,6 @@ QString productNameOf(DataContext& data, const QString& ean)
     });
     return name;
 }
-
-// The option window as the content of its MDI child: it closes the child when the
-// window ends, or, once a card was started, when that card ends.
-class Host : public QWidget {
-public:
-    explicit Host(WindowContext& context) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(QStringLiteral("  KARTICA FIFO"));
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new IzborEnoteFIFOWindow(context, this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this, options, &context] {
-            if (options->result() == QDialog::Accepted) {
-                // The card's run closes the window when it ends.
-                QObject::connect(startFifoCard(context), &FifoRun::ended, this, [this] { closeSoon(); });
-                return;
-            }
-            closeSoon();
-        });
-    }
-    void closeSoon()
-    {
-        QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        QTimer::singleShot(0, w, [w] { w->close(); });
-    }
-};
 
 }  // namespace fifowindow
 
@@ -329,7 +301,11 @@ void FifoRun::finish()
 
 QWidget* startIzborEnoteFIFO(WindowContext& context)
 {
-    return new fifowindow::Host(context);
+    // The card's run closes the window when it ends.
+    return platform::report::hostOptionWindow<IzborEnoteFIFOWindow>(
+        context, [](WindowContext& caller, OptionHost& host) {
+            QObject::connect(startFifoCard(caller), &FifoRun::ended, &host, [&host] { host.closeSoon(); });
+        });
 }
 
 void installFifoCard()

@@ -2,13 +2,12 @@
 
 #include <map>
 
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/services/messages.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
@@ -248,25 +247,6 @@ PassOutcome printGroupQuantities(ReportControl& control, const shell::FirmHeader
     return PassOutcome::Completed;
 }
 
-// The option window as the content of its MDI child: it closes the child when it ends.
-class GroupQuantitiesHost : public QWidget {
-public:
-    explicit GroupQuantitiesHost(WindowContext& context) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(QStringLiteral(" ZBIR IZDELKOV PO SKUPINAH"));
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OknoZbirArtiklovPoSkupinahWindow(context, this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
-
 }  // namespace
 
 OptionWindowDeclaration oknoZbirArtiklovPoSkupinahOptions()
@@ -325,7 +305,7 @@ ReportProcedure izpisZbirPoSkupinah()
 
 QWidget* startOknoZbirArtiklovPoSkupinah(WindowContext& context)
 {
-    return new GroupQuantitiesHost(context);
+    return hostOptionWindow<OknoZbirArtiklovPoSkupinahWindow>(context);
 }
 
 void installGroupQuantities()

@@ -1,18 +1,17 @@
 #include "stock/stockoverview.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
@@ -31,6 +30,7 @@ using platform::data::Record;
 using platform::data::Report;
 using platform::data::Status;
 using platform::report::OptionField;
+using platform::report::OptionHost;
 using platform::report::OptionOpening;
 using platform::report::OptionWindowDeclaration;
 using platform::ui::WindowContext;
@@ -67,29 +67,6 @@ QString relatedText(DataContext& data, const char16_t* file, const char16_t* key
     });
     return text;
 }
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-template <class Window>
-class Host : public QWidget {
-public:
-    Host(WindowContext& context, const QString& title) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(title);
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new Window(context, this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this, options, &context] {
-            // Embedded, the window's "instead" is run here once it was accepted.
-            if (options->result() == QDialog::Accepted && options->declaration().instead)
-                options->declaration().instead(context);
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
 
 }  // namespace overview
 
@@ -233,11 +210,11 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
         return shell::windowProcedure(kOknoIzpisZalogeVrednosti) != nullptr;
     };
     value.action = [warehouse](platform::ui::ListController&) {
-        (void)shell::startWindow(
-            kOknoIzpisZalogeVrednosti, {{valuekey::Enota, int(warehouse)}}, [](WindowContext& context) -> QWidget* {
-                return new overview::Host<OknoIzpisZalogeVrednostiWindow>(
-                    context, QStringLiteral(" IZPIS IZDELKOV BREZ KOLIČINSKE ZALOGE IN Z VREDNOSTJO"));
-            });
+        (void)shell::startWindow(kOknoIzpisZalogeVrednosti, {{valuekey::Enota, int(warehouse)}},
+                                 [](WindowContext& context) -> QWidget* {
+                                     return platform::report::hostOptionWindow<OknoIzpisZalogeVrednostiWindow>(
+                                         context, &OptionHost::runInstead);
+                                 });
     };
     d.extraButtons = {print, value};
     return d;
@@ -294,7 +271,7 @@ void BrowsePregledZalogWindow::showWarehouse()
 
 QWidget* startIzborEnotePreglZalog(WindowContext& context)
 {
-    return new overview::Host<IzborEnotePreglZalogWindow>(context, QStringLiteral("  IZBOR SKLADIŠČA "));
+    return platform::report::hostOptionWindow<IzborEnotePreglZalogWindow>(context, &OptionHost::runInstead);
 }
 
 void installStockOverview()

@@ -1,14 +1,12 @@
 #include "stock/stockreport.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "platform/core/text.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
@@ -165,25 +163,6 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
     return PassOutcome::Completed;
 }
 
-// The option window as the content of its MDI child: it closes the child when it ends.
-class Host : public QWidget {
-public:
-    explicit Host(WindowContext& context) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(QStringLiteral(" IZPIS ZALOGE IZDELKOV"));
-        auto* box = new QVBoxLayout(this);
-        auto* options = new OknoIzpisZalogeWindow(context, this);
-        options->setWindowFlags(Qt::Widget);
-        box->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
-
 }  // namespace stockreport
 
 QString stockReportTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName)
@@ -269,7 +248,7 @@ ReportProcedure izpisZaloge()
 
 QWidget* startOknoIzpisZaloge(WindowContext& context)
 {
-    return new stockreport::Host(context);
+    return hostOptionWindow<OknoIzpisZalogeWindow>(context);
 }
 
 void installStockReport()

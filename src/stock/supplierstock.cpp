@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "partners/partnerlist.h"
 #include "platform/core/dates.h"
@@ -18,6 +17,7 @@
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
+#include "platform/report/optionhost.h"
 #include "platform/report/preview.h"
 #include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
@@ -258,25 +258,6 @@ QLabel* labelOf(QWidget* w, const char* name)
 {
     return w->findChild<QLabel*>(QString::fromLatin1(name));
 }
-
-// The option window as the content of its MDI child: it closes the child when it ends.
-class Host : public QWidget {
-public:
-    explicit Host(WindowContext& context) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(QStringLiteral(" PREGLEDI IN IZPISI PROMETA - PARTNER"));
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OknoZalogaIzbraniDobaviteljWindow(context, this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
 
 QString nameWidgetOf(const QString& key)
 {
@@ -601,7 +582,7 @@ void SupplierStockRun::finish()
 
 QWidget* startOknoZalogaIzbraniDobavitelj(WindowContext& context)
 {
-    return new supplierstock::Host(context);
+    return platform::report::hostOptionWindow<OknoZalogaIzbraniDobaviteljWindow>(context);
 }
 
 void installSupplierStock()
