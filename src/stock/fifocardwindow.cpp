@@ -1,12 +1,6 @@
 #include "stock/fifocardwindow.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
@@ -19,7 +13,6 @@
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
-#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocard.h"
@@ -44,22 +37,6 @@ using platform::ui::WindowContext;
 
 namespace fifowindow {
 
-// The warehouse's record, read aside; nothing for 0 or a code no warehouse has.
-std::optional<Record> warehouseOf(DataContext& data, std::int64_t code)
-{
-    std::optional<Record> found;
-    FileAccess* f = data.file(u"SFENOTE");
-    if (!f || code == 0)
-        return found;
-    products::readKeepingPlace(*f, [&] {
-        f->record().clear();
-        f->record().setInteger(u"ENOTA", code);
-        if (f->fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) == Status::Ok)
-            found = f->record();
-    });
-    return found;
-}
-
 QString productNameOf(DataContext& data, const QString& ean)
 {
     QString name;
@@ -80,7 +57,7 @@ QString productNameOf(DataContext& data, const QString& ean)
 FifoRun* startFifoCard(WindowContext& caller)
 {
     QVariantMap values = caller.values;
-    const auto w = fifowindow::warehouseOf(caller.data(), values.value(fifokey::Enota).toLongLong());
+    const auto w = warehouseRecord(caller.data(), values.value(fifokey::Enota).toLongLong());
     values.insert(fifokey::VrstaProdaje, w ? platform::clipped(w->text(u"TIP")) : QString());
     auto* run = new FifoRun(caller, values);
     run->start();
@@ -89,16 +66,9 @@ FifoRun* startFifoCard(WindowContext& caller)
 
 OptionWindowDeclaration izborEnoteFifoOptions(WindowContext& context)
 {
-    OptionField warehouse =
-        products::codeListField(fifokey::Enota, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
-                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
-                                products::CodeList::warehouses(), products::CodeEntry::ByName);
-    warehouse.opening = OptionOpening::Initial;
-    {
-        // The main warehouse, 0 when it has no record.
-        const std::uint16_t main = shell::globals().OSNOVNAENOTA;
-        warehouse.initial = fifowindow::warehouseOf(context.data(), main) ? int(main) : 0;
-    }
+    // The main warehouse, 0 when it has no record.
+    const std::uint16_t main = shell::globals().OSNOVNAENOTA;
+    const OptionField warehouse = warehouseField(fifokey::Enota, warehouseRecord(context.data(), main) ? int(main) : 0);
     OptionField from = platform::report::dateField(fifowindowkey::OdDatuma, QStringLiteral("Obdobje od:"),
                                                    QStringLiteral("@D06.B"), QStringLiteral("Začetni datum"));
     OptionField to = platform::report::dateField(fifowindowkey::DoDatuma, QStringLiteral("Obdobje do:"),
@@ -120,51 +90,8 @@ OptionWindowDeclaration izborEnoteFifoOptions(WindowContext& context)
 }
 
 IzborEnoteFIFOWindow::IzborEnoteFIFOWindow(WindowContext& context, QWidget* parent)
-    : OptionWindow(context, izborEnoteFifoOptions(context), parent)
+    : WarehouseChoiceWindow(context, izborEnoteFifoOptions(context), fifokey::Enota, Unknown::ClearsType, parent)
 {
-    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
-    connect(startButton(), &QPushButton::clicked, this, &IzborEnoteFIFOWindow::confirm);
-    // "Tip skladišča:" under the fields, following the chosen warehouse.
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
-    type_ = new QLabel;
-    type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
-    type_->setMinimumWidth(20 * type_->fontMetrics().averageCharWidth());
-    row->addWidget(type_, 1);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->insertLayout(1, row);
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
-        connect(e, &QLineEdit::textChanged, this, &IzborEnoteFIFOWindow::showType);
-        connect(e, &QLineEdit::editingFinished, this, &IzborEnoteFIFOWindow::showType);
-    }
-    showType();
-}
-
-void IzborEnoteFIFOWindow::showType()
-{
-    const auto w = fifowindow::warehouseOf(context().data(), values().value(fifokey::Enota).toLongLong());
-    // Worded as every other window words it; another type leaves the text as it was.
-    type_->setText(w ? shell::DocumentSelection::warehouseTypeText(platform::clipped(w->text(u"TIP")), type_->text())
-                     : QString());
-}
-
-QString IzborEnoteFIFOWindow::typeShown() const
-{
-    return type_->text();
-}
-
-void IzborEnoteFIFOWindow::confirm()
-{
-    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
-        emit focused->editingFinished();
-    const std::int64_t code = values().value(fifokey::Enota).toLongLong();
-    if (!fifowindow::warehouseOf(context().data(), code)) {
-        QApplication::beep();
-        if (QWidget* name = control(fifokey::Enota))
-            name->setFocus();
-        return;
-    }
-    start();
 }
 
 // --- the card's list ---------------------------------------------------------------------

@@ -18,8 +18,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "stock/fiforeport.h"
-
-class QLabel;
+#include "stock/warehousechoice.h"
 
 namespace stock {
 
@@ -34,18 +33,13 @@ inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
 
 platform::report::OptionWindowDeclaration izborEnoteFifoOptions(platform::ui::WindowContext& context);
 
-class IzborEnoteFIFOWindow : public platform::report::OptionWindow {
+// "V redu" (confirm): without a warehouse the focus goes back to its name; the type shown
+// is cleared for a code no warehouse has.
+class IzborEnoteFIFOWindow : public WarehouseChoiceWindow {
     Q_OBJECT
 
 public:
     explicit IzborEnoteFIFOWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    // "V redu": without a warehouse the focus goes back to its name.
-    void confirm();
-    QString typeShown() const;
-
-private:
-    void showType();
-    QLabel* type_ = nullptr;
 };
 
 // The card's list over the run's FifoTmp (`card`: the run's context), whose buttons print it.

@@ -1,11 +1,6 @@
 #include "stock/stockoverview.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -16,7 +11,6 @@
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
-#include "shell/documentselection.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocardwindow.h"
@@ -31,26 +25,10 @@ using platform::data::Report;
 using platform::data::Status;
 using platform::report::OptionField;
 using platform::report::OptionHost;
-using platform::report::OptionOpening;
 using platform::report::OptionWindowDeclaration;
 using platform::ui::WindowContext;
 
 namespace overview {
-
-std::optional<Record> warehouseRecord(DataContext& data, std::int64_t code)
-{
-    std::optional<Record> found;
-    FileAccess* f = data.file(u"SFENOTE");
-    if (!f || code == 0)
-        return found;
-    products::readKeepingPlace(*f, [&] {
-        f->record().clear();
-        f->record().setInteger(u"ENOTA", code);
-        if (f->fetch(u"SFENOTE:ENOTAKLJUC", Report::Quiet) == Status::Ok)
-            found = f->record();
-    });
-    return found;
-}
 
 QString relatedText(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,
                     const platform::data::Value& value, const char16_t* shown)
@@ -74,13 +52,8 @@ QString relatedText(DataContext& data, const char16_t* file, const char16_t* key
 
 OptionWindowDeclaration izborEnotePreglZalogOptions(WindowContext& context)
 {
-    OptionField warehouse =
-        products::codeListField(overviewkey::Enota, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
-                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
-                                products::CodeList::warehouses(), products::CodeEntry::ByName);
-    warehouse.opening = OptionOpening::Initial;
     const std::uint16_t main = shell::globals().OSNOVNAENOTA;
-    warehouse.initial = int(main == 0 ? 1 : main);
+    const OptionField warehouse = warehouseField(overviewkey::Enota, int(main == 0 ? 1 : main));
     return {
         .procedure = kIzborEnotePreglZalog,
         .title = QStringLiteral("  IZBOR SKLADIŠČA "),
@@ -100,49 +73,9 @@ OptionWindowDeclaration izborEnotePreglZalogOptions(WindowContext& context)
 }
 
 IzborEnotePreglZalogWindow::IzborEnotePreglZalogWindow(WindowContext& context, QWidget* parent)
-    : OptionWindow(context, izborEnotePreglZalogOptions(context), parent)
+    : WarehouseChoiceWindow(context, izborEnotePreglZalogOptions(context), overviewkey::Enota, Unknown::KeepsType,
+                            parent)
 {
-    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
-    connect(startButton(), &QPushButton::clicked, this, &IzborEnotePreglZalogWindow::confirm);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
-    type_ = new QLabel;
-    type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
-    type_->setMinimumWidth(20 * type_->fontMetrics().averageCharWidth());
-    row->addWidget(type_, 1);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->insertLayout(1, row);
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
-        connect(e, &QLineEdit::textChanged, this, &IzborEnotePreglZalogWindow::showType);
-        connect(e, &QLineEdit::editingFinished, this, &IzborEnotePreglZalogWindow::showType);
-    }
-    showType();
-}
-
-void IzborEnotePreglZalogWindow::showType()
-{
-    // Another type leaves the text as it was.
-    const auto w = overview::warehouseRecord(context().data(), values().value(overviewkey::Enota).toLongLong());
-    if (w)
-        type_->setText(shell::DocumentSelection::warehouseTypeText(platform::clipped(w->text(u"TIP")), type_->text()));
-}
-
-QString IzborEnotePreglZalogWindow::typeShown() const
-{
-    return type_->text();
-}
-
-void IzborEnotePreglZalogWindow::confirm()
-{
-    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
-        emit focused->editingFinished();
-    if (!overview::warehouseRecord(context().data(), values().value(overviewkey::Enota).toLongLong())) {
-        QApplication::beep();
-        if (QWidget* name = control(overviewkey::Enota))
-            name->setFocus();
-        return;
-    }
-    start();
 }
 
 // --- the list --------------------------------------------------------------------------------
@@ -262,7 +195,7 @@ void BrowsePregledZalogWindow::showWarehouse()
         return;
     shownCode_ = row >= 0 ? code : -1;
     static const platform::Picture picture = platform::Picture::parse(u"@n3B");
-    const auto w = row >= 0 ? overview::warehouseRecord(data_, code) : std::nullopt;
+    const auto w = row >= 0 ? warehouseRecord(data_, code) : std::nullopt;
     if (QLabel* f = field(kShownWarehouse))
         f->setText(row >= 0 ? picture.format(qlonglong{code}).trimmed() : QString());
     if (QLabel* f = field(kShownWarehouseName))

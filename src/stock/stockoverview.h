@@ -20,6 +20,7 @@
 #include "platform/ui/listwindow.h"
 #include "platform/data/context.h"
 #include "platform/ui/windowcontext.h"
+#include "stock/warehousechoice.h"
 
 class QLabel;
 
@@ -33,17 +34,13 @@ namespace overviewkey {
 inline const QString Enota = QStringLiteral("GLO:Enota");
 }
 
-class IzborEnotePreglZalogWindow : public platform::report::OptionWindow {
+// "V redu" (confirm): without a warehouse the focus goes back to its name; a code no
+// warehouse has leaves the type shown as it was.
+class IzborEnotePreglZalogWindow : public WarehouseChoiceWindow {
     Q_OBJECT
 
 public:
     explicit IzborEnotePreglZalogWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-    void confirm();
-    QString typeShown() const;
-
-private:
-    void showType();
-    QLabel* type_ = nullptr;
 };
 
 // The list's declaration for a warehouse chosen in the choice window.

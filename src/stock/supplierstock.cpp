@@ -28,6 +28,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
+#include "stock/warehousechoice.h"
 
 namespace stock {
 
@@ -316,12 +317,7 @@ OptionWindowDeclaration oknoZalogaIzbraniDobaviteljOptions(WindowContext& contex
     const shell::Globals& g = shell::globals();
     const bool byProductCode = g.PodgrupaDobavitelj != 0;
     context.values[supplierkey::PodgrupaDobavitelj] = int(byProductCode);
-    OptionField warehouse =
-        products::codeListField(supplierkey::EnotaVnos, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
-                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
-                                products::CodeList::warehouses(), products::CodeEntry::ByName);
-    warehouse.opening = OptionOpening::Initial;
-    warehouse.initial = int(g.OSNOVNAENOTA);
+    const OptionField warehouse = warehouseField(supplierkey::EnotaVnos, int(g.OSNOVNAENOTA));
     OptionField supplier = products::codeListField(
         supplierkey::OdSifreStranke, QStringLiteral("Dobavitelj:"), QStringLiteral("@N_8B"),
         QStringLiteral("Šifra partnerja"),
@@ -383,9 +379,7 @@ OknoZalogaIzbraniDobaviteljWindow::OknoZalogaIzbraniDobaviteljWindow(WindowConte
 
 bool OknoZalogaIzbraniDobaviteljWindow::hasWarehouse()
 {
-    return supplierstock::recordOf(context().data(), u"SFENOTE", u"SFENOTE:ENOTAKLJUC", u"ENOTA",
-                                   values().value(supplierkey::EnotaVnos).toLongLong())
-        .has_value();
+    return warehouseRecord(context().data(), values().value(supplierkey::EnotaVnos).toLongLong()).has_value();
 }
 
 void OknoZalogaIzbraniDobaviteljWindow::backToWarehouse()

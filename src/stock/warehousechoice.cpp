@@ -1,0 +1,93 @@
+#include "stock/warehousechoice.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/data/fileaccess.h"
+#include "products/productreportfields.h"
+#include "shell/documentselection.h"
+#include "shell/recordlookup.h"
+
+namespace stock {
+
+using platform::data::Record;
+
+std::optional<Record> warehouseRecord(platform::data::DataContext& data, std::int64_t code)
+{
+    platform::data::FileAccess* f = data.file(u"SFENOTE");
+    if (!f || code == 0)
+        return std::nullopt;
+    return shell::readAside(*f, u"SFENOTE:ENOTAKLJUC", [code](Record& r) { r.setInteger(u"ENOTA", code); });
+}
+
+platform::report::OptionField warehouseField(const QString& key, int initial)
+{
+    platform::report::OptionField f =
+        products::codeListField(key, QStringLiteral("Skladišče:"), QStringLiteral("@n3B"),
+                                QStringLiteral("Šifra skladišča, v katerem so izdelki"),
+                                products::CodeList::warehouses(), products::CodeEntry::ByName);
+    f.opening = platform::report::OptionOpening::Initial;
+    f.initial = initial;
+    return f;
+}
+
+WarehouseChoiceWindow::WarehouseChoiceWindow(platform::ui::WindowContext& context,
+                                             platform::report::OptionWindowDeclaration declaration,
+                                             QString warehouseKey, Unknown unknown, QWidget* parent)
+    : OptionWindow(context, std::move(declaration), parent), key_(std::move(warehouseKey)), unknown_(unknown)
+{
+    disconnect(startButton(), &QPushButton::clicked, this, nullptr);
+    connect(startButton(), &QPushButton::clicked, this, &WarehouseChoiceWindow::confirm);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Tip skladišča:")));
+    type_ = new QLabel;
+    type_->setObjectName(QStringLiteral("LOC:TIPSKLADISCA"));
+    type_->setMinimumWidth(20 * type_->fontMetrics().averageCharWidth());
+    row->addWidget(type_, 1);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(1, row);
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        connect(e, &QLineEdit::textChanged, this, &WarehouseChoiceWindow::showType);
+        connect(e, &QLineEdit::editingFinished, this, &WarehouseChoiceWindow::showType);
+    }
+    showType();
+}
+
+std::optional<Record> WarehouseChoiceWindow::chosen()
+{
+    return warehouseRecord(context().data(), values().value(key_).toLongLong());
+}
+
+void WarehouseChoiceWindow::showType()
+{
+    // Another type leaves the text as it was.
+    if (const auto w = chosen())
+        type_->setText(shell::DocumentSelection::warehouseTypeText(platform::clipped(w->text(u"TIP")), type_->text()));
+    else if (unknown_ == Unknown::ClearsType)
+        type_->clear();
+}
+
+QString WarehouseChoiceWindow::typeShown() const
+{
+    return type_->text();
+}
+
+void WarehouseChoiceWindow::confirm()
+{
+    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
+        emit focused->editingFinished();
+    if (!chosen()) {
+        QApplication::beep();
+        if (QWidget* name = control(key_))
+            name->setFocus();
+        return;
+    }
+    start();
+}
+
+}  // namespace stock

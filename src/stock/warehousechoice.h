@@ -1,0 +1,47 @@
+#pragma once
+// The warehouse of a stock window's choice: its field (by the warehouse's name or the
+// picker) and its record. WarehouseChoiceWindow is an option window whose start button
+// asks for a warehouse: without one it beeps and puts the focus back on the warehouse's
+// entry; with one it starts. It shows the chosen warehouse's type under the fields
+// ("Tip skladišča:"), worded as every other window words it.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/data/context.h"
+#include "platform/report/optionwindow.h"
+#include "platform/ui/windowcontext.h"
+
+class QLabel;
+
+namespace stock {
+
+// The warehouse's record, read aside; nothing for 0 or a code no warehouse has.
+std::optional<platform::data::Record> warehouseRecord(platform::data::DataContext& data, std::int64_t code);
+
+// The field "Skladišče:" of `key`, typed by name, that opens on `initial`.
+platform::report::OptionField warehouseField(const QString& key, int initial);
+
+class WarehouseChoiceWindow : public platform::report::OptionWindow {
+    Q_OBJECT
+
+public:
+    // What a code no warehouse has does to the type shown.
+    enum class Unknown : std::uint8_t { ClearsType, KeepsType };
+
+    WarehouseChoiceWindow(platform::ui::WindowContext& context, platform::report::OptionWindowDeclaration declaration,
+                          QString warehouseKey, Unknown unknown, QWidget* parent = nullptr);
+    // The start button: without a warehouse the focus goes back to it.
+    void confirm();
+    QString typeShown() const;
+
+private:
+    void showType();
+    std::optional<platform::data::Record> chosen();
+
+    const QString key_;
+    const Unknown unknown_;
+    QLabel* type_ = nullptr;
+};
+
+}  // namespace stock
