@@ -1,16 +1,10 @@
 #include "stock/fifocardwindow.h"
 
-#include <QPointer>
-
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/optionhost.h"
-#include "platform/report/progressdialog.h"
-#include "platform/report/preview.h"
 #include "platform/report/reportrun.h"
-#include "platform/services/messages.h"
-#include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
 #include "shell/globals.h"
@@ -30,9 +24,6 @@ using platform::report::OptionHost;
 using platform::report::OptionOpening;
 using platform::report::OptionWindow;
 using platform::report::OptionWindowDeclaration;
-using platform::report::PassController;
-using platform::report::PassOutcome;
-using platform::ui::Response;
 using platform::ui::WindowContext;
 
 namespace fifowindow {
@@ -176,54 +167,19 @@ FifoPrint printOf(const QVariantMap& values)
     return p;
 }
 
-FifoRun::FifoRun(WindowContext& caller, const QVariantMap& values)
-    : QObject(caller.window), caller_(caller), values_(values)
+FifoRun::FifoRun(WindowContext& caller, const QVariantMap& values) : WorkRun(caller, values, kBrowseFifo)
 {
     // A context of the run's own: its FifoTmp is this card's alone.
-    work_ = std::make_unique<WindowContext>(caller.data().environment(), kBrowseFifo);
-    work_->window = caller.window;
-    work_->settings = caller.settings;
-    work_->values = values_;
-    const platform::report::ProcessProcedure p = procesFIFO();
-    pass_ = std::make_unique<PassController>(work_->data(), p.procedure, p.progress, p.run, values_, caller.window);
-    connect(pass_.get(), &PassController::finished, this, &FifoRun::passEnded);
-}
-
-FifoRun::~FifoRun()
-{
-    pass_.reset();  // cancelled and waited for
-}
-
-void FifoRun::start()
-{
-    pass_->start();
-    platform::report::ProgressDialog::open(*pass_, caller_.window, caller_.settings);
+    setPass(procesFIFO());
 }
 
 void FifoRun::passEnded()
 {
-    const PassOutcome outcome = pass_->outcome().value_or(PassOutcome::Failed);
-    if (outcome != PassOutcome::Completed) {
-        if (outcome == PassOutcome::Cancelled)
-            platform::showMessage(platform::report::kNoticeTitle.toString(),
-                                  platform::report::kCancelledReportText.toString(), platform::MessageIcon::Warning,
-                                  {QStringLiteral("OK")}, 1, caller_.window);
+    if (!completed(platform::MessageIcon::Warning)) {
         finish();
         return;
     }
-    QPointer<FifoRun> self(this);
-    list_ = browseFifoList(*work_, printOf(values_));
-    platform::ui::openListWindow(*work_, list_, caller_.window, caller_.settings, [self](Response) {
-        if (self)
-            self->finish();
-    });
-    emit listOpened();
-}
-
-void FifoRun::finish()
-{
-    emit ended();
-    deleteLater();
+    openList(browseFifoList(*work_, printOf(values_)));
 }
 
 QWidget* startIzborEnoteFIFO(WindowContext& context)

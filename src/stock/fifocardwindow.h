@@ -8,17 +8,14 @@
 // completed preparation opens BrowseFifo " Pregled kartice FIFO" on the card; a
 // cancelled one opens nothing and says "|Report was canceled!|".
 
-#include <memory>
-
-#include <QObject>
 #include <QVariantMap>
 
 #include "platform/report/optionwindow.h"
-#include "platform/report/pass.h"
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "stock/fiforeport.h"
 #include "stock/warehousechoice.h"
+#include "stock/workrun.h"
 
 namespace stock {
 
@@ -49,29 +46,15 @@ FifoPrint printOf(const QVariantMap& values);
 
 // One card: the preparation with its progress window, then the list; `ended` once the
 // list closed or the preparation ended without a card. It deletes itself then.
-class FifoRun : public QObject {
+class FifoRun : public WorkRun {
     Q_OBJECT
 
 public:
     FifoRun(platform::ui::WindowContext& caller, const QVariantMap& values);
-    ~FifoRun() override;
-    void start();
-    platform::report::PassController& pass() { return *pass_; }
     platform::ui::WindowContext& card() { return *work_; }
 
-signals:
-    void listOpened();
-    void ended();
-
 private:
-    void passEnded();
-    void finish();
-
-    platform::ui::WindowContext& caller_;
-    QVariantMap values_;
-    std::unique_ptr<platform::ui::WindowContext> work_;
-    std::unique_ptr<platform::report::PassController> pass_;
-    platform::ui::ListDeclaration list_;
+    void passEnded() override;
 };
 
 // A card of the warehouse, period and title in the caller's values, its sales type the

@@ -3,16 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
-#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
-#include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
@@ -28,11 +25,9 @@ using platform::report::OptionOpening;
 using platform::report::OptionWindow;
 using platform::report::OptionWindowDeclaration;
 using platform::report::PassControl;
-using platform::report::PassController;
 using platform::report::PassOutcome;
 using platform::ui::Continuation;
 using platform::ui::Request;
-using platform::ui::Response;
 using platform::ui::WindowContext;
 
 namespace {
@@ -236,42 +231,22 @@ void OknoRekonstrukcijaZalogIzdelka(WindowContext& context, Request, Continuatio
 // --- the run ----------------------------------------------------------------------------
 
 RebuildRun::RebuildRun(WindowContext& caller, const QVariantMap& values)
-    : QObject(caller.window), caller_(caller), values_(values), result_(std::make_shared<RebuildResult>())
+    : WorkRun(caller, values, kCheckProcedure), result_(std::make_shared<RebuildResult>())
 {
-    work_ = std::make_unique<WindowContext>(caller.data().environment(), kCheckProcedure);
-    work_->window = caller.window;
-    work_->settings = caller.settings;
     platform::report::ProgressTexts texts =
         platform::report::ProgressTexts::process(QStringLiteral("Priprava podatkov za kontrolo prometa"));
     texts.cancelCaption = QStringLiteral("Cancel");
-    pass_ = std::make_unique<PassController>(
-        work_->data(), kRebuildProcedure, texts,
-        [result = result_](PassControl& control) { return rebuildPass(control, result); }, values_, caller.window);
-    connect(pass_.get(), &PassController::finished, this, &RebuildRun::passEnded);
-}
-
-RebuildRun::~RebuildRun()
-{
-    pass_.reset();  // cancelled and waited for
-}
-
-void RebuildRun::start()
-{
-    pass_->start();
-    platform::report::ProgressDialog::open(*pass_, caller_.window, caller_.settings);
+    setPass({.procedure = kRebuildProcedure, .progress = texts, .run = [result = result_](PassControl& control) {
+                 return rebuildPass(control, result);
+             }});
 }
 
 void RebuildRun::passEnded()
 {
-    if (result_->cases.empty()) {
+    if (result_->cases.empty())
         finish();
-        return;
-    }
-    QPointer<RebuildRun> self(this);
-    platform::ui::openListWindow(*work_, lineCheckCaseList(), caller_.window, caller_.settings, [self](Response) {
-        if (self)
-            self->finish();
-    });
+    else
+        openList(lineCheckCaseList());
 }
 
 void RebuildRun::finish()
@@ -291,8 +266,7 @@ void RebuildRun::finish()
         platform::showMessage(kRebuildNoticeTitle, text, platform::MessageIcon::Information, {QStringLiteral("Zapri")},
                               1, caller_.window);
     }
-    emit ended();
-    deleteLater();
+    WorkRun::finish();
 }
 
 const platform::ui::ListDeclaration& lineCheckCaseList()

@@ -21,6 +21,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "stock/stockrebuild.h"
+#include "stock/workrun.h"
 
 namespace stock {
 
@@ -52,28 +53,18 @@ RebuildOptions rebuildOptionsOf(const QVariantMap& values);
 
 // One run: the pass with its progress window, the cases' list, the closing message. It
 // deletes itself once the message was answered.
-class RebuildRun : public QObject {
+class RebuildRun : public WorkRun {
     Q_OBJECT
 
 public:
     RebuildRun(platform::ui::WindowContext& caller, const QVariantMap& values);
-    ~RebuildRun() override;
-    void start();
-    platform::report::PassController& pass() { return *pass_; }
     const RebuildResult& result() const { return *result_; }
 
-signals:
-    void ended();
-
 private:
-    void passEnded();
-    void finish();
+    void passEnded() override;
+    void finish() override;
 
-    platform::ui::WindowContext& caller_;
-    QVariantMap values_;
-    std::unique_ptr<platform::ui::WindowContext> work_;  // the run's own work table
     std::shared_ptr<RebuildResult> result_;
-    std::unique_ptr<platform::report::PassController> pass_;
 };
 
 // The list of the line check's cases (TmpPrint).

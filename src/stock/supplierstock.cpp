@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -18,11 +17,8 @@
 #include "platform/data/context.h"
 #include "platform/data/fileaccess.h"
 #include "platform/report/optionhost.h"
-#include "platform/report/preview.h"
-#include "platform/report/progressdialog.h"
 #include "platform/services/messages.h"
 #include "platform/ui/listcontroller.h"
-#include "platform/ui/listview.h"
 #include "products/productreportfields.h"
 #include "products/reportframe.h"
 #include "shell/globals.h"
@@ -43,9 +39,7 @@ using platform::report::OptionField;
 using platform::report::OptionOpening;
 using platform::report::OptionWindowDeclaration;
 using platform::report::PassControl;
-using platform::report::PassController;
 using platform::report::PassOutcome;
-using platform::ui::Response;
 using platform::ui::WindowContext;
 
 namespace supplierstock {
@@ -512,42 +506,16 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
 // --- the run ---------------------------------------------------------------------------------
 
 SupplierStockRun::SupplierStockRun(WindowContext& caller, const QVariantMap& values)
-    : QObject(caller.window), caller_(caller), values_(values)
+    : WorkRun(caller, values, kBrowseZalogaPartner), numbers_(std::make_shared<SupplierDocumentNumbers>())
 {
     // A context of the run's own: its WZALOGA is this run's alone.
-    work_ = std::make_unique<WindowContext>(caller.data().environment(), kBrowseZalogaPartner);
-    work_->window = caller.window;
-    work_->settings = caller.settings;
-    work_->values = values_;
-    const bool byProductCode = values_.value(supplierkey::PodgrupaDobavitelj).toInt() != 0;
-    numbers_ = std::make_shared<SupplierDocumentNumbers>();
-    const platform::report::ProcessProcedure p =
-        byProductCode ? procesDobaviteljMerkotnijaPriprava() : procesDobaviteljPriprava(numbers_);
-    pass_ = std::make_unique<PassController>(work_->data(), p.procedure, p.progress, p.run, values_, caller.window);
-    pass_->setReads(p.reads);
-    pass_->setOpens(p.opens);
-    connect(pass_.get(), &PassController::finished, this, &SupplierStockRun::passEnded);
-}
-
-SupplierStockRun::~SupplierStockRun()
-{
-    pass_.reset();  // cancelled and waited for
-}
-
-void SupplierStockRun::start()
-{
-    pass_->start();
-    platform::report::ProgressDialog::open(*pass_, caller_.window, caller_.settings);
+    setPass(values_.value(supplierkey::PodgrupaDobavitelj).toInt() != 0 ? procesDobaviteljMerkotnijaPriprava()
+                                                                        : procesDobaviteljPriprava(numbers_));
 }
 
 void SupplierStockRun::passEnded()
 {
-    const PassOutcome outcome = pass_->outcome().value_or(PassOutcome::Failed);
-    if (outcome != PassOutcome::Completed) {
-        if (outcome == PassOutcome::Cancelled)
-            platform::showMessage(platform::report::kNoticeTitle.toString(),
-                                  platform::report::kCancelledReportText.toString(), platform::MessageIcon::Information,
-                                  {QStringLiteral("OK")}, 1, caller_.window);
+    if (!completed(platform::MessageIcon::Information)) {
         finish();
         return;
     }
@@ -559,19 +527,7 @@ void SupplierStockRun::passEnded()
             supplierstock::recordOf(work_->data(), u"SFPARTN", u"SFPARTN:SIFRAKLJUC", u"SIFRA", c.supplier))
         print.supplierName = partner->text(u"NAZIV");
     print.byGroups = c.byProductCode;
-    list_ = browseZalogaPartnerList(*work_, print, numbers_);
-    QPointer<SupplierStockRun> self(this);
-    platform::ui::openListWindow(*work_, list_, caller_.window, caller_.settings, [self](Response) {
-        if (self)
-            self->finish();
-    });
-    emit listOpened();
-}
-
-void SupplierStockRun::finish()
-{
-    emit ended();
-    deleteLater();
+    openList(browseZalogaPartnerList(*work_, print, numbers_));
 }
 
 QWidget* startOknoZalogaIzbraniDobavitelj(WindowContext& context)

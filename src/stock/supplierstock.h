@@ -39,6 +39,7 @@
 #include "platform/ui/list.h"
 #include "platform/ui/windowcontext.h"
 #include "stock/supplierstockreport.h"
+#include "stock/workrun.h"
 
 class QLabel;
 
@@ -95,30 +96,17 @@ platform::ui::ListDeclaration browseZalogaPartnerList(platform::ui::WindowContex
 
 // One preparation and its list in a work scope of their own; it deletes itself once the
 // list closed or the preparation ended without one.
-class SupplierStockRun : public QObject {
+class SupplierStockRun : public WorkRun {
     Q_OBJECT
 
 public:
     SupplierStockRun(platform::ui::WindowContext& caller, const QVariantMap& values);
-    ~SupplierStockRun() override;
-    void start();
-    platform::report::PassController& pass() { return *pass_; }
     platform::ui::WindowContext& rows() { return *work_; }
 
-signals:
-    void listOpened();
-    void ended();
-
 private:
-    void passEnded();
-    void finish();
+    void passEnded() override;
 
-    platform::ui::WindowContext& caller_;
-    QVariantMap values_;
-    std::unique_ptr<platform::ui::WindowContext> work_;
-    std::unique_ptr<platform::report::PassController> pass_;
     std::shared_ptr<SupplierDocumentNumbers> numbers_;
-    platform::ui::ListDeclaration list_;
 };
 
 QWidget* startOknoZalogaIzbraniDobavitelj(platform::ui::WindowContext& context);
