@@ -5,8 +5,6 @@
 #include "platform/data/fileaccess.h"
 #include "platform/report/optionhost.h"
 #include "platform/report/reportrun.h"
-#include "products/productreportfields.h"
-#include "products/reportframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocard.h"
@@ -15,35 +13,13 @@
 namespace stock {
 
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
 using platform::report::OptionField;
 using platform::report::OptionHost;
 using platform::report::OptionOpening;
 using platform::report::OptionWindow;
 using platform::report::OptionWindowDeclaration;
 using platform::ui::WindowContext;
-
-namespace fifowindow {
-
-QString productNameOf(DataContext& data, const QString& ean)
-{
-    QString name;
-    FileAccess* f = data.file(u"ARTIKLI");
-    if (!f)
-        return name;
-    products::readKeepingPlace(*f, [&] {
-        f->record().clear();
-        f->record().setText(u"EAN", ean);
-        if (f->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
-            name = f->record().text(u"NAZIV");
-    });
-    return name;
-}
-
-}  // namespace fifowindow
 
 FifoRun* startFifoCard(WindowContext& caller)
 {
@@ -101,7 +77,7 @@ platform::ui::ListDeclaration browseFifoList(WindowContext& card, const FifoPrin
     const auto right = Qt::AlignRight;
     platform::ui::ListColumn name = column(QStringLiteral("Naziv izdelka"), {}, QStringLiteral("@s60"), 36);
     name.related = [](DataContext& data, const Record& row) {
-        return platform::data::Value(fifowindow::productNameOf(data, row.text(u"EAN")));
+        return platform::data::Value(productText(data, row.text(u"EAN"), u"NAZIV"));
     };
     d.columns = {
         column(QStringLiteral("Skladišče"), QStringLiteral("FIF:ENOTA"), QStringLiteral("@n_3"), 8)

@@ -9,8 +9,6 @@
 #include "platform/report/optionhost.h"
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
-#include "products/productreportfields.h"
-#include "products/reportframe.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "stock/fifocardwindow.h"
@@ -19,34 +17,11 @@
 namespace stock {
 
 using platform::data::DataContext;
-using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
-using platform::data::Status;
 using platform::report::OptionField;
 using platform::report::OptionHost;
 using platform::report::OptionWindowDeclaration;
 using platform::ui::WindowContext;
-
-namespace overview {
-
-QString relatedText(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,
-                    const platform::data::Value& value, const char16_t* shown)
-{
-    QString text;
-    FileAccess* f = data.file(file);
-    if (!f)
-        return text;
-    products::readKeepingPlace(*f, [&] {
-        f->record().clear();
-        f->record().set(field, value);
-        if (f->fetch(key, Report::Quiet) == Status::Ok)
-            text = f->record().text(shown);
-    });
-    return text;
-}
-
-}  // namespace overview
 
 // --- the choice ----------------------------------------------------------------------------
 
@@ -92,8 +67,7 @@ platform::ui::ListDeclaration browsePregledZalogList(DataContext&, std::uint16_t
     const auto right = Qt::AlignRight;
     platform::ui::ListColumn name = column(QStringLiteral("Kratek naziv"), {}, QStringLiteral("@s20"), 20);
     name.related = [](DataContext& data, const Record& row) {
-        return platform::data::Value(
-            overview::relatedText(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", u"EAN", row.text(u"EAN"), u"KRATEKNAZIV"));
+        return platform::data::Value(productText(data, row.text(u"EAN"), u"KRATEKNAZIV"));
     };
     d.columns = {
         column(QStringLiteral("Koda izdelka (EAN)"), QStringLiteral("ZALOGA:EAN"), QStringLiteral("@S13B"), 13)

@@ -239,16 +239,6 @@ std::optional<Record> recordOf(DataContext& data, const char16_t* file, const ch
     return shell::readAside(*f, key, [field, code](Record& r) { r.setInteger(field, code); });
 }
 
-QString productNameOf(DataContext& data, const QString& ean)
-{
-    FileAccess* f = data.file(u"ARTIKLI");
-    if (!f)
-        return {};
-    const auto found =
-        shell::readAside(*f, u"ARTIKLI:SIFRAKLJUC", [&ean](Record& r) { r.setText(u"EAN", ean.left(13)); });
-    return found ? found->text(u"NAZIV") : QString();
-}
-
 QLabel* labelOf(QWidget* w, const char* name)
 {
     return w->findChild<QLabel*>(QString::fromLatin1(name));
@@ -420,7 +410,7 @@ platform::ui::ListDeclaration browseZalogaPartnerList(WindowContext& rows, const
     const auto right = Qt::AlignRight;
     platform::ui::ListColumn name = column(QStringLiteral("NAZIV IZDELKA"), {}, QStringLiteral("@s60"), 40);
     name.related = [](DataContext& data, const Record& row) {
-        return Value(supplierstock::productNameOf(data, row.text(u"EAN")));
+        return Value(productText(data, row.text(u"EAN").left(13), u"NAZIV"));
     };
     d.columns = {
         column(QStringLiteral("IZDELEK (EAN)"), QStringLiteral("WZALOGA:EAN"), QStringLiteral("@S13B"), 13)

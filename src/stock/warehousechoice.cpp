@@ -25,6 +25,15 @@ std::optional<Record> warehouseRecord(platform::data::DataContext& data, std::in
     return shell::readAside(*f, u"SFENOTE:ENOTAKLJUC", [code](Record& r) { r.setInteger(u"ENOTA", code); });
 }
 
+QString productText(platform::data::DataContext& data, const QString& ean, const char16_t* field)
+{
+    platform::data::FileAccess* f = data.file(u"ARTIKLI");
+    if (!f)
+        return {};
+    const auto found = shell::readAside(*f, u"ARTIKLI:SIFRAKLJUC", [&ean](Record& r) { r.setText(u"EAN", ean); });
+    return found ? found->text(field) : QString();
+}
+
 platform::report::OptionField warehouseField(const QString& key, int initial)
 {
     platform::report::OptionField f =

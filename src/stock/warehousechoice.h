@@ -1,7 +1,7 @@
 #pragma once
 // The warehouse of a stock window's choice: its field (by the warehouse's name or the
-// picker) and its record. WarehouseChoiceWindow is an option window whose start button
-// asks for a warehouse: without one it beeps and puts the focus back on the warehouse's
+// picker) and its record, and the product's name a stock list shows beside a code. WarehouseChoiceWindow is an option
+// window whose start button asks for a warehouse: without one it beeps and puts the focus back on the warehouse's
 // entry; with one it starts. It shows the chosen warehouse's type under the fields
 // ("Tip skladišča:"), worded as every other window words it.
 
@@ -18,6 +18,9 @@ namespace stock {
 
 // The warehouse's record, read aside; nothing for 0 or a code no warehouse has.
 std::optional<platform::data::Record> warehouseRecord(platform::data::DataContext& data, std::int64_t code);
+
+// A field of the product's record (by its code), read aside; blank when no product has it.
+QString productText(platform::data::DataContext& data, const QString& ean, const char16_t* field);
 
 // The field "Skladišče:" of `key`, typed by name, that opens on `initial`.
 platform::report::OptionField warehouseField(const QString& key, int initial);
