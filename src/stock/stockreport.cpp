@@ -27,14 +27,6 @@ namespace stockreport {
 
 const QString kReport = QStringLiteral("IzpisZaloge");
 
-// The bounds of the chosen order: a blank upper bound is open.
-struct Bounds {
-    QString from;
-    QString to;
-    bool beforeStart(const QString& v) const { return platform::compareSlovenian(v, from) < 0; }
-    bool pastEnd(const QString& v) const { return !to.isEmpty() && platform::compareSlovenian(v, to) > 0; }
-};
-
 struct Line {
     QString ean;
     QString name;
@@ -95,25 +87,18 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
     FileAccess& units = files[2];
     const QVariantMap& values = control.values();
     const std::uint16_t warehouse = products::codeOf(values.value(stockreportkey::Enota));
-    const QString warehouseName =
-        shell::fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [warehouse](Record& u) { u.setInteger(u"ENOTA", warehouse); })
-            ? units.record().text(u"NAZIV")
-            : QString();
-    const QString title =
-        stockReportTitle(values.value(stockreportkey::NazivIzpisa).toString(), warehouse, warehouseName);
+    const QString title = warehouseReportTitle(units, values, QStringLiteral("Zaloga izdelkov za izbrano skladišče:"));
     const int sort = values.value(stockreportkey::Sort).toInt();
     const bool byCode = sort != kByCatalogue;
-    const Bounds range = byCode ? Bounds{platform::clipped(values.value(stockreportkey::OdEan).toString()),
-                                         platform::clipped(values.value(stockreportkey::DoEan).toString())}
-                                : Bounds{platform::clipped(values.value(stockreportkey::OdKataloske).toString()),
-                                         platform::clipped(values.value(stockreportkey::DoKataloske).toString())};
+    const ProductBounds range = ProductBounds::of(values, byCode);
     const bool all = values.value(stockreportkey::Vrsta).toInt() == kPrintAll;
     const bool quantity = values.value(stockreportkey::Zaloga).toInt() == 1;
     const bool ordered = values.value(stockreportkey::Naroceno).toInt() == 1;
     Line r;
     Decimal sum;
-    QString criterion1, criterion2, order;
-    ReportWriter& writer = control.begin(layout(firm, title, values, r, sum, criterion1, criterion2, order));
+    RangeTexts texts;
+    ReportWriter& writer =
+        control.begin(layout(firm, title, values, r, sum, texts.criterion1, texts.criterion2, texts.order));
     const qint64 total = stock.records().value_or(0);
     qint64 done = 0, printed = 0;
     stock.record().clear();
@@ -152,25 +137,12 @@ PassOutcome print(ReportControl& control, const shell::FirmHeader& firm)
         return PassOutcome::Completed;  // the engine's notice
     if (all)
         writer.print(u"Skupaj");
-    order = QStringLiteral("Razvrščanje: Po EAN kodi");
-    if (byCode) {
-        criterion1 = QStringLiteral("Od EAN: %1 do EAN: %2").arg(range.from, range.to);
-    } else {
-        order = QStringLiteral("Razvrščanje: Po kataloški oznaki");
-        criterion2 = QStringLiteral("Od kataloške oznake: %1 do kataloške oznake: %2").arg(range.from, range.to);
-    }
+    texts = RangeTexts::of(byCode ? kByCode : kByCatalogue, range);
     writer.finish();
     return PassOutcome::Completed;
 }
 
 }  // namespace stockreport
-
-QString stockReportTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName)
-{
-    const QString base = platform::clipped(title).isEmpty() ? QStringLiteral("Zaloga izdelkov za izbrano skladišče:")
-                                                            : platform::clipped(title);
-    return (base + u' ' + QString::number(warehouse) + u' ' + platform::clipped(warehouseName)).left(100);
-}
 
 OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
 {
@@ -213,26 +185,10 @@ OptionWindowDeclaration oknoIzpisZalogeOptions(const QVariantMap& values)
 OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* parent)
     : OptionWindow(context, oknoIzpisZalogeOptions(context.values), parent)
 {
-    if (QWidget* choice = control(stockreportkey::Sort))
-        for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
-            connect(b, &QAbstractButton::toggled, this, [this] { enableRange(); });
+    rangeFollowsOrder(*this);
     // The reserved quantity has no column.
     if (QWidget* reserved = control(stockreportkey::Rezervacija))
         reserved->setEnabled(false);
-    enableRange();
-}
-
-void OknoIzpisZalogeWindow::enableRange()
-{
-    const bool byCatalogue = values().value(stockreportkey::Sort).toInt() == kByCatalogue;
-    for (const QString& key :
-         {stockreportkey::OdEan, stockreportkey::DoEan, stockreportkey::OdKataloske, stockreportkey::DoKataloske}) {
-        const bool on = (key == stockreportkey::OdKataloske || key == stockreportkey::DoKataloske) == byCatalogue;
-        if (QLineEdit* e = entry(key))
-            e->setEnabled(on);
-        if (auto* b = findChild<QToolButton*>(productRangeLookupName(key)))
-            b->setEnabled(on);
-    }
 }
 
 ReportProcedure izpisZaloge()

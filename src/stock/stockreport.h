@@ -19,23 +19,26 @@
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
+#include "stock/valuewithoutquantity.h"
 
 namespace stock {
 
 inline const QString kOknoIzpisZalogeName = QStringLiteral("OknoIzpisZaloge");
 
 namespace stockreportkey {
-inline const QString Enota = QStringLiteral("GLO:Enota");
-inline const QString Sort = QStringLiteral("GLO:SORT");
-inline const QString OdEan = QStringLiteral("GLO:ODEAN");
-inline const QString DoEan = QStringLiteral("GLO:DOEAN");
-inline const QString OdKataloske = QStringLiteral("GLO:ODKATALOSKESTEV");
-inline const QString DoKataloske = QStringLiteral("GLO:DOKATALOSKESTEV");
+// The warehouse, the order, its ranges and the title as the window of the stock without a
+// quantity names them: the range fields, their order and the title are that window's.
+inline const QString& Enota = valuekey::Enota;
+inline const QString& Sort = valuekey::Sort;
+inline const QString& OdEan = valuekey::OdEan;
+inline const QString& DoEan = valuekey::DoEan;
+inline const QString& OdKataloske = valuekey::OdKataloske;
+inline const QString& DoKataloske = valuekey::DoKataloske;
 inline const QString Vrsta = QStringLiteral("GLO:CHECKBOX2");  // 1 " Vse", 2 " Samo količine"
 inline const QString Zaloga = QStringLiteral("GLO:CHECKBOX3");
 inline const QString Rezervacija = QStringLiteral("GLO:CHECKBOX4");
 inline const QString Naroceno = QStringLiteral("GLO:CHECKBOX5");
-inline const QString NazivIzpisa = QStringLiteral("GLO:NAZIVIZPISA");
+inline const QString& NazivIzpisa = valuekey::NazivIzpisa;
 }  // namespace stockreportkey
 
 enum : int { kPrintAll = 1, kPrintQuantities = 2 };
@@ -47,13 +50,7 @@ class OknoIzpisZalogeWindow : public platform::report::OptionWindow {
 
 public:
     explicit OknoIzpisZalogeWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-
-private:
-    void enableRange();
 };
-
-// The title of a run.
-QString stockReportTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName);
 
 platform::report::ReportProcedure izpisZaloge();
 

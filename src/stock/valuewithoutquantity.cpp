@@ -96,14 +96,6 @@ OptionField productRangeField(const QString& key, const QString& prompt, int len
 
 namespace {
 
-// The bounds of the chosen order: a blank upper bound is open.
-struct TextRange {
-    QString from;
-    QString to;
-    bool beforeStart(const QString& v) const { return platform::compareSlovenian(v, from) < 0; }
-    bool pastEnd(const QString& v) const { return !to.isEmpty() && platform::compareSlovenian(v, to) > 0; }
-};
-
 class ValuePreparation {
 public:
     explicit ValuePreparation(PassControl& control) : control_(control) {}
@@ -207,22 +199,14 @@ PassOutcome printValueWithoutQuantity(ReportControl& control, const shell::FirmH
     FileAccess& productFile = files[1];
     FileAccess& units = files[2];
     const QVariantMap& values = control.values();
-    const std::uint16_t warehouse = products::codeOf(values.value(valuekey::Enota));
-    const QString warehouseName =
-        shell::fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [warehouse](Record& u) { u.setInteger(u"ENOTA", warehouse); })
-            ? units.record().text(u"NAZIV")
-            : QString();
-    const QString title =
-        valueWithoutQuantityTitle(values.value(valuekey::NazivIzpisa).toString(), warehouse, warehouseName);
+    const QString title = warehouseReportTitle(units, values, QStringLiteral("Izdelki brez količinske zaloge :"));
     const int sort = values.value(valuekey::Sort).toInt();
     const bool byCode = sort == kByCode;
-    const TextRange range = byCode ? TextRange{platform::clipped(values.value(valuekey::OdEan).toString()),
-                                               platform::clipped(values.value(valuekey::DoEan).toString())}
-                                   : TextRange{platform::clipped(values.value(valuekey::OdKataloske).toString()),
-                                               platform::clipped(values.value(valuekey::DoKataloske).toString())};
-    QString name, criterion1, criterion2, order;
+    const ProductBounds range = ProductBounds::of(values, byCode);
+    QString name;
+    RangeTexts texts;
     ReportWriter& writer =
-        control.begin(valueLayout(firm, title, rows.record(), name, criterion1, criterion2, order));
+        control.begin(valueLayout(firm, title, rows.record(), name, texts.criterion1, texts.criterion2, texts.order));
     const qint64 total = rows.records().value_or(0);
     qint64 done = 0;
     Status read = Status::Ok;
@@ -257,25 +241,70 @@ PassOutcome printValueWithoutQuantity(ReportControl& control, const shell::FirmH
     }
     if (read != Status::NotFound)
         return PassOutcome::Failed;
-    order = QStringLiteral("Razvrščanje: EAN kodi");
-    if (sort == kByCode) {
-        order = QStringLiteral("Razvrščanje: Po EAN kodi");
-        criterion1 = QStringLiteral("Od EAN: %1 do EAN: %2").arg(range.from, range.to);
-    } else if (sort == kByCatalogue) {
-        order = QStringLiteral("Razvrščanje: Po kataloški oznaki");
-        criterion2 = QStringLiteral("Od kataloške oznake: %1 do kataloške oznake: %2").arg(range.from, range.to);
-    }
+    texts = RangeTexts::of(sort, range);
     writer.finish();
     return PassOutcome::Completed;
 }
 
 }  // namespace
 
-QString valueWithoutQuantityTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName)
+bool ProductBounds::beforeStart(const QString& v) const
 {
-    const QString base = platform::clipped(title).isEmpty() ? QStringLiteral("Izdelki brez količinske zaloge :")
-                                                            : platform::clipped(title);
-    return (base + u' ' + QString::number(warehouse) + u' ' + platform::clipped(warehouseName)).left(100);
+    return platform::compareSlovenian(v, from) < 0;
+}
+
+bool ProductBounds::pastEnd(const QString& v) const
+{
+    return !to.isEmpty() && platform::compareSlovenian(v, to) > 0;
+}
+
+ProductBounds ProductBounds::of(const QVariantMap& values, bool byCode)
+{
+    const QString& from = byCode ? valuekey::OdEan : valuekey::OdKataloske;
+    const QString& to = byCode ? valuekey::DoEan : valuekey::DoKataloske;
+    return {platform::clipped(values.value(from).toString()), platform::clipped(values.value(to).toString())};
+}
+
+RangeTexts RangeTexts::of(int sort, const ProductBounds& range)
+{
+    if (sort == kByCode)
+        return {.criterion1 = QStringLiteral("Od EAN: %1 do EAN: %2").arg(range.from, range.to),
+                .order = QStringLiteral("Razvrščanje: Po EAN kodi")};
+    if (sort == kByCatalogue)
+        return {
+            .criterion2 = QStringLiteral("Od kataloške oznake: %1 do kataloške oznake: %2").arg(range.from, range.to),
+            .order = QStringLiteral("Razvrščanje: Po kataloški oznaki")};
+    return {.order = QStringLiteral("Razvrščanje: EAN kodi")};
+}
+
+QString warehouseReportTitle(FileAccess& units, const QVariantMap& values, const QString& blank)
+{
+    const std::uint16_t warehouse = products::codeOf(values.value(valuekey::Enota));
+    const QString name =
+        shell::fetchOrClear(units, u"SFENOTE:ENOTAKLJUC", [warehouse](Record& u) { u.setInteger(u"ENOTA", warehouse); })
+            ? units.record().text(u"NAZIV")
+            : QString();
+    const QString title = platform::clipped(values.value(valuekey::NazivIzpisa).toString());
+    return ((title.isEmpty() ? blank : title) + u' ' + QString::number(warehouse) + u' ' + platform::clipped(name))
+        .left(100);
+}
+
+void rangeFollowsOrder(OptionWindow& window)
+{
+    const auto enable = [&window] {
+        const bool byCatalogue = window.values().value(valuekey::Sort).toInt() == kByCatalogue;
+        for (const QString& key : {valuekey::OdEan, valuekey::DoEan, valuekey::OdKataloske, valuekey::DoKataloske}) {
+            const bool on = (key == valuekey::OdKataloske || key == valuekey::DoKataloske) == byCatalogue;
+            if (QLineEdit* e = window.entry(key))
+                e->setEnabled(on);
+            if (auto* b = window.findChild<QToolButton*>(productRangeLookupName(key)))
+                b->setEnabled(on);
+        }
+    };
+    if (QWidget* choice = window.control(valuekey::Sort))
+        for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
+            QObject::connect(b, &QAbstractButton::toggled, &window, enable);
+    enable();
 }
 
 OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values)
@@ -316,22 +345,7 @@ OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& value
 OknoIzpisZalogeVrednostiWindow::OknoIzpisZalogeVrednostiWindow(WindowContext& context, QWidget* parent)
     : OptionWindow(context, oknoIzpisZalogeVrednostiOptions(context.values), parent)
 {
-    if (QWidget* choice = control(valuekey::Sort))
-        for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
-            connect(b, &QAbstractButton::toggled, this, [this] { enableRange(); });
-    enableRange();
-}
-
-void OknoIzpisZalogeVrednostiWindow::enableRange()
-{
-    const bool byCatalogue = values().value(valuekey::Sort).toInt() == kByCatalogue;
-    for (const QString& key : {valuekey::OdEan, valuekey::DoEan, valuekey::OdKataloske, valuekey::DoKataloske}) {
-        const bool on = (key == valuekey::OdKataloske || key == valuekey::DoKataloske) == byCatalogue;
-        if (QLineEdit* e = entry(key))
-            e->setEnabled(on);
-        if (auto* b = findChild<QToolButton*>(productRangeLookupName(key)))
-            b->setEnabled(on);
-    }
+    rangeFollowsOrder(*this);
 }
 
 void OknoIzpisZalogeVrednosti(WindowContext& context, Request, Continuation done)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "platform/data/fileaccess.h"
 #include "platform/report/optionwindow.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/windowcontext.h"
@@ -44,7 +45,37 @@ enum : int { kByCode = 1, kByCatalogue = 2 };
 platform::report::OptionField productRangeField(const QString& key, const QString& prompt, int length,
                                                 const QString& tip, bool byCode, const QString& initial,
                                                 platform::report::OptionOpening opening);
+
+// The range fields' lookup button.
 QString productRangeLookupName(const QString& key);
+
+// Makes the range fields of `window` (valuekey) follow its order: the chosen order's
+// fields and their lookup buttons enabled, the other order's disabled.
+void rangeFollowsOrder(platform::report::OptionWindow& window);
+
+// The bounds of the chosen order's range: a blank upper bound is open.
+struct ProductBounds {
+    QString from;
+    QString to;
+    bool beforeStart(const QString& v) const;
+    bool pastEnd(const QString& v) const;
+    // The product codes' range in `values` (valuekey) when byCode, else the catalogue marks'.
+    static ProductBounds of(const QVariantMap& values, bool byCode);
+};
+
+// The settings band's lines of a range printed in order `sort` (kByCode, kByCatalogue,
+// another: unranged).
+struct RangeTexts {
+    QString criterion1;
+    QString criterion2;
+    QString order;
+    static RangeTexts of(int sort, const ProductBounds& range);
+};
+
+// The title of a run over the warehouse in `values` (valuekey): the window's title (or
+// `blank` when it has none) followed by the warehouse and its name (read into `units`,
+// SFENOTE), at most 100 characters.
+QString warehouseReportTitle(platform::data::FileAccess& units, const QVariantMap& values, const QString& blank);
 
 platform::report::OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values);
 
@@ -53,16 +84,10 @@ class OknoIzpisZalogeVrednostiWindow : public platform::report::OptionWindow {
 
 public:
     explicit OknoIzpisZalogeVrednostiWindow(platform::ui::WindowContext& context, QWidget* parent = nullptr);
-
-private:
-    void enableRange();
 };
 
 void OknoIzpisZalogeVrednosti(platform::ui::WindowContext& context, platform::ui::Request request,
                               platform::ui::Continuation done);
-
-// The title of a run.
-QString valueWithoutQuantityTitle(const QString& title, std::uint16_t warehouse, const QString& warehouseName);
 
 platform::report::ProcessProcedure pripravaBrezZaloge();
 platform::report::ReportProcedure izpisBrezZaloge();
