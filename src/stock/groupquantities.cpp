@@ -13,6 +13,7 @@
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/procedures.h"
+#include "stock/workfile.h"
 
 namespace stock {
 
@@ -139,11 +140,14 @@ public:
         if (read != Status::Ok && read != Status::NotFound)
             return PassOutcome::Failed;
 
-        DataContext::Transaction tx(control_.data());
-        if (!tx.ok() || work.emptyFile() != Status::Ok) {
-            showError(tx.ok() ? work.lastError() : tx.error());
-            return PassOutcome::Failed;
-        }
+        return fillWorkFile(
+            control_.data(), work, [&] { return write(rows, work); },
+            [](WorkFileStep, const platform::data::FileError& e) { showError(e); });
+    }
+
+private:
+    PassOutcome write(const std::map<std::pair<std::int64_t, QString>, GroupRow>& rows, FileAccess& work)
+    {
         for (const auto& [key, row] : rows) {
             Record& w = work.record();
             w.clear();
@@ -162,14 +166,9 @@ public:
                 return PassOutcome::Failed;
             }
         }
-        if (!tx.commit()) {
-            showError(tx.error());
-            return PassOutcome::Failed;
-        }
         return PassOutcome::Completed;
     }
 
-private:
     static void showError(const platform::data::FileError& e)
     {
         platform::showMessage(QStringLiteral(" NAPAKA"),

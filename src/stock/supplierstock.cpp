@@ -25,6 +25,7 @@
 #include "shell/procedures.h"
 #include "shell/recordlookup.h"
 #include "stock/warehousechoice.h"
+#include "stock/workfile.h"
 
 namespace stock {
 
@@ -90,6 +91,22 @@ Read readBy(FileAccess& file, QStringView key, const QString& label)
     }
 }
 
+// The product's stock record in the warehouse into `stock`'s buffer: found only when it
+// holds a quantity.
+Read readStock(FileAccess& stock, const QString& ean, std::uint16_t warehouse)
+{
+    stock.record().clear();
+    stock.record().setText(u"EAN", ean);
+    stock.record().setInteger(u"ENOTA", warehouse);
+    const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
+    return held == Read::Found && stock.record().decimal(u"ZALOGA").isZero() ? Read::Missing : held;
+}
+
+void showWorkError(WorkFileStep, const platform::data::FileError& e)
+{
+    showStoreError(QStringLiteral("WZALOGA"), e);
+}
+
 // The document numbers the row's own field holds whole (6 integer digits).
 constexpr std::int64_t kFieldNumbers = 1000000;
 
@@ -124,66 +141,58 @@ PassOutcome byDocuments(PassControl& control, SupplierDocumentNumbers* numbers)
     FileAccess& stock = files[3];
     FileAccess& work = files[4];
     const Choice c = Choice::of(control.values());
-    DataContext::Transaction tx(control.data());
-    if (!tx.ok() || work.emptyFile() != Status::Ok) {
-        showStoreError(QStringLiteral("WZALOGA"), tx.ok() ? work.lastError() : tx.error());
-        return PassOutcome::Failed;
-    }
-    // Each product once: the first line met decides its row (or that it has none).
-    QSet<QString> seen;
-    headers.record().clear();
-    headers.record().setInteger(u"PARTNER", c.supplier);
-    Status read = headers.setRange(u"DOK:PARTNERKLJUC", 1);
-    const qint64 total = headers.records().value_or(0);
-    qint64 done = 0;
-    while (read == Status::Ok && (read = headers.next()) == Status::Ok) {
-        if (control.cancelled())
-            return PassOutcome::Cancelled;
-        control.progress(++done, total);
-        const Record h = headers.record();
-        const auto kind = std::uint16_t(h.integer(u"VRSTAPROMETA"));
-        if (h.integer(u"ENOTA") != c.warehouse || kind < kFirstKind || kind > kLastKind ||
-            !c.inPeriod(platform::DayNumber(h.integer(u"DATUMDOKUMENTA"))))
-            continue;
-        Record& l = lines.record();
-        l.clear();
-        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-            l.set(f, h.value(f));
-        Status line = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
-        while (line == Status::Ok && (line = lines.next()) == Status::Ok) {
-            const QString ean = lines.record().text(u"EAN");
-            if (seen.contains(ean))
-                continue;
-            seen.insert(ean);
-            productFile.record().clear();
-            productFile.record().setText(u"EAN", ean);
-            const Read product = readBy(productFile, u"ARTIKLI:SIFRAKLJUC", QStringLiteral("ARTIKLI"));
-            if (product == Read::Error)
-                return PassOutcome::Failed;
-            stock.record().clear();
-            stock.record().setText(u"EAN", ean);
-            stock.record().setInteger(u"ENOTA", c.warehouse);
-            const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
-            if (held == Read::Error)
-                return PassOutcome::Failed;
-            if (product != Read::Found || held != Read::Found || stock.record().decimal(u"ZALOGA").isZero())
-                continue;
-            const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
-            if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record().text(u"KATALOG"), number))
-                return PassOutcome::Failed;
-            if (numbers)
-                numbers->insert(platform::clipped(ean), number);
-        }
-        if (line != Status::NotFound)
-            return PassOutcome::Failed;  // shown by the file layer
-    }
-    if (read != Status::NotFound)
-        return PassOutcome::Failed;
-    if (!tx.commit()) {
-        showStoreError(QStringLiteral("WZALOGA"), tx.error());
-        return PassOutcome::Failed;
-    }
-    return PassOutcome::Completed;
+    return fillWorkFile(
+        control.data(), work,
+        [&]() -> PassOutcome {
+            // Each product once: the first line met decides its row (or that it has none).
+            QSet<QString> seen;
+            headers.record().clear();
+            headers.record().setInteger(u"PARTNER", c.supplier);
+            Status read = headers.setRange(u"DOK:PARTNERKLJUC", 1);
+            const qint64 total = headers.records().value_or(0);
+            qint64 done = 0;
+            while (read == Status::Ok && (read = headers.next()) == Status::Ok) {
+                if (control.cancelled())
+                    return PassOutcome::Cancelled;
+                control.progress(++done, total);
+                const Record h = headers.record();
+                const auto kind = std::uint16_t(h.integer(u"VRSTAPROMETA"));
+                if (h.integer(u"ENOTA") != c.warehouse || kind < kFirstKind || kind > kLastKind ||
+                    !c.inPeriod(platform::DayNumber(h.integer(u"DATUMDOKUMENTA"))))
+                    continue;
+                Record& l = lines.record();
+                l.clear();
+                for (const char16_t* f :
+                     {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
+                    l.set(f, h.value(f));
+                Status line = lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5);
+                while (line == Status::Ok && (line = lines.next()) == Status::Ok) {
+                    const QString ean = lines.record().text(u"EAN");
+                    if (seen.contains(ean))
+                        continue;
+                    seen.insert(ean);
+                    productFile.record().clear();
+                    productFile.record().setText(u"EAN", ean);
+                    const Read product = readBy(productFile, u"ARTIKLI:SIFRAKLJUC", QStringLiteral("ARTIKLI"));
+                    if (product == Read::Error)
+                        return PassOutcome::Failed;
+                    const Read held = readStock(stock, ean, c.warehouse);
+                    if (held == Read::Error)
+                        return PassOutcome::Failed;
+                    if (product != Read::Found || held != Read::Found)
+                        continue;
+                    const std::int64_t number = h.integer(u"STEVILKADOKUMENTA");
+                    if (!addRow(work, stock.record(), ean, c.warehouse, productFile.record().text(u"KATALOG"), number))
+                        return PassOutcome::Failed;
+                    if (numbers)
+                        numbers->insert(platform::clipped(ean), number);
+                }
+                if (line != Status::NotFound)
+                    return PassOutcome::Failed;  // shown by the file layer
+            }
+            return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+        },
+        showWorkError);
 }
 
 PassOutcome byProductCode(PassControl& control)
@@ -195,39 +204,31 @@ PassOutcome byProductCode(PassControl& control)
     FileAccess& stock = files[1];
     FileAccess& work = files[2];
     const Choice c = Choice::of(control.values());
-    DataContext::Transaction tx(control.data());
-    if (!tx.ok() || work.emptyFile() != Status::Ok) {
-        showStoreError(QStringLiteral("WZALOGA"), tx.ok() ? work.lastError() : tx.error());
-        return PassOutcome::Failed;
-    }
-    Status read = productFile.setToStart(u"ARTIKLI:SIFRAKLJUC");
-    const qint64 total = productFile.records().value_or(0);
-    qint64 done = 0;
-    while (read == Status::Ok && (read = productFile.next()) == Status::Ok) {
-        if (control.cancelled())
-            return PassOutcome::Cancelled;
-        control.progress(++done, total);
-        const QString ean = productFile.record().text(u"EAN");
-        if (supplierOfProductCode(ean) != c.supplier)
-            continue;
-        stock.record().clear();
-        stock.record().setText(u"EAN", ean);
-        stock.record().setInteger(u"ENOTA", c.warehouse);
-        const Read held = readBy(stock, u"ZALOGA:SIFRAKLJUC", QStringLiteral("ZALOGA"));
-        if (held == Read::Error)
-            return PassOutcome::Failed;
-        if (held != Read::Found || stock.record().decimal(u"ZALOGA").isZero())
-            continue;
-        if (!addRow(work, stock.record(), ean, groupOfProductCode(ean), productFile.record().text(u"KATALOG"), 0))
-            return PassOutcome::Failed;
-    }
-    if (read != Status::NotFound)
-        return PassOutcome::Failed;  // shown by the file layer
-    if (!tx.commit()) {
-        showStoreError(QStringLiteral("WZALOGA"), tx.error());
-        return PassOutcome::Failed;
-    }
-    return PassOutcome::Completed;
+    return fillWorkFile(
+        control.data(), work,
+        [&]() -> PassOutcome {
+            Status read = productFile.setToStart(u"ARTIKLI:SIFRAKLJUC");
+            const qint64 total = productFile.records().value_or(0);
+            qint64 done = 0;
+            while (read == Status::Ok && (read = productFile.next()) == Status::Ok) {
+                if (control.cancelled())
+                    return PassOutcome::Cancelled;
+                control.progress(++done, total);
+                const QString ean = productFile.record().text(u"EAN");
+                if (supplierOfProductCode(ean) != c.supplier)
+                    continue;
+                const Read held = readStock(stock, ean, c.warehouse);
+                if (held == Read::Error)
+                    return PassOutcome::Failed;
+                if (held != Read::Found)
+                    continue;
+                if (!addRow(work, stock.record(), ean, groupOfProductCode(ean), productFile.record().text(u"KATALOG"),
+                            0))
+                    return PassOutcome::Failed;
+            }
+            return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;  // shown by the file layer
+        },
+        showWorkError);
 }
 
 std::optional<Record> recordOf(DataContext& data, const char16_t* file, const char16_t* key, const char16_t* field,

@@ -15,6 +15,7 @@
 #include "products/reportframe.h"
 #include "shell/firmheader.h"
 #include "shell/procedures.h"
+#include "stock/workfile.h"
 
 namespace stock {
 
@@ -108,11 +109,19 @@ public:
         FileAccess& stock = files[0];
         FileAccess& work = files[1];
         const std::uint16_t warehouse = products::codeOf(control_.values().value(valuekey::Enota));
-        DataContext::Transaction tx(control_.data());
-        if (!tx.ok() || work.emptyFile() != Status::Ok) {
-            showError(QStringLiteral(" NAPAKA PRI BRISANJU DELOVNE DATOTEKE"), tx.ok() ? work.lastError() : tx.error());
-            return PassOutcome::Failed;
-        }
+        return fillWorkFile(
+            control_.data(), work, [&] { return copy(stock, work, warehouse); },
+            [](WorkFileStep step, const platform::data::FileError& e) {
+                showError(step == WorkFileStep::Emptying ? QStringLiteral(" NAPAKA PRI BRISANJU DELOVNE DATOTEKE")
+                                                         : QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"),
+                          e);
+            });
+    }
+
+private:
+    // The warehouse's records with a value and no quantity into the work file.
+    PassOutcome copy(FileAccess& stock, FileAccess& work, std::uint16_t warehouse)
+    {
         stock.record().clear();
         stock.record().setInteger(u"ENOTA", warehouse);
         Status read = stock.setRange(u"ZALOGA:ENOTAKLJUC", 1);
@@ -134,16 +143,9 @@ public:
                 return PassOutcome::Failed;
             }
         }
-        if (read != Status::NotFound)
-            return PassOutcome::Failed;  // shown by the file layer
-        if (!tx.commit()) {
-            showError(QStringLiteral(" NAPAKA PRI DODAJANJU V DELOVNO DATOTEKO"), tx.error());
-            return PassOutcome::Failed;
-        }
-        return PassOutcome::Completed;
+        return read == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;  // shown by the file layer
     }
 
-private:
     static void showError(const QString& title, const platform::data::FileError& e)
     {
         platform::showMessage(title, QStringLiteral(" Oznaka napake: %1 - %2").arg(e.code).arg(e.text),
