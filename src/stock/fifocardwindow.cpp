@@ -17,7 +17,6 @@ using platform::data::Record;
 using platform::report::OptionField;
 using platform::report::OptionHost;
 using platform::report::OptionOpening;
-using platform::report::OptionWindow;
 using platform::report::OptionWindowDeclaration;
 using platform::ui::WindowContext;
 

@@ -19,12 +19,9 @@ namespace stock {
 
 using namespace platform::report;
 using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
-using platform::data::Report;
 using platform::data::Status;
-using platform::data::Value;
 using platform::ui::WindowContext;
 
 namespace {

@@ -21,7 +21,6 @@ namespace stock {
 
 using namespace platform::report;
 using platform::Decimal;
-using platform::data::DataContext;
 using platform::data::FileAccess;
 using platform::data::Record;
 using platform::data::Report;
