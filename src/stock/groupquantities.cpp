@@ -290,13 +290,7 @@ ProcessProcedure procesZbirArtiklovPoSkupinah()
 
 ReportProcedure izpisZbirPoSkupinah()
 {
-    ReportProcedure report = products::catalogueReport(
-        kGroupReport, {QStringLiteral("TmpPrint")},
-        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
-            return printGroupQuantities(control, firm);
-        });
-    report.workFiles = RunWorkFiles::OwnRun;
-    return report;
+    return ownRunReport(kGroupReport, {QStringLiteral("TmpPrint")}, printGroupQuantities);
 }
 
 QWidget* startOknoZbirArtiklovPoSkupinah(WindowContext& context)

@@ -12,6 +12,7 @@
 #include "shell/firmheader.h"
 #include "shell/procedures.h"
 #include "stock/valuewithoutquantity.h"
+#include "stock/workfile.h"
 
 namespace stock {
 
@@ -193,13 +194,9 @@ OknoIzpisZalogeWindow::OknoIzpisZalogeWindow(WindowContext& context, QWidget* pa
 
 ReportProcedure izpisZaloge()
 {
-    ReportProcedure report = products::catalogueReport(
-        stockreport::kReport, {QStringLiteral("ZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
-        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
-            return stockreport::print(control, firm);
-        });
-    report.workFiles = RunWorkFiles::OwnRun;
-    return report;
+    return ownRunReport(stockreport::kReport,
+                        {QStringLiteral("ZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
+                        stockreport::print);
 }
 
 QWidget* startOknoIzpisZaloge(WindowContext& context)

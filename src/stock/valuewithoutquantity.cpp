@@ -365,13 +365,8 @@ ProcessProcedure pripravaBrezZaloge()
 
 ReportProcedure izpisBrezZaloge()
 {
-    ReportProcedure report = products::catalogueReport(
-        kValueReport, {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
-        [firm = shell::FirmHeader::fromGlobals()](ReportControl& control) {
-            return printValueWithoutQuantity(control, firm);
-        });
-    report.workFiles = RunWorkFiles::OwnRun;
-    return report;
+    return ownRunReport(kValueReport, {QStringLiteral("WZALOGA"), QStringLiteral("ARTIKLI"), QStringLiteral("SFENOTE")},
+                        printValueWithoutQuantity);
 }
 
 void installValueWithoutQuantity()

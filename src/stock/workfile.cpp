@@ -1,5 +1,7 @@
 #include "stock/workfile.h"
 
+#include "products/productreportfields.h"
+
 namespace stock {
 
 using platform::data::Status;
@@ -22,6 +24,18 @@ PassOutcome fillWorkFile(platform::data::DataContext& data, platform::data::File
         return PassOutcome::Failed;
     }
     return PassOutcome::Completed;
+}
+
+platform::report::ReportProcedure ownRunReport(
+    QString procedure, QStringList opens,
+    std::function<PassOutcome(platform::report::ReportControl& control, const shell::FirmHeader& firm)> print)
+{
+    platform::report::ReportProcedure report =
+        products::catalogueReport(std::move(procedure), std::move(opens),
+                                  [firm = shell::FirmHeader::fromGlobals(), print = std::move(print)](
+                                      platform::report::ReportControl& control) { return print(control, firm); });
+    report.workFiles = platform::report::RunWorkFiles::OwnRun;
+    return report;
 }
 
 }  // namespace stock
