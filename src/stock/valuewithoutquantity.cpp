@@ -1,6 +1,7 @@
 #include "stock/valuewithoutquantity.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -292,8 +293,7 @@ QString warehouseReportTitle(FileAccess& units, const QVariantMap& values, const
 
 void rangeFollowsOrder(OptionWindow& window)
 {
-    const auto enable = [&window] {
-        const bool byCatalogue = window.values().value(valuekey::Sort).toInt() == kByCatalogue;
+    const auto enable = [&window](bool byCatalogue) {
         for (const QString& key : {valuekey::OdEan, valuekey::DoEan, valuekey::OdKataloske, valuekey::DoKataloske}) {
             const bool on = (key == valuekey::OdKataloske || key == valuekey::DoKataloske) == byCatalogue;
             if (QLineEdit* e = window.entry(key))
@@ -302,10 +302,15 @@ void rangeFollowsOrder(OptionWindow& window)
                 b->setEnabled(on);
         }
     };
+    // The order is the radio that turns on (its id is the order's value): the window takes
+    // the value only once the click has ended.
     if (QWidget* choice = window.control(valuekey::Sort))
         for (QAbstractButton* b : choice->findChildren<QAbstractButton*>())
-            QObject::connect(b, &QAbstractButton::toggled, &window, enable);
-    enable();
+            QObject::connect(b, &QAbstractButton::toggled, &window, [b, enable](bool on) {
+                if (on && b->group())
+                    enable(b->group()->id(b) == kByCatalogue);
+            });
+    enable(window.values().value(valuekey::Sort).toInt() == kByCatalogue);
 }
 
 OptionWindowDeclaration oknoIzpisZalogeVrednostiOptions(const QVariantMap& values)

@@ -4,11 +4,15 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <memory>
 #include <utility>
 
 #include "platform/data/fileaccess.h"
 #include "products/catalogreporttest.h"
 #include "stock/stockreport.h"
+#include "stock/valuewithoutquantity.h"
 
 namespace stockreporttest {
 
@@ -159,6 +163,43 @@ TEST_F(StockReportTest, TheWindowProposes)
     EXPECT_FALSE(window.entry(stockreportkey::OdKataloske)->isEnabled());
     EXPECT_FALSE(window.control(stockreportkey::Rezervacija)->isEnabled());
     window.reject();
+}
+
+// A click on an order enables its range with the range's lookup buttons and disables the
+// other order's, in the stock report's window and in the window of the stock without a
+// quantity alike.
+TEST_F(StockReportTest, TheRangeFollowsTheClickedOrder)
+{
+    context_.values = {{stockreportkey::Enota, 1}};
+    using Make = std::unique_ptr<platform::report::OptionWindow> (*)(platform::ui::WindowContext&);
+    for (const Make make : {Make([](platform::ui::WindowContext& c) -> std::unique_ptr<platform::report::OptionWindow> {
+                                return std::make_unique<OknoIzpisZalogeWindow>(c);
+                            }),
+                            Make([](platform::ui::WindowContext& c) -> std::unique_ptr<platform::report::OptionWindow> {
+                                return std::make_unique<OknoIzpisZalogeVrednostiWindow>(c);
+                            })}) {
+        const std::unique_ptr<platform::report::OptionWindow> window = make(context_);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        for (const auto& [caption, byCatalogue] : {std::pair{" Po kataloški oznaki", true}, {" Po EAN", false}}) {
+            SCOPED_TRACE(caption);
+            QRadioButton* order = nullptr;
+            for (auto* radio : window->control(valuekey::Sort)->findChildren<QRadioButton*>())
+                if (radio->text() == QString::fromUtf8(caption))
+                    order = radio;
+            ASSERT_TRUE(order);
+            order->click();
+            EXPECT_EQ(window->values().value(valuekey::Sort).toInt(), byCatalogue ? kByCatalogue : kByCode);
+            for (const QString& key : {valuekey::OdKataloske, valuekey::DoKataloske}) {
+                EXPECT_EQ(window->entry(key)->isEnabled(), byCatalogue);
+                EXPECT_EQ(window->findChild<QToolButton*>(productRangeLookupName(key))->isEnabled(), byCatalogue);
+            }
+            for (const QString& key : {valuekey::OdEan, valuekey::DoEan}) {
+                EXPECT_EQ(window->entry(key)->isEnabled(), !byCatalogue);
+                EXPECT_EQ(window->findChild<QToolButton*>(productRangeLookupName(key))->isEnabled(), !byCatalogue);
+            }
+        }
+        window->reject();
+    }
 }
 
 }  // namespace stockreporttest
