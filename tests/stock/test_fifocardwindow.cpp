@@ -3,7 +3,6 @@
 // work file, two cards of two warehouses at once, a cancelled preparation.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,23 +14,14 @@
 #include "stock/fifocard.h"
 #include "stock/fifocardwindow.h"
 #include "support/windowtest.h"
+#include "waiting.h"
 
 namespace fifowindowtest {
 
 using platform::Decimal;
 using namespace stock;
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using stocktest::waitFor;
 
 class FifoWindowTest : public testsupport::WindowTest {
 protected:

@@ -4,7 +4,6 @@
 // until the card has ended).
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -18,22 +17,13 @@
 #include "stock/supplierstock.h"
 #include "support/frametest.h"
 #include "support/windowtest.h"
+#include "waiting.h"
 
 namespace test_menuwindows {
 
 using platform::report::OptionWindow;
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using stocktest::waitFor;
 
 class MenuWindowsTest : public testsupport::WindowTest {
 protected:
@@ -99,32 +89,31 @@ TEST_F(MenuWindowsTest, EachOpensInAChildOfItsOwnThatACancelCloses)
     }
 }
 
-TEST_F(MenuWindowsTest, TheOverviewsChoiceOpensItsListInPlaceOfTheChoice)
+// A choice with the main warehouse accepted: the overview's list takes the choice's place,
+// the FIFO card's run keeps its child until the card's list has closed.
+TEST_F(MenuWindowsTest, AnAcceptedChoiceDecidesWhenItsChildGoes)
 {
-    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("Pregled zalog"));
-    ASSERT_TRUE(child);
-    auto* options = child->findChild<stock::IzborEnotePreglZalogWindow*>();
-    ASSERT_TRUE(options);
-    options->confirm();
-    ASSERT_TRUE(waitFor([&] { return children().size() == 1 && children().front() != child; }));
-    EXPECT_EQ(children().front()->windowTitle(), " PREGLED ZALOGE IZDELKOV");
-    children().front()->close();
-    QApplication::processEvents();
-}
-
-TEST_F(MenuWindowsTest, TheFifoChildStaysUntilItsCardHasEnded)
-{
-    QMdiSubWindow* child = testsupport::startFromFrame(*frame_, QStringLiteral("Kartica po FIFO metodi"));
-    ASSERT_TRUE(child);
-    auto* options = child->findChild<stock::IzborEnoteFIFOWindow*>();
-    ASSERT_TRUE(options);
-    options->confirm();
-    ASSERT_TRUE(waitFor([&] { return cards() == 1; }));
-    EXPECT_EQ(children().size(), 1);  // the card's run belongs to it
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<platform::ui::ListView*>())
-            w->close();
-    ASSERT_TRUE(waitFor([&] { return children().isEmpty(); }));
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "overview");
+        QMdiSubWindow* child = testsupport::startFromFrame(
+            *frame_, fifo ? QStringLiteral("Kartica po FIFO metodi") : QStringLiteral("Pregled zalog"));
+        ASSERT_TRUE(child);
+        auto* options = child->findChild<stock::WarehouseChoiceWindow*>();
+        ASSERT_TRUE(options);
+        options->confirm();
+        if (!fifo) {
+            ASSERT_TRUE(waitFor([&] { return children().size() == 1 && children().front() != child; }));
+            EXPECT_EQ(children().front()->windowTitle(), " PREGLED ZALOGE IZDELKOV");
+            children().front()->close();
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return cards() == 1; }));
+        EXPECT_EQ(children(), QList<QMdiSubWindow*>{child});  // the card's run belongs to it
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<platform::ui::ListView*>())
+                w->close();
+        ASSERT_TRUE(waitFor([&] { return children().isEmpty(); }));
+    }
 }
 
 }  // namespace test_menuwindows

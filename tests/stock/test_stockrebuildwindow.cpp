@@ -2,7 +2,6 @@
 // the confirmation to its closing message, with the line check's cases listed first.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "shell/globals.h"
 #include "stock/stockrebuildwindow.h"
 #include "support/windowtest.h"
+#include "waiting.h"
 
 namespace test_stockrebuildwindow {
 
@@ -22,17 +22,7 @@ using namespace stock;
 
 const QString kCode = QStringLiteral("3830000000011");
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using stocktest::waitFor;
 
 class RebuildWindowTest : public testsupport::WindowTest {
 protected:

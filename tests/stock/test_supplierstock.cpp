@@ -5,7 +5,6 @@
 // title), the option window's proposals, and runs: two at once, a cancelled one.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include "products/catalogreporttest.h"
 #include "products/productreportfields.h"
 #include "stock/supplierstock.h"
+#include "waiting.h"
 
 namespace test_supplierstock {
 
@@ -30,17 +30,7 @@ platform::DayNumber day(int year, int month, int d)
     return platform::dayFromCivil(year, month, d);
 }
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using stocktest::waitFor;
 
 struct Row {
     QString ean;
@@ -396,7 +386,7 @@ TEST_F(SupplierStockTest, WithoutAWarehouseNothingIsPrepared)
     QWidget* warehouseName = window.findChild<QWidget*>(supplierkey::EnotaVnos + QStringLiteral("/naziv"));
     ASSERT_TRUE(supplierName && warehouseName);
     supplierName->setFocus();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == warehouseName; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == warehouseName; }));
     window.reject();
 }
 
@@ -408,12 +398,12 @@ TEST_F(SupplierStockTest, TwoRunsAtOnceEachListItsOwnRows)
     bool firstListed = false;
     QObject::connect(first, &SupplierStockRun::listOpened, [&firstListed] { firstListed = true; });
     first->start();
-    ASSERT_TRUE(waitUntil([&] { return firstListed; }));
+    ASSERT_TRUE(waitFor([&] { return firstListed; }));
     auto* second = new SupplierStockRun(context_, choice(0, 0, 0, true));
     bool secondListed = false;
     QObject::connect(second, &SupplierStockRun::listOpened, [&secondListed] { secondListed = true; });
     second->start();
-    ASSERT_TRUE(waitUntil([&] { return secondListed; }));
+    ASSERT_TRUE(waitFor([&] { return secondListed; }));
     const auto open = lists();
     ASSERT_EQ(open.size(), 2U);
     std::vector<QString> counts;
@@ -446,7 +436,7 @@ TEST_F(SupplierStockTest, ACancelledPreparationListsNothing)
     QObject::connect(run, &SupplierStockRun::ended, [&ended] { ended = true; });
     run->pass().cancel();
     run->start();
-    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_TRUE(lists().empty());
     ASSERT_EQ(messages_.shown().size(), 1U);
     EXPECT_EQ(messages_.shown()[0].text, kCancelledNotice);
