@@ -112,11 +112,10 @@ void fillPartnerTurnoverRow(Record& row, const Record& header, const Record& lin
 
 namespace {
 
-class PartnerPass {
+class PartnerPass : TurnoverGathering {
 public:
     PartnerPass(PassControl& control, const PartnerTurnoverOptions& options)
-        : control_(control),
-          data_(control.data()),
+        : TurnoverGathering(control),
           options_(options),
           range_(CodeRange::of(options.range.firstCode, options.range.lastCode))
     {
@@ -124,27 +123,8 @@ public:
 
     PassOutcome run(std::int64_t* written)
     {
-        std::vector<FileAccess*> opened;
-        auto closeAll = [&] {
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                (void)(*it)->close(Report::Quiet);
-        };
-        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}) {
-            FileAccess* f = data_.file(QString::fromUtf16(label));
-            if (f->open() != Status::Ok) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            opened.push_back(f);
-        }
-        work_ = data_.file(kTurnoverFile);
-        PassOutcome outcome = read();
-        if (outcome == PassOutcome::Completed)
-            outcome = write();
-        closeAll();
-        if (written)
-            *written = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
-        return outcome;
+        return TurnoverGathering::run(
+            {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}, [this] { return read(); }, written);
     }
 
 private:
@@ -158,35 +138,14 @@ private:
         return options_.costCentre == 0 || header.integer(u"STROSKOVNOMESTOSIFRA") == options_.costCentre;
     }
 
-    const Record* product(const QString& ean)
-    {
-        FileAccess& artikli = *data_.file(u"ARTIKLI");
-        artikli.record().clear();
-        artikli.record().setText(u"EAN", ean);
-        return artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok ? &artikli.record() : nullptr;
-    }
-
     // The header's lines in the code range into rows; false on a read error.
     bool gatherLines(const Record& header)
     {
-        FileAccess& lines = *data_.file(u"DOKPROME");
-        Record& l = lines.record();
-        l.clear();
-        for (const char16_t* f : {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA", u"STEVILKADOKUMENTA"})
-            l.set(f, header.value(f));
-        if (lines.setRange(u"DOKPROME:ENOTASTEVILKAKLJUC", 5) != Status::Ok)
-            return false;
-        Status s = Status::Ok;
-        while ((s = lines.next(Report::Quiet)) == Status::Ok) {
-            const QString ean = platform::clipped(l.text(u"EAN"));
-            if (!range_.contains(ean))
-                continue;
-            const Record* p = product(ean);
-            Record row = work_->record();
-            fillPartnerTurnoverRow(row, header, l, p);
-            rows_.push_back(std::move(row));
-        }
-        return s == Status::NotFound;
+        return readLines(header, [&](const Record& line) {
+            const QString ean = platform::clipped(line.text(u"EAN"));
+            if (range_.contains(ean))
+                fillPartnerTurnoverRow(addRow(), header, line, product(ean));
+        });
     }
 
     // The partner's headers of the sales type, in the key's order.
@@ -215,15 +174,8 @@ private:
         return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKUMENT");
     }
 
-    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
-    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
-
-    PassControl& control_;
-    DataContext& data_;
     PartnerTurnoverOptions options_;
     CodeRange range_;
-    FileAccess* work_ = nullptr;
-    std::vector<Record> rows_;
 };
 
 }  // namespace

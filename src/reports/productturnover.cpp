@@ -42,74 +42,30 @@ bool ProductTurnoverOptions::takesGroup(std::uint16_t group) const
 
 namespace {
 
-// The identity of a document: the first five components of DOK:ENOTASTEVILKAKLJUC.
-const char16_t* const kDocumentFields[] = {u"VRSTAPRODAJE", u"ENOTA", u"OZNAKADOKUMENTA", u"VRSTAPROMETA",
-                                           u"STEVILKADOKUMENTA"};
-
-class ProductPass {
+class ProductPass : TurnoverGathering {
 public:
     ProductPass(PassControl& control, const ProductTurnoverOptions& options)
-        : control_(control),
-          data_(control.data()),
-          options_(options),
-          codes_(CodeRange::of(options.firstCode, options.lastCode))
+        : TurnoverGathering(control), options_(options), codes_(CodeRange::of(options.firstCode, options.lastCode))
     {
     }
 
     PassOutcome run(ProductTurnoverResult* result)
     {
-        std::vector<FileAccess*> opened;
-        auto closeAll = [&] {
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                (void)(*it)->close(Report::Quiet);
-        };
-        for (const char16_t* label : {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}) {
-            FileAccess* f = data_.file(QString::fromUtf16(label));
-            if (f->open() != Status::Ok) {
-                closeAll();
-                return PassOutcome::Failed;
-            }
-            opened.push_back(f);
-        }
-        work_ = data_.file(kTurnoverFile);
-        PassOutcome outcome = read();
-        if (outcome == PassOutcome::Completed)
-            outcome = write();
-        closeAll();
-        if (result)
-            result->rows = outcome == PassOutcome::Completed ? static_cast<std::int64_t>(rows_.size()) : 0;
-        return outcome;
+        return TurnoverGathering::run(
+            {u"TEMPBLAG", u"DOKUMENT", u"DOKPROME", u"ARTIKLI"}, [this] { return read(); },
+            result ? &result->rows : nullptr);
     }
 
 private:
-    // The product of the code, read once for a run of lines of one code.
-    const Record* product(const QString& ean)
-    {
-        if (ean == productCode_ && productRead_)
-            return productFound_ ? &*product_ : nullptr;
-        FileAccess& artikli = *data_.file(u"ARTIKLI");
-        artikli.record().clear();
-        artikli.record().setText(u"EAN", ean);
-        productFound_ = artikli.fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok;
-        product_.emplace(artikli.record());
-        productCode_ = ean;
-        productRead_ = true;
-        return productFound_ ? &*product_ : nullptr;
-    }
-
     // The header of the line; nullptr when it is missing.
     const Record* header(const Record& line, bool* failed)
     {
-        bool same = headerRead_;
-        for (const char16_t* f : kDocumentFields)
-            same = same && headerKey_->value(f) == line.value(f);
-        if (same)
+        if (headerRead_ && sameDocument(*headerKey_, line))
             return headerFound_ ? &*headerKey_ : nullptr;
         FileAccess& dokument = *data_.file(u"DOKUMENT");
         Record& h = dokument.record();
         h.clear();
-        for (const char16_t* f : kDocumentFields)
-            h.set(f, line.value(f));
+        copyDocumentKey(h, line);
         const Status s = dokument.fetch(u"DOK:ENOTASTEVILKAKLJUC", Report::Quiet);
         if (s != Status::Ok && s != Status::NotFound) {
             *failed = true;
@@ -118,8 +74,7 @@ private:
         headerFound_ = s == Status::Ok;
         headerKey_.emplace(h);
         if (!headerFound_)
-            for (const char16_t* f : kDocumentFields)
-                headerKey_->set(f, line.value(f));
+            copyDocumentKey(*headerKey_, line);
         headerRead_ = true;
         return headerFound_ ? &*headerKey_ : nullptr;
     }
@@ -162,31 +117,19 @@ private:
                 return fail(u"DOKUMENT");
             if (!options_.takesDate(h ? h->day(u"DATUMDOKUMENTA") : platform::kNoDate))
                 continue;
-            Record row = work_->record();
             RowExtras extras;
             if (h)
                 extras.partner = QString::number(h->integer(u"PARTNER"));
+            Record& row = addRow();
             fillTurnoverRow(row, h ? *h : blankHeader, l, p, RowRule::Plain, extras);
             row.setText(u"KRATEKNAZIV", p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString());
-            rows_.push_back(std::move(row));
         }
         control_.progress(done, std::max(total, done));
         return s == Status::NotFound ? PassOutcome::Completed : fail(u"DOKPROME");
     }
 
-    PassOutcome fail(QStringView label) { return turnoverReadFailed(data_, label); }
-    PassOutcome write() { return writeTurnoverRows(control_, data_, *work_, rows_); }
-
-    PassControl& control_;
-    DataContext& data_;
     ProductTurnoverOptions options_;
     CodeRange codes_;
-    FileAccess* work_ = nullptr;
-    std::vector<Record> rows_;
-    QString productCode_;
-    bool productRead_ = false;
-    bool productFound_ = false;
-    std::optional<Record> product_;
     std::optional<Record> headerKey_;
     bool headerRead_ = false;
     bool headerFound_ = false;
