@@ -240,17 +240,6 @@ QString costCentreName(DataContext& data, std::int64_t code)
     return found ? platform::clipped(found->text(u"NAZIVSTROSKOVNEGAMESTA")) : QString();
 }
 
-// "Od izdelka: 123 Vijak": the code and the short name of its product.
-QString partnerCodeCriterion(DataContext& data, const QString& label, const QString& code)
-{
-    const QString typed = platform::clipped(code);
-    const auto product = typed.isEmpty() ? std::nullopt
-                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
-                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
-    return label + typed + QStringLiteral(" ") +
-           (product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString());
-}
-
 struct PartnerReportSpec {
     QString procedure;
     bool issues = false;
@@ -540,8 +529,8 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
     state.criterion1 = QStringLiteral("Partner: ") + QString::number(o.partner) + QStringLiteral(" ") +
                        (partner ? platform::clipped(partner->text(u"NAZIV")) : QString()) + QStringLiteral(", ") +
                        (partner ? platform::clipped(partner->text(u"KRAJ")) : QString());
-    state.criterion2 = partnerCodeCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
-    state.criterion3 = partnerCodeCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
+    state.criterion2 = productCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
+    state.criterion3 = productCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
     writer.finish();
     return done(PassOutcome::Completed);
 }

@@ -11,6 +11,7 @@
 #include "platform/report/listframe.h"
 #include "reports/turnover.h"
 #include "shell/firmheader.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -164,48 +165,22 @@ ProductRowValues ProductRowValues::of(const Record& row)
 
 namespace {
 
-// Reads `file` by `key` with the fields `set` put into its buffer, keeping the buffer
-// as it was; `take` reads the record found.
-template <class Set, class Take>
-void readAside(DataContext& data, const QString& label, QStringView key, Set set, Take take)
-{
-    FileAccess& f = *data.file(label);
-    if (f.open(Report::Quiet) != Status::Ok)
-        return;
-    const FileAccess::SavedBuffer saved = f.saveBuffer();
-    f.record().clear();
-    set(f.record());
-    if (f.fetch(key, Report::Quiet) == Status::Ok)
-        take(f.record());
-    f.restoreBuffer(saved);
-    (void)f.close(Report::Quiet);
-}
-
 QString productName(DataContext& data, const QString& code)
 {
-    QString name;
-    readAside(
-        data, QStringLiteral("ARTIKLI"), u"ARTIKLI:SIFRAKLJUC", [&](Record& r) { r.setText(u"EAN", code); },
-        [&](const Record& r) {
-            name = platform::clipped(r.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) + r.text(u"DRUGIDELNAZIVA"));
-        });
-    return name;
+    const auto product = productOf(data, code);
+    return product ? productWholeName(*product) : QString();
 }
 
 }  // namespace
 
 QString wholesaleKindDescription(DataContext& data, const QString& mark, std::uint16_t kind)
 {
-    QString description;
-    readAside(
-        data, QStringLiteral("SFVRPROM"), u"SFVRPROM:PRIMARYKEY",
-        [&](Record& r) {
-            r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
-            r.setText(u"OZNAKADOKUMENTA", mark);
-            r.setInteger(u"VRSTAPROMETA", kind);
-        },
-        [&](const Record& r) { description = platform::clipped(r.text(u"OPISPROMETA")); });
-    return description;
+    const auto found = shell::readAside(*data.file(u"SFVRPROM"), u"SFVRPROM:PRIMARYKEY", [&](Record& r) {
+        r.setText(u"VRSTAPRODAJE", QStringLiteral("V"));
+        r.setText(u"OZNAKADOKUMENTA", mark);
+        r.setInteger(u"VRSTAPROMETA", kind);
+    });
+    return found ? platform::clipped(found->text(u"OPISPROMETA")) : QString();
 }
 
 ProductCriteria ProductCriteria::of(DataContext& data, const ProductTurnoverOptions& options)

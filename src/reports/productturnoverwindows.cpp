@@ -27,6 +27,7 @@
 #include "reports/productturnoverexport.h"
 #include "reports/turnover.h"
 #include "shell/procedures.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -79,30 +80,12 @@ LastPeriod& lastProductPeriod()
     return last;
 }
 
-// Reads `file` by `key` with `set` put into its buffer, keeping the buffer as it was.
-std::optional<Record> readProductAside(DataContext& data, QStringView label, QStringView key,
-                                       const std::function<void(Record&)>& set)
-{
-    FileAccess& f = *data.file(label);
-    std::optional<Record> found;
-    if (f.open(Report::Quiet) != Status::Ok)
-        return found;
-    const FileAccess::SavedBuffer saved = f.saveBuffer();
-    f.record().clear();
-    set(f.record());
-    if (f.fetch(key, Report::Quiet) == Status::Ok)
-        found = f.record();
-    f.restoreBuffer(saved);
-    (void)f.close(Report::Quiet);
-    return found;
-}
-
 std::optional<Record> partnerOfRow(DataContext& data, const Record& row)
 {
     const std::int64_t code = codeNumber(row.text(u"PARTNER"));
     if (code == 0)
         return std::nullopt;
-    return readProductAside(data, u"SFPARTN", u"SFPARTN:SIFRAKLJUC",
+    return shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
                             [code](Record& r) { r.setInteger(u"SIFRA", code); });
 }
 
@@ -111,18 +94,11 @@ QString postOfficeText(DataContext& data, const Record& partner)
 {
     const QString code = platform::clipped(partner.text(u"POSTNASTEVILKA"));
     const std::optional<Record> post =
-        readProductAside(data, u"SFPTT", u"SFPTT:STEVILKAKLJUC", [&partner, &code](Record& r) {
+        shell::readAside(*data.file(u"SFPTT"), u"SFPTT:STEVILKAKLJUC", [&partner, &code](Record& r) {
             r.setText(u"OZNAKADRZAVE", platform::clipped(partner.text(u"DRZAVA")));
             r.setText(u"POSTNASTEVILKA", code);
         });
     return code + u' ' + (post ? platform::clipped(post->text(u"NAZIVPOSTE")) : QString());
-}
-
-QString productShortName(DataContext& data, const QString& code)
-{
-    const std::optional<Record> p =
-        readProductAside(data, u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC", [&code](Record& r) { r.setText(u"EAN", code); });
-    return p ? platform::clipped(p->text(u"KRATEKNAZIV")) : QString();
 }
 
 // The wholesale kinds of a code (every mark), not hidden.
@@ -349,10 +325,8 @@ void attachProductCode(OptionWindow& window, QLineEdit* entry, QHBoxLayout* row,
             name->clear();
             return;
         }
-        const QString found = productShortName(self->context().data(), code);
-        if (!found.isEmpty() || readProductAside(self->context().data(), u"ARTIKLI", u"ARTIKLI:SIFRAKLJUC",
-                                                 [&code](Record& r) { r.setText(u"EAN", code); })) {
-            name->setText(found);
+        if (const std::optional<Record> product = productOf(self->context().data(), code)) {
+            name->setText(platform::clipped(product->text(u"KRATEKNAZIV")));
             return;
         }
         pick(true);

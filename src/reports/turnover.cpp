@@ -9,6 +9,7 @@
 #include "platform/data/fileaccess.h"
 #include "platform/data/filemessages.h"
 #include "platform/data/viewaccess.h"
+#include "shell/recordlookup.h"
 
 namespace reports {
 
@@ -158,6 +159,28 @@ QString turnoverUserText(TurnoverSource source)
     case TurnoverSource::AllPartners: return QStringLiteral("Priprava podatkov - vsi kupci");
     }
     return {};
+}
+
+std::optional<Record> productOf(DataContext& data, const QString& code)
+{
+    FileAccess* products = data.file(u"ARTIKLI");
+    if (!products || code.isEmpty())
+        return std::nullopt;
+    return shell::readAside(*products, u"ARTIKLI:SIFRAKLJUC", [&code](Record& r) { r.setText(u"EAN", code); });
+}
+
+QString productWholeName(const Record& product)
+{
+    return platform::clipped(product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) +
+                             product.text(u"DRUGIDELNAZIVA"));
+}
+
+QString productCriterion(DataContext& data, const QString& label, const QString& code)
+{
+    const QString typed = platform::clipped(code);
+    const auto product = productOf(data, typed);
+    return label + typed + QStringLiteral(" ") +
+           (product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString());
 }
 
 QString missingNotesText(const QStringList& notes)

@@ -97,6 +97,15 @@ void fillTurnoverRow(platform::data::Record& row, const platform::data::Record& 
 // The attribution text of a header: IZDAL as written, or REFERENT as digits.
 QString attributionText(const platform::data::Record& header, Attribution attribution);
 
+// The product of a code, read beside whatever the product file's buffer and place
+// hold; nothing when the code is empty or no product has it.
+std::optional<platform::data::Record> productOf(platform::data::DataContext& data, const QString& code);
+// A product's whole name: the 20-character short name and its second part.
+QString productWholeName(const platform::data::Record& product);
+// A criterion line of the turnover reports: `label`, the code as typed and its
+// product's short name ("Od izdelka: 123 Vijak").
+QString productCriterion(platform::data::DataContext& data, const QString& label, const QString& code);
+
 // Which turnover a preparation gathers.
 enum class TurnoverSource : std::uint8_t {
     RepresentativeDocuments,  // every line of the unit's documents of the period

@@ -284,17 +284,6 @@ Band criteriaBand(const PrintState& s)
                 });
 }
 
-// "Od izdelka: 123 Vijak": the code as typed and the short name of its product.
-QString criterion(DataContext& data, const QString& label, const QString& code)
-{
-    const QString typed = platform::clipped(code);
-    const auto product = typed.isEmpty() ? std::nullopt
-                                         : shell::readAside(*data.file(u"ARTIKLI"), u"ARTIKLI:SIFRAKLJUC",
-                                                            [&typed](Record& r) { r.setText(u"EAN", typed); });
-    const QString name = product ? platform::clipped(product->text(u"KRATEKNAZIV")) : QString();
-    return label + typed + QStringLiteral(" ") + name;
-}
-
 // The name a group prints under: the representative's (his text, or by his code) or
 // the partner's; empty when the code names nobody.
 QString groupName(DataContext& data, bool byRepresentative, Attribution attribution, const QString& group)
@@ -368,8 +357,8 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
         if (s != Status::NotFound)
             return fail(PassOutcome::Failed);
     }
-    state.criterion1 = criterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
-    state.criterion2 = criterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
+    state.criterion1 = productCriterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
+    state.criterion2 = productCriterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
     if (spec.byRepresentative && o.invoiced)
         state.criterion3 = QStringLiteral("Fakturiran promet: dobavnice računov obdobja iz vseh skladišč");
     writer.finish();

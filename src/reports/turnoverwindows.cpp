@@ -67,30 +67,6 @@ platform::DayNumber firstOfMonth(platform::DayNumber day)
     return day - platform::dayOf(day) + 1;
 }
 
-// The product's whole name: the 20-character short name and the second part.
-QString turnoverProductName(const Record& product)
-{
-    return platform::clipped(product.text(u"KRATEKNAZIV").leftJustified(20, u' ', true) +
-                             product.text(u"DRUGIDELNAZIVA"));
-}
-
-// The product of a code; nothing when no product has it. The product file's buffer and
-// place stay as they were.
-std::optional<Record> turnoverProduct(WindowContext& context, const QString& code)
-{
-    std::optional<Record> found;
-    FileAccess* products = context.data().file(u"ARTIKLI");
-    if (!products || code.isEmpty())
-        return found;
-    products::readKeepingPlace(*products, [&] {
-        products->record().clear();
-        products->record().setText(u"EAN", code);
-        if (products->fetch(u"ARTIKLI:SIFRAKLJUC", Report::Quiet) == Status::Ok)
-            found = products->record();
-    });
-    return found;
-}
-
 enum class TurnoverCodeEnd : std::uint8_t { First, Last };
 
 // The control that Tab moves to from `from`.
@@ -156,15 +132,15 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
         row->addWidget(button);
         row->addWidget(name, 1);
         QPointer<OptionWindow> self(&window);
-        if (const auto p = turnoverProduct(window.context(), platform::clipped(entry->text())))
-            name->setText(turnoverProductName(*p));
+        if (const auto p = productOf(window.context().data(), platform::clipped(entry->text())))
+            name->setText(productWholeName(*p));
         auto left = std::make_shared<TurnoverCodeLeft>();
         QObject::connect(entry, &QLineEdit::editingFinished, &window, [self, entry, name, key, left, end] {
             if (!self || !entry->isModified())
                 return;
             entry->setModified(false);
-            const auto p = turnoverProduct(self->context(), platform::clipped(entry->text()));
-            name->setText(p ? turnoverProductName(*p) : QString());
+            const auto p = productOf(self->context().data(), platform::clipped(entry->text()));
+            name->setText(p ? productWholeName(*p) : QString());
             if (p)
                 self->setValue(key, platform::clipped(p->text(u"EAN")));
             left->pending = true;
@@ -204,7 +180,7 @@ OptionField turnoverCodeField(const QString& key, const QString& prompt, const Q
                     return;
                 }
                 self->setValue(key, chosen);
-                name->setText(turnoverProductName(products->record()));
+                name->setText(productWholeName(products->record()));
                 if (QWidget* next = turnoverNextStop(button))
                     next->setFocus(Qt::TabFocusReason);
             };
