@@ -107,33 +107,30 @@ ReportLayout overviewLayout(const shell::FirmHeader& firm, const QString& title,
 
 PassOutcome printOverview(ReportControl& control, const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
     const QVariantMap& values = control.values();
     const std::int64_t code = values.value(key::OdSifreStranke).toLongLong();
-    const auto partner = partnerOf(data, code);
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
+    const auto partner = partnerOf(control.data(), code);
     InvoiceRow r;
     InvoiceRowTotals totals;
-    ReportWriter& writer =
-        control.begin(overviewLayout(firm, values.value(key::NazivIzpisa).toString(), code, partner, r, totals));
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
-    Status s = work.setToStart(kWorkKey);
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            (void)work.close();
-            return PassOutcome::Cancelled;
-        }
-        r = InvoiceRow::of(work.record());
-        totals.add(r.figures);
-        writer.print(u"Racun");
-        control.progress(++done, count);
-    }
-    writer.finish();
-    (void)work.close();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return printInvoiceRows(
+        control, kWorkKey,
+        [&] { return overviewLayout(firm, values.value(key::NazivIzpisa).toString(), code, partner, r, totals); },
+        [&](const InvoiceRow& row) {
+            r = row;
+            totals.add(r.figures);
+        });
+}
+
+// The customer's invoices of the period, of the invoice list's sales type, mark and kind.
+InvoiceSelection customerSelection(const QVariantMap& v)
+{
+    return {.by = InvoiceSelection::By::Customer,
+            .from = dayOption(v, key::OdDatuma),
+            .to = dayOption(v, key::DoDatuma),
+            .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
+            .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
+            .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
+            .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())};
 }
 
 // --- the customer field -------------------------------------------------------------------
@@ -225,18 +222,7 @@ ProcessProcedure procesPripravaPregledPoKupcu()
 {
     return {QStringLiteral("ProcesPripravaPregledPoKupcu"),
             ProgressTexts::process(QStringLiteral("Priprava pregleda za stranko")),
-            [](PassControl& control) {
-                const QVariantMap& v = control.values();
-                return prepareInvoiceRows(
-                    control,
-                    {.by = InvoiceSelection::By::Customer,
-                     .from = dayOption(v, key::OdDatuma),
-                     .to = dayOption(v, key::DoDatuma),
-                     .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-                     .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
-                     .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
-                     .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())});
-            },
+            [](PassControl& control) { return prepareInvoiceRows(control, customerSelection(control.values())); },
             PassReads::OneState};
 }
 
@@ -355,17 +341,7 @@ void pregledPoKupcu(platform::ui::WindowContext& context, std::function<void(boo
     const ProcessProcedure prep = procesPripravaPregledPoKupcu();
     PassWork work = [run = prep.run, totals](PassControl& control) {
         // The same pass, its sums kept for the list.
-        const QVariantMap& v = control.values();
-        return prepareInvoiceRows(
-            control,
-            {.by = InvoiceSelection::By::Customer,
-             .from = static_cast<platform::DayNumber>(v.value(key::OdDatuma).toLongLong()),
-             .to = static_cast<platform::DayNumber>(v.value(key::DoDatuma).toLongLong()),
-             .customer = static_cast<std::uint32_t>(v.value(key::OdSifreStranke).toUInt()),
-             .salesType = v.value(invoices::ReportsMenuCall::kVrstaProdaje).toString(),
-             .mark = v.value(invoices::ReportsMenuCall::kOznakaDokumenta).toString(),
-             .kind = static_cast<std::uint16_t>(v.value(invoices::ReportsMenuCall::kVrstaPrometa).toUInt())},
-            totals.get());
+        return prepareInvoiceRows(control, customerSelection(control.values()), totals.get());
     };
     auto* pass = new PassController(context.data(), prep.procedure, prep.progress, std::move(work), context.values,
                                     context.window);

@@ -83,39 +83,27 @@ ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, c
 PassOutcome printPeriod(ReportControl& control, const shell::FirmHeader& firm)
 {
     DataContext& data = control.data();
-    FileAccess& work = *data.file(kWorkFile);
-    if (work.open() != Status::Ok)
-        return PassOutcome::Failed;
     const QVariantMap& values = control.values();
-    const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOption(values, key::OdDatuma)) +
-                           QStringLiteral(" do: ") + dateText(dayOption(values, key::DoDatuma));
     PrintedRow r;
     InvoiceRowTotals totals;
-    ReportWriter& writer =
-        control.begin(periodLayout(firm, values.value(key::NazivIzpisa).toString(), period, r, totals));
     std::map<std::int64_t, QString> names;  // a customer's name is read once per run
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
-    Status s = work.setToStart();
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled()) {
-            (void)work.close();
-            return PassOutcome::Cancelled;
-        }
-        r.row = InvoiceRow::of(work.record());
-        auto [known, added] = names.try_emplace(r.row.partner);
-        if (added)
-            if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
-                                                      [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
-                known->second = platform::clipped(partner->text(u"NAZIV"));
-        r.customer = known->second;
-        totals.add(r.row.figures);
-        writer.print(u"Racun");
-        control.progress(++done, count);
-    }
-    writer.finish();
-    (void)work.close();
-    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+    return printInvoiceRows(
+        control, {},
+        [&] {
+            const QString period = QStringLiteral("Obdobje od: ") + dateText(dayOption(values, key::OdDatuma)) +
+                                   QStringLiteral(" do: ") + dateText(dayOption(values, key::DoDatuma));
+            return periodLayout(firm, values.value(key::NazivIzpisa).toString(), period, r, totals);
+        },
+        [&](const InvoiceRow& row) {
+            r.row = row;
+            auto [known, added] = names.try_emplace(r.row.partner);
+            if (added)
+                if (const auto partner = shell::readAside(*data.file(u"SFPARTN"), u"SFPARTN:SIFRAKLJUC",
+                                                          [&r](Record& p) { p.setInteger(u"SIFRA", r.row.partner); }))
+                    known->second = platform::clipped(partner->text(u"NAZIV"));
+            r.customer = known->second;
+            totals.add(r.row.figures);
+        });
 }
 
 }  // namespace

@@ -186,4 +186,29 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
     return committed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
+PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
+                             const std::function<platform::report::ReportLayout()>& layout,
+                             const std::function<void(const InvoiceRow&)>& each)
+{
+    FileAccess& work = *control.data().file(kWorkFile);
+    if (work.open() != Status::Ok)
+        return PassOutcome::Failed;
+    platform::report::ReportWriter& writer = control.begin(layout());
+    const qint64 count = work.records().value_or(0);
+    qint64 done = 0;
+    Status s = work.setToStart(key);
+    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
+        if (control.cancelled()) {
+            (void)work.close();
+            return PassOutcome::Cancelled;
+        }
+        each(InvoiceRow::of(work.record()));
+        writer.print(u"Racun");
+        control.progress(++done, count);
+    }
+    writer.finish();
+    (void)work.close();
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
 }  // namespace reports

@@ -16,12 +16,14 @@
 //   VREDNOST10 the invoice's partner.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
 
 #include "platform/core/dates.h"
 #include "platform/report/pass.h"
+#include "platform/report/reportrun.h"
 #include "reports/invoicerowfigures.h"
 
 namespace platform::data {
@@ -66,5 +68,12 @@ struct InvoiceRow {
 // written is rolled back. `totals`, when given, gets the sums of the rows written.
 platform::report::PassOutcome prepareInvoiceRows(platform::report::PassControl& control,
                                                  const InvoiceSelection& selection, InvoiceRowTotals* totals = nullptr);
+
+// The report of the work rows: the work file opened, the layout begun (`layout`), each
+// row in the order of `key` (empty: as written) handed to `each` and printed as band
+// "Racun", the report finished. A cancel ends it as cancelled, a failed read as failed.
+platform::report::PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
+                                               const std::function<platform::report::ReportLayout()>& layout,
+                                               const std::function<void(const InvoiceRow&)>& each);
 
 }  // namespace reports
