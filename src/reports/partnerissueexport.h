@@ -14,37 +14,21 @@
 // price after discount, not cut to 2 places), the discount with 2 and " %", the date a
 // date cell ("dd.mm.yyyy"), the number whole, the taker as text.
 
-#include <memory>
-#include <optional>
 #include <vector>
 
 #include <QString>
 
-#include "platform/report/exportwindow.h"
 #include "platform/ui/listcontroller.h"
-#include "reports/markedrowsexport.h"
 
 namespace reports {
 
 namespace issueexport {
-inline const QString kProcedure = QStringLiteral("IzvozIzdajeExcel");
 inline const QString kFileName = QStringLiteral("IZDAJA.xlsx");
 inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it.");
 }  // namespace issueexport
 
 // The nine header texts, in order.
 const std::vector<QString>& issueExportHeadings();
-
-// The information text of the window, naming the file.
-QString issueExportText();
-
-class IssueExportPass final : public MarkedRowsExportPass {
-public:
-    IssueExportPass(platform::ui::ListController::Marks marks, QString path);
-
-private:
-    void writeRow(platform::report::XlsxSheet& sheet, int row, const platform::data::Record& r) override;
-};
 
 // The export window over the marked rows of `context`'s work rows; nothing marked: the
 // list kit's message and no window (Cancelled).

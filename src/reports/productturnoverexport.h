@@ -14,49 +14,21 @@
 // purchase price after discount and the sales value with 2, the warehouse a whole
 // number.
 
-#include <memory>
-#include <optional>
 #include <vector>
 
 #include <QString>
 
-#include "platform/report/exportwindow.h"
 #include "platform/ui/listcontroller.h"
-#include "reports/markedrowsexport.h"
-
-namespace platform::report {
-class XlsxSheet;
-}
-namespace platform::data {
-class FileAccess;
-}
 
 namespace reports {
 
 namespace productexport {
-inline const QString kProcedure = QStringLiteral("IzvozPrometaExcel");
 inline const QString kFileName = QStringLiteral("PROMETS.xlsx");
 inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it");
 }  // namespace productexport
 
 // The nine header texts, in order.
 const std::vector<QString>& productExportHeadings();
-
-// The information text of the window, naming the file.
-QString productExportText();
-
-class ProductExportPass final : public MarkedRowsExportPass {
-public:
-    ProductExportPass(platform::ui::ListController::Marks marks, QString path);
-    ~ProductExportPass() override;
-
-private:
-    QString openMore(platform::data::DataContext& own) override;
-    void writeRow(platform::report::XlsxSheet& sheet, int row, const platform::data::Record& r) override;
-    QString partnerName(std::int64_t code);
-
-    platform::data::FileAccess* partners_ = nullptr;  // in the pass's own context
-};
 
 // The export window over the marked rows of `context`'s work rows, its start button
 // only starting ("Prekliči" cancels a pass); nothing marked: the list kit's message and
