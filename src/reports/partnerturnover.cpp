@@ -256,90 +256,27 @@ QString partnerReportTitle(DataContext& data, const PartnerReportSpec& spec, con
            (partner ? platform::clipped(partner->text(u"NAZIV")) : QString());
 }
 
+// The criteria of the partner's prints, the note under them.
+Band partnerCriteriaBand(const PartnerPrintState& s, const QString& note)
+{
+    return turnoverCriteriaBand(s.criterion1, s.criterion2, s.criterion3, note);
+}
+
 std::vector<ReportItem> partnerPageTop(const shell::FirmHeader& firm, const QString& title,
                                        const PartnerTurnoverOptions& o)
 {
-    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
-    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
-    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.range.from}), QStringLiteral("@D06.B")));
-    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
-    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.range.to}), QStringLiteral("@D06.B")));
-    return top;
-}
-
-Band partnerCriteriaBand(const PartnerPrintState& s, const QString& note)
-{
-    const ReportFont bold{.bold = true};
-    std::vector<ReportItem> items = {
-        line(0, 2, kPartnerAcross, 2),
-        text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
-        field(0, 8, kPartnerAcross, 5, partnerText(s.criterion1), QStringLiteral("@s100")),
-        field(0, 13, kPartnerAcross, 5, partnerText(s.criterion2), QStringLiteral("@s100")),
-        field(0, 18, kPartnerAcross, 5, partnerText(s.criterion3), QStringLiteral("@s100")),
-    };
-    if (!note.isEmpty())
-        items.push_back(text(0, 24, kPartnerAcross, 5, note));
-    return band(QStringLiteral("Kriteriji"), 30, std::move(items));
+    return turnoverPageTop(firm, title, o.range.from, o.range.to);
 }
 
 ReportLayout partnerTurnoverLayout(const shell::FirmHeader& firm, const QString& title, const PartnerTurnoverOptions& o,
                                    const Record& row, const PartnerPrintState& s)
 {
-    const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
-        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
-        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
-    ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
-    const QString money = QStringLiteral("@N-15.`2B");
-    l.details = {band(
-        QStringLiteral("Vrstica"), kPartnerLine,
-        {
-            field(0, 0, 22, kPartnerLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-            field(23, 0, 55, kPartnerLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-            field(93, 0, 13, kPartnerLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
-                .right(),
-            field(107, 0, 15, kPartnerLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-            field(123, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
-                .right(),
-            field(142, 0, 24, kPartnerLine, partnerDecimal(s.turnover.purchasePrice), QStringLiteral("@N-15`4B"))
-                .right(),
-            field(167, 0, 23, kPartnerLine, partnerDecimal(s.turnover.purchaseValue), QStringLiteral("@n-15`2B"))
-                .right(),
-            field(191, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-                .right(),
-            field(210, 0, 24, kPartnerLine, partnerDecimal(s.turnover.salesPrice), QStringLiteral("@N-14`4B")).right(),
-            field(235, 0, 18, kPartnerLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
-                .right(),
-            field(254, 0, 23, kPartnerLine, partnerDecimal(s.turnover.salesValue), money).right(),
-        })};
-    l.closing = {
-        band(QStringLiteral("Skupaj"), 8,
-             {
-                 line(0, 1, kPartnerAcross, 1),
-                 text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                 total(123, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@N-15.`3B"))
-                     .right()
-                     .inFont(bold),
-                 total(167, 2, 23, 5, partnerDecimal(s.turnover.purchaseValue), money).right().inFont(bold),
-                 total(191, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-                     .right()
-                     .inFont(bold),
-                 total(254, 2, 23, 5, partnerDecimal(s.turnover.salesValue), money).right().inFont(bold),
-             }),
-        partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
+    ReportLayout l =
+        listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, receiptsAndIssuesHeadings(), 40);
+    l.details = {band(QStringLiteral("Vrstica"), kPartnerLine,
+                      receiptsAndIssuesLine(row, s.turnover, QStringLiteral("@N-15`4B"), QStringLiteral("@N-14`4B")))};
+    l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.turnover, true)),
+                 partnerCriteriaBand(s, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV"))};
     return l;
 }
 

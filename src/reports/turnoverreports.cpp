@@ -106,17 +106,6 @@ ItemValue textRef(const QString& t)
     return [&t] { return Value(t); };
 }
 
-// The page header: the firm, the title, the period, then the column headings.
-std::vector<ReportItem> pageTop(const shell::FirmHeader& firm, const QString& title, const TurnoverOptions& o)
-{
-    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
-    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
-    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{o.from}), QStringLiteral("@D06.B")));
-    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
-    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{o.to}), QStringLiteral("@D06.B")));
-    return top;
-}
-
 constexpr double kAcross = 277;  // A4 across, between the margins
 constexpr double kTurnoverLine = 4.5;
 
@@ -124,45 +113,15 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                                      const Record& row, const PrintState& s)
 {
     const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
-        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
-        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
+    std::vector<ReportItem> h = receiptsAndIssuesHeadings();
     if (spec.byRepresentative)
         h.push_back(text(79, 35, 13, 4, QStringLiteral("Faktura")).right().inFont(bold));
-    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
+                                     std::move(h), 40);
     // The partners' report keeps its prices to 2 places, the representatives' to 4.
     const QString price = spec.byRepresentative ? QStringLiteral("@N-13`4B") : QStringLiteral("@N-15`2B");
     const QString money = QStringLiteral("@N-15.`2B");
-    std::vector<ReportItem> detail = {
-        field(0, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
-        field(23, 0, 55, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
-        field(93, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
-            .right(),
-        field(107, 0, 15, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
-        field(123, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
-            .right(),
-        field(142, 0, 24, kTurnoverLine, decimalRef(s.values.purchasePrice), price).right(),
-        field(167, 0, 23, kTurnoverLine, decimalRef(s.values.purchaseValue), QStringLiteral("@n-15`2B")).right(),
-        field(191, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
-            .right(),
-        field(210, 0, 24, kTurnoverLine, decimalRef(s.values.salesPrice), price).right(),
-        field(235, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
-            .right(),
-        field(254, 0, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right(),
-    };
+    std::vector<ReportItem> detail = receiptsAndIssuesLine(row, s.values, price, price);
     if (spec.byRepresentative)
         detail.push_back(
             field(79, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("ZALOGAKOLICINA")), QStringLiteral("@n_8"))
@@ -182,13 +141,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
                     total(254, 1.5, 23, kTurnoverLine, decimalRef(s.values.salesValue), money).right().inFont(bold),
                     line(0, 7, kAcross, 7),
                 }))};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, kAcross, 1),
-                          text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
-                          total(167, 2, 23, 5, decimalRef(s.values.purchaseValue), money).right().inFont(bold),
-                          total(254, 2, 23, 5, decimalRef(s.values.salesValue), money).right().inFont(bold),
-                      })};
+    l.closing = {band(QStringLiteral("Skupaj"), 8, receiptsAndIssuesTotals(row, s.values, false))};
     return l;
 }
 
@@ -215,7 +168,8 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
     } else {
         h.push_back(text(163, 35, 45, 4, QStringLiteral("Prod. cena brez in s popustom")).centred().inFont(bold));
     }
-    ReportLayout l = listReportFrame(pageTop(firm, spec.title, o), PageOrientation::Landscape, 7, std::move(h), 40);
+    ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
+                                     std::move(h), 40);
     const QString price = spec.byRepresentative ? QStringLiteral("@N-12`4B") : QStringLiteral("@N-14`2B");
     const QString discount = spec.byRepresentative ? QStringLiteral("@n-12`4B") : QStringLiteral("@n-14`2B");
     const QString money = QStringLiteral("@N-15.`2B");
@@ -270,20 +224,6 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
     return l;
 }
 
-Band criteriaBand(const PrintState& s)
-{
-    const ReportFont bold{.bold = true};
-    return band(QStringLiteral("Kriteriji"), 30,
-                {
-                    line(0, 2, kAcross, 2),
-                    text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
-                    field(0, 8, kAcross, 5, textRef(s.criterion1), QStringLiteral("@s100")),
-                    field(0, 13, kAcross, 5, textRef(s.criterion2), QStringLiteral("@s100")),
-                    field(0, 18, kAcross, 5, textRef(s.criterion3), QStringLiteral("@s100")),
-                    text(0, 24, kAcross, 5, QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")),
-                });
-}
-
 // The name a group prints under: the representative's (his text, or by his code) or
 // the partner's; empty when the code names nobody.
 QString groupName(DataContext& data, bool byRepresentative, Attribution attribution, const QString& group)
@@ -335,7 +275,8 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
     const Record& row = work.record();
     ReportLayout layout =
         spec.issuesOnly ? issuesLayout(firm, spec, o, row, state) : receiptsAndIssuesLayout(firm, spec, o, row, state);
-    layout.closing.push_back(criteriaBand(state));
+    layout.closing.push_back(turnoverCriteriaBand(state.criterion1, state.criterion2, state.criterion3,
+                                                  QStringLiteral("OPOMBA: vse cene in zneski so brez DDV")));
     ReportWriter& writer = control.begin(std::move(layout));
     for (const QString& g : groups) {
         state.group = g;
@@ -366,6 +307,97 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
 }
 
 }  // namespace
+
+std::vector<ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title, platform::DayNumber from,
+                                        platform::DayNumber to)
+{
+    std::vector<ReportItem> top = shell::firmHeaderItems(firm, title);
+    top.push_back(text(0, 23, 28, 5, QStringLiteral("Izbrano obdobje:")));
+    top.push_back(field(28, 23, 20, 5, constantValue(std::int64_t{from}), QStringLiteral("@D06.B")));
+    top.push_back(text(48, 23, 6, 5, QStringLiteral(" do ")));
+    top.push_back(field(54, 23, 20, 5, constantValue(std::int64_t{to}), QStringLiteral("@D06.B")));
+    return top;
+}
+
+std::vector<ReportItem> receiptsAndIssuesHeadings()
+{
+    const ReportFont bold{.bold = true};
+    return {
+        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
+        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
+        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
+        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
+        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
+        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
+        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
+        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
+        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
+        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
+        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
+        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
+    };
+}
+
+std::vector<ReportItem> receiptsAndIssuesLine(const Record& row, const TurnoverPrintValues& v,
+                                              const QString& purchasePrice, const QString& salesPrice)
+{
+    return {
+        field(0, 0, 22, kTurnoverLine, fieldOf(row, QStringLiteral("EAN")), QStringLiteral("@S13B")),
+        field(23, 0, 55, kTurnoverLine, fieldOf(row, QStringLiteral("KRATEKNAZIV")), QStringLiteral("@s40")),
+        field(93, 0, 13, kTurnoverLine, fieldOf(row, QStringLiteral("STEVILKADOKUMENTA")), QStringLiteral("@n_8"))
+            .right(),
+        field(107, 0, 15, kTurnoverLine, fieldOf(row, QStringLiteral("DATUMDOKUMENTA")), QStringLiteral("@d5.b")),
+        field(123, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(142, 0, 24, kTurnoverLine, decimalRef(v.purchasePrice), purchasePrice).right(),
+        field(167, 0, 23, kTurnoverLine, decimalRef(v.purchaseValue), QStringLiteral("@n-15`2B")).right(),
+        field(191, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+            .right(),
+        field(210, 0, 24, kTurnoverLine, decimalRef(v.salesPrice), salesPrice).right(),
+        field(235, 0, 18, kTurnoverLine, fieldOf(row, QStringLiteral("POPUSTIRABATI")), QStringLiteral("@N-8`2B"))
+            .right(),
+        field(254, 0, 23, kTurnoverLine, decimalRef(v.salesValue), QStringLiteral("@N-15.`2B")).right(),
+    };
+}
+
+std::vector<ReportItem> receiptsAndIssuesTotals(const Record& row, const TurnoverPrintValues& v, bool quantities)
+{
+    const ReportFont bold{.bold = true};
+    const QString money = QStringLiteral("@N-15.`2B");
+    std::vector<ReportItem> items = {
+        line(0, 1, kAcross, 1),
+        text(23, 2, 30, 5, QStringLiteral("S K U P A J :")).inFont(bold),
+    };
+    if (quantities)
+        items.push_back(
+            total(123, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAPREJEM")), QStringLiteral("@N-15.`3B"))
+                .right()
+                .inFont(bold));
+    items.push_back(total(167, 2, 23, 5, decimalRef(v.purchaseValue), money).right().inFont(bold));
+    if (quantities)
+        items.push_back(total(191, 2, 18, 5, fieldOf(row, QStringLiteral("KOLICINAIZDAJE")), QStringLiteral("@n-13`3B"))
+                            .right()
+                            .inFont(bold));
+    items.push_back(total(254, 2, 23, 5, decimalRef(v.salesValue), money).right().inFont(bold));
+    return items;
+}
+
+Band turnoverCriteriaBand(const QString& first, const QString& second, const QString& third, const QString& note)
+{
+    const ReportFont bold{.bold = true};
+    std::vector<ReportItem> items = {
+        line(0, 2, kAcross, 2),
+        text(0, 3, 60, 5, QStringLiteral("Kriteriji izpisa:")).inFont(bold),
+        field(0, 8, kAcross, 5, textRef(first), QStringLiteral("@s100")),
+        field(0, 13, kAcross, 5, textRef(second), QStringLiteral("@s100")),
+        field(0, 18, kAcross, 5, textRef(third), QStringLiteral("@s100")),
+    };
+    if (!note.isEmpty())
+        items.push_back(text(0, 24, kAcross, 5, note));
+    return band(QStringLiteral("Kriteriji"), 30, std::move(items));
+}
 
 ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options)
 {

@@ -22,10 +22,13 @@
 #include <QMetaType>
 #include <QVariantMap>
 
+#include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/report/layout.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/list.h"
 #include "reports/turnover.h"
+#include "shell/firmheader.h"
 
 namespace platform::data {
 class Record;
@@ -52,6 +55,24 @@ struct TurnoverPrintValues {
 };
 
 platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options);
+
+// The parts the turnover prints share (A4 across, 277 mm between the margins):
+// the page's top (the firm, the title, "Izbrano obdobje:" from and to);
+std::vector<platform::report::ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title,
+                                                          platform::DayNumber from, platform::DayNumber to);
+// the headings and the line of a receipts-and-issues print, its prices in their pictures;
+std::vector<platform::report::ReportItem> receiptsAndIssuesHeadings();
+std::vector<platform::report::ReportItem> receiptsAndIssuesLine(const platform::data::Record& row,
+                                                                const TurnoverPrintValues& values,
+                                                                const QString& purchasePrice,
+                                                                const QString& salesPrice);
+// its grand totals of the values (and of the quantities);
+std::vector<platform::report::ReportItem> receiptsAndIssuesTotals(const platform::data::Record& row,
+                                                                  const TurnoverPrintValues& values, bool quantities);
+// the criteria, three lines read when the band prints, and the note under them (none
+// when empty).
+platform::report::Band turnoverCriteriaBand(const QString& first, const QString& second, const QString& third,
+                                            const QString& note);
 
 // The options of a list's preparation, kept in its window's values when the list opens.
 void keepTurnoverOptions(QVariantMap& values, const TurnoverOptions& options);
