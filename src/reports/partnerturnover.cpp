@@ -501,39 +501,12 @@ ReportProcedure partnerIssueReport(PartnerIssuePrint which, const PartnerTurnove
 
 namespace {
 
-platform::ui::ListColumn partnerRowColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                          Qt::Alignment alignment = Qt::AlignLeft)
-{
-    platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
-                             QString::fromUtf8(picture), width);
-    c.alignment = alignment;
-    c.headingAlignment = alignment;
-    return c;
-}
-
 QLabel* partnerLabel(const QString& name, const QString& tip, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setToolTip(tip);
     return l;
-}
-
-// Runs `start`; the list's table has the focus back when it has ended.
-std::function<void(ListController&)> partnerListAction(
-    std::function<void(WindowContext&, platform::ui::Continuation)> start)
-{
-    return [start = std::move(start)](ListController& list) {
-        QPointer<QWidget> focus;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
-                focus = view->table();
-        start(list.context(), [focus](platform::ui::Response) {
-            if (focus)
-                focus->setFocus();
-        });
-    };
 }
 
 }  // namespace
@@ -547,10 +520,10 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     d.sortOrders = {{.caption = {}, .key = {}}};  // the order the preparation wrote
     auto names = std::make_shared<std::map<std::int64_t, QString>>();
     d.columns = {
-        partnerRowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
+        turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Sklad.", u"ENOTA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("STRM", u"STROSKOVNOMESTOSIFRA", "@n_4", 5, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Naziv STRM", u"STROSKOVNOMESTOSIFRA", "@s60", 30)
             .relatedBy([names](DataContext& data, const Record& r) -> Value {
                 const std::int64_t code = r.integer(u"STROSKOVNOMESTOSIFRA");
                 auto known = names->find(code);
@@ -558,16 +531,16 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
                     known = names->emplace(code, costCentreName(data, code)).first;
                 return Value{known->second};
             }),
-        partnerRowColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
+        turnoverColumn("Izdelek (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
             .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")),
-        partnerRowColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
-        partnerRowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
-        partnerRowColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
-        partnerRowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
-        partnerRowColumn("PREVZEL", u"KATALOG", "@s30", 30),
+        turnoverColumn("Kratek naziv", u"KRATEKNAZIV", "@s20", 20),
+        turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        turnoverColumn("Promet", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue(),
+        turnoverColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Količ.prejem.", u"KOLICINAPREJEM", "@n-12`3B", 12, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("Količ. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue(),
+        turnoverColumn("PREVZEL", u"KATALOG", "@s30", 30),
     };
     d.buttons.select.clear();
     d.buttons.insert.clear();
@@ -579,20 +552,20 @@ ListDeclaration browseTMPBLAGPartner(const PartnerTurnoverOptions& options)
     if (partnerListShowsTurnoverPrint(options))
         d.extraButtons.push_back(
             {.caption = QStringLiteral("Izpis prometa  [F5]"),
-             .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+             .action = turnoverListAction([options](WindowContext& context, platform::ui::Continuation done) {
                  runReport(context, {}, izpisPartnerPromet(options), std::move(done), context.settings);
              }),
              .key = Qt::Key_F5});
     d.extraButtons.push_back(
         {.caption = QStringLiteral("Izpis izdaje  [F7]"),
-         .action = partnerListAction([options](WindowContext& context, platform::ui::Continuation done) {
+         .action = turnoverListAction([options](WindowContext& context, platform::ui::Continuation done) {
              runReport(context, {}, partnerIssueReport(partnerIssuePrintFor(options), options), std::move(done),
                        context.settings);
          }),
          .key = Qt::Key_F7});
     d.extraButtons.push_back({.caption = QStringLiteral("Izvoz v &Excel"), .action = [](ListController& list) {
                                   // The marks go with the call, as they stand now.
-                                  partnerListAction([&list](WindowContext& context, platform::ui::Continuation done) {
+                                  turnoverListAction([&list](WindowContext& context, platform::ui::Continuation done) {
                                       IzvozIzdajeExcel(context, list.marks(), std::move(done));
                                   })(list);
                               }});
@@ -728,31 +701,7 @@ std::vector<OptionField> partnerFields(bool costCentreWindow)
     return fields;
 }
 
-// A list's declaration kept by the window it is shown over.
-class PartnerListHolder : public QObject {
-public:
-    PartnerListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
-    const ListDeclaration declaration;
-};
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-class PartnerTurnoverHost : public QWidget {
-public:
-    PartnerTurnoverHost(WindowContext& context, OptionWindowDeclaration declaration) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(declaration.title);
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OptionWindow(context, std::move(declaration), this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
+using PartnerListHolder = TurnoverListHolder;
 
 OptionWindowDeclaration partnerWindow(bool costCentreWindow)
 {
@@ -812,11 +761,15 @@ void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions&
 
 void installPartnerTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometIzbraniPartner, [](WindowContext& context) -> QWidget* {
-        return new PartnerTurnoverHost(context, oknoPrometIzbraniPartnerOptions());
+    shell::installEntryProcedure(kOknoPrometIzbraniPartner, [](WindowContext& context) {
+        return turnoverHost(context, [&context](QWidget* host) {
+            return new OptionWindow(context, oknoPrometIzbraniPartnerOptions(), host);
+        });
     });
-    shell::installEntryProcedure(kOknoPrometIzbraniSTRM, [](WindowContext& context) -> QWidget* {
-        return new PartnerTurnoverHost(context, oknoPrometIzbraniSTRMOptions());
+    shell::installEntryProcedure(kOknoPrometIzbraniSTRM, [](WindowContext& context) {
+        return turnoverHost(context, [&context](QWidget* host) {
+            return new OptionWindow(context, oknoPrometIzbraniSTRMOptions(), host);
+        });
     });
 }
 

@@ -413,23 +413,31 @@ ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& optio
     return r;
 }
 
+std::function<void(platform::ui::ListController&)> turnoverListAction(
+    std::function<void(platform::ui::WindowContext&, platform::ui::Continuation)> start)
+{
+    return [start = std::move(start)](platform::ui::ListController& list) {
+        QPointer<QWidget> focus;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
+                focus = view->table();
+        start(list.context(), [focus](platform::ui::Response) {
+            if (focus)
+                focus->setFocus();
+        });
+    };
+}
+
 std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source)
 {
     const bool byRepresentative = source != TurnoverSource::AllPartners;
-    // Runs `start` with the list's options; the list has the focus back when it has ended.
+    // Runs `start` with the list's options.
     auto run = [](std::function<void(platform::ui::WindowContext&, const TurnoverOptions&, platform::ui::Continuation)>
                       start) {
-        return [start = std::move(start)](platform::ui::ListController& list) {
-            QPointer<QWidget> focus;
-            for (QWidget* w : QApplication::allWidgets())
-                if (auto* view = qobject_cast<platform::ui::ListView*>(w); view && &view->controller() == &list)
-                    focus = view->table();
-            platform::ui::WindowContext& context = list.context();
-            start(context, keptTurnoverOptions(context.values), [focus](platform::ui::Response) {
-                if (focus)
-                    focus->setFocus();
+        return turnoverListAction(
+            [start = std::move(start)](platform::ui::WindowContext& context, platform::ui::Continuation done) {
+                start(context, keptTurnoverOptions(context.values), std::move(done));
             });
-        };
     };
     auto report = [run](TurnoverPrint which) {
         return run(

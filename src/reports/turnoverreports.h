@@ -18,6 +18,7 @@
 // the turnover is attributed to the document's maker; partners by code in numeric order.
 
 #include <cstdint>
+#include <functional>
 
 #include <QMetaType>
 #include <QVariantMap>
@@ -81,6 +82,11 @@ TurnoverOptions keptTurnoverOptions(const QVariantMap& values);
 // The list's buttons "Nabava/izdaja  [F5]", "Izdaja  [F7]" and "Lestvica  [F8]" (their keys
 // too): the two reports and the ranking of the list's rows, with its kept options.
 std::vector<platform::ui::ListExtraButton> turnoverListButtons(TurnoverSource source);
+
+// A list button's action that runs `start` in the list's context; the list's table has
+// the focus back when it has ended.
+std::function<void(platform::ui::ListController&)> turnoverListAction(
+    std::function<void(platform::ui::WindowContext&, platform::ui::Continuation)> start);
 
 }  // namespace reports
 

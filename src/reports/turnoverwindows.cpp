@@ -276,17 +276,6 @@ QString periodText(const TurnoverOptions& o)
            date.format(static_cast<long long>(o.to));
 }
 
-platform::ui::ListColumn rowColumn(const char* heading, const char16_t* field, const char* picture, int width,
-                                   Qt::Alignment alignment = Qt::AlignLeft)
-{
-    platform::ui::ListColumn c =
-        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
-                             QString::fromUtf8(picture), width);
-    c.alignment = alignment;
-    c.headingAlignment = alignment;
-    return c;
-}
-
 // Names of a code list by code, read once per code for the rows of one list.
 class TurnoverNames {
 public:
@@ -357,7 +346,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     const auto partners = turnoverPartnerNames();
 
     // "Šifra": the partner's code, or the representative's with attribution 2.
-    platform::ui::ListColumn code = rowColumn("Šifra", u"PARTNER", "@N_8B", 8, Qt::AlignRight)
+    platform::ui::ListColumn code = turnoverColumn("Šifra", u"PARTNER", "@N_8B", 8, Qt::AlignRight)
                                         .computedBy([shows = !byRepresentative || byCode](const Record& r) -> Value {
                                             return shows ? Value{turnoverPartnerCode(r)} : Value{std::int64_t{0}};
                                         })
@@ -368,7 +357,7 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
             std::make_shared<TurnoverNames>(QStringLiteral("SFPRODAJ"), QStringLiteral("SFPRODAJ:SIFRAKLJUC"),
                                             QStringLiteral("SIFRA"), QStringLiteral("IME"));
         // The representative as the rows group: the text itself, or the name of the code.
-        name = rowColumn("Ime in priimek", u"PARTNER", "@s20", 20)
+        name = turnoverColumn("Ime in priimek", u"PARTNER", "@s20", 20)
                    .relatedBy([byCode, representatives](platform::data::DataContext& data, const Record& r) -> Value {
                        if (!byCode)
                            return Value{platform::clipped(r.text(u"PARTNER"))};
@@ -376,26 +365,28 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
                    })
                    .sortedBy(byText);
     } else {
-        name = rowColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
+        name = turnoverColumn("in naziv posl. partnerja", u"PARTNER", "@s40", 40)
                    .relatedBy([partners](platform::data::DataContext& data, const Record& r) -> Value {
                        return Value{partners->name(data, turnoverPartnerCode(r)).value_or(QString())};
                    });
     }
-    d.columns.push_back(rowColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("VP", u"VRSTAPROMETA", "@n2", 3, Qt::AlignRight).sortedByValue());
     d.columns.push_back(std::move(code));
     d.columns.push_back(std::move(name));
     if (byRepresentative)
-        d.columns.push_back(rowColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
+        d.columns.push_back(turnoverColumn("Faktura", u"ZALOGAKOLICINA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Št. dok.", u"STEVILKADOKUMENTA", "@n_8", 8, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Datum", u"DATUMDOKUMENTA", "@d05.b", 10, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight)
+                            .sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
+    d.columns.push_back(turnoverColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
+    d.columns.push_back(turnoverColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
+    d.columns.push_back(turnoverColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
     d.columns.push_back(
-        rowColumn("Koda (EAN)", u"EAN", "@S13B", 13, Qt::AlignRight).sortedBy(QStringLiteral("TEMPBLAG:POEANKODI")));
-    d.columns.push_back(rowColumn("in kratek naziv izdelka", u"KRATEKNAZIV", "@s20", 20));
-    d.columns.push_back(rowColumn("N/I", u"NABAVAIZDAJA", "@s1", 3, Qt::AlignCenter).sortedByValue());
-    d.columns.push_back(rowColumn("+/-", u"PROMETNAZALOGO", "@s1", 3, Qt::AlignCenter).sortedByValue());
-    d.columns.push_back(rowColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
-    d.columns.push_back(rowColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
+        turnoverColumn("Kol. prejema", u"KOLICINAPREJEM", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(
+        turnoverColumn("Kol. izdaje", u"KOLICINAIZDAJE", "@n-13`3B", 13, Qt::AlignRight).sortedByValue());
+    d.columns.push_back(turnoverColumn("Enota", u"ENOTA", "@n_3", 5, Qt::AlignRight).sortedByValue());
     d.buttons.select.clear();
     d.buttons.insert.clear();
     d.buttons.change.clear();
@@ -457,32 +448,6 @@ ListDeclaration turnoverList(TurnoverSource source, const TurnoverOptions& optio
     d.keepsPosition = true;
     return d;
 }
-
-// A list's declaration kept by the window it is shown over.
-class TurnoverListHolder : public QObject {
-public:
-    TurnoverListHolder(ListDeclaration d, QObject* owner) : QObject(owner), declaration(std::move(d)) {}
-    const ListDeclaration declaration;
-};
-
-// An option window as the content of its MDI child: it closes the child when it ends.
-class TurnoverHost : public QWidget {
-public:
-    TurnoverHost(WindowContext& context, OptionWindowDeclaration declaration) : QWidget(nullptr)
-    {
-        if (!context.window)
-            context.window = this;
-        setWindowTitle(declaration.title);
-        auto* layout = new QVBoxLayout(this);
-        auto* options = new OptionWindow(context, std::move(declaration), this);
-        options->setWindowFlags(Qt::Widget);
-        layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
-        QObject::connect(options, &QDialog::finished, this, [this] {
-            QWidget* w = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-            QTimer::singleShot(0, w, [w] { w->close(); });
-        });
-    }
-};
 
 OptionWindowDeclaration turnoverWindow(bool byRepresentative)
 {
@@ -568,13 +533,46 @@ bool turnoverWarehouseChosen(OptionWindow& window)
     return turnoverWarehouseNamed(window);
 }
 
+QWidget* turnoverHost(WindowContext& context, const std::function<OptionWindow*(QWidget* host)>& make)
+{
+    auto* host = new QWidget;
+    if (!context.window)
+        context.window = host;
+    auto* layout = new QVBoxLayout(host);
+    OptionWindow* options = make(host);
+    host->setWindowTitle(options->declaration().title);
+    options->setWindowFlags(Qt::Widget);
+    layout->addWidget(options, 0, Qt::AlignTop | Qt::AlignLeft);
+    QObject::connect(options, &QDialog::finished, host, [host] {
+        QWidget* w =
+            host->parentWidget() && host->parentWidget()->inherits("QMdiSubWindow") ? host->parentWidget() : host;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    });
+    return host;
+}
+
+platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
+                                        Qt::Alignment alignment)
+{
+    platform::ui::ListColumn c =
+        platform::ui::column(QString::fromUtf8(heading), QStringLiteral("TEMPBLAG:") + QString::fromUtf16(field),
+                             QString::fromUtf8(picture), width);
+    c.alignment = alignment;
+    c.headingAlignment = alignment;
+    return c;
+}
+
 void installTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometPoKomercialistih, [](WindowContext& context) -> QWidget* {
-        return new TurnoverHost(context, oknoPrometPoKomercialistihOptions());
+    shell::installEntryProcedure(kOknoPrometPoKomercialistih, [](WindowContext& context) {
+        return turnoverHost(context, [&context](QWidget* host) {
+            return new OptionWindow(context, oknoPrometPoKomercialistihOptions(), host);
+        });
     });
-    shell::installEntryProcedure(kOknoPrometVsiPartnerji, [](WindowContext& context) -> QWidget* {
-        return new TurnoverHost(context, oknoPrometVsiPartnerjiOptions());
+    shell::installEntryProcedure(kOknoPrometVsiPartnerji, [](WindowContext& context) {
+        return turnoverHost(context, [&context](QWidget* host) {
+            return new OptionWindow(context, oknoPrometVsiPartnerjiOptions(), host);
+        });
     });
 }
 
