@@ -84,24 +84,13 @@ ReportLayout overviewLayout(const shell::FirmHeader& firm, const QString& title,
                               .right(),
                           field(160, 0, 30, 5, [&r] { return Value{r.figures.value}; }, money).right(),
                       })};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, 190, 1),
-                          text(35, 2, 30, 5, QStringLiteral("Skupaj:")).inFont(bold),
-                          field(77, 2, 27, 5, [&totals] { return Value{totals.net}; }, QStringLiteral("@N-14.`2"))
-                              .right()
-                              .inFont(bold),
-                          field(105, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14.`2"))
-                              .right()
-                              .inFont(bold),
-                          field(133, 2, 25, 5, [&totals] { return Value{totals.quantity}; },
-                                QStringLiteral("@N-13.`3"))
-                              .right()
-                              .inFont(bold),
-                          field(160, 2, 30, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-17.`2"))
-                              .right()
-                              .inFont(bold),
-                      })};
+    l.closing = {invoiceTotalsBand(35, 30,
+                                   {
+                                       invoiceSum(77, 27, totals.net, QStringLiteral("@N-14.`2")),
+                                       invoiceSum(105, 27, totals.vat, QStringLiteral("@N-14.`2")),
+                                       invoiceSum(133, 25, totals.quantity, QStringLiteral("@N-13.`3")),
+                                       invoiceSum(160, 30, totals.value, QStringLiteral("@N-17.`2")),
+                                   })};
     return l;
 }
 

@@ -30,7 +30,7 @@
 #include "platform/ui/listcontroller.h"
 #include "platform/ui/listview.h"
 #include "products/productreportfields.h"
-#include "reports/partnerissueexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/turnoverreports.h"
 #include "reports/turnoverwindows.h"
 #include "shell/firmheader.h"
@@ -761,16 +761,8 @@ void preparePartnerAndShow(WindowContext& context, const PartnerTurnoverOptions&
 
 void installPartnerTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometIzbraniPartner, [](WindowContext& context) {
-        return turnoverHost(context, [&context](QWidget* host) {
-            return new OptionWindow(context, oknoPrometIzbraniPartnerOptions(), host);
-        });
-    });
-    shell::installEntryProcedure(kOknoPrometIzbraniSTRM, [](WindowContext& context) {
-        return turnoverHost(context, [&context](QWidget* host) {
-            return new OptionWindow(context, oknoPrometIzbraniSTRMOptions(), host);
-        });
-    });
+    installTurnoverWindow(kOknoPrometIzbraniPartner, oknoPrometIzbraniPartnerOptions);
+    installTurnoverWindow(kOknoPrometIzbraniSTRM, oknoPrometIzbraniSTRMOptions);
 }
 
 }  // namespace reports

@@ -66,17 +66,11 @@ ReportLayout periodLayout(const shell::FirmHeader& firm, const QString& title, c
                                 QStringLiteral("@N-14`2B"))
                               .right(),
                       })};
-    l.closing = {band(QStringLiteral("Skupaj"), 8,
-                      {
-                          line(0, 1, 190, 1),
-                          text(64, 2, 40, 5, QStringLiteral("Skupaj:")).inFont(bold),
-                          field(134, 2, 27, 5, [&totals] { return Value{totals.vat}; }, QStringLiteral("@N-14`2B"))
-                              .right()
-                              .inFont(bold),
-                          field(163, 2, 27, 5, [&totals] { return Value{totals.value}; }, QStringLiteral("@N-14`2B"))
-                              .right()
-                              .inFont(bold),
-                      })};
+    l.closing = {invoiceTotalsBand(64, 40,
+                                   {
+                                       invoiceSum(134, 27, totals.vat, QStringLiteral("@N-14`2B")),
+                                       invoiceSum(163, 27, totals.value, QStringLiteral("@N-14`2B")),
+                                   })};
     return l;
 }
 

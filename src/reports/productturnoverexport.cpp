@@ -1,4 +1,4 @@
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 
 #include "platform/core/text.h"
 #include "platform/data/context.h"

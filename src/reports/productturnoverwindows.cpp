@@ -24,7 +24,7 @@
 #include "platform/ui/lookupentries.h"
 #include "products/productlist.h"
 #include "products/productreportfields.h"
-#include "reports/productturnoverexport.h"
+#include "reports/turnoverexports.h"
 #include "reports/turnover.h"
 #include "reports/turnoverwindows.h"
 #include "shell/procedures.h"

@@ -211,4 +211,26 @@ PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringVi
     return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
+platform::report::Band invoiceTotalsBand(double captionX, double captionWidth,
+                                         std::vector<platform::report::ReportItem> sums)
+{
+    using namespace platform::report;
+    std::vector<ReportItem> items = {
+        line(0, 1, 190, 1),
+        text(captionX, 2, captionWidth, 5, QStringLiteral("Skupaj:")).inFont(ReportFont{.bold = true}),
+    };
+    for (ReportItem& sum : sums)
+        items.push_back(std::move(sum));
+    return band(QStringLiteral("Skupaj"), 8, std::move(items));
+}
+
+platform::report::ReportItem invoiceSum(double x, double width, const platform::Decimal& sum, const QString& picture)
+{
+    using namespace platform::report;
+    return field(
+               x, 2, width, 5, [&sum] { return platform::data::Value{sum}; }, picture)
+        .right()
+        .inFont(ReportFont{.bold = true});
+}
+
 }  // namespace reports

@@ -18,10 +18,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "platform/core/dates.h"
+#include "platform/report/layout.h"
 #include "platform/report/pass.h"
 #include "platform/report/reportrun.h"
 #include "reports/invoicerowfigures.h"
@@ -75,5 +77,12 @@ platform::report::PassOutcome prepareInvoiceRows(platform::report::PassControl& 
 platform::report::PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
                                                const std::function<platform::report::ReportLayout()>& layout,
                                                const std::function<void(const InvoiceRow&)>& each);
+
+// The closing band "Skupaj" of an invoice-row print (upright, 190 mm): a line, the
+// caption "Skupaj:" at `captionX`, `captionWidth` wide, and the sums, each made by
+// invoiceSum: bold, to the right, read when the band prints.
+platform::report::Band invoiceTotalsBand(double captionX, double captionWidth,
+                                         std::vector<platform::report::ReportItem> sums);
+platform::report::ReportItem invoiceSum(double x, double width, const platform::Decimal& sum, const QString& picture);
 
 }  // namespace reports

@@ -562,18 +562,18 @@ platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* fie
     return c;
 }
 
+void installTurnoverWindow(const QString& procedure, OptionWindowDeclaration (*declaration)())
+{
+    shell::installEntryProcedure(procedure, [declaration](WindowContext& context) {
+        return turnoverHost(
+            context, [&context, declaration](QWidget* host) { return new OptionWindow(context, declaration(), host); });
+    });
+}
+
 void installTurnoverWindows()
 {
-    shell::installEntryProcedure(kOknoPrometPoKomercialistih, [](WindowContext& context) {
-        return turnoverHost(context, [&context](QWidget* host) {
-            return new OptionWindow(context, oknoPrometPoKomercialistihOptions(), host);
-        });
-    });
-    shell::installEntryProcedure(kOknoPrometVsiPartnerji, [](WindowContext& context) {
-        return turnoverHost(context, [&context](QWidget* host) {
-            return new OptionWindow(context, oknoPrometVsiPartnerjiOptions(), host);
-        });
-    });
+    installTurnoverWindow(kOknoPrometPoKomercialistih, oknoPrometPoKomercialistihOptions);
+    installTurnoverWindow(kOknoPrometVsiPartnerji, oknoPrometVsiPartnerjiOptions);
 }
 
 }  // namespace reports

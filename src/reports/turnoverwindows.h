@@ -80,6 +80,8 @@ public:
 };
 platform::ui::ListColumn turnoverColumn(const char* heading, const char16_t* field, const char* picture, int width,
                                         Qt::Alignment alignment = Qt::AlignLeft);
+// Installs under `procedure` the option window of `declaration()`, in its host.
+void installTurnoverWindow(const QString& procedure, platform::report::OptionWindowDeclaration (*declaration)());
 
 void installTurnoverWindows();
 
