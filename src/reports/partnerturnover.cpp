@@ -286,35 +286,23 @@ ReportLayout partnerIssueLayout(const shell::FirmHeader& firm, const QString& ti
     const ReportFont bold{.bold = true};
     const bool plain = which == PartnerIssuePrint::Partner;
     const bool summary = which == PartnerIssuePrint::ByCostCentreSummary;
-    std::vector<ReportItem> h;
-    if (summary) {
-        h = {text(200, 30, 77, 4, QStringLiteral("ZNESEK")).centred().inFont(bold),
-             text(200, 35, 77, 4, QStringLiteral("brez DDV                                    z DDV"))
-                 .centred()
-                 .inFont(bold)};
-    } else {
-        h = {
-            text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
-            text(80, 30, 40, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
-            text(0, 35, 9, 4, QStringLiteral("Enota")).right().inFont(bold),
-            text(10, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-            text(80, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
-            text(95, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
-            text(112, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-            text(131, 35, 40, 4,
-                 plain ? QStringLiteral("Prod. cena brez in s popustom") : QStringLiteral("Prod. cena brez in s pop."))
-                .centred()
-                .inFont(bold),
-            text(172, 35, 38, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
-            text(33, 35, 46, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        };
-        if (plain) {
-            h.push_back(text(211, 35, 30, 4, QStringLiteral("Znesek")).right().inFont(bold));
-        } else {
-            h.push_back(text(211, 30, 66, 4, QStringLiteral("ZNESEK")).centred().inFont(bold));
-            h.push_back(text(211, 35, 66, 4, QStringLiteral("brez DDV                z DDV")).centred().inFont(bold));
-        }
+    // clang-format off
+    std::vector<ReportItem> h = summary
+        ? turnoverHeadings({{200, 30, 77, "ZNESEK", '|'},
+                            {200, 35, 77, "brez DDV                                    z DDV", '|'}})
+        : turnoverHeadings({
+              {0, 30, 30, "I Z D A J A"}, {80, 30, 40, "D O K U M E N T   IZDAJE", '|'}, {0, 35, 9, "Enota", '>'},
+              {10, 35, 22, "EAN koda"}, {80, 35, 14, "Številka", '>'}, {95, 35, 16, "Datum"},
+              {112, 35, 18, "Količina", '>'},
+              {131, 35, 40, plain ? "Prod. cena brez in s popustom" : "Prod. cena brez in s pop.", '|'},
+              {172, 35, 38, "Popust     [%  in  EUR]", '|'}, {33, 35, 46, "Naziv izdelka"}});
+    if (!summary) {
+        const std::vector<ReportItem> sums =
+            plain ? turnoverHeadings({{211, 35, 30, "Znesek", '>'}})
+                  : turnoverHeadings({{211, 30, 66, "ZNESEK", '|'}, {211, 35, 66, "brez DDV                z DDV", '|'}});
+        h.insert(h.end(), sums.begin(), sums.end());
     }
+    // clang-format on
     ReportLayout l = listReportFrame(partnerPageTop(firm, title, o), PageOrientation::Landscape, 7, std::move(h), 40);
     if (summary)
         l.pageFooter = {};

@@ -235,35 +235,28 @@ ReportLayout productLayout(const shell::FirmHeader& firm, const ProductTurnoverO
     const double unitX = 0, eanX = 11, nameX = 35, numberX = 71, dateX = 86, partnerX = 101;
     const double recQtyX = 146, recPriceX = 166, recValueX = 191, issQtyX = 212, issPriceX = 232, issValueX = 257;
     const double qtyW = 19, priceW = 24, valueW = 20;
-    if (!summary) {
-        heading(recQtyX, 29, 65, "NABAVA");
-        heading(issQtyX, 29, 65, "IZDAJA");
+    // The summary leaves out the document, the partner and the prices.
+    heading(recQtyX, 29, summary ? 40 : 65, "NABAVA");
+    heading(issQtyX, 29, 65, "IZDAJA");
+    if (!summary)
         heading(numberX, 29, 30, "DOKUMENT");
-        heading(nameX, 29, 36, "IZDELEK");
-        heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 23, "EAN koda");
-        heading(nameX, 34, 36, "Naziv izdelka");
+    heading(nameX, 29, 36, "IZDELEK");
+    heading(unitX, 34, 9, "Enota");
+    heading(eanX, 34, 23, "EAN koda");
+    heading(nameX, 34, summary ? 80 : 36, "Naziv izdelka");
+    if (!summary) {
         heading(numberX, 34, 14, "Številka", true);
         heading(dateX, 34, 14, "Datum");
         heading(partnerX, 34, 44, "Partner");
-        heading(recQtyX, 34, qtyW, "Količina", true);
-        heading(recPriceX, 34, priceW, "Nabavna cena", true);
-        heading(recValueX, 34, valueW, "Znesek", true);
-        heading(issQtyX, 34, qtyW, "Količina", true);
-        heading(issPriceX, 34, priceW, "Prodajna cena", true);
-        heading(issValueX, 34, valueW, "Znesek", true);
-    } else {
-        heading(recQtyX, 29, 40, "NABAVA");
-        heading(issQtyX, 29, 65, "IZDAJA");
-        heading(nameX, 29, 36, "IZDELEK");
-        heading(unitX, 34, 9, "Enota");
-        heading(eanX, 34, 23, "EAN koda");
-        heading(nameX, 34, 80, "Naziv izdelka");
-        heading(recQtyX, 34, qtyW, "Količina", true);
-        heading(recValueX, 34, valueW, "Znesek", true);
-        heading(issQtyX, 34, qtyW, "Količina", true);
-        heading(issValueX, 34, valueW, "Znesek", true);
     }
+    heading(recQtyX, 34, qtyW, "Količina", true);
+    if (!summary)
+        heading(recPriceX, 34, priceW, "Nabavna cena", true);
+    heading(recValueX, 34, valueW, "Znesek", true);
+    heading(issQtyX, 34, qtyW, "Količina", true);
+    if (!summary)
+        heading(issPriceX, 34, priceW, "Prodajna cena", true);
+    heading(issValueX, 34, valueW, "Znesek", true);
     ReportLayout l = listReportFrame(std::move(top), PageOrientation::Landscape, 7, std::move(headings), 40);
     const double width = frameWidth(l);
     const ItemValue receivedQty = fieldOf(row, QStringLiteral("KOLICINAPREJEM"));

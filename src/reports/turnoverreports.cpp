@@ -115,7 +115,7 @@ ReportLayout receiptsAndIssuesLayout(const shell::FirmHeader& firm, const PrintS
     const ReportFont bold{.bold = true};
     std::vector<ReportItem> h = receiptsAndIssuesHeadings();
     if (spec.byRepresentative)
-        h.push_back(text(79, 35, 13, 4, QStringLiteral("Faktura")).right().inFont(bold));
+        h.push_back(turnoverHeadings({{79, 35, 13, "Faktura", '>'}}).front());
     ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
                                      std::move(h), 40);
     // The partners' report keeps its prices to 2 places, the representatives' to 4.
@@ -149,25 +149,18 @@ ReportLayout issuesLayout(const shell::FirmHeader& firm, const PrintSpec& spec, 
                           const Record& row, const PrintState& s)
 {
     const ReportFont bold{.bold = true};
-    std::vector<ReportItem> h = {
-        text(0, 30, 30, 4, QStringLiteral("I Z D A J A")).inFont(bold),
-        text(95, 30, 46, 4, QStringLiteral("D O K U M E N T   IZDAJE")).centred().inFont(bold),
-        text(0, 35, 10, 4, QStringLiteral("Enota")).right().inFont(bold),
-        text(11, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(34, 35, 60, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(110, 35, 14, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(125, 35, 16, 4, QStringLiteral("Datum")).inFont(bold),
-        text(142, 35, 20, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(209, 35, 36, 4, QStringLiteral("Popust     [%  in  EUR]")).centred().inFont(bold),
-        text(246, 35, 31, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
-    if (spec.byRepresentative) {
-        h.push_back(text(163, 30, 45, 4, QStringLiteral("Prodajna cena ")).centred().inFont(bold));
-        h.push_back(text(163, 35, 45, 4, QStringLiteral("brez in s popustom")).centred().inFont(bold));
-        h.push_back(text(95, 35, 14, 4, QStringLiteral("Faktura")).right().inFont(bold));
-    } else {
-        h.push_back(text(163, 35, 45, 4, QStringLiteral("Prod. cena brez in s popustom")).centred().inFont(bold));
-    }
+    // clang-format off
+    std::vector<ReportItem> h = turnoverHeadings({
+        {0, 30, 30, "I Z D A J A"}, {95, 30, 46, "D O K U M E N T   IZDAJE", '|'}, {0, 35, 10, "Enota", '>'},
+        {11, 35, 22, "EAN koda"}, {34, 35, 60, "Naziv izdelka"}, {110, 35, 14, "Številka", '>'}, {125, 35, 16, "Datum"},
+        {142, 35, 20, "Količina", '>'}, {209, 35, 36, "Popust     [%  in  EUR]", '|'}, {246, 35, 31, "Znesek", '>'},
+    });
+    const std::vector<ReportItem> more = spec.byRepresentative
+        ? turnoverHeadings({{163, 30, 45, "Prodajna cena ", '|'}, {163, 35, 45, "brez in s popustom", '|'},
+                            {95, 35, 14, "Faktura", '>'}})
+        : turnoverHeadings({{163, 35, 45, "Prod. cena brez in s popustom", '|'}});
+    // clang-format on
+    h.insert(h.end(), more.begin(), more.end());
     ReportLayout l = listReportFrame(turnoverPageTop(firm, spec.title, o.from, o.to), PageOrientation::Landscape, 7,
                                      std::move(h), 40);
     const QString price = spec.byRepresentative ? QStringLiteral("@N-12`4B") : QStringLiteral("@N-14`2B");
@@ -319,25 +312,27 @@ std::vector<ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QSt
     return top;
 }
 
+std::vector<ReportItem> turnoverHeadings(std::initializer_list<TurnoverHeading> headings)
+{
+    std::vector<ReportItem> items;
+    for (const TurnoverHeading& h : headings) {
+        ReportItem i = text(h.x, h.y, h.width, 4, QString::fromUtf8(h.text)).inFont(ReportFont{.bold = true});
+        items.push_back(h.align == '>' ? std::move(i).right() : h.align == '|' ? std::move(i).centred() : std::move(i));
+    }
+    return items;
+}
+
 std::vector<ReportItem> receiptsAndIssuesHeadings()
 {
-    const ReportFont bold{.bold = true};
-    return {
-        text(79, 30, 43, 4, QStringLiteral("D O K U M E N T")).centred().inFont(bold),
-        text(123, 30, 67, 4, QStringLiteral("N A B A V A")).centred().inFont(bold),
-        text(191, 30, 86, 4, QStringLiteral("I Z D A J A")).centred().inFont(bold),
-        text(0, 35, 22, 4, QStringLiteral("EAN koda")).inFont(bold),
-        text(23, 35, 55, 4, QStringLiteral("Naziv izdelka")).inFont(bold),
-        text(93, 35, 13, 4, QStringLiteral("Številka")).right().inFont(bold),
-        text(107, 35, 15, 4, QStringLiteral("Datum")).inFont(bold),
-        text(123, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(142, 35, 24, 4, QStringLiteral("Nabavna cena")).right().inFont(bold),
-        text(167, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-        text(191, 35, 18, 4, QStringLiteral("Količina")).right().inFont(bold),
-        text(210, 35, 24, 4, QStringLiteral("Prodajna cena")).right().inFont(bold),
-        text(235, 35, 18, 4, QStringLiteral("Popust [%]")).right().inFont(bold),
-        text(254, 35, 23, 4, QStringLiteral("Znesek")).right().inFont(bold),
-    };
+    // clang-format off
+    return turnoverHeadings({
+        {79, 30, 43, "D O K U M E N T", '|'}, {123, 30, 67, "N A B A V A", '|'}, {191, 30, 86, "I Z D A J A", '|'},
+        {0, 35, 22, "EAN koda"}, {23, 35, 55, "Naziv izdelka"}, {93, 35, 13, "Številka", '>'}, {107, 35, 15, "Datum"},
+        {123, 35, 18, "Količina", '>'}, {142, 35, 24, "Nabavna cena", '>'}, {167, 35, 23, "Znesek", '>'},
+        {191, 35, 18, "Količina", '>'}, {210, 35, 24, "Prodajna cena", '>'}, {235, 35, 18, "Popust [%]", '>'},
+        {254, 35, 23, "Znesek", '>'},
+    });
+    // clang-format on
 }
 
 std::vector<ReportItem> receiptsAndIssuesLine(const Record& row, const TurnoverPrintValues& v,

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include <QMetaType>
 #include <QVariantMap>
@@ -61,6 +62,14 @@ platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const Turn
 // the page's top (the firm, the title, "Izbrano obdobje:" from and to);
 std::vector<platform::report::ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title,
                                                           platform::DayNumber from, platform::DayNumber to);
+// bold column headings 4 mm high, as a table: the place, the text and how it aligns
+// ('<' left, '>' right, '|' centred);
+struct TurnoverHeading {
+    double x, y, width;
+    const char* text;
+    char align = '<';
+};
+std::vector<platform::report::ReportItem> turnoverHeadings(std::initializer_list<TurnoverHeading> headings);
 // the headings and the line of a receipts-and-issues print, its prices in their pictures;
 std::vector<platform::report::ReportItem> receiptsAndIssuesHeadings();
 std::vector<platform::report::ReportItem> receiptsAndIssuesLine(const platform::data::Record& row,
