@@ -399,27 +399,19 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
                          const shell::FirmHeader& firm)
 {
     DataContext& data = control.data();
-    FileAccess& work = *data.file(kTurnoverFile);
-    if (work.open() != Status::Ok)
+    TurnoverPrintRows read(control);
+    if (!read.opened())
         return PassOutcome::Failed;
-    auto done = [&work](PassOutcome outcome) {
-        (void)work.close();  // only read
-        return outcome;
-    };
-    const qint64 count = work.records().value_or(0);
-    qint64 read = 0;
+    FileAccess& work = read.file();
     std::vector<Record> rows;
-    Status s = work.setToStart(u"TEMPBLAG:POEANKODI");
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled())
-            return done(PassOutcome::Cancelled);
-        control.progress(++read, 2 * count);
-        if (spec.issues && platform::clipped(work.record().text(u"NABAVAIZDAJA")) == u"N")
-            continue;
-        rows.push_back(work.record());
-    }
-    if (s != Status::NotFound)
-        return done(PassOutcome::Failed);
+    if (const PassOutcome outcome =
+            read.readAll(u"TEMPBLAG:POEANKODI",
+                         [&](const Record& r) {
+                             if (!spec.issues || platform::clipped(r.text(u"NABAVAIZDAJA")) != u"N")
+                                 rows.push_back(r);
+                         });
+        outcome != PassOutcome::Completed)
+        return outcome;
     const bool byCostCentre = spec.issues && spec.which != PartnerIssuePrint::Partner;
     if (byCostCentre)
         std::stable_sort(rows.begin(), rows.end(), costCentreOrder);
@@ -433,8 +425,8 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
     std::map<std::int64_t, QString> names;
     for (const Record& r : rows) {
         if (control.cancelled())
-            return done(PassOutcome::Cancelled);
-        control.progress(++read, 2 * count);
+            return PassOutcome::Cancelled;
+        read.counted();
         work.record() = r;
         if (spec.issues) {
             state.issue = PartnerIssueValues::of(r);
@@ -457,7 +449,7 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
     state.criterion2 = productCriterion(data, QStringLiteral("Od izdelka: "), o.range.firstCode);
     state.criterion3 = productCriterion(data, QStringLiteral("Do izdelka: "), o.range.lastCode);
     writer.finish();
-    return done(PassOutcome::Completed);
+    return PassOutcome::Completed;
 }
 
 ReportProcedure partnerReport(const PartnerReportSpec& spec, const PartnerTurnoverOptions& options)

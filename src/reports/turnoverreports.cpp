@@ -235,30 +235,22 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
                           const shell::FirmHeader& firm)
 {
     DataContext& data = control.data();
-    FileAccess& work = *data.file(kTurnoverFile);
-    if (work.open() != Status::Ok)
+    TurnoverPrintRows rows(control);
+    if (!rows.opened())
         return PassOutcome::Failed;
-    auto fail = [&work](PassOutcome outcome) {
-        (void)work.close();  // only read
-        return outcome;
-    };
-    const qint64 count = work.records().value_or(0);
-    qint64 done = 0;
+    FileAccess& work = rows.file();
 
     // The groups: the rows' texts as written, codes in numeric order.
     std::vector<QString> groups;
     std::set<QString> seen;
-    Status s = work.setToStart(kByPartner);
-    while (s == Status::Ok && (s = work.next()) == Status::Ok) {
-        if (control.cancelled())
-            return fail(PassOutcome::Cancelled);
-        QString text = platform::clipped(work.record().text(u"PARTNER"));
-        if (seen.insert(text).second)
-            groups.push_back(std::move(text));
-        control.progress(++done, 2 * count);
-    }
-    if (s != Status::NotFound)
-        return fail(PassOutcome::Failed);
+    if (const PassOutcome read = rows.readAll(kByPartner,
+                                              [&](const Record& r) {
+                                                  QString text = platform::clipped(r.text(u"PARTNER"));
+                                                  if (seen.insert(text).second)
+                                                      groups.push_back(std::move(text));
+                                              });
+        read != PassOutcome::Completed)
+        return read;
     const bool byCode = !spec.byRepresentative || o.attribution == Attribution::MadeBy;
     if (byCode)
         std::stable_sort(groups.begin(), groups.end(),
@@ -276,30 +268,60 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
         state.name = groupName(data, spec.byRepresentative, o.attribution, g);
         work.record().clear();
         work.record().setText(u"PARTNER", g);
-        s = work.setRange(kByPartner, 1);  // the key ignores letter case: the text is tested below
+        Status s = work.setRange(kByPartner, 1);  // the key ignores letter case: the text is tested below
         while (s == Status::Ok && (s = work.next()) == Status::Ok) {
             if (control.cancelled())
-                return fail(PassOutcome::Cancelled);
+                return PassOutcome::Cancelled;
             if (platform::clipped(row.text(u"PARTNER")) != g)
                 continue;
-            control.progress(++done, 2 * count);
+            rows.counted();
             if (spec.issuesOnly && platform::clipped(row.text(u"NABAVAIZDAJA")) == u"N")
                 continue;
             state.values = TurnoverPrintValues::of(row);
             writer.print(u"Vrstica");
         }
         if (s != Status::NotFound)
-            return fail(PassOutcome::Failed);
+            return PassOutcome::Failed;
     }
     state.criterion1 = productCriterion(data, QStringLiteral("Od izdelka: "), o.firstCode);
     state.criterion2 = productCriterion(data, QStringLiteral("Do izdelka: "), o.lastCode);
     if (spec.byRepresentative && o.invoiced)
         state.criterion3 = QStringLiteral("Fakturiran promet: dobavnice računov obdobja iz vseh skladišč");
     writer.finish();
-    return fail(PassOutcome::Completed);
+    return PassOutcome::Completed;
 }
 
 }  // namespace
+
+TurnoverPrintRows::TurnoverPrintRows(ReportControl& control)
+    : control_(control), work_(*control.data().file(kTurnoverFile)), opened_(work_.open() == Status::Ok)
+{
+    if (opened_)
+        count_ = work_.records().value_or(0);
+}
+
+TurnoverPrintRows::~TurnoverPrintRows()
+{
+    if (opened_)
+        (void)work_.close();  // only read
+}
+
+PassOutcome TurnoverPrintRows::readAll(QStringView key, const std::function<void(const Record&)>& take)
+{
+    Status s = work_.setToStart(key);
+    while (s == Status::Ok && (s = work_.next()) == Status::Ok) {
+        if (control_.cancelled())
+            return PassOutcome::Cancelled;
+        take(work_.record());
+        counted();
+    }
+    return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+void TurnoverPrintRows::counted()
+{
+    control_.progress(++done_, 2 * count_);
+}
 
 std::vector<ReportItem> turnoverPageTop(const shell::FirmHeader& firm, const QString& title, platform::DayNumber from,
                                         platform::DayNumber to)

@@ -26,6 +26,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/decimal.h"
+#include "platform/data/fileaccess.h"
 #include "platform/report/layout.h"
 #include "platform/report/reportrun.h"
 #include "platform/ui/list.h"
@@ -57,6 +58,32 @@ struct TurnoverPrintValues {
 };
 
 platform::report::ReportProcedure turnoverReport(TurnoverPrint which, const TurnoverOptions& options);
+
+// The work rows a turnover print reads (TEMPBLAG), open while it lives and closed at
+// its end (only read): once in the order of a key (readAll), then again to print; the
+// progress counts every row twice, once for each reading (counted).
+class TurnoverPrintRows {
+public:
+    explicit TurnoverPrintRows(platform::report::ReportControl& control);
+    ~TurnoverPrintRows();
+    TurnoverPrintRows(const TurnoverPrintRows&) = delete;
+    TurnoverPrintRows& operator=(const TurnoverPrintRows&) = delete;
+
+    bool opened() const { return opened_; }
+    platform::data::FileAccess& file() { return work_; }
+    // Each row in the order of `key` handed to `take`; Completed, Cancelled or Failed.
+    platform::report::PassOutcome readAll(QStringView key,
+                                          const std::function<void(const platform::data::Record&)>& take);
+    // One more row read.
+    void counted();
+
+private:
+    platform::report::ReportControl& control_;
+    platform::data::FileAccess& work_;
+    bool opened_ = false;
+    qint64 count_ = 0;
+    qint64 done_ = 0;
+};
 
 // The parts the turnover prints share (A4 across, 277 mm between the margins):
 // the page's top (the firm, the title, "Izbrano obdobje:" from and to);
