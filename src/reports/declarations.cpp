@@ -253,10 +253,8 @@ OptionWindowDeclaration declarationOptions(QString procedure, QString title, QSt
     return {
         .procedure = std::move(procedure),
         .title = kTitleOption,
-        .fields = {textField(key::NazivIzpisa, QStringLiteral("Naziv izpisa:"), 100, std::move(title),
-                             OptionOpening::Initial, kTip),
-                   textField(key::NazivIzpisaII, QStringLiteral("Naziv izpisa II:"), 100, std::move(title2),
-                             OptionOpening::Initial, kTip)},
+        .fields = {reportTitleField(title), textField(key::NazivIzpisaII, QStringLiteral("Naziv izpisa II:"), 100,
+                                                      std::move(title2), OptionOpening::Initial, kTip)},
         .report = std::move(report),
     };
 }
