@@ -398,12 +398,8 @@ bool costCentreOrder(const Record& a, const Record& b)
 PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, const PartnerTurnoverOptions& o,
                          const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
-    TurnoverPrintRows read(control);
-    if (!read.opened())
-        return PassOutcome::Failed;
-    FileAccess& work = read.file();
     std::vector<Record> rows;
+    TurnoverPrintRows read(control);
     if (const PassOutcome outcome =
             read.readAll(u"TEMPBLAG:POEANKODI",
                          [&](const Record& r) {
@@ -412,6 +408,8 @@ PassOutcome printPartner(ReportControl& control, const PartnerReportSpec& spec, 
                          });
         outcome != PassOutcome::Completed)
         return outcome;
+    DataContext& data = control.data();
+    FileAccess& work = read.file();
     const bool byCostCentre = spec.issues && spec.which != PartnerIssuePrint::Partner;
     if (byCostCentre)
         std::stable_sort(rows.begin(), rows.end(), costCentreOrder);

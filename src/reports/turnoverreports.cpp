@@ -234,13 +234,8 @@ QString groupName(DataContext& data, bool byRepresentative, Attribution attribut
 PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const TurnoverOptions& o,
                           const shell::FirmHeader& firm)
 {
-    DataContext& data = control.data();
-    TurnoverPrintRows rows(control);
-    if (!rows.opened())
-        return PassOutcome::Failed;
-    FileAccess& work = rows.file();
-
     // The groups: the rows' texts as written, codes in numeric order.
+    TurnoverPrintRows rows(control);
     std::vector<QString> groups;
     std::set<QString> seen;
     if (const PassOutcome read = rows.readAll(kByPartner,
@@ -251,6 +246,8 @@ PassOutcome printTurnover(ReportControl& control, const PrintSpec& spec, const T
                                               });
         read != PassOutcome::Completed)
         return read;
+    DataContext& data = control.data();
+    FileAccess& work = rows.file();
     const bool byCode = !spec.byRepresentative || o.attribution == Attribution::MadeBy;
     if (byCode)
         std::stable_sort(groups.begin(), groups.end(),
@@ -308,6 +305,8 @@ TurnoverPrintRows::~TurnoverPrintRows()
 
 PassOutcome TurnoverPrintRows::readAll(QStringView key, const std::function<void(const Record&)>& take)
 {
+    if (!opened_)
+        return PassOutcome::Failed;
     Status s = work_.setToStart(key);
     while (s == Status::Ok && (s = work_.next()) == Status::Ok) {
         if (control_.cancelled())

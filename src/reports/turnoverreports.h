@@ -69,9 +69,9 @@ public:
     TurnoverPrintRows(const TurnoverPrintRows&) = delete;
     TurnoverPrintRows& operator=(const TurnoverPrintRows&) = delete;
 
-    bool opened() const { return opened_; }
     platform::data::FileAccess& file() { return work_; }
-    // Each row in the order of `key` handed to `take`; Completed, Cancelled or Failed.
+    // Each row in the order of `key` handed to `take`; Completed, Cancelled or Failed
+    // (also when the file could not be opened).
     platform::report::PassOutcome readAll(QStringView key,
                                           const std::function<void(const platform::data::Record&)>& take);
     // One more row read.
