@@ -186,9 +186,9 @@ PassOutcome prepareInvoiceRows(PassControl& control, const InvoiceSelection& sel
     return committed ? PassOutcome::Completed : PassOutcome::Failed;
 }
 
-PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
-                             const std::function<platform::report::ReportLayout()>& layout,
-                             const std::function<void(const InvoiceRow&)>& each)
+PassOutcome printWorkRows(platform::report::ReportControl& control, QStringView key, QStringView band,
+                          const std::function<platform::report::ReportLayout()>& layout,
+                          const std::function<void(const Record&)>& each)
 {
     FileAccess& work = *control.data().file(kWorkFile);
     if (work.open() != Status::Ok)
@@ -202,13 +202,20 @@ PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringVi
             (void)work.close();
             return PassOutcome::Cancelled;
         }
-        each(InvoiceRow::of(work.record()));
-        writer.print(u"Racun");
+        each(work.record());
+        writer.print(band);
         control.progress(++done, count);
     }
     writer.finish();
     (void)work.close();
     return s == Status::NotFound ? PassOutcome::Completed : PassOutcome::Failed;
+}
+
+PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
+                             const std::function<platform::report::ReportLayout()>& layout,
+                             const std::function<void(const InvoiceRow&)>& each)
+{
+    return printWorkRows(control, key, u"Racun", layout, [&each](const Record& r) { each(InvoiceRow::of(r)); });
 }
 
 platform::report::Band invoiceTotalsBand(double captionX, double captionWidth,

@@ -71,9 +71,14 @@ struct InvoiceRow {
 platform::report::PassOutcome prepareInvoiceRows(platform::report::PassControl& control,
                                                  const InvoiceSelection& selection, InvoiceRowTotals* totals = nullptr);
 
-// The report of the work rows: the work file opened, the layout begun (`layout`), each
-// row in the order of `key` (empty: as written) handed to `each` and printed as band
-// "Racun", the report finished. A cancel ends it as cancelled, a failed read as failed.
+// The report of the run's work rows (TmpPrint): the work file opened, the layout begun
+// (`layout`), each row in the order of `key` (empty: as written) handed to `each` and
+// printed as band `band`, the report finished. A cancel ends it as cancelled, a failed
+// read as failed.
+platform::report::PassOutcome printWorkRows(platform::report::ReportControl& control, QStringView key, QStringView band,
+                                            const std::function<platform::report::ReportLayout()>& layout,
+                                            const std::function<void(const platform::data::Record&)>& each);
+// The same of invoice rows, as band "Racun".
 platform::report::PassOutcome printInvoiceRows(platform::report::ReportControl& control, QStringView key,
                                                const std::function<platform::report::ReportLayout()>& layout,
                                                const std::function<void(const InvoiceRow&)>& each);
