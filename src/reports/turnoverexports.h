@@ -37,17 +37,18 @@ inline const QString kFileName = QStringLiteral("IZDAJA.xlsx");
 inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it.");
 }  // namespace issueexport
 
+// Its header texts, in order.
+const std::vector<QString>& issueExportHeadings();
+void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
+                      platform::ui::Continuation done);
+
 namespace productexport {
 inline const QString kFileName = QStringLiteral("PROMETS.xlsx");
 inline const QString kNoneMarked = QStringLiteral("No records are selected, click at least one record to select it");
 }  // namespace productexport
 
-// The header texts of each export, in order.
-const std::vector<QString>& issueExportHeadings();
+// Its header texts, in order.
 const std::vector<QString>& productExportHeadings();
-
-void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
-                      platform::ui::Continuation done);
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
 
