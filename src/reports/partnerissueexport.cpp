@@ -59,14 +59,16 @@ private:
 
 }  // namespace
 
+std::unique_ptr<MarkedRowsExportPass> issueExportPass(const ListController::Marks& marks, const QString& path)
+{
+    return std::make_unique<IssueExportPass>(marks, path);
+}
+
 void IzvozIzdajeExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
-    openMarkedRowsExport(context, std::move(marks), std::move(done),
-                         {.fileName = issueexport::kFileName,
-                          .noneMarked = issueexport::kNoneMarked,
-                          .pass = [](const ListController::Marks& m, const QString& path) {
-                              return std::make_unique<IssueExportPass>(m, path);
-                          }});
+    openMarkedRowsExport(
+        context, std::move(marks), std::move(done),
+        {.fileName = issueexport::kFileName, .noneMarked = issueexport::kNoneMarked, .pass = issueExportPass});
 }
 
 }  // namespace reports

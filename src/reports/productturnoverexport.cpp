@@ -104,6 +104,11 @@ private:
 
 }  // namespace
 
+std::unique_ptr<MarkedRowsExportPass> productExportPass(const ListController::Marks& marks, const QString& path)
+{
+    return std::make_unique<ProductExportPass>(marks, path);
+}
+
 void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Continuation done)
 {
     openMarkedRowsExport(context, std::move(marks), std::move(done),
@@ -111,9 +116,7 @@ void IzvozPrometaExcel(WindowContext& context, ListController::Marks marks, Cont
                           .noneMarked = productexport::kNoneMarked,
                           .noneMarkedIcon = platform::MessageIcon::Exclamation,
                           .start = platform::report::ExportWindow::StartButton::StartsOnly,
-                          .pass = [](const ListController::Marks& m, const QString& path) {
-                              return std::make_unique<ProductExportPass>(m, path);
-                          }});
+                          .pass = productExportPass});
 }
 
 }  // namespace reports

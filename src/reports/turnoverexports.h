@@ -24,11 +24,13 @@
 //
 // Nothing marked: the export's message and no window (Cancelled).
 
+#include <memory>
 #include <vector>
 
 #include <QString>
 
 #include "platform/ui/listcontroller.h"
+#include "reports/markedrowsexport.h"
 
 namespace reports {
 
@@ -41,6 +43,9 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 const std::vector<QString>& issueExportHeadings();
 void IzvozIzdajeExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                       platform::ui::Continuation done);
+// Its pass over the marked rows into the workbook at `path` (the window runs it).
+std::unique_ptr<MarkedRowsExportPass> issueExportPass(const platform::ui::ListController::Marks& marks,
+                                                      const QString& path);
 
 namespace productexport {
 inline const QString kFileName = QStringLiteral("PROMETS.xlsx");
@@ -51,5 +56,7 @@ inline const QString kNoneMarked = QStringLiteral("No records are selected, clic
 const std::vector<QString>& productExportHeadings();
 void IzvozPrometaExcel(platform::ui::WindowContext& context, platform::ui::ListController::Marks marks,
                        platform::ui::Continuation done);
+std::unique_ptr<MarkedRowsExportPass> productExportPass(const platform::ui::ListController::Marks& marks,
+                                                        const QString& path);
 
 }  // namespace reports
